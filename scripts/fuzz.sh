@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each one
+# for KELM_FUZZ_SECONDS (default 20) seconds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${KELM_FUZZ_SECONDS:-20}
+jobs=${KELM_JOBS:-$(nproc)}
+if ! ls "$root"/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
+  echo "fuzz: no targets"
+  exit 0
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELM_BUILD_FUZZ=ON -DKELM_BUILD_TESTS=OFF -DKELM_BUILD_BENCH=OFF -DKELM_PCH=OFF
+cmake --build "$build" -j "$jobs"
+failed=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  echo "fuzz: $name for ${seconds}s"
+  if ! QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+      -print_final_stats=0 "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
+    echo "fuzz: $name FAILED"; tail -n 40 "$build/$name.log"; failed=1
+  fi
+done
+exit $failed
