@@ -53,28 +53,30 @@ void sleep(unsigned long seconds)
     QThread::sleep(seconds);
 }
 
-QString bitArrayToString(const QBitArray &bits)
+namespace {
+
+QString bitText(const QBitArray &bits, bool highestFirst)
 {
     if (bits.isEmpty())
         return QString();
     QString text(bits.size(), QLatin1Char('0'));
     for (int i = 0; i < bits.size(); ++i) {
         if (bits.testBit(i))
-            text[bits.size() - 1 - i] = QLatin1Char('1');
+            text[highestFirst ? bits.size() - 1 - i : i] = QLatin1Char('1');
     }
     return text;
 }
 
+} // namespace
+
+QString bitArrayToString(const QBitArray &bits)
+{
+    return bitText(bits, true);
+}
+
 QString bitArrayToIndexString(const QBitArray &bits)
 {
-    if (bits.isEmpty())
-        return QString();
-    QString text(bits.size(), QLatin1Char('0'));
-    for (int i = 0; i < bits.size(); ++i) {
-        if (bits.testBit(i))
-            text[i] = QLatin1Char('1');
-    }
-    return text;
+    return bitText(bits, false);
 }
 
 QBitArray bitArrayFromString(const QString &text)
