@@ -143,13 +143,7 @@ QIODevice *Logger::output()
     if (m_device) {
         // Past the limit: mark, close and number the file just written, in the
         // folder it was really opened in (the fallback folder included).
-        m_device->write(limitMarker);
-        m_device->close();
-        m_device.reset();
-        const QFileInfo written(m_filePath);
-        if (written.exists())
-            QFile::rename(m_filePath, rotatedFileName(written.dir(), written.baseName(), written.suffix(),
-                                                      stampText(m_startTime), m_fileNumber - 1));
+        finishFile(limitMarker);
     } else if (live.exists()) {
         // Left by a logger that never closed it.
         const QString target = rotatedNameFromHeader(live);
@@ -177,7 +171,12 @@ void Logger::close()
     m_closed = true;
     if (!m_device)
         return;
-    m_device->write(exitMarker);
+    finishFile(exitMarker);
+}
+
+void Logger::finishFile(const char *marker)
+{
+    m_device->write(marker);
     m_device->close();
     m_device.reset();
     const QFileInfo written(m_filePath);

@@ -68,6 +68,9 @@ public:
     void setDetailedContext(bool on) { m_detailedContext = on; }
 
 protected:
+    //! Marks and closes the live file and moves it to its numbered name.
+    void finishFile(const char *marker);
+
     int m_fileNumber = 0;
     QString m_name = QStringLiteral("invalid");
     qint64 m_sizeLimit;
