@@ -186,14 +186,15 @@ const FileTypeImpl::Builtins &FileTypeImpl::builtins()
 
 const FileTypeImpl *FileTypeImpl::find(const QString &text)
 {
-    builtins();
-    const QString key = text.isNull() ? QString(QLatin1String("")) : text.toLower();
-    Registry &reg = registry();
-    QMutexLocker locker(&reg.mutex);
-    return reg.keys.value(key, nullptr);
+    return registered(text, false);
 }
 
 const FileTypeImpl *FileTypeImpl::lookup(const QString &text)
+{
+    return registered(text, true);
+}
+
+const FileTypeImpl *FileTypeImpl::registered(const QString &text, bool create)
 {
     builtins();
     const QString key = text.isNull() ? QString(QLatin1String("")) : text.toLower();
@@ -201,7 +202,7 @@ const FileTypeImpl *FileTypeImpl::lookup(const QString &text)
     QMutexLocker locker(&reg.mutex);
     if (const FileTypeImpl *type = reg.keys.value(key, nullptr))
         return type;
-    return new FileTypeImpl(key, QStringList());
+    return create ? new FileTypeImpl(key, QStringList()) : nullptr;
 }
 
 QList<const FileTypeImpl *> FileTypeImpl::allTypes()

@@ -61,6 +61,8 @@ protected:
     QList<QByteArray> m_signatures;
 
 private:
+    static const FileTypeImpl *registered(const QString &text, bool create);
+
     QString m_name;
     QStringList m_suffixes;
 };

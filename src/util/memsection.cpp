@@ -16,9 +16,16 @@ SectionBase::SectionBase(const WeakBlockPtr &block, const Range &range)
 
 const uchar *SectionBase::constData() const
 {
+    return pointer("Mem::SectionBase: attempt to read deleted memory");
+}
+
+uchar *SectionBase::pointer(const char *warning) const
+{
+    // The strong reference lasts only for the call: enough to see the block
+    // either whole or gone, never half-destroyed.
     const BlockPtr block = m_block.lock();
     if (!block || !block->data()) {
-        qWarning() << "Mem::SectionBase: attempt to read deleted memory";
+        qWarning() << warning;
         return nullptr;
     }
     return block->data() + m_range.offset;
@@ -69,12 +76,7 @@ Section Section::whole(const BlockPtr &block)
 
 uchar *Section::data() const
 {
-    const BlockPtr block = m_block.lock();
-    if (!block || !block->data()) {
-        qWarning() << "Mem::Section: attempt to write deleted memory";
-        return nullptr;
-    }
-    return block->data() + m_range.offset;
+    return pointer("Mem::Section: attempt to write deleted memory");
 }
 
 Section Section::mid(quint32 offset, quint32 length) const

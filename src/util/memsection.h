@@ -34,6 +34,7 @@ public:
     bool isNull() const { return m_block.expired(); }
 
 protected:
+    uchar *pointer(const char *warning) const;
     //! The range of the subsection [start, start + length) of this section,
     //! cut back to this section's end with a warning.
     Range clamped(quint32 start, quint32 length) const;
