@@ -183,8 +183,9 @@ bool Reader::matchBytes(const QByteArray &pattern)
 
 bool Reader::expand(qint64 n)
 {
-    const qint64 deviceSize = m_device ? m_device->size() : 0;
-    if (m_section.end() + n > deviceSize) {
+    // A reader without a device has nothing to grow into (its null section
+    // would otherwise pass the size test).
+    if (!m_device || m_section.isNull() || m_section.end() + n > m_device->size()) {
         qDebug() << "Binary::Reader::can't expand by" << n << " - insufficient data";
         return false;
     }
