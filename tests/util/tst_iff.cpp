@@ -251,9 +251,11 @@ void TestIff::waveFileFromFfmpeg()
     if (!TestSupport::haveProgram(QStringLiteral("ffmpeg")) || !TestSupport::haveProgram(QStringLiteral("python3")))
         QSKIP("needs ffmpeg and python3");
     QTemporaryDir dir;
-    const QString path = TestSupport::MediaFixtures::audio(
-        dir.path(), QStringLiteral("tone.wav"), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
-    QVERIFY(!path.isEmpty());
+    const QStringList made = TestSupport::MediaFixtures::make(
+        dir.path(), {{QStringLiteral("tone.wav"),
+                      TestSupport::MediaFixtures::audio({QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")})}});
+    QCOMPARE(made.size(), 1);
+    const QString path = made.first();
 
     // Python's wave module is the reference for the format and data chunks.
     QByteArray out;
