@@ -3,8 +3,6 @@
 #include "support/testsupport.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace TestSupport {
 
@@ -43,76 +41,5 @@ QStringList audio(const QStringList &options)
 }
 
 } // namespace MediaFixtures
-
-namespace {
-
-struct Captured
-{
-    QMutex mutex;
-    QStringList warnings;
-    QStringList debugs;
-    QtMessageHandler previous = nullptr;
-};
-
-Captured &captured()
-{
-    static Captured instance;
-    return instance;
-}
-
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    Captured &c = captured();
-    {
-        QMutexLocker locker(&c.mutex);
-        if (type == QtWarningMsg)
-            c.warnings << message;
-        else if (type == QtDebugMsg)
-            c.debugs << message;
-    }
-    if (c.previous)
-        c.previous(type, context, message);
-}
-
-} // namespace
-
-MediaMessageLog::MediaMessageLog()
-{
-    clear();
-    captured().previous = qInstallMessageHandler(capture);
-}
-
-MediaMessageLog::~MediaMessageLog()
-{
-    qInstallMessageHandler(captured().previous);
-}
-
-QStringList MediaMessageLog::warnings() const
-{
-    QMutexLocker locker(&captured().mutex);
-    return captured().warnings;
-}
-
-QStringList MediaMessageLog::debugs() const
-{
-    QMutexLocker locker(&captured().mutex);
-    return captured().debugs;
-}
-
-bool MediaMessageLog::hasWarning(const QString &text) const
-{
-    for (const QString &warning : warnings()) {
-        if (warning.contains(text))
-            return true;
-    }
-    return false;
-}
-
-void MediaMessageLog::clear()
-{
-    QMutexLocker locker(&captured().mutex);
-    captured().warnings.clear();
-    captured().debugs.clear();
-}
 
 } // namespace TestSupport

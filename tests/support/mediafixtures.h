@@ -28,22 +28,4 @@ QStringList audio(const QStringList &options);
 
 } // namespace MediaFixtures
 
-//! Collects the messages of the Qt message log while it lives, so a test can
-//! check which warnings were (and were not) given.
-class MediaMessageLog
-{
-public:
-    MediaMessageLog();
-    ~MediaMessageLog();
-
-    MediaMessageLog(const MediaMessageLog &) = delete;
-    MediaMessageLog &operator=(const MediaMessageLog &) = delete;
-
-    QStringList warnings() const;
-    QStringList debugs() const;
-    //! Whether some warning contains the text.
-    bool hasWarning(const QString &text) const;
-    void clear();
-};
-
 } // namespace TestSupport

@@ -1,11 +1,12 @@
 #include "support/mediafixtures.h"
+#include "support/util_messagecapture.h"
 #include "support/testsupport.h"
 #include "util/filetype.h"
 
 #include <QtConcurrent>
 #include <QtTest>
 
-using TestSupport::MediaMessageLog;
+using TestSupport::MessageCapture;
 using Util::FileType;
 using Util::FileTypeImpl;
 
@@ -136,10 +137,10 @@ void TestFileType::everyRegisteredTypeIsFoundByItsName()
     QFETCH(bool, ambiguous);
     QFETCH(QStringList, extraSuffixes);
 
-    MediaMessageLog log;
+    MessageCapture log;
     const FileType type(name);
     const FileType upper(name.toUpper());
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
     QCOMPARE(type.name(), name);
     QCOMPARE(upper.impl(), type.impl());
     QCOMPARE(type.suffixes(), QStringList(name) + extraSuffixes);
@@ -200,9 +201,9 @@ void TestFileType::textConstructorRules()
     QFETCH(QString, name);
     QFETCH(QStringList, warnings);
 
-    MediaMessageLog log;
+    MessageCapture log;
     QCOMPARE(FileType(text).name(), name);
-    QCOMPARE(log.warnings(), warnings);
+    QCOMPARE(log.texts(QtWarningMsg), warnings);
 }
 
 void TestFileType::unknownTextsBecomeTypesOfTheirOwn()
@@ -240,13 +241,13 @@ void TestFileType::fromSuffixWarnsForAmbiguousSuffixes()
     QFETCH(QString, name);
     QFETCH(bool, warns);
 
-    MediaMessageLog log;
+    MessageCapture log;
     QCOMPARE(FileType::fromSuffix(suffix).name(), name);
     QCOMPARE(FileType::fromFileName(QStringLiteral("/media/clip.") + suffix).name(), name);
     QCOMPARE(FileType::fromUrl(QUrl(QStringLiteral("file:///media/clip.") + suffix)).name(), name);
-    QCOMPARE(log.warnings().size(), warns ? 3 : 0);
+    QCOMPARE(log.texts(QtWarningMsg).size(), warns ? 3 : 0);
     if (warns)
-        QVERIFY(log.hasWarning(QStringLiteral("FileType::fromSuffix: used with ambiguous extension:")));
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("FileType::fromSuffix: used with ambiguous extension:")));
 }
 
 void TestFileType::resolve_data()
@@ -358,9 +359,9 @@ void TestFileType::contentFailures()
                          qPrintable(QStringLiteral("fileTypeFromContent: could not open file: \"%1\"").arg(missing)));
     QVERIFY(FileType::fromFile(missing).isNull());
     // A type the suffix decides never opens the file.
-    MediaMessageLog log;
+    MessageCapture log;
     QCOMPARE(FileType::fromFile(m_dir.filePath(QStringLiteral("missing.mov"))), FileType::mov());
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 
     const QString unknown = m_dir.filePath(QStringLiteral("unknown"));
     QFile other(unknown);
@@ -369,8 +370,8 @@ void TestFileType::contentFailures()
     other.close();
     log.clear();
     QVERIFY(FileType::fromFile(unknown).isNull());
-    QVERIFY(log.debugs().contains(QStringLiteral("unknown magic: \"unknown\"")));
-    QVERIFY(log.debugs().join('\n').contains(QStringLiteral("30 31 32 33")));
+    QVERIFY(log.texts(QtDebugMsg).contains(QStringLiteral("unknown magic: \"unknown\"")));
+    QVERIFY(log.texts(QtDebugMsg).join('\n').contains(QStringLiteral("30 31 32 33")));
 }
 
 void TestFileType::mxfNamePattern_data()

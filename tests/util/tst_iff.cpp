@@ -1,4 +1,5 @@
 #include "support/mediafixtures.h"
+#include "support/util_messagecapture.h"
 #include "support/testsupport.h"
 #include "util/iff.h"
 
@@ -8,7 +9,7 @@
 using Binary::IffChunk;
 using Binary::IffContainer;
 using Binary::Reader;
-using TestSupport::MediaMessageLog;
+using TestSupport::MessageCapture;
 
 namespace {
 
@@ -134,9 +135,9 @@ void TestIff::oddLastChunkWithoutPadIsKept()
     const IffContainer top =
         bigEndian ? Binary::Iff(reader).topLevelChunk(false) : Binary::Riff(reader).topLevelChunk(false);
 
-    MediaMessageLog log;
+    MessageCapture log;
     QCOMPARE(walk(top), (Chunks{{"COMM", "1234"}, {"SSND", "abcde"}}));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
 
 void TestIff::sizeFieldHoldingTheFileLength()
@@ -158,9 +159,9 @@ void TestIff::hugeChunkSizeEndsTheWalk()
     bytes = withSize(bytes, 12 + 12 + 4, 0xfffffff0u, false);
     File file(bytes);
     const IffContainer top = Binary::Riff(Reader(&file.buffer, Reader::LittleEndian)).topLevelChunk(false);
-    MediaMessageLog log;
+    MessageCapture log;
     QCOMPARE(walk(top), (Chunks{{"fmt ", "abcd"}}));
-    QCOMPARE(log.warnings(), QStringList(QStringLiteral(
+    QCOMPARE(log.texts(QtWarningMsg), QStringList(QStringLiteral(
                                  "IffContainer: chunk size 4294967280 is past end of this section. left 4 after 32")));
 }
 
@@ -189,9 +190,9 @@ void TestIff::zeroSizedChunks()
 
     // Without it the chunk is empty and the walk goes on after its header
     // (here into bytes that are too few for another header).
-    MediaMessageLog log;
+    MessageCapture log;
     QCOMPARE(walk(Binary::Riff(reader).topLevelChunk(false)), (Chunks{{"fmt ", "ab"}, {"data", ""}}));
-    QVERIFY(log.hasWarning(QStringLiteral("IffContainer: chunk size is 0 for 'data'. left 4 after 30")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("IffContainer: chunk size is 0 for 'data'. left 4 after 30")));
 }
 
 void TestIff::malformedTopLevel()
@@ -239,7 +240,7 @@ void TestIff::truncatedHeaderEndsTheWalk()
     // Every cut of the file ends the walk cleanly, never with a wrong chunk.
     for (int cut = 0; cut < full.size(); ++cut) {
         File file(full.left(cut));
-        MediaMessageLog log;
+        MessageCapture log;
         const IffContainer top = Binary::Riff(Reader(&file.buffer, Reader::LittleEndian)).topLevelChunk(false);
         const Chunks chunks = walk(top);
         QVERIFY2(chunks.isEmpty(), qPrintable(QString::number(cut)));
