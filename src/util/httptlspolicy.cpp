@@ -1,11 +1,21 @@
 #include "util/httptlspolicy.h"
 
+#include "util/settings.h"
+
 #include <QDebug>
 #include <QFile>
 
+namespace {
+const Settings::Key verifyPeerKey("http/tls-verify-peer");
+const Settings::Key caFileKey("http/tls-ca-file");
+} // namespace
+
 HttpTlsPolicy HttpTlsPolicy::fromSettings()
 {
+    const Settings *settings = Settings::instance();
     HttpTlsPolicy policy;
+    policy.verifyPeer = settings->value(verifyPeerKey, true).toBool();
+    policy.extraCaCertificates = readCaFile(settings->value(caFileKey).toString());
     return policy;
 }
 

@@ -1,4 +1,6 @@
 #include "support/httpstandin.h"
+#include "support/util_messagecapture.h"
+#include "util/settings.h"
 #include "util/synchttp.h"
 
 #include <QtTest>
@@ -8,37 +10,6 @@ using TestSupport::HttpStandInReply;
 using TestSupport::HttpStandInRequest;
 
 namespace {
-
-// Collects every message of the process, whatever thread logs it.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        {
-            QMutexLocker lock(&s_mutex);
-            s_messages.clear();
-        }
-        s_previous = qInstallMessageHandler(&MessageCapture::handler);
-    }
-    ~MessageCapture() { qInstallMessageHandler(s_previous); }
-
-    static QStringList messages()
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_messages;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
-    {
-        QMutexLocker lock(&s_mutex);
-        s_messages << text;
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_messages;
-};
 
 enum Verb { Get, GetWithData, Post, Put, Delete, DeleteWithData, Head };
 
@@ -65,6 +36,7 @@ private slots:
     void connectionRefused();
     void keepsOneConnection();
     void secretsNeverLogged();
+    void httpsNeedsTrustedCertificate_data();
     void httpsNeedsTrustedCertificate();
 
 private:
@@ -299,9 +271,9 @@ void TestSyncHttp::headOnlyReadsContentLength()
     QFETCH(quint64, length);
     SyncHttp client(QStringLiteral("127.0.0.1"), m_server.port());
     client.setTimeout(5000);
-    MessageCapture capture;
+    TestSupport::MessageCapture capture;
     QCOMPARE(client.makeCall(QString::fromLatin1(path)), length);
-    QVERIFY(MessageCapture::messages().filter("content length").isEmpty());
+    QVERIFY(capture.texts().filter("content length").isEmpty());
     const HttpStandInRequest sent = lastRequest();
     QCOMPARE(sent.method, QByteArray("HEAD"));
     QCOMPARE(sent.header("Connection").toLower(), QByteArray("keep-alive"));
@@ -400,8 +372,8 @@ void TestSyncHttp::secretsNeverLogged()
     client.setCredentials(QStringLiteral("ann"), QStringLiteral("hunter2-pass"));
     client.setHeader(QStringLiteral("Cookie"), QStringLiteral("sid=request-cookie-99"));
     QByteArray result;
+    auto capture = std::make_unique<TestSupport::MessageCapture>();
     {
-        MessageCapture capture;
         QVERIFY(client.syncPost(QStringLiteral("/login"), "{\"user\":\"ann\",\"password\":\"hunter2-pass\"}", result));
         QVERIFY(client.syncGetWithData(QStringLiteral("/login"), "user=ann&api_key=form-key-31", result));
     }
@@ -409,7 +381,8 @@ void TestSyncHttp::secretsNeverLogged()
     const auto sent = m_server.requests();
     QCOMPARE(sent.at(sent.size() - 2).header("Cookie"), QByteArray("sid=request-cookie-99"));
 
-    const QString log = MessageCapture::messages().join('\n');
+    const QString log = capture->texts().join('\n');
+    capture.reset();
     QVERIFY2(log.contains("SyncHttp::syncPost( path = \"/login\""), qPrintable(log));
     QVERIFY(log.contains("user=ann&api_key=********"));
     QVERIFY(log.contains("\"Set-Cookie\", \"********\""));
@@ -418,20 +391,51 @@ void TestSyncHttp::secretsNeverLogged()
         QVERIFY2(!log.contains(QLatin1String(secret)), secret);
 }
 
+void TestSyncHttp::httpsNeedsTrustedCertificate_data()
+{
+    QTest::addColumn<QVariant>("caFile");
+    QTest::addColumn<QVariant>("verifyPeer");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("untrusted by default") << QVariant() << QVariant() << false << "WrappableHttp: ssl errors";
+    QTest::newRow("authority from the settings") << QVariant(HttpStandIn::certificateFile()) << QVariant() << true
+                                                 << "";
+    QTest::newRow("verification off in the settings")
+        << QVariant() << QVariant(false) << true << "WrappableHttp: TLS certificate verification is turned off";
+    QTest::newRow("unreadable authority file") << QVariant("/nonexistent/ca.pem") << QVariant() << false
+                                               << "HttpTlsPolicy::readCaFile - cannot open";
+}
+
 void TestSyncHttp::httpsNeedsTrustedCertificate()
 {
+    QFETCH(QVariant, caFile);
+    QFETCH(QVariant, verifyPeer);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, warning);
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS support");
     HttpStandIn server(HttpStandIn::Tls);
     QVERIFY(server.start());
     server.setReply("/secure", HttpStandInReply{ 200, {}, "over tls", true, false });
+
+    Settings *settings = Settings::instance();
+    settings->setValue(Settings::Key("http/tls-ca-file"), caFile, Settings::SessionStore);
+    settings->setValue(Settings::Key("http/tls-verify-peer"), verifyPeer, Settings::SessionStore);
+    TestSupport::MessageCapture capture;
     SyncHttp client(QStringLiteral("127.0.0.1"), 1, server.port(), false);
     client.setTimeout(5000);
-    QTest::ignoreMessage(QtWarningMsg, "WrappableHttp: ssl errors");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^http error: 0 SslHandshakeFailedError"));
     QByteArray result;
-    QVERIFY(!client.syncGet(QStringLiteral("/secure"), result));
-    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(client.syncGet(QStringLiteral("/secure"), result), succeeds);
+    settings->setValue(Settings::Key("http/tls-ca-file"), QVariant(), Settings::SessionStore);
+    settings->setValue(Settings::Key("http/tls-verify-peer"), QVariant(), Settings::SessionStore);
+
+    QCOMPARE(result, succeeds ? QByteArray("over tls") : QByteArray());
+    QCOMPARE(server.requests().size(), succeeds ? 1 : 0);
+    if (!warning.isEmpty())
+        QVERIFY2(capture.contains(QtWarningMsg, warning), qPrintable(capture.texts().join('\n')));
+    else
+        QVERIFY2(capture.texts(QtWarningMsg).isEmpty(), qPrintable(capture.texts().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSyncHttp)
