@@ -1,0 +1,10 @@
+#include "database/connectionsettings.h"
+
+namespace Database {
+
+ConnectionSettings ConnectionSettings::read()
+{
+    return ConnectionSettings();
+}
+
+} // namespace Database

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# A throwaway MariaDB server for the database tests.
+#
+#   mariadb-fixture.sh start   STATE_DIR SCHEMA_DIR   new data folder, server, test user, schemas
+#   mariadb-fixture.sh stop    STATE_DIR              stops the server and removes everything
+#   mariadb-fixture.sh halt    STATE_DIR              stops the server, keeps its data
+#   mariadb-fixture.sh resume  STATE_DIR              starts the halted server again on its port
+#
+# STATE_DIR/env holds what the tests read: host, port, socket, user and password.
+# Every start begins from an empty data folder, so no run depends on an earlier one.
+# Works as root (the server then runs with --user=root) and as a normal user.
+set -euo pipefail
+
+cmd=${1:?command}
+state=${2:?state folder}
+
+runas=$(id -un)
+dbuser=kelm_test
+dbpass=kelm-test-password
+
+log() { echo "mariadb-fixture: $*" >&2; }
+
+read_env() {
+    # shellcheck disable=SC1090
+    . "$state/env"
+}
+
+free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+launch() {
+    # $1 data folder, $2 socket, $3 port, $4 pid file
+    mariadbd --no-defaults --user="$runas" --datadir="$1" --socket="$2" --port="$3" \
+        --bind-address=127.0.0.1 --pid-file="$4" --log-error="$state/server.log" \
+        --skip-name-resolve --skip-log-bin --innodb-buffer-pool-size=32M \
+        --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
+        --innodb-lock-wait-timeout=2 --max-connections=200 --character-set-server=utf8mb4 \
+        --collation-server=utf8mb4_bin --sql-mode=STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION \
+        >/dev/null 2>&1 &
+    local i
+    for i in $(seq 1 300); do
+        if mariadb-admin --no-defaults --socket="$2" -uroot ping >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    log "server did not start; its log:"
+    tail -n 30 "$state/server.log" >&2 || true
+    return 1
+}
+
+shutdown_server() {
+    [ -f "$state/env" ] || return 0
+    read_env
+    if mariadb-admin --no-defaults --socket="$KELM_DB_SOCKET" -uroot shutdown >/dev/null 2>&1; then
+        local i
+        for i in $(seq 1 200); do
+            [ -e "$KELM_DB_PIDFILE" ] || return 0
+            sleep 0.05
+        done
+    fi
+    if [ -f "$KELM_DB_PIDFILE" ]; then
+        kill "$(cat "$KELM_DB_PIDFILE")" 2>/dev/null || true
+    fi
+}
+
+case "$cmd" in
+start)
+    schemas=${3:?schema folder}
+    "$0" stop "$state" || true
+    mkdir -p "$state"
+    run=$(mktemp -d "${TMPDIR:-/tmp}/kelm-mariadb.XXXXXX")
+    data="$run/data"
+    mariadb-install-db --no-defaults --user="$runas" --datadir="$data" \
+        --auth-root-authentication-method=socket --skip-test-db >"$state/install.log" 2>&1 || {
+        log "mariadb-install-db failed:"; cat "$state/install.log" >&2; exit 1; }
+    port=$(free_port)
+    cat >"$state/env" <<EOF
+KELM_DB_RUN=$run
+KELM_DB_DATA=$data
+KELM_DB_SOCKET=$run/mysqld.sock
+KELM_DB_PIDFILE=$run/mysqld.pid
+KELM_DB_HOST=127.0.0.1
+KELM_DB_PORT=$port
+KELM_DB_USER=$dbuser
+KELM_DB_PASSWORD=$dbpass
+KELM_DB_SCRIPT=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+EOF
+    read_env
+    launch "$data" "$KELM_DB_SOCKET" "$port" "$KELM_DB_PIDFILE"
+    {
+        echo "CREATE USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
+        echo "GRANT ALL PRIVILEGES ON *.* TO '$dbuser'@'127.0.0.1' WITH GRANT OPTION;"
+        for f in "$schemas"/*.sql; do cat "$f"; done
+    } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -uroot
+    log "server up on 127.0.0.1:$port"
+    ;;
+halt)
+    shutdown_server
+    ;;
+resume)
+    read_env
+    launch "$KELM_DB_DATA" "$KELM_DB_SOCKET" "$KELM_DB_PORT" "$KELM_DB_PIDFILE"
+    ;;
+stop)
+    if [ -f "$state/env" ]; then
+        shutdown_server
+        read_env
+        rm -rf "$KELM_DB_RUN"
+        rm -f "$state/env"
+    fi
+    ;;
+*)
+    log "unknown command $cmd"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,165 @@
+#include "support/mariadbserver.h"
+
+#include "support/testsupport.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+namespace TestSupport {
+
+namespace {
+
+struct State
+{
+    QString dir;
+    QMap<QString, QString> env;
+    QStringList tables;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+const char *const adminName = "kelm-test-admin";
+
+// The versions the client requires; reset() puts them back after a test changed one.
+const QStringList versionRows = {
+    QStringLiteral("admin 5 0 1"),       QStringLiteral("quillmere 5 0 10"),     QStringLiteral("settings 5 0 0"),
+    QStringLiteral("kelm_custom 5 0 0"), QStringLiteral("kelm_scan 5 0 8"),      QStringLiteral("kelm_bins 5 0 1"),
+    QStringLiteral("kelm_automation 5 0 0"), QStringLiteral("kelm_render 5 0 1"), QStringLiteral("kelm_ingest 5 0 0"),
+};
+
+QString script()
+{
+    return state().env.value(QStringLiteral("KELM_DB_SCRIPT"));
+}
+
+} // namespace
+
+bool MariaDbServer::load(const QString &stateDir, QString *why)
+{
+    QFile file(stateDir + QStringLiteral("/env"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = QStringLiteral("no MariaDB fixture at %1").arg(stateDir);
+        return false;
+    }
+    State &s = state();
+    s.dir = stateDir;
+    s.env.clear();
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            s.env.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return true;
+}
+
+QString MariaDbServer::host() { return state().env.value(QStringLiteral("KELM_DB_HOST")); }
+quint16 MariaDbServer::port() { return state().env.value(QStringLiteral("KELM_DB_PORT")).toUShort(); }
+QString MariaDbServer::user() { return state().env.value(QStringLiteral("KELM_DB_USER")); }
+QString MariaDbServer::password() { return state().env.value(QStringLiteral("KELM_DB_PASSWORD")); }
+QString MariaDbServer::socket() { return state().env.value(QStringLiteral("KELM_DB_SOCKET")); }
+
+QSqlDatabase MariaDbServer::openSide(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    if (!db.isOpen()) {
+        db.setHostName(host());
+        db.setPort(port());
+        db.setUserName(user());
+        db.setPassword(password());
+        if (!db.open())
+            qWarning() << "MariaDbServer: cannot open the side connection:" << db.lastError().text();
+    }
+    return db;
+}
+
+bool MariaDbServer::exec(const QString &statement)
+{
+    QSqlDatabase db = openSide(QLatin1String(adminName));
+    QSqlQuery query(db);
+    if (!query.exec(statement)) {
+        // The side connection may have been cut by a server restart; one fresh try.
+        db.close();
+        db = openSide(QLatin1String(adminName));
+        QSqlQuery again(db);
+        if (!again.exec(statement)) {
+            qWarning() << "MariaDbServer::exec failed:" << statement << again.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MariaDbServer::exec(const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        if (!exec(statement))
+            return false;
+    }
+    return true;
+}
+
+QVariant MariaDbServer::scalar(const QString &statement)
+{
+    QSqlQuery query(openSide(QLatin1String(adminName)));
+    if (!query.exec(statement) || !query.next()) {
+        qWarning() << "MariaDbServer::scalar failed:" << statement << query.lastError().text();
+        return QVariant();
+    }
+    return query.value(0);
+}
+
+bool MariaDbServer::reset()
+{
+    State &s = state();
+    if (s.tables.isEmpty()) {
+        QSqlQuery query(openSide(QLatin1String(adminName)));
+        query.exec(QStringLiteral(
+            "SELECT CONCAT(table_schema, '.', table_name) FROM information_schema.tables WHERE table_schema IN "
+            "('admin','quillmere','settings','kelm_custom','kelm_scan','kelm_bins','kelm_automation',"
+            "'kelm_render','kelm_ingest') AND table_name <> 'version'"));
+        while (query.next())
+            s.tables << query.value(0).toString();
+    }
+    QStringList statements{QStringLiteral("SET FOREIGN_KEY_CHECKS=0")};
+    for (const QString &table : qAsConst(s.tables))
+        statements << QStringLiteral("DELETE FROM %1").arg(table);
+    for (const QString &row : versionRows) {
+        const QStringList p = row.split(QLatin1Char(' '));
+        statements << QStringLiteral("DELETE FROM %1.version").arg(p[0])
+                   << QStringLiteral("INSERT INTO %1.version VALUES (%2, %3, %4)").arg(p[0], p[1], p[2], p[3]);
+    }
+    statements << QStringLiteral("SET FOREIGN_KEY_CHECKS=1");
+    return exec(statements);
+}
+
+bool MariaDbServer::halt()
+{
+    QSqlDatabase::database(QLatin1String(adminName), false).close();
+    return runProgram(script(), {QStringLiteral("halt"), state().dir}) == 0;
+}
+
+bool MariaDbServer::resume()
+{
+    return runProgram(script(), {QStringLiteral("resume"), state().dir}) == 0;
+}
+
+QStringList MariaDbServer::cliArguments()
+{
+    return {QStringLiteral("--no-defaults"), QStringLiteral("-h") + host(),
+            QStringLiteral("-P") + QString::number(port()), QStringLiteral("-u") + user(),
+            QStringLiteral("-p") + password()};
+}
+
+} // namespace TestSupport
