@@ -5,6 +5,7 @@
 
 #include "data/assetdata.h"
 #include "data/clipmetadata.h"
+#include "data/customconfigurationdata.h"
 #include "data/customfielddata.h"
 #include "data/customfieldvaluesdata.h"
 #include "data/filedata.h"
@@ -121,6 +122,14 @@ inline QVector<Case> all()
     const QByteArray shared = R"({"id": 4, "uuid": "b0b0b0b0-0000-4000-8000-000000000005",
         "filename": "b0b0b0b0-0000-4000-8000-000000000005.prproj", "type": "premiere", "filesize": 5000000000,
         "name": "Edit", "thumbnail": "b0b0b0b0-0000-4000-8000-000000000005.jpg"})";
+    const QByteArray configuration = R"({"configuration_id": 2, "name": "Sports", "is_default": true,
+        "is_enabled": false, "is_public": false, "members": ["u1", "u2"], "inherited_members": ["g1"],
+        "user_groups": ["editors"], "fields": [)" + field + R"(], "groups": [)" + group + R"(],
+        "codecs": [{"codec_id": 7, "name": "XDCAM", "wrapper": "MXF Op1a"}],
+        "spaces": {"12345678-1234-1234-1234-123456789abc": "space1"}, "audio_channels": "1 2 5",
+        "sort_order": {"fixed_field": "CLIPNAME", "sort_order": "descending"}, "display_aspect_ratio": "16:9",
+        "clip_name_format": [{"type": "fixed_text", "format": "CAM_"}, {"type": "auto_increment", "start": 1,
+        "counter": 4, "padding": 3}], "required_fields": ["CLIPNAME", "SCENE"]})";
 
     return {
         make<SiteData>("site", site, {{"gateway_lan_address", "hostname"}}, {"site_id"}),
@@ -135,6 +144,8 @@ inline QVector<Case> all()
         make<CustomMetaDataFieldValuesData>("allowed values", values, {}, {"values_id"}),
         make<CustomMetaDataFieldData>("custom field", field, {}, {"custom_field_id", "uuid"}),
         make<CustomMetaDataUIGroupData>("ui group", group, {}, {}, false),
+        make<CustomMetaDataConfigurationData>("metadata template", configuration, {},
+                                              {"configuration_id", "groups"}),
         make<LogEntryData>("log entry", fixture("logentry.json"),
                            {{"thumbnail", "thumbnail_path"}, {"custom", "customtypes"}},
                            {"log_entry_id", "log_entry_uuid", "capture_id"}),
