@@ -12,6 +12,8 @@
 #include "data/filelocationdata.h"
 #include "data/logentrydata.h"
 #include "data/markerdata.h"
+#include "data/projectdata.h"
+#include "data/sequenceentrydata.h"
 #include "data/sharedresourcedata.h"
 #include "data/sitedata.h"
 #include "data/systemdata.h"
@@ -130,6 +132,30 @@ inline QVector<Case> all()
         "sort_order": {"fixed_field": "CLIPNAME", "sort_order": "descending"}, "display_aspect_ratio": "16:9",
         "clip_name_format": [{"type": "fixed_text", "format": "CAM_"}, {"type": "auto_increment", "start": 1,
         "counter": 4, "padding": 3}], "required_fields": ["CLIPNAME", "SCENE"]})";
+    const QByteArray folder = R"({"project_id": 5, "project_folder_id": 11, "parent_folder_id": 10, "name": "Day 1",
+        "multicam_sync_method": "timecode", "vendor_data": [)" + vendor + R"(], "json_metadata": {"k": [1, 2]},
+        "project_folder_uuid": "a1a1a1a1-0000-4000-8000-000000000006", "items": 3})";
+    const QByteArray project = R"({"project_id": 5, "project_uuid": "a2a2a2a2-0000-4000-8000-000000000007",
+        "name": "Final", "owner_name": "ann", "is_readonly": true, "editors": ["bo", "al"], "is_public": true,
+        "members": ["cy", "al"], "user_group_members": ["g"], "inherited_members": ["h"],
+        "user_group_editors": ["ge"], "inherited_editors": ["he"], "description": "d",
+        "thumbnail": "a2a2a2a2-0000-4000-8000-000000000007.jpg", "created_date": "2024-01-01T00:00:00Z",
+        "last_modified": "2024-01-02T00:00:00Z", "deleted_date": "2024-01-03T00:00:00Z", "clips_count": 4,
+        "sequences_count": 2, "images_count": 1, "files_count": 9, "vendor_data": [)" + vendor + "]}";
+    const QByteArray projectEntry = R"({"project_entry_id": 20, "project_id": 5, "parent_folder_id": 11,
+        "project_clip_id": 12, "clip_id": 7, "shared_resource_id": 3, "owner_id": 2, "owner_name": "ann",
+        "project_entry_uuid": "a3a3a3a3-0000-4000-8000-000000000008", "last_modified": "2024-01-02T00:00:00Z",
+        "children": [{"project_entry_id": 21, "project_id": 5, "folder": )" + folder + R"(},
+                     {"project_entry_id": 22, "project_id": 5, "sequence_id": 9,
+                      "project_entry_uuid": "a4a4a4a4-0000-4000-8000-000000000009"}]})";
+    const QByteArray sequenceEntry = R"({"sequence_entry_id": 30, "sequence_entry_uuid":
+        "a5a5a5a5-0000-4000-8000-00000000000a", "clip_id": 7, "start": "10:00:00:00:25/1",
+        "end": "10:00:10:00:25/1", "name": "shot", "comment": "c", "thumbnail": "a5.jpg", "sequence_id": 9,
+        "sequence_index": 2})";
+    const QByteArray projectClip = R"({"project_clip_id": 12, "project_clip_uuid":
+        "a6a6a6a6-0000-4000-8000-00000000000b", "clip_id": 7, "start": "10:00:00:00:25/1",
+        "end": "10:00:10:00:25/1", "name": "sub", "comment": "", "thumbnail": "", "subclip": true,
+        "multicam_offset_data": "{\"a\": 1}"})";
 
     return {
         make<SiteData>("site", site, {{"gateway_lan_address", "hostname"}}, {"site_id"}),
@@ -161,6 +187,18 @@ inline QVector<Case> all()
         make<LocationData>("location", location, {},
                            {"file_id", "media_space_location_id", "media_space_name", "media_space_uuid",
                             "username", "userpath", "callerpath", "archive", "token"}),
+        make<FolderData>("folder", folder, {}, {"project_id", "project_folder_id", "project_folder_uuid", "items"}),
+        make<ProjectData>("project", project, {{"thumbnail", "thumbnail_path"}},
+                          {"project_id", "project_uuid", "clips_count", "sequences_count", "images_count",
+                           "files_count"}),
+        make<ProjectEntryData>("project entry", projectEntry, {{"owner_id", "owner_name"}, {"project_clip_id", "clip_id"}},
+                               {"project_entry_id", "project_id", "project_clip_id", "clip_id", "shared_resource_id",
+                                "owner_id", "project_entry_uuid", "last_modified", "children"}),
+        make<SequenceEntryData>("sequence entry", sequenceEntry,
+                                {{"thumbnail", "thumbnail_path"}, {"sequence_index", "sequence_id"}},
+                                {"sequence_entry_id", "sequence_entry_uuid"}),
+        make<ProjectClipEntryData>("project clip entry", projectClip, {},
+                                   {"project_clip_id", "project_clip_uuid", "subclip"}),
         make<BackupLocationData>("backup location", backup, {}, {}, false),
         make<FileLocationData>("file location", fileLocation, {}, {}, false),
     };
