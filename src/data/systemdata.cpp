@@ -1,0 +1,362 @@
+#include "data/systemdata.h"
+
+#include <QColor>
+#include <QMetaType>
+#include <QRect>
+#include <QStringList>
+#include <QTime>
+#include <QUrl>
+
+namespace Kelm {
+
+SystemData::~SystemData() = default;
+
+void SystemData::clearModifiedChildren() {}
+
+void SystemData::clearModified()
+{
+    m_modifiedFields.clear();
+    m_modifiedCustom.clear();
+    clearModifiedChildren();
+}
+
+int SystemData::intFromJSON(const QVariantMap &json, const QString &key)
+{
+    int value = -1;
+    readInt(json, key, value);
+    return value;
+}
+
+bool SystemData::readInt(const QVariantMap &json, const QString &key, int &out)
+{
+    const auto it = json.constFind(key);
+    if (it == json.constEnd() || it->isNull())
+        return false;
+    bool ok = false;
+    const int value = it->toInt(&ok);
+    if (ok)
+        out = value;
+    return ok;
+}
+
+QDateTime SystemData::dateTimeFromJSON(const QString &text, bool *ok)
+{
+    const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
+    const bool good = dateTime.isValid() || text.isEmpty();
+    if (!good)
+        qDebug() << "invalid date string:" << text;
+    if (ok)
+        *ok = good;
+    return dateTime;
+}
+
+QVariant SystemData::dateTimeToJSON(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return QVariant();
+    return dateTime.toUTC().toString(Qt::ISODate);
+}
+
+QVariant SystemData::idToVariant(int id)
+{
+    return id > 0 ? QVariant(id) : QVariant();
+}
+
+QVariant SystemData::stringToVariant(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QDateTime SystemData::truncateToSeconds(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return dateTime;
+    QDateTime result = dateTime;
+    const QTime time = result.time();
+    result.setTime(QTime(time.hour(), time.minute(), time.second()));
+    return result;
+}
+
+QDebug SystemData::debugMap(QDebug debug, const QVariantMap &map)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace().noquote();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        debug << '\t' << it.key() << " : " << it.value() << '\n';
+    return debug;
+}
+
+QString SystemData::uuidText(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces);
+}
+
+QVariant SystemData::uuidToVariant(const QUuid &uuid)
+{
+    return uuid.isNull() ? QVariant() : QVariant(uuidText(uuid));
+}
+
+QUuid SystemData::uuidFromJSON(const QVariant &value)
+{
+    return QUuid(value.toString());
+}
+
+bool SystemData::bodyToMap(const QVariant &json, QVariantMap &map, const char *who)
+{
+    if (json.userType() == QMetaType::QVariantMap) {
+        map = json.toMap();
+        return true;
+    }
+    if (json.userType() == QMetaType::QVariantHash) {
+        map = json.toMap();
+        return true;
+    }
+    qWarning().nospace() << who << "::fromJSON - body is not an object: " << json.typeName();
+    return false;
+}
+
+bool SystemData::readDateTime(const QVariantMap &json, const QString &key, QDateTime &out)
+{
+    const auto it = json.constFind(key);
+    if (it == json.constEnd())
+        return false;
+    bool ok = false;
+    const QDateTime value = dateTimeFromJSON(it->toString(), &ok);
+    if (ok)
+        out = value;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+void CustomSystemData::setCustomValue(const QString &name, const QVariant &value)
+{
+    m_custom.insert(name, value);
+    markCustomModified(name);
+}
+
+bool CustomSystemData::isNullText(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    const QString lower = text.toLower();
+    return lower == QLatin1String("null") || lower == QLatin1String("nan")
+           || lower.contains(QLatin1String("undefined"));
+}
+
+bool CustomSystemData::convertCustomValue(QVariant &value, int type)
+{
+    QVariant converted = value;
+    if (!converted.canConvert(type) || !converted.convert(type)) {
+        qWarning() << "CustomSystemData::convertCustomValue - can't convert" << value << "to"
+                   << QMetaType::typeName(type);
+        return false;
+    }
+    value = converted;
+    return true;
+}
+
+namespace {
+
+enum class TimeKind { Date, Time, DateTime };
+
+// A date, time or date-time custom value; false when the text is no such value.
+bool parseTemporal(TimeKind kind, QVariant &value)
+{
+    const QString text = value.toString();
+    switch (kind) {
+    case TimeKind::Date: {
+        const QDate date = CustomSystemData::isNullText(text) ? QDate() : QDate::fromString(text, Qt::ISODate);
+        value = date;
+        return date.isValid() || CustomSystemData::isNullText(text);
+    }
+    case TimeKind::Time: {
+        const QTime time = CustomSystemData::isNullText(text) ? QTime() : QTime::fromString(text, Qt::ISODate);
+        value = time;
+        return time.isValid() || CustomSystemData::isNullText(text);
+    }
+    case TimeKind::DateTime: {
+        const QDateTime dt = CustomSystemData::isNullText(text) ? QDateTime()
+                                                                : QDateTime::fromString(text, Qt::ISODate);
+        value = dt;
+        return dt.isValid() || CustomSystemData::isNullText(text);
+    }
+    }
+    return false;
+}
+
+QRect rectFromText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return QRect();
+    int numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts.at(i).trimmed().toInt(&ok);
+        if (!ok)
+            return QRect();
+    }
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+} // namespace
+
+bool CustomSystemData::customFromJSON(const QVariantMap &json)
+{
+    const auto customIt = json.constFind(QStringLiteral("custom"));
+    if (customIt == json.constEnd())
+        return true;
+    const QVariantMap values = customIt->toMap();
+    const QVariantMap types = json.value(QStringLiteral("customtypes")).toMap();
+    bool result = true;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        QVariant value = it.value();
+        const QByteArray typeName = types.value(it.key()).toString().toLatin1();
+        const int type = typeName.isEmpty() ? QMetaType::UnknownType : QMetaType::type(typeName.constData());
+        bool stored = true;
+        switch (type) {
+        case QMetaType::UnknownType:
+            qWarning().nospace() << "customFromJSON can't convert: " << value << " - no type information supplied";
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime: {
+            const QVariant original = value;
+            const TimeKind kind = type == QMetaType::QDate   ? TimeKind::Date
+                                  : type == QMetaType::QTime ? TimeKind::Time
+                                                             : TimeKind::DateTime;
+            if (!parseTemporal(kind, value)) {
+                const char *what = kind == TimeKind::Date ? " to a date"
+                                   : kind == TimeKind::Time ? " to a time"
+                                                            : " to a datetime";
+                qWarning().nospace() << "customFromJSON can't convert: " << original.toString() << what;
+                // Junk must not replace what the server holds on the next update.
+                stored = false;
+                result = false;
+            }
+            break;
+        }
+        case QMetaType::QUrl:
+            value = isNullText(value.toString()) ? QUrl() : QUrl(value.toString(), QUrl::TolerantMode);
+            break;
+        case QMetaType::QVariantMap:
+            value = value.toString();
+            break;
+        case QMetaType::QVariantList:
+        case QMetaType::QString:
+        case QMetaType::QStringList:
+            if (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QStringList)
+                value = value.toStringList();
+            else if (!convertCustomValue(value, QMetaType::QString))
+                stored = false;
+            break;
+        default:
+            // Rectangles and colours travel in a text form of their own.
+            customValueFromJSON(type, value);
+            if (value.userType() != type && !convertCustomValue(value, type)) {
+                qWarning().nospace() << "customFromJSON failed to convert: " << value
+                                     << " to type: " << typeName.constData();
+                result = false;
+            }
+            break;
+        }
+        if (!stored)
+            continue;
+        m_custom.insert(it.key(), value);
+        markCustomModified(it.key());
+    }
+    return result;
+}
+
+bool CustomSystemData::customValueToJSON(int type, QVariant &value)
+{
+    switch (type) {
+    case QMetaType::QDateTime:
+        value = dateTimeToJSON(value.toDateTime());
+        break;
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        value = time.isValid() ? QVariant(time.toString(Qt::ISODate)) : QVariant();
+        break;
+    }
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        value = date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+        break;
+    }
+    case QMetaType::QUrl:
+        value = value.toUrl().toString();
+        break;
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        value = QStringLiteral("%1, %2, %3, %4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+        break;
+    }
+    case QMetaType::QColor:
+        value = value.value<QColor>().name();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CustomSystemData::customValueFromJSON(int type, QVariant &value)
+{
+    if (value.userType() != QMetaType::QString)
+        return true;
+    const QString text = value.toString();
+    switch (type) {
+    case QMetaType::QDateTime:
+        value = QDateTime::fromString(text, Qt::ISODate);
+        break;
+    case QMetaType::QTime:
+        value = QTime::fromString(text, Qt::ISODate);
+        break;
+    case QMetaType::QDate:
+        value = QDate::fromString(text, Qt::ISODate);
+        break;
+    case QMetaType::QUrl:
+        value = QUrl(text, QUrl::TolerantMode);
+        break;
+    case QMetaType::QRect:
+        value = rectFromText(text);
+        break;
+    case QMetaType::QColor:
+        value = QColor(text);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+QVariant CustomSystemData::customToJSON(QVariantMap &json, int flags) const
+{
+    const bool withTypes = !(flags & NoCustomTypes);
+    QVariantMap values;
+    QVariantMap types;
+    for (auto it = m_custom.constBegin(); it != m_custom.constEnd(); ++it) {
+        if (!writesCustom(flags, it.key()))
+            continue;
+        QVariant value = it.value();
+        const int type = value.userType();
+        if (type == QMetaType::UnknownType)
+            continue;
+        customValueToJSON(value.type(), value);
+        values.insert(it.key(), value);
+        if (withTypes) {
+            const bool list = type == QMetaType::QStringList || type == QMetaType::QVariantList;
+            types.insert(it.key(), list ? QStringLiteral("QString") : QString::fromLatin1(QMetaType::typeName(type)));
+        }
+    }
+    if (!values.isEmpty()) {
+        json.insert(QStringLiteral("custom"), values);
+        if (withTypes)
+            json.insert(QStringLiteral("customtypes"), types);
+    }
+    return json;
+}
+
+} // namespace Kelm

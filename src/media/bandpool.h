@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QVector>
+
+class QThreadPool;
+
+namespace Media {
+
+//! The thread pool and the band arithmetic behind every band-parallel picture
+//! operation. The pool is private to the pixel code: a picture conversion asked
+//! for from a task of the global pool (or of this pool) never waits for a thread
+//! that is itself waiting, because the dispatching thread runs every band that no
+//! worker has picked up yet.
+class BandPool
+{
+public:
+    struct Band
+    {
+        int first = 0;
+        int count = 0;
+    };
+
+    static BandPool &instance();
+
+    //! 2, 4 or 8 bands for a dimension of at most 720, 1920, or more.
+    static int bandCount(int dimension);
+    //! 4, 8 or 16 bands: the rule of the heavier transfer dispatchers.
+    static int transferBandCount(int referenceWidth);
+    //! Equal bands of lines / bands lines, the last one taking the remainder.
+    static QVector<Band> split(int lines, int bands);
+
+    //! Upper bound on the threads that work on one dispatch, the calling thread
+    //! included; 1 runs every band on the calling thread.
+    void setMaxThreads(int threads);
+    int maxThreads() const;
+
+    QThreadPool *pool() const { return m_pool; }
+
+    //! Runs fn(first, count) once per band and returns when every band is done.
+    template <typename Fn>
+    void run(const QVector<Band> &bands, const Fn &fn)
+    {
+        runBands(bands, &invoke<Fn>, &fn);
+    }
+    template <typename Fn>
+    void run(int lines, int bands, const Fn &fn)
+    {
+        run(split(lines, bands), fn);
+    }
+
+private:
+    using Trampoline = void (*)(const void *fn, int first, int count);
+    template <typename Fn>
+    static void invoke(const void *fn, int first, int count)
+    {
+        (*static_cast<const Fn *>(fn))(first, count);
+    }
+
+    BandPool();
+    ~BandPool();
+    void runBands(const QVector<Band> &bands, Trampoline trampoline, const void *fn);
+
+    QThreadPool *m_pool;
+    int m_maxThreads;
+};
+
+} // namespace Media

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QDebug;
+
+namespace Media {
+
+//! Field order of a picture. The numbers are stored in records and streams.
+enum FieldDominance : qint32 {
+    DominanceUndefined = 0,
+    DominanceProgressive = 1,
+    //! Counts as progressive but has no name.
+    DominanceProgressiveUnnamed = 2,
+    DominanceTopFieldFirst = 3,
+    DominanceBottomFieldFirst = 4,
+};
+
+//! "undefined", "progressive", "top field first", "bottom field first", else "error".
+QString fieldDominanceName(int dominance);
+//! The inverse for the three real orders; any other text gives undefined.
+FieldDominance fieldDominanceFromName(const QString &name);
+bool isProgressiveDominance(int dominance);
+bool isInterlacedDominance(int dominance);
+
+QDebug operator<<(QDebug debug, FieldDominance dominance);
+
+} // namespace Media

@@ -1,0 +1,55 @@
+#include "media/framegeometry.h"
+
+#include <QDataStream>
+#include <QDebug>
+
+namespace Media {
+
+FrameGeometry::FrameGeometry(const FrameSize &size)
+    : m_size(size), m_left(0), m_right(size.width()), m_top(0), m_bottom(size.height())
+{
+}
+
+FrameGeometry FrameGeometry::withExtraWidth(const FrameSize &size, int n)
+{
+    return FrameGeometry(FrameSize(size.width() + n, size.height()), 0, size.width(), 0, size.height());
+}
+
+FrameGeometry FrameGeometry::withTopLines(const FrameSize &size, int n)
+{
+    return FrameGeometry(FrameSize(size.width(), size.height() + n), 0, size.width(), n, size.height() + n);
+}
+
+FrameGeometry FrameGeometry::withSize(const FrameSize &size) const
+{
+    return FrameGeometry(size, m_left, m_right, m_top, m_bottom);
+}
+
+QDataStream &operator<<(QDataStream &stream, const FrameGeometry &geometry)
+{
+    return stream << geometry.size() << qint32(geometry.left()) << qint32(geometry.right())
+                  << qint32(geometry.top()) << qint32(geometry.bottom());
+}
+
+QDataStream &operator>>(QDataStream &stream, FrameGeometry &geometry)
+{
+    FrameSize size;
+    qint32 left = 0, right = 0, top = 0, bottom = 0;
+    stream >> size >> left >> right >> top >> bottom;
+    geometry = FrameGeometry(size, left, right, top, bottom);
+    return stream;
+}
+
+QDebug operator<<(QDebug debug, const FrameGeometry &geometry)
+{
+    QDebugStateSaver saver(debug);
+    debug.noquote() << QStringLiteral("%1x%2").arg(geometry.size().width()).arg(geometry.size().height())
+                    << QStringLiteral("[%1-%2 x %3-%4]")
+                           .arg(geometry.left())
+                           .arg(geometry.right())
+                           .arg(geometry.top())
+                           .arg(geometry.bottom());
+    return debug;
+}
+
+} // namespace Media

@@ -1,0 +1,815 @@
+#include "media/pixeltransfer.h"
+
+#include "media/bandpool.h"
+#include "media/colormatrix.h"
+#include "media/colortable.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel kernels read 16-bit samples in host order");
+
+namespace Media {
+
+using namespace ColorMatrix;
+
+namespace {
+
+inline uint16_t le16(const uint8_t *p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint32_t le32(const uint8_t *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void put32(uint8_t *p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+template <RgbLayout L>
+struct RgbPixel;
+
+#define KELM_RGB_PIXEL(layout, bytes, R, G, B)                                                                         \
+    template <>                                                                                                        \
+    struct RgbPixel<RgbLayout::layout>                                                                                 \
+    {                                                                                                                  \
+        static constexpr int size = bytes;                                                                             \
+        static inline void get(const uint8_t *p, int &r, int &g, int &b)                                               \
+        {                                                                                                              \
+            r = (R);                                                                                                   \
+            g = (G);                                                                                                   \
+            b = (B);                                                                                                   \
+        }                                                                                                              \
+    };
+
+KELM_RGB_PIXEL(Rgb, 3, p[0], p[1], p[2])
+KELM_RGB_PIXEL(Bgr, 3, p[2], p[1], p[0])
+KELM_RGB_PIXEL(Bgra, 4, p[2], p[1], p[0])
+KELM_RGB_PIXEL(Rgba, 4, p[0], p[1], p[2])
+KELM_RGB_PIXEL(Argb, 4, p[1], p[2], p[3])
+KELM_RGB_PIXEL(Rgb16, 6, p[1], p[3], p[5])
+KELM_RGB_PIXEL(Rgb10In16, 6, p[1], p[3], p[5])
+KELM_RGB_PIXEL(Rgb12In16, 6, p[1], p[3], p[5])
+KELM_RGB_PIXEL(Rgb555le, 2, ((le16(p) >> 10) & 31) * 8, ((le16(p) >> 5) & 31) * 8, (le16(p) & 31) * 8)
+KELM_RGB_PIXEL(Rgbaja10, 4, p[0], ((p[1] << 8 | p[2]) >> 6) & 255, ((p[2] << 8 | p[3]) >> 4) & 255)
+#undef KELM_RGB_PIXEL
+
+template <RgbLayout L>
+void rgbLines(int width, int height, const uint8_t *src, int srcStride, uint8_t *__restrict y,
+              uint8_t *__restrict u, uint8_t *__restrict v)
+{
+    using P = RgbPixel<L>;
+    // Padded source lines are honoured for every layout: reading a padded
+    // picture as one run would shear it.
+    if (srcStride == width * P::size) {
+        width *= height;
+        height = 1;
+    }
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int x = 0; x < width; ++x) {
+            int r, g, b;
+            P::get(s + x * P::size, r, g, b);
+            y[x] = rgbToY(r, g, b);
+            u[x] = rgbToCb(r, g, b);
+            v[x] = rgbToCr(r, g, b);
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+inline int swapped(int line, int height, bool swapLines)
+{
+    if (!swapLines)
+        return line;
+    const int other = line ^ 1;
+    return other < height ? other : line;
+}
+
+inline const uint16_t *samples16(const uint8_t *p)
+{
+    return reinterpret_cast<const uint16_t *>(p);
+}
+
+//! Calls fn(line, sourceLine, y, u, v) for each destination line of a 4:4:4 planar output.
+template <typename Out, typename Fn>
+void walkPlanar(int width, int height, bool swapLines, Out *y, Out *u, Out *v, Fn fn)
+{
+    for (int line = 0; line < height; ++line) {
+        fn(line, swapped(line, height, swapLines), y, u, v);
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+//! One chroma line of half width to full width by replication.
+template <typename In, typename Out, int Shift>
+inline void doubleChroma(const In *__restrict c, Out *__restrict o, int width)
+{
+    const int cw = width / 2;
+    for (int j = 0; j < cw; ++j)
+        o[2 * j] = o[2 * j + 1] = Out(c[j] >> Shift);
+    if (width & 1)
+        o[width - 1] = cw > 0 ? Out(c[cw - 1] >> Shift) : Out(sizeof(Out) == 1 ? 128 : 512);
+}
+
+template <typename In, typename Out, typename Fn>
+inline void convertSamples(const In *__restrict in, Out *__restrict out, int n, Fn fn)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = Out(fn(in[x]));
+}
+
+inline void storeUyvy10Group(uint8_t *d, const uint32_t *s)
+{
+    // s: Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5
+    put32(d, s[0] | s[1] << 10 | s[2] << 20);
+    put32(d + 4, s[3] | s[4] << 10 | s[5] << 20);
+    put32(d + 8, s[6] | s[7] << 10 | s[8] << 20);
+    put32(d + 12, s[9] | s[10] << 10 | s[11] << 20);
+}
+
+template <typename Sample, int Shift>
+void planar444ToUyvy10(int width, int height, const Sample *y, const Sample *u, const Sample *v, uint8_t *dst,
+                       int dstStride)
+{
+    const int groups = (width + 5) / 6;
+    for (int line = 0; line < height; ++line) {
+        const Sample *ly = y + size_t(line) * width;
+        const Sample *lu = u + size_t(line) * width;
+        const Sample *lv = v + size_t(line) * width;
+        uint8_t *d = dst + size_t(line) * dstStride;
+        const int whole = width / 6;
+        for (int g = 0; g < whole; ++g, d += 16) {
+            const int x = g * 6;
+            const uint32_t s[12] = {uint32_t(lu[x]) << Shift,     uint32_t(ly[x]) << Shift,
+                                    uint32_t(lv[x]) << Shift,     uint32_t(ly[x + 1]) << Shift,
+                                    uint32_t(lu[x + 2]) << Shift, uint32_t(ly[x + 2]) << Shift,
+                                    uint32_t(lv[x + 2]) << Shift, uint32_t(ly[x + 3]) << Shift,
+                                    uint32_t(lu[x + 4]) << Shift, uint32_t(ly[x + 4]) << Shift,
+                                    uint32_t(lv[x + 4]) << Shift, uint32_t(ly[x + 5]) << Shift};
+            storeUyvy10Group(d, s);
+        }
+        if (whole < groups) {
+            // The last group is completed with zero samples.
+            const int x = whole * 6;
+            auto at = [&](const Sample *p, int i) { return x + i < width ? uint32_t(p[x + i]) << Shift : 0u; };
+            const uint32_t s[12] = {at(lu, 0), at(ly, 0), at(lv, 0), at(ly, 1), at(lu, 2), at(ly, 2),
+                                    at(lv, 2), at(ly, 3), at(lu, 4), at(ly, 4), at(lv, 4), at(ly, 5)};
+            storeUyvy10Group(d, s);
+        }
+    }
+}
+
+template <typename Out, int Shift>
+void uyvy10Lines(int width, int height, const uint8_t *src, int srcStride, Out *__restrict y, Out *__restrict u,
+                 Out *__restrict v)
+{
+    const int groups = (width - 1) / 6 + 1;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int g = 0; g < groups; ++g, s += 16) {
+            const uint32_t w0 = le32(s), w1 = le32(s + 4), w2 = le32(s + 8), w3 = le32(s + 12);
+            const uint32_t vals[12] = {w0 & 1023, (w0 >> 10) & 1023, (w0 >> 20) & 1023, w1 & 1023,
+                                       (w1 >> 10) & 1023, (w1 >> 20) & 1023, w2 & 1023, (w2 >> 10) & 1023,
+                                       (w2 >> 20) & 1023, w3 & 1023, (w3 >> 10) & 1023, (w3 >> 20) & 1023};
+            // Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5
+            static constexpr int yIndex[6] = {1, 3, 5, 7, 9, 11};
+            static constexpr int cbIndex[3] = {0, 4, 8};
+            static constexpr int crIndex[3] = {2, 6, 10};
+            const int x0 = g * 6;
+            const int n = qMin(6, width - x0);
+            for (int i = 0; i < n; ++i) {
+                y[x0 + i] = Out(vals[yIndex[i]] >> Shift);
+                u[x0 + i] = Out(vals[cbIndex[i / 2]] >> Shift);
+                v[x0 + i] = Out(vals[crIndex[i / 2]] >> Shift);
+            }
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+const ColorEntry &zeroEntry()
+{
+    static const ColorEntry entry{};
+    return entry;
+}
+
+} // namespace
+
+int uyvy10Stride(int width)
+{
+    const int bytes = width * 16 / 6;
+    return (bytes + 127) / 128 * 128;
+}
+
+void rgbToYuv444p(RgbLayout layout, int width, int height, const uint8_t *src, int srcStride, uint8_t *y,
+                  uint8_t *u, uint8_t *v)
+{
+    switch (layout) {
+    case RgbLayout::Rgb: return rgbLines<RgbLayout::Rgb>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Bgr: return rgbLines<RgbLayout::Bgr>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Bgra: return rgbLines<RgbLayout::Bgra>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgba: return rgbLines<RgbLayout::Rgba>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Argb: return rgbLines<RgbLayout::Argb>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgb16: return rgbLines<RgbLayout::Rgb16>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgb10In16: return rgbLines<RgbLayout::Rgb10In16>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgb12In16: return rgbLines<RgbLayout::Rgb12In16>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgb555le: return rgbLines<RgbLayout::Rgb555le>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgbaja10: return rgbLines<RgbLayout::Rgbaja10>(width, height, src, srcStride, y, u, v);
+    }
+}
+
+void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst)
+{
+    const long pairs = long(width) * height / 2;
+    for (long i = 0; i < pairs; ++i, src += 6, dst += 4) {
+        dst[0] = rgbToY(src[0], src[1], src[2]);
+        dst[1] = rgbToCb(src[0], src[1], src[2]);
+        dst[2] = rgbToY(src[3], src[4], src[5]);
+        dst[3] = rgbToCr(src[0], src[1], src[2]);
+    }
+}
+
+void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, const ColorTable &table, uint8_t *y,
+                      uint8_t *u, uint8_t *v)
+{
+    const QVector<ColorEntry> &entries = table.entries();
+    const int count = entries.size();
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int x = 0; x < width; ++x) {
+            const int index = s[x];
+            const ColorEntry *e = &zeroEntry();
+            if (index < count) {
+                e = &entries[index];
+            } else {
+                for (int plane = 0; plane < 3; ++plane)
+                    qWarning() << "no palette entry for:" << index;
+            }
+            y[x] = e->y;
+            u[x] = e->cb;
+            v[x] = e->cr;
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+void monoToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u, uint8_t *v)
+{
+    const int bytes = width / 8;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int i = 0; i < bytes; ++i) {
+            const uint8_t bits = s[i];
+            for (int b = 0; b < 8; ++b) {
+                const int x = i * 8 + b;
+                y[x] = (bits & (0x80 >> b)) ? 16 : 234;
+                u[x] = 128;
+                v[x] = 128;
+            }
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+void yuv422PackedToYuv444p(bool uyvy, int width, int height, const uint8_t *src, int srcStride, uint8_t *y,
+                           uint8_t *u, uint8_t *v)
+{
+    const int y0 = uyvy ? 1 : 0, cb = uyvy ? 0 : 1, y1 = uyvy ? 3 : 2, cr = uyvy ? 2 : 3;
+    const int pairs = width / 2;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int k = 0; k < pairs; ++k) {
+            const uint8_t *p = s + 4 * k;
+            y[2 * k] = p[y0];
+            y[2 * k + 1] = p[y1];
+            u[2 * k] = u[2 * k + 1] = p[cb];
+            v[2 * k] = v[2 * k + 1] = p[cr];
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+void yuv444_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u,
+                        uint8_t *v)
+{
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int x = 0; x < width; ++x) {
+            y[x] = s[6 * x + 1];
+            u[x] = s[6 * x + 3];
+            v[x] = s[6 * x + 5];
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+void yuv422_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u,
+                        uint8_t *v)
+{
+    const int pairs = width / 2;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int k = 0; k < pairs; ++k) {
+            const uint8_t *p = s + 8 * k;
+            y[2 * k] = p[1];
+            y[2 * k + 1] = p[5];
+            u[2 * k] = u[2 * k + 1] = p[3];
+            v[2 * k] = v[2 * k + 1] = p[7];
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+void uyvy10ToYuv444p10(int width, int height, const uint8_t *src, int srcStride, uint16_t *y, uint16_t *u,
+                       uint16_t *v)
+{
+    uyvy10Lines<uint16_t, 0>(width, height, src, srcStride, y, u, v);
+}
+
+void uyvy10ToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u, uint8_t *v)
+{
+    uyvy10Lines<uint8_t, 2>(width, height, src, srcStride, y, u, v);
+}
+
+void matroxToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u, uint8_t *v)
+{
+    const int blocks = (width - 1) / 16 + 1;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *s = src + size_t(line) * srcStride;
+        for (int blk = 0; blk < blocks; ++blk) {
+            const uint8_t *b = s + 40 * blk;
+            for (int k = 0; k < 8; ++k) {
+                const int x = blk * 16 + 2 * k;
+                for (int i = 0; i < 2 && x + i < width; ++i) {
+                    y[x + i] = b[4 * k + 2 * i];
+                    u[x + i] = b[4 * k + 1];
+                    v[x + i] = b[4 * k + 3];
+                }
+            }
+        }
+        y += width;
+        u += width;
+        v += width;
+    }
+}
+
+void yuv411pToYuv444p(int width, int height, const PlanarSource &src, uint8_t *y, uint8_t *u, uint8_t *v,
+                      bool swapLines)
+{
+    const int cw = width / 4;
+    walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
+        std::memcpy(ly, src.y + size_t(sl) * src.strideY, size_t(width));
+        const uint8_t *planes[2] = {src.u + size_t(sl) * src.strideU, src.v + size_t(sl) * src.strideV};
+        uint8_t *outs[2] = {lu, lv};
+        for (int p = 0; p < 2; ++p) {
+            const uint8_t *c = planes[p];
+            uint8_t *o = outs[p];
+            for (int j = 0; j < cw; ++j) {
+                const int a = c[j];
+                if (j + 1 < cw) {
+                    const int d = c[j + 1];
+                    o[4 * j] = uint8_t(a);
+                    o[4 * j + 1] = uint8_t((a >> 2) + (a >> 1) + (d >> 2));
+                    o[4 * j + 2] = uint8_t((a >> 1) + (d >> 1));
+                    o[4 * j + 3] = uint8_t((a >> 2) + (d >> 1) + (d >> 2));
+                } else {
+                    o[4 * j] = o[4 * j + 1] = o[4 * j + 2] = o[4 * j + 3] = uint8_t(a);
+                }
+            }
+            // Columns past the last whole group take the last chroma sample.
+            for (int x = 4 * cw; x < width; ++x)
+                o[x] = cw > 0 ? c[cw - 1] : 128;
+        }
+    });
+}
+
+void yuv420pToYuv444p(int width, int height, const PlanarSource &src, uint8_t *y, uint8_t *u, uint8_t *v,
+                      bool swapLines)
+{
+    const int chromaLines = height / 2;
+    walkPlanar(width, height, swapLines, y, u, v, [&](int line, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
+        std::memcpy(ly, src.y + size_t(sl) * src.strideY, size_t(width));
+        // Chroma lines are never swapped; an odd last line has no chroma line of
+        // its own and reuses the one above.
+        const int cl = qMax(0, qMin(line / 2, chromaLines - 1));
+        doubleChroma<uint8_t, uint8_t, 0>(src.u + size_t(cl) * src.strideU, lu, width);
+        doubleChroma<uint8_t, uint8_t, 0>(src.v + size_t(cl) * src.strideV, lv, width);
+    });
+}
+
+void yuv422pToYuv444p(int width, int height, const PlanarSource &src, uint8_t *y, uint8_t *u, uint8_t *v,
+                      bool swapLines)
+{
+    const int cw = width / 2;
+    walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
+        std::memcpy(ly, src.y + size_t(sl) * src.strideY, size_t(width));
+        const uint8_t *planes[2] = {src.u + size_t(sl) * src.strideU, src.v + size_t(sl) * src.strideV};
+        uint8_t *outs[2] = {lu, lv};
+        for (int p = 0; p < 2; ++p) {
+            const uint8_t *__restrict c = planes[p];
+            uint8_t *__restrict o = outs[p];
+            for (int j = 0; j + 1 < cw; ++j) {
+                o[2 * j] = c[j];
+                o[2 * j + 1] = uint8_t((c[j] >> 1) + (c[j + 1] >> 1));
+            }
+            if (cw > 0)
+                o[2 * cw - 2] = o[2 * cw - 1] = c[cw - 1];
+            if (width & 1)
+                o[width - 1] = cw > 0 ? c[cw - 1] : 128;
+        }
+    });
+}
+
+void yuv422p10ToYuv444p10(int width, int height, const PlanarSource &src, uint16_t *y, uint16_t *u, uint16_t *v,
+                          bool swapLines)
+{
+    walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint16_t *ly, uint16_t *lu, uint16_t *lv) {
+        std::memcpy(ly, src.y + size_t(sl) * src.strideY, size_t(width) * 2);
+        doubleChroma<uint16_t, uint16_t, 0>(samples16(src.u + size_t(sl) * src.strideU), lu, width);
+        doubleChroma<uint16_t, uint16_t, 0>(samples16(src.v + size_t(sl) * src.strideV), lv, width);
+    });
+}
+
+void yuv422p10ToYuv444p(int width, int height, const PlanarSource &src, uint8_t *y, uint8_t *u, uint8_t *v,
+                        bool swapLines)
+{
+    walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
+        convertSamples<uint16_t, uint8_t>(samples16(src.y + size_t(sl) * src.strideY), ly, width,
+                                          [](int s) { return s >> 2; });
+        doubleChroma<uint16_t, uint8_t, 2>(samples16(src.u + size_t(sl) * src.strideU), lu, width);
+        doubleChroma<uint16_t, uint8_t, 2>(samples16(src.v + size_t(sl) * src.strideV), lv, width);
+    });
+}
+
+void yuv444p10ToYuv444p(int width, int height, const PlanarSource &src, uint8_t *y, uint8_t *u, uint8_t *v,
+                        bool swapLines)
+{
+    walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
+        auto down = [](int s) { return s >> 2; };
+        convertSamples<uint16_t, uint8_t>(samples16(src.y + size_t(sl) * src.strideY), ly, width, down);
+        convertSamples<uint16_t, uint8_t>(samples16(src.u + size_t(sl) * src.strideU), lu, width, down);
+        convertSamples<uint16_t, uint8_t>(samples16(src.v + size_t(sl) * src.strideV), lv, width, down);
+    });
+}
+
+void yuv444pToYuv444p10(int width, int height, const PlanarSource &src, uint16_t *y, uint16_t *u, uint16_t *v,
+                        bool swapLines)
+{
+    walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint16_t *ly, uint16_t *lu, uint16_t *lv) {
+        auto up = [](int s) { return s * 4; };
+        convertSamples<uint8_t, uint16_t>(src.y + size_t(sl) * src.strideY, ly, width, up);
+        convertSamples<uint8_t, uint16_t>(src.u + size_t(sl) * src.strideU, lu, width, up);
+        convertSamples<uint8_t, uint16_t>(src.v + size_t(sl) * src.strideV, lv, width, up);
+    });
+}
+
+void yuv444pToUyvy422(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst)
+{
+    if (!(width & 1)) {
+        const long pairs = long(width) * height / 2;
+        for (long k = 0; k < pairs; ++k) {
+            dst[4 * k] = u[2 * k];
+            dst[4 * k + 1] = y[2 * k];
+            dst[4 * k + 2] = v[2 * k];
+            dst[4 * k + 3] = y[2 * k + 1];
+        }
+        return;
+    }
+    // An odd width ends each line on half a pair, which must stay inside the line.
+    for (int line = 0; line < height; ++line) {
+        const size_t o = size_t(line) * width;
+        uint8_t *d = dst + o * 2;
+        int k = 0;
+        for (; 2 * k + 1 < width; ++k) {
+            d[4 * k] = u[o + 2 * k];
+            d[4 * k + 1] = y[o + 2 * k];
+            d[4 * k + 2] = v[o + 2 * k];
+            d[4 * k + 3] = y[o + 2 * k + 1];
+        }
+        d[4 * k] = u[o + 2 * k];
+        d[4 * k + 1] = y[o + 2 * k];
+    }
+}
+
+void yuv444pToUyvy10(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst,
+                     int dstStride)
+{
+    planar444ToUyvy10<uint8_t, 2>(width, height, y, u, v, dst, dstStride);
+}
+
+void yuv444p10ToUyvy10(int width, int height, const uint16_t *y, const uint16_t *u, const uint16_t *v, uint8_t *dst,
+                       int dstStride)
+{
+    planar444ToUyvy10<uint16_t, 0>(width, height, y, u, v, dst, dstStride);
+}
+
+void yuv444pToMatrox(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst,
+                     int dstStride)
+{
+    const int pairs = (width + 1) / 2;
+    for (int line = 0; line < height; ++line) {
+        const size_t o = size_t(line) * width;
+        uint8_t *d = dst + size_t(line) * dstStride;
+        for (int k = 0; k < pairs; ++k) {
+            const int x = 2 * k;
+            uint8_t *b = d + (k / 8) * 40 + (k % 8) * 4;
+            b[0] = y[o + x];
+            b[1] = u[o + x];
+            b[2] = y[o + qMin(x + 1, width - 1)];
+            b[3] = v[o + x];
+        }
+    }
+}
+
+void yuv444pInterleave(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst)
+{
+    const long n = long(width) * height;
+    for (long i = 0; i < n; ++i) {
+        dst[3 * i] = y[i];
+        dst[3 * i + 1] = u[i];
+        dst[3 * i + 2] = v[i];
+    }
+}
+
+void yuv444pToUyvy422Reduce43(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                              uint8_t *dst)
+{
+    auto t = [](int x) { return (x >> 2) + 21 * x; };
+    auto s = [](int x) { return uint8_t((x >> 2) + (x >> 1)); };
+    auto three = [&](const uint8_t *p, uint8_t *o) {
+        const int a = p[0], b = p[1], c = p[2], d = p[3];
+        o[0] = s(a + (t(b) >> 6));
+        o[1] = s((t(b) >> 5) + (t(c) >> 5));
+        o[2] = s((t(c) >> 6) + d);
+    };
+    const long runs = long(width) * height / 8;
+    for (long r = 0; r < runs; ++r, y += 8, u += 8, v += 8, dst += 12) {
+        uint8_t ys[6];
+        three(y, ys);
+        three(y + 4, ys + 3);
+        const uint8_t out[12] = {u[0], ys[0], v[0], ys[1], u[2], ys[2], v[4], ys[3], u[4], ys[4], v[6], ys[5]};
+        std::memcpy(dst, out, 12);
+    }
+}
+
+void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst)
+{
+    const long n = long(width) * height;
+    for (long i = 0; i < n; ++i) {
+        const int Y = y[i], Cb = u[i], Cr = v[i];
+        dst[3 * i] = uint8_t(yuvToR(Y, Cb, Cr));
+        dst[3 * i + 1] = uint8_t(yuvToG(Y, Cb, Cr));
+        dst[3 * i + 2] = uint8_t(yuvToB(Y, Cb, Cr));
+    }
+}
+
+void yuv444pToRgb16p(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint16_t *r,
+                     uint16_t *g, uint16_t *b)
+{
+    const long n = long(width) * height;
+    for (long i = 0; i < n; ++i) {
+        const int Y = y[i], Cb = u[i], Cr = v[i];
+        r[i] = uint16_t(yuvToR(Y, Cb, Cr) << 8);
+        g[i] = uint16_t(yuvToG(Y, Cb, Cr) << 8);
+        b[i] = uint16_t(yuvToB(Y, Cb, Cr) << 8);
+    }
+}
+
+void fillBlack444p16(int width, int height, uint16_t *y, uint16_t *u, uint16_t *v)
+{
+    const size_t n = size_t(width) * size_t(height);
+    std::fill(y, y + n, uint16_t(64));
+    std::fill(u, u + n, uint16_t(512));
+    std::memcpy(v, u, n * 2);
+}
+
+uint32_t resample8to3(const uint8_t *b)
+{
+    auto t = [](int x) { return (x >> 2) + 21 * x; };
+    const uint32_t o0 = uint32_t(((b[0] + b[1] + (t(b[2]) >> 5)) * 3) >> 3) & 255;
+    const uint32_t o1 = uint32_t(((b[3] + b[4] + (t(b[2]) >> 6) + (t(b[5]) >> 6)) * 3) >> 3) & 255;
+    const uint32_t o2 = uint32_t(((b[6] + b[7] + (t(b[5]) >> 5)) * 3) >> 3) & 255;
+    return o0 | o1 << 8 | o2 << 16;
+}
+
+void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b)
+{
+    *r = uint8_t(yuvToR(*y, *cb, *cr));
+    *g = uint8_t(yuvToG(*y, *cb, *cr));
+    *b = uint8_t(yuvToB(*y, *cb, *cr));
+}
+
+void decodeMatroxBlock(const uint8_t *block, uint16_t *pairs)
+{
+    for (int k = 0; k < 8; ++k) {
+        const uint8_t low = block[32 + k];
+        for (int j = 0; j < 4; ++j)
+            pairs[4 * k + j] = uint16_t(block[4 * k + j] << 2 | ((low >> (2 * j)) & 3));
+    }
+}
+
+void encodeMatroxBlock(const uint16_t *pairs, uint8_t *block)
+{
+    for (int k = 0; k < 8; ++k) {
+        uint8_t low = 0;
+        for (int j = 0; j < 4; ++j) {
+            const uint16_t s = pairs[4 * k + j];
+            block[4 * k + j] = uint8_t(s >> 2);
+            low = uint8_t(low | (s & 3) << (2 * j));
+        }
+        block[32 + k] = low;
+    }
+}
+
+void matroxLineToUyvy10(int width, const uint8_t *src, uint8_t *dst)
+{
+    constexpr uint16_t black[4] = {64, 512, 64, 512};
+    const int pairs = width / 2;
+    // Pairs are decoded a block (8 pairs) at a time; three pairs make one group.
+    uint16_t buf[24 * 4];
+    for (int first = 0; first < pairs; first += 24) {
+        const int n = qMin(24, pairs - first);
+        for (int k = 0; k < 24; ++k)
+            std::memcpy(buf + 4 * k, black, sizeof black);
+        for (int b = 0; b * 8 < n; ++b) {
+            uint16_t block[32];
+            decodeMatroxBlock(src + size_t((first + b * 8) / 8) * 40, block);
+            const int take = qMin(8, n - b * 8);
+            std::memcpy(buf + 4 * b * 8, block, size_t(take) * 4 * 2);
+        }
+        uint8_t *d = dst + size_t(first / 3) * 16;
+        for (int k = 0; k < n; k += 3, d += 16) {
+            const uint16_t *a = buf + 4 * k, *b = a + 4, *c = a + 8; // Y0 Cb Y1 Cr
+            const int left = n - k;
+            put32(d, uint32_t(a[1]) | uint32_t(a[0]) << 10 | uint32_t(a[3]) << 20);
+            put32(d + 4, uint32_t(a[2]) | uint32_t(b[1]) << 10 | uint32_t(b[0]) << 20);
+            if (left >= 2)
+                put32(d + 8, uint32_t(b[3]) | uint32_t(b[2]) << 10 | uint32_t(c[1]) << 20);
+            if (left >= 3)
+                put32(d + 12, uint32_t(c[0]) | uint32_t(c[3]) << 10 | uint32_t(c[2]) << 20);
+        }
+    }
+}
+
+void transferPackedToPlanar(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u,
+                            uint8_t *v)
+{
+    if (!src || !y || !u || !v)
+        return;
+    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+        const size_t o = size_t(first) * width;
+        uyvy10ToYuv444p(width, count, src + size_t(first) * srcStride, srcStride, y + o, u + o, v + o);
+    });
+}
+
+void transferPlanarToPacked(int srcWidth, int srcHeight, const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                            int destWidth, int destHeight, uint8_t *dst)
+{
+    if (!y || !u || !v || !dst)
+        return;
+    Q_UNUSED(srcWidth);
+    const int stride = uyvy10Stride(destWidth);
+    const int lines = qMin(srcHeight, destHeight);
+    BandPool::instance().run(lines, BandPool::transferBandCount(destWidth), [&](int first, int count) {
+        const size_t o = size_t(first) * destWidth;
+        yuv444pToUyvy10(destWidth, count, y + o, u + o, v + o, dst + size_t(first) * stride, stride);
+    });
+}
+
+void transferMatroxToUyvy10(const TransferPackedSrcParams &src, const TransferPackedDestParams &dst)
+{
+    if (!src.data || !dst.data)
+        return;
+    const bool fields = src.secondField != nullptr;
+    const int lines = src.height;
+    const int n = BandPool::transferBandCount(src.width);
+    int height = lines / n;
+    if (fields && (height & 1))
+        ++height;
+    QVector<BandPool::Band> bands;
+    for (int i = 0, first = 0; i < n && first < lines; ++i, first += height)
+        bands.append({first, i == n - 1 ? lines - first : qMin(height, lines - first)});
+    BandPool::instance().run(bands, [&](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            const uint8_t *line = fields ? ((i & 1) ? src.secondField : src.data) + size_t(i >> 1) * src.stride
+                                         : src.data + size_t(i) * src.stride;
+            matroxLineToUyvy10(src.width, line, dst.data + size_t(i) * dst.stride);
+        }
+    });
+}
+
+void transferPackedRect(int srcFrameWidth, int srcFrameHeight, int copyWidth, int copyHeight, int srcTop,
+                        int srcLeft, int destTop, int destLeft, int srcStride, int destStride, const uint8_t *src,
+                        uint8_t *dst)
+{
+    Q_UNUSED(srcFrameHeight);
+    if (!src || !dst || copyWidth <= 0 || copyHeight <= 0 || (srcLeft & 1))
+        return;
+    const int pairs = copyWidth / 2;
+    const int blocks = pairs / 8;
+    // Whole destination blocks only; a destination column inside a block starts
+    // at that block.
+    const size_t destOffset = size_t(qMax(0, destLeft) / 16) * 40;
+    BandPool::instance().run(copyHeight, BandPool::transferBandCount(srcFrameWidth), [&](int first, int count) {
+        for (int r = first; r < first + count; ++r) {
+            const uint8_t *s = src + size_t(srcTop + r) * srcStride;
+            uint8_t *d = dst + size_t(destTop + r) * destStride + destOffset;
+            int block = srcLeft / 16;
+            int pair = (srcLeft / 2) % 8;
+            uint16_t in[32];
+            decodeMatroxBlock(s + size_t(block) * 40, in);
+            for (int b = 0; b < blocks; ++b) {
+                uint16_t out[32];
+                for (int k = 0; k < 8; ++k) {
+                    if (pair == 8) {
+                        decodeMatroxBlock(s + size_t(++block) * 40, in);
+                        pair = 0;
+                    }
+                    std::memcpy(out + 4 * k, in + 4 * pair, 8);
+                    ++pair;
+                }
+                encodeMatroxBlock(out, d + size_t(b) * 40);
+            }
+        }
+    });
+}
+
+void yuv444_12ToRgbBand(const AsyncOpBandParams &p)
+{
+    if (!p.source || !p.dest || p.stride == 0 || p.lineCount == 0 || p.width == 0 || p.packing == 0)
+        return;
+    for (int line = 0; line < p.lineCount; ++line) {
+        const uint8_t *s = p.source + size_t(line) * p.stride;
+        uint8_t *d = p.dest + size_t(line) * p.stride;
+        for (int x = 0; x < p.width; ++x) {
+            const int Y = le16(s + 6 * x), Cb = le16(s + 6 * x + 2), Cr = le16(s + 6 * x + 4);
+            int r, g, b, max, scale;
+            if (p.packing == 37) {
+                const int y = Y >> 6, cb = Cb >> 6, cr = Cr >> 6;
+                r = (1195 * y + 1724 * cr - 959168) >> 10;
+                g = (1195 * y + (1895 - cb) * 192 - 668 * cr) >> 10;
+                b = (1195 * y + 2199 * cb - 1202368) >> 10;
+                max = 1023;
+                scale = 64;
+            } else {
+                const int y = Y >> 4, cb = Cb >> 4, cr = Cr >> 4;
+                r = (1196 * y + 1725 * cr - 3838976) >> 10;
+                g = (1196 * y - 192 * cb - 668 * cr + 1455104) >> 10;
+                b = (1196 * y + 2201 * cb - 4813824) >> 10;
+                max = 4095;
+                scale = 16;
+            }
+            const uint16_t out[3] = {uint16_t(qBound(0, r, max) * scale), uint16_t(qBound(0, g, max) * scale),
+                                     uint16_t(qBound(0, b, max) * scale)};
+            std::memcpy(d + 6 * x, out, 6);
+        }
+    }
+}
+
+void convertYuv444_12ToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, const uint8_t *src,
+                           const int *srcStride, uint8_t *dst, const int *destPacking)
+{
+    if (!destPacking || (*destPacking != 37 && *destPacking != 38) || srcWidth != destWidth || !srcStride)
+        return;
+    const int lines = qMin(srcHeight, destHeight);
+    const int stride = *srcStride;
+    const int packing = *destPacking;
+    BandPool::instance().run(lines, BandPool::bandCount(srcWidth), [&](int first, int count) {
+        AsyncOpBandParams p;
+        p.source = src ? src + size_t(first) * stride : nullptr;
+        p.stride = stride;
+        p.lineCount = count;
+        p.dest = dst ? dst + size_t(first) * stride : nullptr;
+        p.width = srcWidth;
+        p.packing = packing;
+        yuv444_12ToRgbBand(p);
+    });
+}
+
+} // namespace Media

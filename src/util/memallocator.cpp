@@ -1,0 +1,79 @@
+#include "util/memallocator.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace Mem {
+
+namespace {
+
+std::atomic<Allocator *> s_installed{nullptr};
+
+// Binary units with two decimals, as the size texts of the log use them.
+QString sizeText(qint64 bytes)
+{
+    static const char *const units[] = {"B", "KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024.0 && unit < 4) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 2).arg(QLatin1String(units[unit]));
+}
+
+} // namespace
+
+Allocator::Allocator(const QString &name)
+    : m_name(name)
+{
+}
+
+Allocator::~Allocator() = default;
+
+Allocator *Allocator::installed()
+{
+    return s_installed.load(std::memory_order_acquire);
+}
+
+void Allocator::install(Allocator *allocator)
+{
+    s_installed.store(allocator, std::memory_order_release);
+}
+
+BasicAllocator::BasicAllocator()
+    : Allocator(QStringLiteral("basic"))
+{
+}
+
+Allocation BasicAllocator::allocate(quint32 size)
+{
+    ++m_count;
+    m_bytesInUse += qint32(size);
+    report();
+    Allocation allocation;
+    // malloc(0) may give null; one byte keeps "allocated" distinct from "failed".
+    allocation.data = std::malloc(size ? size : 1);
+    allocation.size = allocation.data ? size : 0;
+    if (!allocation.data)
+        qWarning() << "BasicAllocator::allocate - out of memory for" << size << "bytes";
+    return allocation;
+}
+
+void BasicAllocator::release(const Allocation &allocation)
+{
+    m_bytesInUse -= qint32(allocation.size);
+    --m_count;
+    report();
+    std::free(allocation.data);
+}
+
+void BasicAllocator::report() const
+{
+    if (m_verbose)
+        qDebug().noquote() << name() << m_count << sizeText(m_bytesInUse);
+}
+
+} // namespace Mem

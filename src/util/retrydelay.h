@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace Util {
+
+//! Growth rule of retryDelay. Values outside the enumeration behave as RetryConstant.
+enum RetryMode { RetryConstant = 0, RetryLinear = 1, RetryDoubling = 2 };
+
+//! Delay factor before retry n (counted from 1); n = 0 warns and counts as 1.
+quint32 retryDelay(quint32 retry, RetryMode mode);
+
+//! Seconds the shared back-off pauses before retry n: 5 × retryDelay(n, RetryDoubling).
+quint64 retryPauseSeconds(quint32 retry);
+
+//! Blocks the calling thread for the shared back-off before retry n, through the
+//! installed sleep function.
+void sleepBeforeRetry(quint32 retry);
+
+using RetrySleeper = std::function<void(quint64 seconds)>;
+
+//! Replaces the function that sleepBeforeRetry sleeps through and returns the previous
+//! one; an empty function restores the real sleep. Tests install a recorder here so
+//! that no retry loop ever sleeps for seconds.
+RetrySleeper setRetrySleeper(RetrySleeper sleeper);
+
+} // namespace Util

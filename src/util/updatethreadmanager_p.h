@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QList>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QTimer>
+
+class UpdateThreadItem;
+
+//! The update thread's state; lives on the update thread's stack.
+class UpdateThreadImpl : public QObject
+{
+    Q_OBJECT
+
+public:
+    UpdateThreadImpl();
+    ~UpdateThreadImpl() override;
+
+    void addItem(UpdateThreadItem *item);
+    void removeItem(UpdateThreadItem *item);
+    void shutdown();
+
+    QTimer m_timer;
+    QReadWriteLock m_itemsLock;
+    QList<UpdateThreadItem *> m_items;
+    QReadWriteLock m_currentLock;
+    UpdateThreadItem *m_current = nullptr;
+    QReadWriteLock m_removedLock;
+    QList<UpdateThreadItem *> m_removed;
+    QAtomicInt m_shutdown { 0 };
+    QAtomicInt m_complete { 0 };
+
+public slots:
+    void onTimeout();
+};

@@ -1,0 +1,168 @@
+#include "support/utilmessagelog.h"
+#include "util/json.h"
+
+#include <QtTest>
+
+using TestSupport::MessageLog;
+
+class TestJson : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toVariantScalarsAndDocuments_data();
+    void toVariantScalarsAndDocuments();
+    void parseErrorsWarnWithCallersText_data();
+    void parseErrorsWarnWithCallersText();
+    void nullIsInvalidAtEveryDepth();
+    void fromStringIsUtf8();
+    void toJsonCompact_data();
+    void toJsonCompact();
+    void toJsonStringIndented_data();
+    void toJsonStringIndented();
+    void roundTripOfNestedValue();
+};
+
+void TestJson::toVariantScalarsAndDocuments_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("empty") << QByteArray() << QVariant();
+    QTest::newRow("blanks") << QByteArray("   \n ") << QVariant();
+    QTest::newRow("number") << QByteArray("42") << QVariant(42.0);
+    QTest::newRow("string") << QByteArray("\"abc\"") << QVariant(QStringLiteral("abc"));
+    QTest::newRow("true") << QByteArray("true") << QVariant(true);
+    QTest::newRow("null") << QByteArray("null") << QVariant();
+    QTest::newRow("first of several") << QByteArray("1,2") << QVariant(1.0);
+    QTest::newRow("object") << QByteArray("{\"a\":1,\"b\":[true,\"x\"]}")
+                            << QVariant(QVariantMap{{"a", 1.0}, {"b", QVariantList{true, "x"}}});
+    QTest::newRow("blank before object")
+        << QByteArray(" {\"a\":\"b\"}") << QVariant(QVariantMap{{"a", QStringLiteral("b")}});
+    QTest::newRow("array") << QByteArray("[1,\"two\"]") << QVariant(QVariantList{1.0, QStringLiteral("two")});
+    QTest::newRow("empty array") << QByteArray("[]") << QVariant(QVariantList());
+}
+
+void TestJson::toVariantScalarsAndDocuments()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QVariant, expected);
+    MessageLog log;
+    const QVariant value = Util::JSON::toVariant(text);
+    QCOMPARE(value.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(value.userType(), expected.userType());
+        QCOMPARE(value, expected);
+    }
+    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+}
+
+void TestJson::parseErrorsWarnWithCallersText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("bare word") << QByteArray("abc");
+    QTest::newRow("garbage after object") << QByteArray("{\"a\":1}x");
+    QTest::newRow("truncated object") << QByteArray("{\"a\":");
+    QTest::newRow("truncated array") << QByteArray("[1,2");
+    QTest::newRow("unterminated string") << QByteArray("\"abc");
+}
+
+void TestJson::parseErrorsWarnWithCallersText()
+{
+    QFETCH(QByteArray, text);
+    MessageLog log;
+    QVERIFY(!Util::JSON::toVariant(text).isValid());
+    const QStringList warnings = log.warnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().startsWith("JSON - parse error:"));
+    // The text is logged in its quoted debug form, so quotes and line breaks in
+    // a reply body cannot forge log lines.
+    QString callers;
+    QDebug(&callers) << text;
+    QVERIFY2(warnings.first().contains(callers.trimmed()), qPrintable(warnings.first()));
+    // The bracketed text is an internal detail and must not show in the log.
+    QString bracketed;
+    QDebug(&bracketed) << '[' + text + ']';
+    QVERIFY(!warnings.first().contains(bracketed.trimmed()));
+}
+
+void TestJson::nullIsInvalidAtEveryDepth()
+{
+    const QVariantMap map = Util::JSON::toVariant("{\"a\":null,\"b\":[null,{\"c\":null}]}").toMap();
+    QVERIFY(map.contains("a"));
+    QVERIFY(!map.value("a").isValid());
+    const QVariantList list = map.value("b").toList();
+    QCOMPARE(list.size(), 2);
+    QVERIFY(!list.at(0).isValid());
+    QVERIFY(!list.at(1).toMap().value("c").isValid());
+    QCOMPARE(Util::JSON::toJson(map), QByteArray("{\"a\":null,\"b\":[null,{\"c\":null}]}"));
+}
+
+void TestJson::fromStringIsUtf8()
+{
+    const QString text = QString::fromUtf8("{\"name\":\"Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC\"}");
+    QCOMPARE(Util::JSON::fromString(text).toMap().value("name").toString(),
+             QString::fromUtf8("Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC"));
+    QCOMPARE(Util::JSON::fromString(QStringLiteral("7")), QVariant(7.0));
+}
+
+void TestJson::toJsonCompact_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("invalid") << QVariant() << QByteArray("null");
+    QTest::newRow("string") << QVariant(QStringLiteral("abc")) << QByteArray("\"abc\"");
+    QTest::newRow("string with quote") << QVariant(QStringLiteral("a\"b\n")) << QByteArray("\"a\\\"b\\n\"");
+    QTest::newRow("int") << QVariant(5) << QByteArray("5");
+    QTest::newRow("double") << QVariant(2.5) << QByteArray("2.5");
+    QTest::newRow("bool") << QVariant(false) << QByteArray("false");
+    QTest::newRow("empty map") << QVariant(QVariantMap()) << QByteArray("{}");
+    QTest::newRow("empty list") << QVariant(QVariantList()) << QByteArray("[]");
+    QTest::newRow("string list") << QVariant(QStringList{"a", "b"}) << QByteArray("[\"a\",\"b\"]");
+    QTest::newRow("map") << QVariant(QVariantMap{{"k", QVariantList{1, "x"}}})
+                         << QByteArray("{\"k\":[1,\"x\"]}");
+}
+
+void TestJson::toJsonCompact()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Util::JSON::toJson(value), expected);
+}
+
+void TestJson::toJsonStringIndented_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("invalid") << QVariant() << QStringLiteral("null");
+    QTest::newRow("number") << QVariant(5) << QStringLiteral("5\n");
+    QTest::newRow("string") << QVariant(QStringLiteral("abc")) << QStringLiteral("\"abc\"\n");
+    QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}, {"b", QVariantList{true}}})
+                         << QStringLiteral("{\n    \"a\": 1,\n    \"b\": [\n        true\n    ]\n}\n");
+}
+
+void TestJson::toJsonStringIndented()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(Util::JSON::toJsonString(value), expected);
+}
+
+void TestJson::roundTripOfNestedValue()
+{
+    const QVariantMap value{{"name", QString::fromUtf8("caf\xC3\xA9")},
+                            {"tags", QStringList{"a", "b"}},
+                            {"in", 1.5},
+                            {"nested", QVariantMap{{"empty", QVariantList()}, {"flag", true}}}};
+    const QVariant back = Util::JSON::toVariant(Util::JSON::toJson(value));
+    QCOMPARE(back.toMap().value("name"), value.value("name"));
+    QCOMPARE(back.toMap().value("tags").toStringList(), QStringList({"a", "b"}));
+    QCOMPARE(back.toMap().value("in"), QVariant(1.5));
+    QCOMPARE(back.toMap().value("nested"), value.value("nested"));
+    QCOMPARE(Util::JSON::toVariant(Util::JSON::toJsonString(value).toUtf8()), back);
+}
+
+QTEST_GUILESS_MAIN(TestJson)
+#include "tst_json.moc"

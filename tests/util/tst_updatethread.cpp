@@ -1,0 +1,290 @@
+#include "util/updatethreaditem.h"
+#include "util/updatethreadmanager.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QMutex journalMutex;
+QStringList journal;
+
+void note(const QString &entry)
+{
+    QMutexLocker lock(&journalMutex);
+    journal << entry;
+}
+
+QStringList journalEntries()
+{
+    QMutexLocker lock(&journalMutex);
+    return journal;
+}
+
+// Collects every message of the process, whatever thread logs it.
+class MessageCapture
+{
+public:
+    MessageCapture() { s_previous = qInstallMessageHandler(&MessageCapture::handler); }
+    ~MessageCapture() { qInstallMessageHandler(s_previous); }
+
+    static QStringList messages()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_messages;
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_messages.clear();
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_messages << text;
+        }
+        if (type != QtDebugMsg)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_messages;
+};
+
+class Item : public UpdateThreadItem
+{
+public:
+    explicit Item(const QString &name, bool blocking = false) : m_name(name), m_blocking(blocking) {}
+
+    bool update() override
+    {
+        entered.release();
+        if (m_blocking)
+            gate.acquire();
+        count.fetch_add(1);
+        note(m_name);
+        return true;
+    }
+
+    std::atomic<int> count { 0 };
+    QSemaphore entered;
+    QSemaphore gate;
+
+private:
+    QString m_name;
+    bool m_blocking;
+};
+
+struct Started
+{
+    explicit Started(int interval = 3600000)
+    {
+        manager.setInterval(interval);
+        manager.start();
+    }
+    ~Started()
+    {
+        manager.shutdown();
+        manager.wait(5000);
+    }
+    UpdateThreadManager manager;
+};
+
+} // namespace
+
+class TestUpdateThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void itemsNeedARunningThread();
+    void addingAnItemRunsAPassAtOnce();
+    void timedPasses();
+    void itemRegisteredTwiceUpdatesTwice();
+    void removeWaitsForTheUpdateInProgress();
+    void removalEndsThePassAtThatItem();
+    void updateNowWaitsForThePass();
+    void shutdownThenDestroy();
+};
+
+void TestUpdateThread::init()
+{
+    QMutexLocker lock(&journalMutex);
+    journal.clear();
+}
+
+void TestUpdateThread::itemsNeedARunningThread()
+{
+    Item item(QStringLiteral("a"));
+    {
+        UpdateThreadManager manager;
+        manager.setInterval(10);
+        manager.addItem(&item); // not started: ignored
+        manager.start();
+        QTRY_VERIFY(manager.isReady());
+        manager.shutdown();
+        QVERIFY(manager.wait(5000));
+        QVERIFY(!manager.isReady());
+        manager.addItem(&item); // ended: ignored
+        manager.removeItem(&item);
+    }
+    QCOMPARE(item.count.load(), 0);
+}
+
+void TestUpdateThread::addingAnItemRunsAPassAtOnce()
+{
+    Started s; // passes an hour apart
+    QTRY_VERIFY(s.manager.isReady());
+    Item item(QStringLiteral("a"));
+    s.manager.addItem(&item);
+    QTRY_COMPARE_WITH_TIMEOUT(item.count.load(), 1, 2000);
+    s.manager.removeItem(&item);
+}
+
+void TestUpdateThread::timedPasses()
+{
+    Started s(5);
+    QTRY_VERIFY(s.manager.isReady());
+    Item item(QStringLiteral("a"));
+    s.manager.addItem(&item);
+    QTRY_VERIFY(item.count.load() >= 4);
+    s.manager.removeItem(&item);
+    const int after = item.count.load();
+    QTest::qWait(30);
+    QCOMPARE(item.count.load(), after);
+}
+
+void TestUpdateThread::itemRegisteredTwiceUpdatesTwice()
+{
+    Started s;
+    QTRY_VERIFY(s.manager.isReady());
+    Item blocker(QStringLiteral("blocker"), true);
+    Item twice(QStringLiteral("twice"));
+    s.manager.addItem(&blocker);
+    QVERIFY(blocker.entered.tryAcquire(1, 5000)); // first pass holds [blocker] only
+    s.manager.addItem(&twice);
+    s.manager.addItem(&twice);
+    blocker.gate.release(100);
+    // Two more passes, each over [blocker, twice, twice].
+    QTRY_COMPARE(twice.count.load(), 4);
+    QTRY_COMPARE(blocker.count.load(), 3);
+
+    s.manager.removeItem(&twice); // one call removes both entries
+    Item last(QStringLiteral("last"));
+    s.manager.addItem(&last);
+    QTRY_COMPARE(last.count.load(), 1);
+    QCOMPARE(twice.count.load(), 4);
+    s.manager.removeItem(&last);
+    s.manager.removeItem(&blocker);
+}
+
+void TestUpdateThread::removeWaitsForTheUpdateInProgress()
+{
+    Started s;
+    QTRY_VERIFY(s.manager.isReady());
+    Item item(QStringLiteral("a"), true);
+    s.manager.addItem(&item);
+    QVERIFY(item.entered.tryAcquire(1, 5000));
+
+    MessageCapture capture;
+    std::atomic<bool> returned { false };
+    std::thread remover([&] {
+        s.manager.removeItem(&item);
+        returned = true;
+    });
+    QTRY_VERIFY(MessageCapture::messages().filter("UpdateThread::removeItem - update in progress").size() >= 2);
+    QVERIFY(!returned);
+    item.gate.release();
+    remover.join();
+    QVERIFY(returned);
+    QCOMPARE(item.count.load(), 1);
+}
+
+void TestUpdateThread::removalEndsThePassAtThatItem()
+{
+    Started s;
+    QTRY_VERIFY(s.manager.isReady());
+    Item first(QStringLiteral("first"), true);
+    Item removed(QStringLiteral("removed"));
+    Item later(QStringLiteral("later"));
+
+    s.manager.addItem(&first);
+    QVERIFY(first.entered.tryAcquire(1, 5000)); // pass 1: [first]
+    s.manager.addItem(&removed);
+    s.manager.addItem(&later);
+    first.gate.release();
+    QVERIFY(first.entered.tryAcquire(1, 5000)); // pass 2: [first, removed, later], inside first
+
+    s.manager.removeItem(&removed); // not current: returns at once
+    first.gate.release();
+    QVERIFY(first.entered.tryAcquire(1, 5000)); // pass 3 started: pass 2 ended at "removed"
+    QCOMPARE(later.count.load(), 0);
+
+    first.gate.release(100);
+    QTRY_COMPARE(later.count.load(), 1); // the next pass takes the rest
+    QCOMPARE(removed.count.load(), 0);
+    QCOMPARE(journalEntries().mid(0, 4), (QStringList{ "first", "first", "first", "later" }));
+    s.manager.removeItem(&first);
+    s.manager.removeItem(&later);
+}
+
+void TestUpdateThread::updateNowWaitsForThePass()
+{
+    Started s;
+    QTRY_VERIFY(s.manager.isReady());
+    Item item(QStringLiteral("a"), true);
+    s.manager.addItem(&item);
+    QVERIFY(item.entered.tryAcquire(1, 5000));
+
+    std::atomic<bool> returned { false };
+    std::thread caller([&] {
+        item.updateNow();
+        returned = true;
+    });
+    // updateNow cannot enter update() while the pass is inside it.
+    QVERIFY(!item.entered.tryAcquire(1, 100));
+    QVERIFY(!returned);
+    item.gate.release(2);
+    caller.join();
+    QCOMPARE(item.count.load(), 2);
+    s.manager.removeItem(&item);
+}
+
+void TestUpdateThread::shutdownThenDestroy()
+{
+    MessageCapture capture;
+    {
+        UpdateThreadManager manager;
+        manager.start();
+        QTRY_VERIFY(manager.isReady());
+        manager.shutdown();
+        QVERIFY(manager.wait(5000));
+        MessageCapture::clear();
+    }
+    QCOMPARE(MessageCapture::messages(), (QStringList{ "UpdateThreadManager::UpdateThreadManager >> DTOR",
+                                                       "UpdateThreadManager::UpdateThreadManager << DTOR" }));
+    MessageCapture::clear();
+    {
+        UpdateThreadManager manager;
+        manager.start();
+        QTRY_VERIFY(manager.isReady());
+        manager.shutdown();
+        QTRY_VERIFY(manager.isFinished());
+    }
+    const QStringList messages = MessageCapture::messages();
+    QVERIFY(messages.contains("UpdateThreadImpl::shutdown"));
+    // No pass runs after the shutdown flag is set, so the worker is never complete.
+    QVERIFY(messages.contains("UpdateThreadImpl::DTOR - not shutdown"));
+    QVERIFY(!messages.contains("UpdateThreadImpl::shutdown: called twice"));
+    QVERIFY(!messages.filter("not completer").size());
+    QVERIFY(!messages.contains("\nUpdateThreadManager::UpdateThreadManager - not shutdown"));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateThread)
+#include "tst_updatethread.moc"
