@@ -24,11 +24,11 @@ QStringList journalEntries()
 }
 
 // Collects every message of the process, whatever thread logs it.
-class MessageCapture
+class MessageLog
 {
 public:
-    MessageCapture() { s_previous = qInstallMessageHandler(&MessageCapture::handler); }
-    ~MessageCapture() { qInstallMessageHandler(s_previous); }
+    MessageLog() { s_previous = qInstallMessageHandler(&MessageLog::handler); }
+    ~MessageLog() { qInstallMessageHandler(s_previous); }
 
     static QStringList messages()
     {
@@ -192,13 +192,13 @@ void TestUpdateThread::removeWaitsForTheUpdateInProgress()
     s.manager.addItem(&item);
     QVERIFY(item.entered.tryAcquire(1, 5000));
 
-    MessageCapture capture;
+    MessageLog capture;
     std::atomic<bool> returned { false };
     std::thread remover([&] {
         s.manager.removeItem(&item);
         returned = true;
     });
-    QTRY_VERIFY(MessageCapture::messages().filter("UpdateThread::removeItem - update in progress").size() >= 2);
+    QTRY_VERIFY(MessageLog::messages().filter("UpdateThread::removeItem - update in progress").size() >= 2);
     QVERIFY(!returned);
     item.gate.release();
     remover.join();
@@ -258,18 +258,18 @@ void TestUpdateThread::updateNowWaitsForThePass()
 
 void TestUpdateThread::shutdownThenDestroy()
 {
-    MessageCapture capture;
+    MessageLog capture;
     {
         UpdateThreadManager manager;
         manager.start();
         QTRY_VERIFY(manager.isReady());
         manager.shutdown();
         QVERIFY(manager.wait(5000));
-        MessageCapture::clear();
+        MessageLog::clear();
     }
-    QCOMPARE(MessageCapture::messages(), (QStringList{ "UpdateThreadManager::UpdateThreadManager >> DTOR",
+    QCOMPARE(MessageLog::messages(), (QStringList{ "UpdateThreadManager::UpdateThreadManager >> DTOR",
                                                        "UpdateThreadManager::UpdateThreadManager << DTOR" }));
-    MessageCapture::clear();
+    MessageLog::clear();
     {
         UpdateThreadManager manager;
         manager.start();
@@ -277,7 +277,7 @@ void TestUpdateThread::shutdownThenDestroy()
         manager.shutdown();
         QTRY_VERIFY(manager.isFinished());
     }
-    const QStringList messages = MessageCapture::messages();
+    const QStringList messages = MessageLog::messages();
     QVERIFY(messages.contains("UpdateThreadImpl::shutdown"));
     // No pass runs after the shutdown flag is set, so the worker is never complete.
     QVERIFY(messages.contains("UpdateThreadImpl::DTOR - not shutdown"));
