@@ -1,11 +1,11 @@
-#include "support/utilmessagelog.h"
+#include "support/util_messagecapture.h"
 #include "util/filenames.h"
 
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using TestSupport::MessageLog;
+using TestSupport::MessageCapture;
 
 class TestFileNames : public QObject
 {
@@ -98,12 +98,12 @@ void TestFileNames::nonMatchingNumberedNamesAreLogged()
         QFile file(dir.filePath(entry));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    MessageLog log;
+    MessageCapture log;
     QCOMPARE(Util::findNextFreeFilename(dir, "clip", "mov", Qt::CaseSensitive), QStringLiteral("clip-3.mov"));
-    QVERIFY(log.contains(QtDebugMsg, {"findNextFreeFilename: failed to find a match for:", "clip-x.mov"}));
-    QVERIFY(!log.contains(QtDebugMsg, {"failed to find a match for:", "clip-2.mov"}));
-    QVERIFY(log.contains(QtDebugMsg, {"findNextFreeFilename: returning:", "clip-3.mov"}));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.contains(QtDebugMsg, "findNextFreeFilename: failed to find a match for: \"clip-x.mov\""));
+    QVERIFY(!log.contains(QtDebugMsg, "failed to find a match for: \"clip-2.mov\""));
+    QVERIFY(log.contains(QtDebugMsg, "findNextFreeFilename: returning: \"clip-3.mov\""));
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
 
 void TestFileNames::danglingLinkIsTaken()
@@ -189,13 +189,13 @@ void TestFileNames::splitPath()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(bool, warned);
-    MessageLog log;
+    MessageCapture log;
     QString gotFolder = "stale";
     QString gotName = "stale";
     Util::splitPath(path, gotFolder, gotName);
     QCOMPARE(gotFolder, folder);
     QCOMPARE(gotName, name);
-    QCOMPARE(log.contains(QtWarningMsg, {"splitPath used on a directory"}), warned);
+    QCOMPARE(log.contains(QtWarningMsg, "splitPath used on a directory"), warned);
 }
 
 void TestFileNames::baseNameParts_data()

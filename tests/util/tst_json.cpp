@@ -1,9 +1,9 @@
-#include "support/utilmessagelog.h"
+#include "support/util_messagecapture.h"
 #include "util/json.h"
 
 #include <QtTest>
 
-using TestSupport::MessageLog;
+using TestSupport::MessageCapture;
 
 class TestJson : public QObject
 {
@@ -47,14 +47,14 @@ void TestJson::toVariantScalarsAndDocuments()
 {
     QFETCH(QByteArray, text);
     QFETCH(QVariant, expected);
-    MessageLog log;
+    MessageCapture log;
     const QVariant value = Util::JSON::toVariant(text);
     QCOMPARE(value.isValid(), expected.isValid());
     if (expected.isValid()) {
         QCOMPARE(value.userType(), expected.userType());
         QCOMPARE(value, expected);
     }
-    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+    QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts(QtWarningMsg).join('\n')));
 }
 
 void TestJson::parseErrorsWarnWithCallersText_data()
@@ -70,9 +70,9 @@ void TestJson::parseErrorsWarnWithCallersText_data()
 void TestJson::parseErrorsWarnWithCallersText()
 {
     QFETCH(QByteArray, text);
-    MessageLog log;
+    MessageCapture log;
     QVERIFY(!Util::JSON::toVariant(text).isValid());
-    const QStringList warnings = log.warnings();
+    const QStringList warnings = log.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings.first().startsWith("JSON - parse error:"));
     // The text is logged in its quoted debug form, so quotes and line breaks in

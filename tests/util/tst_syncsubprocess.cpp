@@ -1,11 +1,11 @@
-#include "support/utilmessagelog.h"
+#include "support/util_messagecapture.h"
 #include "util/syncsubprocess.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using TestSupport::MessageLog;
+using TestSupport::MessageCapture;
 
 class TestSyncSubprocess : public QObject
 {
@@ -25,12 +25,12 @@ private slots:
 
 void TestSyncSubprocess::success()
 {
-    MessageLog log;
+    MessageCapture log;
     SyncSubprocess process("/bin/sh", {"-c", "printf 'a\\nb'; echo warn >&2"});
     QVERIFY(process.run(10000));
     QCOMPARE(process.standardOutput(), QByteArray("a\nb"));
     QCOMPARE(process.standardOutput(), QByteArray("a\nb"));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
 
 void TestSyncSubprocess::argumentsAreNeverShellText()
@@ -54,11 +54,10 @@ void TestSyncSubprocess::programWithBlank()
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    MessageLog log;
+    MessageCapture log;
     SyncSubprocess process(program, {"one two"});
-    QVERIFY(log.contains(QtWarningMsg, {"SycnSubprocess: looks like supplied command has arguments."
-                                        " These should be passed separately",
-                                        "my tool"}));
+    QVERIFY(log.contains(QtWarningMsg, "SycnSubprocess: looks like supplied command has arguments."
+                                       " These should be passed separately \"" + program + "\""));
     QVERIFY(process.run(10000));
     QCOMPARE(process.standardOutput(), QByteArray("1:one two\n"));
 }
@@ -67,21 +66,20 @@ void TestSyncSubprocess::commandLineAsProgram()
 {
     QTemporaryDir dir;
     const QString marker = dir.filePath("marker");
-    MessageLog log;
+    MessageCapture log;
     SyncSubprocess process("touch " + marker, {});
-    QVERIFY(log.contains(QtWarningMsg, {"looks like supplied command has arguments"}));
+    QVERIFY(log.contains(QtWarningMsg, "looks like supplied command has arguments"));
     QVERIFY(!process.run(10000));
-    QVERIFY(log.contains(QtWarningMsg, {"subprocess failed to start:", "FailedToStart"}));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("subprocess failed to start: \"touch %1\" () FailedToStart").arg(marker)));
     QVERIFY(!QFile::exists(marker));
 }
 
 void TestSyncSubprocess::missingProgram()
 {
-    MessageLog log;
+    MessageCapture log;
     SyncSubprocess process("/nonexistent/kelm-tool", {"-v"});
     QVERIFY(!process.run(10000));
-    QVERIFY(log.contains(QtWarningMsg, {"subprocess failed to start:", "/nonexistent/kelm-tool", "-v",
-                                        "FailedToStart"}));
+    QVERIFY(log.contains(QtWarningMsg, "subprocess failed to start: \"/nonexistent/kelm-tool\" (\"-v\") FailedToStart"));
     QVERIFY(process.standardOutput().isEmpty());
 }
 
@@ -100,10 +98,10 @@ void TestSyncSubprocess::failures()
     QFETCH(QString, script);
     QFETCH(QString, status);
     QFETCH(int, code);
-    MessageLog log;
+    MessageCapture log;
     SyncSubprocess process("/bin/sh", {"-c", script});
     QVERIFY(!process.run(10000));
-    const QStringList warnings = log.warnings();
+    const QStringList warnings = log.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 2);
     QVERIFY2(warnings.at(0).startsWith("subprocess exited with error:"), qPrintable(warnings.at(0)));
     QVERIFY2(warnings.at(0).contains("exit status " + status), qPrintable(warnings.at(0)));
@@ -115,13 +113,13 @@ void TestSyncSubprocess::failures()
 
 void TestSyncSubprocess::timeOutEndsAtDestruction()
 {
-    MessageLog log;
+    MessageCapture log;
     QElapsedTimer timer;
     timer.start();
     {
         SyncSubprocess process("/bin/sh", {"-c", "echo started; exec sleep 30"});
         QVERIFY(!process.run(300));
-        QVERIFY(log.contains(QtWarningMsg, {"subprocess failed to finish:", "Timedout"}));
+        QVERIFY(log.contains(QtWarningMsg, "subprocess failed to finish: \"/bin/sh\" (\"-c\", \"echo started; exec sleep 30\") Timedout"));
         QCOMPARE(process.standardOutput(), QByteArray("started\n"));
     }
     // Destruction ends the program instead of waiting for it.

@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/util_messagecapture.h"
 #include "util/thumbnailcache.h"
 
 #include <QIcon>
@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QtTest>
 
-using TestSupport::MessageLog;
+using TestSupport::MessageCapture;
 
 namespace {
 
@@ -91,7 +91,7 @@ void TestThumbnailCache::cacheKeys()
 {
     Util::ThumbnailCache &cache = Util::ThumbnailCache::instance();
     QCOMPARE(&cache, &Util::ThumbnailCache::instance());
-    MessageLog log;
+    MessageCapture log;
     const auto fetches = [&] { return log.texts(QtDebugMsg).filter("thumbnail: fetching"); };
     QCOMPARE(cache.thumbnail("MOV", 100).size(), QSize(32, 32));
     QCOMPARE(cache.thumbnail("mov", 64).size(), QSize(32, 32));
@@ -110,12 +110,12 @@ void TestThumbnailCache::cacheKeys()
 
 void TestThumbnailCache::missingIconIsAskedOnce()
 {
-    MessageLog log;
+    MessageCapture log;
     Util::ThumbnailCache &cache = Util::ThumbnailCache::instance();
     QVERIFY(cache.thumbnail("kelmnoicon", 32).isNull());
     QVERIFY(cache.thumbnail("KELMNOICON", 32).isNull());
     QCOMPARE(log.texts(QtDebugMsg).filter("thumbnail: failed for").size(), 1);
-    QVERIFY(log.contains(QtDebugMsg, {"thumbnail: failed for", ".kelmnoicon"}));
+    QVERIFY(log.contains(QtDebugMsg, "thumbnail: failed for \".kelmnoicon\""));
 }
 
 void TestThumbnailCache::otherThreads()
