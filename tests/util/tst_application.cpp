@@ -3,12 +3,12 @@
 
 #include <csignal>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/application.h"
 #include "util/logging.h"
 #include "util/settings.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestApplication : public QObject
 {
@@ -36,7 +36,7 @@ void TestApplication::identity()
 
 void TestApplication::initRunsOnAndBuildsSettings()
 {
-    MessageCapture capture;
+    MessageLog capture;
     QVERIFY(!Util::Application::instance()->init());
     QVERIFY(capture.contains(QtDebugMsg, "Settings::migrate:"));
     QVERIFY(capture.contains(QtDebugMsg, "\n\nLogger\n\nRelease:\n"));
@@ -90,7 +90,7 @@ void TestApplication::localeSettings()
     settings->setValue(Settings::Key("text-codec"), codec);
     settings->setValue(Settings::Key("logging"), false, Settings::LocalStore);
     QTextCodec *before = QTextCodec::codecForLocale();
-    MessageCapture capture;
+    MessageLog capture;
     QCOMPARE(Util::Application::instance()->applyLocaleSettings(), problems);
     QStringList seen;
     for (const QString &warning : capture.texts(QtWarningMsg)) {
@@ -116,7 +116,7 @@ void TestApplication::firstRunSwitchesLoggingOn()
     settings->remove(Settings::Key("logging"));
     Util::Application *app = Util::Application::instance();
     QVERIFY(!app->logging()->isEnabled());
-    MessageCapture capture;
+    MessageLog capture;
     app->applyLocaleSettings();
     QVERIFY(app->logging()->isEnabled());
     QCOMPARE(app->logging()->spec(), QStringLiteral("auto"));

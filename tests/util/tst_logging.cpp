@@ -1,13 +1,13 @@
 #include <QLoggingCategory>
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "support/util_stdcapture.h"
 #include "util/logfile.h"
 #include "util/logging.h"
 #include "util/loggingobject.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 using TestSupport::StdCapture;
 
 Q_LOGGING_CATEGORY(httpSync, "http.sync")
@@ -147,7 +147,7 @@ void TestLogging::debugSpecWritesDetail()
 
 void TestLogging::loggingObject()
 {
-    MessageCapture capture;
+    MessageLog capture;
     LoggingObject object(QStringLiteral("ServiceMonitorConsul"));
     QCOMPARE(object.prefix(), QByteArray("ServiceMonitorConsul:"));
     object.logInfo() << "polling is disabled";
@@ -159,7 +159,7 @@ void TestLogging::loggingObject()
     object.setName(QStringLiteral("Monitor"));
     QCOMPARE(object.prefix(), QByteArray("Monitor: "));
 
-    const QList<MessageCapture::Message> messages = capture.messages();
+    const QList<MessageLog::Message> messages = capture.messages();
     QCOMPARE(messages.size(), 4);
     QCOMPARE(messages.at(0).type, QtInfoMsg);
     QCOMPARE(messages.at(0).text, QStringLiteral("ServiceMonitorConsul: polling is disabled"));

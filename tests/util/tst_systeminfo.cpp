@@ -4,11 +4,11 @@
 #include <QResource>
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/diskinfo.h"
 #include "util/systeminfo.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestSystemInfo : public QObject
 {
@@ -135,7 +135,7 @@ void TestSystemInfo::addresses()
 
 void TestSystemInfo::resourceData()
 {
-    MessageCapture capture;
+    MessageLog capture;
     QVERIFY(Util::resourceData(QResource(QStringLiteral(":/no/such/resource"))).isEmpty());
     QVERIFY(capture.contains(QtWarningMsg, "getResourceData: resource is invalid"));
 

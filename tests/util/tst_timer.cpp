@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/profileblock.h"
 #include "util/timer.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -51,7 +51,7 @@ void TestTimer::threshold()
 {
     QFETCH(int, took);
     QFETCH(QStringList, messages);
-    MessageCapture capture;
+    MessageLog capture;
     {
         Timer timer(QStringLiteral("decode"), 50);
         advanceMs(took);
@@ -61,7 +61,7 @@ void TestTimer::threshold()
 
 void TestTimer::plainTimerReports()
 {
-    MessageCapture capture;
+    MessageLog capture;
     {
         Timer timer(QStringLiteral("load"));
         advanceMs(3);
@@ -83,7 +83,7 @@ void TestTimer::plainTimerReports()
 
 void TestTimer::silentAndDisabled()
 {
-    MessageCapture capture;
+    MessageLog capture;
     {
         Timer unnamed;
         advanceMs(5);
@@ -124,7 +124,7 @@ void TestTimer::profileReport()
     QFETCH(int, options);
     QFETCH(QVector<int>, durations);
     QFETCH(QString, warning);
-    MessageCapture capture;
+    MessageLog capture;
     {
         ProfileBlock block(QStringLiteral("getFrame"), 10, options);
         advanceMs(durations[0]);
@@ -140,7 +140,7 @@ void TestTimer::profileReport()
 
 void TestTimer::profileIntervalsAlwaysReport()
 {
-    MessageCapture capture;
+    MessageLog capture;
     {
         ProfileBlock block(QStringLiteral("b"), 1000);
         advanceMs(1);
@@ -154,7 +154,7 @@ void TestTimer::profileIntervalsAlwaysReport()
 
 void TestTimer::profileBeginAndThread()
 {
-    MessageCapture capture;
+    MessageLog capture;
     {
         ProfileBlock block(QStringLiteral("t"), 0, ProfileBlock::AnnounceBegin | ProfileBlock::ShowThread);
         advanceMs(1);

@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/settings.h"
 #include "util/translator.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -73,7 +73,7 @@ void TestTranslator::defaultFolder()
     for (const QVariant &stored : {QVariant(), QVariant(".")}) {
         if (stored.isValid())
             settings()->setValue(Settings::Key("translations_path"), stored, Settings::LocalStore);
-        MessageCapture capture;
+        MessageLog capture;
         Util::TranslatorImpl translator;
         QCOMPARE(translator.translationsPath(), appFolder);
         QVERIFY(capture.contains(QtDebugMsg, "translationsDefaultDir:"));
@@ -125,7 +125,7 @@ void TestTranslator::nothingToLoad()
     settings()->setValue(Settings::Key("translations_path"), m_dir.path(), Settings::LocalStore);
     Util::TranslatorImpl translator;
     translator.setLanguage(QStringLiteral("ja_JP"));
-    MessageCapture capture;
+    MessageLog capture;
     QVERIFY(!translator.install());
     QVERIFY(capture.contains(QtWarningMsg,
                              "TranslatorImpl error: \"Failed to load translation file for ja_JP qt " + m_dir.path()));
