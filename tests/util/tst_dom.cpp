@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/dom.h"
 
 #include <QTimeZone>

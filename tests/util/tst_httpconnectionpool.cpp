@@ -1,5 +1,5 @@
 #include "support/httpstandin.h"
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/httpconnectionpool.h"
 #include "util/publicdocuments.h"
 
@@ -62,7 +62,7 @@ void TestHttpConnectionPool::reusedOnOneThread()
     pool.setUseThreadTables(true);
     Pool other;
     other.setUseThreadTables(true);
-    TestSupport::MessageCapture capture;
+    TestSupport::MessageLog capture;
     SyncHttp *first = SyncHttp::connectionFor(pool, "assets", 8080, 0, "ann", "pw", false);
     QVERIFY(first);
     QCOMPARE(capture.texts().filter("Creating").size(), 1);
@@ -114,7 +114,7 @@ void TestHttpConnectionPool::schemesNeverShareAConnection()
     https->setTimeout(300); // a plain server never completes the handshake
     QByteArray result;
     QVERIFY(http->syncGet("/a", result));
-    TestSupport::MessageCapture capture;
+    TestSupport::MessageLog capture;
     QVERIFY(!https->syncGet("/a", result));
     QCOMPARE(plain.requests().size(), 1);
     QVERIFY(!plain.requests().first().encrypted);

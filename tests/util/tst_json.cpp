@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/json.h"
 
 #include <QtTest>

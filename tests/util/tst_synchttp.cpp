@@ -1,5 +1,5 @@
 #include "support/httpstandin.h"
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/settings.h"
 #include "util/synchttp.h"
 
@@ -279,7 +279,7 @@ void TestSyncHttp::headOnlyReadsContentLength()
     QFETCH(QStringList, warnings);
     SyncHttp client(QStringLiteral("127.0.0.1"), m_server.port());
     client.setTimeout(5000);
-    TestSupport::MessageCapture capture;
+    TestSupport::MessageLog capture;
     QCOMPARE(client.makeCall(QString::fromLatin1(path)), length);
     QCOMPARE(capture.texts(QtWarningMsg), warnings);
     const HttpStandInRequest sent = lastRequest();
@@ -380,7 +380,7 @@ void TestSyncHttp::secretsNeverLogged()
     client.setCredentials(QStringLiteral("ann"), QStringLiteral("hunter2-pass"));
     client.setHeader(QStringLiteral("Cookie"), QStringLiteral("sid=request-cookie-99"));
     QByteArray result;
-    auto capture = std::make_unique<TestSupport::MessageCapture>();
+    auto capture = std::make_unique<TestSupport::MessageLog>();
     {
         QVERIFY(client.syncPost(QStringLiteral("/login"), "{\"user\":\"ann\",\"password\":\"hunter2-pass\"}", result));
         QVERIFY(client.syncGetWithData(QStringLiteral("/login"), "user=ann&api_key=form-key-31", result));
@@ -430,7 +430,7 @@ void TestSyncHttp::httpsNeedsTrustedCertificate()
     Settings *settings = Settings::instance();
     settings->setValue(Settings::Key("http/tls-ca-file"), caFile, Settings::SessionStore);
     settings->setValue(Settings::Key("http/tls-verify-peer"), verifyPeer, Settings::SessionStore);
-    TestSupport::MessageCapture capture;
+    TestSupport::MessageLog capture;
     SyncHttp client(QStringLiteral("127.0.0.1"), 1, server.port(), false);
     client.setTimeout(5000);
     QByteArray result;

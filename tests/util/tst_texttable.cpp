@@ -1,5 +1,5 @@
 #include "support/testsupport.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/htmltable.h"
 #include "util/json.h"
 #include "util/texttable.h"

@@ -1,7 +1,7 @@
 #include "util/updatethreaditem.h"
 #include "util/updatethreadmanager.h"
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 
 #include <QtTest>
 
@@ -161,7 +161,7 @@ void TestUpdateThread::removeWaitsForTheUpdateInProgress()
     s.manager.addItem(&item);
     QVERIFY(item.entered.tryAcquire(1, 5000));
 
-    TestSupport::MessageCapture capture;
+    TestSupport::MessageLog capture;
     std::atomic<bool> returned { false };
     std::thread remover([&] {
         s.manager.removeItem(&item);
@@ -227,7 +227,7 @@ void TestUpdateThread::updateNowWaitsForThePass()
 
 void TestUpdateThread::shutdownThenDestroy()
 {
-    TestSupport::MessageCapture capture;
+    TestSupport::MessageLog capture;
     {
         UpdateThreadManager manager;
         manager.start();
