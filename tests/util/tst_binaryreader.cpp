@@ -1,4 +1,4 @@
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/binaryreader.h"
 
 #include <QtTest>
@@ -6,7 +6,7 @@
 #include <random>
 
 using Binary::Reader;
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -150,7 +150,7 @@ void TestBinaryReader::readBytes()
     QCOMPARE(reader.pos(), qint64(3));
 
     QCOMPARE(reader.readBytes(5), QByteArray("defgh"));
-    MessageCapture log;
+    MessageLog log;
     QVERIFY(reader.readBytes(0).isEmpty());
     QVERIFY(log.texts(QtWarningMsg).isEmpty());
 
@@ -206,7 +206,7 @@ void TestBinaryReader::negativeSkipNeverLeavesTheSection()
     QVERIFY(reader.skipBytes(-3));
     QCOMPARE(reader.position(), qint64(4));
 
-    MessageCapture log;
+    MessageLog log;
     QVERIFY(!reader.skipBytes(-1));
     QCOMPARE(log.texts(QtWarningMsg),
              QStringList(QStringLiteral("Reader::skipBytes - step before start of section want -1 at 4 start 4")));
@@ -254,7 +254,7 @@ void TestBinaryReader::subReadersAreClampedToTheirParent()
     Bytes data(QByteArray(120, 'x'));
     Reader parent = data.reader().createSubReader(10, 100);
     QVERIFY(parent.skipBytes(7));
-    MessageCapture log;
+    MessageLog log;
     const Reader sub = parent.createSubReader(start, length);
     QCOMPARE(log.texts(QtWarningMsg), warnings);
     QCOMPARE(sub.section(), Binary::Section(offset, size));

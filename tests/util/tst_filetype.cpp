@@ -1,12 +1,12 @@
 #include "support/mediafixtures.h"
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "support/testsupport.h"
 #include "util/filetype.h"
 
 #include <QtConcurrent>
 #include <QtTest>
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 using Util::FileType;
 using Util::FileTypeImpl;
 
@@ -137,7 +137,7 @@ void TestFileType::everyRegisteredTypeIsFoundByItsName()
     QFETCH(bool, ambiguous);
     QFETCH(QStringList, extraSuffixes);
 
-    MessageCapture log;
+    MessageLog log;
     const FileType type(name);
     const FileType upper(name.toUpper());
     QVERIFY(log.texts(QtWarningMsg).isEmpty());
@@ -201,7 +201,7 @@ void TestFileType::textConstructorRules()
     QFETCH(QString, name);
     QFETCH(QStringList, warnings);
 
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(FileType(text).name(), name);
     QCOMPARE(log.texts(QtWarningMsg), warnings);
 }
@@ -241,7 +241,7 @@ void TestFileType::fromSuffixWarnsForAmbiguousSuffixes()
     QFETCH(QString, name);
     QFETCH(bool, warns);
 
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(FileType::fromSuffix(suffix).name(), name);
     QCOMPARE(FileType::fromFileName(QStringLiteral("/media/clip.") + suffix).name(), name);
     QCOMPARE(FileType::fromUrl(QUrl(QStringLiteral("file:///media/clip.") + suffix)).name(), name);
@@ -359,7 +359,7 @@ void TestFileType::contentFailures()
                          qPrintable(QStringLiteral("fileTypeFromContent: could not open file: \"%1\"").arg(missing)));
     QVERIFY(FileType::fromFile(missing).isNull());
     // A type the suffix decides never opens the file.
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(FileType::fromFile(m_dir.filePath(QStringLiteral("missing.mov"))), FileType::mov());
     QVERIFY(log.texts(QtWarningMsg).isEmpty());
 

@@ -1,5 +1,5 @@
 #include "support/mediafixtures.h"
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "support/testsupport.h"
 #include "util/iff.h"
 
@@ -9,7 +9,7 @@
 using Binary::IffChunk;
 using Binary::IffContainer;
 using Binary::Reader;
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -135,7 +135,7 @@ void TestIff::oddLastChunkWithoutPadIsKept()
     const IffContainer top =
         bigEndian ? Binary::Iff(reader).topLevelChunk(false) : Binary::Riff(reader).topLevelChunk(false);
 
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(walk(top), (Chunks{{"COMM", "1234"}, {"SSND", "abcde"}}));
     QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
@@ -159,7 +159,7 @@ void TestIff::hugeChunkSizeEndsTheWalk()
     bytes = withSize(bytes, 12 + 12 + 4, 0xfffffff0u, false);
     File file(bytes);
     const IffContainer top = Binary::Riff(Reader(&file.buffer, Reader::LittleEndian)).topLevelChunk(false);
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(walk(top), (Chunks{{"fmt ", "abcd"}}));
     QCOMPARE(log.texts(QtWarningMsg), QStringList(QStringLiteral(
                                  "IffContainer: chunk size 4294967280 is past end of this section. left 4 after 32")));
@@ -190,7 +190,7 @@ void TestIff::zeroSizedChunks()
 
     // Without it the chunk is empty and the walk goes on after its header
     // (here into bytes that are too few for another header).
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(walk(Binary::Riff(reader).topLevelChunk(false)), (Chunks{{"fmt ", "ab"}, {"data", ""}}));
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("IffContainer: chunk size is 0 for 'data'. left 4 after 30")));
 }
@@ -240,7 +240,7 @@ void TestIff::truncatedHeaderEndsTheWalk()
     // Every cut of the file ends the walk cleanly, never with a wrong chunk.
     for (int cut = 0; cut < full.size(); ++cut) {
         File file(full.left(cut));
-        MessageCapture log;
+        MessageLog log;
         const IffContainer top = Binary::Riff(Reader(&file.buffer, Reader::LittleEndian)).topLevelChunk(false);
         const Chunks chunks = walk(top);
         QVERIFY2(chunks.isEmpty(), qPrintable(QString::number(cut)));

@@ -1,11 +1,11 @@
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/memsection.h"
 
 #include <QtTest>
 
 #include <cstring>
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestMemSection : public QObject
 {
@@ -53,7 +53,7 @@ void TestMemSection::subsectionsAreClampedToTheirParent()
 
     const Mem::BlockPtr block = Mem::Section::allocate(32);
     const Mem::Section parent = Mem::Section::whole(block).mid(5, 16);
-    MessageCapture log;
+    MessageLog log;
     const Mem::Section sub = parent.mid(start, length);
     QCOMPARE(log.texts(QtWarningMsg), warnings);
     QCOMPARE(sub.range().offset, offset);
@@ -95,7 +95,7 @@ void TestMemSection::deadSectionsRefuseAccess()
     QVERIFY(copy.isNull());
     QCOMPARE(section.size(), 8u);
 
-    MessageCapture log;
+    MessageLog log;
     QCOMPARE(section.data(), static_cast<uchar *>(nullptr));
     QCOMPARE(section.constData(), static_cast<const uchar *>(nullptr));
     QVERIFY(section.toByteArray().isEmpty());
@@ -163,14 +163,14 @@ void TestMemSection::writerDoesNotAdvancePastRefusedBytes()
     QCOMPARE(writer.position(), 6u);
 
     {
-        MessageCapture log;
+        MessageLog log;
         QVERIFY(!writer.write(Mem::Section::whole(sixBlock)));
         QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Mem::Section::setFrom - sizes don't match 4 6")));
     }
     QCOMPARE(writer.position(), 6u);
     {
         // What was written is exactly what was copied, with no clamping.
-        MessageCapture log;
+        MessageLog log;
         QCOMPARE(writer.written().toByteArray(), QByteArray("abcdef"));
         QVERIFY(log.texts(QtWarningMsg).isEmpty());
     }
