@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QtGlobal>
 
 class QDebug;
@@ -40,3 +41,5 @@ private:
 QDebug operator<<(QDebug debug, const AudioPacking &packing);
 
 } // namespace Media
+
+Q_DECLARE_METATYPE(Media::AudioPacking)
