@@ -57,6 +57,8 @@ public:
     QPair<bool, Bitrate> bitrate() const { return present(m_bitrate); }
     QPair<bool, qint32> frameSampleSize() const { return present(m_frameSampleSize); }
     QPair<bool, qint32> orientation() const { return present(m_orientation); }
+    //! The stored ratio alone; displayAspectRatio also derives one from the raster.
+    QPair<bool, AspectRatio> explicitAspectRatio() const { return present(m_aspectRatio); }
     qint32 colorRange() const { return m_colorRange; }
 
     //! The explicit ratio when set and valid, else the ratio of the active size.
