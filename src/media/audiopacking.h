@@ -1,6 +1,10 @@
 #pragma once
 
+<<<<<<< HEAD
 #include <QString>
+=======
+#include <QMetaType>
+>>>>>>> time
 #include <QtGlobal>
 
 class QDebug;
@@ -64,3 +68,5 @@ private:
 QDebug operator<<(QDebug debug, const AudioPacking &packing);
 
 } // namespace Media
+
+Q_DECLARE_METATYPE(Media::AudioPacking)
