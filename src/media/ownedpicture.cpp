@@ -19,16 +19,16 @@ constexpr qint64 MaxBytes = std::numeric_limits<qint32>::max();
 bool plausible(PixelPacking packing, const FrameSize &size)
 {
     if (packing == PackingInvalid || !PackingImpl::hasLayout(packing)) {
-        qCWarning(lcPicture) << "Media::OwnedPicture: unhandled pixel packing" << pixelPackingName(packing);
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: unhandled pixel packing" << pixelPackingName(packing);
         return false;
     }
     if (size.width() <= 0 || size.height() <= 0 || size.width() > MaxDimension || size.height() > MaxDimension) {
-        qCWarning(lcPicture) << "Media::OwnedPicture: implausible frame size" << size;
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: implausible frame size" << size;
         return false;
     }
     // 16 bytes a pixel is the widest layout; 64-bit arithmetic cannot wrap here.
     if (qint64(size.width()) * size.height() * 16 > MaxBytes) {
-        qCWarning(lcPicture) << "Media::OwnedPicture: frame too large" << size;
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: frame too large" << size;
         return false;
     }
     return true;
@@ -80,7 +80,7 @@ OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDomi
     for (int p = 0; p < planes && sane; ++p)
         sane = layout.stride(p) > 0 && layout.offset(p) <= total && (p == 0 || layout.offset(p) >= layout.offset(p - 1));
     if (!sane) {
-        qCWarning(lcPicture) << "Media::OwnedPicture: codec layout does not fit its buffer" << total;
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: codec layout does not fit its buffer" << total;
         return;
     }
     m_buffer = Mem::Section::allocate(total);
@@ -91,7 +91,7 @@ OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDomi
             quint32((alignment - reinterpret_cast<quintptr>(m_buffer->data()) % alignment) % alignment);
         // The planes keep to the size the codec asked for.
         whole = Mem::Section::whole(m_buffer).mid(skip, total);
-        qCWarning(lcPicture) << "Media::OwnedPicture:init: buffer start position aligned to" << alignment << "bytes";
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture:init: buffer start position aligned to" << alignment << "bytes";
     }
     if (planes == 1) {
         m_picture = Picture(packing, dominance, physicalDominance, geometry, whole, layout.stride(0), colorTable);

@@ -50,7 +50,7 @@ Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, con
 {
     const int lineBytes = packedLineBytes(packing, geometry.size().width());
     if (lineBytes == 0) {
-        qCWarning(lcPicture) << "unhandled packed pixel packing" << pixelPackingName(packing);
+        qCWarning(lcPicture).noquote() << "unhandled packed pixel packing" << pixelPackingName(packing);
         return;
     }
     m_packing = packing;
@@ -59,7 +59,7 @@ Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, con
     m_geometry = geometry;
     if (packing == PackingRgbPal8) {
         if (colorTable.isEmpty())
-            qCWarning(lcPicture) << "no valid palette supplied for RGB PAL8";
+            qCWarning(lcPicture).noquote() << "no valid palette supplied for RGB PAL8";
         m_colorTable = colorTable;
     }
     m_planes[0].init(data, stride, lineBytes);
@@ -70,7 +70,7 @@ Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, con
 {
     const int width = geometry.size().width();
     if (planarLineBytes(packing, 1, 0) == 0 || width <= 0) {
-        qCWarning(lcPicture) << "unhandled planar pixel packing" << pixelPackingName(packing);
+        qCWarning(lcPicture).noquote() << "unhandled planar pixel packing" << pixelPackingName(packing);
         return;
     }
     m_packing = packing;
@@ -89,7 +89,7 @@ Picture::Picture(const FrameFormat &format, const FrameGeometry &geometry, const
     if (packing != PackingInvalid && !PackingImpl::hasLayout(packing)) {
         // A format read from a file or a peer may name a packing without a
         // layout (10-bit CbYCrY): refused, never fatal.
-        qCWarning(lcPicture) << "Unhandled packed pixel packing" << pixelPackingName(packing);
+        qCWarning(lcPicture).noquote() << "Unhandled packed pixel packing" << pixelPackingName(packing);
         return;
     }
     m_packing = packing;
@@ -99,10 +99,10 @@ Picture::Picture(const FrameFormat &format, const FrameGeometry &geometry, const
     m_aspectRatio = format.aspectRatio();
     const int lineBytes = packedLineBytes(packing, geometry.size().width());
     if (lineBytes == 0)
-        qCWarning(lcPicture) << "Unhandled packed pixel packing" << pixelPackingName(packing);
+        qCWarning(lcPicture).noquote() << "Unhandled packed pixel packing" << pixelPackingName(packing);
     if (packing == PackingRgbPal8) {
         if (colorTable.isEmpty())
-            qCWarning(lcPicture) << "No valid palette supplied for RGB PAL8";
+            qCWarning(lcPicture).noquote() << "No valid palette supplied for RGB PAL8";
         m_colorTable = colorTable;
     }
     m_planes[0].init(data, stride, lineBytes);
@@ -111,7 +111,7 @@ Picture::Picture(const FrameFormat &format, const FrameGeometry &geometry, const
 Picture Picture::fromQImage(const QImage &image, Mem::BlockPtr &keeper)
 {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
-        qCWarning(lcPicture) << "fromQImage: don't handle this format yet"
+        qCWarning(lcPicture).noquote() << "fromQImage: don't handle this format yet"
                              << QMetaEnum::fromType<QImage::Format>().valueToKey(image.format());
         return Picture();
     }
@@ -125,7 +125,7 @@ Picture Picture::withGeometry(const FrameGeometry &geometry) const
 {
     const FrameSize size = geometry.size();
     if (isNull() || size.isNull() || size.width() > frameSize().width() || size.height() > frameSize().height()) {
-        qCWarning(lcPicture) << "WithGeometry: can't apply" << geometry << "to" << m_geometry;
+        qCWarning(lcPicture).noquote() << "WithGeometry: can't apply" << geometry << "to" << m_geometry;
         return Picture();
     }
     Picture p(*this);

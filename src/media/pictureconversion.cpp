@@ -381,13 +381,29 @@ bool source444Holds(const Picture &src, const QRect &s, int sampleBytes)
 
 void unsupported(const Picture &destination)
 {
-    qCWarning(lcPicture) << "Unsupported conversion to" << pixelPackingName(destination.packing());
+    qCWarning(lcPicture).noquote() << "Unsupported conversion to" << pixelPackingName(destination.packing());
 }
 
 void viaConverter(Picture &destination, const Picture &source, const ConversionPlacement &placement,
                   PictureConverter::Holder &holder)
 {
     PictureConverter::convert(destination, source, placement, holder);
+}
+
+//! What a conversion into 4:4:4 reads: the whole frame or the active area
+//! (from its top line), and whether the two field orders differ.
+struct Area444
+{
+    int start, width, height;
+    bool swap;
+};
+
+Area444 area444(const Picture &destination, const Picture &source, bool fullFrame)
+{
+    const FrameSize area = fullFrame ? source.frameSize() : source.activeSize();
+    return {fullFrame ? 0 : source.geometry().top(), area.width(), area.height(),
+            source.physicalDominance() != 0 && destination.physicalDominance() != 0
+                && source.physicalDominance() != destination.physicalDominance()};
 }
 
 } // namespace
@@ -453,14 +469,12 @@ void Picture::convertActiveTo(Picture &destination, const Picture &source)
 void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
 {
     const PixelPacking p = source.packing();
-    const FrameSize area = fullFrame ? source.frameSize() : source.activeSize();
-    const int start = fullFrame ? 0 : source.geometry().top();
-    const int w = area.width(), h = area.height();
-    bool swap = source.physicalDominance() != 0 && destination.physicalDominance() != 0
-                && source.physicalDominance() != destination.physicalDominance();
+    const Area444 a = area444(destination, source, fullFrame);
+    const int start = a.start, w = a.width, h = a.height;
+    bool swap = a.swap;
     const Route route = routeTo444(p);
     if (route == Route::None) {
-        qCWarning(lcPicture) << "convertTo444P: can't convert from this frame format" << pixelPackingName(p);
+        qCWarning(lcPicture).noquote() << "convertTo444P: can't convert from this frame format" << pixelPackingName(p);
         return;
     }
     if (route == Route::ViaScale) {
@@ -468,7 +482,7 @@ void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
         return;
     }
     if (swap && route != Route::Planar) {
-        qCWarning(lcPicture) << "can't swap lines when converting from" << int(p);
+        qCWarning(lcPicture).noquote() << "can't swap lines when converting from" << int(p);
         swap = false;
     }
     if (w <= 0 || h <= 0)
@@ -477,7 +491,7 @@ void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
                                  ? planarSourceHolds(source, start, w, h)
                                  : source.plane(0).covers(start, h, 0, packedReadBytes(p, w));
     if (!holds444(destination, w, h, 1) || !sourceHolds) {
-        qCWarning(lcPicture) << "convertTo444P: the planes do not hold" << w << "x" << h << "pixels";
+        qCWarning(lcPicture).noquote() << "convertTo444P: the planes do not hold" << w << "x" << h << "pixels";
         return;
     }
     uint8_t *y = writeLine(destination.plane(0), 0), *u = writeLine(destination.plane(1), 0),
@@ -535,13 +549,11 @@ void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
 void convertTo444P_10(Picture &destination, const Picture &source, bool fullFrame)
 {
     const PixelPacking p = source.packing();
-    const FrameSize area = fullFrame ? source.frameSize() : source.activeSize();
-    const int start = fullFrame ? 0 : source.geometry().top();
-    const int w = area.width(), h = area.height();
-    bool swap = source.physicalDominance() != 0 && destination.physicalDominance() != 0
-                && source.physicalDominance() != destination.physicalDominance();
+    const Area444 a = area444(destination, source, fullFrame);
+    const int start = a.start, w = a.width, h = a.height;
+    bool swap = a.swap;
     if (p != PackingUyvy10 && p != PackingYuv422p10) {
-        qCWarning(lcPicture) << "convertTo444P_10: can't convert from this frame format" << pixelPackingName(p);
+        qCWarning(lcPicture).noquote() << "convertTo444P_10: can't convert from this frame format" << pixelPackingName(p);
         return;
     }
     if (w <= 0 || h <= 0)
@@ -549,14 +561,14 @@ void convertTo444P_10(Picture &destination, const Picture &source, bool fullFram
     const bool sourceHolds = p == PackingUyvy10 ? source.plane(0).covers(start, h, 0, packedReadBytes(p, w))
                                                 : planarSourceHolds(source, start, w, h);
     if (!holds444(destination, w, h, 2) || !sourceHolds) {
-        qCWarning(lcPicture) << "convertTo444P_10: the planes do not hold" << w << "x" << h << "pixels";
+        qCWarning(lcPicture).noquote() << "convertTo444P_10: the planes do not hold" << w << "x" << h << "pixels";
         return;
     }
     uint16_t *y = writeLine16(destination.plane(0), 0), *u = writeLine16(destination.plane(1), 0),
              *v = writeLine16(destination.plane(2), 0);
     if (p == PackingUyvy10) {
         if (swap)
-            qCWarning(lcPicture) << "can't swap lines when converting from" << int(p);
+            qCWarning(lcPicture).noquote() << "can't swap lines when converting from" << int(p);
         packedBands(w, h, readLine(source.plane(0), start), source.plane(0).stride(), y, u, v, uyvy10ToYuv444p10);
         return;
     }
@@ -566,7 +578,7 @@ void convertTo444P_10(Picture &destination, const Picture &source, bool fullFram
 void convertToUYV422_10(Picture &destination, const Picture &source)
 {
     if (source.packing() != PackingYuvMatrox422_10) {
-        qCWarning(lcPicture) << "convertToUYV422_10: can't convert from this frame format"
+        qCWarning(lcPicture).noquote() << "convertToUYV422_10: can't convert from this frame format"
                              << pixelPackingName(source.packing());
         return;
     }
@@ -576,7 +588,7 @@ void convertToUYV422_10(Picture &destination, const Picture &source)
     const int sourceLines = placement.source.physicalDominance() != 0 ? source.frameSize().height() : s.bottom() + 1;
     if (!source.plane(0).covers(0, sourceLines, 0, packedReadBytes(PackingYuvMatrox422_10, s.width()))
         || !destination.plane(0).covers(0, d.top() + s.height(), 0, uyvy10Stride(s.width()))) {
-        qCWarning(lcPicture) << "convertToUYV422_10: the planes do not hold the areas";
+        qCWarning(lcPicture).noquote() << "convertToUYV422_10: the planes do not hold the areas";
         return;
     }
     transferPackedToPacked(placement.source, placement.destination, source.plane(0).stride(),
@@ -673,7 +685,7 @@ void scaleAndConvert(Picture &destination, const Picture &source, PictureConvert
     if (PictureConverter::handles(source.packing()) && PictureConverter::handles(to)
         && PictureConverter::convert(destination, source, ConversionPlacement(source, destination), holder))
         return;
-    qCWarning(lcPictureScale) << "can't convert from" << pixelPackingName(source.packing());
+    qCWarning(lcPictureScale).noquote() << "can't convert from" << pixelPackingName(source.packing());
     qWarning() << "Picture: can't convert from this format";
 }
 
@@ -684,7 +696,7 @@ void convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
     const int top = placement.topLines(), bottom = placement.bottomLines();
     const PixelPacking to = destination.packing();
     if (!source444Holds(source, s, 1)) {
-        qCWarning(lcPicture) << "convertFromYuv444p: the source planes do not hold" << s;
+        qCWarning(lcPicture).noquote() << "convertFromYuv444p: the source planes do not hold" << s;
         return;
     }
     const uint8_t *sy = readLine(source.plane(0), s.top(), s.left()), *su = readLine(source.plane(1), s.top(), s.left()),
@@ -873,14 +885,14 @@ void convertFromYUV422_10(Picture &destination, const Picture &source, PictureCo
 {
     Q_UNUSED(holder);
     if (destination.packing() != PackingUyvy10) {
-        qCWarning(lcPicture) << "convertFromYUV422_10: can't convert to this frame format"
+        qCWarning(lcPicture).noquote() << "convertFromYUV422_10: can't convert to this frame format"
                              << pixelPackingName(destination.packing());
         return;
     }
     const ConversionPlacement placement(source, destination);
     if (areaSize(placement.source.displayRect()) != areaSize(placement.destination.displayRect())) {
         // Neither packing has a layout the general converter knows.
-        qCWarning(lcPicture) << "convertFromYUV422_10: can't scale" << placement.source.displayRect().size() << "to"
+        qCWarning(lcPicture).noquote() << "convertFromYUV422_10: can't scale" << placement.source.displayRect().size() << "to"
                              << placement.destination.displayRect().size();
         return;
     }
@@ -897,7 +909,7 @@ void convertFromYUV422P(Picture &destination, const Picture &source, PictureConv
         destination = source;
         return;
     }
-    qCWarning(lcPicture) << "convertFromYUV422P: can't convert from this frame format"
+    qCWarning(lcPicture).noquote() << "convertFromYUV422P: can't convert from this frame format"
                          << pixelPackingName(source.packing());
 }
 

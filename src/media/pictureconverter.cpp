@@ -131,7 +131,7 @@ bool PictureConverter::convert(Picture &destination, const Picture &source, cons
     int srcStrides[4] = {}, dstStrides[4] = {};
     if (!areaPointers(source, *layoutOf(source.packing()), sourceArea, false, src, srcStrides)
         || !areaPointers(destination, *layoutOf(destination.packing()), destArea, true, dst, dstStrides)) {
-        qCWarning(lcPicture) << "PictureConverter: the planes do not hold the areas" << sourceArea << destArea;
+        qCWarning(lcPicture).noquote() << "PictureConverter: the planes do not hold the areas" << sourceArea << destArea;
         return false;
     }
     sws_scale(holder.m_converter->m_context, src, srcStrides, 0, sourceArea.height(), dst, dstStrides);
