@@ -1,6 +1,6 @@
 #include "media/packing.h"
 #include "media/pixelpacking.h"
-#include "support/media_messagelog.h"
+#include "support/messagelog.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "media/timecodeperiod.h"
-#include "support/media_messagelog.h"
+#include "support/messagelog.h"
 
 #include <QTest>
 
