@@ -1,10 +1,7 @@
 #pragma once
 
-<<<<<<< HEAD
-#include <QString>
-=======
 #include <QMetaType>
->>>>>>> time
+#include <QString>
 #include <QtGlobal>
 
 class QDebug;
