@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "database/databaseutil.h"
+#include "util/settings.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -146,6 +147,31 @@ private slots:
             QVERIFY(log.contains(QStringLiteral("Failed to open despite")));
         });
         Connection::get()->setPort(MariaDbServer::port());
+    }
+
+    void retryOffMakesTheFirstFailureFinal()
+    {
+        const quint16 port = closedPort();
+        Settings::instance()->setValue(Settings::Key("database/retry-connect"), false, Settings::SessionStore);
+        onWorker([&] {
+            Connection *c = Connection::get();
+            // A lock wait is normally retried; with retry off it is final.
+            QVERIFY(DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO quillmere.zuv_tags VALUES ( 'held' )"),
+                                                QString()));
+            QSqlDatabase holder = MariaDbServer::openSide(QStringLiteral("worker-holder"));
+            QVERIFY(holder.transaction());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("SELECT tag FROM quillmere.zuv_tags WHERE tag = 'held' FOR UPDATE")));
+            QVERIFY(!DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.zuv_tags"), QString()));
+            holder.rollback();
+            c->close();
+            c->setPort(port);
+            QVERIFY(!c->openWithRetry());
+            QVERIFY(!c->canRetry());
+        });
+        Settings::instance()->setValue(Settings::Key("database/retry-connect"), true, Settings::SessionStore);
+        Connection::get()->setPort(MariaDbServer::port());
+        QVERIFY(DatabaseTest::sleeps().take().isEmpty());
     }
 
     void finalErrorsFailAtOnce_data()
