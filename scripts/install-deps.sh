@@ -16,8 +16,6 @@ PACKAGES=(
   libopenal-dev libopenal1
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
-  # message broker for the messaging tests
-  rabbitmq-server
   # tests, benchmarks and looking at windows
   libbenchmark-dev python3 xvfb xauth imagemagick openssl
 )

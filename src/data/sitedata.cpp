@@ -79,15 +79,8 @@ bool SiteData::fromJSON(const QVariant &body)
         m_label = json.value(kLabel).toString();
         markModified(LabelField);
     }
-    if (json.contains(kColor)) {
-        const QColor color(json.value(kColor).toString());
-        if (color.isValid()) {
-            m_color = color;
-            markModified(ColorField);
-        } else {
-            qWarning() << "SiteData::fromJSON - ignoring unknown colour" << json.value(kColor);
-        }
-    }
+    if (readColor(json, kColor, m_color))
+        markModified(ColorField);
     m_isLocal = false;
     if (json.contains(kIsLocal)) {
         m_isLocal = json.value(kIsLocal).toBool();

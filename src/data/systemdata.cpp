@@ -1,5 +1,8 @@
 #include "data/systemdata.h"
 
+#include "media/timecode.h"
+#include "util/utilities.h"
+
 #include <QColor>
 #include <QMetaType>
 #include <QRect>
@@ -88,7 +91,7 @@ QDebug SystemData::debugMap(QDebug debug, const QVariantMap &map)
 
 QString SystemData::uuidText(const QUuid &uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces);
+    return Util::uuidString(uuid);
 }
 
 QVariant SystemData::uuidToVariant(const QUuid &uuid)
@@ -125,6 +128,54 @@ bool SystemData::readDateTime(const QVariantMap &json, const QString &key, QDate
     if (ok)
         out = value;
     return ok;
+}
+
+QVariant SystemData::timecodeToVariant(const Media::Timecode &timecode, int format)
+{
+    if (timecode.frameRate().isNull())
+        return QVariant();
+    return timecode.toString(format);
+}
+
+bool SystemData::readTimecode(const QVariantMap &json, const QString &key, Media::Timecode &out)
+{
+    const auto it = json.constFind(key);
+    if (it == json.constEnd())
+        return false;
+    const QString text = it->toString();
+    if (it->isNull() || text.isEmpty() || text == Media::Timecode::InvalidText
+        || text == Media::Timecode::InvalidTextWithRate) {
+        out = Media::Timecode();
+        return true;
+    }
+    const Media::Timecode timecode = Media::Timecode::fromString(text, Media::Timecode::FormatWithRate,
+                                                                 Media::FrameRate());
+    if (timecode.frameRate().isNull()) {
+        // Storing it would send an empty time back over the server's value.
+        qWarning() << "SystemData::readTimecode - ignoring unreadable" << key << ":" << text;
+        return false;
+    }
+    out = timecode;
+    return true;
+}
+
+bool SystemData::readColor(const QVariantMap &json, const QString &key, QColor &out)
+{
+    const auto it = json.constFind(key);
+    if (it == json.constEnd())
+        return false;
+    const QString text = it->toString();
+    if (it->isNull() || text.isEmpty()) {
+        out = QColor();
+        return true;
+    }
+    const QColor color(text);
+    if (!color.isValid()) {
+        qWarning() << "SystemData::readColor - ignoring unreadable" << key << ":" << text;
+        return false;
+    }
+    out = color;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,8 @@ namespace Media {
 class Timecode;
 }
 
+class QColor;
+
 namespace Kelm {
 
 //! Base of every server record: change marks by field number and custom-field
@@ -78,6 +80,9 @@ public:
     //! Reads a timecode key in the record text form: true and \a out set when the
     //! key is present and holds a timecode, null or empty text; false otherwise.
     static bool readTimecode(const QVariantMap &json, const QString &key, Media::Timecode &out);
+    //! Reads a colour key: true and \a out set when the key is present and names a
+    //! colour, or is empty or null (no colour); a name that is no colour is refused.
+    static bool readColor(const QVariantMap &json, const QString &key, QColor &out);
     //! The number under \a key when it is one (also from numeric text).
     static bool readInt(const QVariantMap &json, const QString &key, int &out);
 

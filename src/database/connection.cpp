@@ -3,6 +3,7 @@
 #include "database/connectionsettings.h"
 #include "database/databaseutil.h"
 #include "database/secretvalue.h"
+#include "util/retrydelay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,41 +66,21 @@ Parameters &parameters()
     return p;
 }
 
-QMutex hookLock;
-Connection::SleepFunction &sleepHook()
-{
-    static Connection::SleepFunction f = [](int seconds) { QThread::sleep(static_cast<unsigned long>(seconds)); };
-    return f;
-}
+QMutex clockLock;
 Connection::ClockFunction &clockHook()
 {
     static Connection::ClockFunction f = [] { return QDateTime::currentDateTimeUtc(); };
     return f;
 }
 
-void pause(int seconds)
-{
-    Connection::SleepFunction f;
-    {
-        QMutexLocker locker(&hookLock);
-        f = sleepHook();
-    }
-    f(seconds);
-}
-
 QDateTime now()
 {
     Connection::ClockFunction f;
     {
-        QMutexLocker locker(&hookLock);
+        QMutexLocker locker(&clockLock);
         f = clockHook();
     }
     return f();
-}
-
-int retryPause(int attempt)
-{
-    return 5 * (1 << (attempt - 1));
 }
 
 // The result behind a failed statement: inactive, no rows, with the error.
@@ -302,7 +283,7 @@ bool Connection::openWithRetry(QString &errorText)
         return true;
     for (int n = 0; n < maxAttempts; ++n) {
         if (n > 0)
-            pause(retryPause(n));
+            Util::sleepBeforeRetry(static_cast<quint32>(n));
         d->errorText.clear();
         if (isOpen())
             closeRegistered();
@@ -351,7 +332,7 @@ QSqlQuery Connection::exec(const QString &statement, const QString &, const QVar
                                          QSqlError::TransactionError));
         }
         if (n > 0)
-            pause(retryPause(n));
+            Util::sleepBeforeRetry(static_cast<quint32>(n));
         if (!isOpen() && d->inTransaction) {
             qWarning() << "Database::Connection::exec: the connection was lost inside a transaction";
             d->transactionFailed = true;
@@ -583,15 +564,9 @@ QString Connection::connectionName() const
     return d->connectionName;
 }
 
-void Connection::setSleepFunction(SleepFunction sleep)
-{
-    QMutexLocker locker(&hookLock);
-    sleepHook() = sleep ? std::move(sleep) : SleepFunction([](int s) { QThread::sleep(static_cast<unsigned long>(s)); });
-}
-
 void Connection::setClock(ClockFunction clock)
 {
-    QMutexLocker locker(&hookLock);
+    QMutexLocker locker(&clockLock);
     clockHook() = clock ? std::move(clock) : ClockFunction([] { return QDateTime::currentDateTimeUtc(); });
 }
 

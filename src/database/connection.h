@@ -81,9 +81,6 @@ public:
     bool inTransaction() const;
     bool transactionFailed() const;
 
-    //! How the connection waits between attempts (seconds); tests replace it.
-    using SleepFunction = std::function<void(int seconds)>;
-    static void setSleepFunction(SleepFunction sleep);
     //! The clock of the keep-alive rule; tests replace it.
     using ClockFunction = std::function<QDateTime()>;
     static void setClock(ClockFunction clock);

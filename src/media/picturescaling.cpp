@@ -58,7 +58,8 @@ inline void copyClipped(uint8_t *dst, const uint8_t *src, int x, int n, int widt
 enum class Chroma { C444, C422, C420 };
 
 // 4:2:0 chroma comes from the first line of each pair. A band that starts on an
-// odd line shares its first chroma line with the band above, which writes it.
+// odd line shares its first chroma line with the band above, which writes it;
+// an odd last line has no chroma line of its own in the 4:2:0 layout.
 template <Chroma C, typename LumaGroup>
 void fixedRatioBand(int first, int count, const TransferPlanarSrcParams &src, const TransferPlanarDestParams &dst,
                     LumaGroup luma)
@@ -71,7 +72,8 @@ void fixedRatioBand(int first, int count, const TransferPlanarSrcParams &src, co
     forLinePairs(first, count, src.height, dst.height, [&](int line, int sy, int k) {
         const uint8_t *sY = src.y + size_t(sy) * src.stride;
         uint8_t *dY = dst.y + size_t(line) * dst.stride;
-        const bool chroma = C == Chroma::C422 || (((line - first) & 1) == 0 && !(k == 0 && (first & 1)));
+        const bool chroma = C == Chroma::C422
+                            || (((line - first) & 1) == 0 && !(k == 0 && (first & 1)) && line / 2 < dst.height / 2);
         const uint8_t *sU = src.u + size_t(sy) * src.stride;
         const uint8_t *sV = src.v + size_t(sy) * src.stride;
         const int chromaLine = C == Chroma::C422 ? line : line / 2;
@@ -161,7 +163,8 @@ void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const
             }
             return;
         }
-        const bool chroma = C == Chroma::C422 || (((line - first) & 1) == 0 && !(k == 0 && (first & 1)));
+        const bool chroma = C == Chroma::C422
+                            || (((line - first) & 1) == 0 && !(k == 0 && (first & 1)) && line / 2 < dst.height / 2);
         const int chromaLine = C == Chroma::C422 ? line : line / 2;
         uint8_t *__restrict dU = dst.u + size_t(chromaLine) * chromaStride;
         uint8_t *__restrict dV = dst.v + size_t(chromaLine) * chromaStride;

@@ -580,12 +580,28 @@ void yuv444pToUyvy422Reduce43(int width, int height, const uint8_t *y, const uin
 
 void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst)
 {
+    // The matrix runs over planar chunks the vectoriser can take; the bytes are
+    // interleaved afterwards.
+    constexpr long Chunk = 512;
     const long n = long(width) * height;
-    for (long i = 0; i < n; ++i) {
-        const int Y = y[i], Cb = u[i], Cr = v[i];
-        dst[3 * i] = uint8_t(yuvToR(Y, Cb, Cr));
-        dst[3 * i + 1] = uint8_t(yuvToG(Y, Cb, Cr));
-        dst[3 * i + 2] = uint8_t(yuvToB(Y, Cb, Cr));
+    for (long start = 0; start < n; start += Chunk) {
+        const int m = int(qMin(Chunk, n - start));
+        uint8_t r[Chunk], g[Chunk], b[Chunk];
+        const uint8_t *__restrict cy = y + start;
+        const uint8_t *__restrict cu = u + start;
+        const uint8_t *__restrict cv = v + start;
+        for (int i = 0; i < m; ++i) {
+            const int Y = cy[i], Cb = cu[i], Cr = cv[i];
+            r[i] = uint8_t(yuvToR(Y, Cb, Cr));
+            g[i] = uint8_t(yuvToG(Y, Cb, Cr));
+            b[i] = uint8_t(yuvToB(Y, Cb, Cr));
+        }
+        uint8_t *__restrict d = dst + 3 * start;
+        for (int i = 0; i < m; ++i) {
+            d[3 * i] = r[i];
+            d[3 * i + 1] = g[i];
+            d[3 * i + 2] = b[i];
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/bandparams.h"
+#include "media/bandpool.h"
 
 #include <cstdint>
 
@@ -115,6 +116,42 @@ void transferPackedRect(int srcFrameWidth, int srcFrameHeight, int copyWidth, in
 void convertYuv444_12ToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, const uint8_t *src,
                            const int *srcStride, uint8_t *dst, const int *destPacking);
 void yuv444_12ToRgbBand(const AsyncOpBandParams &params);
+
+//! Runs a planar-to-4:4:4 kernel in bands of whole line pairs (so swapped
+//! pairs and shared 4:2:0 chroma lines stay in one band); chromaLineShift is 1
+//! for 4:2:0 sources, else 0.
+template <typename Out>
+void runPlanarTo444(void (*kernel)(int, int, const PlanarSource &, Out *, Out *, Out *, bool), int chromaLineShift,
+                    int width, int height, const PlanarSource &src, Out *y, Out *u, Out *v, bool swapLines)
+{
+    QVector<BandPool::Band> bands = BandPool::split(height, BandPool::transferBandCount(width));
+    for (int i = 0; i + 1 < bands.size(); ++i) {
+        if (bands[i].count & 1) {
+            ++bands[i].count;
+            ++bands[i + 1].first;
+            --bands[i + 1].count;
+        }
+    }
+    BandPool::instance().run(bands, [&](int first, int count) {
+        const int chromaFirst = first >> chromaLineShift;
+        const PlanarSource band{src.y + size_t(first) * src.strideY, src.u + size_t(chromaFirst) * src.strideU,
+                                src.v + size_t(chromaFirst) * src.strideV, src.strideY, src.strideU, src.strideV};
+        const size_t o = size_t(first) * width;
+        kernel(width, count, band, y + o, u + o, v + o, swapLines);
+    });
+}
+
+//! Runs a kernel that reads tight 4:4:4 lines and writes tight lines of
+//! destBytesPerLine bytes, in bands of lines.
+template <typename In>
+void runFrom444(void (*kernel)(int, int, const In *, const In *, const In *, uint8_t *), int width, int height,
+                const In *y, const In *u, const In *v, uint8_t *dst, int destBytesPerLine)
+{
+    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+        const size_t o = size_t(first) * width;
+        kernel(width, count, y + o, u + o, v + o, dst + size_t(first) * destBytesPerLine);
+    });
+}
 
 //! Stride of one `uyvy10` line: width x 16 / 6 bytes rounded up to 128.
 int uyvy10Stride(int width);

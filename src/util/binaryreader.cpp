@@ -41,7 +41,9 @@ bool Reader::fill(qint64 n)
     const qint64 got = want > 0 ? m_device->read(window.data(), want) : 0;
     window.resize(int(qMax<qint64>(got, 0)));
     m_window = window;
+    m_windowData = m_window.constData();
     m_windowStart = m_pos;
+    updateFastEnd();
     return true;
 }
 
@@ -190,6 +192,7 @@ bool Reader::expand(qint64 n)
         return false;
     }
     m_section = Section(m_section.offset(), m_section.length() + n);
+    updateFastEnd();
     return true;
 }
 
@@ -214,6 +217,7 @@ Reader Reader::createSubReader(qint64 start, qint64 length) const
     Reader sub(*this);
     sub.m_section = Section(start, length);
     sub.m_pos = start;
+    sub.updateFastEnd();
     return sub;
 }
 

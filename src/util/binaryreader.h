@@ -48,8 +48,8 @@ public:
 
     Result<quint8> readByte()
     {
-        if (m_pos < m_section.end() && inWindow(1)) {
-            const quint8 value = quint8(m_window.constData()[m_pos - m_windowStart]);
+        if (m_pos >= m_windowStart && m_pos < m_fastEnd) {
+            const quint8 value = quint8(m_windowData[m_pos - m_windowStart]);
             ++m_pos;
             return {true, value};
         }
@@ -88,8 +88,8 @@ private:
     Result<T> readInteger()
     {
         constexpr int n = int(sizeof(T));
-        if (m_pos + n <= m_section.end() && inWindow(n)) {
-            const char *bytes = m_window.constData() + (m_pos - m_windowStart);
+        if (m_pos >= m_windowStart && m_pos + n <= m_fastEnd) {
+            const char *bytes = m_windowData + (m_pos - m_windowStart);
             m_pos += n;
             return {true, m_mode == BigEndian ? qFromBigEndian<T>(bytes) : qFromLittleEndian<T>(bytes)};
         }
@@ -118,13 +118,20 @@ private:
     //! when the device could not be moved.
     bool fill(qint64 n);
     bool seekDevice();
+    //! Where the window's bytes or the section end, whichever comes first.
+    void updateFastEnd() { m_fastEnd = qMin(m_section.end(), m_windowStart + m_window.size()); }
 
     Mode m_mode = BigEndian;
     QIODevice *m_device = nullptr;
     Section m_section;
     qint64 m_pos = -1;
+    // The read-ahead window: bytes [m_windowStart, m_windowStart + size) of the
+    // device. m_fastEnd bounds the reads that need neither the device nor a check
+    // of the section end.
     QByteArray m_window;
+    const char *m_windowData = nullptr;
     qint64 m_windowStart = 0;
+    qint64 m_fastEnd = 0;
 };
 
 } // namespace Binary

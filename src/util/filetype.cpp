@@ -1,33 +1,13 @@
 #include "util/filetype.h"
 
+#include "util/utilities.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace Util {
-
-namespace {
-
-// Logs bytes 16 to a line, offset, hex digits and printable characters.
-void dumpBytes(const QByteArray &bytes)
-{
-    for (int offset = 0; offset < bytes.size(); offset += 16) {
-        const QByteArray line = bytes.mid(offset, 16);
-        QString hex;
-        QString text;
-        for (char c : line) {
-            hex += QStringLiteral("%1 ").arg(quint8(c), 2, 16, QLatin1Char('0'));
-            text += (c >= 0x20 && c < 0x7f) ? QLatin1Char(c) : QLatin1Char('.');
-        }
-        qDebug().noquote() << QStringLiteral("%1 - %2 %3")
-                                  .arg(offset, 2, 16, QLatin1Char('0'))
-                                  .arg(hex.leftJustified(16 * 3))
-                                  .arg(text);
-    }
-}
-
-} // namespace
 
 FileType::FileType()
     : m_impl(FileTypeImpl::builtins().null)
@@ -118,7 +98,7 @@ FileType fileTypeFromContent(const FileType &type, const QFileInfo &info)
     const FileType result(FileTypeImpl::resolve(type.impl(), header));
     if (result.isNull()) {
         qDebug() << "unknown magic:" << info.fileName();
-        dumpBytes(header);
+        hexDump(header, 16, QString());
     }
     return result;
 }

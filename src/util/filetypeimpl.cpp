@@ -18,10 +18,12 @@ struct Registry
     QList<const FileTypeImpl *> types; // in registration order
 };
 
+// Types are never destroyed, and neither is the registry that holds them:
+// FileType values may still be used while static objects are torn down.
 Registry &registry()
 {
-    static Registry instance;
-    return instance;
+    static Registry *instance = new Registry;
+    return *instance;
 }
 
 // Leading-byte tests: a comparison that reaches past the bytes handed in fails.

@@ -1,5 +1,7 @@
 #include "util/memallocator.h"
 
+#include "util/utilities.h"
+
 #include <QDebug>
 
 #include <atomic>
@@ -10,19 +12,6 @@ namespace Mem {
 namespace {
 
 std::atomic<Allocator *> s_installed{nullptr};
-
-// Binary units with two decimals, as the size texts of the log use them.
-QString sizeText(qint64 bytes)
-{
-    static const char *const units[] = {"B", "KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int unit = 0;
-    while (value >= 1024.0 && unit < 4) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', 2).arg(QLatin1String(units[unit]));
-}
 
 } // namespace
 
@@ -73,7 +62,7 @@ void BasicAllocator::release(const Allocation &allocation)
 void BasicAllocator::report() const
 {
     if (m_verbose)
-        qDebug().noquote() << name() << m_count << sizeText(m_bytesInUse);
+        qDebug().noquote() << name() << m_count << Util::fileSizeText(quint64(qMax(m_bytesInUse, 0)), 0, 2);
 }
 
 } // namespace Mem

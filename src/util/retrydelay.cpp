@@ -1,8 +1,9 @@
 #include "util/retrydelay.h"
 
+#include "util/utilities.h"
+
 #include <QDebug>
 #include <QMutex>
-#include <QThread>
 
 namespace Util {
 
@@ -51,7 +52,7 @@ void sleepBeforeRetry(quint32 retry)
     if (sleeper)
         sleeper(seconds);
     else
-        QThread::sleep(static_cast<unsigned long>(seconds));
+        Util::sleep(static_cast<unsigned long>(seconds));
 }
 
 RetrySleeper setRetrySleeper(RetrySleeper sleeper)

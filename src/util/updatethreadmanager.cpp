@@ -2,18 +2,10 @@
 
 #include "util/updatethreaditem.h"
 #include "util/updatethreadmanager_p.h"
+#include "util/utilities.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-
-namespace {
-
-void pause(unsigned long ms)
-{
-    QThread::msleep(ms);
-}
-
-} // namespace
 
 UpdateThreadImpl::UpdateThreadImpl() = default;
 
@@ -45,7 +37,7 @@ void UpdateThreadImpl::removeItem(UpdateThreadItem *item)
         if (m_current != item)
             return;
         qDebug() << "UpdateThread::removeItem - update in progress" << this;
-        pause(10);
+        Util::msleep(10);
     }
 }
 
@@ -113,7 +105,7 @@ UpdateThreadManager::~UpdateThreadManager()
             if (m_worker->m_complete.loadAcquire())
                 break;
         }
-        pause(100);
+        Util::msleep(100);
         if (clock.elapsed() > 10000) {
             qWarning() << "updates not completer after 10s";
             break;

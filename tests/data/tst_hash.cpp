@@ -14,19 +14,22 @@ namespace {
 // Python's hashlib over the sampled blocks: an oracle independent of QCryptographicHash.
 const char *kOracle = R"(
 import hashlib, os, sys
-path, version = sys.argv[1], int(sys.argv[2])
-data = open(path, 'rb').read(); size = len(data)
-if version == 1:
-    part = data if size <= 4096 else data[:2048] + data[-2048:]
-else:
-    b = 1024 if version == 2 else 4096
-    if size <= 24 * b:
-        part = data
+for path in sys.argv[1:]:
+  data = open(path, 'rb').read(); size = len(data)
+  for version in (1, 2, 4):
+    if version == 1:
+        part = data if size <= 4096 else data[:2048] + data[-2048:]
     else:
-        mid = (size - 4 * b) // 2
-        part = data[:4 * b] + data[mid:mid + 4 * b] + data[-8 * b:] + str(size).encode()
-print(hashlib.md5(part).hexdigest())
+        b = 1024 if version == 2 else 4096
+        if size <= 24 * b:
+            part = data
+        else:
+            mid = (size - 4 * b) // 2
+            part = data[:4 * b] + data[mid:mid + 4 * b] + data[-8 * b:] + str(size).encode()
+    print(path, version, hashlib.md5(part).hexdigest())
 )";
+
+const int kSizes[] = {0, 4096, 4097, 24576, 24577, 98304, 98305, 300001};
 
 } // namespace
 
@@ -34,13 +37,43 @@ class TestHash : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    QHash<QString, QByteArray> m_expected; // "path version" -> digest text
+
+    QString pathFor(int size) const { return m_dir.filePath(QString("media-%1.bin").arg(size)); }
+
 private slots:
+    void initTestCase()
+    {
+        if (!TestSupport::haveProgram("python3"))
+            return;
+        QStringList arguments{"-c", kOracle};
+        for (int size : kSizes) {
+            QFile file(pathFor(size));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray bytes(size, Qt::Uninitialized);
+            QRandomGenerator generator(size);
+            for (char &c : bytes)
+                c = char(generator.bounded(256));
+            file.write(bytes);
+            arguments.append(file.fileName());
+        }
+        // One interpreter for every case: starting python is the slow part.
+        QByteArray out;
+        QCOMPARE(TestSupport::runProgram("python3", arguments, &out), 0);
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3)
+                m_expected.insert(QString::fromUtf8(parts[0] + ' ' + parts[1]), parts[2]);
+        }
+    }
+
     void digestMatchesOracle_data()
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("version");
         for (int version : {1, 2, 4}) {
-            for (int size : {0, 4096, 4097, 24576, 24577, 98304, 98305, 300001}) {
+            for (int size : kSizes) {
                 QTest::addRow("v%d size %d", version, size) << size << version;
             }
         }
@@ -52,23 +85,13 @@ private slots:
             QSKIP("python3 not available");
         QFETCH(int, size);
         QFETCH(int, version);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("media.bin");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray bytes(size, Qt::Uninitialized);
-        QRandomGenerator generator(size);
-        for (char &c : bytes)
-            c = char(generator.bounded(256));
-        file.write(bytes);
-        file.close();
-
-        QByteArray expected;
-        QCOMPARE(TestSupport::runProgram("python3", {"-c", kOracle, path, QString::number(version)}, &expected), 0);
+        const QString path = pathFor(size);
+        const QByteArray expected = m_expected.value(path + ' ' + QString::number(version));
+        QVERIFY(!expected.isEmpty());
         const Hash hash = Hash::digest(path, version);
         QVERIFY(hash.isValid());
         QCOMPARE(hash.version(), version);
-        QCOMPARE(hash.digestText(), expected.trimmed());
+        QCOMPARE(hash.digestText(), expected);
     }
 
     void sampledBlocksOnly()

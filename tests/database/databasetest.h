@@ -4,6 +4,7 @@
 
 #include "database/connection.h"
 #include "support/mariadbserver.h"
+#include "util/retrydelay.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -46,15 +47,15 @@ inline bool connectToServer()
         qWarning() << why;
         return false;
     }
-    Database::Connection::setSleepFunction([](int s) {
+    Util::setRetrySleeper([](quint64 s) {
         std::function<void(int)> hook;
         {
             QMutexLocker locker(&sleeps().lock);
-            sleeps().seconds << s;
+            sleeps().seconds << int(s);
             hook = sleeps().onSleep;
         }
         if (hook)
-            hook(s);
+            hook(int(s));
     });
     Database::Connection *c = Database::Connection::get();
     c->setHost(QHostAddress(TestSupport::MariaDbServer::host()));

@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "database/databaseutil.h"
+#include "util/settings.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -146,6 +147,26 @@ private slots:
             QVERIFY(log.contains(QStringLiteral("Failed to open despite")));
         });
         Connection::get()->setPort(MariaDbServer::port());
+    }
+
+    void retryOffMakesTheFirstFailureFinal()
+    {
+        const quint16 port = closedPort();
+        Settings::instance()->setValue(Settings::Key("database/retry-connect"), false, Settings::SessionStore);
+        onWorker([&] {
+            Connection *c = Connection::get();
+            QVERIFY(DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.zuv_tags"), QString()));
+            const quint64 session = c->serverConnectionId();
+            QVERIFY(MariaDbServer::exec(QStringLiteral("KILL CONNECTION %1").arg(session)));
+            QVERIFY(!DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.zuv_tags"), QString()));
+            c->close();
+            c->setPort(port);
+            QVERIFY(!c->openWithRetry());
+            QVERIFY(!c->canRetry());
+        });
+        Settings::instance()->setValue(Settings::Key("database/retry-connect"), true, Settings::SessionStore);
+        Connection::get()->setPort(MariaDbServer::port());
+        QVERIFY(DatabaseTest::sleeps().take().isEmpty());
     }
 
     void finalErrorsFailAtOnce_data()

@@ -1,5 +1,5 @@
 #include "media/fourcc.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "media/framegeometry.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 
 #include <QDataStream>
 #include <QTest>

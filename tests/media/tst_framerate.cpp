@@ -1,5 +1,5 @@
 #include "media/framerate.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 
 #include <QDataStream>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "media/openspec.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 
 #include <QTest>
 

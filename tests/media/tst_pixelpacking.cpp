@@ -1,6 +1,6 @@
 #include "media/packing.h"
 #include "media/pixelpacking.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "media/timecodeperiod.h"
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 
 #include <QTest>
 

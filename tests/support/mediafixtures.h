@@ -8,33 +8,24 @@ namespace TestSupport {
 //! Small media files made with the ffmpeg command line at test time.
 namespace MediaFixtures {
 
-//! Runs ffmpeg with the input and output options, writing dir/name; returns the
-//! path, or an empty string (with a warning) when ffmpeg failed.
-QString make(const QString &dir, const QString &name, const QStringList &options);
+//! One file to make: its name and the ffmpeg output options that make it.
+//! Input 0 is a small moving test picture (64 x 48, 25 fps), input 1 a
+//! 48 kHz mono tone; both last 0.08 seconds, so pick streams with -map.
+struct Output
+{
+    QString name;
+    QStringList options;
+};
 
-//! A few frames of a small test picture, encoded and wrapped as the options say.
-QString video(const QString &dir, const QString &name, const QStringList &outputOptions);
-//! A short tone, 48 kHz mono, encoded and wrapped as the options say.
-QString audio(const QString &dir, const QString &name, const QStringList &outputOptions);
+//! Makes every output in one ffmpeg run (its start-up is the slow part) and
+//! returns their paths in order, or an empty list (with a warning) when ffmpeg
+//! failed.
+QStringList make(const QString &dir, const QList<Output> &outputs);
+
+//! The options that pick the picture or the tone.
+QStringList video(const QStringList &options);
+QStringList audio(const QStringList &options);
 
 } // namespace MediaFixtures
-
-//! Collects the messages of the Qt message log while it lives, so a test can
-//! check which warnings were (and were not) given.
-class MediaMessageLog
-{
-public:
-    MediaMessageLog();
-    ~MediaMessageLog();
-
-    MediaMessageLog(const MediaMessageLog &) = delete;
-    MediaMessageLog &operator=(const MediaMessageLog &) = delete;
-
-    QStringList warnings() const;
-    QStringList debugs() const;
-    //! Whether some warning contains the text.
-    bool hasWarning(const QString &text) const;
-    void clear();
-};
 
 } // namespace TestSupport

@@ -1,4 +1,4 @@
-#include "support/mediafixtures.h"
+#include "support/messagelog.h"
 #include "util/binaryreader.h"
 
 #include <QtTest>
@@ -6,7 +6,7 @@
 #include <random>
 
 using Binary::Reader;
-using TestSupport::MediaMessageLog;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -150,9 +150,9 @@ void TestBinaryReader::readBytes()
     QCOMPARE(reader.pos(), qint64(3));
 
     QCOMPARE(reader.readBytes(5), QByteArray("defgh"));
-    MediaMessageLog log;
+    MessageLog log;
     QVERIFY(reader.readBytes(0).isEmpty());
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 
     // Reads larger than the read-ahead go straight to the device.
     QByteArray big(300000, 0);
@@ -206,9 +206,9 @@ void TestBinaryReader::negativeSkipNeverLeavesTheSection()
     QVERIFY(reader.skipBytes(-3));
     QCOMPARE(reader.position(), qint64(4));
 
-    MediaMessageLog log;
+    MessageLog log;
     QVERIFY(!reader.skipBytes(-1));
-    QCOMPARE(log.warnings(),
+    QCOMPARE(log.texts(QtWarningMsg),
              QStringList(QStringLiteral("Reader::skipBytes - step before start of section want -1 at 4 start 4")));
     QCOMPARE(reader.position(), qint64(4));
     QVERIFY(reader.skipBytes(2));
@@ -254,9 +254,9 @@ void TestBinaryReader::subReadersAreClampedToTheirParent()
     Bytes data(QByteArray(120, 'x'));
     Reader parent = data.reader().createSubReader(10, 100);
     QVERIFY(parent.skipBytes(7));
-    MediaMessageLog log;
+    MessageLog log;
     const Reader sub = parent.createSubReader(start, length);
-    QCOMPARE(log.warnings(), warnings);
+    QCOMPARE(log.texts(QtWarningMsg), warnings);
     QCOMPARE(sub.section(), Binary::Section(offset, size));
     QCOMPARE(sub.position(), offset);
     QCOMPARE(parent.pos(), qint64(7));

@@ -2,10 +2,10 @@
 #include <QSize>
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/commandlineparser.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestCommandLineParser : public QObject
 {
@@ -114,7 +114,7 @@ void TestCommandLineParser::parse()
     QFETCH(QStringList, warnings);
 
     CommandLineParser *parser = CommandLineParser::instance();
-    MessageCapture capture;
+    MessageLog capture;
     const bool ok = parser->parse(QStringList{"/usr/bin/kelm-logger"} + arguments);
 
     QCOMPARE(ok, !error);
@@ -136,7 +136,7 @@ void TestCommandLineParser::parse()
 
 void TestCommandLineParser::helpListsOptionsInRegistryOrder()
 {
-    MessageCapture capture;
+    MessageLog capture;
     QVERIFY(CommandLineParser::instance()->parse({"/opt/kelm/kelm-logger.exe", "-help"}));
     QVERIFY(CommandLineParser::instance()->exitRequested());
     const QStringList lines = capture.texts(QtDebugMsg);
@@ -152,7 +152,7 @@ void TestCommandLineParser::helpListsOptionsInRegistryOrder()
 
 void TestCommandLineParser::duplicateRegistrationKeepsFirst()
 {
-    MessageCapture capture;
+    MessageLog capture;
     const int count = CommandLineParser::optionNames().size();
     CommandLineParser::addOption(QStringLiteral("log"), QStringLiteral("other"), QVariant::Int, 3);
     QCOMPARE(CommandLineParser::optionNames().size(), count);
@@ -165,7 +165,7 @@ void TestCommandLineParser::duplicateRegistrationKeepsFirst()
 
 void TestCommandLineParser::versionAndHelpBothRequestExit()
 {
-    MessageCapture capture;
+    MessageLog capture;
     QVERIFY(CommandLineParser::instance()->parse({"kelm-logger", "-help", "-v"}));
     const QStringList lines = capture.texts(QtDebugMsg);
     QVERIFY(lines.size() > 3);

@@ -1,11 +1,11 @@
-#include "support/mediafixtures.h"
+#include "support/messagelog.h"
 #include "util/memsection.h"
 
 #include <QtTest>
 
 #include <cstring>
 
-using TestSupport::MediaMessageLog;
+using TestSupport::MessageLog;
 
 class TestMemSection : public QObject
 {
@@ -53,9 +53,9 @@ void TestMemSection::subsectionsAreClampedToTheirParent()
 
     const Mem::BlockPtr block = Mem::Section::allocate(32);
     const Mem::Section parent = Mem::Section::whole(block).mid(5, 16);
-    MediaMessageLog log;
+    MessageLog log;
     const Mem::Section sub = parent.mid(start, length);
-    QCOMPARE(log.warnings(), warnings);
+    QCOMPARE(log.texts(QtWarningMsg), warnings);
     QCOMPARE(sub.range().offset, offset);
     QCOMPARE(sub.size(), size);
     QVERIFY(!sub.isNull());
@@ -95,19 +95,19 @@ void TestMemSection::deadSectionsRefuseAccess()
     QVERIFY(copy.isNull());
     QCOMPARE(section.size(), 8u);
 
-    MediaMessageLog log;
+    MessageLog log;
     QCOMPARE(section.data(), static_cast<uchar *>(nullptr));
     QCOMPARE(section.constData(), static_cast<const uchar *>(nullptr));
     QVERIFY(section.toByteArray().isEmpty());
-    QCOMPARE(log.warnings(), (QStringList{QStringLiteral("Mem::Section: attempt to write deleted memory"),
+    QCOMPARE(log.texts(QtWarningMsg), (QStringList{QStringLiteral("Mem::Section: attempt to write deleted memory"),
                                           QStringLiteral("Mem::SectionBase: attempt to read deleted memory"),
                                           QStringLiteral("Mem::SectionBase: attempt to read deleted memory")}));
 
     log.clear();
     const Mem::Section sub = section.mid(2, 2);
     QVERIFY(sub.isNull());
-    QVERIFY(log.hasWarning(QStringLiteral("Mem::SectionBase subsection pointer to data is null")));
-    QVERIFY(log.hasWarning(QStringLiteral("Mem::SectionBase: making ref to deleted memory")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Mem::SectionBase subsection pointer to data is null")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Mem::SectionBase: making ref to deleted memory")));
 
     // Copying out of or into a dead section copies nothing.
     const Mem::BlockPtr live = Mem::Section::allocate(8);
@@ -163,16 +163,16 @@ void TestMemSection::writerDoesNotAdvancePastRefusedBytes()
     QCOMPARE(writer.position(), 6u);
 
     {
-        MediaMessageLog log;
+        MessageLog log;
         QVERIFY(!writer.write(Mem::Section::whole(sixBlock)));
-        QVERIFY(log.hasWarning(QStringLiteral("Mem::Section::setFrom - sizes don't match 4 6")));
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Mem::Section::setFrom - sizes don't match 4 6")));
     }
     QCOMPARE(writer.position(), 6u);
     {
         // What was written is exactly what was copied, with no clamping.
-        MediaMessageLog log;
+        MessageLog log;
         QCOMPARE(writer.written().toByteArray(), QByteArray("abcdef"));
-        QVERIFY(log.warnings().isEmpty());
+        QVERIFY(log.texts(QtWarningMsg).isEmpty());
     }
 
     // The refused write left room for one that fits.

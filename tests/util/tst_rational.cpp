@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/rational.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestRational : public QObject
 {
@@ -75,7 +75,7 @@ void TestRational::arithmetic()
 
 void TestRational::zeroNeverCrashes()
 {
-    MessageCapture capture;
+    MessageLog capture;
     const Rational zero(0, 5);
     QCOMPARE(zero, Rational());
     QVERIFY(zero.isValid());

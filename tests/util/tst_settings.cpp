@@ -4,13 +4,13 @@
 
 #include <thread>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/buildinfo.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
 #include "util/version.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -110,7 +110,7 @@ void TestSettings::initTestCase()
         seed.setValue("username", "alice");
     }
     Settings::setResetOnVersionChange(true);
-    MessageCapture capture;
+    MessageLog capture;
     m_settings = Settings::instance();
     // First run: the local store is cleared and stamped.
     QVERIFY(capture.contains(QtDebugMsg, "version changed from -1.-1 to 2023.1 - clearing settings."));
@@ -252,7 +252,7 @@ void TestSettings::secondDefaultRefused()
 {
     const Settings::Key key("defaults/twice");
     QVERIFY(Settings::setDefault(key, 1));
-    MessageCapture capture;
+    MessageLog capture;
     QVERIFY(!Settings::setDefault(key, 2));
     QVERIFY(capture.contains(QtWarningMsg, "Settings - there is already a default value for"));
     QCOMPARE(m_settings->value(key), QVariant(1));
@@ -321,7 +321,7 @@ void TestSettings::migration()
     }
     m_settings->setValue(Settings::Key("password"), "kept", Settings::LocalStore); // seen through the service
     Settings::setResetOnVersionChange(reset);
-    MessageCapture capture;
+    MessageLog capture;
     m_settings->migrate();
     m_settings->sync();
     Settings::setResetOnVersionChange(true);
@@ -369,7 +369,7 @@ void TestSettings::concurrentUse()
 
 void TestSettings::transactions()
 {
-    MessageCapture capture;
+    MessageLog capture;
     m_settings->endTransaction();
     QVERIFY(capture.contains(QtWarningMsg, "Settings::endTransaction - no transaction in progress"));
     m_settings->beginTransaction();
@@ -391,7 +391,7 @@ void TestSettings::afterShutdown()
     QVERIFY(m_trace.deleted);
     QCOMPARE(m_settings->value(key).toString(), QStringLiteral("fallback"));
 
-    MessageCapture capture;
+    MessageLog capture;
     QSignalSpy spy(m_settings, &Settings::settingChanged);
     m_settings->setValue(key, "again");
     QVERIFY(capture.contains(QtWarningMsg, "Settings::setValue - no store"));

@@ -1,6 +1,8 @@
 #include "util/updatethreaditem.h"
 #include "util/updatethreadmanager.h"
 
+#include "support/messagelog.h"
+
 #include <QtTest>
 
 #include <atomic>
@@ -22,39 +24,6 @@ QStringList journalEntries()
     QMutexLocker lock(&journalMutex);
     return journal;
 }
-
-// Collects every message of the process, whatever thread logs it.
-class MessageCapture
-{
-public:
-    MessageCapture() { s_previous = qInstallMessageHandler(&MessageCapture::handler); }
-    ~MessageCapture() { qInstallMessageHandler(s_previous); }
-
-    static QStringList messages()
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_messages;
-    }
-    static void clear()
-    {
-        QMutexLocker lock(&s_mutex);
-        s_messages.clear();
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        {
-            QMutexLocker lock(&s_mutex);
-            s_messages << text;
-        }
-        if (type != QtDebugMsg)
-            s_previous(type, context, text);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_messages;
-};
 
 class Item : public UpdateThreadItem
 {
@@ -192,13 +161,13 @@ void TestUpdateThread::removeWaitsForTheUpdateInProgress()
     s.manager.addItem(&item);
     QVERIFY(item.entered.tryAcquire(1, 5000));
 
-    MessageCapture capture;
+    TestSupport::MessageLog capture;
     std::atomic<bool> returned { false };
     std::thread remover([&] {
         s.manager.removeItem(&item);
         returned = true;
     });
-    QTRY_VERIFY(MessageCapture::messages().filter("UpdateThread::removeItem - update in progress").size() >= 2);
+    QTRY_VERIFY(capture.texts().filter("UpdateThread::removeItem - update in progress").size() >= 2);
     QVERIFY(!returned);
     item.gate.release();
     remover.join();
@@ -258,18 +227,18 @@ void TestUpdateThread::updateNowWaitsForThePass()
 
 void TestUpdateThread::shutdownThenDestroy()
 {
-    MessageCapture capture;
+    TestSupport::MessageLog capture;
     {
         UpdateThreadManager manager;
         manager.start();
         QTRY_VERIFY(manager.isReady());
         manager.shutdown();
         QVERIFY(manager.wait(5000));
-        MessageCapture::clear();
+        capture.clear();
     }
-    QCOMPARE(MessageCapture::messages(), (QStringList{ "UpdateThreadManager::UpdateThreadManager >> DTOR",
+    QCOMPARE(capture.texts(), (QStringList{ "UpdateThreadManager::UpdateThreadManager >> DTOR",
                                                        "UpdateThreadManager::UpdateThreadManager << DTOR" }));
-    MessageCapture::clear();
+    capture.clear();
     {
         UpdateThreadManager manager;
         manager.start();
@@ -277,7 +246,7 @@ void TestUpdateThread::shutdownThenDestroy()
         manager.shutdown();
         QTRY_VERIFY(manager.isFinished());
     }
-    const QStringList messages = MessageCapture::messages();
+    const QStringList messages = capture.texts();
     QVERIFY(messages.contains("UpdateThreadImpl::shutdown"));
     // No pass runs after the shutdown flag is set, so the worker is never complete.
     QVERIFY(messages.contains("UpdateThreadImpl::DTOR - not shutdown"));

@@ -2,10 +2,10 @@
 #include <QPen>
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/utilities.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestUtilities : public QObject
 {
@@ -105,7 +105,7 @@ void TestUtilities::hexDump()
     QVERIFY(lines.at(2).endsWith(" \\]^_`abc"));
 
     QCOMPARE(Util::hexDumpLines(forty, 8).size(), 5);
-    MessageCapture capture;
+    MessageLog capture;
     Util::hexDump(QByteArray("AB\n"));
     QCOMPARE(capture.texts(QtDebugMsg), one);
 }
@@ -131,7 +131,7 @@ void TestUtilities::fileSizes()
     QFETCH(quint64, bytes);
     QFETCH(int, system);
     QFETCH(QString, text);
-    MessageCapture capture;
+    MessageLog capture;
     QCOMPARE(Util::fileSizeText(bytes, system, 2), text);
     QCOMPARE(capture.contains(QtWarningMsg, "File size in excess of petabytes"), text == "[invalid]");
 }

@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "support/util_messagecapture.h"
+#include "support/messagelog.h"
 #include "util/buildinfo.h"
 #include "util/version.h"
 
-using TestSupport::MessageCapture;
+using TestSupport::MessageLog;
 
 class TestVersion : public QObject
 {
@@ -52,7 +52,7 @@ void TestVersion::fromString()
     QFETCH(int, parts);
     QFETCH(QString, message);
 
-    MessageCapture capture;
+    MessageLog capture;
     const Version version = Version::fromString(text);
     QCOMPARE((QVector<int>{version.majorVersion(), version.minorVersion(), version.revision(),
                            version.subRevision()}),
@@ -107,7 +107,7 @@ void TestVersion::matches()
 
 void TestVersion::negativeMajorWarnsButKeepsFields()
 {
-    MessageCapture capture;
+    MessageLog capture;
     const Version version(-2, 4);
     QVERIFY(capture.contains(QtWarningMsg, QStringLiteral("Invalid version:")));
     QVERIFY(!version.isValid());

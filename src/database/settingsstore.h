@@ -1,0 +1,43 @@
+#pragma once
+
+#include "util/settings.h"
+
+namespace Kelm {
+
+class SettingUpdateThreadManager;
+
+//! The settings store that follows a user from workstation to workstation: the
+//! user's values live in the "settings" schema, reads and writes go to a cache
+//! at once, and a thread of its own writes changes back every ten seconds.
+class SettingsStore : public Settings::Store
+{
+public:
+    //! \a intervalMs is the time between background write passes.
+    explicit SettingsStore(int intervalMs = 10000);
+    ~SettingsStore() override;
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    void setUser(const QString &user) override;
+    void setValue(const QString &user, const QString &key, const QVariant &value) override;
+    QVariant value(const QString &user, const QString &key) override;
+    void remove(const QString &user, const QString &key) override;
+    QList<Settings::Key> keys(const QString &group) override;
+    void sync() override;
+    void clear(const QString &user) override;
+    void shutdown() override;
+    QString fileName() const override;
+
+    //! The stored form of a value: JSON text for plain scalars, a versioned
+    //! binary stream for everything else.
+    static QByteArray encodeValue(const QVariant &value);
+    //! The value of a stored form; invalid for an empty or unreadable one.
+    static QVariant decodeValue(const QByteArray &bytes);
+    //! Reads the binary form (with or without its "kelm" header).
+    static QVariant dataToQVariant(const QByteArray &bytes);
+
+private:
+    SettingUpdateThreadManager *m_manager;
+};
+
+} // namespace Kelm

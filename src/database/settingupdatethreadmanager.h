@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+#include <QVariant>
+#include <QWaitCondition>
+
+namespace Kelm {
+
+class SettingUpdateThreadImpl;
+
+//! One cached setting of the database settings store.
+struct SettingEntry
+{
+    int valueId = -1;
+    int keyId = -1;
+    QString key;
+    QVariant value;
+    bool dirty = true;
+    bool removed = false;
+};
+
+//! The cache of the database settings store and the thread that loads it and
+//! writes it back. Every access to the cache and every pass holds the list lock.
+class SettingUpdateThreadManager : public QThread
+{
+    Q_OBJECT
+public:
+    explicit SettingUpdateThreadManager(int intervalMs, QObject *parent = nullptr);
+    ~SettingUpdateThreadManager() override;
+
+    //! Makes \a user the cache's user: the first call starts the thread, a new
+    //! user writes the old user's changes and loads the new user's values.
+    void handUser(const QString &user);
+    //! Waits until the cache holds the current user's values (or loading failed).
+    void waitLoaded();
+
+    void setValue(const QString &key, const QVariant &value);
+    QVariant value(const QString &key);
+    void remove(const QString &key);
+    void removeAll();
+    QStringList keys(const QString &group);
+
+    //! Runs a pass on the calling thread when the update thread is up.
+    void sync();
+    //! Warns about unwritten entries and empties the cache.
+    void shutdownCache();
+
+    //! One pass: a load pass while the cache is empty and not loaded, else a
+    //! write pass. Runs on whichever thread calls it.
+    void updatePass();
+
+protected:
+    void run() override;
+
+private:
+    void loadPass(int userId);
+    void writePass(int userId);
+    SettingEntry *find(const QString &key);
+    void markLoaded();
+
+    QMutex m_listLock;
+    QList<SettingEntry *> m_entries;
+    QString m_user;
+    SettingUpdateThreadImpl *m_worker = nullptr;
+    QMutex m_loadLock;
+    QWaitCondition m_loaded;
+    bool m_isLoaded = false;
+    bool m_cacheLoaded = false;
+    int m_intervalMs;
+};
+
+//! Lives on the update thread and runs a pass at every tick of its timer.
+class SettingUpdateThreadImpl : public QObject
+{
+    Q_OBJECT
+public:
+    SettingUpdateThreadImpl(SettingUpdateThreadManager *manager, int intervalMs);
+
+public slots:
+    void onTimeout();
+
+public:
+    SettingUpdateThreadManager *m_manager;
+    QTimer m_timer;
+};
+
+} // namespace Kelm

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "media/timecode.h"
+
+#include <QSet>
+
+namespace SQL {
+
+namespace Image {
+int imageIdForAsset(int assetId);
+} // namespace Image
+
+namespace ImageSequenceSQL {
+//! The frame files of an image-sequence video essence.
+QSet<int> imageFilesForVideoEssence(int videoEssenceId);
+} // namespace ImageSequenceSQL
+
+namespace VideoEssence {
+bool deleteVideoEssence(int id);
+//! The start timecode of the clip's first video essence; invalid when none.
+Media::Timecode timecodeStartForClip(int clipId);
+} // namespace VideoEssence
+
+namespace AudioEssence {
+bool deleteAudioEssence(const int &id);
+} // namespace AudioEssence
+
+namespace DataEssence {
+bool deleteDataEssence(const int &id);
+} // namespace DataEssence
+
+namespace ClipMetaData {
+//! Deletes a clip metadata row that no clip uses any more.
+bool deleteClipMetaData(int clipMetaId);
+void updateAssetRevisions(const int &clipMetaId);
+} // namespace ClipMetaData
+
+} // namespace SQL

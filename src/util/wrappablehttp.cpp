@@ -1,0 +1,249 @@
+#include "util/wrappablehttp.h"
+
+#include "util/httplogmask.h"
+#include "util/wrappablehttprequest.h"
+
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QDebug>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+WrappableHttp::WrappableHttp(const QString &host, quint16 port, int useHttps, bool ignoreSslErrors)
+    : m_ignoreSslErrors(ignoreSslErrors)
+{
+    Q_UNUSED(host);
+    Q_UNUSED(port);
+    Q_UNUSED(useHttps);
+    setTlsPolicy(HttpTlsPolicy::fromSettings());
+}
+
+WrappableHttp::~WrappableHttp()
+{
+    QMap<QNetworkReply *, WrappableHttpRequest *> pending;
+    {
+        QMutexLocker lock(&m_mutex);
+        pending.swap(m_pending);
+    }
+    if (m_manager)
+        m_manager->disconnect(this);
+    for (WrappableHttpRequest *request : qAsConst(pending)) {
+        request->m_aborted = true;
+        if (request->m_errorText.isNull())
+            request->m_errorText = QStringLiteral("request aborted");
+        end(request);
+    }
+    delete m_manager;
+}
+
+void WrappableHttp::init()
+{
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
+            &WrappableHttp::onAuthenticationRequired);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &WrappableHttp::onRequestFinished);
+    connect(m_manager, &QNetworkAccessManager::encrypted, this, &WrappableHttp::onRequestEncrypted);
+    connect(m_manager, &QNetworkAccessManager::sslErrors, this, &WrappableHttp::onSslErrors);
+}
+
+void WrappableHttp::setCredentials(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+void WrappableHttp::setTlsPolicy(const HttpTlsPolicy &policy)
+{
+    m_tlsPolicy = policy;
+    m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    if (!policy.extraCaCertificates.isEmpty())
+        m_sslConfiguration.setCaCertificates(m_sslConfiguration.caCertificates() + policy.extraCaCertificates);
+    if (!policy.verifyPeer) {
+        qWarning() << "WrappableHttp: TLS certificate verification is turned off by the settings";
+        m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+}
+
+int WrappableHttp::pendingCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pending.size();
+}
+
+void WrappableHttp::applyTlsPolicy(QNetworkRequest &request)
+{
+    if (request.url().scheme() == QLatin1String("https"))
+        request.setSslConfiguration(m_sslConfiguration);
+}
+
+QNetworkReply *WrappableHttp::start(WrappableHttpRequest *request)
+{
+    QNetworkRequest networkRequest = request->m_request;
+    applyTlsPolicy(networkRequest);
+    const QByteArray &body = request->m_body;
+    switch (request->m_kind) {
+    case WrappableHttpRequest::Head:
+        return m_manager->head(networkRequest);
+    case WrappableHttpRequest::Get:
+        // The body is copied into the reply, so nothing on the caller's stack is read
+        // once the call has returned.
+        return body.isEmpty() ? m_manager->get(networkRequest)
+                              : m_manager->sendCustomRequest(networkRequest, "GET", body);
+    case WrappableHttpRequest::Put:
+        return m_manager->put(networkRequest, body);
+    case WrappableHttpRequest::Post: {
+        if (!request->m_multipart)
+            return m_manager->post(networkRequest, body);
+        if (networkRequest.header(QNetworkRequest::ContentTypeHeader).isValid())
+            qWarning() << "WrappableHttp - multipart POST request already has 'contentType' header; this request "
+                          "might not work";
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        if (request->m_filePart) {
+            QHttpPart part;
+            if (!request->m_filePartDisposition.isEmpty())
+                part.setHeader(QNetworkRequest::ContentDispositionHeader, request->m_filePartDisposition);
+            part.setBodyDevice(request->m_filePart);
+            multipart->append(part);
+        }
+        if (!request->m_parameters.isEmpty()) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"params\""));
+            part.setBody(request->m_parameters);
+            multipart->append(part);
+        }
+        QNetworkReply *reply = m_manager->post(networkRequest, multipart);
+        multipart->setParent(reply);
+        return reply;
+    }
+    case WrappableHttpRequest::Delete:
+        return body.isEmpty() ? m_manager->deleteResource(networkRequest)
+                              : m_manager->sendCustomRequest(networkRequest, "DELETE", body);
+    case WrappableHttpRequest::Custom:
+        return m_manager->sendCustomRequest(networkRequest, request->m_customVerb, body);
+    default:
+        qWarning() << "WrappableHttp - unknown request";
+        return nullptr;
+    }
+}
+
+void WrappableHttp::end(WrappableHttpRequest *request)
+{
+    request->m_progress = WrappableHttpRequest::Ended;
+    request->m_done.release();
+}
+
+void WrappableHttp::addRequest(WrappableHttpRequest *request)
+{
+    if (request->m_progress != WrappableHttpRequest::Queued)
+        return;
+    QNetworkReply *reply = start(request);
+    if (!reply) {
+        // Nothing went out: the caller learns it at once instead of after its time-out.
+        request->m_errorText = QStringLiteral("unknown request");
+        end(request);
+        return;
+    }
+    request->m_progress = WrappableHttpRequest::Started;
+    QMutexLocker lock(&m_mutex);
+    m_pending.insert(reply, request);
+}
+
+void WrappableHttp::abortRequest(WrappableHttpRequest *request)
+{
+    if (request->m_progress == WrappableHttpRequest::Ended)
+        return;
+    QNetworkReply *reply = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+            if (it.value() == request) {
+                reply = it.key();
+                break;
+            }
+        }
+    }
+    request->m_errorText = QStringLiteral("request timed out after %1 ms").arg(request->m_timeout);
+    request->m_aborted = true;
+    request->m_timedOut = true;
+    if (reply)
+        reply->abort(); // finishes the reply, which ends the request
+    bool stillPending = false;
+    if (reply) {
+        QMutexLocker lock(&m_mutex);
+        stillPending = m_pending.remove(reply) > 0;
+    }
+    if (reply && stillPending)
+        reply->deleteLater();
+    if (request->m_progress != WrappableHttpRequest::Ended)
+        end(request);
+}
+
+void WrappableHttp::onRequestFinished(QNetworkReply *reply)
+{
+    WrappableHttpRequest *request = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        request = m_pending.value(reply, nullptr);
+        if (!request)
+            return;
+        m_pending.remove(reply);
+    }
+    if (!request->m_aborted && !request->m_timedOut) {
+        request->m_hasReply = true;
+        request->m_replyHeaders = reply->rawHeaderPairs();
+        request->m_replyData = reply->readAll();
+        request->m_errorText = QString();
+        request->m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error != QNetworkReply::NoError) {
+            const QUrl url = reply->url();
+            QString text = HttpLog::text(reply->errorString(), url);
+            if (text.isEmpty())
+                text = QStringLiteral("unknown error");
+            request->m_errorText = text;
+            const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+            if (error >= 201 && error <= 299) {
+                qDebug() << "http content failure:" << request->m_status << name << text << HttpLog::url(url);
+            } else {
+                qWarning() << "http error:" << request->m_status << name << text << HttpLog::url(url);
+                if (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::TimeoutError)
+                    request->m_timedOut = true;
+            }
+        }
+    }
+    reply->deleteLater();
+    end(request);
+}
+
+void WrappableHttp::onRequestEncrypted(QNetworkReply *reply)
+{
+    Q_UNUSED(reply);
+}
+
+void WrappableHttp::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    Q_UNUSED(reply);
+    if (m_user.isEmpty())
+        return;
+    authenticator->setUser(m_user);
+    authenticator->setPassword(m_password);
+}
+
+void WrappableHttp::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
+{
+    if (m_ignoreSslErrors) {
+        if (!m_ignoreWarned) {
+            m_ignoreWarned = true;
+            qWarning() << "WrappableHttp: ignoring TLS certificate errors for" << reply->url().host()
+                       << "as configured";
+        }
+        reply->ignoreSslErrors(errors);
+        return;
+    }
+    qWarning() << "WrappableHttp: ssl errors";
+    for (const QSslError &error : errors)
+        qDebug() << "error:" << error.errorString();
+}

@@ -1,0 +1,354 @@
+#include "databasetest.h"
+
+#include "database/databaseutil.h"
+#include "database/settingsstore.h"
+
+#include <QDataStream>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+using Kelm::SettingsStore;
+using TestSupport::MariaDbServer;
+
+namespace {
+
+// The stored bytes of one user's key, or a null array when there is no row.
+QByteArray storedBytes(const QString &user, const QString &key)
+{
+    QSqlQuery q(MariaDbServer::openSide(QStringLiteral("kelm-test-admin")));
+    q.prepare(QStringLiteral("SELECT v.setting_value FROM settings.settings_values v "
+                             "JOIN settings.users u ON u.user_id = v.user_id "
+                             "JOIN settings.settings_keys k ON k.key_id = v.key_id WHERE u.user = ? AND k.keystring = ?"));
+    q.addBindValue(user);
+    q.addBindValue(key);
+    if (!q.exec() || !q.next())
+        return QByteArray();
+    const QByteArray bytes = q.value(0).toByteArray();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+bool storeRaw(const QString &user, const QString &key, const QByteArray &bytes)
+{
+    QSqlQuery q(MariaDbServer::openSide(QStringLiteral("kelm-test-admin")));
+    q.exec(QStringLiteral("INSERT IGNORE INTO settings.users ( user ) VALUES ( '%1' )").arg(user));
+    q.exec(QStringLiteral("INSERT IGNORE INTO settings.settings_keys ( keystring ) VALUES ( '%1' )").arg(key));
+    q.prepare(QStringLiteral("INSERT INTO settings.settings_values ( user_id, key_id, setting_value ) SELECT "
+                             "u.user_id, k.key_id, ? FROM settings.users u, settings.settings_keys k "
+                             "WHERE u.user = ? AND k.keystring = ?"));
+    q.addBindValue(bytes);
+    q.addBindValue(user);
+    q.addBindValue(key);
+    return q.exec();
+}
+
+// A store with the user installed, as the settings service installs it.
+std::unique_ptr<SettingsStore> openStore(const QString &user, int intervalMs = 3600000)
+{
+    auto store = std::make_unique<SettingsStore>(intervalMs);
+    store->setUser(user);
+    return store;
+}
+
+// Makes the value table disappear for a moment, so that every write fails.
+struct TableAway
+{
+    TableAway()
+    {
+        MariaDbServer::exec(QStringLiteral("RENAME TABLE settings.settings_values TO settings.values_away"));
+    }
+    ~TableAway() { back(); }
+    void back()
+    {
+        if (!m_back)
+            MariaDbServer::exec(QStringLiteral("RENAME TABLE settings.values_away TO settings.settings_values"));
+        m_back = true;
+    }
+    bool m_back = false;
+};
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Key and user ids are cached for the life of the process, as the rows they
+    // stand for are never deleted; so the tables are emptied once, and every test
+    // uses users of its own.
+    void initTestCase()
+    {
+        KELM_DB_INIT_TESTCASE();
+        KELM_DB_INIT();
+    }
+
+    void storedForms_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("stored"); // empty: the binary form
+        QTest::newRow("string") << QVariant(QStringLiteral("a \"quoted\" text")) << QByteArray("\"a \\\"quoted\\\" text\"");
+        QTest::newRow("int") << QVariant(42) << QByteArray("42");
+        QTest::newRow("bool") << QVariant(true) << QByteArray("true");
+        QTest::newRow("double") << QVariant(2.5) << QByteArray("2.5");
+        QTest::newRow("string list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}) << QByteArray();
+        QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02\x00z", 4)) << QByteArray();
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC)) << QByteArray();
+        QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("k"), 1}}) << QByteArray();
+    }
+
+    void storedForms()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, stored);
+        const QString user = QStringLiteral("forms-") + QTest::currentDataTag();
+        {
+            auto store = openStore(user);
+            store->setValue(user, QStringLiteral("group/value"), value);
+            store->sync();
+            store->shutdown();
+        }
+        const QByteArray bytes = storedBytes(user, QStringLiteral("group/value"));
+        if (stored.isEmpty()) {
+            QVERIFY(bytes.startsWith(QByteArray("\0\0", 2)));
+            QVERIFY(bytes.startsWith(QByteArray("\0\0\0\x08\0k\0e\0l\0m\0\0\0\x13", 16)));
+        } else {
+            QCOMPARE(bytes, stored);
+        }
+        auto again = openStore(user);
+        QCOMPARE(again->value(user, QStringLiteral("group/value")), value);
+        again->shutdown();
+    }
+
+    void olderAndUnknownBinaryForms()
+    {
+        const QString user = QStringLiteral("old-forms");
+        QByteArray v12;
+        {
+            QDataStream out(&v12, QIODevice::WriteOnly);
+            out.setVersion(12);
+            out << QVariant(QStringList{QStringLiteral("x"), QStringLiteral("y")});
+        }
+        QByteArray unknown;
+        {
+            QDataStream out(&unknown, QIODevice::WriteOnly);
+            out.setVersion(19);
+            out << QStringLiteral("kelm") << qint32(19) << quint32(1024) << qint8(0) << QByteArray("NoSuchType");
+        }
+        QVERIFY(storeRaw(user, QStringLiteral("old/list"), v12));
+        QVERIFY(storeRaw(user, QStringLiteral("old/unknown"), unknown));
+        QVERIFY(storeRaw(user, QStringLiteral("old/empty"), QByteArray("")));
+
+        DatabaseTest::LogCapture log;
+        auto store = openStore(user);
+        QCOMPARE(store->value(user, QStringLiteral("old/list")).toStringList(),
+                 (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+        QVERIFY(!store->value(user, QStringLiteral("old/unknown")).isValid());
+        QVERIFY(!store->value(user, QStringLiteral("old/empty")).isValid());
+        QVERIFY(log.contains(QStringLiteral("dataToQVariant: type NoSuchType unknown to QVariant.")));
+        QVERIFY(log.contains(QStringLiteral("Kelm::Setting: skipping invalid setting value for key:")));
+        // The older form is brought up to date on the next pass.
+        store->sync();
+        QVERIFY(storedBytes(user, QStringLiteral("old/list")).startsWith(QByteArray("\0\0\0\x08\0k", 6)));
+        store->shutdown();
+    }
+
+    void cacheAnswersAtOnce()
+    {
+        const QString user = QStringLiteral("cache");
+        auto store = openStore(user);
+        const QString key = QStringLiteral("logging/header-state");
+        store->setValue(user, key, 7);
+        QCOMPARE(store->value(user, key), QVariant(7));
+        QVERIFY(storedBytes(user, key).isNull());
+        store->sync();
+        QCOMPARE(storedBytes(user, key), QByteArray("7"));
+
+        store->remove(user, key);
+        QVERIFY(store->value(user, key).isNull());
+        QCOMPARE(store->keys(QStringLiteral("logging")).size(), 1);
+        store->setValue(user, key, 8); // alive again
+        QCOMPARE(store->value(user, key), QVariant(8));
+        store->remove(user, key);
+        store->sync();
+        QVERIFY(storedBytes(user, key).isNull());
+        QVERIFY(store->keys(QStringLiteral("logging")).isEmpty());
+        store->shutdown();
+    }
+
+    void keysOfAGroup()
+    {
+        const QString user = QStringLiteral("keys");
+        auto store = openStore(user);
+        for (const char *key : {"logging/header-state", "logging/columns/width", "loggingx/other", "logging"})
+            store->setValue(user, QString::fromLatin1(key), 1);
+        QStringList names;
+        for (const Settings::Key &k : store->keys(QStringLiteral("logging")))
+            names << k.toString();
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("columns/width"), QStringLiteral("header-state")}));
+        QCOMPARE(store->keys(QString()).size(), 4);
+        store->sync();
+        store->shutdown();
+    }
+
+    void clearRemovesTheUsersValues()
+    {
+        const QString user = QStringLiteral("clearing");
+        const QString other = QStringLiteral("clearing-other");
+        QVERIFY(storeRaw(other, QStringLiteral("c/a"), QByteArray("1")));
+        auto store = openStore(user);
+        store->setValue(user, QStringLiteral("c/a"), 1);
+        store->setValue(user, QStringLiteral("c/b"), 2);
+        store->sync();
+        store->clear(user);
+        QVERIFY(store->value(user, QStringLiteral("c/a")).isNull());
+        store->sync();
+        QVERIFY(storedBytes(user, QStringLiteral("c/a")).isNull());
+        QVERIFY(storedBytes(user, QStringLiteral("c/b")).isNull());
+        QCOMPARE(storedBytes(other, QStringLiteral("c/a")), QByteArray("1"));
+        store->shutdown();
+    }
+
+    void failedWritesAreTriedAgain()
+    {
+        const QString user = QStringLiteral("failing");
+        const QString secretText = QStringLiteral("hunter2-password");
+        auto store = openStore(user);
+        store->setValue(user, QStringLiteral("f/kept"), 1);
+        store->sync();
+        DatabaseTest::LogCapture log;
+        DatabaseUtil::setDebugQueries(true);
+        {
+            TableAway away;
+            store->setValue(user, QStringLiteral("f/new"), secretText);
+            store->setValue(user, QStringLiteral("f/kept"), 2);
+            store->remove(user, QStringLiteral("f/kept"));
+            store->setValue(user, QStringLiteral("f/changed"), 3);
+            store->sync();
+            QVERIFY(log.contains(QStringLiteral("Kelm::Setting: Update error")));
+        }
+        DatabaseUtil::setDebugQueries(false);
+        store->sync();
+        QCOMPARE(storedBytes(user, QStringLiteral("f/new")), QByteArray("\"hunter2-password\""));
+        QCOMPARE(storedBytes(user, QStringLiteral("f/changed")), QByteArray("3"));
+        QVERIFY(storedBytes(user, QStringLiteral("f/kept")).isNull());
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(secretText), qPrintable(line));
+        store->shutdown();
+    }
+
+    void newUserGetsARow()
+    {
+        const QString user = QStringLiteral("brand-new");
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.users WHERE user = '%1'").arg(user))
+                     .toInt(),
+                 0);
+        auto store = openStore(user);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.users WHERE user = '%1'").arg(user))
+                     .toInt(),
+                 1);
+        store->shutdown();
+    }
+
+    void shutdownWithoutSyncWarns()
+    {
+        const QString user = QStringLiteral("unsynced");
+        auto store = openStore(user);
+        store->setValue(user, QStringLiteral("u/k"), 5);
+        DatabaseTest::LogCapture log;
+        store->shutdown();
+        QVERIFY(log.contains(QStringLiteral("shutdown: entry was still to be updated:")));
+        QVERIFY(storedBytes(user, QStringLiteral("u/k")).isNull());
+        store->shutdown(); // a second shutdown does nothing
+    }
+
+    void setUserNeverHangs()
+    {
+        const QString user = QStringLiteral("waiting");
+        QThread *caller = QThread::create([&] {
+            SettingsStore store;
+            store.setUser(user);
+            store.setUser(user); // the same user again: no pass starts, nothing wakes it
+            store.setUser(QStringLiteral("waiting-2"));
+            store.setUser(user);
+            store.shutdown();
+        });
+        caller->start();
+        QVERIFY2(caller->wait(30000), "setUser blocked");
+        delete caller;
+    }
+
+    void userChangeKeepsUsersApart()
+    {
+        const QString ann = QStringLiteral("switch-ann");
+        const QString bob = QStringLiteral("switch-bob");
+        QVERIFY(storeRaw(bob, QStringLiteral("s/k"), QByteArray("\"bob's\"")));
+        auto store = openStore(ann);
+        store->setValue(ann, QStringLiteral("s/k"), QStringLiteral("ann's"));
+        // The next call comes for another user: ann's change goes to ann's row.
+        QCOMPARE(store->value(bob, QStringLiteral("s/k")), QVariant(QStringLiteral("bob's")));
+        QCOMPARE(storedBytes(ann, QStringLiteral("s/k")), QByteArray("\"ann's\""));
+        QCOMPARE(storedBytes(bob, QStringLiteral("s/k")), QByteArray("\"bob's\""));
+        store->shutdown();
+    }
+
+    void backgroundPassWrites()
+    {
+        const QString user = QStringLiteral("timer");
+        auto store = openStore(user, 50);
+        store->setValue(user, QStringLiteral("t/k"), 11);
+        QTRY_COMPARE_WITH_TIMEOUT(storedBytes(user, QStringLiteral("t/k")), QByteArray("11"), 10000);
+        store->shutdown();
+    }
+
+    // Two workstations of one user on one server.
+    void twoClients()
+    {
+        const QString user = QStringLiteral("roaming");
+        auto first = openStore(user);
+        first->setValue(user, QStringLiteral("r/shared"), 1);
+        first->sync();
+
+        auto second = openStore(user);
+        QCOMPARE(second->value(user, QStringLiteral("r/shared")), QVariant(1));
+        second->setValue(user, QStringLiteral("r/own"), 2);
+
+        first->setValue(user, QStringLiteral("r/shared"), 3);
+        first->sync();
+        // The second client's passes write only what it changed itself.
+        second->sync();
+        QCOMPARE(storedBytes(user, QStringLiteral("r/shared")), QByteArray("3"));
+        QCOMPARE(storedBytes(user, QStringLiteral("r/own")), QByteArray("2"));
+
+        // Both clients' threads pass at the same time without losing anything.
+        QThread *a = QThread::create([&] {
+            for (int i = 0; i < 20; ++i) {
+                first->setValue(user, QStringLiteral("r/a%1").arg(i), i);
+                first->sync();
+            }
+        });
+        QThread *b = QThread::create([&] {
+            for (int i = 0; i < 20; ++i) {
+                second->setValue(user, QStringLiteral("r/b%1").arg(i), i);
+                second->sync();
+            }
+        });
+        a->start();
+        b->start();
+        QVERIFY(a->wait(60000));
+        QVERIFY(b->wait(60000));
+        delete a;
+        delete b;
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.settings_values v JOIN "
+                                                      "settings.users u ON u.user_id = v.user_id WHERE u.user = '%1'")
+                                           .arg(user))
+                     .toInt(),
+                 42);
+        first->shutdown();
+        second->shutdown();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
