@@ -2,6 +2,9 @@
 // picks the record type, the rest is the body. Every reader must take any
 // body without crashing, and every writer must take what the reader left.
 #include "data/assetdata.h"
+#include "data/clipdata.h"
+#include "data/imageessencedata.h"
+#include "data/sequencedata.h"
 #include "data/clipmetadata.h"
 #include "data/customconfigurationdata.h"
 #include "data/filelocationdata.h"
@@ -40,6 +43,9 @@ const std::vector<Factory> &factories()
         factory<OldCaptureMarker>(), factory<SequenceMarkerData>(), factory<ClipMetaData>(), factory<CaptureData>(),
         factory<FileData>(), factory<FileLocationData>(), factory<FolderData>(), factory<ProjectData>(),
         factory<ProjectEntryData>(), factory<SequenceEntryData>(), factory<ProjectClipEntryData>(),
+        factory<VideoEssenceData>(), factory<AudioEssenceData>(), factory<DataEssenceData>(),
+        factory<ImageEssenceData>(), factory<ClipData>(), factory<SequenceData>(), factory<LocationData>(),
+        factory<BackupLocationData>(),
     };
     return all;
 }

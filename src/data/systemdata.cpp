@@ -1,6 +1,7 @@
 #include "data/systemdata.h"
 
 #include "media/timecode.h"
+#include "util/cronconfig.h"
 #include "util/utilities.h"
 
 #include <QColor>
@@ -348,6 +349,8 @@ bool CustomSystemData::customValueToJSON(int type, QVariant &value)
         value = value.value<QColor>().name();
         break;
     default:
+        if (type == qMetaTypeId<Cron::Config>())
+            value = value.value<Cron::Config>().toString();
         break;
     }
     return true;
@@ -378,6 +381,8 @@ bool CustomSystemData::customValueFromJSON(int type, QVariant &value)
         value = QColor(text);
         break;
     default:
+        if (type == qMetaTypeId<Cron::Config>())
+            value = QVariant::fromValue(Cron::Config(text));
         break;
     }
     return true;

@@ -4,6 +4,9 @@
 // target's seed corpus: each body holds every key its record reads.
 
 #include "data/assetdata.h"
+#include "data/clipdata.h"
+#include "data/imageessencedata.h"
+#include "data/sequencedata.h"
 #include "data/clipmetadata.h"
 #include "data/customconfigurationdata.h"
 #include "data/customfielddata.h"
@@ -156,6 +159,18 @@ inline QVector<Case> all()
         "a6a6a6a6-0000-4000-8000-00000000000b", "clip_id": 7, "start": "10:00:00:00:25/1",
         "end": "10:00:10:00:25/1", "name": "sub", "comment": "", "thumbnail": "", "subclip": true,
         "multicam_offset_data": "{\"a\": 1}"})";
+    const QByteArray videoEssence = R"({"essence_id": 900, "file_id": 42, "clip_id": 77, "channel": 1, "track": 1,
+        "file": )" + fileLocation + R"(, "video_codec": "XDCAM", "fourcc": "xd5c", "width": 1920, "height": 1080,
+        "frame_rate": "30000/1001 nd", "aspect_ratio": "16:9", "timecode_start": "10:00:00:00:30000/1001 nd",
+        "timecode_end": "10:01:00:00:30000/1001 nd", "data_rate": 50000, "gop_length": 12, "encoding_id": 3,
+        "dominance": "bottom field first", "is_image_sequence": true})";
+    const QByteArray audioEssence = R"({"essence_id": 901, "file_id": 42, "clip_id": 77, "channel": 2, "track": 1,
+        "file": )" + fileLocation + R"(, "bit_depth": 24, "sample_rate": 48000, "compression": "pcm24le",
+        "sample_count": 2880000})";
+    const QByteArray dataEssence = R"({"essence_id": 903, "file_id": 44, "clip_id": 77, "channel": 1, "track": 1,
+        "encoding_id": 2, "caption_type": "cea708"})";
+    const QByteArray image = R"({"image_id": 5, "file_id": 42, "file": )" + fileLocation + R"(, "asset": )" + asset
+        + R"(, "width": 4000, "height": 3000, "thumbnail": "9a8b7c6d-0000-4000-8000-00000000beef.jpg"})";
 
     return {
         make<SiteData>("site", site, {{"gateway_lan_address", "hostname"}}, {"site_id"}),
@@ -199,6 +214,14 @@ inline QVector<Case> all()
                                 {"sequence_entry_id", "sequence_entry_uuid"}),
         make<ProjectClipEntryData>("project clip entry", projectClip, {},
                                    {"project_clip_id", "project_clip_uuid", "subclip"}),
+        make<VideoEssenceData>("video essence", videoEssence, {}, {}, false),
+        make<AudioEssenceData>("audio essence", audioEssence, {}, {}, false),
+        make<DataEssenceData>("data essence", dataEssence, {}, {}, false),
+        make<ImageEssenceData>("image essence", image, {{"thumbnail", "thumbnail_path"}},
+                               {"image_id", "file_id", "file", "asset", "width", "height"}),
+        make<ClipData>("clip", fixture("clip.json"), {}, {}, false),
+        make<SequenceData>("sequence", fixture("sequence.json"), {{"start_timecode", "end_timecode"}},
+                           {"asset", "sequence_id", "entries"}),
         make<BackupLocationData>("backup location", backup, {}, {}, false),
         make<FileLocationData>("file location", fileLocation, {}, {}, false),
     };

@@ -1,5 +1,7 @@
 #include "data/projectdata.h"
+#include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
+#include "recordcases.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -15,6 +17,47 @@ class TestProjectData : public QObject
     Q_OBJECT
 
 private slots:
+    void goldenSequence()
+    {
+        const QByteArray text = RecordCases::fixture("sequence.json");
+        SequenceData sequence;
+        QVERIFY(sequence.fromJSON(RecordCases::parse(text)));
+        QCOMPARE(RecordCases::wire(sequence.toJSON(0)), QJsonDocument::fromJson(text).object());
+    }
+
+    void sequence()
+    {
+        SequenceData sequence;
+        QCOMPARE(sequence.toJSON(0).toMap().keys(), QStringList({"asset", "name", "project_id", "proxy_filename"}));
+        QCOMPARE(sequence.asset().assetType(), AssetData::Sequence);
+        QVERIFY(!sequence.isModified());
+        sequence.setSequenceID(3);
+        QCOMPARE(sequence.toJSON(SystemData::ModifiedOnly).toMap().keys(), QStringList({"asset", "sequence_id"}));
+
+        const FrameRate rate(25, 1, false);
+        QVERIFY(sequence.fromJSON(QVariantMap{{"start_timecode", "10:00:00:00:25/1"},
+                                              {"end_timecode", "10:01:00:00:25/1"},
+                                              {"video_frame_rate", "30000/1001 nd"}}));
+        QVERIFY(sequence.period().isValid());
+        QVERIFY(sequence.isFieldModified(SequenceData::PeriodField));
+        QCOMPARE(sequence.toJSON(0).toMap().value("video_frame_rate"), QVariant("30000/1001 nd"));
+        sequence.clearModified();
+        QVERIFY(sequence.fromJSON(QVariantMap{{"end_timecode", "10:01:00:00:25/1"}}));
+        QVERIFY(!sequence.isFieldModified(SequenceData::PeriodField));
+        QVERIFY(!sequence.toJSON(0).toMap().contains("start_timecode"));
+
+        sequence.setAaf("a.aaf", QDateTime());
+        sequence.clearModified();
+        QVERIFY(sequence.fromJSON(QVariantMap{{"aaf_write_time", "junk"}}));
+        QVERIFY(sequence.aaf().isEmpty());
+        QVERIFY(!sequence.isModified());
+
+        QVERIFY(sequence.fromJSON(QVariantMap{{"owner", QVariantMap{{"owner_name", "x"}}}}));
+        QVERIFY(!sequence.owner().isValid()); // no id, no owner
+        QTest::ignoreMessage(QtWarningMsg, "SequenceData::databaseEntryID() is deprecated. prefer sequenceID");
+        QCOMPARE(sequence.databaseEntryID(), 3);
+    }
+
     void entryKinds_data()
     {
         QTest::addColumn<QVariantMap>("json");

@@ -1,4 +1,5 @@
 #include "data/systemdata.h"
+#include "util/cronconfig.h"
 
 #include <QColor>
 #include <QRect>
@@ -161,6 +162,7 @@ private slots:
         QTest::newRow("rect three") << int(QMetaType::QRect) << "1,2,3" << QVariant(QRect());
         QTest::newRow("colour") << int(QMetaType::QColor) << "#0a0b0c" << QVariant(QColor(10, 11, 12));
         QTest::newRow("date") << int(QMetaType::QDate) << "2020-05-06" << QVariant(QDate(2020, 5, 6));
+        QTest::newRow("cron schedule") << qMetaTypeId<Cron::Config>() << "0 5 * * 1" << QVariant("0 5 * * 1");
         QTest::newRow("other type untouched") << int(QMetaType::Int) << "5" << QVariant("5");
     }
 
@@ -171,6 +173,11 @@ private slots:
         QFETCH(QVariant, value);
         QVariant v = text;
         QVERIFY(CustomSystemData::customValueFromJSON(type, v));
+        if (type == qMetaTypeId<Cron::Config>()) {
+            // The schedule travels as its text both ways.
+            QCOMPARE(v.userType(), type);
+            QVERIFY(CustomSystemData::customValueToJSON(type, v));
+        }
         QCOMPARE(v, value);
     }
 
