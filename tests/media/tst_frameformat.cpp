@@ -1,5 +1,5 @@
 #include "media/frameformat.h"
-#include "support/media_messagelog.h"
+#include "support/messagelog.h"
 
 #include <QDataStream>
 #include <QTest>
@@ -395,7 +395,7 @@ void TestFrameFormat::fieldDominance()
     QCOMPARE(fieldDominanceFromName("Progressive"), DominanceUndefined);
     MessageLog log;
     qDebug() << DominanceTopFieldFirst;
-    QCOMPARE(log.debugs(), QStringList{"top field first"});
+    QCOMPARE(log.texts(QtDebugMsg), QStringList{"top field first"});
 }
 
 QTEST_GUILESS_MAIN(TestFrameFormat)

@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/dirtreewalker.h"
 
 #include <QLoggingCategory>
@@ -143,12 +143,12 @@ void TestDirTreeWalker::ignoreAndAllowLists()
     MessageLog log;
     QStringList found = walkAll(m_root, 1, {}, {}, {" *.XML "});
     QCOMPARE(found, QStringList({"sub/b.Mxf", "notes.txt", "a002.mxf", "A001.MXF"}));
-    QVERIFY(log.contains(QtDebugMsg, {"Ignore list file found card.xml"}));
+    QVERIFY(log.contains(QtDebugMsg, "Ignore list file found card.xml"));
 
     log.clear();
     found = walkAll(m_root, 1, {}, {"*.mxf"}, {});
     QCOMPARE(found, QStringList({"sub/b.Mxf", "a002.mxf", "A001.MXF"}));
-    QVERIFY(log.contains(QtDebugMsg, {"File not on allow list notes.txt"}));
+    QVERIFY(log.contains(QtDebugMsg, "File not on allow list notes.txt"));
 
     // A pattern covers the whole name, not a part of it.
     QCOMPARE(walkAll(m_root, 1, {}, {"a00"}, {}), QStringList());
@@ -159,7 +159,7 @@ void TestDirTreeWalker::ignoredFolderIsNeverEntered()
     QVERIFY(makeTree(m_root, {"clips/a.mxf", "CLIPS2/b.mxf", "other/c.mxf"}));
     MessageLog log;
     QCOMPARE(walkAll(m_root, 1, {"CLIPS"}), QStringList({"other/c.mxf", "CLIPS2/b.mxf"}));
-    QVERIFY(log.contains(QtDebugMsg, {"Ignore list directory found clips"}));
+    QVERIFY(log.contains(QtDebugMsg, "Ignore list directory found clips"));
 }
 
 void TestDirTreeWalker::decisionsOfTheUser_data()

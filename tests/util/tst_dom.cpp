@@ -157,12 +157,12 @@ void TestDom::readXmlFile()
     QDomDocument document;
     QVERIFY(Util::Dom::readXMLFile(document, "<a xmlns:k='urn:x'><k:b>1</k:b></a>"));
     QCOMPARE(document.documentElement().firstChildElement().nodeName(), QStringLiteral("k:b"));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 
     QVERIFY(!Util::Dom::readXMLFile(document, "<a>\n<b></a>"));
-    QCOMPARE(log.warnings().size(), 1);
-    QVERIFY2(log.warnings().first().startsWith("readXMLFile:"), qPrintable(log.warnings().first()));
-    QVERIFY2(log.warnings().first().contains("( 2 ,"), qPrintable(log.warnings().first()));
+    QCOMPARE(log.texts(QtWarningMsg).size(), 1);
+    QVERIFY2(log.texts(QtWarningMsg).first().startsWith("readXMLFile:"), qPrintable(log.texts(QtWarningMsg).first()));
+    QVERIFY2(log.texts(QtWarningMsg).first().contains("( 2 ,"), qPrintable(log.texts(QtWarningMsg).first()));
 }
 
 QTEST_GUILESS_MAIN(TestDom)

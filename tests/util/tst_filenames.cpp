@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/filenames.h"
 
 #include <QLoggingCategory>
@@ -100,10 +100,10 @@ void TestFileNames::nonMatchingNumberedNamesAreLogged()
     }
     MessageLog log;
     QCOMPARE(Util::findNextFreeFilename(dir, "clip", "mov", Qt::CaseSensitive), QStringLiteral("clip-3.mov"));
-    QVERIFY(log.contains(QtDebugMsg, {"findNextFreeFilename: failed to find a match for:", "clip-x.mov"}));
-    QVERIFY(!log.contains(QtDebugMsg, {"failed to find a match for:", "clip-2.mov"}));
-    QVERIFY(log.contains(QtDebugMsg, {"findNextFreeFilename: returning:", "clip-3.mov"}));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.contains(QtDebugMsg, "findNextFreeFilename: failed to find a match for: \"clip-x.mov\""));
+    QVERIFY(!log.contains(QtDebugMsg, "failed to find a match for: \"clip-2.mov\""));
+    QVERIFY(log.contains(QtDebugMsg, "findNextFreeFilename: returning: \"clip-3.mov\""));
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
 
 void TestFileNames::danglingLinkIsTaken()
@@ -195,7 +195,7 @@ void TestFileNames::splitPath()
     Util::splitPath(path, gotFolder, gotName);
     QCOMPARE(gotFolder, folder);
     QCOMPARE(gotName, name);
-    QCOMPARE(log.contains(QtWarningMsg, {"splitPath used on a directory"}), warned);
+    QCOMPARE(log.contains(QtWarningMsg, "splitPath used on a directory"), warned);
 }
 
 void TestFileNames::baseNameParts_data()

@@ -54,7 +54,7 @@ void TestJson::toVariantScalarsAndDocuments()
         QCOMPARE(value.userType(), expected.userType());
         QCOMPARE(value, expected);
     }
-    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+    QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts(QtWarningMsg).join('\n')));
 }
 
 void TestJson::parseErrorsWarnWithCallersText_data()
@@ -72,7 +72,7 @@ void TestJson::parseErrorsWarnWithCallersText()
     QFETCH(QByteArray, text);
     MessageLog log;
     QVERIFY(!Util::JSON::toVariant(text).isValid());
-    const QStringList warnings = log.warnings();
+    const QStringList warnings = log.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings.first().startsWith("JSON - parse error:"));
     // The text is logged in its quoted debug form, so quotes and line breaks in

@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/syncsubprocess.h"
 
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@ void TestSyncSubprocess::success()
     QVERIFY(process.run(10000));
     QCOMPARE(process.standardOutput(), QByteArray("a\nb"));
     QCOMPARE(process.standardOutput(), QByteArray("a\nb"));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
 
 void TestSyncSubprocess::argumentsAreNeverShellText()
@@ -56,9 +56,8 @@ void TestSyncSubprocess::programWithBlank()
 
     MessageLog log;
     SyncSubprocess process(program, {"one two"});
-    QVERIFY(log.contains(QtWarningMsg, {"SycnSubprocess: looks like supplied command has arguments."
-                                        " These should be passed separately",
-                                        "my tool"}));
+    QVERIFY(log.contains(QtWarningMsg, "SycnSubprocess: looks like supplied command has arguments."
+                                       " These should be passed separately \"" + program + "\""));
     QVERIFY(process.run(10000));
     QCOMPARE(process.standardOutput(), QByteArray("1:one two\n"));
 }
@@ -69,9 +68,9 @@ void TestSyncSubprocess::commandLineAsProgram()
     const QString marker = dir.filePath("marker");
     MessageLog log;
     SyncSubprocess process("touch " + marker, {});
-    QVERIFY(log.contains(QtWarningMsg, {"looks like supplied command has arguments"}));
+    QVERIFY(log.contains(QtWarningMsg, "looks like supplied command has arguments"));
     QVERIFY(!process.run(10000));
-    QVERIFY(log.contains(QtWarningMsg, {"subprocess failed to start:", "FailedToStart"}));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("subprocess failed to start: \"touch %1\" () FailedToStart").arg(marker)));
     QVERIFY(!QFile::exists(marker));
 }
 
@@ -80,8 +79,7 @@ void TestSyncSubprocess::missingProgram()
     MessageLog log;
     SyncSubprocess process("/nonexistent/kelm-tool", {"-v"});
     QVERIFY(!process.run(10000));
-    QVERIFY(log.contains(QtWarningMsg, {"subprocess failed to start:", "/nonexistent/kelm-tool", "-v",
-                                        "FailedToStart"}));
+    QVERIFY(log.contains(QtWarningMsg, "subprocess failed to start: \"/nonexistent/kelm-tool\" (\"-v\") FailedToStart"));
     QVERIFY(process.standardOutput().isEmpty());
 }
 
@@ -103,7 +101,7 @@ void TestSyncSubprocess::failures()
     MessageLog log;
     SyncSubprocess process("/bin/sh", {"-c", script});
     QVERIFY(!process.run(10000));
-    const QStringList warnings = log.warnings();
+    const QStringList warnings = log.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 2);
     QVERIFY2(warnings.at(0).startsWith("subprocess exited with error:"), qPrintable(warnings.at(0)));
     QVERIFY2(warnings.at(0).contains("exit status " + status), qPrintable(warnings.at(0)));
@@ -121,7 +119,7 @@ void TestSyncSubprocess::timeOutEndsAtDestruction()
     {
         SyncSubprocess process("/bin/sh", {"-c", "echo started; exec sleep 30"});
         QVERIFY(!process.run(300));
-        QVERIFY(log.contains(QtWarningMsg, {"subprocess failed to finish:", "Timedout"}));
+        QVERIFY(log.contains(QtWarningMsg, "subprocess failed to finish: \"/bin/sh\" (\"-c\", \"echo started; exec sleep 30\") Timedout"));
         QCOMPARE(process.standardOutput(), QByteArray("started\n"));
     }
     // Destruction ends the program instead of waiting for it.

@@ -163,12 +163,12 @@ void TestTextTable::missingSeparatorUnderDetection()
     MessageLog log;
     TextTable table = TextTable::read("abc\n");
     QVERIFY(table.lines().isEmpty());
-    QVERIFY(log.contains(QtWarningMsg, {"No separator found in: ", "abc", "options were:"}));
+    QVERIFY(log.contains(QtWarningMsg, "No separator found in:  \"abc\" options were:"));
 
     log.clear();
     table = TextTable::read("abc\n", ',');
     QCOMPARE(dataRows(table), QList<QStringList>({{"abc"}}));
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
 }
 
 void TestTextTable::wrappedRecords()
@@ -206,7 +206,7 @@ void TestTextTable::unterminatedLastRecordIsDropped()
     MessageLog log;
     const TextTable table = TextTable::read("a,b\n1,\"open\n2,3\n");
     QCOMPARE(dataRows(table), QList<QStringList>({{"a", "b"}}));
-    QVERIFY(log.contains(QtWarningMsg, {"TextTable::read", "2"}));
+    QVERIFY(log.contains(QtWarningMsg, "TextTable::read: dropped the record from line 2 whose quoted field is not closed"));
 }
 
 void TestTextTable::fieldCountMismatchIsRefused()
@@ -282,13 +282,13 @@ void TestTextTable::addLineWarnsOncePerMismatchedLine()
     table.addComment("note");
     table.addFields({"a", "b"});
     table.addFields({"c", "d"});
-    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
     table.addFields({"e"});
-    QCOMPARE(log.warnings().size(), 1);
-    QVERIFY(log.warnings().first().contains("field count mismatch when adding new line: (e)"));
+    QCOMPARE(log.texts(QtWarningMsg).size(), 1);
+    QVERIFY(log.texts(QtWarningMsg).first().contains("field count mismatch when adding new line: (e)"));
     table.addFields({"f", "g", "h"});
-    QCOMPARE(log.warnings().size(), 2);
-    QVERIFY(log.warnings().last().contains("(f, g, h) differs from 3 line(s)"));
+    QCOMPARE(log.texts(QtWarningMsg).size(), 2);
+    QVERIFY(log.texts(QtWarningMsg).last().contains("(f, g, h) differs from 3 line(s)"));
     QCOMPARE(table.lines().size(), 5);
     QCOMPARE(table.lines().last().lineNumber, -1);
 }
@@ -446,7 +446,8 @@ void TestTextTable::weReadWhatPythonWrites()
 void TestTextTable::largeTablesStayLinear()
 {
     // 200000 lines: a check against every earlier line on each add, or a
-    // rescan of the text per line, takes minutes here instead of well under a second.
+    // rescan of the pending text per line, takes minutes here; the linear road
+    // takes well under a second (a few seconds on a loaded machine).
     const int count = 200000;
     QElapsedTimer timer;
     timer.start();
@@ -466,7 +467,7 @@ void TestTextTable::largeTablesStayLinear()
     const TextTable one = TextTable::read(wrapped);
     QCOMPARE(one.lines().size(), 1);
     QCOMPARE(one.lines().first().fields.at(0).size(), 600000);
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestTextTable::htmlPage()

@@ -1,4 +1,4 @@
-#include "support/utilmessagelog.h"
+#include "support/messagelog.h"
 #include "util/thumbnailcache.h"
 
 #include <QIcon>
@@ -115,7 +115,7 @@ void TestThumbnailCache::missingIconIsAskedOnce()
     QVERIFY(cache.thumbnail("kelmnoicon", 32).isNull());
     QVERIFY(cache.thumbnail("KELMNOICON", 32).isNull());
     QCOMPARE(log.texts(QtDebugMsg).filter("thumbnail: failed for").size(), 1);
-    QVERIFY(log.contains(QtDebugMsg, {"thumbnail: failed for", ".kelmnoicon"}));
+    QVERIFY(log.contains(QtDebugMsg, "thumbnail: failed for \".kelmnoicon\""));
 }
 
 void TestThumbnailCache::otherThreads()
