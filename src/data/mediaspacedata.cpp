@@ -562,4 +562,13 @@ QVariant MediaSpaceData::toJSON(int flags) const
     return json;
 }
 
+QDebug operator<<(QDebug debug, const MediaSpaceData &space)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "MediaSpaceData(";
+    const int flags = SystemData::MaskSecrets | SystemData::UserEntries | SystemData::InheritedUsers
+        | SystemData::Groups;
+    return SystemData::debugMap(debug, space.toJSON(flags).toMap()) << ')';
+}
+
 } // namespace Kelm

@@ -228,4 +228,7 @@ private:
     QString m_defaultDirectory;
 };
 
+//! The record's full form with every secret of its credentials masked.
+QDebug operator<<(QDebug debug, const MediaSpaceData &space);
+
 } // namespace Kelm
