@@ -46,6 +46,8 @@ function(kelm_use_pch target)
   endif()
 endfunction()
 
+# A test is one source file, so it gets no precompiled header of its own: making
+# one would cost more than it saves.
 # kelm_add_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...] [FIXTURES <fixtures>...])
 # Every test runs through tests/support/isolated.sh, which gives it an empty HOME
 # and XDG folders, a fixed time zone and locale, and the offscreen Qt platform.
@@ -56,7 +58,6 @@ function(kelm_add_test name)
   target_link_libraries(${name} PRIVATE Qt5::Test kelm_testsupport ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE KELM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              KELM_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  kelm_use_pch(${name})
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/isolated.sh $<TARGET_FILE:${name}>)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

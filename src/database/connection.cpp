@@ -362,7 +362,18 @@ QSqlQuery Connection::exec(const QString &statement, const QString &, const QVar
         QSqlQuery query(database(false));
         query.setForwardOnly(true);
         bool executed = false;
-        if (!query.prepare(statement)) {
+        if (readOnly && values.isEmpty()) {
+            // Nothing to bind: one round trip instead of prepare and execute. A
+            // read is safe to run again whatever happened to the connection.
+            executed = query.exec(statement);
+            if (executed) {
+                if (n > 0)
+                    qDebug() << "Success after retry" << n;
+                return query;
+            }
+            qWarning().noquote() << "Failed to execute the query\n query:     " << statement << "\n error text:"
+                                 << query.lastError().text() << "\n error no.: " << query.lastError().nativeErrorCode();
+        } else if (!query.prepare(statement)) {
             qWarning().noquote() << "Failed to prepare the query\n query:     " << statement << "\n error text:"
                                  << query.lastError().text() << "\n error no.: " << query.lastError().nativeErrorCode();
         } else {

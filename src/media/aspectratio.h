@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/rational.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -36,6 +38,8 @@ public:
     //! "4:3", "16:9" and "9:16" as they are, every other ratio as "%1:1" ("1.9:1").
     QString toString() const;
     QString toRatioString() const;
+    //! The ratio reduced.
+    Rational toRational() const { return Rational(m_numerator, m_denominator, true); }
 
     bool operator==(const AspectRatio &other) const
     {

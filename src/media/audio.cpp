@@ -21,37 +21,42 @@ struct ByteMap
 
 // Narrowing keeps the most significant bytes, widening fills low bytes with
 // zero. The 24-in-32 layouts hold the sample in their three most significant
-// bytes on both byte orders.
-const ByteMap byteMaps[] = {
-    {AudioPacking::pcm24le, AudioPacking::pcm24be, {2, 1, 0, 0}},
-    {AudioPacking::pcm24be, AudioPacking::pcm24le, {2, 1, 0, 0}},
-    {AudioPacking::pcm16le, AudioPacking::pcm16be, {1, 0, 0, 0}},
-    {AudioPacking::pcm16be, AudioPacking::pcm16le, {1, 0, 0, 0}},
-    {AudioPacking::pcm32le, AudioPacking::pcm32be, {3, 2, 1, 0}},
-    {AudioPacking::pcm32be, AudioPacking::pcm32le, {3, 2, 1, 0}},
-    {AudioPacking::pcm24le, AudioPacking::pcm24in32le, {-1, 0, 1, 2}},
-    {AudioPacking::pcm24le, AudioPacking::pcm16le, {1, 2, 0, 0}},
-    {AudioPacking::pcm24in32le, AudioPacking::pcm16le, {2, 3, 0, 0}},
-    {AudioPacking::pcm24in32le, AudioPacking::pcm24le, {1, 2, 3, 0}},
-    {AudioPacking::pcm24in32le, AudioPacking::pcm24be, {3, 2, 1, 0}},
-    {AudioPacking::pcm24be, AudioPacking::pcm16le, {1, 0, 0, 0}},
-    {AudioPacking::pcm24be, AudioPacking::pcm24in32le, {-1, 2, 1, 0}},
-    {AudioPacking::pcm16le, AudioPacking::pcm24le, {-1, 0, 1, 0}},
-    {AudioPacking::pcm16le, AudioPacking::pcm24in32le, {-1, -1, 0, 1}},
-    {AudioPacking::pcm16le, AudioPacking::pcm32le, {-1, -1, 0, 1}},
-    {AudioPacking::pcm32le, AudioPacking::pcm16le, {2, 3, 0, 0}},
-    {AudioPacking::pcm32be, AudioPacking::pcm16le, {1, 0, 0, 0}},
-    {AudioPacking::pcm32be, AudioPacking::pcm24le, {2, 1, 0, 0}},
-    {AudioPacking::pcm64be, AudioPacking::pcm16le, {1, 0, 0, 0}},
-    {AudioPacking::pcm64le, AudioPacking::pcm16le, {6, 7, 0, 0}},
-    {AudioPacking::pcm24le, AudioPacking::pcm24in32be, {2, 1, 0, -1}},
-    {AudioPacking::pcm24be, AudioPacking::pcm24in32be, {0, 1, 2, -1}},
-    {AudioPacking::pcm24in32le, AudioPacking::pcm24in32be, {3, 2, 1, 0}},
-    {AudioPacking::pcm24in32be, AudioPacking::pcm24in32le, {3, 2, 1, 0}},
-    {AudioPacking::pcm24in32be, AudioPacking::pcm16le, {1, 0, 0, 0}},
-    {AudioPacking::pcm24in32be, AudioPacking::pcm24le, {2, 1, 0, 0}},
-    {AudioPacking::pcm24in32be, AudioPacking::pcm24be, {0, 1, 2, 0}},
-};
+// bytes on both byte orders. Built on first use: the named packings are
+// statics of another file.
+const std::vector<ByteMap> &byteMaps()
+{
+    static const std::vector<ByteMap> maps = {
+        {AudioPacking::pcm24le, AudioPacking::pcm24be, {2, 1, 0, 0}},
+        {AudioPacking::pcm24be, AudioPacking::pcm24le, {2, 1, 0, 0}},
+        {AudioPacking::pcm16le, AudioPacking::pcm16be, {1, 0, 0, 0}},
+        {AudioPacking::pcm16be, AudioPacking::pcm16le, {1, 0, 0, 0}},
+        {AudioPacking::pcm32le, AudioPacking::pcm32be, {3, 2, 1, 0}},
+        {AudioPacking::pcm32be, AudioPacking::pcm32le, {3, 2, 1, 0}},
+        {AudioPacking::pcm24le, AudioPacking::pcm24in32le, {-1, 0, 1, 2}},
+        {AudioPacking::pcm24le, AudioPacking::pcm16le, {1, 2, 0, 0}},
+        {AudioPacking::pcm24in32le, AudioPacking::pcm16le, {2, 3, 0, 0}},
+        {AudioPacking::pcm24in32le, AudioPacking::pcm24le, {1, 2, 3, 0}},
+        {AudioPacking::pcm24in32le, AudioPacking::pcm24be, {3, 2, 1, 0}},
+        {AudioPacking::pcm24be, AudioPacking::pcm16le, {1, 0, 0, 0}},
+        {AudioPacking::pcm24be, AudioPacking::pcm24in32le, {-1, 2, 1, 0}},
+        {AudioPacking::pcm16le, AudioPacking::pcm24le, {-1, 0, 1, 0}},
+        {AudioPacking::pcm16le, AudioPacking::pcm24in32le, {-1, -1, 0, 1}},
+        {AudioPacking::pcm16le, AudioPacking::pcm32le, {-1, -1, 0, 1}},
+        {AudioPacking::pcm32le, AudioPacking::pcm16le, {2, 3, 0, 0}},
+        {AudioPacking::pcm32be, AudioPacking::pcm16le, {1, 0, 0, 0}},
+        {AudioPacking::pcm32be, AudioPacking::pcm24le, {2, 1, 0, 0}},
+        {AudioPacking::pcm64be, AudioPacking::pcm16le, {1, 0, 0, 0}},
+        {AudioPacking::pcm64le, AudioPacking::pcm16le, {6, 7, 0, 0}},
+        {AudioPacking::pcm24le, AudioPacking::pcm24in32be, {2, 1, 0, -1}},
+        {AudioPacking::pcm24be, AudioPacking::pcm24in32be, {0, 1, 2, -1}},
+        {AudioPacking::pcm24in32le, AudioPacking::pcm24in32be, {3, 2, 1, 0}},
+        {AudioPacking::pcm24in32be, AudioPacking::pcm24in32le, {3, 2, 1, 0}},
+        {AudioPacking::pcm24in32be, AudioPacking::pcm16le, {1, 0, 0, 0}},
+        {AudioPacking::pcm24in32be, AudioPacking::pcm24le, {2, 1, 0, 0}},
+        {AudioPacking::pcm24in32be, AudioPacking::pcm24be, {0, 1, 2, 0}},
+    };
+    return maps;
+}
 
 template <typename Float>
 qint16 floatToPcm16(Float value)
@@ -76,6 +81,8 @@ void convertFloats(const uchar *src, uchar *dst, qint64 n, bool bigEndian)
         dst[1] = uchar(quint16(out) >> 8);
     }
 }
+
+const int levelsType = qRegisterMetaType<AudioLevels>("Media::AudioLevels");
 
 } // namespace
 
@@ -225,7 +232,7 @@ bool InterleavedAudio::convertFrom(const InterleavedAudio &source)
             convertFloats<double>(src, dst, n, from.bigEndian() == 1);
         done = from.containerBits() == 32 || from.containerBits() == 64;
     }
-    for (const ByteMap &m : byteMaps) {
+    for (const ByteMap &m : byteMaps()) {
         if (done)
             break;
         if (m.from != from || m.to != to)

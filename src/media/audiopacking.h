@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -64,3 +65,5 @@ private:
 QDebug operator<<(QDebug debug, const AudioPacking &packing);
 
 } // namespace Media
+
+Q_DECLARE_METATYPE(Media::AudioPacking)

@@ -17,6 +17,8 @@ struct CopyParams
     int byteCount = 0;
 };
 
+// Planar records: one stride for the three planes of a 4:4:4 source; a
+// subsampled destination's chroma lines are chromaStride apart (stride / 2 when 0).
 struct TransferPlanarSrcParams
 {
     int width = 0;
@@ -35,6 +37,7 @@ struct TransferPlanarDestParams
     uint8_t *y = nullptr;
     uint8_t *u = nullptr;
     uint8_t *v = nullptr;
+    int chromaStride = 0;
 };
 
 struct TransferPackedSrcParams

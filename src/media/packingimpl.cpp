@@ -5,7 +5,6 @@
 
 #include <map>
 #include <memory>
-#include <numeric>
 
 namespace Media {
 
@@ -43,7 +42,7 @@ struct Layouts
         byPacking[PackingInvalid] = std::make_unique<NullPackingImpl>();
         for (const Packed &p : packed)
             byPacking[p.packing] = std::make_unique<PackedPackingImpl>(
-                p.packing, ByteFraction{p.numerator, p.denominator}, p.alignment);
+                p.packing, Rational(p.numerator, p.denominator, false), p.alignment);
         for (const Planar &p : planar)
             byPacking[p.packing] =
                 std::make_unique<PlanarPackingImpl>(p.packing, p.bytes, p.lumaH, p.lumaV, p.chromaH, p.chromaV);
@@ -62,14 +61,6 @@ const Layouts &builtAtStart = layouts();
 
 } // namespace
 
-ByteFraction ByteFraction::reduced() const
-{
-    const qint64 divisor = std::gcd(numerator, denominator);
-    if (divisor == 0)
-        return {0, 1};
-    return {numerator / divisor, denominator / divisor};
-}
-
 Packing PackingImpl::forPacking(PixelPacking packing)
 {
     const auto &table = layouts().byPacking;
@@ -87,7 +78,7 @@ bool PackingImpl::hasLayout(int packing)
 PlanarPackingImpl::PlanarPackingImpl(PixelPacking packing, int bytesPerSample, int lumaH, int lumaV, int chromaH,
                                      int chromaV)
     : m_packing(packing),
-      m_bytesPerSample{bytesPerSample, 1},
+      m_bytesPerSample(bytesPerSample),
       m_horizontal{lumaH, chromaH, chromaH},
       m_vertical{lumaV, chromaV, chromaV}
 {
@@ -97,14 +88,12 @@ quint32 PlanarPackingImpl::bytesPerLine(int width, int plane) const
 {
     if (plane < 0 || plane >= m_horizontal.size())
         return 0;
-    const ByteFraction r =
-        ByteFraction{m_bytesPerSample.numerator * (width / m_horizontal[plane]), m_bytesPerSample.denominator}
-            .reduced();
-    if (r.denominator != 1) {
+    const Rational r = m_bytesPerSample * Rational(width / m_horizontal[plane]);
+    if (!r.isInteger()) {
         qWarning() << "PlanarPackingImpl: doesn't work for this width";
         return 0;
     }
-    return nonNegative(r.numerator);
+    return nonNegative(r.toInt());
 }
 
 quint32 PlanarPackingImpl::bytesForPlane(const FrameSize &size, int plane) const
@@ -124,11 +113,11 @@ quint32 PlanarPackingImpl::fullBytesForFrame(const FrameSize &size) const
 
 quint32 PackedPackingImpl::bytesPerLine(int width, int) const
 {
-    const ByteFraction r = ByteFraction{qint64(width) * m_bytesPerPixel.numerator, m_bytesPerPixel.denominator}.reduced();
-    if (r.denominator == 1)
-        return nonNegative(r.numerator);
+    const Rational r = Rational(width) * m_bytesPerPixel;
+    if (r.isInteger())
+        return nonNegative(r.toInt());
     if (m_lineAlignment != 0) {
-        qint64 bytes = r.numerator / r.denominator + 1;
+        qint64 bytes = qint64(r.toInt()) + 1;
         if (bytes % 2 != 0)
             ++bytes;
         return nonNegative(bytes);
@@ -146,10 +135,9 @@ quint32 PackedPackingImpl::fullBytesPerLine(const FrameSize &size, int plane) co
 {
     if (m_lineAlignment == 0)
         return bytesPerLine(size.width(), plane);
-    const ByteFraction r =
-        ByteFraction{qint64(size.width()) * m_bytesPerPixel.numerator, m_bytesPerPixel.denominator}.reduced();
-    const qint64 v = r.numerator / r.denominator;
-    if (r.denominator == 1 && v % m_lineAlignment == 0)
+    const Rational r = Rational(size.width()) * m_bytesPerPixel;
+    const qint64 v = r.toInt();
+    if (r.isInteger() && v % m_lineAlignment == 0)
         return nonNegative(v);
     return nonNegative(v + (m_lineAlignment - v % m_lineAlignment));
 }
@@ -159,9 +147,14 @@ quint32 PackedPackingImpl::fullBytesForPlane(const FrameSize &size, int plane) c
     return fullBytesPerLine(size, plane) * nonNegative(size.height());
 }
 
+bool PackedPackingImpl::hasBlocks() const
+{
+    return !(Rational(1) * m_bytesPerPixel).isInteger();
+}
+
 int PackedPackingImpl::pixelsPerBlock(int) const
 {
-    return m_packing == PackingYuvMatrox422_10 ? int(m_bytesPerPixel.denominator) : 1;
+    return m_packing == PackingYuvMatrox422_10 ? m_bytesPerPixel.denominator() : 1;
 }
 
 int NullPackingImpl::planeCount() const

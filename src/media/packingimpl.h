@@ -2,6 +2,7 @@
 
 #include "media/framesize.h"
 #include "media/pixelpacking.h"
+#include "util/rational.h"
 
 #include <QVector>
 
@@ -32,15 +33,6 @@ public:
     static bool hasLayout(int packing);
 };
 
-//! A fraction of bytes kept as given; reduced() for the arithmetic.
-struct ByteFraction
-{
-    qint64 numerator;
-    qint64 denominator;
-    ByteFraction reduced() const;
-    bool isWhole() const { return reduced().denominator == 1; }
-};
-
 class PlanarPackingImpl : public PackingImpl
 {
 public:
@@ -59,7 +51,7 @@ public:
 
 private:
     PixelPacking m_packing;
-    ByteFraction m_bytesPerSample;
+    Rational m_bytesPerSample;
     QVector<int> m_horizontal;
     QVector<int> m_vertical;
 };
@@ -67,7 +59,7 @@ private:
 class PackedPackingImpl : public PackingImpl
 {
 public:
-    PackedPackingImpl(PixelPacking packing, ByteFraction bytesPerPixel, int lineAlignment)
+    PackedPackingImpl(PixelPacking packing, Rational bytesPerPixel, int lineAlignment)
         : m_packing(packing), m_bytesPerPixel(bytesPerPixel), m_lineAlignment(lineAlignment)
     {
     }
@@ -77,12 +69,12 @@ public:
     quint32 fullBytesForPlane(const FrameSize &size, int plane) const override;
     quint32 fullBytesPerLine(const FrameSize &size, int plane) const override;
     quint32 fullBytesForFrame(const FrameSize &size) const override { return fullBytesForPlane(size, 0); }
-    bool hasBlocks() const override { return !m_bytesPerPixel.isWhole(); }
+    bool hasBlocks() const override;
     int pixelsPerBlock(int plane) const override;
 
 private:
     PixelPacking m_packing;
-    ByteFraction m_bytesPerPixel;
+    Rational m_bytesPerPixel;
     qint32 m_lineAlignment;
 };
 

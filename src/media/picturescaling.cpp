@@ -67,7 +67,7 @@ void fixedRatioBand(int first, int count, const TransferPlanarSrcParams &src, co
     const uint32_t xStep = stepOf(src.width, dst.width);
     const uint32_t groupStep = 8 * xStep;
     const int d = int((2 * int64_t(xStep)) >> 16) & ~1;
-    const int chromaStride = dst.stride / 2;
+    const int chromaStride = dst.chromaStride > 0 ? dst.chromaStride : dst.stride / 2;
     const int chromaWidth = dst.width / 2;
     forLinePairs(first, count, src.height, dst.height, [&](int line, int sy, int k) {
         const uint8_t *sY = src.y + size_t(sy) * src.stride;
@@ -139,7 +139,8 @@ void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const
 {
     const uint32_t xStep = stepOf(src.width, dst.width);
     const int xWhole = int(xStep >> 16);
-    const int chromaStride = C == Chroma::C444 ? dst.stride : dst.stride / 2;
+    const int chromaStride =
+        C == Chroma::C444 ? dst.stride : (dst.chromaStride > 0 ? dst.chromaStride : dst.stride / 2);
     forLinePairs(first, count, src.height, dst.height, [&](int line, int sy, int k) {
         const uint8_t *__restrict sY = src.y + size_t(sy) * src.stride;
         const uint8_t *__restrict sU = src.u + size_t(sy) * src.stride;
@@ -185,14 +186,14 @@ void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const
 }
 
 template <typename Pixel>
-void rgbScaled(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride, const uint8_t *srcY,
-               const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest, Pixel pixel)
+void rgbScaled(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
+               const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest, Pixel pixel)
 {
     if (!srcY || !srcU || !srcV || !dest || destWidth <= 0 || destHeight <= 0)
         return;
     const uint32_t xStep = stepOf(srcWidth, destWidth);
     forLinePairs(0, destHeight, srcHeight, destHeight, [&](int line, int sy, int) {
-        const size_t o = size_t(sy) * srcWidth;
+        const size_t o = size_t(sy) * srcStride;
         uint8_t *d = dest + size_t(line) * destStride;
         uint32_t acc = 0;
         for (int x = 0; x < destWidth; ++x, acc += xStep) {
@@ -259,12 +260,17 @@ void dispatchPlanarBands(PlanarBandFunction fn, int srcWidth, int srcHeight, int
                          const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *destY,
                          uint8_t *destU, uint8_t *destV)
 {
-    if (!srcY || !srcU || !srcV || !destY || !destU || !destV || srcWidth <= 0 || srcHeight <= 0 || destWidth <= 0
-        || destHeight <= 0)
+    dispatchPlanarBands(fn, {srcWidth, srcHeight, srcWidth, srcY, srcU, srcV},
+                        {destWidth, destHeight, destWidth, destY, destU, destV, 0});
+}
+
+void dispatchPlanarBands(PlanarBandFunction fn, const TransferPlanarSrcParams &src,
+                         const TransferPlanarDestParams &dst)
+{
+    if (!src.y || !src.u || !src.v || !dst.y || !dst.u || !dst.v || src.width <= 0 || src.height <= 0
+        || dst.width <= 0 || dst.height <= 0)
         return;
-    const TransferPlanarSrcParams src{srcWidth, srcHeight, srcWidth, srcY, srcU, srcV};
-    const TransferPlanarDestParams dst{destWidth, destHeight, destWidth, destY, destU, destV};
-    BandPool::instance().run(destHeight, BandPool::bandCount(destWidth),
+    BandPool::instance().run(dst.height, BandPool::bandCount(dst.width),
                              [&](int first, int count) { fn(first, count, src, dst); });
 }
 
@@ -287,11 +293,19 @@ KELM_PLANAR_SCALER(scaleYuv444pTo422p1280)
 void scaleYuv444p10(int srcWidth, int srcHeight, int destWidth, int destHeight, const uint16_t *srcY,
                     const uint16_t *srcU, const uint16_t *srcV, uint16_t *destY, uint16_t *destU, uint16_t *destV)
 {
+    scaleYuv444p10(srcWidth, srcHeight, srcWidth, destWidth, destHeight, destWidth, srcY, srcU, srcV, destY, destU,
+                   destV);
+}
+
+void scaleYuv444p10(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
+                    const uint16_t *srcY, const uint16_t *srcU, const uint16_t *srcV, uint16_t *destY,
+                    uint16_t *destU, uint16_t *destV)
+{
     if (!srcY || !srcU || !srcV || !destY || !destU || !destV || destWidth <= 0 || destHeight <= 0)
         return;
     const uint32_t xStep = stepOf(srcWidth, destWidth);
     forLinePairs(0, destHeight, srcHeight, destHeight, [&](int line, int sy, int) {
-        const size_t so = size_t(sy) * srcWidth, d = size_t(line) * destWidth;
+        const size_t so = size_t(sy) * srcStride, d = size_t(line) * destStride;
         uint32_t acc = 0;
         for (int x = 0; x < destWidth; ++x, acc += xStep) {
             const int c = column(acc);
@@ -305,7 +319,13 @@ void scaleYuv444p10(int srcWidth, int srcHeight, int destWidth, int destHeight, 
 void yuv444pToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride, const uint8_t *srcY,
                   const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest)
 {
-    rgbScaled(srcWidth, srcHeight, destWidth, destHeight, destStride, srcY, srcU, srcV, dest,
+    yuv444pToRgb(srcWidth, srcHeight, srcWidth, destWidth, destHeight, destStride, srcY, srcU, srcV, dest);
+}
+
+void yuv444pToRgb(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
+                  const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest)
+{
+    rgbScaled(srcWidth, srcHeight, srcStride, destWidth, destHeight, destStride, srcY, srcU, srcV, dest,
               [](int y, int cb, int cr, uint8_t *d) {
                   d[0] = uint8_t(ColorMatrix::yuvToR(y, cb, cr));
                   d[1] = uint8_t(ColorMatrix::yuvToG(y, cb, cr));
@@ -316,7 +336,13 @@ void yuv444pToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, in
 void yuv444pToRgbStudio(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride,
                         const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest)
 {
-    rgbScaled(srcWidth, srcHeight, destWidth, destHeight, destStride, srcY, srcU, srcV, dest,
+    yuv444pToRgbStudio(srcWidth, srcHeight, srcWidth, destWidth, destHeight, destStride, srcY, srcU, srcV, dest);
+}
+
+void yuv444pToRgbStudio(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
+                        const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest)
+{
+    rgbScaled(srcWidth, srcHeight, srcStride, destWidth, destHeight, destStride, srcY, srcU, srcV, dest,
               [](int y, int cb, int cr, uint8_t *d) {
                   using ColorMatrix::clamp255;
                   d[0] = uint8_t(clamp255(y + (((cr - 128) * 1404) >> 10)));

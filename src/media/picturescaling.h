@@ -25,6 +25,9 @@ using PlanarBandFunction = void (*)(int, int, TransferPlanarSrcParams, TransferP
 void dispatchPlanarBands(PlanarBandFunction fn, int srcWidth, int srcHeight, int destWidth, int destHeight,
                          const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *destY,
                          uint8_t *destU, uint8_t *destV);
+//! The same over pictures with strides of their own.
+void dispatchPlanarBands(PlanarBandFunction fn, const TransferPlanarSrcParams &src,
+                         const TransferPlanarDestParams &dst);
 
 #define KELM_PLANAR_SCALER(name)                                                                                       \
     void name(int srcWidth, int srcHeight, int destWidth, int destHeight, const uint8_t *srcY, const uint8_t *srcU, \
@@ -40,11 +43,19 @@ KELM_PLANAR_SCALER(scaleYuv444pTo422p1280)
 
 void scaleYuv444p10(int srcWidth, int srcHeight, int destWidth, int destHeight, const uint16_t *srcY,
                     const uint16_t *srcU, const uint16_t *srcV, uint16_t *destY, uint16_t *destU, uint16_t *destV);
+//! Strides in samples.
+void scaleYuv444p10(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
+                    const uint16_t *srcY, const uint16_t *srcU, const uint16_t *srcV, uint16_t *destY,
+                    uint16_t *destU, uint16_t *destV);
 //! Scaled conversion to 24-bit R G B lines destStride bytes apart.
 void yuv444pToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride, const uint8_t *srcY,
                   const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
+void yuv444pToRgb(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
+                  const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
 //! The same without level expansion (video-range RGB).
 void yuv444pToRgbStudio(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride,
+                        const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
+void yuv444pToRgbStudio(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
                         const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
 
 //! The 4-to-3 and 6-to-4 luma filters of the 1440 and 1280 wide scalers.

@@ -44,4 +44,19 @@ int pixelPackingBitDepth(int packing)
     return r ? r->bits : 8;
 }
 
+QString bitDepthName(int depth)
+{
+    switch (depth) {
+    case 1:
+    case 5:
+    case 8:
+    case 10:
+    case 12:
+    case 16:
+        return QStringLiteral("%1-bit").arg(depth);
+    default:
+        return QStringLiteral("?-bit");
+    }
+}
+
 } // namespace Media

@@ -52,5 +52,7 @@ enum PixelPacking : qint32 {
 QString pixelPackingName(int packing);
 //! Bits per component of a packing; 8 for values outside the table.
 int pixelPackingBitDepth(int packing);
+//! "8-bit", "10-bit" ... for the depths the system shows; "?-bit" otherwise.
+QString bitDepthName(int depth);
 
 } // namespace Media

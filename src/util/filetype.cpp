@@ -165,10 +165,11 @@ bool FileType::isAvidMxf(const QFileInfo &info)
 
 QDebug operator<<(QDebug debug, const FileType &type)
 {
+    const QDebugStateSaver saver(debug);
     if (type.isNull())
         debug << "[no filetype]";
     else
-        debug << type.name();
+        debug.noquote() << type.name();
     return debug;
 }
 

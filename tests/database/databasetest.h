@@ -3,6 +3,7 @@
 // Shared set-up of the tests that run against the throwaway server.
 
 #include "database/connection.h"
+#include "database/databaseutil.h"
 #include "support/mariadbserver.h"
 #include "util/retrydelay.h"
 
@@ -126,7 +127,35 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+//! Counts the statements run while it lives (through the debug-query log).
+class StatementCounter
+{
+public:
+    StatementCounter();
+    ~StatementCounter();
+    int count() const
+    {
+        int n = 0;
+        for (const QString &line : m_log.lines())
+            n += line.startsWith(QLatin1String("query:")) ? 1 : 0;
+        return n;
+    }
+
+private:
+    LogCapture m_log;
+};
+
 } // namespace DatabaseTest
+
+inline DatabaseTest::StatementCounter::StatementCounter()
+{
+    DatabaseUtil::setDebugQueries(true);
+}
+
+inline DatabaseTest::StatementCounter::~StatementCounter()
+{
+    DatabaseUtil::setDebugQueries(false);
+}
 
 #define KELM_DB_INIT_TESTCASE() QVERIFY2(DatabaseTest::connectToServer(), "the MariaDB test fixture is not running")
 #define KELM_DB_INIT() QVERIFY(DatabaseTest::resetServer())

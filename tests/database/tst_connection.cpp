@@ -155,10 +155,15 @@ private slots:
         Settings::instance()->setValue(Settings::Key("database/retry-connect"), false, Settings::SessionStore);
         onWorker([&] {
             Connection *c = Connection::get();
-            QVERIFY(DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.zuv_tags"), QString()));
-            const quint64 session = c->serverConnectionId();
-            QVERIFY(MariaDbServer::exec(QStringLiteral("KILL CONNECTION %1").arg(session)));
+            // A lock wait is normally retried; with retry off it is final.
+            QVERIFY(DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO quillmere.zuv_tags VALUES ( 'held' )"),
+                                                QString()));
+            QSqlDatabase holder = MariaDbServer::openSide(QStringLiteral("worker-holder"));
+            QVERIFY(holder.transaction());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("SELECT tag FROM quillmere.zuv_tags WHERE tag = 'held' FOR UPDATE")));
             QVERIFY(!DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.zuv_tags"), QString()));
+            holder.rollback();
             c->close();
             c->setPort(port);
             QVERIFY(!c->openWithRetry());

@@ -9,28 +9,6 @@
 using Database::KeyValueMap;
 using TestSupport::MariaDbServer;
 
-namespace {
-
-// Counts the statements run while it lives.
-class StatementCounter
-{
-public:
-    StatementCounter() { DatabaseUtil::setDebugQueries(true); }
-    ~StatementCounter() { DatabaseUtil::setDebugQueries(false); }
-    int count() const
-    {
-        int n = 0;
-        for (const QString &line : m_log.lines())
-            n += line.startsWith(QLatin1String("query:")) ? 1 : 0;
-        return n;
-    }
-
-private:
-    DatabaseTest::LogCapture m_log;
-};
-
-} // namespace
-
 class TestLookups : public QObject
 {
     Q_OBJECT
@@ -45,12 +23,12 @@ private slots:
         KeyValueMap map(QStringLiteral("quillmere"), QStringLiteral("zuv_backups"), QStringLiteral("backup_id"),
                         QStringLiteral("tag"));
         {
-            StatementCounter s;
+            DatabaseTest::StatementCounter s;
             QCOMPARE(map.keyFor(QStringLiteral("five")), 5);
             QCOMPARE(s.count(), 1);
         }
         {
-            StatementCounter s;
+            DatabaseTest::StatementCounter s;
             QCOMPARE(map.keyFor(QStringLiteral("five")), 5);
             QCOMPARE(map.valueFor(5), QVariant(QStringLiteral("five")));
             QCOMPARE(s.count(), 0);
@@ -73,7 +51,7 @@ private slots:
         DatabaseTest::LogCapture log;
         QCOMPARE(map.keyFor(QStringLiteral("x")), -1);
         QVERIFY(log.contains(QStringLiteral("KeyValueMap: failed to insert")));
-        StatementCounter s;
+        DatabaseTest::StatementCounter s;
         QCOMPARE(map.keyFor(QStringLiteral("x")), -1);
         QCOMPARE(s.count(), 2);
     }
@@ -92,7 +70,7 @@ private slots:
         KeyValueMap map(QStringLiteral("quillmere"), QStringLiteral("zuv_tags; DROP TABLE x"), QStringLiteral("id"),
                         QStringLiteral("tag"));
         QVERIFY(log.contains(QStringLiteral("KeyValueMap: refusing the name")));
-        StatementCounter s;
+        DatabaseTest::StatementCounter s;
         QCOMPARE(map.keyFor(QStringLiteral("a")), -1);
         QVERIFY(!map.valueFor(3).isValid());
         QCOMPARE(s.count(), 0);
@@ -103,7 +81,7 @@ private slots:
         QVERIFY(MariaDbServer::exec(QStringLiteral("INSERT INTO quillmere.zuv_backups VALUES (5, NULL), (6, 'six')")));
         KeyValueMap map(QStringLiteral("quillmere"), QStringLiteral("zuv_backups"), QStringLiteral("backup_id"),
                         QStringLiteral("tag"));
-        StatementCounter s;
+        DatabaseTest::StatementCounter s;
         QVERIFY(map.valueFor(0).isNull());
         QCOMPARE(s.count(), 0);
         QVERIFY(map.valueFor(5).isNull());

@@ -52,6 +52,8 @@ void TestAspectRatio::construction()
     QVERIFY(!AspectRatio(0, 9, Display).isValid());
     QCOMPARE(AspectRatio(0, 9, Display).toDouble(), 1.0);
     QCOMPARE(AspectRatio(16, 9, Display).toDouble(), 16.0 / 9.0);
+    QCOMPARE(AspectRatio(1920, 1080, Display).toRational(), Rational(16, 9));
+    QCOMPARE(AspectRatio(4, 3, Display).toRational().denominator(), 3);
 }
 
 void TestAspectRatio::fromString_data()

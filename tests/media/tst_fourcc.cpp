@@ -60,7 +60,7 @@ void TestFourCC::equality()
     QCOMPARE(Media::FourCCs::avc1().toUInt() >> 24, 49u);
     MessageLog log;
     qDebug() << Media::FourCCs::dvc_();
-    QCOMPARE(log.debugs(), QStringList{"fourcc:dvc "});
+    QCOMPARE(log.texts(QtDebugMsg), QStringList{"fourcc:dvc "});
 }
 
 void TestFourCC::equivalence_data()

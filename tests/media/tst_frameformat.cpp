@@ -395,7 +395,7 @@ void TestFrameFormat::fieldDominance()
     QCOMPARE(fieldDominanceFromName("Progressive"), DominanceUndefined);
     MessageLog log;
     qDebug() << DominanceTopFieldFirst;
-    QCOMPARE(log.debugs(), QStringList{"top field first"});
+    QCOMPARE(log.texts(QtDebugMsg), QStringList{"top field first"});
 }
 
 QTEST_GUILESS_MAIN(TestFrameFormat)

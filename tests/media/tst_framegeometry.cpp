@@ -188,7 +188,7 @@ void TestFrameGeometry::debugForms()
     MessageLog log;
     qDebug() << FrameSize(720, 480);
     qDebug() << FrameGeometry::withTopLines(FrameSize(720, 480), 16);
-    QCOMPARE(log.debugs(), QStringList({"720x480", "720x496 [0-720 x 16-496]"}));
+    QCOMPARE(log.texts(QtDebugMsg), QStringList({"720x480", "720x496 [0-720 x 16-496]"}));
 }
 
 QTEST_GUILESS_MAIN(TestFrameGeometry)

@@ -207,10 +207,10 @@ void TestFrameRate::fromRationalString()
     MessageLog log;
     QCOMPARE(FrameRate::fromRationalString(text), FrameRate(numerator, denominator, drop));
     if (warning.isEmpty()) {
-        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join(QLatin1Char('\n'))));
     } else {
         QCOMPARE(log.warnings().size(), 1);
-        QVERIFY2(log.warnings().first().startsWith(warning), qPrintable(log.warningText()));
+        QVERIFY2(log.warnings().first().startsWith(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
     }
 }
 
@@ -343,7 +343,7 @@ void TestFrameRate::debugForm()
 {
     MessageLog log;
     qDebug() << FrameRate(30000, 1001, true);
-    QCOMPARE(log.debugs(), QStringList{"FrameRate [ 30000 / 1001 , drop: true ]"});
+    QCOMPARE(log.texts(QtDebugMsg), QStringList{"FrameRate [ 30000 / 1001 , drop: true ]"});
 }
 
 QTEST_GUILESS_MAIN(TestFrameRate)

@@ -2,7 +2,11 @@
 #include "media/pixelpacking.h"
 #include "support/messagelog.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
+
+#include <cstring>
 
 using namespace Media;
 using TestSupport::MessageLog;
@@ -19,6 +23,8 @@ private slots:
     void frameBytes_data();
     void frameBytes();
     void blocks();
+    void misuseIsFatal_data();
+    void misuseIsFatal();
 };
 
 void TestPixelPacking::namesAndDepths()
@@ -141,5 +147,39 @@ void TestPixelPacking::blocks()
     QCOMPARE(PackingImpl::forPacking(PackingYuv420p).pixelsPerBlock(1), 1);
 }
 
-QTEST_GUILESS_MAIN(TestPixelPacking)
+void TestPixelPacking::misuseIsFatal_data()
+{
+    QTest::addColumn<QString>("misuse");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("null layout") << "null-layout" << "NullPackingImpl::planeCount called";
+    QTest::newRow("null layout blocks") << "null-blocks" << "NullPackingImpl::fullBytesForFrame called";
+    QTest::newRow("no layout") << "no-layout" << "PackingImpl: unknown PixelPacking";
+}
+
+void TestPixelPacking::misuseIsFatal()
+{
+    // A programming error ends the program: run it in a child process.
+    QFETCH(QString, misuse);
+    QFETCH(QString, message);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--misuse", misuse});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    QVERIFY2(child.readAllStandardError().contains(message.toUtf8()), qPrintable(message));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--misuse") == 0) {
+        const QByteArray misuse(argv[2]);
+        if (misuse == "null-layout")
+            return PackingImpl::forPacking(PackingInvalid).planeCount();
+        if (misuse == "null-blocks")
+            return PackingImpl::forPacking(PackingInvalid).hasBlocks();
+        return PackingImpl::forPacking(PackingYuv422_10).planeCount();
+    }
+    TestPixelPacking test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_pixelpacking.moc"

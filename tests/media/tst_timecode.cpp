@@ -171,7 +171,7 @@ void TestTimecode::construction()
     // The frame bound admits the nominal rate itself; the invalid rate admits frame 0.
     QCOMPARE(tc(0, 0, 0, 25, r25).frame(), 25);
     QCOMPARE(tc(5, 0, 0, 0, FrameRate()).hours(), 5);
-    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join(QLatin1Char('\n'))));
 
     const Timecode bad = tc(10, 60, 0, 0, r25);
     QCOMPARE(bad, Timecode(r25));
@@ -312,7 +312,7 @@ void TestTimecode::textForms()
         QCOMPARE(timecode.toString(format), text);
     if (direction & Read)
         QCOMPARE(Timecode::fromString(text, format, readRate), timecode);
-    const QStringList messages = log.warnings() + log.debugs();
+    const QStringList messages = log.warnings() + log.texts(QtDebugMsg);
     if (message.isEmpty()) {
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     } else {
@@ -523,7 +523,7 @@ void TestTimecode::debugForm()
 {
     MessageLog log;
     qDebug() << tc(0, 1, 0, 2, df);
-    QCOMPARE(log.debugs(),
+    QCOMPARE(log.texts(QtDebugMsg),
              QStringList{"Timecode [ \"00:01:00:02\" , 0 1 0 2 ,  FrameRate [ 30000 / 1001 , drop: true ] , 1800 ]"});
 }
 

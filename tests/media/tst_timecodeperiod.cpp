@@ -82,10 +82,10 @@ void TestTimecodePeriod::construction()
     QCOMPARE(period.isValid(), valid);
     QCOMPARE(period.isNull(), null);
     if (warning.isEmpty()) {
-        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join(QLatin1Char('\n'))));
     } else {
         QCOMPARE(log.warnings().size(), 1);
-        QVERIFY2(log.warnings().first().startsWith(warning), qPrintable(log.warningText()));
+        QVERIFY2(log.warnings().first().startsWith(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
     }
 }
 
@@ -210,7 +210,7 @@ void TestTimecodePeriod::texts()
     QCOMPARE(TimecodePeriod().toString(), QString("--:--:--:-- - --:--:--:--"));
     MessageLog log;
     qDebug() << p(t(23), t(1));
-    QVERIFY(log.debugs().first().startsWith("TimecodPeriod [ Timecode [ \"23:00:00:00\""));
+    QVERIFY(log.texts(QtDebugMsg).first().startsWith("TimecodPeriod [ Timecode [ \"23:00:00:00\""));
     QVERIFY(QMetaType::type("Media::TimecodePeriod") != QMetaType::UnknownType);
 }
 

@@ -158,8 +158,10 @@ private:
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
         bool haveLength = false;
         for (const auto &h : reply.headers) {
-            out += h.first + ": " + h.second + "\r\n";
-            haveLength = haveLength || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+            const bool length = h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+            haveLength = haveLength || length;
+            if (!length || !h.second.isEmpty())
+                out += h.first + ": " + h.second + "\r\n";
         }
         if (!haveLength)
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

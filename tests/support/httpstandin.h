@@ -31,7 +31,8 @@ struct HttpStandInRequest
 };
 
 //! What the stand-in answers. A Content-Length among the headers is sent as it is
-//! (a HEAD reply can announce a length without a body); otherwise the body's length.
+//! (a HEAD reply can announce a length without a body), or not at all when its value
+//! is empty; otherwise the body's length is sent.
 struct HttpStandInReply
 {
     int status = 200;

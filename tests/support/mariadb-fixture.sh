@@ -35,7 +35,7 @@ launch() {
         --bind-address=127.0.0.1 --pid-file="$4" --log-error="$state/server.log" \
         --skip-name-resolve --skip-log-bin --innodb-buffer-pool-size=32M \
         --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
-        --innodb-lock-wait-timeout=2 --max-connections=200 --character-set-server=utf8mb4 \
+        --innodb-lock-wait-timeout=1 --max-connections=200 --character-set-server=utf8mb4 \
         --collation-server=utf8mb4_bin --sql-mode=STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION \
         >/dev/null 2>&1 &
     local i

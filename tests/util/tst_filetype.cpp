@@ -422,7 +422,7 @@ void TestFileType::equalityAndDebugText()
     QVERIFY(FileType::mov() != FileType::mp4());
     QString text;
     QDebug(&text) << FileType::mxfOpAtom() << FileType();
-    QCOMPARE(text, QStringLiteral("\"mxfopatom\" [no filetype] "));
+    QCOMPARE(text, QStringLiteral("mxfopatom [no filetype] "));
 }
 
 void TestFileType::concurrentLookupsMakeOneTypePerText()

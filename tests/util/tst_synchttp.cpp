@@ -64,7 +64,8 @@ void TestSyncHttp::initTestCase()
             reply.body = "who are you";
         } else if (path.startsWith("/length/")) {
             reply.status = path.endsWith("/missing") ? 404 : 200;
-            reply.headers = { { "Content-Length", "1234" } };
+            const QByteArray length = path.endsWith("/none") ? "" : path.endsWith("/bad") ? "12ab" : "1234";
+            reply.headers = { { "Content-Length", length } };
         } else if (path == "/login") {
             reply.headers = { { "Set-Cookie", "sid=cookie-value-77" }, { "Content-Type", "application/json" } };
             reply.body = "{\"access_token\":\"reply-token-55\",\"user\":\"ann\"}";
@@ -261,19 +262,26 @@ void TestSyncHttp::headOnlyReadsContentLength_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<quint64>("length");
-    QTest::newRow("200") << QByteArray("/length/ok") << quint64(1234);
-    QTest::newRow("404") << QByteArray("/length/missing") << ~quint64(0);
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("200") << QByteArray("/length/ok") << quint64(1234) << QStringList();
+    QTest::newRow("404") << QByteArray("/length/missing") << ~quint64(0) << QStringList();
+    QTest::newRow("no length") << QByteArray("/length/none") << ~quint64(0)
+                               << QStringList{ "header \"Content-Length\" not present",
+                                               "SyncHttp - no content length received" };
+    QTest::newRow("bad length") << QByteArray("/length/bad") << ~quint64(0)
+                                << QStringList{ "SyncHttp - bad content length received \"12ab\"" };
 }
 
 void TestSyncHttp::headOnlyReadsContentLength()
 {
     QFETCH(QByteArray, path);
     QFETCH(quint64, length);
+    QFETCH(QStringList, warnings);
     SyncHttp client(QStringLiteral("127.0.0.1"), m_server.port());
     client.setTimeout(5000);
     TestSupport::MessageLog capture;
     QCOMPARE(client.makeCall(QString::fromLatin1(path)), length);
-    QVERIFY(capture.texts().filter("content length").isEmpty());
+    QCOMPARE(capture.texts(QtWarningMsg), warnings);
     const HttpStandInRequest sent = lastRequest();
     QCOMPARE(sent.method, QByteArray("HEAD"));
     QCOMPARE(sent.header("Connection").toLower(), QByteArray("keep-alive"));

@@ -1,0 +1,134 @@
+#include "media/ownedpicture.h"
+
+#include "media/packing.h"
+
+#include <QDebug>
+
+#include <limits>
+
+namespace Media {
+
+namespace {
+
+// The kernels step through lines with 16-bit column arithmetic.
+constexpr int MaxDimension = 32767;
+constexpr qint64 MaxBytes = std::numeric_limits<qint32>::max();
+
+//! Frame sizes come from files, decoders and peers: checked before anything is
+//! allocated, so that a wrapped 32-bit size never backs a picture.
+bool plausible(PixelPacking packing, const FrameSize &size)
+{
+    if (packing == PackingInvalid || !PackingImpl::hasLayout(packing)) {
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: unhandled pixel packing" << pixelPackingName(packing);
+        return false;
+    }
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > MaxDimension || size.height() > MaxDimension) {
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: implausible frame size" << size;
+        return false;
+    }
+    // 16 bytes a pixel is the widest layout; 64-bit arithmetic cannot wrap here.
+    if (qint64(size.width()) * size.height() * 16 > MaxBytes) {
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: frame too large" << size;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
+                           const ColorTable &colorTable)
+{
+    const FrameSize size = geometry.size();
+    if (!plausible(packing, size))
+        return;
+    const Packing layout = PackingImpl::forPacking(packing);
+    const int planes = layout.planeCount();
+    if (planes == 1) {
+        m_buffer = Mem::Section::allocate(layout.fullBytesForPlane(size, 0));
+        m_picture = Picture(packing, dominance, physicalDominance, geometry, Mem::Section::whole(m_buffer),
+                            int(layout.fullBytesPerLine(size, 0)), colorTable);
+    } else if (planes == 3) {
+        const quint32 b0 = layout.bytesForPlane(size, 0), b1 = layout.bytesForPlane(size, 1),
+                      b2 = layout.bytesForPlane(size, 2);
+        m_buffer = Mem::Section::allocate(b0 + b1 + b2);
+        const Mem::Section whole = Mem::Section::whole(m_buffer);
+        m_picture = Picture(packing, dominance, physicalDominance, geometry, whole.mid(0, b0),
+                            int(layout.bytesPerLine(size.width(), 0)), whole.mid(b0, b1),
+                            int(layout.bytesPerLine(size.width(), 1)), whole.mid(b0 + b1, b2),
+                            int(layout.bytesPerLine(size.width(), 2)));
+    } else {
+        qFatal("Media::OwnedPicture: unexpected plane count");
+    }
+    if (m_picture.isNull())
+        m_buffer.reset();
+}
+
+OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
+                           const CodecFrameLayout &layout, const ColorTable &colorTable)
+{
+    if (!plausible(packing, geometry.size()))
+        return;
+    const int planes = PackingImpl::forPacking(packing).planeCount();
+    if (planes != 1 && planes != 3)
+        qFatal("Media::OwnedPicture: unexpected plane count");
+    const quint32 total = layout.totalSize();
+    const quint32 alignment = layout.alignment();
+    // The record comes from a codec library; its offsets and strides must lie
+    // inside the buffer it asks for.
+    bool sane = total <= MaxBytes && alignment <= 4096;
+    for (int p = 0; p < planes && sane; ++p)
+        sane = layout.stride(p) > 0 && layout.offset(p) <= total && (p == 0 || layout.offset(p) >= layout.offset(p - 1));
+    if (!sane) {
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: codec layout does not fit its buffer" << total;
+        return;
+    }
+    m_buffer = Mem::Section::allocate(total);
+    Mem::Section whole = Mem::Section::whole(m_buffer);
+    if (alignment != 0 && reinterpret_cast<quintptr>(m_buffer->data()) % alignment != 0) {
+        m_buffer = Mem::Section::allocate(total + alignment - 1);
+        const quint32 skip =
+            quint32((alignment - reinterpret_cast<quintptr>(m_buffer->data()) % alignment) % alignment);
+        // The planes keep to the size the codec asked for.
+        whole = Mem::Section::whole(m_buffer).mid(skip, total);
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture:init: buffer start position aligned to" << alignment << "bytes";
+    }
+    if (planes == 1) {
+        m_picture = Picture(packing, dominance, physicalDominance, geometry, whole, layout.stride(0), colorTable);
+    } else {
+        const quint32 o0 = layout.offset(0), o1 = layout.offset(1), o2 = layout.offset(2);
+        m_picture = Picture(packing, dominance, physicalDominance, geometry, whole.mid(o0, o1 - o0), layout.stride(0),
+                            whole.mid(o1, o2 - o1), layout.stride(1), whole.from(o2), layout.stride(2));
+    }
+    if (m_picture.isNull())
+        m_buffer.reset();
+}
+
+OwnedPicture::OwnedPicture(const Picture &source)
+    : OwnedPicture(source.packing(), source.dominance(), source.physicalDominance(), source.geometry(),
+                   source.colorTable())
+{
+    if (m_picture.isNull())
+        return;
+    Picture::convertTo(m_picture, source);
+    m_picture.setAspectRatio(AspectRatio());
+}
+
+std::shared_ptr<OwnedPicture> OwnedPicture::sharedCopy(const Picture &source)
+{
+    return std::make_shared<OwnedPicture>(source);
+}
+
+Mem::Section OwnedPicture::wholeBuffer() const
+{
+    return m_buffer ? Mem::Section::whole(m_buffer) : Mem::Section();
+}
+
+Plane OwnedPicture::plane(int index) const
+{
+    if (index < 0 || index > 2)
+        qFatal("Media::OwnedPicture: unexpected plane");
+    return m_picture.plane(index);
+}
+
+} // namespace Media

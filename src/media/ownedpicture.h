@@ -1,0 +1,38 @@
+#pragma once
+
+#include "media/codecframelayout.h"
+#include "media/picture.h"
+
+#include <memory>
+
+namespace Media {
+
+//! Owns the memory of a picture: one block holds all its planes. Copies
+//! share the block.
+class OwnedPicture
+{
+public:
+    OwnedPicture() = default;
+    //! Tight planes for the packing and frame size.
+    OwnedPicture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
+                 const ColorTable &colorTable);
+    //! The buffer a codec library asked for.
+    OwnedPicture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
+                 const CodecFrameLayout &layout, const ColorTable &colorTable);
+    //! A copy of the source's pixels in a buffer of its own (aspect ratio not kept).
+    explicit OwnedPicture(const Picture &source);
+
+    static std::shared_ptr<OwnedPicture> sharedCopy(const Picture &source);
+
+    Picture &picture() { return m_picture; }
+    const Picture &picture() const { return m_picture; }
+    Mem::Section wholeBuffer() const;
+    Plane plane(int index) const;
+    bool isNull() const { return m_picture.isNull(); }
+
+private:
+    Mem::BlockPtr m_buffer;
+    Picture m_picture;
+};
+
+} // namespace Media

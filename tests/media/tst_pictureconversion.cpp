@@ -1,0 +1,332 @@
+#include "media/ownedpicture.h"
+#include "media/pictureconversion.h"
+#include "media/colormatrix.h"
+#include "media/picturescaling.h"
+#include "media/pixeltransfer.h"
+#include "media_picturefixtures.h"
+#include "media_swsoracle.h"
+
+#include <QtTest>
+
+using namespace Media;
+using namespace PictureFixtures;
+
+namespace {
+
+void fillNatural(const Picture &p)
+{
+    fill(p.plane(0), [](int l, int x) { return uint8_t(16 + (x * 7 + l * 3) % 200); });
+    if (p.planeCount() == 3) {
+        fill(p.plane(1), [](int l, int x) { return uint8_t(64 + (x + l) % 128); });
+        fill(p.plane(2), [](int l, int x) { return uint8_t(192 - (x * 3 + l) % 128); });
+    }
+}
+
+Picture viewWithGeometry(const Picture &p, const FrameGeometry &g, int dominance, int physical)
+{
+    if (p.planeCount() == 1)
+        return Picture(p.packing(), dominance, physical, g, p.plane(0).data(), p.plane(0).stride(), p.colorTable());
+    return Picture(p.packing(), dominance, physical, g, p.plane(0).data(), p.plane(0).stride(), p.plane(1).data(),
+                   p.plane(1).stride(), p.plane(2).data(), p.plane(2).stride());
+}
+
+} // namespace
+
+class TestPictureConversion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void equalPackingsCopy();
+    void wholeFrameOrActiveArea();
+    void swapLines();
+    void plannedRoutesToUyvy422_data();
+    void plannedRoutesToUyvy422();
+    void sameSizeSubsamplingUsesTheConverter();
+    void marginsAreBlack_data();
+    void marginsAreBlack();
+    void yuv444p12Sources();
+    void interlacedPlacement();
+    void marginRules_data();
+    void marginRules();
+    void otherSourcesStillConvert();
+    void undersizedDestinationsAreNotWritten();
+    void matroxFieldsToUyvy10();
+    void toQImage();
+};
+
+void TestPictureConversion::equalPackingsCopy()
+{
+    OwnedPicture a = make(PackingYuv444p, 32, 8), b = make(PackingYuv444p, 32, 8);
+    fillNatural(a.picture());
+    Picture::convertTo(b.picture(), a.picture());
+    QCOMPARE(b.wholeBuffer().toByteArray(), a.wholeBuffer().toByteArray());
+}
+
+void TestPictureConversion::wholeFrameOrActiveArea()
+{
+    // An rgba source 16 x 8 whose active area is lines 2 to 5: convertTo takes
+    // the whole frame, convertActiveTo the 4 active lines from line 2.
+    OwnedPicture rgba = make(PackingRgba, 16, 8);
+    fill(rgba.picture().plane(0), [](int l, int x) { return x % 4 == 3 ? 255 : uint8_t(l * 30); });
+    const Picture src = viewWithGeometry(rgba.picture(), FrameGeometry(FrameSize(16, 8), 0, 16, 2, 6), 1, 0);
+    OwnedPicture whole = make(PackingYuv444p, 16, 8), active = make(PackingYuv444p, 16, 4);
+    Picture::convertTo(whole.picture(), src);
+    Picture::convertActiveTo(active.picture(), src);
+    const uint8_t line2 = ColorMatrix::rgbToY(60, 60, 60);
+    QCOMPARE(int(at(whole.picture().plane(0), 2, 0)), int(line2));
+    QCOMPARE(int(at(whole.picture().plane(0), 7, 0)), int(ColorMatrix::rgbToY(210, 210, 210)));
+    QCOMPARE(int(at(active.picture().plane(0), 0, 0)), int(line2));
+}
+
+void TestPictureConversion::swapLines()
+{
+    OwnedPicture src = make(PackingYuv422p, 8, 4, 3, 1), dst = make(PackingYuv444p, 8, 4, 3, 2);
+    fill(src.picture().plane(0), [](int l, int) { return uint8_t(10 + l); });
+    fill(src.picture().plane(1), [](int l, int) { return uint8_t(50 + l); });
+    Picture::convertTo(dst.picture(), src.picture());
+    QCOMPARE(int(at(dst.picture().plane(0), 0, 0)), 11);
+    QCOMPARE(int(at(dst.picture().plane(0), 1, 0)), 10);
+    QCOMPARE(int(at(dst.picture().plane(1), 2, 0)), 53);
+    // A packed source cannot swap: converted as it is, with a warning.
+    OwnedPicture rgb = make(PackingRgb, 8, 4, 3, 1);
+    fill(rgb.picture().plane(0), [](int l, int) { return uint8_t(l * 60); });
+    QTest::ignoreMessage(QtWarningMsg, "can't swap lines when converting from 14");
+    Picture::convertTo(dst.picture(), rgb.picture());
+    QCOMPARE(int(at(dst.picture().plane(0), 0, 0)), int(ColorMatrix::rgbToY(0, 0, 0)));
+}
+
+void TestPictureConversion::plannedRoutesToUyvy422_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("route");
+    QTest::newRow("1440x1080: the 4-to-3 packing") << 1440 << 1080 << 0;
+    QTest::newRow("1920x1080: plain packing") << 1920 << 1080 << 1;
+    QTest::newRow("1280x720: scaled first") << 1280 << 720 << 2;
+}
+
+void TestPictureConversion::plannedRoutesToUyvy422()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, route);
+    OwnedPicture src = make(PackingYuv444p, 1920, 1080), dst = make(PackingUyvy422, width, height);
+    fillNatural(src.picture());
+    scaleAndConvert(dst.picture(), src.picture());
+    const Picture &s = src.picture();
+    auto sp = [&](int k) { return s.plane(k).data().constData(); };
+    QByteArray expected(width * height * 2, '\0');
+    auto *e = reinterpret_cast<uint8_t *>(expected.data());
+    if (route == 0) {
+        yuv444pToUyvy422Reduce43(1920, 1080, sp(0), sp(1), sp(2), e);
+    } else if (route == 1) {
+        yuv444pToUyvy422(1920, 1080, sp(0), sp(1), sp(2), e);
+    } else {
+        std::vector<uint8_t> y(size_t(width) * height), u(y.size()), v(y.size());
+        scaleYuv444p(1920, 1080, width, height, sp(0), sp(1), sp(2), y.data(), u.data(), v.data());
+        yuv444pToUyvy422(width, height, y.data(), u.data(), v.data(), e);
+    }
+    QVERIFY(dst.wholeBuffer().toByteArray() == expected);
+}
+
+void TestPictureConversion::sameSizeSubsamplingUsesTheConverter()
+{
+    // 4:4:4 to 4:2:2 of one size goes to the general converter: compare with
+    // swscale set up the same way, independently.
+    OwnedPicture src = make(PackingYuv444p, 64, 16), dst = make(PackingYuv422p, 64, 16);
+    fillNatural(src.picture());
+    scaleAndConvert(dst.picture(), src.picture());
+    MediaOracle::Image in(AV_PIX_FMT_YUV444P, 64, 16);
+    memcpy(in.bytes.data(), src.wholeBuffer().constData(), size_t(in.bytes.size()));
+    const MediaOracle::Image ref = MediaOracle::swsConvert(in, AV_PIX_FMT_YUV422P, 64, 16,
+                                                           SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT);
+    QCOMPARE(dst.wholeBuffer().toByteArray(), ref.bytes);
+}
+
+void TestPictureConversion::marginsAreBlack_data()
+{
+    QTest::addColumn<int>("packing");
+    QTest::addColumn<int>("luma");
+    QTest::addColumn<int>("chroma");
+    QTest::newRow("yuv422p") << int(PackingYuv422p) << 16 << 128;
+    QTest::newRow("yuv444p10") << int(PackingYuv444p10) << 64 << 512;
+}
+
+void TestPictureConversion::marginsAreBlack()
+{
+    // 1920 x 1080 all active into 1920 x 1088 active on lines 8 to 1087: the
+    // sizes are equal, 8 black lines above and none below.
+    QFETCH(int, packing);
+    QFETCH(int, luma);
+    QFETCH(int, chroma);
+    OwnedPicture src = make(PackingYuv444p, 1920, 1080);
+    fillNatural(src.picture());
+    OwnedPicture owned = make(PixelPacking(packing), 1920, 1088);
+    fill(owned.picture().plane(0), [](int, int) { return uint8_t(0xee); });
+    fill(owned.picture().plane(1), [](int, int) { return uint8_t(0xee); });
+    Picture dst = viewWithGeometry(owned.picture(), FrameGeometry(FrameSize(1920, 1088), 0, 1920, 8, 1088), 1, 0);
+    const ConversionPlacement placement(src.picture(), dst);
+    QCOMPARE(placement.topLines(), 8);
+    QCOMPARE(placement.bottomLines(), 0);
+    scaleAndConvert(dst, src.picture());
+    const bool ten = packing == PackingYuv444p10;
+    auto sample = [&](int k, int line, int x) {
+        const uchar *d = dst.plane(k).data().constData() + line * dst.plane(k).stride();
+        return ten ? int(reinterpret_cast<const uint16_t *>(d)[x]) : int(d[x]);
+    };
+    for (int line : {0, 7}) {
+        QCOMPARE(sample(0, line, 100), luma);
+        QCOMPARE(sample(1, line, 10), chroma);
+    }
+    const int y = at(src.picture().plane(0), 0, 100);
+    QCOMPARE(sample(0, 8, 100), ten ? y * 4 : y);
+}
+
+void TestPictureConversion::yuv444p12Sources()
+{
+    // yuv422_12 to anything but itself: nothing written, nothing said.
+    OwnedPicture src = make(PackingYuv422_12, 16, 4), dst = make(PackingUyvy422, 16, 4);
+    Mem::Section(dst.wholeBuffer()).zero();
+    fill(src.picture().plane(0), [](int, int) { return uint8_t(0x44); });
+    scaleAndConvert(dst.picture(), src.picture());
+    QCOMPARE(dst.wholeBuffer().toByteArray(), QByteArray(16 * 4 * 2, '\0'));
+    // yuv444_12 to the 10-bit RGB packing: converted, the packing stays.
+    OwnedPicture s12 = make(PackingYuv444_12, 16, 4), rgb10 = make(PackingYuv444Packed10, 16, 4);
+    fill(s12.picture().plane(0), [](int, int x) { return uint8_t(x % 2 ? 0x80 : 0); }); // mid grey
+    scaleAndConvert(rgb10.picture(), s12.picture());
+    QCOMPARE(rgb10.picture().packing(), PackingYuv444Packed10);
+    const uint16_t *out = reinterpret_cast<const uint16_t *>(rgb10.wholeBuffer().constData());
+    QVERIFY(out[0] > 0 && out[0] == out[1] && out[1] == out[2]);
+}
+
+void TestPictureConversion::interlacedPlacement()
+{
+    OwnedPicture a = make(PackingYuv444p, 32, 16, 3), b = make(PackingYuv444p, 32, 16, 4);
+    const ConversionPlacement p(a.picture(), b.picture());
+    QCOMPARE(p.destination.displayRect(), QRect(0, 1, 32, 16));
+    QCOMPARE(p.source.displayRect(), QRect(0, 0, 32, 15));
+}
+
+void TestPictureConversion::marginRules_data()
+{
+    QTest::addColumn<QSize>("sourceFrame");
+    QTest::addColumn<QRect>("sourceActive");
+    QTest::addColumn<QSize>("destFrame");
+    QTest::addColumn<QRect>("destActive");
+    QTest::addColumn<QRect>("sourceArea");
+    QTest::addColumn<QRect>("destArea");
+    QTest::newRow("equal") << QSize(64, 32) << QRect(0, 0, 64, 32) << QSize(64, 32) << QRect(0, 0, 64, 32)
+                           << QRect(0, 0, 64, 32) << QRect(0, 0, 64, 32);
+    QTest::newRow("extra lines in destination") << QSize(64, 32) << QRect(0, 0, 64, 32) << QSize(64, 40)
+                                                << QRect(0, 8, 64, 32) << QRect(0, 0, 64, 32) << QRect(0, 8, 64, 32);
+    QTest::newRow("source with a top margin") << QSize(64, 40) << QRect(0, 8, 64, 32) << QSize(64, 32)
+                                              << QRect(0, 0, 64, 32) << QRect(0, 8, 64, 32) << QRect(0, 0, 64, 32);
+    QTest::newRow("sizes differ, narrower destination area")
+        << QSize(64, 32) << QRect(0, 0, 64, 32) << QSize(64, 16) << QRect(8, 0, 48, 16) << QRect(0, 0, 64, 32)
+        << QRect(8, 0, 48, 16);
+    QTest::newRow("sizes differ, centred without a left")
+        << QSize(64, 32) << QRect(0, 0, 64, 32) << QSize(64, 16) << QRect(0, 0, 48, 16) << QRect(0, 0, 64, 32)
+        << QRect(8, 0, 48, 16);
+}
+
+void TestPictureConversion::marginRules()
+{
+    QFETCH(QSize, sourceFrame);
+    QFETCH(QRect, sourceActive);
+    QFETCH(QSize, destFrame);
+    QFETCH(QRect, destActive);
+    QFETCH(QRect, sourceArea);
+    QFETCH(QRect, destArea);
+    const Mem::BlockPtr block = Mem::Section::allocate(64 * 40 * 3);
+    const Mem::Section m = Mem::Section::whole(block);
+    auto picture = [&](QSize f, QRect a) {
+        return Picture(PackingYuv444p, 1, 0,
+                       FrameGeometry(FrameSize(f.width(), f.height()), a.left(), a.right() + 1, a.top(),
+                                     a.bottom() + 1),
+                       m.mid(0, 64 * 40), f.width(), m.mid(64 * 40, 64 * 40), f.width(), m.mid(2 * 64 * 40, 64 * 40),
+                       f.width());
+    };
+    const ConversionPlacement p(picture(sourceFrame, sourceActive), picture(destFrame, destActive));
+    QCOMPARE(p.source.displayRect(), sourceArea);
+    QCOMPARE(p.destination.displayRect(), destArea);
+}
+
+void TestPictureConversion::otherSourcesStillConvert()
+{
+    // A bgra still resized for a view: outside the planned routes, served by
+    // the general converter instead of being dropped.
+    OwnedPicture src = make(PackingBgra, 64, 32), dst = make(PackingYuv420p, 32, 16);
+    fill(src.picture().plane(0), [](int, int x) { return uint8_t(x % 4 == 1 ? 255 : 0); }); // green
+    Mem::Section(dst.wholeBuffer()).zero();
+    scaleAndConvert(dst.picture(), src.picture());
+    QVERIFY(qAbs(int(at(dst.picture().plane(0), 5, 5)) - int(ColorMatrix::rgbToY(0, 255, 0))) <= 2);
+    // A pair nothing serves: two warnings and an untouched destination.
+    OwnedPicture mono = make(PackingMono, 64, 2), v210 = make(PackingUyvy10, 48, 2);
+    Mem::Section(v210.wholeBuffer()).zero();
+    QTest::ignoreMessage(QtWarningMsg, "can't convert from mono");
+    QTest::ignoreMessage(QtWarningMsg, "Picture: can't convert from this format");
+    scaleAndConvert(v210.picture(), mono.picture());
+    QCOMPARE(v210.wholeBuffer().toByteArray(), QByteArray(int(v210.wholeBuffer().size()), '\0'));
+}
+
+void TestPictureConversion::undersizedDestinationsAreNotWritten()
+{
+    // A 4:4:4 destination smaller than the source frame: refused, not overrun.
+    OwnedPicture src = make(PackingUyvy422, 64, 16), small = make(PackingYuv444p, 32, 8);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("convertTo444P: the planes do not hold"));
+    Picture::convertTo(small.picture(), src.picture());
+    // A source plane shorter than its geometry claims (a peer's stride).
+    const Mem::BlockPtr block = Mem::Section::allocate(64 * 2 * 4);
+    const Picture lying(PackingUyvy422, 1, 0, FrameGeometry::fromSize(64, 16), Mem::Section::whole(block), 128,
+                        ColorTable());
+    OwnedPicture dst = make(PackingYuv444p, 64, 16);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("convertTo444P: the planes do not hold"));
+    Picture::convertTo(dst.picture(), lying);
+}
+
+void TestPictureConversion::matroxFieldsToUyvy10()
+{
+    // Matrox 10-bit with its two fields stored one after the other (physical
+    // dominance 1) to uyvy10: output line i comes from field i & 1.
+    const int w = 32, h = 4;
+    OwnedPicture src = make(PackingYuvMatrox422_10, w, h, 3, 1), dst = make(PackingUyvy10, w, h);
+    const Plane &sp = src.picture().plane(0);
+    for (int line = 0; line < h; ++line) {
+        uint16_t pairs[32];
+        for (uint16_t &s : pairs)
+            s = uint16_t(100 * (line + 1));
+        for (int b = 0; b < 2; ++b)
+            encodeMatroxBlock(pairs, sp.data().data() + line * sp.stride() + b * 40);
+    }
+    Picture::convertTo(dst.picture(), src.picture());
+    const Plane &dp = dst.picture().plane(0);
+    auto firstLuma = [&](int line) {
+        uint32_t w0;
+        memcpy(&w0, dp.data().constData() + line * dp.stride(), 4);
+        return int((w0 >> 10) & 1023);
+    };
+    // Stored lines 0, 1 are the first field, 2, 3 the second.
+    QCOMPARE(firstLuma(0), 100);
+    QCOMPARE(firstLuma(1), 300);
+    QCOMPARE(firstLuma(2), 200);
+    QCOMPARE(firstLuma(3), 400);
+}
+
+void TestPictureConversion::toQImage()
+{
+    OwnedPicture src = make(PackingYuv444p, 16, 4);
+    fillNatural(src.picture());
+    const QImage image = src.picture().toQImage();
+    QCOMPARE(image.format(), QImage::Format_RGB888);
+    QCOMPARE(image.size(), QSize(16, 4));
+    uint8_t r, g, b;
+    const uchar *y = src.picture().plane(0).data().constData() + 16 * 2 + 5;
+    const uchar *u = src.picture().plane(1).data().constData() + 16 * 2 + 5;
+    const uchar *v = src.picture().plane(2).data().constData() + 16 * 2 + 5;
+    ycbcrToRgb(y, u, v, &r, &g, &b);
+    QCOMPARE(image.pixelColor(5, 2), QColor(r, g, b));
+}
+
+QTEST_GUILESS_MAIN(TestPictureConversion)
+#include "tst_pictureconversion.moc"
