@@ -6,6 +6,7 @@
 #include "../support/messagelog.h"
 
 #include "data/ingestdevicetype.h"
+#include "data/outputformat.h"
 #include "data/proxymanagementconfig.h"
 #include "data/restorejob.h"
 #include "data/serverinfo.h"
@@ -155,6 +156,17 @@ QVector<Golden> goldens()
     };
 }
 
+QStringList outputFormatHead()
+{
+    return {"str:XDCAM", "str:mxf", "str:HD 50"};
+}
+
+QStringList outputFormatTail()
+{
+    return {"str:" + AudioEncoding::unknown().internalName(), "i32:30000", "i32:1001", "bool:1", "bool:1",
+            "bool:1", "bool:0", "bool:1", "bool:0", "i32:17"};
+}
+
 QStringList proxyConfigItems()
 {
     return {"bool:1", "bool:0", "bool:1", "bool:0", "bool:0", "bool:1", "i32:30", "bool:1", "i32:2", "str:a",
@@ -171,6 +183,8 @@ class TestDataStreams : public QObject
     QVector<Golden> m_goldens = goldens();
     QList<QByteArray> m_expected;
     QByteArray m_proxyConfig;
+    QByteArray m_formatHead;
+    QByteArray m_formatTail;
 
 private slots:
     void initTestCase()
@@ -179,9 +193,13 @@ private slots:
         for (const Golden &g : qAsConst(m_goldens))
             fixtures.append(g.items);
         fixtures.append(proxyConfigItems());
+        fixtures.append(outputFormatHead());
+        fixtures.append(outputFormatTail());
         m_expected = TestSupport::streamOracle(fixtures);
         if (m_expected.isEmpty())
             QSKIP("python3 not available");
+        m_formatTail = m_expected.takeLast();
+        m_formatHead = m_expected.takeLast();
         m_proxyConfig = m_expected.takeLast();
     }
 
@@ -244,6 +262,46 @@ private slots:
         QVERIFY(early.interval.isInvalid());
     }
 
+    void outputFormat()
+    {
+        Ingest::OutputFormat format;
+        format.text1 = QStringLiteral("XDCAM");
+        format.text2 = QStringLiteral("mxf");
+        format.name = QStringLiteral("HD 50");
+        format.frameRate = Media::FrameRate(30000, 1001, true);
+        format.flag1 = true;
+        format.flag4 = true;
+        format.setID(17);
+        // The video encoding's own form is the media layer's; the rest is checked here.
+        const QByteArray expected = m_formatHead + bytesOf(format.videoEncoding) + m_formatTail;
+        QCOMPARE(bytesOf(format).toHex(), expected.toHex());
+        QVERIFY(format.isValid());
+
+        QList<Ingest::OutputFormat> list{format, Ingest::OutputFormat()};
+        list[1].visible = false;
+        list[1].name = QStringLiteral("hidden");
+        TestSupport::MessageLog log;
+        QDataStream in(bytesOf(list));
+        QList<Ingest::OutputFormat> back;
+        in >> back;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back.at(0).id(), 17);
+        QCOMPARE(back.at(0).frameRate, format.frameRate);
+        QCOMPARE(back.at(0).audioEncoding, AudioEncoding::unknown());
+        QVERIFY(back.at(0).flag4 && !back.at(0).flag5);
+        QVERIFY(!back.at(1).isValid());
+        QVERIFY(!back.at(1).visible);
+        QCOMPARE(back.at(1).id(), 0);
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("invisible: \"hidden\"")));
+
+        Ingest::OutputFormat half;
+        half.text1 = QStringLiteral("x");
+        QVERIFY(!half.isValid());
+        QVERIFY(!Ingest::OutputFormat().isValid());
+        QVERIFY(Ingest::OutputFormat().visible);
+    }
+
     void metaTypesStreamInsideVariants_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -255,6 +313,7 @@ private slots:
         QTest::newRow("time interval") << QVariant::fromValue(TimeInterval(1, 2, 3, 4, 5, 6));
         QTest::newRow("device type") << QVariant::fromValue(Ingest::NoDevice);
         QTest::newRow("features") << QVariant::fromValue(Kelm::Features(Kelm::ScanFeature));
+        QTest::newRow("output formats") << QVariant::fromValue(QList<Ingest::OutputFormat>{Ingest::OutputFormat()});
     }
     void metaTypesStreamInsideVariants()
     {
@@ -279,7 +338,7 @@ private slots:
         QTest::addColumn<int>("which");
         QTest::addColumn<qint32>("count");
         for (qint32 count : {qint32(-1), qint32(0x7fffffff), qint32(1000)}) {
-            for (int which = 0; which < 4; ++which)
+            for (int which = 0; which < 5; ++which)
                 QTest::addRow("reader %d count %d", which, count) << which << count;
         }
     }
@@ -312,6 +371,12 @@ private slots:
         }
         case 2: {
             QList<RestoreTarget> list;
+            in >> list;
+            empty = list.isEmpty();
+            break;
+        }
+        case 3: {
+            QList<Ingest::OutputFormat> list;
             in >> list;
             empty = list.isEmpty();
             break;
