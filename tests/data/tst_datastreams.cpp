@@ -238,6 +238,29 @@ private slots:
         QVERIFY(!back.items.at(0).flag1);
     }
 
+    void restoreJobTimeInUnknownZone()
+    {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << qint32(1) << qint32(-1);
+            for (int i = 0; i < 5; ++i)
+                out << QString();
+            out << qint32(0) << QStringLiteral("t") << QStringLiteral("l") << QDate(2024, 1, 1) << QTime(1, 0)
+                << qint8(Qt::TimeZone) << QStringLiteral("Nowhere/Land") << true << qint32(4) << qint32(0);
+        }
+        TestSupport::MessageLog log;
+        QDataStream in(bytes);
+        RestoreJob job;
+        in >> job;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QCOMPARE(job.time, QDateTime(QDate(2024, 1, 1), QTime(1, 0), Qt::UTC));
+        QCOMPARE(job.state, 4);
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("unknown time zone")));
+        // Writing the job back, as an update does, must work.
+        QVERIFY(!bytesOf(job).isEmpty());
+    }
+
     void proxyManagementConfig()
     {
         ProxyManagementConfig config;
