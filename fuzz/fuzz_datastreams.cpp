@@ -30,16 +30,19 @@ QByteArray bytesOf(const T &value)
     return bytes;
 }
 
-//! Reads one value; when the read is clean, its written form must be stable.
+//! Reads one value; when the read is clean, it must be writable (a reply goes back
+//! to the server as an update) and, when \a stable, its written form must settle.
 template<typename T>
 void check(const QByteArray &input, bool stable = true)
 {
     T value;
     QDataStream in(input);
     in >> value;
-    if (in.status() != QDataStream::Ok || !stable)
+    if (in.status() != QDataStream::Ok)
         return;
     const QByteArray once = bytesOf(value);
+    if (!stable)
+        return;
     T again;
     QDataStream second(once);
     second >> again;
@@ -58,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
     switch (data[0] % 14) {
     case 0: check<Util::ServerInfo>(input); break;
-    case 1: check<Zuv::RestoreJob>(input); break;
+    // Qt's own date-time form does not settle for dates outside its range.
+    case 1: check<Zuv::RestoreJob>(input, false); break;
     case 2: check<Zuv::RestoreItem>(input); break;
     case 3: check<Zuv::BackupDetailList>(input); break;
     case 4: check<QList<Zuv::RestoreTarget>>(input); break;
