@@ -314,7 +314,9 @@ QDataStream &operator>>(QDataStream &stream, FrameFormat &format)
     format.m_rate = FrameRate(numerator, denominator, drop);
     if (width != -1)
         format.setFrameSize(FrameSize(width, height));
-    if (versioned && displayRect.isValid() && displayRect.width() >= 2 && displayRect.height() >= 2)
+    // Widths in 64 bits: a peer's corner values may lie 2^31 apart.
+    if (versioned && displayRect.isValid() && qint64(displayRect.right()) - displayRect.left() + 1 >= 2
+        && qint64(displayRect.bottom()) - displayRect.top() + 1 >= 2)
         format.m_displayRect = displayRect;
     return stream;
 }

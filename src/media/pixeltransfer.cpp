@@ -597,7 +597,17 @@ void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, c
             b[i] = uint8_t(yuvToB(Y, Cb, Cr));
         }
         uint8_t *__restrict d = dst + 3 * start;
-        for (int i = 0; i < m; ++i) {
+        int i = 0;
+        // Four pixels make three whole 32-bit words.
+        for (; i + 4 <= m; i += 4) {
+            const uint32_t w[3] = {uint32_t(r[i]) | uint32_t(g[i]) << 8 | uint32_t(b[i]) << 16 | uint32_t(r[i + 1]) << 24,
+                                   uint32_t(g[i + 1]) | uint32_t(b[i + 1]) << 8 | uint32_t(r[i + 2]) << 16
+                                       | uint32_t(g[i + 2]) << 24,
+                                   uint32_t(b[i + 2]) | uint32_t(r[i + 3]) << 8 | uint32_t(g[i + 3]) << 16
+                                       | uint32_t(b[i + 3]) << 24};
+            std::memcpy(d + 3 * i, w, 12);
+        }
+        for (; i < m; ++i) {
             d[3 * i] = r[i];
             d[3 * i + 1] = g[i];
             d[3 * i + 2] = b[i];

@@ -133,7 +133,8 @@ void runPlanarTo444(void (*kernel)(int, int, const PlanarSource &, Out *, Out *,
         }
     }
     BandPool::instance().run(bands, [&](int first, int count) {
-        const int chromaFirst = first >> chromaLineShift;
+        // A band made of the odd last line alone shares the chroma line above.
+        const int chromaFirst = qMax(0, qMin(first >> chromaLineShift, (height >> chromaLineShift) - 1));
         const PlanarSource band{src.y + size_t(first) * src.strideY, src.u + size_t(chromaFirst) * src.strideU,
                                 src.v + size_t(chromaFirst) * src.strideV, src.strideY, src.strideU, src.strideV};
         const size_t o = size_t(first) * width;

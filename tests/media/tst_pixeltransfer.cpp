@@ -538,6 +538,15 @@ void TestPixelTransfer::oddSizesStayInsideTheirLines()
     QCOMPARE(dst.mid(w * h * 2), QByteArray(4, '\xee'));
     QCOMPARE(dst.mid(w * 2, 4), QByteArray("\x20\x10\x30\x10", 4));
 
+    // In bands, an odd last line alone in its band still reads only the
+    // chroma lines the 4:2:0 layout has (2 for 5 lines).
+    QByteArray y5(32 * 5, '\0'), c5(16 * 2, '\x21');
+    Planes444 banded(32, 5);
+    const auto *cp = reinterpret_cast<const uint8_t *>(c5.constData());
+    runPlanarTo444(yuv420pToYuv444p, 1, 32, 5, {reinterpret_cast<const uint8_t *>(y5.constData()), cp, cp, 32, 16, 16},
+                   banded.py(), banded.pu(), banded.pv(), false);
+    QCOMPARE(int(banded.pu()[4 * 32 + 31]), 0x21);
+
     // A 4:2:0 source with an odd line count reuses its last chroma line.
     const uint8_t y[15] = {};
     const uint8_t c[2] = {7, 9};
