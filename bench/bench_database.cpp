@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -157,9 +158,17 @@ void BM_SettingsValueUnderRowLock(benchmark::State &state)
     holder.transaction();
     QSqlQuery lock(holder);
     lock.exec(QStringLiteral("SELECT * FROM settings.settings_values FOR UPDATE"));
+    // A write of the same row is under way and waits for the lock meanwhile.
+    store->setValue(user, key, QStringLiteral("changed"));
+    QThread *writer = QThread::create([&] { store->sync(); });
+    writer->start();
+    QThread::msleep(100);
     for (auto _ : state)
         benchmark::DoNotOptimize(store->value(user, key));
+    state.counters["writer_blocked"] = writer->isRunning() ? 1 : 0;
     holder.rollback();
+    writer->wait();
+    delete writer;
     store->shutdown();
 }
 

@@ -380,6 +380,15 @@ QSqlQuery Connection::exec(const QString &statement, const QString &, const QVar
             for (const QVariant &value : values)
                 query.addBindValue(bindable(value));
             executed = query.exec();
+            if (executed && d->inTransaction && serverConnectionId() != d->transactionSession) {
+                // The client library re-established the session inside the
+                // statement: it ran outside the transaction, which is lost.
+                qWarning() << "Database::Connection::exec: the connection was re-established inside a transaction;"
+                              " the transaction has failed";
+                d->transactionFailed = true;
+                return failedQuery(QSqlError(QStringLiteral("transaction"), QStringLiteral("the transaction has failed"),
+                                             QSqlError::TransactionError));
+            }
             if (executed) {
                 if (n > 0)
                     qDebug() << "Success after retry" << n;

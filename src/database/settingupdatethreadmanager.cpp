@@ -123,25 +123,35 @@ SettingUpdateThreadManager::~SettingUpdateThreadManager()
 
 void SettingUpdateThreadManager::handUser(const QString &user)
 {
-    QMutexLocker locker(&m_listLock);
-    if (user == m_user)
-        return;
-    if (!isRunning() && !isFinished()) {
-        m_user = user;
-        {
-            QMutexLocker load(&m_loadLock);
-            m_isLoaded = false;
+    {
+        QMutexLocker locker(&m_listLock);
+        if (user == m_user)
+            return;
+        if (!isRunning() && !isFinished()) {
+            m_user = user;
+            {
+                QMutexLocker load(&m_loadLock);
+                m_isLoaded = false;
+            }
+            start(QThread::InheritPriority);
+            return;
         }
-        start(QThread::InheritPriority);
-        return;
-    }
-    if (!m_worker) {
-        // The thread has not loaded anything yet; its first pass takes the new user.
-        m_user = user;
-        return;
+        if (!m_worker) {
+            // The thread has not loaded anything yet; its first pass takes the new user.
+            m_user = user;
+            return;
+        }
     }
     // Another user: what the previous user changed goes to the previous user's
     // rows, then the cache is the new user's.
+    QMutexLocker pass(&m_passLock);
+    QString previous;
+    {
+        QMutexLocker locker(&m_listLock);
+        if (user == m_user)
+            return;
+        previous = m_user;
+    }
     {
         QMutexLocker load(&m_loadLock);
         m_isLoaded = false;
@@ -149,17 +159,19 @@ void SettingUpdateThreadManager::handUser(const QString &user)
     Database::Connection *connection = Database::Connection::get(schema);
     if (!connection->isOpen())
         connection->open();
-    if (m_cacheLoaded || !m_entries.isEmpty())
-        writePass(userIdFor(m_user));
-    for (SettingEntry *e : qAsConst(m_entries)) {
-        if (e->dirty || e->removed)
-            qWarning() << "Kelm::Setting: change of" << e->key << "for" << m_user << "could not be written";
+    writePass(userIdFor(previous));
+    {
+        QMutexLocker locker(&m_listLock);
+        for (SettingEntry *e : qAsConst(m_entries)) {
+            if (e->dirty || e->removed)
+                qWarning() << "Kelm::Setting: change of" << e->key << "for" << previous << "could not be written";
+        }
+        qDeleteAll(m_entries);
+        m_entries.clear();
+        m_cacheLoaded = false;
+        m_user = user;
     }
-    qDeleteAll(m_entries);
-    m_entries.clear();
-    m_cacheLoaded = false;
-    m_user = user;
-    loadPass(userIdFor(m_user));
+    loadPass(userIdFor(user));
 }
 
 void SettingUpdateThreadManager::markLoaded()
@@ -255,117 +267,173 @@ void SettingUpdateThreadManager::shutdownCache()
 
 void SettingUpdateThreadManager::updatePass()
 {
+    // One pass at a time; the cache itself is locked only to take the work and
+    // to put the results back, so reads never wait for the server.
+    QMutexLocker pass(&m_passLock);
     Database::Connection *connection = Database::Connection::get(schema);
     if (!connection->isOpen())
         connection->open();
-    QMutexLocker locker(&m_listLock);
-    if (m_user.isEmpty())
+    QString user;
+    bool loaded = false;
+    {
+        QMutexLocker locker(&m_listLock);
+        user = m_user;
+        loaded = m_cacheLoaded;
+    }
+    if (user.isEmpty())
         return;
-    const int userId = userIdFor(m_user);
-    if (!m_cacheLoaded)
+    const int userId = userIdFor(user);
+    if (!loaded)
         loadPass(userId);
-    if (m_cacheLoaded)
+    {
+        QMutexLocker locker(&m_listLock);
+        loaded = m_cacheLoaded;
+    }
+    if (loaded)
         writePass(userId);
 }
 
 void SettingUpdateThreadManager::loadPass(int userId)
 {
+    struct Row
+    {
+        int valueId;
+        int keyId;
+        QString key;
+        QVariant value;
+        bool upgrade;
+    };
+    QList<Row> rows;
+    bool ok = false;
     if (DatabaseUtil::isValidId(userId)) {
-        bool ok = false;
         QSqlQuery query = DatabaseUtil::executeQuery(
             QStringLiteral("SELECT value_id, key_id, setting_value FROM settings.settings_values WHERE( user_id=? )"),
             schema, {userId}, &ok);
-        if (ok) {
-            while (query.next()) {
-                const int keyId = query.value(1).toInt();
-                const QString key = keyTextFor(keyId);
-                const QByteArray stored = query.value(2).toByteArray();
-                const QVariant value = SettingsStore::decodeValue(stored);
-                if (!value.isValid()) {
-                    qWarning() << "Kelm::Setting: skipping invalid setting value for key:" << key;
-                    continue;
-                }
-                if (SettingEntry *existing = find(key)) {
-                    // Set while the load was pending: the newer value stays.
-                    existing->keyId = keyId;
-                    existing->valueId = query.value(0).toInt();
-                    continue;
-                }
-                auto *e = new SettingEntry;
-                e->valueId = query.value(0).toInt();
-                e->keyId = keyId;
-                e->key = key;
-                e->value = value;
-                // Rows stay as they are unless their stored form is an older one; so a
-                // value another workstation writes later is not overwritten with this
-                // copy.
-                e->dirty = SettingsStore::encodeValue(value) != stored;
-                m_entries << e;
+        QList<QVariantList> raw;
+        while (ok && query.next())
+            raw << QVariantList{query.value(0), query.value(1), query.value(2)};
+        for (const QVariantList &r : qAsConst(raw)) {
+            const int keyId = r.at(1).toInt();
+            const QString key = keyTextFor(keyId);
+            const QByteArray stored = r.at(2).toByteArray();
+            const QVariant value = SettingsStore::decodeValue(stored);
+            if (!value.isValid()) {
+                qWarning() << "Kelm::Setting: skipping invalid setting value for key:" << key;
+                continue;
             }
-            m_cacheLoaded = true;
+            // Rows stay as they are unless their stored form is an older one; so a
+            // value another workstation writes later is not overwritten with this copy.
+            rows << Row{r.at(0).toInt(), keyId, key, value, SettingsStore::encodeValue(value) != stored};
         }
+    }
+    {
+        QMutexLocker locker(&m_listLock);
+        for (const Row &row : qAsConst(rows)) {
+            if (SettingEntry *existing = find(row.key)) {
+                // Set while the load was pending: the newer value stays.
+                existing->keyId = row.keyId;
+                existing->valueId = row.valueId;
+                continue;
+            }
+            auto *e = new SettingEntry;
+            e->valueId = row.valueId;
+            e->keyId = row.keyId;
+            e->key = row.key;
+            e->value = row.value;
+            e->dirty = row.upgrade;
+            m_entries << e;
+        }
+        if (ok)
+            m_cacheLoaded = true;
     }
     markLoaded();
 }
 
 void SettingUpdateThreadManager::writePass(int userId)
 {
-    QList<SettingEntry *> done;
-    for (SettingEntry *e : qAsConst(m_entries)) {
-        if (e->removed) {
-            const int keyId = DatabaseUtil::isValidId(e->keyId) ? e->keyId : keyIdFor(e->key, false);
-            if (!DatabaseUtil::isValidId(keyId) || !DatabaseUtil::isValidId(userId)) {
-                // Nothing of this key was ever stored for anyone, or no user yet.
-                if (!DatabaseUtil::isValidId(keyId) && DatabaseUtil::isValidId(userId))
-                    done << e;
+    struct Work
+    {
+        QString key;
+        int keyId;
+        int valueId;
+        QVariant value;
+        bool removed;
+        bool ok = false;
+    };
+    QList<Work> work;
+    {
+        QMutexLocker locker(&m_listLock);
+        for (SettingEntry *e : qAsConst(m_entries)) {
+            if (!e->removed && DatabaseUtil::isValidId(e->valueId) && !e->dirty)
                 continue;
-            }
-            if (DatabaseUtil::executeUpdate(
-                    QStringLiteral("DELETE FROM settings.settings_values WHERE( user_id=? AND key_id=? )"), schema,
-                    {userId, keyId}))
-                done << e;
-            else
-                qWarning() << "Kelm::Setting: Update error" << e->key;
+            if (!e->removed)
+                e->dirty = false;
+            work << Work{e->key, e->keyId, e->valueId, e->value, e->removed};
+        }
+    }
+    for (Work &w : work) {
+        if (w.removed) {
+            if (!DatabaseUtil::isValidId(w.keyId))
+                w.keyId = keyIdFor(w.key, false);
+            if (!DatabaseUtil::isValidId(userId))
+                continue;
+            // A key that was never stored for anyone has nothing to delete.
+            w.ok = !DatabaseUtil::isValidId(w.keyId)
+                || DatabaseUtil::executeUpdate(
+                       QStringLiteral("DELETE FROM settings.settings_values WHERE( user_id=? AND key_id=? )"), schema,
+                       {userId, w.keyId});
+            if (!w.ok)
+                qWarning() << "Kelm::Setting: Update error" << w.key;
             continue;
         }
-        if (DatabaseUtil::isValidId(e->valueId) && !e->dirty)
-            continue;
-        e->dirty = false;
-        if (!DatabaseUtil::isValidId(e->keyId))
-            e->keyId = keyIdFor(e->key, true);
-        if (!DatabaseUtil::isValidId(e->keyId) || !DatabaseUtil::isValidId(userId)) {
-            qWarning() << "Kelm::Setting: Update error" << e->key;
-            e->dirty = true;
+        if (!DatabaseUtil::isValidId(w.keyId))
+            w.keyId = keyIdFor(w.key, true);
+        if (!DatabaseUtil::isValidId(w.keyId) || !DatabaseUtil::isValidId(userId)) {
+            qWarning() << "Kelm::Setting: Update error" << w.key;
             continue;
         }
         // Stored values may hold passwords: they are never printed.
-        const QVariant bytes = Database::secret(SettingsStore::encodeValue(e->value));
-        if (!DatabaseUtil::isValidId(e->valueId)) {
-            e->valueId = DatabaseUtil::selectSingleInt(
+        const QVariant bytes = Database::secret(SettingsStore::encodeValue(w.value));
+        if (!DatabaseUtil::isValidId(w.valueId)) {
+            w.valueId = DatabaseUtil::selectSingleInt(
                 QStringLiteral("SELECT value_id FROM settings.settings_values WHERE( user_id=? AND key_id=? )"), schema,
-                {userId, e->keyId});
+                {userId, w.keyId});
         }
-        if (!DatabaseUtil::isValidId(e->valueId)) {
+        if (!DatabaseUtil::isValidId(w.valueId)) {
             int newId = -1;
-            if (DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO settings.settings_values ( user_id, key_id, "
-                                                           "setting_value ) VALUES( ?, ?, ? )"),
-                                            schema, {userId, e->keyId, bytes}, &newId)) {
-                e->valueId = newId;
-            } else {
-                qWarning() << "Kelm::Setting: Update error" << e->key;
-                e->dirty = true;
-            }
-        } else if (DatabaseUtil::executeDelete(
+            w.ok = DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO settings.settings_values ( user_id, key_id, "
+                                                              "setting_value ) VALUES( ?, ?, ? )"),
+                                               schema, {userId, w.keyId, bytes}, &newId);
+            if (w.ok)
+                w.valueId = newId;
+        } else {
+            w.ok = DatabaseUtil::executeDelete(
                        QStringLiteral("UPDATE settings.settings_values SET setting_value=? WHERE( value_id=? )"), schema,
-                       {bytes, e->valueId})
-                   == DatabaseUtil::DeleteFailed) {
-            qWarning() << "Kelm::Setting: Update error" << e->key;
-            e->dirty = true;
+                       {bytes, w.valueId})
+                != DatabaseUtil::DeleteFailed;
         }
+        if (!w.ok)
+            qWarning() << "Kelm::Setting: Update error" << w.key;
     }
-    for (SettingEntry *e : qAsConst(done)) {
-        m_entries.removeOne(e);
-        delete e;
+    QMutexLocker locker(&m_listLock);
+    for (const Work &w : qAsConst(work)) {
+        SettingEntry *e = find(w.key);
+        if (!e)
+            continue;
+        if (DatabaseUtil::isValidId(w.keyId))
+            e->keyId = w.keyId;
+        if (w.removed) {
+            // Revived meanwhile: the entry stays and is written as a value.
+            if (w.ok && e->removed) {
+                m_entries.removeOne(e);
+                delete e;
+            }
+            continue;
+        }
+        if (w.ok && DatabaseUtil::isValidId(w.valueId))
+            e->valueId = w.valueId;
+        if (!w.ok)
+            e->dirty = true; // written again on the next pass
     }
 }
 

@@ -25,7 +25,8 @@ struct SettingEntry
 };
 
 //! The cache of the database settings store and the thread that loads it and
-//! writes it back. Every access to the cache and every pass holds the list lock.
+//! writes it back. The list lock guards the cache and is never held while a
+//! statement runs; the pass lock keeps passes one at a time.
 class SettingUpdateThreadManager : public QThread
 {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     SettingEntry *find(const QString &key);
     void markLoaded();
 
+    QMutex m_passLock;
     QMutex m_listLock;
     QList<SettingEntry *> m_entries;
     QString m_user;

@@ -40,14 +40,13 @@ bool createCapture(Kelm::CaptureData &capture)
     if (capture.recordingID().isNull())
         capture.setRecordingID(Util::newUuid());
     int id = -1;
-    DatabaseUtil::executeInsert(
+    const bool ok = DatabaseUtil::executeInsert(
         QStringLiteral("INSERT INTO quillmere.chains ( project, tape, recording_id ) VALUES( ?, ?, ? )"), q,
         {capture.project(), capture.tape(), capture.recordingID().toString()}, &id);
     qInfo() << "SQL::Capture::createCapture: chain ID:" << id;
-    capture.setCaptureID(id);
+    capture.setCaptureID(ok ? id : -1);
     capture.clearModified();
-    // A failed insert shows as capture id -1, which createCaptureGroup refuses.
-    return true;
+    return ok;
 }
 
 bool linkChunkGroup(int chainId, int chunkGroupId)
@@ -148,10 +147,11 @@ bool deleteCapture(const Kelm::CaptureData &capture)
 bool deleteChain(const Kelm::CaptureData &capture)
 {
     const int chainId = capture.captureID();
+    bool ok = true;
     if (capture.chunkGroupID() != -1) {
-        if (!DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.chunk_groups WHERE chunk_group_id = '%1'")
-                                             .arg(capture.chunkGroupID()),
-                                         q))
+        ok = DatabaseUtil::executeUpdate(
+            QStringLiteral("DELETE FROM quillmere.chunk_groups WHERE chunk_group_id = '%1'").arg(capture.chunkGroupID()), q);
+        if (!ok)
             qWarning() << "SQL::Capture::deleteCapture - failed to remove chunk group from quillmere database";
     }
     const int groups = DatabaseUtil::selectSingleInt(
@@ -177,9 +177,11 @@ bool deleteChain(const Kelm::CaptureData &capture)
         }
         return false;
     }
-    if (!DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.chains WHERE chain_id = '%1'").arg(chainId), q))
+    if (!DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.chains WHERE chain_id = '%1'").arg(chainId), q)) {
         qWarning() << "SQL::Capture::deleteCapture - failed to remove chain from quillmere database";
-    return true;
+        ok = false;
+    }
+    return ok;
 }
 
 QList<int> clipIdsForChain(int chainId)
@@ -217,12 +219,13 @@ Media::Timecode startTimecode(int chainId)
 
 bool updateClipRevisions(const int &chainId)
 {
+    bool ok = true;
     for (int clipId : clipIdsForChain(chainId)) {
         const int assetId = SQL::Asset::assetIdForClip(clipId);
-        if (DatabaseUtil::isValidId(assetId))
-            SQL::Asset::updateRevision(assetId);
+        if (DatabaseUtil::isValidId(assetId) && SQL::Asset::updateRevision(assetId) < 1)
+            ok = false;
     }
-    return true;
+    return ok;
 }
 
 } // namespace SQL::Capture

@@ -264,7 +264,9 @@ int setValue(int kind, const QString &table, const QString &keyColumn, int recor
                    << "and could not convert to it";
         return 0;
     }
-    SQL::CustomMetaData::ensureRow(kind, table, keyColumn, recordId);
+    // Without its row the update would touch nothing and look like "no change".
+    if (SQL::CustomMetaData::ensureRow(kind, table, keyColumn, recordId) == 0)
+        return 0;
     const int result = DatabaseUtil::executeDelete(QStringLiteral("UPDATE kelm_custom.%1 SET %2=? WHERE( %3='%4')")
                                                        .arg(table, DatabaseUtil::quoteIdentifier(columnKey), keyColumn)
                                                        .arg(recordId),

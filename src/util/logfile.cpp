@@ -204,9 +204,13 @@ QSharedPointer<DebugLogger> g_debugLogger;
 
 QSharedPointer<DebugLogger> DebugLogger::instance()
 {
+    if (QSharedPointer<DebugLogger> existing = current())
+        return existing;
+    // Built outside the lock: building reads a setting, which may log.
+    QSharedPointer<DebugLogger> fresh(new DebugLogger);
     QMutexLocker lock(&g_debugLoggerMutex);
     if (!g_debugLogger)
-        g_debugLogger.reset(new DebugLogger);
+        g_debugLogger = fresh;
     return g_debugLogger;
 }
 

@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+namespace {
+// Rationals are passed between threads as signal arguments.
+const int rationalTypeId = qRegisterMetaType<Rational>("Rational");
+} // namespace
+
 void Rational::set(qint64 numerator, qint64 denominator, bool reduce)
 {
     if (numerator == 0) {

@@ -127,9 +127,25 @@ Settings::SettingsImpl::~SettingsImpl()
 
 void Settings::SettingsImpl::deleteNotifiers()
 {
+    QMap<int, QSharedPointer<Notifier>> gone;
+    {
+        QMutexLocker lock(&notifierLock);
+        gone.swap(notifiers);
+    }
+    for (const QSharedPointer<Notifier> &notifier : qAsConst(gone))
+        notifier->disconnect(); // connections end now, even if an emit still holds it
+}
+
+QSharedPointer<Notifier> Settings::SettingsImpl::notifier(int key) const
+{
     QMutexLocker lock(&notifierLock);
-    qDeleteAll(notifiers);
-    notifiers.clear();
+    return notifiers.value(key);
+}
+
+void Settings::SettingsImpl::announce(int key, const QVariant &value) const
+{
+    if (const QSharedPointer<Notifier> held = notifier(key))
+        emit held->changed(value);
 }
 
 QList<Settings::Store *> Settings::SettingsImpl::takeStores()
@@ -247,11 +263,7 @@ void Settings::setValue(const Key &key, const QVariant &value, int store, int mo
             qWarning() << "Settings::setValue - no store" << id << "for" << key.toString();
         }
     }
-    {
-        QMutexLocker lock(&d->notifierLock);
-        if (Notifier *notifier = d->notifiers.value(key.index()))
-            emit notifier->changed(value);
-    }
+    d->announce(key.index(), value);
     emit settingChanged(key, value);
 }
 
@@ -277,11 +289,7 @@ void Settings::remove(const Key &key)
         for (Store *store : qAsConst(d->stores))
             store->remove(d->user, name);
     }
-    {
-        QMutexLocker lock(&d->notifierLock);
-        if (Notifier *notifier = d->notifiers.value(key.index()))
-            emit notifier->changed(QVariant());
-    }
+    d->announce(key.index(), QVariant());
     emit settingChanged(key, QVariant());
 }
 
@@ -334,12 +342,19 @@ void Settings::endTransaction()
 bool Settings::connectChanged(const Key &key, QObject *receiver, const char *slot)
 {
     QMutexLocker lock(&d->notifierLock);
-    Notifier *&notifier = d->notifiers[key.index()];
+    QSharedPointer<Notifier> &notifier = d->notifiers[key.index()];
     if (!notifier) {
-        notifier = new Notifier;
+        // The last holder may be a worker thread: the notifier is then deleted
+        // by the thread it lives on.
+        notifier.reset(new Notifier, [](Notifier *gone) {
+            if (gone->thread() == QThread::currentThread())
+                delete gone;
+            else
+                gone->deleteLater();
+        });
         notifier->moveToThread(thread());
     }
-    return bool(QObject::connect(notifier, SIGNAL(changed(QVariant)), receiver, slot, Qt::AutoConnection));
+    return bool(QObject::connect(notifier.data(), SIGNAL(changed(QVariant)), receiver, slot, Qt::AutoConnection));
 }
 
 void Settings::setStore(int id, Store *store)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QReadWriteLock>
 #include <QRecursiveMutex>
+#include <QSharedPointer>
 #include <QVariant>
 
 #include <atomic>
@@ -34,10 +35,14 @@ public:
     //! Removes every store and hands them back, in ascending id.
     QList<Settings::Store *> takeStores();
 
-    // Notifiers are created and emitted under their own lock, so a shutdown
-    // never deletes one that another thread is emitting.
-    mutable QRecursiveMutex notifierLock;
-    QMap<int, Notifier *> notifiers;
+    //! The key's notifier, held so that a shutdown on another thread cannot
+    //! delete it while it emits; null when nobody listens.
+    QSharedPointer<Notifier> notifier(int key) const;
+    void announce(int key, const QVariant &value) const;
+
+    // Notifiers are emitted outside the lock, from a held reference.
+    mutable QMutex notifierLock;
+    QMap<int, QSharedPointer<Notifier>> notifiers;
     std::atomic<int> transaction{0};
 
     // Guards the fields below; store calls run under the read side, so no

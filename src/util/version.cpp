@@ -7,6 +7,9 @@
 
 namespace {
 
+// Registered before the entry point runs, so versions travel in queued signals and variants.
+const int versionTypeId = Version::registerMetaType();
+
 int orZero(int field)
 {
     return field < 0 ? 0 : field;

@@ -3,6 +3,7 @@
 // nothing, and a ModifiedOnly write carries exactly the keys that were marked.
 
 #include "recordcases.h"
+#include "recordcases_storage.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -32,7 +33,7 @@ class TestRecordProperties : public QObject
 {
     Q_OBJECT
 
-    QVector<Case> m_cases = RecordCases::all();
+    QVector<Case> m_cases = RecordCases::all() + RecordCases::storageAndUsers();
 
     void addRows()
     {

@@ -4,6 +4,7 @@
 #include "database/settingsstore.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -290,6 +291,50 @@ private slots:
         QCOMPARE(store->value(bob, QStringLiteral("s/k")), QVariant(QStringLiteral("bob's")));
         QCOMPARE(storedBytes(ann, QStringLiteral("s/k")), QByteArray("\"ann's\""));
         QCOMPARE(storedBytes(bob, QStringLiteral("s/k")), QByteArray("\"bob's\""));
+        store->shutdown();
+    }
+
+    void readsDoNotWaitForTheServer()
+    {
+        const QString user = QStringLiteral("locked");
+        const QString key = QStringLiteral("l/k");
+        auto store = openStore(user);
+        store->setValue(user, key, 1);
+        store->sync();
+        // Another session holds the row, so the next write waits for it.
+        QSqlDatabase holder = MariaDbServer::openSide(QStringLiteral("holder"));
+        QVERIFY(holder.transaction());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("SELECT * FROM settings.settings_values FOR UPDATE")));
+        struct Release
+        {
+            QSqlDatabase &db;
+            ~Release() { db.rollback(); }
+        } release{holder};
+        store->setValue(user, key, 2);
+        QThread *syncing = QThread::create([&] { store->sync(); });
+        syncing->start();
+        // The blocked write takes seconds (a lock wait per attempt); reads and
+        // writes of the cache meanwhile must not wait for it.
+        QElapsedTimer window;
+        window.start();
+        qint64 slowest = 0;
+        int i = 0;
+        while (window.elapsed() < 1500) {
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(store->value(user, key), QVariant(2));
+            store->setValue(user, QStringLiteral("l/other"), ++i);
+            slowest = qMax(slowest, timer.elapsed());
+        }
+        QVERIFY2(slowest < 200, qPrintable(QStringLiteral("slowest read took %1 ms").arg(slowest)));
+        QVERIFY(syncing->isRunning());
+        holder.rollback();
+        QVERIFY(syncing->wait(30000));
+        delete syncing;
+        store->sync();
+        QCOMPARE(storedBytes(user, key), QByteArray("2"));
+        QCOMPARE(storedBytes(user, QStringLiteral("l/other")), QByteArray::number(i));
         store->shutdown();
     }
 

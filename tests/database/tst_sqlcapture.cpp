@@ -114,6 +114,15 @@ private slots:
         QCOMPARE(count(QStringLiteral("chains")), 0);
     }
 
+    void failedInsertIsReported()
+    {
+        Kelm::CaptureData capture;
+        capture.setTape(QString(300, QLatin1Char('t'))); // longer than its column
+        QVERIFY(!SQL::Capture::createCapture(capture));
+        QCOMPARE(capture.captureID(), -1);
+        QCOMPARE(count(QStringLiteral("chains")), 0);
+    }
+
     void groupNeedsACapture()
     {
         DatabaseTest::LogCapture log;

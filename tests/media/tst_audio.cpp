@@ -50,7 +50,6 @@ QByteArray pcm16(std::initializer_list<int> values)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Media::AudioPacking)
 
 class TestAudio : public QObject
 {

@@ -338,6 +338,8 @@ void TestSettings::concurrentUse()
 {
     // Worker threads register keys and read while this thread writes.
     const Settings::Key shared("threads/shared");
+    Receiver receiver; // announcements reach it queued, from every thread
+    QVERIFY(m_settings->connectChanged(Settings::Key("threads/t0/k7"), &receiver, SLOT(onChanged(QVariant))));
     std::atomic<int> failures{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
@@ -365,6 +367,7 @@ void TestSettings::concurrentUse()
     for (std::thread &worker : workers)
         worker.join();
     QCOMPARE(failures.load(), 0);
+    QTRY_COMPARE(receiver.seen, QVariantList{7});
 }
 
 void TestSettings::transactions()
@@ -386,6 +389,8 @@ void TestSettings::afterShutdown()
     const Settings::Key key("shutdown/value");
     Settings::setDefault(key, "fallback");
     m_settings->setValue(key, "stored");
+    Receiver receiver;
+    QVERIFY(m_settings->connectChanged(key, &receiver, SLOT(onChanged(QVariant))));
     m_settings->shutdown();
     QVERIFY(m_trace.shutdown);
     QVERIFY(m_trace.deleted);
@@ -396,6 +401,7 @@ void TestSettings::afterShutdown()
     m_settings->setValue(key, "again");
     QVERIFY(capture.contains(QtWarningMsg, "Settings::setValue - no store"));
     QCOMPARE(spy.count(), 1);
+    QVERIFY(receiver.seen.isEmpty()); // the key's connections ended with the shutdown
     QVERIFY(m_settings->keys(Settings::Key("shutdown")).isEmpty());
     QVERIFY(capture.contains(QtWarningMsg, "Settings::keys: failed to find any stores"));
     init(); // cleanup() expects a store to exist

@@ -1,0 +1,119 @@
+#include "database/sqlassetcollection.h"
+
+#include "database/databaseutil.h"
+#include "database/transaction.h"
+
+#include <QDebug>
+
+namespace SQL::AssetCollection {
+
+namespace {
+const QString q = QStringLiteral("quillmere");
+}
+
+bool readCollection(int collectionId, QUuid *uuid, QString *name, QList<MemberRow> *members)
+{
+    if (collectionId <= 0)
+        return false;
+    const QVariantList row = DatabaseUtil::executeMultiColumnSelectQuery(
+        QStringLiteral("SELECT collection_uuid, name FROM quillmere.asset_collections WHERE collection_id = '%1'")
+            .arg(collectionId),
+        q, 2);
+    if (row.size() != 2)
+        return false;
+    *uuid = QUuid(row.at(0).toString());
+    *name = row.at(1).toString();
+    members->clear();
+    const QList<QVariantList> rows = DatabaseUtil::executeMultiRowSelectQuery(
+        QStringLiteral("SELECT linked_asset_id, linked_asset_type, name FROM quillmere.asset_collection_links WHERE "
+                       "linked_collection_id = '%1'")
+            .arg(collectionId),
+        q, 3);
+    for (const QVariantList &r : rows) {
+        if (r.size() != 3) {
+            qWarning() << "SQL::AssetCollection::getAssetCollection: incorrect number of values";
+            continue;
+        }
+        MemberRow m;
+        m.assetId = r.at(0).toInt();
+        m.assetType = r.at(1).toInt() > 0 ? r.at(1).toInt() : 0;
+        m.name = r.at(2).toString();
+        *members << m;
+    }
+    return true;
+}
+
+QList<int> collectionIdsForAsset(int assetId)
+{
+    if (assetId <= 0)
+        return QList<int>();
+    return DatabaseUtil::selectIntList(QStringLiteral("SELECT DISTINCT linked_collection_id FROM "
+                                                      "quillmere.asset_collection_links WHERE linked_asset_id = '%1'")
+                                           .arg(assetId),
+                                       q);
+}
+
+bool insertMember(int collectionId, const MemberRow &member)
+{
+    if (collectionId < 1) {
+        qWarning() << "SQL::AssetCollection::createAssetCollectionMember: can't create if no collection id";
+        return false;
+    }
+    const QVariant assetId = member.assetId < 1 ? QVariant(QVariant::Int) : QVariant(member.assetId);
+    if (!DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO quillmere.asset_collection_links ( linked_collection_id, "
+                                                    "linked_asset_id, linked_asset_type, name ) VALUES ( ?, ?, ?, ? )"),
+                                     q, {collectionId, assetId, member.assetType, member.name})) {
+        qWarning() << "failed to exec asset collection member insert query";
+        return false;
+    }
+    return true;
+}
+
+int writeName(int collectionId, const QString &name)
+{
+    const int result = DatabaseUtil::executeDelete(
+        QStringLiteral("UPDATE quillmere.asset_collections SET name=? WHERE collection_id=?"), q, {name, collectionId});
+    if (result == DatabaseUtil::DeleteFailed)
+        qWarning() << "failed to exec asset collection update query";
+    return result;
+}
+
+bool replaceMembers(int collectionId, const QList<MemberRow> &members)
+{
+    // A collection left with only some of its members would be a silent loss.
+    Database::Transaction transaction(q);
+    if (!transaction.isValid())
+        return false;
+    if (!DatabaseUtil::executeUpdate(
+            QStringLiteral("DELETE FROM quillmere.asset_collection_links WHERE linked_collection_id=?"), q,
+            {collectionId})) {
+        qWarning() << "failed to delete old members during asset collection update query";
+        return false;
+    }
+    for (const MemberRow &member : members) {
+        if (!insertMember(collectionId, member))
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool deleteCollection(int collectionId)
+{
+    if (collectionId <= 0) {
+        qWarning() << "SQL::AssetCollection::deleteAssetCollection: can't delete if we have no database id";
+        return false;
+    }
+    // Member rows of a deleted collection would still list it for their assets.
+    Database::Transaction transaction(q);
+    if (!transaction.isValid())
+        return false;
+    if (!DatabaseUtil::executeUpdate(
+            QStringLiteral("DELETE FROM quillmere.asset_collection_links WHERE linked_collection_id=?"), q,
+            {collectionId})
+        || !DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.asset_collections WHERE collection_id=?"),
+                                        q, {collectionId}))
+        return false;
+    return transaction.commit();
+}
+
+} // namespace SQL::AssetCollection

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// The statements of the asset-collection accessors, over plain values; the
+// record forms sit on top of these.
+namespace SQL::AssetCollection {
+
+struct MemberRow
+{
+    int assetId = 0; //!< 0 when the member has no asset id (stored as NULL)
+    int assetType = 0;
+    QString name;
+};
+
+//! The collection's uuid and name and its member rows in server order; false
+//! when there is no such collection.
+bool readCollection(int collectionId, QUuid *uuid, QString *name, QList<MemberRow> *members);
+//! The collections that list the asset, each once.
+QList<int> collectionIdsForAsset(int assetId);
+bool insertMember(int collectionId, const MemberRow &member);
+//! 0 failed, 1 a row changed, 2 none.
+int writeName(int collectionId, const QString &name);
+//! Replaces the members as a whole: all or nothing.
+bool replaceMembers(int collectionId, const QList<MemberRow> &members);
+//! Deletes the collection with its member rows: all or nothing.
+bool deleteCollection(int collectionId);
+
+} // namespace SQL::AssetCollection

@@ -1,0 +1,426 @@
+// Storage credentials: the back-end groups, the AWS accounts, the shared-storage
+// and SMB groups, the set's dispatch by storage kind, and the masking of secrets.
+
+#include "../support/messagelog.h"
+
+#include "data/chunkgroupdata.h"
+#include "data/credentialsset.h"
+#include "data/secretmask.h"
+#include "data/storagekind.h"
+#include "util/json.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Kelm;
+
+namespace {
+
+QVariantMap map(const char *json)
+{
+    return QJsonDocument::fromJson(json).object().toVariantMap();
+}
+
+QString text(const QVariant &value)
+{
+    return QString::fromUtf8(Util::JSON::toJson(value));
+}
+
+// Every group with its secret keys; each secret gets a value of its own.
+struct SecretCase {
+    int kind;
+    int vendor;
+    QStringList secretKeys;
+};
+
+const SecretCase kSecretCases[] = {
+    {QuillmereStorage, 0, {"password"}},
+    {SMBStorage, 0, {"smb_pass"}},
+    {RVXStorage, 0, {"smb_pass"}},
+    {ISISStorage, 0, {"isis_pass"}},
+    {S3Storage, 0, {"aws_secret_key_id"}},
+    {GlacierStorage, 0, {"aws_secret_key_id"}},
+    {StorageDNAStorage, 0, {"auth_key"}},
+    {GenericS3Storage, 0, {"secret"}},
+    {GenericS3Storage, WasabiVendor, {"secret"}},
+    {ObjectMatrixStorage, 0, {"password"}},
+    {XenDataStorage, 0, {"password"}},
+    {BlackPearlStorage, 0, {"secret"}},
+    {ArchiwareStorage, 0, {"password"}},
+    {AzureSMBStorage, 0, {"password"}},
+    {BackblazeStorage, 0, {"access_key"}},
+    {MassStoreStorage, 0, {"massstore_pass"}},
+    {HarmonicStorage, 0, {"password"}},
+    {StorIQOneStorage, 0, {"password", "apikey"}},
+};
+
+QVariantMap secretBody(const SecretCase &c)
+{
+    QVariantMap body{{"region", "eu-central-1"}, {"username", "u"}};
+    for (const QString &key : c.secretKeys)
+        body.insert(key, QStringLiteral("Secret-%1-%2").arg(c.kind).arg(key));
+    return body;
+}
+
+} // namespace
+
+class TestCredentials : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secretsMaskedInEveryDisplayForm_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kSecretCases)); ++i)
+            QTest::addRow("%s vendor %d", qPrintable(storageKindToString(kSecretCases[i].kind)),
+                          kSecretCases[i].vendor)
+                << i;
+    }
+    void secretsMaskedInEveryDisplayForm()
+    {
+        QFETCH(int, index);
+        const SecretCase &c = kSecretCases[index];
+        CredentialsSet set;
+        set.fromJSON(secretBody(c), c.kind, c.vendor);
+
+        const QVariantMap plain = set.toJSON(c.kind, c.vendor, 0).toMap();
+        const QVariantMap masked = set.toJSON(c.kind, c.vendor, SystemData::MaskSecrets).toMap();
+        QVERIFY(!text(masked).contains(QLatin1String("Secret-")));
+        for (const QString &key : c.secretKeys) {
+            // The body for the storage server carries the secret; every group masks alike.
+            QCOMPARE(plain.value(key).toString(), QStringLiteral("Secret-%1-%2").arg(c.kind).arg(key));
+            QCOMPARE(masked.value(key).toString(), SecretMask::mask());
+        }
+
+        // A masked form read back means "unchanged", never a new secret.
+        set.fromJSON(masked, c.kind, c.vendor);
+        QCOMPARE(set.toJSON(c.kind, c.vendor, 0).toMap(), plain);
+    }
+
+    void maskHidesEmptySecrets()
+    {
+        QCOMPARE(QuillmereCredentials().toJSON(SystemData::MaskSecrets).toMap().value("password").toString(),
+                 SecretMask::mask());
+        QCOMPARE(GenericS3Credentials().toJSON(0, SystemData::MaskSecrets).toMap().value("secret").toString(),
+                 SecretMask::mask());
+        QCOMPARE(Aws::Credentials().toJSON(SystemData::MaskSecrets).toMap().value("aws_secret_key_id").toString(),
+                 SecretMask::mask());
+        QVERIFY(Aws::Credentials().toJSON(0).toMap().value("aws_secret_key_id").toString().isEmpty());
+    }
+
+    void partialBodiesKeepDefaults()
+    {
+        FlashNetCredentials flashNet;
+        flashNet.fromJSON(QVariantMap());
+        QCOMPARE(flashNet.caller, QStringLiteral("Quillmere Kelm"));
+        QCOMPARE(flashNet.port, 11000);
+        XenDataCredentials xen;
+        xen.fromJSON(map(R"({"host": "x"})"));
+        QCOMPARE(xen.port, 3466);
+        MassStoreCredentials massStore;
+        massStore.fromJSON(map(R"({"massstore_user": "m"})"));
+        QCOMPARE(massStore.port, 16888);
+        BlackPearlCredentials pearl;
+        pearl.https = false;
+        pearl.retryTimeoutMinutes = 5;
+        pearl.fromJSON(QVariantMap());
+        QVERIFY(pearl.https);
+        QCOMPARE(pearl.retryTimeoutMinutes, 60);
+    }
+
+    void flashNetLegacyKeys()
+    {
+        FlashNetCredentials flashNet;
+        flashNet.fromJSON(map(R"({"sgl_host": "old", "sgl_port": "12", "flashnet_host": "new",
+                                  "flashnet_group": "g"})"));
+        QCOMPARE(flashNet.host, QStringLiteral("old"));
+        QCOMPARE(flashNet.port, 12);
+        QVERIFY(flashNet.group.isEmpty());
+        const QVariantMap written = flashNet.toJSON().toMap();
+        QCOMPARE(written.value("flashnet_host").toString(), QStringLiteral("old"));
+        for (const QString &key : written.keys())
+            QVERIFY(!key.startsWith(QLatin1String("sgl_")));
+    }
+
+    void genericS3Endpoint_data()
+    {
+        QTest::addColumn<int>("vendor");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("wasabi") << 1 << "eu-central-1" << "s3.eu-central-1.wasabisys.com" << false;
+        QTest::newRow("wasabi ignores host") << 1 << "us-east-2" << "s3.us-east-2.wasabisys.com" << false;
+        QTest::newRow("other vendor") << 2 << "eu-central-1" << "given.example.org" << false;
+        QTest::newRow("path in region") << 1 << "../evil" << "" << true;
+        QTest::newRow("separator") << 1 << "eu/x" << "" << true;
+        QTest::newRow("host in region") << 1 << "x.attacker.org#" << "" << true;
+        QTest::newRow("empty region") << 1 << "" << "" << true;
+    }
+    void genericS3Endpoint()
+    {
+        QFETCH(int, vendor);
+        QFETCH(QString, region);
+        QFETCH(QString, host);
+        QFETCH(bool, warns);
+        TestSupport::MessageLog log;
+        GenericS3Credentials s3;
+        s3.fromJSON(QVariantMap{{"region", region}, {"host", "given.example.org"}, {"port", "9000"}}, vendor);
+        QCOMPARE(s3.host, host);
+        QCOMPARE(s3.port, 9000);
+        QCOMPARE(s3.toJSON(vendor).toMap().value("host").toString(), host);
+        QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("refused region")), warns);
+    }
+
+    void groupWriteRules()
+    {
+        StorIQOneCredentials storIQ;
+        QVERIFY(storIQ.toJSON().toMap().value("pool").isNull());
+        storIQ.pool = 7;
+        QCOMPARE(storIQ.toJSON().toMap().value("pool").toInt(), 7);
+
+        GenericSANCredentials san;
+        san.fromJSON(map(R"({"windows_letter": "XYZ"})"));
+        QCOMPARE(san.windowsLetter, QChar('X'));
+        san.fromJSON(map(R"({"windows_letter": ""})"));
+        QCOMPARE(san.windowsLetter, QChar('X'));
+        QCOMPARE(GenericSANCredentials().toJSON().toMap().value("windows_letter").toString(), QStringLiteral("V"));
+
+        ISISCredentials isis;
+        isis.fromJSON(map(R"({"isis_ip": "not an address", "isis_user": null})"));
+        QVERIFY(isis.address.isNull());
+        QVERIFY(isis.user.isEmpty());
+        const QVariantMap written = isis.toJSON().toMap();
+        QVERIFY(written.value("isis_ip").isNull());
+        QVERIFY(written.value("isis_user").isNull());
+
+        XenDataCredentials xen;
+        xen.fromJSON(map(R"({"port": "abc"})"));
+        QCOMPARE(xen.port, 0);
+    }
+
+    void awsTexts()
+    {
+        TestSupport::MessageLog log;
+        for (const char *text : {"US Standard", "N. Virginia", "us-east-1"})
+            QCOMPARE(Aws::Region::fromString(text), 1);
+        QCOMPARE(Aws::Region::fromString("Frankfurt"), 8);
+        QCOMPARE(Aws::Region::fromString("eu-south-1"), 26);
+        QVERIFY(log.warnings().isEmpty());
+        QCOMPARE(Aws::Region::fromString("US-EAST-1"), 0);
+        QCOMPARE(log.warnings().size(), 1);
+        QCOMPARE(Aws::Region::toString(0, false), QStringLiteral("us-east-1"));
+        QCOMPARE(Aws::Region::toString(0, true), QStringLiteral("N. Virginia"));
+        QCOMPARE(Aws::Region::toString(27, true), QStringLiteral("invalid_region"));
+        QCOMPARE(log.warnings().size(), 2);
+        QCOMPARE(Aws::Service::fromString("GlAcIeR"), 2);
+        QCOMPARE(Aws::Service::fromString("S3"), 1);
+        QCOMPARE(Aws::Service::fromString("invalid"), 0);
+        QCOMPARE(log.warnings().size(), 2);
+        QCOMPARE(Aws::Service::fromString(""), 0);
+        QCOMPARE(log.warnings().size(), 3);
+        QCOMPARE(Aws::Service::toString(9), QStringLiteral("invalid"));
+    }
+
+    void awsAccounts()
+    {
+        TestSupport::MessageLog log;
+        // A region this client does not know yet goes back to the server as it came.
+        Aws::Credentials s3;
+        s3.fromJSON(map(R"({"aws_region": "mars-north-1", "aws_access_key_id": "k"})"));
+        QCOMPARE(s3.region, 0);
+        QCOMPARE(s3.toJSON().toMap().value("aws_region").toString(), QStringLiteral("mars-north-1"));
+        s3.fromJSON(map(R"({"aws_region": "Tokyo"})"));
+        QCOMPARE(s3.toJSON().toMap().value("aws_region").toString(), QStringLiteral("ap-northeast-1"));
+
+        // Keys a body leaves out keep what the record holds.
+        s3.service = Aws::Service::IAM;
+        s3.fromJSON(map(R"({"aws_secret_key_id": "s"})"));
+        QCOMPARE(s3.service, int(Aws::Service::IAM));
+        QCOMPARE(s3.accessKeyId, QStringLiteral("k"));
+        QCOMPARE(s3.region, int(Aws::Region::ApNortheast1));
+        Aws::Credentials fresh;
+        fresh.fromJSON(QVariantMap());
+        QCOMPARE(fresh.toJSON().toMap().value("aws_region").toString(), QStringLiteral("us-east-1"));
+        QCOMPARE(fresh.service, int(Aws::Service::S3));
+
+        Aws::AccountCredentials glacier;
+        glacier.fromJSON(map(R"({"aws_service": "s3", "aws_account_number": "42"})"));
+        QCOMPARE(glacier.toJSON().toMap().value("aws_service").toString(), QStringLiteral("glacier"));
+        QCOMPARE(glacier.toJSON().toMap().value("aws_account_number").toString(), QStringLiteral("42"));
+    }
+
+    void cloudGroups()
+    {
+        S3Credentials top;
+        top.fromJSON(map(R"({"bucket_name": "b", "aws_access_key_id": "k", "accelerate": true})"));
+        QCOMPARE(top.credentials.accessKeyId, QStringLiteral("k"));
+        S3Credentials nested;
+        nested.fromJSON(map(R"({"aws_access_key_id": "top", "credentials": {"aws_access_key_id": "inner"}})"));
+        QCOMPARE(nested.credentials.accessKeyId, QStringLiteral("inner"));
+        const QVariantMap flat = top.toJSON().toMap();
+        QCOMPARE(flat.value("bucket_name").toString(), QStringLiteral("b"));
+        QCOMPARE(flat.value("aws_access_key_id").toString(), QStringLiteral("k"));
+        QVERIFY(flat.value("accelerate").toBool());
+        QVERIFY(!flat.contains("credentials"));
+
+        GlacierCredentials glacier;
+        glacier.fromJSON(map(R"({"retrieval_tier": "bulk", "accelerate": true})"));
+        QCOMPARE(glacier.toJSON().toMap().value("retrieval_tier").toString(), QStringLiteral("expedited"));
+        GlacierCredentials capital;
+        capital.fromJSON(map(R"({"retrieval_tier": "Bulk"})"));
+        QCOMPARE(capital.retrievalTier, int(GlacierCredentials::Standard));
+        capital.retrievalTier = 9;
+        QCOMPARE(capital.toJSON().toMap().value("retrieval_tier").toString(), QStringLiteral("default"));
+        QVERIFY(!capital.toJSON().toMap().contains("accelerate"));
+    }
+
+    void chunkGroup()
+    {
+        ChunkGroupData group;
+        QCOMPARE(group.toJSON().toMap().keys(), (QStringList{"chunk_group_id", "source"}));
+        group.setChunkGroupUuid(QUuid("{e0e0e0e0-0000-4000-8000-000000000003}"));
+        QCOMPARE(group.toJSON().toMap().value("chunk_group_uuid").toString(),
+                 QStringLiteral("e0e0e0e0-0000-4000-8000-000000000003"));
+        group.fromJSON(QVariantMap());
+        QCOMPARE(group.chunkGroupID(), 0);
+        QVERIFY(group.chunkGroupUuid().isNull());
+        QVERIFY(group.source().isEmpty());
+    }
+
+    void sharedStorageDefaults()
+    {
+        const QVariantMap written = QuillmereCredentials().toJSON(0).toMap();
+        const QVariantMap expected{{"username", QVariant()}, {"password", QVariant()},
+                                   {"structure_type", "unmanaged"}, {"quota_in_gb", 100},
+                                   {"ewc", false}, {"is_in_maintenance_mode", false},
+                                   {"linked_bucket_local_path", "."}};
+        QCOMPARE(written, expected);
+
+        QuillmereCredentials c;
+        c.smbShare = QStringLiteral("share");
+        c.rvxShare = QStringLiteral("rvx");
+        QCOMPARE(c.toJSON(SystemData::StorageForm).toMap().keys(),
+                 (QStringList{"password", "rvx_ip", "rvx_path", "rvx_share", "smb_share", "username"}));
+        c.smbShare.clear();
+        Util::ServerInfo server;
+        server.interfaces.append({24, QHostAddress(QStringLiteral("10.0.0.9"))});
+        c.servers = {server};
+        QVERIFY(!c.toJSON().toMap().contains("smb_server"));
+        QCOMPARE(c.serverAddress(), QHostAddress(QStringLiteral("10.0.0.9")));
+
+        c.setQuotaInBytes(1073741823);
+        QCOMPARE(c.quotaInGB, 0);
+        c.setQuotaInBytes(5368709120ULL);
+        QCOMPARE(c.quotaInGB, 5);
+        c.fromJSON(map(R"({"quota_in_gb": "lots"})"));
+        QCOMPARE(c.quotaInGB, 0);
+    }
+
+    void sharedStorageServers()
+    {
+        QuillmereCredentials c;
+        c.fromJSON(map(R"({"smb_server": {"interfaces": [{"address": "10.0.0.1", "mask": 24}]}})"));
+        QVERIFY(c.servers.isEmpty());
+        c.fromJSON(map(R"({"smb_share": "s", "smb_server": {"serverName": "a"}, "smb_servers": {"serverName": "b"}})"));
+        QCOMPARE(c.servers.size(), 1);
+        QCOMPARE(c.servers.first().serverName, QStringLiteral("a"));
+        c.fromJSON(map(R"({"smb_share": "s", "smb_servers": []})"));
+        QCOMPARE(c.servers.size(), 1);
+        c.fromJSON(map(R"({"smb_share": "s", "smb_server": {"serverName": "c"},
+                           "smb_servers": [{"serverName": "d"}, {"serverName": "e",
+                           "interfaces": [{"address": "10.1.1.1", "mask": 65560}, {"address": "nope"}]}]})"));
+        QCOMPARE(c.servers.size(), 2);
+        QCOMPARE(c.servers.at(1).interfaces.size(), 1);
+        QCOMPARE(c.servers.at(1).interfaces.first().mask, quint16(24));
+        const QVariantMap written = c.toJSON().toMap();
+        QCOMPARE(written.value("smb_servers").toList().size(), 2);
+        QCOMPARE(written.value("smb_server").toMap().value("serverName").toString(), QStringLiteral("d"));
+        QCOMPARE(Util::ServerInfo::listFromJSON(map(R"({"serverName": "x"})")).size(), 1);
+    }
+
+    void bitBucket()
+    {
+        QuillmereCredentials c;
+        TestSupport::MessageLog log;
+        c.fromJSON(map(R"({"bitbucket": {"hostname": "h", "type": "t"}})"));
+        QCOMPARE(c.bitBucket.bucket().hostname, QStringLiteral("h"));
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("\"hostname\": \"h\"")));
+        QVERIFY(!c.toJSON().toMap().contains("bitbucket"));
+        QVERIFY(!c.toJSON().toMap().contains("bitbucket_hash"));
+
+        c.fromJSON(map(R"({"bitbucket": {"bucket": {"hostname": "h", "type": "t", "location": "l"},
+                           "site": {"site_id": 4, "uuid": "11111111-2222-3333-4444-555555555555", "name": "n"}}})"));
+        QVariantMap written = c.toJSON().toMap();
+        written.remove("bitbucket");
+        QuillmereCredentials back;
+        QVERIFY(back.fromJSON(written));
+        QCOMPARE(back.bitBucket, c.bitBucket);
+        QCOMPARE(back.bitBucket.site().name(), QStringLiteral("n"));
+        QCOMPARE(back.bitBucket.bucket().location, QStringLiteral("l"));
+
+        const BitBucket before = back.bitBucket;
+        QVERIFY(back.fromJSON(map(R"({"bitbucket_hash": "not base64 json!"})")));
+        QCOMPARE(back.bitBucket, before);
+    }
+
+    void linkedBucketFieldsKeptWhenLeftOut()
+    {
+        QuillmereCredentials c;
+        c.inMaintenanceMode = true;
+        c.fromJSON(map(R"({"linked_bucket_name": "lb"})"));
+        QCOMPARE(c.linkedBucketName, QStringLiteral("lb"));
+        QCOMPARE(c.linkedBucketLocalPath, QStringLiteral("."));
+        QVERIFY(c.inMaintenanceMode);
+        QCOMPARE(c.toJSON().toMap().value("linked_bucket_name").toString(), QStringLiteral("lb"));
+    }
+
+    void smb()
+    {
+        SMBCredentials smb;
+        smb.fromJSON(map(R"({"smb_host": "10.0.0.2", "smb_nounix": true, "smb_version": "3.0",
+                             "smb_sec": "default", "smb_domain": "D"})"));
+        QVariantMap written = smb.toJSON().toMap();
+        QCOMPARE(written.value("smb_version").toString(), QStringLiteral("3.0"));
+        QCOMPARE(written.value("smb_sec").toString(), QStringLiteral("default"));
+        QCOMPARE(written.value("smb_host").toString(), QStringLiteral("10.0.0.2"));
+        QVERIFY(written.value("smb_share").isNull());
+
+        smb.fromJSON(map(R"({"cifs_host": "10.0.0.3", "smb_host": "10.0.0.4", "smb_nounix": false,
+                             "smb_version": "DEFAULT", "cifs_user": "c"})"));
+        QCOMPARE(smb.host, QHostAddress(QStringLiteral("10.0.0.3")));
+        QCOMPARE(smb.user, QStringLiteral("c"));
+        QVERIFY(smb.noUnix);
+        QCOMPARE(smb.version, QStringLiteral("3.0"));
+        QCOMPARE(smb.domain, QStringLiteral("D"));
+        smb.fromJSON(map(R"({"smb_version": "DEFAULT"})"));
+        QCOMPARE(smb.toJSON().toMap().value("smb_version").toString(), QStringLiteral("DEFAULT"));
+        smb.fromJSON(map(R"({"smb_version": ""})"));
+        QVERIFY(!smb.hasVersion);
+        written = smb.toJSON().toMap();
+        QVERIFY(!written.contains("cifs_host"));
+    }
+
+    void setDispatch()
+    {
+        CredentialsSet set;
+        set.fromJSON(map(R"({"smb_user": "u", "smb_share": "s"})"), SMBStorage, 0);
+        QCOMPARE(set.toJSON(SMBStorage, 0, 0), set.toJSON(RVXStorage, 0, 0));
+        for (int kind : {0, 5, 10, 20, 24})
+            QVERIFY(!set.toJSON(kind, 0, 0).isValid());
+        // Reading for another kind leaves the other groups alone.
+        set.fromJSON(map(R"({"nfs_share": "n", "smb_user": "other"})"), NFSStorage, 0);
+        QCOMPARE(set.smb.user, QStringLiteral("u"));
+        QCOMPARE(set.nfs.share, QStringLiteral("n"));
+        set.fromJSON(map(R"({"smb_user": "ignored"})"), LocalStorage, 0);
+        QCOMPARE(set.smb.user, QStringLiteral("u"));
+        QCOMPARE(set.harmonic.username, QString());
+        set.fromJSON(map(R"({"username": "h"})"), HarmonicStorage, 0);
+        QCOMPARE(set.harmonic.username, QStringLiteral("h"));
+        QVERIFY(set.azureSMB.username.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentials)
+#include "tst_credentials.moc"
