@@ -566,7 +566,7 @@ void ClipData::addDisplayValues(QVariantMap &json) const
         }
         json.insert(QStringLiteral("display_frame_rate"), video.timecodeStart().frameRate().toDisplayString());
         json.insert(QStringLiteral("display_video_size"), QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
-        json.insert(QStringLiteral("display_video_codec"), video.videoCodec());
+        json.insert(QStringLiteral("display_video_codec"), video.encoding().displayName());
         Media::FrameFormat format = video.frameFormat();
         if (format.packing() == Media::PackingInvalid)
             format = Media::FrameFormat(format.dominance(), format.physicalDominance(), format.rate(), format.width(),
@@ -579,7 +579,7 @@ void ClipData::addDisplayValues(QVariantMap &json) const
         json.insert(QStringLiteral("display_audio"), QStringLiteral("%1, %2 bit, %3, %4 kHz")
                                                          .arg(tracks)
                                                          .arg(audio.bitDepth())
-                                                         .arg(audio.compression())
+                                                         .arg(audio.audioEncoding().familyName())
                                                          .arg(audio.sampleRate() / 1000.0, 0, 'f', 3));
     }
     json.insert(QStringLiteral("display_filesize"), Util::fileSizeText(quint64(qMax<qint64>(0, totalFilesize())), 0, 2));

@@ -169,6 +169,51 @@ void VideoEssenceData::setTimecodeEndFromFrameCount(int frames)
     setTimecodeEnd(m_timecodeStart + (frames - 1));
 }
 
+Media::Encoding VideoEssenceData::encoding() const
+{
+    Media::Encoding encoding = Media::Encoding::fromId(m_encodingID);
+    if (encoding.isNull())
+        return encoding;
+    if (!encoding.isComplete()) {
+        if (m_size.isNull()) {
+            qWarning() << "VideoEssenceData::encoding: needs a size and we don't have one" << encoding.id();
+            return Media::Encoding();
+        }
+        encoding.setGeometry(Media::FrameGeometry(m_size), false);
+    }
+    if (m_aspectRatio.isValid())
+        encoding.setAspectRatio(m_aspectRatio);
+    if (!encoding.dominance().first && m_dominance != 0)
+        encoding.setDominance(m_dominance, false);
+    return encoding;
+}
+
+void VideoEssenceData::setEncodingAndSize(const Media::Encoding &encoding)
+{
+    if (!encoding.isNull() && !encoding.isComplete()) {
+        qWarning() << "VideoEssenceData::setEncodingAndSize:" << "won't set incomplete encoding:" << encoding;
+        return;
+    }
+    if (encoding.isNull()) {
+        m_encodingID = 0;
+        m_size = Media::FrameSize();
+    } else {
+        m_encodingID = encoding.id();
+        m_size = encoding.activeSize();
+        const auto ratio = encoding.displayAspectRatio();
+        if (ratio.first)
+            m_aspectRatio = ratio.second;
+        const auto dominance = encoding.dominance();
+        if (dominance.first)
+            m_dominance = dominance.second;
+        const auto bitrate = encoding.bitrate();
+        if (bitrate.first)
+            setDataRate(bitrate.second.toBitsPerSecond() / 1000);
+    }
+    for (int field : {EncodingField, WidthField, HeightField, AspectRatioField, DominanceField})
+        markModified(field);
+}
+
 Media::FrameFormat VideoEssenceData::frameFormat() const
 {
     Media::FrameFormat format(Media::FieldDominance(m_dominance), 0, m_frameRate, 0, 0, m_aspectRatio,

@@ -3,6 +3,8 @@
 #include "data/filelocationdata.h"
 #include "data/systemdata.h"
 #include "media/aspectratio.h"
+#include "media/audioencoding.h"
+#include "media/encoding.h"
 #include "media/fielddominance.h"
 #include "media/fourcc.h"
 #include "media/frameformat.h"
@@ -108,6 +110,10 @@ public:
     void setDominance(int dominance) { setField(m_dominance, dominance, DominanceField); }
     void setImageSequence(bool sequence) { m_imageSequence = sequence; }
     void setTimecodeEndFromFrameCount(int frames);
+    void setEncodingAndSize(const Media::Encoding &encoding);
+    //! The registered encoding with this essence's size, ratio and dominance where
+    //! the registry leaves them open; the null encoding when it cannot be completed.
+    Media::Encoding encoding() const;
 
     Media::FrameFormat frameFormat() const;
 
@@ -142,6 +148,7 @@ public:
     int sampleRate() const { return m_sampleRate; }
     const QString &compression() const { return m_compression; }
     bool hasSampleCount() const { return m_hasSampleCount; }
+    AudioEncoding audioEncoding() const { return AudioEncoding::fromInternalName(m_compression); }
     qint64 sampleCount() const { return m_sampleCount; }
 
     void setBitDepth(int bits) { setTracked(m_bitDepth, bits, BitDepthField); }

@@ -167,6 +167,16 @@ const Row *findRow(const Row (&table)[N], int value)
     return nullptr;
 }
 
+template<typename T>
+QStringList textsOf(const QList<T> &values, QString (*text)(int))
+{
+    QStringList result;
+    result.reserve(values.size());
+    for (T value : values)
+        result.append(text(value));
+    return result;
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Search", text);
@@ -256,10 +266,7 @@ QString matchAsString(int match)
 
 QStringList matchesAsStrings(const QList<Match> &matches)
 {
-    QStringList result;
-    for (Match match : matches)
-        result.append(matchAsString(match));
-    return result;
+    return textsOf(matches, matchAsString);
 }
 
 QString ruleAsString(int rule)
@@ -282,10 +289,7 @@ QString itemTypeAsString(int type)
 
 QStringList itemTypesAsStrings(const QList<ItemType> &types)
 {
-    QStringList result;
-    for (ItemType type : types)
-        result.append(itemTypeAsString(type));
-    return result;
+    return textsOf(types, itemTypeAsString);
 }
 
 QString itemTypeAsUserString(int type)
@@ -298,10 +302,7 @@ QString itemTypeAsUserString(int type)
 
 QStringList itemTypesAsUserStrings(const QList<ItemType> &types)
 {
-    QStringList result;
-    for (ItemType type : types)
-        result.append(itemTypeAsUserString(type));
-    return result;
+    return textsOf(types, itemTypeAsUserString);
 }
 
 ParsedText parseSearchText(const QString &input)

@@ -34,28 +34,31 @@ SequenceData::SequenceData()
     m_asset.setAssetType(AssetData::Sequence);
 }
 
+void SequenceData::setExport(QString &name, int nameField, QDateTime &time, int timeField, const QString &newName,
+                             const QDateTime &written)
+{
+    setField(name, newName, nameField);
+    setField(time, written, timeField);
+}
+
 void SequenceData::setAaf(const QString &name, const QDateTime &written)
 {
-    setField(m_aaf, name, AafField);
-    setField(m_aafWriteTime, written, AafWriteTimeField);
+    setExport(m_aaf, AafField, m_aafWriteTime, AafWriteTimeField, name, written);
 }
 
 void SequenceData::setXml(const QString &name, const QDateTime &written)
 {
-    setField(m_xml, name, XmlField);
-    setField(m_xmlWriteTime, written, XmlWriteTimeField);
+    setExport(m_xml, XmlField, m_xmlWriteTime, XmlWriteTimeField, name, written);
 }
 
 void SequenceData::setEdit(const QString &name, const QDateTime &written)
 {
-    setField(m_edit, name, EditField);
-    setField(m_editWriteTime, written, EditWriteTimeField);
+    setExport(m_edit, EditField, m_editWriteTime, EditWriteTimeField, name, written);
 }
 
 void SequenceData::setProxy(const QString &name, const QDateTime &written)
 {
-    setField(m_proxyFileName, name, ProxyField);
-    setField(m_proxyWriteTime, written, ProxyWriteTimeField);
+    setExport(m_proxyFileName, ProxyField, m_proxyWriteTime, ProxyWriteTimeField, name, written);
 }
 
 int SequenceData::databaseEntryID() const

@@ -57,6 +57,9 @@ public:
     bool fromJSON(const QVariant &json) override;
 
 private:
+    void setExport(QString &name, int nameField, QDateTime &time, int timeField, const QString &newName,
+                   const QDateTime &written);
+
     int m_sequenceID = -1;
     QString m_name;
     QList<SequenceEntryData> m_entries;

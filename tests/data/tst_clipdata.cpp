@@ -277,6 +277,23 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("zero or negative frame count"));
         essence.setTimecodeEndFromFrameCount(0);
 
+        VideoEssenceData coded;
+        coded.setEncodingAndSize(Media::Encoding());
+        QCOMPARE(coded.encodingID(), 0);
+        QVERIFY(coded.size().isNull());
+        QCOMPARE(coded.modifiedFields(), (QSet<int>{5, 8, 9, 11, 16}));
+        QVERIFY(coded.encoding().isNull());
+        const QList<Media::Encoding> all = Media::Encoding::all();
+        for (const Media::Encoding &known : all) {
+            if (!known.isComplete())
+                continue;
+            coded.setEncodingAndSize(known);
+            QCOMPARE(coded.encodingID(), known.id());
+            QCOMPARE(coded.size(), known.activeSize());
+            QCOMPARE(coded.encoding().id(), known.id());
+            break;
+        }
+
         AudioEssenceData sound;
         sound.setSampleRate(48000);
         QVERIFY(!sound.isModified());
