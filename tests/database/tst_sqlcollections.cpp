@@ -1,6 +1,7 @@
 #include "databasetest.h"
 
 #include "database/sqlassetcollection.h"
+#include "data/storagekind.h"
 #include "database/sqlmediaspace.h"
 
 #include <QtTest>
@@ -104,6 +105,35 @@ private slots:
         QVERIFY(SQL::MediaSpace::contentTypeForUuid(QUuid(QStringLiteral("{ffffffff-0000-0000-0000-000000000009}")))
                     .isEmpty());
         QCOMPARE(count(QStringLiteral("media_spaces")), 1);
+    }
+
+    void mediaSpaceRecords()
+    {
+        QVERIFY(MariaDbServer::exec(QStringList{
+            QStringLiteral("INSERT INTO quillmere.sites ( site_id, uuid, name ) VALUES "
+                           "(2, '{aaaaaaaa-0000-0000-0000-000000000002}', 'there')"),
+            QStringLiteral("INSERT INTO quillmere.media_spaces ( media_space_id, uuid, media_space_name, media_space_type, "
+                           "media_space_vendor, media_space_server, created, read_only, scan_blacklist, site_id ) VALUES "
+                           "(5, '{ffffffff-0000-0000-0000-000000000005}', 'legacy', 'auto', '', '10.0.0.1', "
+                           "'2024-01-01 00:00:00', 1, ';x;', 2), "
+                           "(6, '{ffffffff-0000-0000-0000-000000000006}', 'disk', 'local', '', '192.168.1.2', NULL, 0, "
+                           "NULL, 0)")}));
+        DatabaseTest::LogCapture log;
+        const Kelm::MediaSpaceData legacy = SQL::MediaSpace::getMediaSpace(5);
+        QVERIFY(log.contains(QStringLiteral("legacy media space type 'auto' in use for media space")));
+        QCOMPARE(legacy.mediaSpaceID(), 5);
+        QCOMPARE(legacy.name(), QStringLiteral("legacy"));
+        QCOMPARE(legacy.mountType(), Kelm::storageKindFromString(QStringLiteral("quillmere")));
+        QCOMPARE(legacy.site().siteID(), 2);
+        QVERIFY(legacy.site().name().isEmpty()); // the id only
+        QVERIFY(!legacy.isModified());
+        const Kelm::MediaSpaceData named = Kelm::MediaSpace::namedSpace(QStringLiteral("legacy"));
+        QCOMPARE(named.site().name(), QStringLiteral("there"));
+        const Kelm::MediaSpaceData local = SQL::MediaSpace::getMediaSpace(6);
+        QCOMPARE(local.mountType(), 5);
+        QCOMPARE(SQL::MediaSpace::getMediaSpace(0).mediaSpaceID(), Kelm::MediaSpaceData().mediaSpaceID());
+        QCOMPARE(Kelm::MediaSpace::namedSpace(QStringLiteral("none")).mediaSpaceID(),
+                 Kelm::MediaSpaceData().mediaSpaceID());
     }
 };
 
