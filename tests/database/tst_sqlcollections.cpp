@@ -107,6 +107,31 @@ private slots:
         QCOMPARE(count(QStringLiteral("media_spaces")), 1);
     }
 
+    void collectionRecords()
+    {
+        QVERIFY(MariaDbServer::exec(QStringList{
+            QStringLiteral("INSERT INTO quillmere.asset_collections VALUES (1, '{eeeeeeee-0000-0000-0000-000000000001}', 'c')"),
+            QStringLiteral("INSERT INTO quillmere.asset_collection_links VALUES (1, 7, 3, 'a'), (1, 7, 3, 'b')")}));
+        Kelm::AssetCollectionData c = AC::getAssetCollection(1);
+        QCOMPARE(c.collectionID(), 1);
+        QCOMPARE(c.members().size(), 2);
+        QCOMPARE(AC::collectionsForAsset(7).size(), 1);
+        QCOMPARE(AC::getAssetCollection(0).collectionID(), -1);
+        c.setName(QStringLiteral("renamed"));
+        QCOMPARE(AC::updateAssetCollection(c), 1);
+        QCOMPARE(AC::updateAssetCollection(c), 2);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT name FROM quillmere.asset_collections")).toString(),
+                 QStringLiteral("renamed"));
+        // Read back as written: the members are marked and written again whole.
+        Kelm::AssetCollectionData again = AC::getAssetCollection(1);
+        QCOMPARE(AC::updateAssetCollection(again), 1);
+        QCOMPARE(count(QStringLiteral("asset_collection_links")), 2);
+        QVERIFY(AC::deleteAssetCollection(again));
+        QCOMPARE(count(QStringLiteral("asset_collection_links")), 0);
+        Kelm::AssetCollectionData none;
+        QCOMPARE(AC::updateAssetCollection(none), 0);
+    }
+
     void mediaSpaceRecords()
     {
         QVERIFY(MariaDbServer::exec(QStringList{
