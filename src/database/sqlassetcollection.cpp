@@ -116,4 +116,60 @@ bool deleteCollection(int collectionId)
     return transaction.commit();
 }
 
+Kelm::AssetCollectionData getAssetCollection(const int &collectionId)
+{
+    QUuid uuid;
+    QString name;
+    QList<MemberRow> members;
+    if (!readCollection(collectionId, &uuid, &name, &members))
+        return Kelm::AssetCollectionData();
+    Kelm::AssetCollectionData collection;
+    collection.setID(collectionId);
+    collection.setUuid(uuid);
+    collection.setName(name);
+    for (const MemberRow &m : qAsConst(members))
+        collection.addMember(Kelm::AssetCollectionMember(m.assetId, m.assetType, m.name));
+    return collection;
+}
+
+QList<Kelm::AssetCollectionData> collectionsForAsset(int assetId)
+{
+    QList<Kelm::AssetCollectionData> result;
+    for (int id : collectionIdsForAsset(assetId))
+        result << getAssetCollection(id);
+    return result;
+}
+
+bool createAssetCollectionMember(int collectionId, const Kelm::AssetCollectionMember &member)
+{
+    return insertMember(collectionId, MemberRow{member.assetID, member.assetType, member.name});
+}
+
+int updateAssetCollection(Kelm::AssetCollectionData &collection)
+{
+    if (collection.collectionID() <= 0) {
+        qWarning() << "SQL::AssetCollection::updateAssetCollection: can't update if there is no database id";
+        return 0;
+    }
+    if (!collection.isModified())
+        return 2;
+    if (collection.isFieldModified(Kelm::AssetCollectionData::NameField)
+        && writeName(collection.collectionID(), collection.name()) == DatabaseUtil::DeleteFailed)
+        return 0;
+    if (collection.isFieldModified(Kelm::AssetCollectionData::MembersField)) {
+        QList<MemberRow> rows;
+        for (const Kelm::AssetCollectionMember &m : collection.members())
+            rows << MemberRow{m.assetID, m.assetType, m.name};
+        if (!replaceMembers(collection.collectionID(), rows))
+            return 0;
+    }
+    collection.clearModified();
+    return 1;
+}
+
+bool deleteAssetCollection(const Kelm::AssetCollectionData &collection)
+{
+    return deleteCollection(collection.collectionID());
+}
+
 } // namespace SQL::AssetCollection

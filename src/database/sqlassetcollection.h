@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/assetcollectiondata.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -27,5 +29,13 @@ int writeName(int collectionId, const QString &name);
 bool replaceMembers(int collectionId, const QList<MemberRow> &members);
 //! Deletes the collection with its member rows: all or nothing.
 bool deleteCollection(int collectionId);
+
+//! The collection with its members (marked as set), or a default record.
+Kelm::AssetCollectionData getAssetCollection(const int &collectionId);
+QList<Kelm::AssetCollectionData> collectionsForAsset(int assetId);
+bool createAssetCollectionMember(int collectionId, const Kelm::AssetCollectionMember &member);
+//! Writes the marked name and members: 0 failed, 1 written, 2 nothing to write.
+int updateAssetCollection(Kelm::AssetCollectionData &collection);
+bool deleteAssetCollection(const Kelm::AssetCollectionData &collection);
 
 } // namespace SQL::AssetCollection

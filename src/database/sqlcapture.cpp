@@ -49,6 +49,17 @@ bool createCapture(Kelm::CaptureData &capture)
     return ok;
 }
 
+bool insertChunkGroup(Kelm::ChunkGroupData &group)
+{
+    QUuid uuid = group.chunkGroupUuid();
+    int id = -1;
+    if (!insertChunkGroupRow(group.source(), uuid, id))
+        return false;
+    group.setChunkGroupID(id);
+    group.setChunkGroupUuid(uuid);
+    return true;
+}
+
 bool linkChunkGroup(int chainId, int chunkGroupId)
 {
     return DatabaseUtil::executeInsert(

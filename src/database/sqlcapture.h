@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/chunkgroupdata.h"
 #include "data/clipmetadata.h"
 #include "media/timecode.h"
 
@@ -9,6 +10,8 @@ namespace SQL::Capture {
 
 //! Inserts the chain of a capture; the capture's id is -1 when that failed.
 bool createCapture(Kelm::CaptureData &capture);
+//! Inserts a chunk group row; the group gets its id and stored uuid on success.
+bool insertChunkGroup(Kelm::ChunkGroupData &group);
 bool linkChunkGroup(int chainId, int chunkGroupId);
 //! A copy of the capture with a new chunk group; a default record on failure.
 Kelm::CaptureData createCaptureGroup(const Kelm::CaptureData &capture, const QString &source);

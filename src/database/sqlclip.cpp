@@ -1,10 +1,14 @@
 #include "database/sqlclip.h"
 
 #include "database/databaseutil.h"
+#include "database/sqlasset.h"
+#include "database/sqlcapture.h"
+#include "database/sqlessence.h"
 #include "database/sqlfile.h"
 #include "database/sqlfilelinks.h"
 #include "database/sqllocation.h"
 #include "database/sqlzuv.h"
+#include "database/transaction.h"
 
 #include <QDebug>
 #include <QSet>
@@ -18,6 +22,24 @@ const QString q = QStringLiteral("quillmere");
 const QString clipForFileBase = QStringLiteral(
     "SELECT DISTINCT c.clip_id FROM quillmere.clips AS c INNER JOIN quillmere.%1 AS v ON c.clip_id = v.clip_id WHERE "
     "file_id=? AND c.virtual_parent_clip_id IS NULL");
+
+// Collects the locations and backups of one essence's file, unless another
+// clip still uses that file.
+template<typename Essence>
+void collect(const Essence &essence, int clipId, QList<Kelm::LocationData> &locations,
+             QList<Kelm::BackupLocationData> &backups, QHash<int, bool> &shared)
+{
+    const Kelm::FileLocationData &file = essence.file();
+    const int fileId = essence.fileID();
+    if (!shared.contains(fileId))
+        shared.insert(fileId, DatabaseUtil::isValidId(fileId) && SQL::File::isUsedByOtherClip(fileId, clipId));
+    if (shared.value(fileId)) {
+        qDebug() << "SQL::Clip::deleteClip: file" << fileId << "is used by another clip; keeping it";
+        return;
+    }
+    locations << file.locations() << file.goneLocations() << file.archiveLocations();
+    backups << file.backupLocations();
+}
 
 } // namespace
 
@@ -48,6 +70,72 @@ int clipIdForVideoFile(int fileId)
 {
     return DatabaseUtil::selectSingleInt(QStringLiteral("SELECT clip_id FROM quillmere.video_essence WHERE file_id=?"),
                                          q, {fileId});
+}
+
+bool deleteClip(const Kelm::ClipData &clip, bool deleteMedia)
+{
+    qDebug() << "SQL::Clip::deleteClip:" << clip.metadata().clipName() << deleteMedia;
+    if (clip.clipID() == -1)
+        return false;
+    Database::Transaction transaction(q);
+    if (!transaction.isValid())
+        return false;
+    bool ok = true;
+
+    if (deleteMedia) {
+        QList<Kelm::LocationData> locations;
+        QList<Kelm::BackupLocationData> backups;
+        QHash<int, bool> shared;
+        for (const Kelm::VideoEssenceData &e : clip.video()) {
+            collect(e, clip.clipID(), locations, backups, shared);
+            ok = SQL::VideoEssence::deleteVideoEssence(e.essenceID()) && ok;
+        }
+        for (const Kelm::AudioEssenceData &e : clip.audio()) {
+            collect(e, clip.clipID(), locations, backups, shared);
+            ok = SQL::AudioEssence::deleteAudioEssence(e.essenceID()) && ok;
+        }
+        for (const Kelm::DataEssenceData &e : clip.data()) {
+            collect(e, clip.clipID(), locations, backups, shared);
+            ok = SQL::DataEssence::deleteDataEssence(e.essenceID()) && ok;
+        }
+        ok = ok && deleteLocations(locations, backups, true);
+        if (ok) {
+            for (int fileId : SQL::File::fileIdsForAsset(clip.asset().assetID())) {
+                const Kelm::FileData file = SQL::FileData::getFileData(fileId, true);
+                if (file.isPlaceholder() && !SQL::File::removeFromDatabase(fileId)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (ok && clip.virtualParentClipID() > 0) {
+        ok = DatabaseUtil::executeUpdate(
+            QStringLiteral("DELETE FROM quillmere.link_files_assets WHERE file_id = ? AND asset_id = ? AND clip_id = ?"), q,
+            {clip.firstFileID(), clip.asset().assetID(), clip.clipID()});
+        if (!ok)
+            qWarning() << "Failed to remove subclip from quillmere.link_files_assets table";
+    }
+    if (ok) {
+        ok = DatabaseUtil::executeUpdate(
+            QStringLiteral("DELETE FROM quillmere.clips WHERE( clip_id='%1')").arg(clip.clipID()), q);
+        if (!ok)
+            qWarning() << "Failed to remove clip from quillmere database";
+    }
+    if (ok) {
+        // Metadata and capture shared with other clips are kept: a refusal here
+        // is no failure.
+        SQL::ClipMetaData::deleteClipMetaData(clip.metadata().metadataID());
+        SQL::Capture::deleteCapture(clip.capture());
+        if (DatabaseUtil::isValidId(clip.asset().assetID()))
+            ok = SQL::Asset::deleteAsset(clip.asset().assetID());
+    }
+    if (!ok) {
+        qWarning() << "SQL::Clip::deleteClip: deleting clip" << clip.clipID() << "failed; nothing was deleted";
+        return false;
+    }
+    return transaction.commit();
 }
 
 bool deleteLocations(const QList<Kelm::LocationData> &locations, const QList<Kelm::BackupLocationData> &backups,

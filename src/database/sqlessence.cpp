@@ -23,6 +23,13 @@ bool deleteById(const char *statement, int id, const char *warning)
 
 namespace Image {
 
+bool deleteImage(const Kelm::ImageEssenceData &image)
+{
+    SQL::Asset::deleteAsset(image.asset().assetID());
+    return deleteById("DELETE FROM quillmere.images WHERE( image_id='%1')", image.essenceID(),
+                      "SQL::Image::deleteImage - failed to remove image from quillmere database");
+}
+
 int imageIdForAsset(int assetId)
 {
     return DatabaseUtil::selectSingleInt(QStringLiteral("SELECT image_id FROM quillmere.images WHERE asset_id=?"), q,
@@ -64,6 +71,11 @@ bool deleteVideoEssence(int id)
                       "SQL::VideoEssence::deleteVideoEssence - failed to remove file from quillmere database");
 }
 
+bool deleteVideoEssence(const Kelm::VideoEssenceData &essence)
+{
+    return deleteVideoEssence(essence.essenceID());
+}
+
 Media::Timecode timecodeStartForClip(int clipId)
 {
     if (clipId <= 0)
@@ -85,6 +97,11 @@ bool deleteAudioEssence(const int &id)
                       "SQL::AudioEssence::deleteAudioEssence - failed to remove file from quillmere database");
 }
 
+bool deleteAudioEssence(const Kelm::AudioEssenceData &essence)
+{
+    return deleteAudioEssence(essence.essenceID());
+}
+
 } // namespace AudioEssence
 
 namespace DataEssence {
@@ -93,6 +110,11 @@ bool deleteDataEssence(const int &id)
 {
     return deleteById("DELETE FROM quillmere.data_essence WHERE( data_essence_id='%1')", id,
                       "SQL::DataEssence::deleteDataEssence - failed to remove file from quillmere database");
+}
+
+bool deleteDataEssence(const Kelm::DataEssenceData &essence)
+{
+    return deleteDataEssence(essence.essenceID());
 }
 
 } // namespace DataEssence

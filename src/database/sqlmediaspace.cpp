@@ -1,7 +1,12 @@
 #include "database/sqlmediaspace.h"
 
 #include "database/databaseutil.h"
+#include "data/storagekind.h"
 #include "database/keyvaluemap.h"
+#include "database/sqlsites.h"
+#include "util/json.h"
+
+#include <QHostAddress>
 
 #include <QDebug>
 
@@ -72,4 +77,76 @@ QStringList splitList(const QVariant &text)
     return DatabaseUtil::variantToString(text).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+Kelm::MediaSpaceData fromDBValues(const QVariantList &v)
+{
+    if (v.size() != 27)
+        return Kelm::MediaSpaceData();
+    const int id = v.at(0).toInt();
+    const QString name = DatabaseUtil::variantToString(v.at(2));
+    const QString typeKey = v.at(3).toString();
+    if (typeKey == QLatin1String("auto"))
+        qWarning() << "legacy media space type 'auto' in use for media space" << name << id << "use 'quillmere'";
+    const int mountType = Kelm::storageKindFromString(typeKey == QLatin1String("auto") ? QStringLiteral("quillmere")
+                                                                                       : typeKey);
+    const QString vendorKey = v.at(4).toString();
+    const int vendor = vendorKey.isEmpty() ? 0 : Kelm::storageVendorFromString(vendorKey);
+    const auto flag = [&](int i) { return v.at(i).toInt() == 1; };
+    Kelm::MediaSpaceData space(id, QUuid(v.at(1).toString()), name, mountType,
+                               Kelm::MediaSpaceData::typeFromName(v.at(5).toString()),
+                               DatabaseUtil::variantToString(v.at(25)), DatabaseUtil::markUtc(v.at(7).toDateTime()),
+                               DatabaseUtil::markUtc(v.at(8).toDateTime()), flag(10), flag(11), flag(12),
+                               v.at(15).toLongLong(), v.at(16).toLongLong(), DatabaseUtil::markUtc(v.at(17).toDateTime()),
+                               v.at(18).toString(), DatabaseUtil::markUtc(v.at(19).toDateTime()), flag(20),
+                               splitList(v.at(21)), splitList(v.at(22)), flag(23), flag(24), false);
+    space.setVendor(vendor);
+    space.setIsPublic(flag(13));
+    space.setNearline(flag(14));
+    Kelm::CredentialsSet credentials;
+    credentials.fromJSON(Util::JSON::toVariant(v.at(9).toByteArray()), mountType, vendor);
+    space.setCredentialsPlain(credentials);
+    if (mountType == 5) {
+        space.setServerAddress(QHostAddress(v.at(6).toString()));
+        space.setLocalPath(QString());
+    }
+    if (v.at(26).toInt() >= 1) {
+        Kelm::SiteData site;
+        site.setSiteID(v.at(26).toInt());
+        space.setSite(site);
+    }
+    space.clearModified();
+    return space;
+}
+
+Kelm::MediaSpaceData getMediaSpace(int mediaSpaceId)
+{
+    const QVariantList row = mediaSpaceRow(mediaSpaceId);
+    return row.size() == 27 ? fromDBValues(row) : Kelm::MediaSpaceData();
+}
+
+void loadSite(Kelm::MediaSpaceData &space)
+{
+    if (space.site().siteID() >= 1)
+        space.setSite(SQL::Sites::getSite(space.site().siteID()));
+}
+
+int projectTypeForUuid(const QUuid &uuid)
+{
+    return Kelm::MediaSpaceData::typeFromName(contentTypeForUuid(uuid));
+}
+
 } // namespace SQL::MediaSpace
+
+namespace Kelm::MediaSpace {
+
+Kelm::MediaSpaceData namedSpace(const QString &name)
+{
+    const int id = SQL::MediaSpace::mediaSpaceIdForName(name);
+    if (id <= 0)
+        return Kelm::MediaSpaceData();
+    Kelm::MediaSpaceData space = SQL::MediaSpace::getMediaSpace(id);
+    if (space.isValid())
+        SQL::MediaSpace::loadSite(space);
+    return space;
+}
+
+} // namespace Kelm::MediaSpace

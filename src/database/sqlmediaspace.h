@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/mediaspacedata.h"
+
 #include <QString>
 #include <QUuid>
 #include <QVariantList>
@@ -19,4 +21,17 @@ QString contentTypeForUuid(const QUuid &uuid);
 //! A ";"-separated list without its empty parts.
 QStringList splitList(const QVariant &text);
 
+//! The media space, or a default record; its site holds only the site id.
+Kelm::MediaSpaceData getMediaSpace(int mediaSpaceId);
+Kelm::MediaSpaceData fromDBValues(const QVariantList &values);
+//! Replaces the space's site by the site record read by id.
+void loadSite(Kelm::MediaSpaceData &space);
+//! The structure type of the media space with that uuid.
+int projectTypeForUuid(const QUuid &uuid);
+
 } // namespace SQL::MediaSpace
+
+namespace Kelm::MediaSpace {
+//! The media space with that name, with its full site record.
+Kelm::MediaSpaceData namedSpace(const QString &name);
+} // namespace Kelm::MediaSpace

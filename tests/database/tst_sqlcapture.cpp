@@ -114,6 +114,17 @@ private slots:
         QCOMPARE(count(QStringLiteral("chains")), 0);
     }
 
+    void chunkGroups()
+    {
+        Kelm::ChunkGroupData group;
+        group.setSource(QStringLiteral("cam C"));
+        QVERIFY(SQL::Capture::insertChunkGroup(group));
+        QVERIFY(group.chunkGroupID() > 0);
+        QVERIFY(!group.chunkGroupUuid().isNull());
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT chunk_group_uuid FROM quillmere.chunk_groups")).toString(),
+                 Util::uuidString(group.chunkGroupUuid()));
+    }
+
     void failedInsertIsReported()
     {
         Kelm::CaptureData capture;

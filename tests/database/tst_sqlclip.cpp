@@ -55,6 +55,44 @@ bool seed()
         QStringLiteral("INSERT INTO quillmere.link_chunk_groups_files VALUES (11, 1, 0), (11, 3, 1)")});
 }
 
+Kelm::ClipData clipOne()
+{
+    Kelm::ClipData clip;
+    clip.setClipID(1);
+    clip.asset().setAssetID(10);
+    clip.metadata().setMetadataID(100);
+    clip.metadata().setClipName(QStringLiteral("shot"));
+    clip.capture().setCaptureID(1);
+    clip.capture().setChunkGroupID(11);
+    Kelm::VideoEssenceData video;
+    video.setEssenceID(50);
+    video.setFileID(5);
+    video.file().locations() << location(5, 1);
+    video.file().backupLocations() << backup(5, QStringLiteral("tag5"));
+    Kelm::AudioEssenceData audio;
+    audio.setEssenceID(60);
+    audio.setFileID(6);
+    audio.file().locations() << location(6, 1) << location(6, 2);
+    audio.file().backupLocations() << backup(6, QStringLiteral("tag6"));
+    clip.video() << video;
+    clip.audio() << audio;
+    return clip;
+}
+
+Kelm::ClipData virtualSubclip()
+{
+    Kelm::ClipData clip;
+    clip.setClipID(2);
+    clip.asset().setAssetID(20);
+    clip.metadata().setMetadataID(200);
+    clip.setVirtualParentClipID(1);
+    Kelm::VideoEssenceData video;
+    video.setEssenceID(52);
+    video.setFileID(5);
+    clip.video() << video;
+    return clip;
+}
+
 } // namespace
 
 class TestSqlClip : public QObject
@@ -79,6 +117,73 @@ private slots:
         QVERIFY(MariaDbServer::exec(QStringLiteral("INSERT INTO quillmere.video_essence VALUES (53, 2, 8, 0, NULL)")));
         QCOMPARE(SQL::Clip::clipIdForFile(8), -1); // used by a virtual subclip only
         QCOMPARE(SQL::Clip::clipIdForVideoFile(8), 2);
+    }
+
+    void clipWithoutIdOpensNothing()
+    {
+        DatabaseTest::StatementCounter s;
+        QVERIFY(!SQL::Clip::deleteClip(Kelm::ClipData(), true));
+        QCOMPARE(s.count(), 0);
+    }
+
+    void virtualSubclipLinkGoes()
+    {
+        QVERIFY(SQL::Clip::deleteClip(virtualSubclip()));
+        QCOMPARE(count(QStringLiteral("link_files_assets")), 0);
+        QCOMPARE(count(QStringLiteral("clips"), QStringLiteral("clip_id = 2")), 0);
+        QCOMPARE(count(QStringLiteral("clip_meta_data"), QStringLiteral("clip_meta_id = 200")), 0);
+        QCOMPARE(count(QStringLiteral("assets"), QStringLiteral("asset_id = 20")), 0);
+        // The parent's file and essence are untouched.
+        QCOMPARE(count(QStringLiteral("files"), QStringLiteral("file_id = 5")), 1);
+    }
+
+    // Clip 1's capture still holds clip 3, and its metadata is shared with
+    // clip 3: both stay. File 5 is also the virtual subclip's: it stays with
+    // its links and backup tag. File 6 and the unused location 1 go.
+    void clipWithMedia()
+    {
+        QVERIFY(SQL::Clip::deleteClip(clipOne(), true));
+        QCOMPARE(count(QStringLiteral("clips"), QStringLiteral("clip_id = 1")), 0);
+        QCOMPARE(count(QStringLiteral("link_files_assets")), 1);
+        QCOMPARE(count(QStringLiteral("chains")), 1);
+        QCOMPARE(count(QStringLiteral("clip_meta_data"), QStringLiteral("clip_meta_id = 100")), 1);
+        QCOMPARE(count(QStringLiteral("assets"), QStringLiteral("asset_id = 10")), 0);
+
+        QCOMPARE(count(QStringLiteral("files"), QStringLiteral("file_id = 5")), 1);
+        QCOMPARE(count(QStringLiteral("files_in_media_spaces"), QStringLiteral("file_id = 5")), 1);
+        QCOMPARE(count(QStringLiteral("zuv_tags"), QStringLiteral("tag = 'tag5'")), 1);
+        QCOMPARE(count(QStringLiteral("files"), QStringLiteral("file_id = 6")), 0);
+        QCOMPARE(count(QStringLiteral("files"), QStringLiteral("file_id = 7")), 0); // placeholder of the asset
+        QCOMPARE(count(QStringLiteral("zuv_tags"), QStringLiteral("tag = 'tag6'")), 0);
+        QCOMPARE(count(QStringLiteral("media_space_locations"), QStringLiteral("media_space_location_id = 1")), 1);
+        QCOMPARE(count(QStringLiteral("media_space_locations"), QStringLiteral("media_space_location_id = 2")), 1);
+        QCOMPARE(count(QStringLiteral("audio_essence")), 0);
+        QCOMPARE(count(QStringLiteral("video_essence")), 1);
+    }
+
+    void lastClipTakesItsCapture()
+    {
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = 3")));
+        QVERIFY(SQL::Clip::deleteClip(clipOne(), false));
+        QCOMPARE(count(QStringLiteral("chains")), 0);
+        QCOMPARE(count(QStringLiteral("files")), 3);
+    }
+
+    // A failure in the middle leaves everything as it was.
+    void deletionIsAllOrNothing()
+    {
+        QVERIFY(MariaDbServer::exec(QStringLiteral(
+            "CREATE TRIGGER quillmere.refuse_asset_delete BEFORE DELETE ON quillmere.assets FOR EACH ROW "
+            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'")));
+        const bool deleted = SQL::Clip::deleteClip(clipOne(), true);
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER quillmere.refuse_asset_delete")));
+        QVERIFY(!deleted);
+        QCOMPARE(count(QStringLiteral("clips")), 3);
+        QCOMPARE(count(QStringLiteral("files")), 3);
+        QCOMPARE(count(QStringLiteral("audio_essence")), 1);
+        QCOMPARE(count(QStringLiteral("files_in_media_spaces")), 4);
+        QCOMPARE(count(QStringLiteral("zuv_tags")), 2);
+        QVERIFY(DatabaseTest::sleeps().take().isEmpty());
     }
 
     void locationsOnce()

@@ -1,6 +1,7 @@
 #include "databasetest.h"
 
 #include "database/sqlassetcollection.h"
+#include "data/storagekind.h"
 #include "database/sqlmediaspace.h"
 
 #include <QtTest>
@@ -104,6 +105,60 @@ private slots:
         QVERIFY(SQL::MediaSpace::contentTypeForUuid(QUuid(QStringLiteral("{ffffffff-0000-0000-0000-000000000009}")))
                     .isEmpty());
         QCOMPARE(count(QStringLiteral("media_spaces")), 1);
+    }
+
+    void collectionRecords()
+    {
+        QVERIFY(MariaDbServer::exec(QStringList{
+            QStringLiteral("INSERT INTO quillmere.asset_collections VALUES (1, '{eeeeeeee-0000-0000-0000-000000000001}', 'c')"),
+            QStringLiteral("INSERT INTO quillmere.asset_collection_links VALUES (1, 7, 3, 'a'), (1, 7, 3, 'b')")}));
+        Kelm::AssetCollectionData c = AC::getAssetCollection(1);
+        QCOMPARE(c.collectionID(), 1);
+        QCOMPARE(c.members().size(), 2);
+        QCOMPARE(AC::collectionsForAsset(7).size(), 1);
+        QCOMPARE(AC::getAssetCollection(0).collectionID(), -1);
+        c.setName(QStringLiteral("renamed"));
+        QCOMPARE(AC::updateAssetCollection(c), 1);
+        QCOMPARE(AC::updateAssetCollection(c), 2);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT name FROM quillmere.asset_collections")).toString(),
+                 QStringLiteral("renamed"));
+        // Read back as written: the members are marked and written again whole.
+        Kelm::AssetCollectionData again = AC::getAssetCollection(1);
+        QCOMPARE(AC::updateAssetCollection(again), 1);
+        QCOMPARE(count(QStringLiteral("asset_collection_links")), 2);
+        QVERIFY(AC::deleteAssetCollection(again));
+        QCOMPARE(count(QStringLiteral("asset_collection_links")), 0);
+        Kelm::AssetCollectionData none;
+        QCOMPARE(AC::updateAssetCollection(none), 0);
+    }
+
+    void mediaSpaceRecords()
+    {
+        QVERIFY(MariaDbServer::exec(QStringList{
+            QStringLiteral("INSERT INTO quillmere.sites ( site_id, uuid, name ) VALUES "
+                           "(2, '{aaaaaaaa-0000-0000-0000-000000000002}', 'there')"),
+            QStringLiteral("INSERT INTO quillmere.media_spaces ( media_space_id, uuid, media_space_name, media_space_type, "
+                           "media_space_vendor, media_space_server, created, read_only, scan_blacklist, site_id ) VALUES "
+                           "(5, '{ffffffff-0000-0000-0000-000000000005}', 'legacy', 'auto', '', '10.0.0.1', "
+                           "'2024-01-01 00:00:00', 1, ';x;', 2), "
+                           "(6, '{ffffffff-0000-0000-0000-000000000006}', 'disk', 'local', '', '192.168.1.2', NULL, 0, "
+                           "NULL, 0)")}));
+        DatabaseTest::LogCapture log;
+        const Kelm::MediaSpaceData legacy = SQL::MediaSpace::getMediaSpace(5);
+        QVERIFY(log.contains(QStringLiteral("legacy media space type 'auto' in use for media space")));
+        QCOMPARE(legacy.mediaSpaceID(), 5);
+        QCOMPARE(legacy.name(), QStringLiteral("legacy"));
+        QCOMPARE(legacy.mountType(), Kelm::storageKindFromString(QStringLiteral("quillmere")));
+        QCOMPARE(legacy.site().siteID(), 2);
+        QVERIFY(legacy.site().name().isEmpty()); // the id only
+        QVERIFY(!legacy.isModified());
+        const Kelm::MediaSpaceData named = Kelm::MediaSpace::namedSpace(QStringLiteral("legacy"));
+        QCOMPARE(named.site().name(), QStringLiteral("there"));
+        const Kelm::MediaSpaceData local = SQL::MediaSpace::getMediaSpace(6);
+        QCOMPARE(local.mountType(), 5);
+        QCOMPARE(SQL::MediaSpace::getMediaSpace(0).mediaSpaceID(), Kelm::MediaSpaceData().mediaSpaceID());
+        QCOMPARE(Kelm::MediaSpace::namedSpace(QStringLiteral("none")).mediaSpaceID(),
+                 Kelm::MediaSpaceData().mediaSpaceID());
     }
 };
 

@@ -111,6 +111,21 @@ private slots:
         QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.audio_essence")).toInt(), 0);
     }
 
+    void imageDeletion()
+    {
+        QVERIFY(MariaDbServer::exec(QStringList{QStringLiteral("INSERT INTO quillmere.assets ( asset_id ) VALUES (60)"),
+                                                QStringLiteral("INSERT INTO quillmere.images VALUES (6, 60), (7, NULL)")}));
+        Kelm::ImageEssenceData image;
+        image.setEssenceID(6);
+        image.asset().setAssetID(60);
+        QVERIFY(SQL::Image::deleteImage(image));
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.assets")).toInt(), 0);
+        Kelm::ImageEssenceData noAsset;
+        noAsset.setEssenceID(7);
+        QVERIFY(SQL::Image::deleteImage(noAsset));
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.images")).toInt(), 0);
+    }
+
     void clipMetaData()
     {
         QVERIFY(MariaDbServer::exec(QStringList{

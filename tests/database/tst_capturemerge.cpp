@@ -1,0 +1,178 @@
+#include "databasetest.h"
+
+#include "database/capturemerge.h"
+#include "database/databaseutil.h"
+#include "database/sqlcapture.h"
+#include "database/sqllogging.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QtTest>
+
+using TestSupport::MariaDbServer;
+
+namespace {
+
+// Every row of the capture tables, as text, to compare states.
+QString snapshot()
+{
+    QString text;
+    QSqlQuery q(MariaDbServer::openSide(QStringLiteral("kelm-test-admin")));
+    for (const char *table : {"chains", "chunk_groups", "link_chains_groups", "link_chunk_groups_files", "logging",
+                              "markers"}) {
+        q.exec(QStringLiteral("SELECT * FROM quillmere.%1 ORDER BY 1, 2").arg(QLatin1String(table)));
+        text += QLatin1String(table) + QLatin1Char(':');
+        while (q.next()) {
+            for (int c = 0; c < q.record().count(); ++c)
+                text += q.value(c).toString() + QLatin1Char(',');
+            text += QLatin1Char(';');
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+int count(const QString &table)
+{
+    return MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.%1").arg(table)).toInt();
+}
+
+// Two captures (chains 1 and 2), each with one chunk group holding clips, log
+// entries and markers; clip 5 exists but belongs to no capture.
+bool seed()
+{
+    return MariaDbServer::exec(QStringList{
+        QStringLiteral("INSERT INTO quillmere.clips ( clip_id, asset_id ) VALUES (1, 11), (2, 12), (3, 13), (5, 15)"),
+        QStringLiteral("INSERT INTO quillmere.chains VALUES (1, 'projA', 'tapeA', '{11111111-0000-0000-0000-000000000001}'), "
+                       "(2, 'projB', 'tapeB', '{11111111-0000-0000-0000-000000000002}')"),
+        QStringLiteral("INSERT INTO quillmere.chunk_groups VALUES (10, 'camA', '10000000-0000-0000-0000-000000000000'), "
+                       "(20, 'camB', '20000000-0000-0000-0000-000000000000')"),
+        QStringLiteral("INSERT INTO quillmere.link_chains_groups VALUES (1, 10), (2, 20)"),
+        QStringLiteral("INSERT INTO quillmere.link_chunk_groups_files VALUES (10, 1, 0), (10, 3, 1), (20, 2, 0)"),
+        QStringLiteral("INSERT INTO quillmere.logging ( chain_id, source ) VALUES (1, 'user'), (1, 'qc'), (2, 'user')"),
+        QStringLiteral("INSERT INTO quillmere.markers ( chain_id ) VALUES (1), (2), (2)")});
+}
+
+Kelm::ClipData clip(int clipId, int captureId, int groupId, const QString &project = QString())
+{
+    Kelm::ClipData c;
+    c.setClipID(clipId);
+    c.capture().setCaptureID(captureId);
+    c.capture().setChunkGroupID(groupId);
+    c.capture().setProject(project);
+    c.capture().setTape(QStringLiteral("tape-of-%1").arg(captureId));
+    c.capture().setSource(QStringLiteral("source-%1").arg(captureId));
+    return c;
+}
+
+} // namespace
+
+class TestCaptureMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { KELM_DB_INIT_TESTCASE(); }
+    void init()
+    {
+        KELM_DB_INIT();
+        QVERIFY(seed());
+    }
+
+    void emptyListChangesNothing()
+    {
+        const QString before = snapshot();
+        QCOMPARE(SQL::Capture::mergeClipsIntoCapture({}).captureID(), -1);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void clipsOfTwoCaptures()
+    {
+        // Clip 3 stays behind in capture 1, which therefore stays too.
+        const Kelm::CaptureData merged =
+            SQL::Capture::mergeClipsIntoCapture({clip(2, 2, 20, QStringLiteral("projB")), clip(1, 1, 10)});
+        QVERIFY(merged.captureID() > 2);
+        QCOMPARE(merged.chunkGroupIndex(), 1);
+        QCOMPARE(merged.project(), QStringLiteral("projB"));
+        QCOMPARE(merged.tape(), QStringLiteral("tape-of-2"));
+        QCOMPARE(merged.source(), QStringLiteral("source-2"));
+        QVERIFY(!merged.recordingID().isNull());
+
+        QCOMPARE(SQL::Capture::clipIdsForChunk(merged.captureID(), 0), QList<int>{2});
+        QCOMPARE(SQL::Capture::clipIdsForChunk(merged.captureID(), 1), QList<int>{1});
+        QCOMPARE(SQL::Logging::logEntryCount(merged.captureID(), 0), 3);
+        QCOMPARE(SQL::Markers::markerCount(merged.captureID()), 3);
+        // Capture 2 lost its only clip and went with its chunk group.
+        QCOMPARE(SQL::Capture::getCapture(2).captureID(), -1);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.chunk_groups WHERE chunk_group_id = 20"))
+                     .toInt(),
+                 0);
+        QCOMPARE(SQL::Capture::clipIdsForChain(1), QList<int>{3});
+        QCOMPARE(SQL::Logging::logEntryCount(1, 0), 0);
+    }
+
+    void twoClipsOfOneCapture()
+    {
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DELETE FROM quillmere.link_chunk_groups_files WHERE clip_id = 3")));
+        DatabaseTest::LogCapture log;
+        const Kelm::CaptureData merged =
+            SQL::Capture::mergeClipsIntoCapture({clip(1, 1, 10), clip(5, -1, -1), clip(2, 2, 20)});
+        QVERIFY(merged.captureID() > 0);
+        QCOMPARE(merged.chunkGroupIndex(), 2);
+        QCOMPARE(count(QStringLiteral("chains")), 1);
+        QCOMPARE(count(QStringLiteral("chunk_groups")), 1);
+        QCOMPARE(SQL::Capture::clipIdsForChain(merged.captureID()), (QList<int>{1, 5, 2}));
+    }
+
+    // A failure in the middle (a clip that does not exist breaks the foreign key
+    // after the detaching, the new chain and the first attachment) leaves
+    // everything as it was.
+    void failureInTheMiddleChangesNothing()
+    {
+        const QString before = snapshot();
+        const Kelm::CaptureData merged =
+            SQL::Capture::mergeClipsIntoCapture({clip(2, 2, 20), clip(4242, 1, 10), clip(1, 1, 10)});
+        QCOMPARE(merged.captureID(), -1);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void lostConnectionChangesNothing()
+    {
+        const QString before = snapshot();
+        Database::Connection *c = Database::Connection::get();
+        QCOMPARE(DatabaseUtil::selectSingleInt(QStringLiteral("SELECT 1"), QString()), 1);
+        const quint64 session = c->serverConnectionId();
+        // Each attachment takes a moment, so that the session can be killed while
+        // the merge is in flight.
+        QVERIFY(MariaDbServer::exec(QStringLiteral(
+            "CREATE TRIGGER quillmere.slow_attach AFTER INSERT ON quillmere.link_chunk_groups_files FOR EACH ROW "
+            "SET @slept = SLEEP(0.2)")));
+        QThread *killer = QThread::create([session] {
+            QSqlDatabase side = MariaDbServer::openSide(QStringLiteral("killer"));
+            for (int i = 0; i < 5000; ++i) {
+                QSqlQuery q(side);
+                q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = "
+                                      "%1 AND trx_rows_modified >= 6")
+                           .arg(session));
+                if (q.next() && q.value(0).toInt() > 0) {
+                    QSqlQuery(side).exec(QStringLiteral("KILL CONNECTION %1").arg(session));
+                    return;
+                }
+                QThread::msleep(1);
+            }
+        });
+        killer->start();
+        const Kelm::CaptureData merged =
+            SQL::Capture::mergeClipsIntoCapture({clip(2, 2, 20), clip(1, 1, 10), clip(3, 1, 10)});
+        killer->wait();
+        delete killer;
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER quillmere.slow_attach")));
+        QCOMPARE(merged.captureID(), -1);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(DatabaseTest::sleeps().take().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaptureMerge)
+#include "tst_capturemerge.moc"
