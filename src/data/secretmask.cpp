@@ -1,12 +1,14 @@
 #include "data/secretmask.h"
 
+#include "util/secretmask.h"
+
 #include "data/systemdata.h"
 
 namespace Kelm::SecretMask {
 
 QString mask()
 {
-    return QStringLiteral("******");
+    return QLatin1String(Util::secretMask);
 }
 
 QVariant toJSON(const QString &secret, int flags)

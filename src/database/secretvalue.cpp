@@ -1,12 +1,14 @@
 #include "database/secretvalue.h"
 
+#include "util/secretmask.h"
+
 #include <QDateTime>
 #include <QStringList>
 
 namespace Database {
 
 namespace {
-const char *const maskText = "******";
+const char *const maskText = Util::secretMask;
 }
 
 QVariant secret(const QVariant &value)

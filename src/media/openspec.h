@@ -34,7 +34,7 @@ public:
     quint32 audioOffset() const { return m_audioOffset; }
     void setAudioOffset(quint32 offset) { m_audioOffset = offset; }
 
-    //! Set by the device store; carried with the spec, not interpreted by the readers.
+    //! Set by the device store; carried with the OpenSpec, not interpreted by the readers.
     bool fastDevice() const { return m_fastDevice; }
     void setFastDevice(bool fast) { m_fastDevice = fast; }
     bool flag() const { return m_fastDevice; }

@@ -1,13 +1,15 @@
 #include "util/httplogmask.h"
 
+#include "util/secretmask.h"
+
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace HttpLog {
 
-const char mask[] = "********";
-
 namespace {
+
+const char *const mask = Util::secretMask;
 
 const char secretWords[] = "passw|pwd|secret|token|authoriz|cookie|credential|session-?_?id|api-?_?key|private-?_?key";
 

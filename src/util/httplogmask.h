@@ -10,8 +10,6 @@
 //! goes through these.
 namespace HttpLog {
 
-extern const char mask[];
-
 //! True for a header or field name that carries a secret (Authorization, Cookie,
 //! Set-Cookie, and names that speak of passwords, tokens, secrets or keys).
 bool isSecretName(const QByteArray &name);

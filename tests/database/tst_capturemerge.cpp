@@ -6,6 +6,7 @@
 #include "database/sqllogging.h"
 
 #include <QSqlQuery>
+#include <QSemaphore>
 #include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
@@ -143,31 +144,36 @@ private slots:
         Database::Connection *c = Database::Connection::get();
         QCOMPARE(DatabaseUtil::selectSingleInt(QStringLiteral("SELECT 1"), QString()), 1);
         const quint64 session = c->serverConnectionId();
-        // Each attachment takes a moment, so that the session can be killed while
-        // the merge is in flight.
+        // The first attachment waits on a named lock that the killer holds, so the
+        // merge is certainly in flight, inside its transaction, when it is killed.
         QVERIFY(MariaDbServer::exec(QStringLiteral(
-            "CREATE TRIGGER quillmere.slow_attach AFTER INSERT ON quillmere.link_chunk_groups_files FOR EACH ROW "
-            "SET @slept = SLEEP(0.2)")));
-        QThread *killer = QThread::create([session] {
+            "CREATE TRIGGER quillmere.gate_attach AFTER INSERT ON quillmere.link_chunk_groups_files FOR EACH ROW "
+            "SET @gate = GET_LOCK('kelm_merge_gate', 60)")));
+        QSemaphore gateHeld;
+        QThread *killer = QThread::create([session, &gateHeld] {
             QSqlDatabase side = MariaDbServer::openSide(QStringLiteral("killer"));
-            for (int i = 0; i < 5000; ++i) {
+            QSqlQuery(side).exec(QStringLiteral("SELECT GET_LOCK('kelm_merge_gate', 10)"));
+            gateHeld.release();
+            // Poll until the merge's session waits on the gate; the wait is bounded.
+            for (int i = 0; i < 60000; ++i) {
                 QSqlQuery q(side);
-                q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = "
-                                      "%1 AND trx_rows_modified >= 6")
+                q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = %1 AND "
+                                      "state LIKE '%lock%'")
                            .arg(session));
-                if (q.next() && q.value(0).toInt() > 0) {
-                    QSqlQuery(side).exec(QStringLiteral("KILL CONNECTION %1").arg(session));
-                    return;
-                }
-                QThread::msleep(1);
+                if (q.next() && q.value(0).toInt() > 0)
+                    break;
+                QThread::yieldCurrentThread();
             }
+            QSqlQuery(side).exec(QStringLiteral("KILL CONNECTION %1").arg(session));
+            QSqlQuery(side).exec(QStringLiteral("SELECT RELEASE_LOCK('kelm_merge_gate')"));
         });
         killer->start();
+        QVERIFY(gateHeld.tryAcquire(1, 30000));
         const Kelm::CaptureData merged =
             SQL::Capture::mergeClipsIntoCapture({clip(2, 2, 20), clip(1, 1, 10), clip(3, 1, 10)});
         killer->wait();
         delete killer;
-        QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER quillmere.slow_attach")));
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER quillmere.gate_attach")));
         QCOMPARE(merged.captureID(), -1);
         QCOMPARE(snapshot(), before);
         QVERIFY(DatabaseTest::sleeps().take().isEmpty());

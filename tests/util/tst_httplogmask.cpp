@@ -43,8 +43,8 @@ void TestHttpLogMask::urls_data()
     QTest::newRow("plain") << "http://h:80/a?x=1" << "http://h:80/a?x=1";
     QTest::newRow("user info") << "https://ann:pw@h/a" << "https://h/a";
     QTest::newRow("token query") << "http://h/a?access_token=abc&page=2"
-                                 << "http://h/a?access_token=********&page=2";
-    QTest::newRow("api key query") << "http://h/a?apikey=abc" << "http://h/a?apikey=********";
+                                 << "http://h/a?access_token=******&page=2";
+    QTest::newRow("api key query") << "http://h/a?apikey=abc" << "http://h/a?apikey=******";
 }
 
 void TestHttpLogMask::urls()
@@ -59,17 +59,17 @@ void TestHttpLogMask::bodies_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("masked");
     QTest::newRow("json string") << QByteArray(R"({"user":"ann","password":"p\"w"})")
-                                 << QByteArray(R"({"user":"ann","password":"********"})");
+                                 << QByteArray(R"({"user":"ann","password":"******"})");
     QTest::newRow("json spaced") << QByteArray(R"({ "refresh_token" : "abc", "n": 1 })")
-                                 << QByteArray(R"({ "refresh_token" : "********", "n": 1 })");
+                                 << QByteArray(R"({ "refresh_token" : "******", "n": 1 })");
     QTest::newRow("json number") << QByteArray(R"({"pin_password":1234})")
-                                 << QByteArray(R"({"pin_password":"********"})");
+                                 << QByteArray(R"({"pin_password":"******"})");
     QTest::newRow("nested") << QByteArray(R"([{"secret":"s"},{"name":"x"}])")
-                            << QByteArray(R"([{"secret":"********"},{"name":"x"}])");
-    QTest::newRow("form") << QByteArray("user=ann&password=pw&x=1") << QByteArray("user=ann&password=********&x=1");
-    QTest::newRow("form first") << QByteArray("token=abc") << QByteArray("token=********");
+                            << QByteArray(R"([{"secret":"******"},{"name":"x"}])");
+    QTest::newRow("form") << QByteArray("user=ann&password=pw&x=1") << QByteArray("user=ann&password=******&x=1");
+    QTest::newRow("form first") << QByteArray("token=abc") << QByteArray("token=******");
     QTest::newRow("harmless") << QByteArray(R"({"clip":"a=b","tokens_used":false})")
-                              << QByteArray(R"({"clip":"a=b","tokens_used":"********"})");
+                              << QByteArray(R"({"clip":"a=b","tokens_used":"******"})");
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
@@ -84,7 +84,7 @@ void TestHttpLogMask::errorText()
 {
     const QUrl url(QStringLiteral("http://h/a?token=abc"));
     QCOMPARE(HttpLog::text(QStringLiteral("Error transferring http://h/a?token=abc - server replied: Gone"), url),
-             QStringLiteral("Error transferring http://h/a?token=******** - server replied: Gone"));
+             QStringLiteral("Error transferring http://h/a?token=****** - server replied: Gone"));
 }
 
 QTEST_GUILESS_MAIN(TestHttpLogMask)

@@ -392,8 +392,8 @@ void TestSyncHttp::secretsNeverLogged()
     const QString log = capture->texts().join('\n');
     capture.reset();
     QVERIFY2(log.contains("SyncHttp::syncPost( path = \"/login\""), qPrintable(log));
-    QVERIFY(log.contains("user=ann&api_key=********"));
-    QVERIFY(log.contains("\"Set-Cookie\", \"********\""));
+    QVERIFY(log.contains("user=ann&api_key=******"));
+    QVERIFY(log.contains("\"Set-Cookie\", \"******\""));
     for (const char *secret : { "hunter2-pass", "request-cookie-99", "cookie-value-77", "reply-token-55",
                                 "form-key-31", "YW5uOmh1bnRlcjItcGFzcw==" })
         QVERIFY2(!log.contains(QLatin1String(secret)), secret);
