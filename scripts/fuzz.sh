@@ -25,6 +25,7 @@ for target in "$build"/fuzz/fuzz_*; do
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
   echo "fuzz: $name for ${seconds}s"
   if ! QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix="$build/$name-" \
       -print_final_stats=0 "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -n 40 "$build/$name.log"; failed=1
   fi

@@ -12,7 +12,9 @@ namespace Kelm {
 class AssetData : public CustomSystemData
 {
 public:
-    enum AssetType {
+    // Fixed underlying type: a type number this client does not know yet is kept
+    // and written back as it came.
+    enum AssetType : int {
         Unknown = 0,
         File = 1,
         Image = 2,

@@ -29,6 +29,7 @@ private slots:
         QTest::newRow("text only") << QVariantMap{{"asset_type", 0}, {"asset_type_text", "clip"}} << 3 << false;
         QTest::newRow("number") << QVariantMap{{"asset_type", 3}} << 3 << true;
         QTest::newRow("unknown text") << QVariantMap{{"asset_type_text", "folder"}} << 0 << false;
+        QTest::newRow("number of a newer server") << QVariantMap{{"asset_type", 70}} << 70 << true;
     }
 
     void readType()
@@ -42,6 +43,7 @@ private slots:
         QVERIFY(asset.fromJSON(json));
         QCOMPARE(int(asset.assetType()), type);
         QCOMPARE(asset.isFieldModified(AssetData::AssetTypeField), marked);
+        QCOMPARE(asset.toJSON(0).toMap().value("asset_type").toInt(), type);
     }
 
     void readResets()
