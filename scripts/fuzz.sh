@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each one
-# for KELM_FUZZ_SECONDS (default 20) seconds.
+# for KELM_FUZZ_SECONDS (default 20) seconds. With KELM_FUZZ_RUNS set, each
+# target instead runs that many inputs from a fixed seed and an empty corpus, so
+# a run can be repeated exactly (CI does this).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -20,11 +22,16 @@ for target in "$build"/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="$build/corpus/$name"
+  limit=(-max_total_time="$seconds")
+  if [ -n "${KELM_FUZZ_RUNS:-}" ]; then
+    rm -rf "$corpus"
+    limit=(-runs="$KELM_FUZZ_RUNS" -seed=1)
+  fi
   mkdir -p "$corpus"
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
-  echo "fuzz: $name for ${seconds}s"
-  if ! QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  echo "fuzz: $name ${limit[*]}"
+  if ! QT_QPA_PLATFORM=offscreen "$target" "${limit[@]}" -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$build/$name-" \
       -print_final_stats=0 "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -n 40 "$build/$name.log"; failed=1
