@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 
 namespace Mem {
 
@@ -43,8 +44,13 @@ Allocation BasicAllocator::allocate(quint32 size)
     m_bytesInUse += qint32(size);
     report();
     Allocation allocation;
-    // malloc(0) may give null; one byte keeps "allocated" distinct from "failed".
-    allocation.data = std::malloc(size ? size : 1);
+    // Vector code (libswscale's among it) may read or write a few dozen bytes past
+    // the last line of a tightly packed picture; the zeroed tail keeps that inside
+    // the allocation. It also keeps malloc(0) from giving null.
+    constexpr quint32 tailPadding = 64;
+    allocation.data = size <= std::numeric_limits<quint32>::max() - tailPadding
+                          ? std::calloc(1, std::size_t(size) + tailPadding)
+                          : nullptr;
     allocation.size = allocation.data ? size : 0;
     if (!allocation.data)
         qWarning() << "BasicAllocator::allocate - out of memory for" << size << "bytes";
