@@ -30,7 +30,12 @@ qint32 nextRequestId()
 
 } // namespace
 
-ClientObjectPrivate::ClientObjectPrivate(ClientObject *client) : q(client), reader(maxPayload()) {}
+ClientObjectPrivate::ClientObjectPrivate(ClientObject *client) : q(client), reader(maxPayload())
+{
+    // Coarse timers may fire 5 % early or late: a minute's watch would slip by seconds.
+    pingTimer.setTimerType(Qt::PreciseTimer);
+    keepAliveTimer.setTimerType(Qt::PreciseTimer);
+}
 
 void ClientObjectPrivate::createSocket()
 {
