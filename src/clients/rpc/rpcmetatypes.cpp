@@ -35,7 +35,7 @@ void registerMetaTypes()
         Ingest::registerAcquiredSourceMetaTypes();
         Ingest::registerJobDescriptionMetaTypes();
         Zuv::registerMetaTypes();
-        qRegisterMetaType<Media::Timecode>("Media::Timecode");
+        registerStreamableType<Media::Timecode>("Media::Timecode");
         return true;
     }();
     Q_UNUSED(registered)
