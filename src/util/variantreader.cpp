@@ -120,6 +120,9 @@ bool Reader::read(QVariant &value, int depth)
     m_stream >> type >> isNull;
     if (!ok())
         return false;
+    // Registered types always travel by name, behind the id User.
+    if (type > QMetaType::User)
+        return fail("refused value type", type);
     if (type == QMetaType::User) {
         QByteArray name;
         m_stream >> name;
@@ -186,7 +189,7 @@ bool Reader::read(QVariant &value, int depth)
     if (!isPlainType(int(type)) && int(type) < QMetaType::User)
         return fail("refused value type", type);
     QVariant loaded(int(type), nullptr);
-    if (!QMetaType::load(m_stream, int(type), loaded.data()))
+    if (!loaded.isValid() || !QMetaType::load(m_stream, int(type), loaded.data()))
         return fail("no stream operator for type", type);
     if (!ok())
         return false;

@@ -68,6 +68,11 @@ protected:
     template<typename Result, typename... Args>
     Result call(void (*throwException)(const QString &, const QString &), qint32 operation, const Args &...args);
 
+    //! Reads a reply payload: throws what the server reported, or returns the result.
+    template<typename Result>
+    Result decodeReply(void (*throwException)(const QString &, const QString &), qint32 operation,
+                       const QByteArray &reply) const;
+
     //! A signal payload whose arguments could not be read whole: logged, not emitted.
     bool signalReadFailed(QDataStream &stream, qint32 number) const;
     //! Reads a signal's arguments; false (logged) when the payload ends before them.
@@ -129,7 +134,13 @@ Result ClientObject::call(void (*throwException)(const QString &, const QString 
         out << operation;
         ((out << args), ...);
     }
-    const QByteArray reply = roundTrip(operation, request);
+    return decodeReply<Result>(throwException, operation, roundTrip(operation, request));
+}
+
+template<typename Result>
+Result ClientObject::decodeReply(void (*throwException)(const QString &, const QString &), qint32 operation,
+                                 const QByteArray &reply) const
+{
     QDataStream in(reply);
     qint16 status = 0;
     in >> status;
