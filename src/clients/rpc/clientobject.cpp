@@ -63,7 +63,8 @@ void ClientObjectPrivate::stopTimers()
     keepAliveTimer.stop();
     QObject::disconnect(&pingTimer, &QTimer::timeout, q, nullptr);
     QObject::disconnect(&keepAliveTimer, &QTimer::timeout, q, nullptr);
-    QObject::disconnect(q, SIGNAL(pingClient()), q, SLOT(onPingClient()));
+    if (q->metaObject()->indexOfSignal("pingClient()") >= 0)
+        QObject::disconnect(q, SIGNAL(pingClient()), q, SLOT(onPingClient()));
 }
 
 void ClientObjectPrivate::receive()
@@ -188,7 +189,9 @@ void ClientObject::connectToServer(const QString &host, quint16 port)
         d->keepAliveTimer.start();
     connect(&d->pingTimer, &QTimer::timeout, this, &ClientObject::onPingServer);
     connect(&d->keepAliveTimer, &QTimer::timeout, this, &ClientObject::keepAliveTimedOut);
-    connect(this, SIGNAL(pingClient()), this, SLOT(onPingClient()));
+    // Every interface declares the server's ping as its signal 0.
+    if (metaObject()->indexOfSignal("pingClient()") >= 0)
+        connect(this, SIGNAL(pingClient()), this, SLOT(onPingClient()));
     // Packets that came with the answer raise no further readyRead.
     d->receive();
 }
