@@ -22,15 +22,15 @@ constexpr int kFields = 1000;
 
 QStandardItemModel &model()
 {
-    static QStandardItemModel m = [] {
-        QStandardItemModel model(kRows, 3);
+    static QStandardItemModel *m = [] {
+        auto model = new QStandardItemModel(kRows, 3);
         for (int row = 0; row < kRows; ++row) {
-            model.setData(model.index(row, 2), QStringLiteral("Downloading"));
-            model.setData(model.index(row, 2), row % 101, Qt::UserRole);
+            model->setData(model->index(row, 2), QStringLiteral("Downloading"));
+            model->setData(model->index(row, 2), row % 101, Qt::UserRole);
         }
         return model;
     }();
-    return m;
+    return *m;
 }
 
 template<typename Delegate>

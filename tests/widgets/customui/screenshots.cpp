@@ -89,21 +89,26 @@ private slots:
     {
         QWidget form;
         auto layout = new QFormLayout(&form);
-        const QList<QPair<int, QVariant>> fields = {
-            {QMetaType::QString, QStringLiteral("A long comment about the scene")},
-            {QMetaType::LongLong, 5000000000LL},
-            {QMetaType::QDate, QDate(2023, 4, 5)},
-            {QMetaType::QUrl, QStringLiteral("example.org")},
-            {CustomUIWidget::FileSizeType, qulonglong(3145728)},
-            {QMetaType::Bool, true},
-            {QMetaType::QColor, QColor(Qt::blue)},
+        struct Row
+        {
+            const char *label;
+            int type;
+            QVariant value;
         };
-        for (const auto &f : fields) {
-            CustomUIStackedWidget *stack = CustomUI::createStackedWidget(f.first);
+        const QList<Row> rows = {
+            {"Comment", QMetaType::QString, QStringLiteral("A long comment about the scene")},
+            {"Frames", QMetaType::LongLong, 5000000000LL},
+            {"Shot on", QMetaType::QDate, QDate(2023, 4, 5)},
+            {"Link", QMetaType::QUrl, QStringLiteral("example.org")},
+            {"Size", CustomUIWidget::FileSizeType, qulonglong(3145728)},
+            {"Approved", QMetaType::Bool, true},
+            {"Colour", QMetaType::QColor, QColor(Qt::blue)},
+        };
+        for (const Row &row : rows) {
+            CustomUIStackedWidget *stack = CustomUI::createStackedWidget(row.type);
             QVERIFY(stack);
-            stack->setValue(f.second);
-            layout->addRow(QString::fromLatin1(QMetaType::typeName(f.first) ? QMetaType::typeName(f.first) : "size"),
-                           stack);
+            stack->setValue(row.value);
+            layout->addRow(QString::fromLatin1(row.label), stack);
         }
         form.resize(420, 300);
         shoot(form, QStringLiteral("custom_fields"));
