@@ -1,6 +1,7 @@
 #include "media/reader/containerchoice.h"
 
 #include "media/reader/aiffcontainer.h"
+#include "media/reader/imageseqcontainer.h"
 #include "media/reader/rawcontainer.h"
 #include "media/reader/wavcontainer.h"
 
@@ -130,8 +131,7 @@ std::unique_ptr<Container> ContainerChoice::create(const OpenSpec &spec)
     case Rule::Raw:
         return std::make_unique<RawContainer>(spec);
     case Rule::ImageSeq:
-        qWarning() << "Media::ContainerChoice:" << type << "container not supported yet";
-        return nullptr;
+        return std::make_unique<ImageSeqContainer>(spec);
     case Rule::None:
         break;
     }

@@ -1,7 +1,11 @@
 #include "media/reader/decoderchoice.h"
 
+#include "media/reader/aviduncompresseddecoder.h"
 #include "media/reader/container.h"
-#include "media/reader/videodecoder.h"
+#include "media/reader/imageseqcontainer.h"
+#include "media/reader/imageseqdecoder.h"
+#include "media/reader/jfifdecoder.h"
+#include "media/reader/quicktimeuncompresseddecoder.h"
 
 #include <QDebug>
 #include <QHash>
@@ -69,6 +73,18 @@ DecoderChoice::Maker makerFor(Encoding::Family family)
     return m.byFamily.value(family);
 }
 
+constexpr Encoding::Family Jpeg2000Family = 39;
+
+std::unique_ptr<VideoDecoder> imageSeqDecoder(Container &container, Encoding encoding)
+{
+    if (auto *images = dynamic_cast<ImageSeqContainer *>(&container)) {
+        const FrameSize size = images->frameSize();
+        if (!size.isNull())
+            encoding.setGeometry(FrameGeometry(size), true);
+    }
+    return std::make_unique<ImageSeqDecoder>(encoding);
+}
+
 } // namespace
 
 void DecoderChoice::registerMaker(Encoding::Family family, const Maker &maker)
@@ -99,6 +115,9 @@ std::unique_ptr<VideoDecoder> DecoderChoice::create(Container &container)
 {
     const Encoding encoding = container.encoding();
     const QString family = Encoding::familyName(encoding.family());
+    // The stills of an image sequence arrive decoded, whatever their codec.
+    if (encoding.family() == Jpeg2000Family && dynamic_cast<ImageSeqContainer *>(&container))
+        return imageSeqDecoder(container, encoding);
     switch (choose(encoding.family())) {
     case Rule::Registered: {
         const Maker maker = makerFor(encoding.family());
@@ -111,11 +130,13 @@ std::unique_ptr<VideoDecoder> DecoderChoice::create(Container &container)
         qWarning() << "Media::GeneralReader: no cinefrom decode, can't handle CFHD";
         return nullptr;
     case Rule::Jfif:
+        return std::make_unique<JfifDecoder>(encoding);
     case Rule::AvidUncompressed:
+        return std::make_unique<AvidUncompressedDecoder>(encoding);
     case Rule::QuicktimeUncompressed:
+        return std::make_unique<QuicktimeUncompressedDecoder>(encoding);
     case Rule::ImageSeq:
-        qWarning().noquote() << "Media::GeneralReader:" << family << "decoding not supported yet";
-        return nullptr;
+        return imageSeqDecoder(container, encoding);
     case Rule::None:
         break;
     }

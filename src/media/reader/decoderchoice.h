@@ -22,6 +22,7 @@ class VideoDecoder;
 //!  5 QuickTime Uncompressed, 6 AJA Uncompressed        -> QuicktimeUncompressedDecoder
 //!  27 CineForm                                         -> none ("no cinefrom decode")
 //!  31-41 except 39 (stills)                            -> ImageSeqDecoder
+//!  39 (JPEG 2000) of an image sequence                 -> ImageSeqDecoder (the stills arrive decoded)
 //!  any other family                                    -> none ("can't handle encoding type")
 //!
 //! Registration. The decoders of the "registered maker" families live in
