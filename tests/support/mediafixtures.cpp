@@ -8,13 +8,14 @@ namespace TestSupport {
 
 namespace MediaFixtures {
 
-QStringList make(const QString &dir, const QList<Output> &outputs)
+QStringList make(const QString &dir, const QList<Output> &outputs, double seconds)
 {
+    const QString length = QString::number(seconds, 'f', 3);
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                           QStringLiteral("-nostdin"), QStringLiteral("-y"),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("0.08"),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), length,
                           QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=25"),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("0.08"),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), length,
                           QStringLiteral("-i"), QStringLiteral("sine=sample_rate=48000")};
     QStringList paths;
     for (const Output &output : outputs) {
@@ -38,6 +39,46 @@ QStringList audio(const QStringList &options)
 {
     return QStringList{QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-ar"), QStringLiteral("48000")}
         + options;
+}
+
+QByteArray decode(const QStringList &input, const QStringList &outputOptions)
+{
+    const QStringList arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                              QStringLiteral("error"), QStringLiteral("-nostdin")}
+                                + input + outputOptions + QStringList{QStringLiteral("-")};
+    QByteArray out, err;
+    if (runProgram(QStringLiteral("ffmpeg"), arguments, &out, &err) != 0) {
+        qWarning() << "MediaFixtures: ffmpeg failed:" << err;
+        return QByteArray();
+    }
+    return out;
+}
+
+QStringList frameMd5s(const QStringList &input, const QString &pixelFormat)
+{
+    const QByteArray text = decode(input, {QStringLiteral("-pix_fmt"), pixelFormat, QStringLiteral("-f"),
+                                           QStringLiteral("framemd5")});
+    QStringList hashes;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        hashes << QString::fromLatin1(line.split(',').last().trimmed());
+    }
+    return hashes;
+}
+
+QString probe(const QString &path, const QString &streamType, const QString &entry)
+{
+    QByteArray out, err;
+    const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                streamType + QStringLiteral(":0"), QStringLiteral("-show_entries"),
+                                QStringLiteral("stream=") + entry, QStringLiteral("-of"),
+                                QStringLiteral("default=noprint_wrappers=1:nokey=1"), path};
+    if (runProgram(QStringLiteral("ffprobe"), arguments, &out, &err) != 0) {
+        qWarning() << "MediaFixtures: ffprobe failed:" << err;
+        return QString();
+    }
+    return QString::fromUtf8(out).trimmed();
 }
 
 } // namespace MediaFixtures
