@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include <QDebug>
+#include <QFile>
 
 namespace TestSupport {
 
@@ -54,6 +55,27 @@ QByteArray decode(const QStringList &input, const QStringList &outputOptions)
     return out;
 }
 
+QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix)
+{
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    for (const QString &path : paths)
+        arguments << QStringLiteral("-i") << path;
+    for (int i = 0; i < paths.size(); ++i)
+        arguments << QStringLiteral("-map") << QString::number(i) << outputOptions << paths[i] + suffix;
+    QByteArray err;
+    QList<QByteArray> decoded;
+    if (runProgram(QStringLiteral("ffmpeg"), arguments, nullptr, &err) != 0) {
+        qWarning() << "MediaFixtures: ffmpeg failed:" << err;
+        return decoded;
+    }
+    for (const QString &path : paths) {
+        QFile file(path + suffix);
+        decoded << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return decoded;
+}
+
 QStringList frameMd5s(const QStringList &input, const QString &pixelFormat)
 {
     const QByteArray text = decode(input, {QStringLiteral("-pix_fmt"), pixelFormat, QStringLiteral("-f"),
@@ -67,18 +89,24 @@ QStringList frameMd5s(const QStringList &input, const QString &pixelFormat)
     return hashes;
 }
 
-QString probe(const QString &path, const QString &streamType, const QString &entry)
+QMap<QString, QString> probe(const QString &path, const QString &streamType, const QStringList &entries)
 {
     QByteArray out, err;
     const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                 streamType + QStringLiteral(":0"), QStringLiteral("-show_entries"),
-                                QStringLiteral("stream=") + entry, QStringLiteral("-of"),
-                                QStringLiteral("default=noprint_wrappers=1:nokey=1"), path};
+                                QStringLiteral("stream=") + entries.join(QLatin1Char(',')), QStringLiteral("-of"),
+                                QStringLiteral("default=noprint_wrappers=1"), path};
+    QMap<QString, QString> values;
     if (runProgram(QStringLiteral("ffprobe"), arguments, &out, &err) != 0) {
         qWarning() << "MediaFixtures: ffprobe failed:" << err;
-        return QString();
+        return values;
     }
-    return QString::fromUtf8(out).trimmed();
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).trimmed());
+    }
+    return values;
 }
 
 } // namespace MediaFixtures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -32,13 +33,19 @@ QStringList audio(const QStringList &options);
 //! warning when ffmpeg failed.
 QByteArray decode(const QStringList &input, const QStringList &outputOptions);
 
+//! Decodes every input file in one ffmpeg run into a file of its own (the
+//! input's path with `suffix` appended) with the output options; returns
+//! the decoded bytes of each, in order (empty with a warning on failure).
+QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix);
+
 //! The MD5 of every frame that ffmpeg decodes from the input in that pixel
 //! format (the hash column of its framemd5 output), in frame order.
 QStringList frameMd5s(const QStringList &input, const QString &pixelFormat);
 
-//! One value of the first stream of that type ("a" or "v") as ffprobe shows
-//! it (for instance "sample_rate", "channels", "duration_ts", "r_frame_rate").
-QString probe(const QString &path, const QString &streamType, const QString &entry);
+//! Values of the first stream of that type ("a" or "v") as ffprobe shows
+//! them, by entry name (for instance "sample_rate", "channels",
+//! "duration_ts", "r_frame_rate"), in one ffprobe run.
+QMap<QString, QString> probe(const QString &path, const QString &streamType, const QStringList &entries);
 
 } // namespace MediaFixtures
 
