@@ -55,7 +55,8 @@ double readDpx(const QString &first, int *frames)
     if (!reader || !reader->frameStream())
         return -1;
     *frames = 0;
-    while (!reader->frameStream()->getFrame().isNull())
+    const int count = reader->frameStream()->frameCount();
+    while (*frames < count && !reader->frameStream()->getFrame().isNull())
         ++*frames;
     return timer.nsecsElapsed() / 1e9;
 }
