@@ -3,6 +3,7 @@
 #include "media/reader/jfifdecoder.h"
 #include "media/reader/quicktimeuncompresseddecoder.h"
 #include "support/mediafixtures.h"
+#include "readerfakes.h"
 #include "support/messagelog.h"
 
 #include <QBuffer>
@@ -13,15 +14,9 @@
 
 using namespace Media;
 
-namespace {
+using ReaderFakes::Bytes;
 
-struct Bytes
-{
-    explicit Bytes(const QByteArray &b) : bytes(b), block(Mem::Section::wrap(bytes.data(), quint32(bytes.size()))) {}
-    Mem::Section section() const { return Mem::Section::whole(block); }
-    QByteArray bytes;
-    Mem::BlockPtr block;
-};
+namespace {
 
 int decode(VideoDecoder &decoder, const QByteArray &packet, int *usedOut = nullptr)
 {
