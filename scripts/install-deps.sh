@@ -13,6 +13,8 @@ PACKAGES=(
   libqt5xmlpatterns5-dev libqt5opengl5-dev libqt5sql5-mysql libqt5svg5-dev
   # media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  # Qt image formats of still sequences (TIFF among them)
+  qt5-image-formats-plugins
   libopenal-dev libopenal1
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
