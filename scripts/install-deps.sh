@@ -19,7 +19,7 @@ PACKAGES=(
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
   # tests, benchmarks and looking at windows
-  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
+  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
   # the free fonts compiled into the widget style
   fonts-liberation
 )

@@ -4,6 +4,7 @@
 
 #include "../support/data_streamoracle.h"
 #include "../support/messagelog.h"
+#include "../support/testsupport.h"
 
 #include "data/ingestdevicetype.h"
 #include "data/outputformat.h"
@@ -195,9 +196,9 @@ private slots:
         fixtures.append(proxyConfigItems());
         fixtures.append(outputFormatHead());
         fixtures.append(outputFormatTail());
+        KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
         m_expected = TestSupport::streamOracle(fixtures);
-        if (m_expected.isEmpty())
-            QSKIP("python3 not available");
+        QVERIFY2(!m_expected.isEmpty(), "the Python oracle of the stream forms failed");
         m_formatTail = m_expected.takeLast();
         m_formatHead = m_expected.takeLast();
         m_proxyConfig = m_expected.takeLast();

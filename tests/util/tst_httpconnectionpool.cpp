@@ -94,8 +94,7 @@ void TestHttpConnectionPool::changedPasswordReachesTheConnection()
 
 void TestHttpConnectionPool::schemesNeverShareAConnection()
 {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS support");
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt found no TLS library: scripts/install-deps.sh installs it");
     HttpStandIn plain;
     QVERIFY(plain.start());
     plain.setReply("/a", HttpStandInReply{ 200, {}, "plain", true, false });

@@ -295,8 +295,7 @@ void TestHttpWrapper::tls()
     QFETCH(bool, succeeds);
     QFETCH(QString, warning);
 
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS support");
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt found no TLS library: scripts/install-deps.sh installs it");
     HttpStandIn server(HttpStandIn::Tls);
     QVERIFY(server.start());
     server.setReply("/secure", HttpStandInReply{ 200, {}, "over tls", true, false });
