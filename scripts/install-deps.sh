@@ -16,6 +16,8 @@ PACKAGES=(
   libopenal-dev libopenal1
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
+  # the throwaway message broker of the tests, and pika and amqp-tools as independent peers
+  rabbitmq-server python3-pika amqp-tools
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
 )
