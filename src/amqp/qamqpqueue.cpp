@@ -156,6 +156,18 @@ void QAmqpQueuePrivate::sendBind(const QString &exchangeName, const QString &key
     sendFrame(frame);
 }
 
+void QAmqpQueuePrivate::sendNameAndOctet(int methodClass, int method, int octet)
+{
+    QByteArray args;
+    QDataStream stream(&args, QIODevice::WriteOnly);
+    stream << quint16(0);
+    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, name);
+    stream << quint8(octet);
+    QAmqpMethodFrame frame{quint16(methodClass), quint16(method)};
+    frame.setArguments(args);
+    sendFrame(frame);
+}
+
 bool QAmqpQueuePrivate::sendDeliveryTagMethod(int method, qlonglong deliveryTag, bool flag)
 {
     if (!opened) {
@@ -479,15 +491,8 @@ void QAmqpQueue::purge()
     QAmqpQueuePrivate *dd = d();
     if (!dd->opened)
         return;
-    QByteArray args;
-    QDataStream stream(&args, QIODevice::WriteOnly);
-    stream << quint16(0);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, dd->name);
-    stream << quint8(0);
-    QAmqpMethodFrame frame(QAmqpFrame::Queue, QAmqpQueuePrivate::miPurge);
-    frame.setArguments(args);
     qAmqpDebug("<- queue#purge( queue=%s, no-wait=%d )", qPrintable(dd->name), 0);
-    dd->sendFrame(frame);
+    dd->sendNameAndOctet(QAmqpFrame::Queue, QAmqpQueuePrivate::miPurge, 0);
 }
 
 void QAmqpQueue::remove(int options)
@@ -497,16 +502,9 @@ void QAmqpQueue::remove(int options)
         qAmqpDebug() << Q_FUNC_INFO << "trying to remove undeclared queue, aborting...";
         return;
     }
-    QByteArray args;
-    QDataStream stream(&args, QIODevice::WriteOnly);
-    stream << quint16(0);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, dd->name);
-    stream << quint8(options);
-    QAmqpMethodFrame frame(QAmqpFrame::Queue, QAmqpQueuePrivate::miDelete);
-    frame.setArguments(args);
     qAmqpDebug("<- queue#delete( queue=%s, if-unused=%d, if-empty=%d )", qPrintable(dd->name),
                (options & roIfUnused) ? 1 : 0, (options & roIfEmpty) ? 1 : 0);
-    dd->sendFrame(frame);
+    dd->sendNameAndOctet(QAmqpFrame::Queue, QAmqpQueuePrivate::miDelete, options);
 }
 
 void QAmqpQueue::remove()
@@ -551,15 +549,8 @@ void QAmqpQueue::get(bool noAck)
         qAmqpDebug() << Q_FUNC_INFO << "channel is not open";
         return;
     }
-    QByteArray args;
-    QDataStream stream(&args, QIODevice::WriteOnly);
-    stream << quint16(0);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, dd->name);
-    stream << quint8(noAck ? 1 : 0);
-    QAmqpMethodFrame frame(QAmqpFrame::Basic, QAmqpQueuePrivate::bmGet);
-    frame.setArguments(args);
     qAmqpDebug("<- basic#get( queue=%s, no-ack=%d )", qPrintable(dd->name), noAck ? 1 : 0);
-    dd->sendFrame(frame);
+    dd->sendNameAndOctet(QAmqpFrame::Basic, QAmqpQueuePrivate::bmGet, noAck ? 1 : 0);
 }
 
 void QAmqpQueue::get()

@@ -27,6 +27,8 @@ public:
 
     void declare();
     void sendBind(const QString &exchangeName, const QString &key);
+    //! A method whose arguments are the reserved field, the queue's name and one octet.
+    void sendNameAndOctet(int methodClass, int method, int octet);
     //! basic.ack or basic.reject: a delivery tag and one flag; false when the channel is not open.
     bool sendDeliveryTagMethod(int method, qlonglong deliveryTag, bool flag);
 
