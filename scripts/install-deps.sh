@@ -18,6 +18,8 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
+  # broadcast datagrams are unpacked with zlib directly
+  zlib1g-dev
 )
 
 missing=()
