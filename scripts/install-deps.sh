@@ -20,6 +20,8 @@ PACKAGES=(
   rabbitmq-server python3-pika amqp-tools
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
+  # broadcast datagrams are unpacked with zlib directly
+  zlib1g-dev
 )
 
 missing=()
