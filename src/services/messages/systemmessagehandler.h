@@ -70,6 +70,9 @@ public:
     void setProvider(const QString &host);
     void setCredentials(const Util::Credentials &credentials);
     QString origin() const;
+    //! The broker hosts as last given, and their port.
+    QStringList providers() const { return m_publishHosts; }
+    quint16 port() const { return m_port; }
 
     void setTiming(const Timing &timing);
     //! Messages waiting: in the send queue, and per broker host.

@@ -1,11 +1,16 @@
 // The system-message handler end to end through a real RabbitMQ node: two
 // clients talking, pika as a third, messages that wait for a broker, a closed
 // broker beside an open one, and recovery after a node restart.
+#include "services/messages/amqpservicemonitor.h"
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "support/broadcastsender.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
 #include "support/tcpproxy.h"
+#include "util/settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,6 +82,7 @@ private slots:
     void messagesWaitForTheFirstBroker();
     void closedBrokerBlocksNoOtherAndGetsEachMessageOnce();
     void recoversAfterNodeRestart();
+    void discoveredBrokerIsUsed();
 };
 
 void TstSystemMessageHandlerBroker::initTestCase()
@@ -179,6 +185,27 @@ void TstSystemMessageHandlerBroker::recoversAfterNodeRestart()
     c.handler.sendMessage(SystemMessage(QStringLiteral("ours:after:restart"), 1));
     QVERIFY(peer.waitForFinished());
     QCOMPARE(keysOf(QJsonDocument::fromJson(peer.output()).array()), QStringList{QStringLiteral("ours:after:restart")});
+}
+
+void TstSystemMessageHandlerBroker::discoveredBrokerIsUsed()
+{
+    // Discovery over UDP broadcasts on a port of the test's own, with the
+    // broker configured by address, as the admin connection does.
+    qunsetenv("CONSUL_HTTP_ADDR");
+    Settings::instance()->setValue(Settings::Key("broadcast-port"), TestSupport::BroadcastSender::freePort(),
+                                   Settings::SessionStore);
+    TestSupport::MessageLog log;
+    ServiceMonitor monitor;
+    Client c;
+    c.handler.setProviders({}, RabbitMqNode::port());
+    monitor.setStaticHost(ServiceKind::AMQP, QHostAddress(RabbitMqNode::host()));
+    AMQPServiceMonitor amqp(&monitor, &c.handler);
+    QCOMPARE(c.handler.providers(), QStringList{RabbitMqNode::host()});
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.isSubscribed(), 10000);
+    QVERIFY(RabbitMqNode::python(RabbitMqNode::publisherScript(),
+                                 {exchangeName, QString(), pikaMessage(QStringLiteral("user:updated:permissions"),
+                                                                       QStringLiteral("pika"))}));
+    QTRY_COMPARE_WITH_TIMEOUT(c.receiver.keys, QStringList{QStringLiteral("user:updated:permissions")}, 10000);
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessageHandlerBroker)
