@@ -18,6 +18,8 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
+  # the system's TLS roots, which a configured CA file adds to
+  ca-certificates
 )
 
 missing=()

@@ -134,9 +134,10 @@ bool QuillmereCredentials::fromJSON(const QVariant &value)
     if (json.contains(k("smb_share"))) {
         smbShare = json.value(k("smb_share")).toString();
         if (json.contains(k("smb_server"))) {
+            // The body's one server, not one more on every read of the same body.
             Util::ServerInfo server;
             server.fromJSON(json.value(k("smb_server")));
-            servers.append(server);
+            servers = {server};
         }
         const QVariant list = json.value(k("smb_servers"));
         if (list.type() == QVariant::List && !list.toList().isEmpty())
