@@ -3,6 +3,7 @@
 #include "data/credentialfields_p.h"
 #include "data/storagekind.h"
 #include "util/json.h"
+#include "util/secretmask.h"
 
 #include <QDebug>
 
@@ -122,7 +123,7 @@ bool QuillmereCredentials::fromJSON(const QVariant &value)
             bitBucket.setBucket(bucket);
         }
         if (!bitBucket.bucket().isValid())
-            qDebug().noquote() << Util::JSON::toJsonString(b);
+            qDebug().noquote() << Util::JSON::toJsonString(Util::maskSecrets(b));
     } else if (json.contains(k("bitbucket_hash"))) {
         bitBucket.fromHash(json.value(k("bitbucket_hash")).toString());
     }

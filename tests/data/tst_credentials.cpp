@@ -363,9 +363,11 @@ private slots:
     {
         QuillmereCredentials c;
         TestSupport::MessageLog log;
-        c.fromJSON(map(R"({"bitbucket": {"hostname": "h", "type": "t"}})"));
+        c.fromJSON(map(R"({"bitbucket": {"hostname": "h", "type": "t", "secret_key": "hunter2"}})"));
         QCOMPARE(c.bitBucket.bucket().hostname, QStringLiteral("h"));
         QVERIFY(log.contains(QtDebugMsg, QStringLiteral("\"hostname\": \"h\"")));
+        // The server's map is printed through the one mask.
+        QVERIFY(!log.contains(QStringLiteral("hunter2")));
         QVERIFY(!c.toJSON().toMap().contains("bitbucket"));
         QVERIFY(!c.toJSON().toMap().contains("bitbucket_hash"));
 
