@@ -16,10 +16,10 @@ PACKAGES=(
   libopenal-dev libopenal1
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
-  # tests, benchmarks and looking at windows
-  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
   # the system's TLS roots, which a configured CA file adds to
   ca-certificates
+  # tests, benchmarks and looking at windows
+  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
 )
 
 missing=()
