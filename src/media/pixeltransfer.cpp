@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel kernels read 16-bit samples in host order");
 
 namespace Media {
@@ -65,7 +69,7 @@ KELM_RGB_PIXEL(Rgbaja10, 4, p[0], ((p[1] << 8 | p[2]) >> 6) & 255, ((p[2] << 8 |
 
 template <RgbLayout L>
 void rgbLines(int width, int height, const uint8_t *src, int srcStride, uint8_t *__restrict y,
-              uint8_t *__restrict u, uint8_t *__restrict v)
+              uint8_t *__restrict u, uint8_t *__restrict v, const Coefficients &m)
 {
     using P = RgbPixel<L>;
     // Padded source lines are honoured for every layout: reading a padded
@@ -79,9 +83,9 @@ void rgbLines(int width, int height, const uint8_t *src, int srcStride, uint8_t 
         for (int x = 0; x < width; ++x) {
             int r, g, b;
             P::get(s + x * P::size, r, g, b);
-            y[x] = rgbToY(r, g, b);
-            u[x] = rgbToCb(r, g, b);
-            v[x] = rgbToCr(r, g, b);
+            y[x] = rgbToY(m, r, g, b);
+            u[x] = rgbToCb(m, r, g, b);
+            v[x] = rgbToCr(m, r, g, b);
         }
         y += width;
         u += width;
@@ -203,6 +207,65 @@ void uyvy10Lines(int width, int height, const uint8_t *src, int srcStride, Out *
     }
 }
 
+//! Pixels the RGB kernels convert at a time: planar chunks the vectoriser can
+//! take, interleaved afterwards.
+constexpr int RgbChunk = 512;
+
+void rgbChunk(const uint8_t *__restrict y, const uint8_t *__restrict u, const uint8_t *__restrict v, int n,
+              uint8_t *__restrict d, const Coefficients &m)
+{
+    uint8_t r[RgbChunk], g[RgbChunk], b[RgbChunk];
+    const int ky = m.ky, rcr = m.rcr, ro = m.rOffset, gcb = m.gcb, gcr = m.gcr, go = m.gOffset, bcb = m.bcb,
+              bo = m.bOffset;
+    for (int i = 0; i < n; ++i) {
+        const int Y = ky * y[i], Cb = u[i], Cr = v[i];
+        r[i] = uint8_t(clamp255((Y + rcr * Cr + ro) >> 10));
+        g[i] = uint8_t(clamp255((Y - gcb * Cb - gcr * Cr + go) >> 10));
+        b[i] = uint8_t(clamp255((Y + bcb * Cb + bo) >> 10));
+    }
+    int i = 0;
+    // Four pixels make three whole 32-bit words.
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t w[3] = {uint32_t(r[i]) | uint32_t(g[i]) << 8 | uint32_t(b[i]) << 16 | uint32_t(r[i + 1]) << 24,
+                               uint32_t(g[i + 1]) | uint32_t(b[i + 1]) << 8 | uint32_t(r[i + 2]) << 16
+                                   | uint32_t(g[i + 2]) << 24,
+                               uint32_t(b[i + 2]) | uint32_t(r[i + 3]) << 8 | uint32_t(g[i + 3]) << 16
+                                   | uint32_t(b[i + 3]) << 24};
+        std::memcpy(d + 3 * i, w, 12);
+    }
+    for (; i < n; ++i) {
+        d[3 * i] = r[i];
+        d[3 * i + 1] = g[i];
+        d[3 * i + 2] = b[i];
+    }
+}
+
+//! Chroma samples [x, x + n) of a line of width pixels (x even), up-sampled
+//! from a subsampled chroma line as the 4:4:4 kernels do it: replicated for
+//! 4:2:0, interpolated between neighbours for 4:2:2.
+inline void expandChroma(ChromaLayout layout, const uint8_t *__restrict c, int width, int x, int n,
+                         uint8_t *__restrict out)
+{
+    const int cw = width / 2, j0 = x / 2;
+    const int pairs = qMax(0, qMin(n, 2 * cw - x) / 2);
+    if (layout == ChromaLayout::C420) {
+        for (int k = 0; k < pairs; ++k)
+            out[2 * k] = out[2 * k + 1] = c[j0 + k];
+    } else {
+        // Every pair but the line's last one has a right neighbour.
+        const int inner = qMin(pairs, cw - 1 - j0);
+        for (int k = 0; k < inner; ++k) {
+            out[2 * k] = c[j0 + k];
+            out[2 * k + 1] = uint8_t((c[j0 + k] >> 1) + (c[j0 + k + 1] >> 1));
+        }
+        for (int k = qMax(0, inner); k < pairs; ++k)
+            out[2 * k] = out[2 * k + 1] = c[j0 + k];
+    }
+    // An odd width's last pixel takes the last chroma sample.
+    for (int i = 2 * pairs; i < n; ++i)
+        out[i] = cw > 0 ? c[cw - 1] : 128;
+}
+
 const ColorEntry &zeroEntry()
 {
     static const ColorEntry entry{};
@@ -218,30 +281,32 @@ int uyvy10Stride(int width)
 }
 
 void rgbToYuv444p(RgbLayout layout, int width, int height, const uint8_t *src, int srcStride, uint8_t *y,
-                  uint8_t *u, uint8_t *v)
+                  uint8_t *u, uint8_t *v, YcbcrMatrix matrix)
 {
+    const Coefficients &m = coefficients(matrix);
     switch (layout) {
-    case RgbLayout::Rgb: return rgbLines<RgbLayout::Rgb>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Bgr: return rgbLines<RgbLayout::Bgr>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Bgra: return rgbLines<RgbLayout::Bgra>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgba: return rgbLines<RgbLayout::Rgba>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Argb: return rgbLines<RgbLayout::Argb>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb16: return rgbLines<RgbLayout::Rgb16>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb10In16: return rgbLines<RgbLayout::Rgb10In16>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb12In16: return rgbLines<RgbLayout::Rgb12In16>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb555le: return rgbLines<RgbLayout::Rgb555le>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgbaja10: return rgbLines<RgbLayout::Rgbaja10>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgb: return rgbLines<RgbLayout::Rgb>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Bgr: return rgbLines<RgbLayout::Bgr>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Bgra: return rgbLines<RgbLayout::Bgra>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgba: return rgbLines<RgbLayout::Rgba>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Argb: return rgbLines<RgbLayout::Argb>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb16: return rgbLines<RgbLayout::Rgb16>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb10In16: return rgbLines<RgbLayout::Rgb10In16>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb12In16: return rgbLines<RgbLayout::Rgb12In16>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb555le: return rgbLines<RgbLayout::Rgb555le>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgbaja10: return rgbLines<RgbLayout::Rgbaja10>(width, height, src, srcStride, y, u, v, m);
     }
 }
 
-void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst)
+void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst, YcbcrMatrix matrix)
 {
+    const Coefficients &m = coefficients(matrix);
     const long pairs = long(width) * height / 2;
     for (long i = 0; i < pairs; ++i, src += 6, dst += 4) {
-        dst[0] = rgbToY(src[0], src[1], src[2]);
-        dst[1] = rgbToCb(src[0], src[1], src[2]);
-        dst[2] = rgbToY(src[3], src[4], src[5]);
-        dst[3] = rgbToCr(src[0], src[1], src[2]);
+        dst[0] = rgbToY(m, src[0], src[1], src[2]);
+        dst[1] = rgbToCb(m, src[0], src[1], src[2]);
+        dst[2] = rgbToY(m, src[3], src[4], src[5]);
+        dst[3] = rgbToCr(m, src[0], src[1], src[2]);
     }
 }
 
@@ -305,6 +370,14 @@ void yuv422PackedToYuv444p(bool uyvy, int width, int height, const uint8_t *src,
             u[2 * k] = u[2 * k + 1] = p[cb];
             v[2 * k] = v[2 * k + 1] = p[cr];
         }
+        if (width & 1) {
+            // An odd line ends on half a pair (its 2 bytes hold Y and Cb): the Cr
+            // of the pair before serves.
+            const uint8_t *p = s + 4 * pairs;
+            y[width - 1] = p[y0];
+            u[width - 1] = p[cb];
+            v[width - 1] = pairs > 0 ? v[width - 2] : 128;
+        }
         y += width;
         u += width;
         v += width;
@@ -339,6 +412,12 @@ void yuv422_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride
             y[2 * k + 1] = p[5];
             u[2 * k] = u[2 * k + 1] = p[3];
             v[2 * k] = v[2 * k + 1] = p[7];
+        }
+        if (width & 1) { // half a pair: Y and Cb
+            const uint8_t *p = s + 8 * pairs;
+            y[width - 1] = p[1];
+            u[width - 1] = p[3];
+            v[width - 1] = pairs > 0 ? v[width - 2] : 128;
         }
         y += width;
         u += width;
@@ -580,50 +659,91 @@ void yuv444pToUyvy422Reduce43(int width, int height, const uint8_t *y, const uin
 
 void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst)
 {
-    // The matrix runs over planar chunks the vectoriser can take; the bytes are
-    // interleaved afterwards.
-    constexpr long Chunk = 512;
+    yuv444pToRgb24(width, height, y, u, v, dst, YcbcrMatrix::Bt601);
+}
+
+void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst,
+                    YcbcrMatrix matrix)
+{
+    const Coefficients &m = coefficients(matrix);
     const long n = long(width) * height;
-    for (long start = 0; start < n; start += Chunk) {
-        const int m = int(qMin(Chunk, n - start));
-        uint8_t r[Chunk], g[Chunk], b[Chunk];
-        const uint8_t *__restrict cy = y + start;
-        const uint8_t *__restrict cu = u + start;
-        const uint8_t *__restrict cv = v + start;
-        for (int i = 0; i < m; ++i) {
-            const int Y = cy[i], Cb = cu[i], Cr = cv[i];
-            r[i] = uint8_t(yuvToR(Y, Cb, Cr));
-            g[i] = uint8_t(yuvToG(Y, Cb, Cr));
-            b[i] = uint8_t(yuvToB(Y, Cb, Cr));
+    for (long start = 0; start < n; start += RgbChunk)
+        rgbChunk(y + start, u + start, v + start, int(qMin<long>(RgbChunk, n - start)), dst + 3 * start, m);
+}
+
+void planarToRgb24(ChromaLayout layout, int width, int height, const PlanarSource &src, uint8_t *dst,
+                   int dstStride, YcbcrMatrix matrix)
+{
+    const Coefficients &m = coefficients(matrix);
+    const int chromaShift = layout == ChromaLayout::C420 ? 1 : 0;
+    // An odd last line of a 4:2:0 picture has no chroma line of its own.
+    const int chromaLines = layout == ChromaLayout::C420 ? qMax(1, height / 2) : height;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *y = src.y + size_t(line) * src.strideY;
+        const int cl = qMin(line >> chromaShift, chromaLines - 1);
+        const uint8_t *u = src.u + size_t(cl) * src.strideU;
+        const uint8_t *v = src.v + size_t(cl) * src.strideV;
+        uint8_t *d = dst + size_t(line) * dstStride;
+        if (layout == ChromaLayout::C444) {
+            for (int x = 0; x < width; x += RgbChunk)
+                rgbChunk(y + x, u + x, v + x, qMin(RgbChunk, width - x), d + 3 * x, m);
+            continue;
         }
-        uint8_t *__restrict d = dst + 3 * start;
-        int i = 0;
-        // Four pixels make three whole 32-bit words.
-        for (; i + 4 <= m; i += 4) {
-            const uint32_t w[3] = {uint32_t(r[i]) | uint32_t(g[i]) << 8 | uint32_t(b[i]) << 16 | uint32_t(r[i + 1]) << 24,
-                                   uint32_t(g[i + 1]) | uint32_t(b[i + 1]) << 8 | uint32_t(r[i + 2]) << 16
-                                       | uint32_t(g[i + 2]) << 24,
-                                   uint32_t(b[i + 2]) | uint32_t(r[i + 3]) << 8 | uint32_t(g[i + 3]) << 16
-                                       | uint32_t(b[i + 3]) << 24};
-            std::memcpy(d + 3 * i, w, 12);
+        for (int x = 0; x < width; x += RgbChunk) {
+            const int n = qMin(RgbChunk, width - x);
+            uint8_t cu[RgbChunk], cv[RgbChunk];
+            expandChroma(layout, u, width, x, n, cu);
+            expandChroma(layout, v, width, x, n, cv);
+            rgbChunk(y + x, cu, cv, n, d + 3 * x, m);
         }
-        for (; i < m; ++i) {
-            d[3 * i] = r[i];
-            d[3 * i + 1] = g[i];
-            d[3 * i + 2] = b[i];
+    }
+}
+
+void yuv422pToPacked422(bool uyvy, int width, int height, const PlanarSource &src, uint8_t *dst, int dstStride)
+{
+    const int pairs = width / 2;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *__restrict y = src.y + size_t(line) * src.strideY;
+        const uint8_t *__restrict u = src.u + size_t(line) * src.strideU;
+        const uint8_t *__restrict v = src.v + size_t(line) * src.strideV;
+        uint8_t *__restrict d = dst + size_t(line) * dstStride;
+        int k = 0;
+#ifdef __SSE2__
+        for (; k + 8 <= pairs; k += 8) {
+            const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * k));
+            const __m128i uv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + k)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + k)));
+            const __m128i lo = uyvy ? _mm_unpacklo_epi8(uv, y16) : _mm_unpacklo_epi8(y16, uv);
+            const __m128i hi = uyvy ? _mm_unpackhi_epi8(uv, y16) : _mm_unpackhi_epi8(y16, uv);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * k), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * k + 16), hi);
+        }
+#endif
+        for (; k < pairs; ++k) {
+            const uint8_t c0 = u[k], c1 = v[k], y0 = y[2 * k], y1 = y[2 * k + 1];
+            const uint32_t word = uyvy ? uint32_t(c0) | uint32_t(y0) << 8 | uint32_t(c1) << 16 | uint32_t(y1) << 24
+                                       : uint32_t(y0) | uint32_t(c0) << 8 | uint32_t(y1) << 16 | uint32_t(c1) << 24;
+            std::memcpy(d + 4 * k, &word, 4);
+        }
+        if (width & 1) {
+            // Half a pair ends the line: Y and the last Cb, as through 4:4:4.
+            const uint8_t cb = pairs > 0 ? u[pairs - 1] : 128;
+            d[4 * pairs] = uyvy ? cb : y[width - 1];
+            d[4 * pairs + 1] = uyvy ? y[width - 1] : cb;
         }
     }
 }
 
 void yuv444pToRgb16p(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint16_t *r,
-                     uint16_t *g, uint16_t *b)
+                     uint16_t *g, uint16_t *b, YcbcrMatrix matrix)
 {
+    const Coefficients &m = coefficients(matrix);
     const long n = long(width) * height;
     for (long i = 0; i < n; ++i) {
         const int Y = y[i], Cb = u[i], Cr = v[i];
-        r[i] = uint16_t(yuvToR(Y, Cb, Cr) << 8);
-        g[i] = uint16_t(yuvToG(Y, Cb, Cr) << 8);
-        b[i] = uint16_t(yuvToB(Y, Cb, Cr) << 8);
+        r[i] = uint16_t(yuvToR(m, Y, Cb, Cr) << 8);
+        g[i] = uint16_t(yuvToG(m, Y, Cb, Cr) << 8);
+        b[i] = uint16_t(yuvToB(m, Y, Cb, Cr) << 8);
     }
 }
 
@@ -644,11 +764,13 @@ uint32_t resample8to3(const uint8_t *b)
     return o0 | o1 << 8 | o2 << 16;
 }
 
-void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b)
+void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b,
+                YcbcrMatrix matrix)
 {
-    *r = uint8_t(yuvToR(*y, *cb, *cr));
-    *g = uint8_t(yuvToG(*y, *cb, *cr));
-    *b = uint8_t(yuvToB(*y, *cb, *cr));
+    const Coefficients &m = coefficients(matrix);
+    *r = uint8_t(yuvToR(m, *y, *cb, *cr));
+    *g = uint8_t(yuvToG(m, *y, *cb, *cr));
+    *b = uint8_t(yuvToB(m, *y, *cb, *cr));
 }
 
 void decodeMatroxBlock(const uint8_t *block, uint16_t *pairs)
@@ -708,7 +830,7 @@ void transferPackedToPlanar(int width, int height, const uint8_t *src, int srcSt
 {
     if (!src || !y || !u || !v)
         return;
-    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
         const size_t o = size_t(first) * width;
         uyvy10ToYuv444p(width, count, src + size_t(first) * srcStride, srcStride, y + o, u + o, v + o);
     });
@@ -722,7 +844,7 @@ void transferPlanarToPacked(int srcWidth, int srcHeight, const uint8_t *y, const
     Q_UNUSED(srcWidth);
     const int stride = uyvy10Stride(destWidth);
     const int lines = qMin(srcHeight, destHeight);
-    BandPool::instance().run(lines, BandPool::transferBandCount(destWidth), [&](int first, int count) {
+    BandPool::instance().run(lines, BandPool::areaBandCount(destWidth, lines), [&](int first, int count) {
         const size_t o = size_t(first) * destWidth;
         yuv444pToUyvy10(destWidth, count, y + o, u + o, v + o, dst + size_t(first) * stride, stride);
     });
@@ -734,7 +856,7 @@ void transferMatroxToUyvy10(const TransferPackedSrcParams &src, const TransferPa
         return;
     const bool fields = src.secondField != nullptr;
     const int lines = src.height;
-    const int n = BandPool::transferBandCount(src.width);
+    const int n = BandPool::areaBandCount(src.width, lines);
     int height = lines / n;
     if (fields && (height & 1))
         ++height;
@@ -762,7 +884,8 @@ void transferPackedRect(int srcFrameWidth, int srcFrameHeight, int copyWidth, in
     // Whole destination blocks only; a destination column inside a block starts
     // at that block.
     const size_t destOffset = size_t(qMax(0, destLeft) / 16) * 40;
-    BandPool::instance().run(copyHeight, BandPool::transferBandCount(srcFrameWidth), [&](int first, int count) {
+    const int bands = BandPool::limitBands(BandPool::transferBandCount(srcFrameWidth), qint64(copyWidth) * copyHeight);
+    BandPool::instance().run(copyHeight, bands, [&](int first, int count) {
         for (int r = first; r < first + count; ++r) {
             const uint8_t *s = src + size_t(srcTop + r) * srcStride;
             uint8_t *d = dst + size_t(destTop + r) * destStride + destOffset;
@@ -826,7 +949,8 @@ void convertYuv444_12ToRgb(int srcWidth, int srcHeight, int destWidth, int destH
     const int lines = qMin(srcHeight, destHeight);
     const int stride = *srcStride;
     const int packing = *destPacking;
-    BandPool::instance().run(lines, BandPool::bandCount(srcWidth), [&](int first, int count) {
+    const int bands = BandPool::limitBands(BandPool::bandCount(srcWidth), qint64(srcWidth) * lines);
+    BandPool::instance().run(lines, bands, [&](int first, int count) {
         AsyncOpBandParams p;
         p.source = src ? src + size_t(first) * stride : nullptr;
         p.stride = stride;
