@@ -48,16 +48,23 @@ struct CallerPlanes
         quint32 offsets[3] = {}, sizes[3] = {};
         quint32 total = 0;
         for (int k = 0; k < planes; ++k) {
-            offsets[k] = total;
             sizes[k] = planes == 1 ? layout.fullBytesForPlane(size, 0) : layout.bytesForPlane(size, k);
-            total += sizes[k] + Guard;
+            total += sizes[k] + 2 * Guard;
         }
         memory = QByteArray(int(total), char(GuardByte));
-        block = Mem::Section::wrap(memory.data(), total);
+        char *raw = memory.data();
+        // Planes start on 64-byte boundaries, as decoders' planes do.
+        const quintptr base = reinterpret_cast<quintptr>(raw);
+        quint32 at = 0;
+        for (int k = 0; k < planes; ++k) {
+            offsets[k] = quint32((base + at + Guard - 1) / Guard * Guard - base);
+            at = offsets[k] + sizes[k] + Guard;
+        }
+        block = Mem::Section::wrap(raw, total);
         const Mem::Section m = Mem::Section::whole(block);
         auto stride = [&](int k) { return int(layout.bytesPerLine(width, k)); };
         const FrameGeometry g = FrameGeometry::fromSize(width, height);
-        picture = planes == 1 ? Picture(packing, 1, 0, g, m.mid(0, sizes[0]), stride(0), ColorTable())
+        picture = planes == 1 ? Picture(packing, 1, 0, g, m.mid(offsets[0], sizes[0]), stride(0), ColorTable())
                               : Picture(packing, 1, 0, g, m.mid(offsets[0], sizes[0]), stride(0),
                                         m.mid(offsets[1], sizes[1]), stride(1), m.mid(offsets[2], sizes[2]), stride(2));
         for (int k = 0; k < planes; ++k)
@@ -404,13 +411,13 @@ void TestPictureConversion::matroxAreaTallerThanItsFrameReadsNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("active area outside the frame"));
     const Picture src(PackingYuvMatrox422_10, 1, 0, FrameGeometry(FrameSize(w, 4), 0, w, 0, 8), plane, stride,
                       ColorTable());
-    QVERIFY(src.isNull());
     OwnedPicture dst = make(PackingUyvy10, w, 4);
     fill(dst.picture().plane(0), [](int, int) { return uint8_t(0xee); });
     const QByteArray before = dst.wholeBuffer().toByteArray();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("null picture"));
     QVERIFY(!Picture::convertTo(dst.picture(), src));
     QCOMPARE(dst.wholeBuffer().toByteArray(), before);
+    QVERIFY(src.isNull());
 }
 
 void TestPictureConversion::conversionsWithoutARouteFail_data()
@@ -454,11 +461,14 @@ void TestPictureConversion::converterStaysInsideTheCallersPlanes_data()
     QTest::addColumn<int>("source");
     QTest::addColumn<int>("destination");
     QTest::addColumn<int>("width");
-    // libswscale's vector code writes past the end of lines of these widths.
-    QTest::newRow("yuv444p to yuv422p, 722 wide") << int(PackingYuv444p) << int(PackingYuv422p) << 722;
-    QTest::newRow("bgra to yuv420p, 722 wide") << int(PackingBgra) << int(PackingYuv420p) << 722;
-    QTest::newRow("bgra to yuv444p, 706 wide") << int(PackingBgra) << int(PackingYuv444p) << 706;
-    QTest::newRow("yuv444p to yuv420p, 64 wide") << int(PackingYuv444p) << int(PackingYuv420p) << 64;
+    QTest::addColumn<int>("height");
+    // libswscale's packing of planar 4:2:x into packed 4:2:2 writes up to 28
+    // bytes past the last line for these widths, its RGB to ARGB one byte.
+    QTest::newRow("yuv422p to yuv422, 722 x 8") << int(PackingYuv422p) << int(PackingYuv422) << 722 << 8;
+    QTest::newRow("yuv420p to uyvy422, 722 x 8") << int(PackingYuv420p) << int(PackingUyvy422) << 722 << 8;
+    QTest::newRow("rgb to argb, 720 x 4") << int(PackingRgb) << int(PackingArgb) << 720 << 4;
+    QTest::newRow("bgra to yuv420p, 722 x 34") << int(PackingBgra) << int(PackingYuv420p) << 722 << 34;
+    QTest::newRow("yuv444p to yuv422p, 64 x 16") << int(PackingYuv444p) << int(PackingYuv422p) << 64 << 16;
 }
 
 void TestPictureConversion::converterStaysInsideTheCallersPlanes()
@@ -466,16 +476,26 @@ void TestPictureConversion::converterStaysInsideTheCallersPlanes()
     QFETCH(int, source);
     QFETCH(int, destination);
     QFETCH(int, width);
-    const int height = 6;
+    QFETCH(int, height);
     OwnedPicture src = make(PixelPacking(source), width, height);
     fillNatural(src.picture());
+    if (source == PackingRgb)
+        fill(src.picture().plane(0), [](int l, int x) { return uint8_t((x * 37 + l * 11) % 256); });
     CallerPlanes dst(PixelPacking(destination), width, height);
     QVERIFY(!dst.picture.isNull());
     QVERIFY(scaleAndConvert(dst.picture, src.picture()));
     QVERIFY2(dst.guardsIntact(), "written past a plane");
     auto format = [](int p) {
-        return p == PackingBgra ? AV_PIX_FMT_BGRA : p == PackingYuv444p ? AV_PIX_FMT_YUV444P
-                                : p == PackingYuv422p ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV420P;
+        switch (p) {
+        case PackingBgra: return AV_PIX_FMT_BGRA;
+        case PackingRgb: return AV_PIX_FMT_RGB24;
+        case PackingArgb: return AV_PIX_FMT_ARGB;
+        case PackingYuv444p: return AV_PIX_FMT_YUV444P;
+        case PackingYuv422p: return AV_PIX_FMT_YUV422P;
+        case PackingYuv422: return AV_PIX_FMT_YUYV422;
+        case PackingUyvy422: return AV_PIX_FMT_UYVY422;
+        default: return AV_PIX_FMT_YUV420P;
+        }
     };
     const MediaOracle::Image ref =
         MediaOracle::swsConvert(imageOf(src.picture(), format(source)), format(destination), width, height,
