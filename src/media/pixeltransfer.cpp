@@ -6,10 +6,13 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <cstring>
+#include <type_traits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KELM_PIXELS_X86 1
 #endif
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel kernels read 16-bit samples in host order");
@@ -266,6 +269,234 @@ inline void expandChroma(ChromaLayout layout, const uint8_t *__restrict c, int w
         out[i] = cw > 0 ? c[cw - 1] : 128;
 }
 
+#ifdef KELM_PIXELS_X86
+//! pshufb masks that spread 16 R, 16 G and 16 B bytes over the 48 bytes of 16
+//! RGB pixels: masks[block][component] picks the bytes of output block 0-2.
+struct RgbShuffle
+{
+    alignas(16) int8_t masks[3][3][16];
+    constexpr RgbShuffle() : masks()
+    {
+        for (int block = 0; block < 3; ++block)
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 16; ++i) {
+                    const int at = 16 * block + i;
+                    masks[block][c][i] = at % 3 == c ? int8_t(at / 3) : int8_t(-128);
+                }
+    }
+};
+constexpr RgbShuffle rgbShuffle;
+
+__attribute__((target("ssse3"))) inline __m128i pairCoefficients(int first, int second)
+{
+    return _mm_set1_epi32(int(uint32_t(uint16_t(second)) << 16 | uint16_t(first)));
+}
+
+//! 16 chroma samples of full-width lines from 8 (4:2:0 replicated, 4:2:2
+//! interpolated with the next sample) or 16 (4:4:4) at sample index j.
+template <ChromaLayout L>
+__attribute__((target("ssse3"))) inline __m128i chroma16(const uint8_t *c, int j)
+{
+    if (L == ChromaLayout::C444)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + j));
+    const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c + j));
+    if (L == ChromaLayout::C420)
+        return _mm_unpacklo_epi8(c8, c8);
+    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c + j + 1));
+    const __m128i half = _mm_set1_epi8(0x7f);
+    const __m128i mean = _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(c8, 1), half),
+                                      _mm_and_si128(_mm_srli_epi16(next, 1), half));
+    return _mm_unpacklo_epi8(c8, mean);
+}
+
+//! Pixels [0, n) of a line to RGB24, 16 at a time, with exactly the
+//! arithmetic of the scalar matrix (32-bit products, arithmetic shift, clamp);
+//! returns how many pixels it converted. Chroma is read as chroma16 says.
+template <ChromaLayout L>
+__attribute__((target("ssse3"))) int rgbRowSsse3(const uint8_t *y, const uint8_t *u, const uint8_t *v, int n,
+                                                 uint8_t *d, const Coefficients &m)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rYCr = pairCoefficients(m.ky, m.rcr);
+    const __m128i gYCb = pairCoefficients(m.ky, -m.gcb);
+    const __m128i gYCr = pairCoefficients(0, -m.gcr);
+    const __m128i bYCb = pairCoefficients(m.ky, m.bcb);
+    const __m128i rOff = _mm_set1_epi32(m.rOffset), gOff = _mm_set1_epi32(m.gOffset), bOff = _mm_set1_epi32(m.bOffset);
+    auto eight = [&](__m128i y16, __m128i cb16, __m128i cr16, __m128i &r, __m128i &g, __m128i &b) {
+        const __m128i ycrLo = _mm_unpacklo_epi16(y16, cr16), ycrHi = _mm_unpackhi_epi16(y16, cr16);
+        const __m128i ycbLo = _mm_unpacklo_epi16(y16, cb16), ycbHi = _mm_unpackhi_epi16(y16, cb16);
+        auto out = [](__m128i lo, __m128i hi) { return _mm_packs_epi32(_mm_srai_epi32(lo, 10), _mm_srai_epi32(hi, 10)); };
+        r = out(_mm_add_epi32(_mm_madd_epi16(ycrLo, rYCr), rOff), _mm_add_epi32(_mm_madd_epi16(ycrHi, rYCr), rOff));
+        g = out(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(ycbLo, gYCb), _mm_madd_epi16(ycrLo, gYCr)), gOff),
+                _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(ycbHi, gYCb), _mm_madd_epi16(ycrHi, gYCr)), gOff));
+        b = out(_mm_add_epi32(_mm_madd_epi16(ycbLo, bYCb), bOff), _mm_add_epi32(_mm_madd_epi16(ycbHi, bYCb), bOff));
+    };
+    const __m128i *masks = reinterpret_cast<const __m128i *>(rgbShuffle.masks);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const int j = L == ChromaLayout::C444 ? x : x / 2;
+        const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x));
+        const __m128i cb8 = chroma16<L>(u, j), cr8 = chroma16<L>(v, j);
+        __m128i r0, g0, b0, r1, g1, b1;
+        eight(_mm_unpacklo_epi8(y8, zero), _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), r0, g0, b0);
+        eight(_mm_unpackhi_epi8(y8, zero), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), r1, g1, b1);
+        const __m128i r = _mm_packus_epi16(r0, r1), g = _mm_packus_epi16(g0, g1), b = _mm_packus_epi16(b0, b1);
+        for (int block = 0; block < 3; ++block) {
+            const __m128i *k = masks + 3 * block;
+            const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, _mm_load_si128(k)),
+                                                            _mm_shuffle_epi8(g, _mm_load_si128(k + 1))),
+                                               _mm_shuffle_epi8(b, _mm_load_si128(k + 2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 3 * x + 16 * block), bytes);
+        }
+    }
+    return x;
+}
+
+#define KELM_AVX2 __attribute__((target("avx2")))
+
+KELM_AVX2 inline __m256i pairCoefficients256(int first, int second)
+{
+    return _mm256_set1_epi32(int(uint32_t(uint16_t(second)) << 16 | uint16_t(first)));
+}
+
+//! 16 chroma samples, the first 8 in lane 0 and the next 8 in lane 1.
+KELM_AVX2 inline __m256i spreadLanes(const uint8_t *p)
+{
+    return _mm256_permute4x64_epi64(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+                                    0x50);
+}
+
+template <ChromaLayout L>
+KELM_AVX2 inline __m256i chroma32(const uint8_t *c, int j)
+{
+    if (L == ChromaLayout::C444)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(c + j));
+    const __m256i c16 = spreadLanes(c + j);
+    if (L == ChromaLayout::C420)
+        return _mm256_unpacklo_epi8(c16, c16);
+    const __m256i half = _mm256_set1_epi8(0x7f);
+    const __m256i mean = _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(c16, 1), half),
+                                         _mm256_and_si256(_mm256_srli_epi16(spreadLanes(c + j + 1), 1), half));
+    return _mm256_unpacklo_epi8(c16, mean);
+}
+
+struct Matrix256
+{
+    __m256i rYCr, gYCb, gYCr, bYCb, rOff, gOff, bOff;
+};
+
+KELM_AVX2 inline __m256i shiftAndPack(__m256i lo, __m256i hi)
+{
+    return _mm256_packs_epi32(_mm256_srai_epi32(lo, 10), _mm256_srai_epi32(hi, 10));
+}
+
+//! R, G and B as 16-bit values of 8 pixels a lane.
+KELM_AVX2 inline void rgb16x16(const Matrix256 &k, __m256i y16, __m256i cb16, __m256i cr16, __m256i &r, __m256i &g,
+                               __m256i &b)
+{
+    const __m256i ycrLo = _mm256_unpacklo_epi16(y16, cr16), ycrHi = _mm256_unpackhi_epi16(y16, cr16);
+    const __m256i ycbLo = _mm256_unpacklo_epi16(y16, cb16), ycbHi = _mm256_unpackhi_epi16(y16, cb16);
+    r = shiftAndPack(_mm256_add_epi32(_mm256_madd_epi16(ycrLo, k.rYCr), k.rOff),
+                     _mm256_add_epi32(_mm256_madd_epi16(ycrHi, k.rYCr), k.rOff));
+    g = shiftAndPack(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(ycbLo, k.gYCb), _mm256_madd_epi16(ycrLo, k.gYCr)), k.gOff),
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(ycbHi, k.gYCb), _mm256_madd_epi16(ycrHi, k.gYCr)), k.gOff));
+    b = shiftAndPack(_mm256_add_epi32(_mm256_madd_epi16(ycbLo, k.bYCb), k.bOff),
+                     _mm256_add_epi32(_mm256_madd_epi16(ycbHi, k.bYCb), k.bOff));
+}
+
+//! The same as rgbRowSsse3, 32 pixels at a time: each 128-bit lane carries 16
+//! pixels through the arithmetic and the byte shuffles.
+template <ChromaLayout L>
+KELM_AVX2 int rgbRowAvx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, int n, uint8_t *d,
+                         const Coefficients &m)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const Matrix256 k{pairCoefficients256(m.ky, m.rcr), pairCoefficients256(m.ky, -m.gcb),
+                      pairCoefficients256(0, -m.gcr),   pairCoefficients256(m.ky, m.bcb),
+                      _mm256_set1_epi32(m.rOffset),     _mm256_set1_epi32(m.gOffset),
+                      _mm256_set1_epi32(m.bOffset)};
+    __m256i masks[3][3];
+    for (int block = 0; block < 3; ++block)
+        for (int c = 0; c < 3; ++c)
+            masks[block][c] = _mm256_broadcastsi128_si256(
+                _mm_load_si128(reinterpret_cast<const __m128i *>(rgbShuffle.masks[block][c])));
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const int j = L == ChromaLayout::C444 ? x : x / 2;
+        const __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(y + x));
+        const __m256i cb8 = chroma32<L>(u, j), cr8 = chroma32<L>(v, j);
+        __m256i r0, g0, b0, r1, g1, b1;
+        rgb16x16(k, _mm256_unpacklo_epi8(y8, zero), _mm256_unpacklo_epi8(cb8, zero), _mm256_unpacklo_epi8(cr8, zero),
+                 r0, g0, b0);
+        rgb16x16(k, _mm256_unpackhi_epi8(y8, zero), _mm256_unpackhi_epi8(cb8, zero), _mm256_unpackhi_epi8(cr8, zero),
+                 r1, g1, b1);
+        const __m256i r = _mm256_packus_epi16(r0, r1), g = _mm256_packus_epi16(g0, g1),
+                      b = _mm256_packus_epi16(b0, b1);
+        __m256i blocks[3];
+        for (int block = 0; block < 3; ++block)
+            blocks[block] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r, masks[block][0]),
+                                                            _mm256_shuffle_epi8(g, masks[block][1])),
+                                            _mm256_shuffle_epi8(b, masks[block][2]));
+        // Lane 0 holds the 48 bytes of pixels x to x + 15, lane 1 those of the next 16.
+        __m256i *out = reinterpret_cast<__m256i *>(d + 3 * x);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(blocks[0], blocks[1], 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(blocks[2], blocks[0], 0x30));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(blocks[1], blocks[2], 0x31));
+    }
+    return x;
+}
+
+PixelSimd widestSimd()
+{
+    static const PixelSimd widest = __builtin_cpu_supports("avx2")    ? PixelSimd::Avx2
+                                    : __builtin_cpu_supports("ssse3") ? PixelSimd::Ssse3
+                                                                      : PixelSimd::None;
+    return widest;
+}
+#endif
+
+//! One line of planar 8-bit Y'CbCr to RGB24.
+void rgbLine(ChromaLayout layout, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, uint8_t *d,
+             const Coefficients &m)
+{
+    int x = 0;
+#ifdef KELM_PIXELS_X86
+    // Whole chroma pairs only; 4:2:2 keeps its last pair (no right neighbour)
+    // for the scalar code.
+    const int n = layout == ChromaLayout::C444 ? width : layout == ChromaLayout::C420 ? width / 2 * 2
+                                                                                      : qMax(0, width / 2 * 2 - 2);
+    auto simd = [&](auto row) {
+        switch (layout) {
+        case ChromaLayout::C444: return row(std::integral_constant<ChromaLayout, ChromaLayout::C444>());
+        case ChromaLayout::C420: return row(std::integral_constant<ChromaLayout, ChromaLayout::C420>());
+        default: return row(std::integral_constant<ChromaLayout, ChromaLayout::C422>());
+        }
+    };
+    const PixelSimd level = pixelSimd();
+    if (level >= PixelSimd::Avx2)
+        x = simd([&](auto l) { return rgbRowAvx2<decltype(l)::value>(y, u, v, n, d, m); });
+    if (level >= PixelSimd::Ssse3)
+        x += simd([&](auto l) {
+            const int j = decltype(l)::value == ChromaLayout::C444 ? x : x / 2;
+            return rgbRowSsse3<decltype(l)::value>(y + x, u + j, v + j, n - x, d + 3 * x, m);
+        });
+#endif
+    for (; x < width; x += RgbChunk) {
+        const int n = qMin(RgbChunk, width - x);
+        if (layout == ChromaLayout::C444) {
+            rgbChunk(y + x, u + x, v + x, n, d + 3 * x, m);
+            continue;
+        }
+        uint8_t cu[RgbChunk], cv[RgbChunk];
+        expandChroma(layout, u, width, x, n, cu);
+        expandChroma(layout, v, width, x, n, cv);
+        rgbChunk(y + x, cu, cv, n, d + 3 * x, m);
+    }
+}
+
+std::atomic<int> simdInUse{-1}; // not chosen yet
+
 const ColorEntry &zeroEntry()
 {
     static const ColorEntry entry{};
@@ -273,6 +504,25 @@ const ColorEntry &zeroEntry()
 }
 
 } // namespace
+
+PixelSimd pixelSimd()
+{
+#ifdef KELM_PIXELS_X86
+    const int chosen = simdInUse.load(std::memory_order_relaxed);
+    return chosen >= 0 ? PixelSimd(chosen) : widestSimd();
+#else
+    return PixelSimd::None;
+#endif
+}
+
+void setPixelSimd(PixelSimd level)
+{
+#ifdef KELM_PIXELS_X86
+    simdInUse.store(int(qMin(level, widestSimd())), std::memory_order_relaxed);
+#else
+    Q_UNUSED(level);
+#endif
+}
 
 int uyvy10Stride(int width)
 {
@@ -666,9 +916,10 @@ void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, c
                     YcbcrMatrix matrix)
 {
     const Coefficients &m = coefficients(matrix);
-    const long n = long(width) * height;
-    for (long start = 0; start < n; start += RgbChunk)
-        rgbChunk(y + start, u + start, v + start, int(qMin<long>(RgbChunk, n - start)), dst + 3 * start, m);
+    for (int line = 0; line < height; ++line) {
+        const size_t o = size_t(line) * width;
+        rgbLine(ChromaLayout::C444, y + o, u + o, v + o, width, dst + 3 * o, m);
+    }
 }
 
 void planarToRgb24(ChromaLayout layout, int width, int height, const PlanarSource &src, uint8_t *dst,
@@ -683,19 +934,7 @@ void planarToRgb24(ChromaLayout layout, int width, int height, const PlanarSourc
         const int cl = qMin(line >> chromaShift, chromaLines - 1);
         const uint8_t *u = src.u + size_t(cl) * src.strideU;
         const uint8_t *v = src.v + size_t(cl) * src.strideV;
-        uint8_t *d = dst + size_t(line) * dstStride;
-        if (layout == ChromaLayout::C444) {
-            for (int x = 0; x < width; x += RgbChunk)
-                rgbChunk(y + x, u + x, v + x, qMin(RgbChunk, width - x), d + 3 * x, m);
-            continue;
-        }
-        for (int x = 0; x < width; x += RgbChunk) {
-            const int n = qMin(RgbChunk, width - x);
-            uint8_t cu[RgbChunk], cv[RgbChunk];
-            expandChroma(layout, u, width, x, n, cu);
-            expandChroma(layout, v, width, x, n, cv);
-            rgbChunk(y + x, cu, cv, n, d + 3 * x, m);
-        }
+        rgbLine(layout, y, u, v, width, dst + size_t(line) * dstStride, m);
     }
 }
 
@@ -708,7 +947,7 @@ void yuv422pToPacked422(bool uyvy, int width, int height, const PlanarSource &sr
         const uint8_t *__restrict v = src.v + size_t(line) * src.strideV;
         uint8_t *__restrict d = dst + size_t(line) * dstStride;
         int k = 0;
-#ifdef __SSE2__
+#ifdef KELM_PIXELS_X86
         for (; k + 8 <= pairs; k += 8) {
             const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * k));
             const __m128i uv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + k)),

@@ -179,6 +179,13 @@ void runFrom444(void (*kernel)(int, int, const In *, const In *, const In *, uin
     });
 }
 
+//! The widest vector instructions the kernels use: the widest the processor
+//! has unless lowered (tests check every level gives the same pixels).
+enum class PixelSimd { None, Ssse3, Avx2 };
+PixelSimd pixelSimd();
+//! Lowers (or restores) the level; never above what the processor has.
+void setPixelSimd(PixelSimd level);
+
 //! Stride of one `uyvy10` line: width x 16 / 6 bytes rounded up to 128.
 int uyvy10Stride(int width);
 

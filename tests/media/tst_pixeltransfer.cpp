@@ -88,6 +88,8 @@ private slots:
     void oddSizesStayInsideTheirLines();
     void oddWidthPacked422FillsEveryColumn_data();
     void oddWidthPacked422FillsEveryColumn();
+    void everyVectorLevelGivesTheScalarPixels_data();
+    void everyVectorLevelGivesTheScalarPixels();
 };
 
 void TestPixelTransfer::rgbMatrixAgainstSwscale_data()
@@ -630,6 +632,66 @@ void TestPixelTransfer::oddWidthPacked422FillsEveryColumn()
         QCOMPARE(int(out.pu()[o + 4]), 102);
         QCOMPARE(int(out.pv()[o + 4]), 201);
         QCOMPARE(int(out.pv()[o + 2]), 201);
+    }
+}
+
+void TestPixelTransfer::everyVectorLevelGivesTheScalarPixels_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("matrix");
+    const char *levels[] = {"scalar", "SSSE3", "AVX2"};
+    const char *layouts[] = {"4:2:0", "4:2:2", "4:4:4"};
+    for (int level = 0; level < 3; ++level)
+        for (int layout = 0; layout < 3; ++layout)
+            for (int matrix : {int(YcbcrMatrix::Bt601), int(YcbcrMatrix::Bt709)})
+                QTest::addRow("%s, %s, BT.%s", levels[level], layouts[layout], matrix ? "709" : "601")
+                    << level << layout << matrix;
+}
+
+void TestPixelTransfer::everyVectorLevelGivesTheScalarPixels()
+{
+    // Full-range samples (clamps on both sides), widths that leave tails after
+    // 32- and 16-pixel groups: the vector code must give the scalar matrix.
+    QFETCH(int, level);
+    QFETCH(int, layout);
+    QFETCH(int, matrix);
+    const ChromaLayout chroma = ChromaLayout(layout);
+    for (int w : {101, 64, 7}) {
+        const int h = 4, cw = chroma == ChromaLayout::C444 ? w : w / 2, ch = chroma == ChromaLayout::C420 ? h / 2 : h;
+        std::mt19937 rng{unsigned(w)};
+        QByteArray y(w * h, '\0'), u(qMax(1, cw) * ch, '\0'), v(u.size(), '\0');
+        for (QByteArray *plane : {&y, &u, &v})
+            for (char &c : *plane)
+                c = char(rng());
+        QByteArray ours(w * h * 3, '\0'), expected(ours.size(), '\0');
+        const PixelSimd widest = pixelSimd();
+        setPixelSimd(PixelSimd(level));
+        planarToRgb24(chroma, w, h,
+                      {reinterpret_cast<const uint8_t *>(y.constData()), reinterpret_cast<const uint8_t *>(u.constData()),
+                       reinterpret_cast<const uint8_t *>(v.constData()), w, qMax(1, cw), qMax(1, cw)},
+                      reinterpret_cast<uint8_t *>(ours.data()), 3 * w, YcbcrMatrix(matrix));
+        setPixelSimd(widest);
+        auto sample = [&](const QByteArray &c, int line, int x) -> uint8_t {
+            const int row = (chroma == ChromaLayout::C420 ? line / 2 : line) * qMax(1, cw);
+            if (chroma == ChromaLayout::C444)
+                return uint8_t(c[row + x]);
+            const int j = x / 2;
+            if (cw == 0)
+                return 128;
+            if (j >= cw)
+                return uint8_t(c[row + cw - 1]);
+            if (chroma == ChromaLayout::C420 || !(x & 1) || j + 1 >= cw)
+                return uint8_t(c[row + j]);
+            return uint8_t((uint8_t(c[row + j]) >> 1) + (uint8_t(c[row + j + 1]) >> 1));
+        };
+        for (int line = 0; line < h; ++line)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t py = uint8_t(y[line * w + x]), pu = sample(u, line, x), pv = sample(v, line, x);
+                uint8_t *e = reinterpret_cast<uint8_t *>(expected.data()) + 3 * (line * w + x);
+                ycbcrToRgb(&py, &pu, &pv, e, e + 1, e + 2, YcbcrMatrix(matrix));
+            }
+        QVERIFY2(ours == expected, qPrintable(QStringLiteral("width %1").arg(w)));
     }
 }
 
