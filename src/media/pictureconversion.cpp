@@ -574,9 +574,23 @@ bool convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
         });
         break;
     }
-    case Route::Palette:
-        paletteToYuv444p(w, h, s, stride, source.colorTable(), y, u, v);
+    case Route::Palette: {
+        ColorTable table = source.colorTable();
+        const YcbcrMatrix matrix = destination.ycbcrMatrix();
+        if (matrix != YcbcrMatrix::Bt601) {
+            // The entries carry the BT.601 values their reader computed.
+            const ColorMatrix::Coefficients &m = ColorMatrix::coefficients(matrix);
+            QVector<ColorEntry> entries = table.entries();
+            for (ColorEntry &e : entries) {
+                e.y = ColorMatrix::rgbToY(m, e.r, e.g, e.b);
+                e.cb = ColorMatrix::rgbToCb(m, e.r, e.g, e.b);
+                e.cr = ColorMatrix::rgbToCr(m, e.r, e.g, e.b);
+            }
+            table.setEntries(entries);
+        }
+        paletteToYuv444p(w, h, s, stride, table, y, u, v);
         break;
+    }
     case Route::Mono:
         monoToYuv444p(w, h, s, stride, y, u, v);
         break;

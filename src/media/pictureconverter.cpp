@@ -288,27 +288,26 @@ bool PictureConverter::run(Picture &destination, const Picture &source, const QR
         qCWarning(lcPicture).noquote() << "PictureConverter: the planes do not hold the areas" << sourceArea << destArea;
         return false;
     }
-    uint8_t *const *src = in.data;
-    const int *srcStrides = in.strides;
-    if (!in.padded) {
-        if (!m_sourceScratch->prepare(in)) {
+    // Areas without room past their lines go through padded scratch memory.
+    auto place = [](const AreaPlanes &area, Scratch &scratch, uint8_t *const *&planes, const int *&strides) {
+        planes = area.data;
+        strides = area.strides;
+        if (area.padded)
+            return true;
+        if (!scratch.prepare(area)) {
             qCWarning(lcPicture).noquote() << "PictureConverter: out of memory";
             return false;
         }
+        planes = scratch.planes;
+        strides = scratch.strides;
+        return true;
+    };
+    uint8_t *const *src, *const *dst;
+    const int *srcStrides, *dstStrides;
+    if (!place(in, *m_sourceScratch, src, srcStrides) || !place(out, *m_destScratch, dst, dstStrides))
+        return false;
+    if (!in.padded)
         copyPlanes(in, in.data, in.strides, m_sourceScratch->planes, m_sourceScratch->strides);
-        src = m_sourceScratch->planes;
-        srcStrides = m_sourceScratch->strides;
-    }
-    uint8_t *const *dst = out.data;
-    const int *dstStrides = out.strides;
-    if (!out.padded) {
-        if (!m_destScratch->prepare(out)) {
-            qCWarning(lcPicture).noquote() << "PictureConverter: out of memory";
-            return false;
-        }
-        dst = m_destScratch->planes;
-        dstStrides = m_destScratch->strides;
-    }
     const int lines = sws_scale(m_context, src, srcStrides, 0, sourceArea.height(), dst, dstStrides);
     if (lines != destArea.height()) {
         qCWarning(lcPicture).noquote() << "PictureConverter: libswscale wrote" << lines << "of" << destArea.height()

@@ -119,10 +119,12 @@ private slots:
     void matroxAreaTallerThanItsFrameReadsNothing();
     void conversionsWithoutARouteFail_data();
     void conversionsWithoutARouteFail();
+    void converterFailureReachesTheCaller();
     void converterStaysInsideTheCallersPlanes_data();
     void converterStaysInsideTheCallersPlanes();
     void hdMaterialUsesBt709_data();
     void hdMaterialUsesBt709();
+    void hdPaletteUsesBt709();
     void singlePassRoutesEqualTheRouteThrough444_data();
     void singlePassRoutesEqualTheRouteThrough444();
 };
@@ -456,6 +458,23 @@ void TestPictureConversion::conversionsWithoutARouteFail()
     QCOMPARE(dst.wholeBuffer().toByteArray(), QByteArray(int(dst.wholeBuffer().size()), '\0'));
 }
 
+void TestPictureConversion::converterFailureReachesTheCaller()
+{
+    // A 16-bit RGB picture whose planes hold 2 of its 4 lines: libswscale's
+    // route refuses it, and scaleAndConvert says so instead of returning as if
+    // it had converted.
+    const Mem::BlockPtr block = Mem::Section::allocate(3 * 32 * 2);
+    const Mem::Section m = Mem::Section::whole(block);
+    const Picture src(PackingRgb16p, 1, 0, FrameGeometry::fromSize(16, 4), m.mid(0, 64), 32, m.mid(64, 64), 32,
+                      m.mid(128, 64), 32);
+    QVERIFY(!src.isNull());
+    OwnedPicture dst = make(PackingYuv444p, 16, 4);
+    Mem::Section(dst.wholeBuffer()).zero();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^PictureConverter: the planes do not hold the areas"));
+    QVERIFY(!scaleAndConvert(dst.picture(), src));
+    QCOMPARE(dst.wholeBuffer().toByteArray(), QByteArray(16 * 4 * 3, '\0'));
+}
+
 void TestPictureConversion::converterStaysInsideTheCallersPlanes_data()
 {
     QTest::addColumn<int>("source");
@@ -576,6 +595,25 @@ void TestPictureConversion::hdMaterialUsesBt709()
     const int diff = MediaOracle::maxDiff(reinterpret_cast<const uint8_t *>(ours.constData()),
                                           reinterpret_cast<const uint8_t *>(ref.bytes.constData()), size_t(ours.size()));
     QVERIFY2(diff <= 2, qPrintable(QStringLiteral("largest difference %1").arg(diff)));
+}
+
+void TestPictureConversion::hdPaletteUsesBt709()
+{
+    // Palette entries carry BT.601 values; an HD picture takes BT.709 ones.
+    const ColorTable table(8, {ColorEntry::fromRgb(255, 0, 0), ColorEntry::fromRgb(0, 255, 0)});
+    for (int width : {720, 1280}) {
+        const Mem::BlockPtr block = Mem::Section::allocate(quint32(width * 2));
+        Mem::Section(Mem::Section::whole(block)).zero(); // every pixel red
+        const Picture src(PackingRgbPal8, 1, 0, FrameGeometry::fromSize(width, 2), Mem::Section::whole(block), width,
+                          table);
+        OwnedPicture dst = make(PackingYuv444p, width, 2);
+        QVERIFY(Picture::convertTo(dst.picture(), src));
+        const ColorMatrix::Coefficients &m =
+            ColorMatrix::coefficients(width > 1024 ? YcbcrMatrix::Bt709 : YcbcrMatrix::Bt601);
+        QCOMPARE(int(at(dst.picture().plane(0), 1, width - 1)), int(ColorMatrix::rgbToY(m, 255, 0, 0)));
+        QCOMPARE(int(at(dst.picture().plane(2), 0, 3)), int(ColorMatrix::rgbToCr(m, 255, 0, 0)));
+    }
+    QVERIFY(ColorMatrix::rgbToY(ColorMatrix::Bt709, 255, 0, 0) != ColorMatrix::rgbToY(ColorMatrix::Bt601, 255, 0, 0));
 }
 
 enum SinglePass { ToRgb, ToUyvy, ToYuyv, ToImage };
