@@ -16,6 +16,8 @@ def item(token):
     if kind == 'u32': return struct.pack('>I', int(value))
     if kind == 'i64': return struct.pack('>q', int(value))
     if kind == 'bool': return struct.pack('>B', int(value))
+    if kind == 'f64': return struct.pack('>d', float(value))
+    if kind == 'raw': return bytes.fromhex(value)
     if kind == 'str':
         data = value.encode('utf-16-be')
         return struct.pack('>I', len(data)) + data

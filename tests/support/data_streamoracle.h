@@ -9,6 +9,8 @@ namespace TestSupport {
 //! Builds QDataStream bytes (big-endian, Qt 5 forms) with Python's struct module,
 //! independently of Qt. Each fixture is a list of items:
 //!   i8:N i16:N i32:N u32:N i64:N bool:0|1   numbers
+//!   f64:X                                  double (IEEE 754, 8 bytes)
+//!   raw:HEX                                bytes as they are, no count
 //!   str:TEXT  nullstr                      QString (UTF-16BE after a byte count)
 //!   bytes:HEX                              QByteArray (a byte count, then the bytes)
 //!   ipv4:A.B.C.D  nulladdr                 QHostAddress

@@ -1,0 +1,349 @@
+#include "clients/rpc/clientobject.h"
+
+#include "clients/rpc/clientobject_p.h"
+#include "clients/rpc/rpcsettings.h"
+
+#include <QAtomicInteger>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcQrpc, "qrpc", QtWarningMsg)
+
+namespace QRPC {
+
+namespace {
+
+constexpr int kNoTimeoutWait = 30000;
+constexpr int kWriteWait = 200;
+constexpr int kWaitForWrittenBelow = 1480;
+constexpr qint64 kReadChunk = 1 << 20;
+
+QAtomicInteger<quint32> requestCounter;
+
+//! 1, 2, ... up to INT_MAX and round again: never 0, which marks a server signal.
+qint32 nextRequestId()
+{
+    const quint32 n = requestCounter.fetchAndAddRelaxed(1u);
+    return qint32(n % quint32(std::numeric_limits<qint32>::max())) + 1;
+}
+
+} // namespace
+
+ClientObjectPrivate::ClientObjectPrivate(ClientObject *client) : q(client), reader(maxPayload())
+{
+    // Coarse timers may fire 5 % early or late: a minute's watch would slip by seconds.
+    pingTimer.setTimerType(Qt::PreciseTimer);
+    keepAliveTimer.setTimerType(Qt::PreciseTimer);
+}
+
+void ClientObjectPrivate::createSocket()
+{
+    socket = new QTcpSocket(q);
+    QObject::connect(socket, &QAbstractSocket::stateChanged, q, &ClientObject::stateChanged);
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, q, &ClientObject::error);
+}
+
+void ClientObjectPrivate::deleteSocket()
+{
+    if (!socket)
+        return;
+    // Later, not now: this may run from a slot the socket itself is emitting,
+    // or while a call waits inside the socket.
+    QTcpSocket *old = socket;
+    socket = nullptr;
+    old->disconnect(q);
+    old->abort();
+    old->deleteLater();
+}
+
+void ClientObjectPrivate::stopTimers()
+{
+    pingTimer.stop();
+    keepAliveTimer.stop();
+    QObject::disconnect(&pingTimer, &QTimer::timeout, q, nullptr);
+    QObject::disconnect(&keepAliveTimer, &QTimer::timeout, q, nullptr);
+    if (q->metaObject()->indexOfSignal("pingClient()") >= 0)
+        QObject::disconnect(q, SIGNAL(pingClient()), q, SLOT(onPingClient()));
+}
+
+void ClientObjectPrivate::receive()
+{
+    while (socket && socket->bytesAvailable() > 0) {
+        reader.append(socket->read(qMin(kReadChunk, socket->bytesAvailable())));
+        if (!fileBufferedPackets())
+            return;
+    }
+}
+
+bool ClientObjectPrivate::fileBufferedPackets()
+{
+    qint32 id = 0;
+    qint32 announced = 0;
+    QByteArray payload;
+    forever {
+        switch (reader.next(&id, &payload, &announced)) {
+        case PacketReader::NeedMore:
+            return true;
+        case PacketReader::Oversized:
+            qWarning() << "QRPC::ClientObject::dataReady - the server of" << q->interfaceName()
+                       << "announced a packet of" << announced << "bytes, more than the" << reader.maxPayload()
+                       << "allowed; disconnecting";
+            reader.clear();
+            socket->abort();
+            return false;
+        case PacketReader::Packet:
+            break;
+        }
+        if (id == 0) {
+            {
+                QMutexLocker lock(&mutex);
+                signalQueue.append(payload);
+            }
+            QMetaObject::invokeMethod(q, "slotHandleSignalPacket", Qt::QueuedConnection);
+        } else if (abandoned.remove(id)) {
+            qCDebug(lcQrpc) << "dropped the late reply to packet" << id;
+        } else if (pending.remove(id)) {
+            replies.insert(id, payload);
+        } else {
+            qWarning() << "QRPC::ClientObject::dataReady - dropped a reply to packet" << id
+                       << "that was never asked for";
+        }
+    }
+}
+
+ClientObject::ClientObject(QObject *parent) : QObject(parent), d(new ClientObjectPrivate(this)) {}
+
+ClientObject::~ClientObject()
+{
+    d->pingTimer.stop();
+    d->keepAliveTimer.stop();
+    delete d;
+}
+
+void ClientObject::startKeepAlive(int pingInterval, int keepAliveTimeout)
+{
+    // A zero interval would fire on every turn of the event loop.
+    d->pingTimer.setInterval(pingInterval);
+    d->keepAliveTimer.setInterval(keepAliveTimeout);
+    if (pingInterval > 0)
+        d->pingTimer.start();
+    if (keepAliveTimeout > 0)
+        d->keepAliveTimer.start();
+}
+
+void ClientObject::connectToServer(const QString &host, quint16 port)
+{
+    if (d->socket && d->socket->state() == QAbstractSocket::ConnectedState)
+        throw AlreadyConnectedException(QStringLiteral("Already connected to the server"));
+    if (!d->socket)
+        d->createSocket();
+    else
+        disconnect(d->socket, &QIODevice::readyRead, nullptr, nullptr);
+    // What the last connection left half-read is no start of this one's data.
+    d->reader.clear();
+    if (!d->maxPayloadFixed)
+        d->reader.setMaxPayload(maxPayload());
+
+    const int wait = d->timeout != 0 ? d->timeout : kNoTimeoutWait;
+    qCDebug(lcQrpc) << "connecting" << interfaceName() << "to" << host << port;
+    d->socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (!d->socket->waitForConnected(wait)) {
+        const QString message = d->socket->errorString();
+        d->deleteSocket();
+        throw ConnectFailedException(message);
+    }
+
+    const QByteArray name = interfaceName().toUtf8();
+    QByteArray handshake;
+    {
+        QDataStream out(&handshake, QIODevice::WriteOnly);
+        out << qint32(name.size());
+    }
+    handshake.append(name);
+    if (d->socket->write(handshake) != handshake.size() || !d->socket->waitForBytesWritten(kWriteWait))
+        throw FailedWriteException(QStringLiteral("failed to write handshake"));
+    if (!d->socket->waitForReadyRead(wait))
+        throw ConnectFailedException(QStringLiteral("Handshake timed out"));
+    if (d->socket->bytesAvailable() < 1)
+        throw ConnectFailedException(QStringLiteral("Handshake failed"));
+    char answer = 0;
+    if (d->socket->read(&answer, 1) != 1)
+        throw ConnectFailedException(QStringLiteral("Unknown handshake error"));
+    switch (answer) {
+    case 0:
+        break;
+    case 1:
+        throw ConnectFailedException(QStringLiteral("Failed to instantiate server object"));
+    case 2:
+        throw ConnectFailedException(QStringLiteral("Failed to get server object name"));
+    default:
+        throw ConnectFailedException(QStringLiteral("Unknown handshake error"));
+    }
+
+    connect(d->socket, &QIODevice::readyRead, this, &ClientObject::dataReady);
+    d->stopTimers();
+    if (d->pingTimer.interval() > 0)
+        d->pingTimer.start();
+    if (d->keepAliveTimer.interval() > 0)
+        d->keepAliveTimer.start();
+    connect(&d->pingTimer, &QTimer::timeout, this, &ClientObject::onPingServer);
+    connect(&d->keepAliveTimer, &QTimer::timeout, this, &ClientObject::keepAliveTimedOut);
+    // Every interface declares the server's ping as its signal 0.
+    if (metaObject()->indexOfSignal("pingClient()") >= 0)
+        connect(this, SIGNAL(pingClient()), this, SLOT(onPingClient()));
+    // Packets that came with the answer raise no further readyRead.
+    d->receive();
+}
+
+void ClientObject::disconnectFromServer()
+{
+    d->stopTimers();
+    if (d->socket) {
+        d->socket->disconnectFromHost();
+        d->deleteSocket();
+    }
+}
+
+void ClientObject::setTimeout(int milliseconds)
+{
+    d->timeout = milliseconds;
+}
+
+int ClientObject::timeout() const
+{
+    return d->timeout;
+}
+
+void ClientObject::setMaxPayload(qint32 bytes)
+{
+    d->maxPayloadFixed = true;
+    d->reader.setMaxPayload(bytes);
+}
+
+bool ClientObject::isConnected() const
+{
+    return d->socket && d->socket->state() == QAbstractSocket::ConnectedState;
+}
+
+qint32 ClientObject::sendPacket(const QByteArray &payload)
+{
+    if (!isConnected())
+        throw NotConnectedException(QStringLiteral("Not connected to the server"));
+    const qint32 id = nextRequestId();
+    QByteArray packet;
+    {
+        QDataStream out(&packet, QIODevice::WriteOnly);
+        out << id << payload;
+    }
+    d->pending.insert(id);
+    const QString sizeFailure = QStringLiteral("sendPacket: failed to write data of size %1").arg(payload.size());
+    if (d->socket->write(packet) != packet.size())
+        throw FailedWriteException(sizeFailure);
+    if (payload.size() < kWaitForWrittenBelow && !d->socket->waitForBytesWritten(kWriteWait))
+        throw FailedWriteException(sizeFailure);
+    if (d->socket->bytesToWrite() > 0 && !d->socket->flush())
+        throw FailedWriteException(QStringLiteral("sendPacket: failed to flush data"));
+    return id;
+}
+
+QByteArray ClientObject::waitForResponse(qint32 id)
+{
+    QElapsedTimer clock;
+    clock.start();
+    forever {
+        d->receive();
+        const auto it = d->replies.find(id);
+        if (it != d->replies.end()) {
+            const QByteArray payload = *it;
+            d->replies.erase(it);
+            return payload;
+        }
+        if (d->timeout != 0 && clock.elapsed() > d->timeout) {
+            d->pending.remove(id);
+            d->abandoned.insert(id);
+            throw TimeoutException(QStringLiteral("waitForResponse: timed out waiting for packet %1 (%2)")
+                                       .arg(id)
+                                       .arg(d->timeout));
+        }
+        if (!isConnected())
+            throw LostConnectionException(QStringLiteral("waitForResponse: lost connection to the server"));
+        const int wait = d->timeout != 0 ? int(qMax<qint64>(1, d->timeout - clock.elapsed())) : kNoTimeoutWait;
+        d->socket->waitForReadyRead(wait);
+    }
+}
+
+void ClientObject::pingServer() {}
+
+QByteArray ClientObject::roundTrip(qint32 operation, const QByteArray &request)
+{
+    const qint32 id = sendPacket(request);
+    qCDebug(lcQrpc) << "call" << interfaceName() << "operation" << operation << "packet" << id << "of"
+                    << request.size() << "bytes";
+    const QByteArray reply = waitForResponse(id);
+    qCDebug(lcQrpc) << "reply to packet" << id << "of" << reply.size() << "bytes";
+    return reply;
+}
+
+void ClientObject::throwMalformed(qint32 operation) const
+{
+    throw MalformedReplyException(QStringLiteral("%1: the reply to operation %2 ends before its values")
+                                      .arg(interfaceName())
+                                      .arg(operation));
+}
+
+bool ClientObject::signalReadFailed(QDataStream &stream, qint32 number) const
+{
+    if (stream.status() == QDataStream::Ok)
+        return false;
+    qWarning() << "QRPC::ClientObject::handleSignalPacket - signal" << number << "of" << interfaceName()
+               << "ends before its arguments; dropped";
+    return true;
+}
+
+void ClientObject::slotHandleSignalPacket()
+{
+    QList<QByteArray> queue;
+    {
+        QMutexLocker lock(&d->mutex);
+        queue.swap(d->signalQueue);
+    }
+    QPointer<ClientObject> self(this);
+    for (const QByteArray &payload : qAsConst(queue)) {
+        if (!self)
+            return;
+        handleSignalPacket(payload);
+    }
+}
+
+void ClientObject::dataReady()
+{
+    if (d->socket && d->socket->bytesAvailable() > 0)
+        d->receive();
+}
+
+void ClientObject::onPingClient()
+{
+    if (d->keepAliveTimer.isActive())
+        d->keepAliveTimer.start();
+    else
+        qWarning() << "ClientObject::onPingClient(): keep alive not enabled for this client" << this;
+}
+
+void ClientObject::onPingServer()
+{
+    if (!isConnected())
+        return;
+    QByteArray ping;
+    {
+        QDataStream out(&ping, QIODevice::WriteOnly);
+        out << qint32(0);
+    }
+    try {
+        waitForResponse(sendPacket(ping));
+    } catch (const Exception &e) {
+        qDebug() << "[ClientObject::onPingServer()]caught exception:" << e.typeName() << e.message();
+    }
+}
+
+} // namespace QRPC

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "clients/rpc/clientobject.h"
+#include "clients/rpc/packetreader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace QRPC {
+
+class ClientObject;
+
+//! The state of one client object; tests reach its timers through get().
+class ClientObjectPrivate
+{
+public:
+    explicit ClientObjectPrivate(ClientObject *q);
+
+    static ClientObjectPrivate *get(ClientObject *client) { return client->d; }
+
+    void createSocket();
+    void deleteSocket();
+    void stopTimers();
+    //! Reads what the socket holds, in bounded chunks, and files each packet.
+    void receive();
+    //! Files every whole packet of the buffer; false when the server was cut off.
+    bool fileBufferedPackets();
+
+    ClientObject *q;
+    QTcpSocket *socket = nullptr;
+    PacketReader reader;
+    QHash<qint32, QByteArray> replies;
+    QMutex mutex; //!< guards signalQueue only
+    QList<QByteArray> signalQueue;
+    QSet<qint32> abandoned;
+    QSet<qint32> pending; //!< sent, neither answered nor abandoned
+    int timeout = 0;
+    bool maxPayloadFixed = false;
+    QTimer pingTimer;
+    QTimer keepAliveTimer;
+};
+
+} // namespace QRPC

@@ -1,0 +1,62 @@
+#include "clients/rpc/packetreader.h"
+
+#include <QtEndian>
+
+namespace QRPC {
+
+namespace {
+constexpr int kHeaderSize = 8;
+}
+
+PacketReader::PacketReader(qint32 maxPayload) : m_maxPayload(qMax(0, maxPayload)) {}
+
+void PacketReader::setMaxPayload(qint32 maxPayload)
+{
+    m_maxPayload = qMax(0, maxPayload);
+}
+
+void PacketReader::append(const char *data, qint64 size)
+{
+    if (size <= 0)
+        return;
+    if (m_offset > 0 && m_offset * 2 >= m_buffer.size()) {
+        const int left = m_buffer.size() - m_offset;
+        m_bytesMoved += left;
+        m_buffer.remove(0, m_offset);
+        m_offset = 0;
+    }
+    m_buffer.append(data, int(size));
+}
+
+PacketReader::Result PacketReader::next(qint32 *id, QByteArray *payload, qint32 *announced)
+{
+    const qint64 available = buffered();
+    if (available < kHeaderSize)
+        return NeedMore;
+    const uchar *head = reinterpret_cast<const uchar *>(m_buffer.constData()) + m_offset;
+    const qint32 packetId = qFromBigEndian<qint32>(head);
+    const qint32 length = qFromBigEndian<qint32>(head + 4);
+    if (announced)
+        *announced = length;
+    if (length > m_maxPayload)
+        return Oversized;
+    const qint32 size = qMax(0, length);
+    if (available < qint64(kHeaderSize) + size)
+        return NeedMore;
+    *id = packetId;
+    *payload = m_buffer.mid(m_offset + kHeaderSize, size);
+    m_offset += kHeaderSize + size;
+    if (m_offset == m_buffer.size()) {
+        m_buffer.clear();
+        m_offset = 0;
+    }
+    return Packet;
+}
+
+void PacketReader::clear()
+{
+    m_buffer.clear();
+    m_offset = 0;
+}
+
+} // namespace QRPC

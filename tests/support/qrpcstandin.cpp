@@ -1,0 +1,294 @@
+#include "qrpcstandin.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+
+namespace TestSupport {
+
+class QrpcStandInWorker : public QObject
+{
+public:
+    QrpcStandInWorker() { m_thread.setObjectName(QStringLiteral("qrpc-standin")); }
+
+    void start()
+    {
+        moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_server = new QTcpServer(this);
+                QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+                m_server->listen(QHostAddress::LocalHost, 0);
+                QMutexLocker lock(&m_mutex);
+                m_port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    void stop()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                delete m_server;
+                m_server = nullptr;
+                moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr);
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        if (!m_socket)
+            return;
+        const int chunk = m_chunk > 0 ? m_chunk : qMax(1, bytes.size());
+        for (int at = 0; at < bytes.size(); at += chunk) {
+            m_socket->write(bytes.mid(at, chunk));
+            m_socket->flush();
+            m_socket->waitForBytesWritten(1000);
+        }
+    }
+
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            m_socket = socket;
+            m_buffer.clear();
+            m_handshakeDone = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                ++m_connections;
+            }
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void readFrom(QTcpSocket *socket)
+    {
+        if (socket != m_socket)
+            return;
+        m_buffer.append(socket->readAll());
+        if (!m_handshakeDone) {
+            if (m_buffer.size() < 4)
+                return;
+            QDataStream in(m_buffer);
+            qint32 length = 0;
+            in >> length;
+            if (length < 0 || m_buffer.size() < 4 + length)
+                return;
+            const QString name = QString::fromUtf8(m_buffer.mid(4, length));
+            m_buffer.remove(0, 4 + length);
+            m_handshakeDone = true;
+            int answer;
+            QByteArray after;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_names.append(name);
+                answer = m_handshakeAnswer;
+                after = m_afterHandshake;
+            }
+            if (answer >= 0)
+                write(QByteArray(1, char(answer)) + after);
+        }
+        while (m_buffer.size() >= 8) {
+            QDataStream in(m_buffer);
+            QrpcStandIn::Request request;
+            qint32 length = 0;
+            in >> request.id >> length;
+            if (m_buffer.size() < 8 + length)
+                return;
+            request.payload = m_buffer.mid(8, length);
+            m_buffer.remove(0, 8 + length);
+            QrpcStandIn::Handler handler;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_requests.append(request);
+                handler = m_handler;
+                m_requestsChanged.wakeAll();
+            }
+            answer(handler ? handler(request) : QrpcStandIn::Answer{QrpcStandIn::reply(request.id, {}), 0, false});
+        }
+    }
+
+    void answer(const QrpcStandIn::Answer &answer)
+    {
+        QPointer<QTcpSocket> socket = m_socket;
+        auto deliver = [this, socket, answer] {
+            if (!socket || socket != m_socket)
+                return;
+            write(answer.bytes);
+            if (answer.drop)
+                socket->disconnectFromHost();
+        };
+        if (answer.delayMs > 0)
+            QTimer::singleShot(answer.delayMs, this, deliver);
+        else
+            deliver();
+    }
+
+    QThread m_thread;
+    QTcpServer *m_server = nullptr;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_buffer;
+    bool m_handshakeDone = false;
+    int m_chunk = 0;
+
+    mutable QMutex m_mutex; // guards what the test thread reads and sets
+    mutable QWaitCondition m_requestsChanged;
+    quint16 m_port = 0;
+    int m_handshakeAnswer = 0;
+    QByteArray m_afterHandshake;
+    QrpcStandIn::Handler m_handler;
+    QStringList m_names;
+    QList<QrpcStandIn::Request> m_requests;
+    int m_connections = 0;
+};
+
+qint32 QrpcStandIn::Request::operation() const
+{
+    if (payload.size() < 4)
+        return -1;
+    QDataStream in(payload);
+    qint32 number = -1;
+    in >> number;
+    return number;
+}
+
+QrpcStandIn::QrpcStandIn() : m_worker(new QrpcStandInWorker)
+{
+    m_worker->start();
+}
+
+QrpcStandIn::~QrpcStandIn()
+{
+    m_worker->stop();
+    delete m_worker;
+}
+
+quint16 QrpcStandIn::port() const
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    return m_worker->m_port;
+}
+
+void QrpcStandIn::setHandshakeAnswer(int answer)
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    m_worker->m_handshakeAnswer = answer;
+}
+
+void QrpcStandIn::setAfterHandshake(const QByteArray &bytes)
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    m_worker->m_afterHandshake = bytes;
+}
+
+void QrpcStandIn::setHandler(const Handler &handler)
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    m_worker->m_handler = handler;
+}
+
+void QrpcStandIn::setChunkSize(int bytes)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this, bytes] { m_worker->m_chunk = bytes; }, Qt::BlockingQueuedConnection);
+}
+
+QStringList QrpcStandIn::interfaceNames() const
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    return m_worker->m_names;
+}
+
+QList<QrpcStandIn::Request> QrpcStandIn::requests() const
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    return m_worker->m_requests;
+}
+
+bool QrpcStandIn::waitForRequests(int count, int timeoutMs) const
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_worker->m_requests.size() < count) {
+        if (!m_worker->m_requestsChanged.wait(&m_worker->m_mutex, deadline))
+            return m_worker->m_requests.size() >= count;
+    }
+    return true;
+}
+
+int QrpcStandIn::connections() const
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    return m_worker->m_connections;
+}
+
+void QrpcStandIn::send(const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this, bytes] { m_worker->write(bytes); }, Qt::BlockingQueuedConnection);
+}
+
+void QrpcStandIn::dropConnection()
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this] {
+            if (m_worker->m_socket)
+                m_worker->m_socket->disconnectFromHost();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+QByteArray QrpcStandIn::packet(qint32 id, const QByteArray &payload)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << id << payload;
+    return bytes;
+}
+
+QByteArray QrpcStandIn::reply(qint32 id, const QByteArray &body, qint16 status)
+{
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << status;
+    }
+    return packet(id, payload + body);
+}
+
+QByteArray QrpcStandIn::exceptionReply(qint32 id, const QString &typeName, const QString &message)
+{
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out << typeName << message;
+    }
+    return reply(id, body, 1);
+}
+
+QByteArray QrpcStandIn::operation(qint32 number)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << number;
+    return bytes;
+}
+
+} // namespace TestSupport

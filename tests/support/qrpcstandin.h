@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace TestSupport {
+
+class QrpcStandInWorker;
+
+//! A QRPC server on 127.0.0.1 (a free port) that runs on a thread of its own, so
+//! that a client blocking in a call on the test's thread still gets answers. It
+//! answers the handshake, records every request and answers each through a
+//! scripted handler: whole packets, late, in small pieces, several coalesced,
+//! malformed, or by dropping the connection. The test can push signal packets
+//! or any bytes at any time.
+class QrpcStandIn
+{
+public:
+    struct Request
+    {
+        qint32 id = 0;
+        QByteArray payload;
+        //! The operation number at the start of the payload (-1 when shorter).
+        qint32 operation() const;
+    };
+
+    struct Answer
+    {
+        QByteArray bytes;   //!< written as they are: whole packets, pieces of them or junk
+        int delayMs = 0;    //!< written this much later
+        bool drop = false;  //!< close the connection after writing the bytes
+    };
+
+    using Handler = std::function<Answer(const Request &)>;
+
+    QrpcStandIn();
+    ~QrpcStandIn();
+    QrpcStandIn(const QrpcStandIn &) = delete;
+    QrpcStandIn &operator=(const QrpcStandIn &) = delete;
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const;
+
+    //! The byte that answers a handshake; -1 sends none.
+    void setHandshakeAnswer(int answer);
+    //! Bytes sent right after the handshake answer, in the same write.
+    void setAfterHandshake(const QByteArray &bytes);
+    //! By default every request gets status 0 and no result.
+    void setHandler(const Handler &handler);
+    //! Writes are cut into pieces of this many bytes, each flushed alone (0: whole).
+    void setChunkSize(int bytes);
+
+    QStringList interfaceNames() const;
+    QList<Request> requests() const;
+    //! Waits (on a condition, not a sleep) until the server has seen \a count requests.
+    bool waitForRequests(int count, int timeoutMs = 10000) const;
+    int connections() const;
+
+    //! Writes bytes to the current connection and returns when they are written.
+    void send(const QByteArray &bytes);
+    //! Closes the current connection.
+    void dropConnection();
+
+    static QByteArray packet(qint32 id, const QByteArray &payload);
+    //! A reply packet: the status, then the body.
+    static QByteArray reply(qint32 id, const QByteArray &body, qint16 status = 0);
+    static QByteArray exceptionReply(qint32 id, const QString &typeName, const QString &message);
+    //! A signal packet (id 0).
+    static QByteArray signal(const QByteArray &payload) { return packet(0, payload); }
+    //! A request payload: the operation number.
+    static QByteArray operation(qint32 number);
+
+private:
+    QrpcStandInWorker *m_worker;
+};
+
+} // namespace TestSupport
