@@ -20,6 +20,8 @@ PACKAGES=(
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
   # the free fonts compiled into the widget style
   fonts-liberation
+  # broadcast datagrams are unpacked with zlib directly
+  zlib1g-dev
 )
 
 missing=()
