@@ -86,7 +86,7 @@ QVariant JobOutputData::toJSON(int flags) const
     if (frameRate.isValid())
         map.insert(QStringLiteral("frame_rate"), frameRate.toRationalString());
     if (hasAudioChannels)
-        map.insert(QStringLiteral("audio_channels"), Util::bitArrayToString(audioChannels));
+        map.insert(QStringLiteral("audio_channels"), Util::bitArrayToIndexString(audioChannels));
     if (hasCaptureData)
         map.insert(QStringLiteral("capture_data"), captureData);
     if (!clipName.isEmpty())

@@ -33,7 +33,7 @@ void TestAafKelmDescription::readsTheReply()
         { "subclips", QVariantList{ QVariantMap{ { "clip", "nowhere" } } } } };
     AafKelmDescription description;
     QVERIFY(description.fromVariant(reply));
-    QCOMPARE(description.editRate(), Media::FrameRate(25, 1));
+    QCOMPARE(description.editRate(), Media::FrameRate(25, 1, false));
     QCOMPARE(description.clips().size(), 1);
     const AafKelmClip *read = description.clips().first();
     QCOMPARE(read->metadata.value("Reel"), QStringLiteral("4"));

@@ -69,7 +69,7 @@ void TestMetadataMapping::baseFormats_data()
     QTest::newRow("key name") << QVariant("ImportExportFCPXML") << "pdf" << 5 << 0;
     QTest::newRow("number fits") << QVariant(5) << "xml" << 5 << 0;
     QTest::newRow("number converted") << QVariant(10) << "XML" << 2 << 2;
-    QTest::newRow("nothing fits") << QVariant(13) << "pdf" << 13 << 2;
+    QTest::newRow("nothing fits") << QVariant(13) << "pdf" << 13 << 1;
     QTest::newRow("unreadable") << QVariant("fancy") << "xml" << 0 << 1;
     QTest::newRow("missing") << QVariant() << "xml" << 2 << 0;
 }

@@ -16,7 +16,7 @@ QStringList fieldsOf(const SearchNode &node)
 {
     QStringList fields;
     for (const Filter &filter : node.filters)
-        fields << filter.toJSON(1).toMap().value("fixed_field").toString();
+        fields << filter.toJSON(1).toMap().value("field").toMap().value("fixed_field").toString();
     return fields;
 }
 

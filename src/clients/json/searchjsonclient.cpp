@@ -55,8 +55,11 @@ ResultPage JSONClient::createCachedSearch(const Description &description)
         return ResultPage();
     const QVariantMap map = fromDataStream(reply, accept).toMap();
     ResultPage page;
-    page.total = int(Util::variantToBoundedInteger(map.value(QStringLiteral("results")), 0,
-                                                   std::numeric_limits<qint32>::max(), 0));
+    // A count that is no number or does not fit is no count at all.
+    qint64 total = 0;
+    if (Util::variantToInteger(map.value(QStringLiteral("results")), total) && total > 0
+        && total <= std::numeric_limits<qint32>::max())
+        page.total = int(total);
     if (page.total > 0)
         page.cacheId = QUuid(map.value(QStringLiteral("cache_id")).toString());
     return page;

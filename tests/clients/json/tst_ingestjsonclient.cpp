@@ -159,7 +159,7 @@ void TestIngestJSONClient::jobCalls()
     if (call == QLatin1String("start")) {
         got = client.startJob(job);
     } else if (call == QLatin1String("chunk")) {
-        got = client.chunkJob(job, Media::Timecode(1, 0, 0, 0, Media::FrameRate(25, 1)));
+        got = client.chunkJob(job, Media::Timecode(1, 0, 0, 0, Media::FrameRate(25, 1, false)));
     } else if (call == QLatin1String("chunk-now")) {
         got = client.chunkJob(job, Media::Timecode());
     } else if (call == QLatin1String("get")) {
@@ -244,7 +244,10 @@ void TestIngestJSONClient::captureCalls()
                  QVariant(QVariantMap{ { "job-uuid", job.toString() } }));
     }
     QCOMPARE(got, result);
-    QVERIFY2(Util::JSONClient::lastError().startsWith(error), qPrintable(Util::JSONClient::lastError()));
+    if (error.isEmpty())
+        QVERIFY2(!Util::JSONClient::hasError(), qPrintable(Util::JSONClient::lastError()));
+    else
+        QVERIFY2(Util::JSONClient::lastError().startsWith(error), qPrintable(Util::JSONClient::lastError()));
     QCOMPARE(m_server.requests().size(), 1); // capture calls are never repeated
     QVERIFY(!m_server.requests().first().target.startsWith("/ingest"));
 }

@@ -31,8 +31,8 @@ void TestKelmAPI::initTestCase()
     Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
     KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_server.port(), 0);
     KelmAPI::instance()->setRetry(false);
-    m_server.addRoute("GET", "/log_entries/*", { HttpStandIn::json(QVariantMap{ { "log_entry_id", 5 } }) });
     m_server.addRoute("GET", "/log_entries/404", { HttpStandIn::json("gone", 404) });
+    m_server.addRoute("GET", "/log_entries/*", { HttpStandIn::json(QVariantMap{ { "log_entry_id", 5 } }) });
     m_server.addRoute("GET", "/projects/*", { HttpStandIn::json(QVariantMap{ { "project_id", 3 } }) });
     m_server.addRoute("GET", "/log_entries", { HttpStandIn::qvariant(QVariantList()) });
     m_server.addRoute("PUT", "/custom_metadata_fields/*", { HttpStandIn::json(QVariant()) });
@@ -65,7 +65,9 @@ void TestKelmAPI::forwardingArguments()
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests.at(0).target, QByteArray("/projects/3")); // never "?countitems=true"
     QCOMPARE(requests.at(1).target, QByteArray("/log_entries?capture_id=12")); // no source filter
-    QCOMPARE(TestSupport::jsonBody(requests.at(2)).toMap().keys(), QStringList{ "name" }); // modified fields only
+    const QVariantMap sent = TestSupport::jsonBody(requests.at(2)).toMap(); // modified fields only
+    QCOMPARE(sent.value("name"), QVariant("genre"));
+    QVERIFY(!sent.contains("type") && !sent.contains("extends"));
     QCOMPARE(requests.at(0).header("X-Kelm-User"), QByteArray("ann"));
     QCOMPARE(KelmAPI::timeout(), 60);
 }

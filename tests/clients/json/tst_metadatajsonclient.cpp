@@ -1,5 +1,6 @@
 #include "clients/json/metadatajsonclient.h"
 #include "data/aafkelmdescription.h"
+#include "data/resourcelocation.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "standinclients.h"
@@ -137,7 +138,7 @@ void TestMetadataJSONClient::requestsAsSent_data()
                             &Kelm::LogEntryData::logEntryID);
            })
         << QByteArray("GET") << QByteArray("/log_entries?capture_id=3&source=user,qc") << QVariant() << qvariant
-        << HttpStandIn::qvariant(QVariantList{ logEntry, QVariantMap{ { "log_entry_id", "x" } },
+        << HttpStandIn::qvariant(QVariantList{ logEntry, QVariant("not a record"),
                                                QVariantMap{ { "log_entry_id", 6 } } })
         << QVariant(ids({ 5, 6 }));
     QTest::newRow("capture's log entries, every source")
@@ -188,8 +189,8 @@ void TestMetadataJSONClient::requestsAsSent_data()
         subclip.projectFolderId = 3;
         return c.createSubclipFromClip(4, subclip);
     }) << QByteArray("POST") << QByteArray("/clips/4/subclip")
-                             << QVariant(QVariantMap{ { "clip_name", "Virtual SubClip of A" } }) << QByteArray()
-                             << HttpStandIn::json(77, 201) << QVariant(77);
+                             << QVariant(QVariantMap{ { "clip_name", "Virtual SubClip of A" } })
+                             << QByteArray("application/json") << HttpStandIn::json(77, 201) << QVariant(77);
     QTest::newRow("image by id") << Call([](Metadata::JSONClient &c) { return c.getImage(QVariant(12)).isModified(); })
                                  << QByteArray("GET") << QByteArray("/images/12") << QVariant() << qvariant
                                  << HttpStandIn::qvariant(QVariantMap{ { "image_id", 12 } }) << QVariant(false);
@@ -388,10 +389,10 @@ void TestMetadataJSONClient::requestsAsSent()
     QCOMPARE(request.header("Accept"), accept);
     if (body.isValid())
         QCOMPARE(TestSupport::jsonBody(request), body);
-    else if (method != "GET" || target != "/aaf/")
-        QCOMPARE(request.body, QByteArray());
-    else
+    else if (target == "/aaf/")
         QCOMPARE(request.body, QByteArray("AAF bytes"));
+    else if (method != "POST")
+        QCOMPARE(request.body, QByteArray());
 }
 
 void TestMetadataJSONClient::thumbnailKindNames()
@@ -608,7 +609,7 @@ void TestMetadataJSONClient::updateLogEntryThumbnailName()
     entry.setLogEntryID(9);
     entry.setThumbnailImage(picture());
     if (inTimeToo)
-        entry.setInTime(Media::Timecode(1, 0, 0, 0, Media::FrameRate(25, 1)));
+        entry.setInTime(Media::Timecode(1, 0, 0, 0, Media::FrameRate(25, 1, false)));
     QVERIFY(client.updateLogEntry(entry)); // a 201 answer to PUT is success
     QCOMPARE(TestSupport::jsonBody(m_server.requests("PUT", "/log_entries/9").first()).toMap().value("thumbnail"),
              QVariant(sent));

@@ -19,7 +19,7 @@ namespace {
 
 const QUuid siteId("{51e00000-0000-4000-8000-000000000001}");
 
-Kelm::SiteData site()
+Kelm::SiteData northSite()
 {
     Kelm::SiteData data;
     data.fromJSON(QVariantMap{ { "site_id", 2 }, { "uuid", siteId.toString() }, { "name", "North" } });
@@ -35,7 +35,7 @@ QVariantMap packet(const QString &ip, const QUuid &host)
 class StandInSite : public ServiceMonitorSite
 {
 public:
-    StandInSite(ServiceMonitor *owner, quint16 port) : ServiceMonitorSite(owner, site()), m_port(port) {}
+    StandInSite(ServiceMonitor *owner, quint16 port) : ServiceMonitorSite(owner, northSite()), m_port(port) {}
 
 protected:
     std::unique_ptr<Daemon::JSONClient> makeClient() const override
@@ -172,7 +172,7 @@ void TestServiceMonitorSite::pollingDisabled()
     Settings::instance()->setValue(Settings::Key("site/poll-interval"), 0, Settings::SessionStore);
     ServiceMonitor owner(ServiceMonitor::NoPrimary);
     MessageLog log;
-    ServiceMonitorSite monitor(&owner, site());
+    ServiceMonitorSite monitor(&owner, northSite());
     monitor.start();
     QCOMPARE(log.debugs().filter("polling is disabled").size(), 2);
     QVERIFY(log.contains(QtDebugMsg, "ServiceMonitorSite(North)"));
@@ -185,7 +185,7 @@ void TestServiceMonitorSite::reloadMonitors()
     ServiceMonitor owner(ServiceMonitor::NoPrimary);
     owner.reloadMonitors();
     QVERIFY(owner.watchedSites().isEmpty());
-    owner.setSites({ site() });
+    owner.setSites({ northSite() });
     owner.reloadMonitors();
     owner.reloadMonitors();
     QCOMPARE(owner.watchedSites(), QList<QUuid>{ siteId });

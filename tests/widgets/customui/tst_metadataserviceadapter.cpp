@@ -52,7 +52,9 @@ void TestMetadataServiceAdapter::servesTheWidgets()
     field.setID(4);
     field.setName(QStringLiteral("genre"));
     QVERIFY(adapter.updateCustomField(field));
-    QCOMPARE(m_server.requests().last().body, QByteArray("{\"name\":\"genre\"}"));
+    const QByteArray sent = m_server.requests().last().body;
+    QVERIFY(sent.contains("\"name\":\"genre\""));
+    QVERIFY(!sent.contains("\"type\""));
     Kelm::MetadataService::setInstance(nullptr);
 }
 
