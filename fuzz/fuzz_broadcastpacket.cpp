@@ -1,3 +1,4 @@
+// fuzz-libs: kelm_services
 // Reads host daemon announcements as they arrive over UDP. The first byte picks
 // the form: 0 takes the rest as the datagram itself (length, then zlib stream);
 // any other value compresses the rest first, so the JSON and packet readers see
