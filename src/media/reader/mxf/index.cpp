@@ -14,6 +14,17 @@ namespace Mxf {
 
 namespace {
 
+// Clip-wrapped essence holds one element; some writers still list several
+// delta entries for it, every one at the element's start.
+bool onlyOneElement(const QList<DeltaEntry> &entries)
+{
+    for (const DeltaEntry &entry : entries) {
+        if (entry.slice != 0 || entry.elementDelta != 0)
+            return false;
+    }
+    return true;
+}
+
 constexpr qint64 MaxFrames = std::numeric_limits<qint32>::max();
 
 qint32 toFrameCount(qint64 count)
@@ -70,7 +81,7 @@ bool Index::build()
     const IndexTableSegment &first = m_segments.first();
     if (m_hasExtraEssenceOffset && first.editUnitByteCount() != 0)
         m_partitions->addEssenceOffset(m_extraEssenceOffset);
-    if (first.deltaEntries().isEmpty())
+    if (first.deltaEntries().isEmpty() || (m_mode == ClipWrapped && onlyOneElement(first.deltaEntries())))
         m_layout = std::make_unique<SingleComponentEditUnitLayout>();
     else
         m_layout = std::make_unique<IndexedEditUnitLayout>(first.deltaEntries());

@@ -1,5 +1,6 @@
 #include "media/reader/mxf/mxfencoding.h"
 
+#include "media/encodings.h"
 #include "media/reader/mxf/detailsreader.h"
 #include "media/reader/mxf/picturecoding.h"
 #include "media/reader/mxf/videoessencedescriptor.h"
@@ -108,12 +109,14 @@ const Row table24[] = {
     {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    // The 12-bit rows come first and ask for that depth: behind the 10-bit
+    // rows, which ask for none, they could never be chosen.
+    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
     {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 0, 0},
     {C::Arriraw, "arri_raw", 0, 0, 0, 0},
     {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
     {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
@@ -232,12 +235,14 @@ const Row table25[] = {
     {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    // The 12-bit rows come first and ask for that depth: behind the 10-bit
+    // rows, which ask for none, they could never be chosen.
+    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
     {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 0, 0},
     {C::AvidH263Proxy, "mpeg4", 2750, 0, 0, 0},
     {C::Arriraw, "arri_raw", 0, 0, 0, 0},
     {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
@@ -356,12 +361,14 @@ const Row table30[] = {
     {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    // The 12-bit rows come first and ask for that depth: behind the 10-bit
+    // rows, which ask for none, they could never be chosen.
+    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
     {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 0, 0},
     {C::AvidH263Proxy, "mpeg4", 2751, 0, 0, 0},
     {C::Arriraw, "arri_raw", 0, 0, 0, 0},
     {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
@@ -423,12 +430,14 @@ const Row table50[] = {
     {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    // The 12-bit rows come first and ask for that depth: behind the 10-bit
+    // rows, which ask for none, they could never be chosen.
+    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
     {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 0, 0},
     {C::Arriraw, "arri_raw", 0, 0, 0, 0},
     {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
     {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
@@ -495,12 +504,14 @@ const Row table60[] = {
     {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
     {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    // The 12-bit rows come first and ask for that depth: behind the 10-bit
+    // rows, which ask for none, they could never be chosen.
+    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
     {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
     {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 0, 0},
     {C::Arriraw, "arri_raw", 0, 0, 0, 0},
     {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
     {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
@@ -510,21 +521,34 @@ const Row table60[] = {
     {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
 };
 
+struct Known
+{
+    QHash<QString, Encoding> byName;
+    QHash<qint32, Encoding> byId;
+};
+
 Encoding registered(const char *name, qint32 id)
 {
-    static const QHash<QString, Encoding> byName = [] {
-        QHash<QString, Encoding> map;
+    static const Known known = [] {
+        Known k;
+        // The encodings that only a factory makes (JPEG 2000, ARRIRAW, the
+        // MPEG-4 proxies, ...)...
+#define KELM_MXF_FACTORY_ENCODING(factory, id)                                                                         \
+    k.byName.insert(Encodings::factory().internalName(), Encodings::factory());                                        \
+    k.byId.insert(id, Encodings::factory());
+        KELM_ENCODING_FACTORIES(KELM_MXF_FACTORY_ENCODING)
+#undef KELM_MXF_FACTORY_ENCODING
+        // ...give way to the registry, whose first registration of a name wins.
         const QList<Encoding> all = Encoding::all();
-        // The first registration of a name wins.
-        for (int i = all.size() - 1; i >= 0; --i)
-            map.insert(all.at(i).internalName(), all.at(i));
-        return map;
+        for (int i = all.size() - 1; i >= 0; --i) {
+            k.byName.insert(all.at(i).internalName(), all.at(i));
+            k.byId.insert(all.at(i).id(), all.at(i));
+        }
+        return k;
     }();
-    if (id != 0)
-        return Encoding::fromId(id);
-    const Encoding encoding = byName.value(QString::fromLatin1(name));
+    const Encoding encoding = id != 0 ? known.byId.value(id) : known.byName.value(QString::fromLatin1(name));
     if (encoding.isNull())
-        qWarning() << "MxfEncoding: no registered encoding" << name;
+        qWarning() << "MxfEncoding: no registered encoding" << name << id;
     return encoding;
 }
 
