@@ -24,6 +24,8 @@ PACKAGES=(
   ca-certificates
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
+  # the MXF benchmark sets the reader beside mediainfo
+  mediainfo
   # the free fonts compiled into the widget style
   fonts-liberation
   # broadcast datagrams are unpacked with zlib directly

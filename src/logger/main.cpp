@@ -1,3 +1,4 @@
+#include "media/reader/mxf/registermxfcontainers.h"
 #include "util/application.h"
 #include "util/settings.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     if (app.init())
         return app.exitStatus();
     app.applyLocaleSettings();
+    // The reading framework opens MXF clips through the MXF containers.
+    Media::registerMxfContainers();
     // Until the main window exists the run ends here; the settings are
     // written out as at the end of every run.
     Settings::instance()->shutdown();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "media/packet.h"
+
+#include <QByteArray>
+
+namespace Media {
+
+//! A packet that owns the bytes a reader read into a QByteArray (MXF and
+//! camera-raw essence). Zero bytes follow the data, as decoders may read a
+//! little past the end.
+class ByteArrayPacket : public AbstractPacket
+{
+public:
+    explicit ByteArrayPacket(const QByteArray &bytes);
+    ~ByteArrayPacket() override;
+    ByteArrayPacket(const ByteArrayPacket &) = delete;
+    ByteArrayPacket &operator=(const ByteArrayPacket &) = delete;
+
+    //! A view of exactly the bytes given; null for an empty packet.
+    Mem::Section data() const override { return m_section; }
+    int size() const { return m_size; }
+
+private:
+    QByteArray m_bytes;
+    int m_size;
+    Mem::BlockPtr m_block;
+    Mem::Section m_section;
+};
+
+} // namespace Media

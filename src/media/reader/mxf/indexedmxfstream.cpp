@@ -1,0 +1,109 @@
+#include "media/reader/mxf/indexedmxfstream.h"
+
+#include "media/reader/bytearraypacket.h"
+#include "media/reader/mxf/packetreader.h"
+#include "media/reader/streampacketbuffer.h"
+
+#include <QDebug>
+
+namespace Media {
+
+IndexedMxfStream::IndexedMxfStream(Mxf::PacketReader *reader, int component)
+    : m_reader(reader)
+    , m_component(component)
+    , m_buffer(std::make_unique<StreamPacketBuffer>())
+{
+    m_buffer->setMaxPacketCount(MaxBufferedPackets);
+}
+
+IndexedMxfStream::~IndexedMxfStream() = default;
+
+int IndexedMxfStream::endIndex() const
+{
+    return m_reader ? m_reader->frameCount() : 0;
+}
+
+int IndexedMxfStream::streamFrameCount() const
+{
+    return (m_reader ? m_reader->frameCount() : 0) - m_startOffset;
+}
+
+Mem::Section IndexedMxfStream::nextData()
+{
+    while (!m_buffer->hasPacket()) {
+        if (!m_reader || m_nextIndex >= endIndex())
+            return Mem::Section();
+        const QByteArray bytes = m_reader->readPacket(m_component, m_nextIndex);
+        if (bytes.isEmpty()) {
+            qWarning() << "IndexedMxfStream: failed to read packet" << m_component << m_nextIndex;
+            return Mem::Section();
+        }
+        m_buffer->append(std::make_unique<ByteArrayPacket>(bytes));
+        ++m_nextIndex;
+    }
+    return m_buffer->nextPacket();
+}
+
+void IndexedMxfStream::consumeData(int bytes)
+{
+    m_buffer->consume(bytes);
+}
+
+void IndexedMxfStream::restartAt(int index)
+{
+    m_nextIndex = index;
+    m_buffer->reset(index);
+}
+
+bool IndexedMxfStream::seekToFrame(int frame)
+{
+    const qint64 unit = qint64(frame) + m_startOffset;
+    if (unit < 0 || unit >= (m_reader ? m_reader->frameCount() : 0))
+        return false;
+    restartAt(int(unit));
+    return true;
+}
+
+std::optional<int> IndexedMxfStream::gopStartToDecode(int frame) const
+{
+    if (!m_reader || !m_reader->isIndexed())
+        return frame;
+    const qint64 start = qint64(frame) + m_startOffset;
+    const qint64 lower = qMax<qint64>(start - 60, 0);
+    int found = 0;
+    for (qint64 i = start; i >= lower; --i) {
+        if (m_reader->isKeyFrame(int(i))) {
+            ++found;
+            if ((found == 1 && i == 0) || found == 2)
+                return int(i - m_startOffset);
+        }
+    }
+    return std::nullopt;
+}
+
+int IndexedMxfStream::gopStartAtOrAfter(int frame) const
+{
+    if (!m_reader || !m_reader->isIndexed())
+        return frame;
+    const qint64 start = qint64(frame) + m_startOffset;
+    const qint64 end = qMin<qint64>(m_reader->frameCount(), start + 30);
+    for (qint64 i = start; i < end; ++i) {
+        if (m_reader->isKeyFrame(int(i)))
+            return int(i - m_startOffset);
+    }
+    return m_reader->frameCount() - m_startOffset;
+}
+
+int IndexedMxfStream::displayOffset(int frame) const
+{
+    if (!m_reader || !m_reader->isIndexed())
+        return 0;
+    return m_reader->displayOffset(int(qBound<qint64>(INT_MIN, qint64(frame) + m_startOffset, INT_MAX)));
+}
+
+Mem::Section IndexedMxfStream::packetOf(int frame) const
+{
+    return m_buffer->packetAt(int(qBound<qint64>(INT_MIN, qint64(frame) + m_startOffset, INT_MAX)));
+}
+
+} // namespace Media

@@ -1,0 +1,311 @@
+#include "media/reader/audiostream.h"
+#include "media/reader/containerchoice.h"
+#include "media/reader/mxf/mxfcontainer.h"
+#include "media/reader/mxf/opatomcontainer.h"
+#include "media/reader/mxf/opsonycustomcontainer.h"
+#include "media/reader/mxf/registermxfcontainers.h"
+#include "media/reader/videostream.h"
+#include "support/mediafixtures.h"
+#include "support/messagelog.h"
+#include "support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Media::MxfContainer;
+using Media::OpenSpec;
+namespace Fixtures = TestSupport::MediaFixtures;
+
+namespace {
+
+// 0.12 s: three frames at 25 fps, enough for a long group of pictures to
+// show frames that are not key frames.
+constexpr double Seconds = 0.12;
+
+QStringList hd(const QStringList &options)
+{
+    return QStringList{"-vf", "scale=1920:1080", "-pix_fmt", "yuv422p"} + options;
+}
+
+QStringList sd(const QStringList &options)
+{
+    return QStringList{"-vf", "scale=720:576,setfield=tff"} + options;
+}
+
+QStringList withTone(const QStringList &options)
+{
+    return QStringList{"-map", "0:v", "-map", "1:a", "-ar", "48000"} + options;
+}
+
+const QList<Fixtures::Output> &outputs()
+{
+    static const QList<Fixtures::Output> list = {
+        {"dnxhd.mxf", withTone(hd({"-c:v", "dnxhd", "-b:v", "36M", "-c:a", "pcm_s16le", "-f", "mxf"}))},
+        {"dnxhr.mxf", Fixtures::video({"-vf", "scale=640:360", "-pix_fmt", "yuv422p", "-c:v", "dnxhd", "-profile:v",
+                                       "dnxhr_lb", "-f", "mxf"})},
+        {"dv.mxf", withTone({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le",
+                             "-f", "mxf"})},
+        {"mpeg2.mxf", withTone(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g", "12", "-bf", "2",
+                                   "-c:a", "pcm_s24le", "-timecode", "10:00:00:00", "-f", "mxf"}))},
+        {"d10.mxf", withTone({"-vf", "scale=720:608", "-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M",
+                              "-minrate", "50M", "-maxrate", "50M", "-bufsize", "2000000", "-rc_init_occupancy",
+                              "2000000", "-g", "1", "-flags", "+ildct+ilme", "-top", "1", "-dc", "10", "-intra_vlc",
+                              "1", "-non_linear_quant", "1", "-qmin", "1", "-qmax", "3", "-ps", "1",
+                              "-rc_max_vbv_use", "1", "-rc_min_vbv_use", "1", "-c:a", "pcm_s16le", "-f", "mxf_d10"})},
+        {"atom-video.mxf", Fixtures::video({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
+                                            "-timecode", "01:02:03:04", "-f", "mxf_opatom"})},
+        {"atom-audio.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
+    };
+    return list;
+}
+
+struct Probe
+{
+    int videoPackets = 0;
+    QList<bool> keyFrames;
+    QStringList packetMd5s;
+    QString frameRate;
+    QString timecode;
+    int audioStreams = 0;
+    QString sampleRate;
+    QString channels;
+    QString audioDuration;
+};
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QByteArray out, err;
+    if (TestSupport::runProgram(program, arguments, &out, &err) != 0)
+        qWarning() << program << "failed:" << err;
+    return out;
+}
+
+// What ffprobe and ffmpeg's demuxer see in the file: the picture packets
+// with their key flags and bytes, the rates, the timecode and the sound.
+Probe probe(const QString &path)
+{
+    Probe probe;
+    const QJsonObject all =
+        QJsonDocument::fromJson(run("ffprobe", {"-v", "error", "-of", "json", "-show_entries",
+                                                "packet=stream_index,flags:stream=index,codec_type,r_frame_rate,"
+                                                "sample_rate,channels,duration_ts:format_tags=timecode",
+                                                path}))
+            .object();
+    int videoIndex = -1;
+    for (const QJsonValue &value : all.value("streams").toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value("codec_type").toString() == "video" && videoIndex < 0) {
+            videoIndex = stream.value("index").toInt();
+            probe.frameRate = stream.value("r_frame_rate").toString();
+        } else if (stream.value("codec_type").toString() == "audio") {
+            if (probe.audioStreams++ == 0) {
+                probe.sampleRate = stream.value("sample_rate").toString();
+                probe.channels = QString::number(stream.value("channels").toInt());
+                probe.audioDuration = QString::number(stream.value("duration_ts").toVariant().toLongLong());
+            }
+        }
+    }
+    for (const QJsonValue &value : all.value("packets").toArray()) {
+        const QJsonObject packet = value.toObject();
+        if (packet.value("stream_index").toInt() != videoIndex)
+            continue;
+        ++probe.videoPackets;
+        probe.keyFrames << packet.value("flags").toString().contains('K');
+    }
+    probe.timecode = all.value("format").toObject().value("tags").toObject().value("timecode").toString();
+    if (videoIndex < 0)
+        return probe;
+    const QList<QByteArray> md5s = run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-map",
+                                                  "0:v:0", "-c", "copy", "-f", "framemd5", "-"})
+                                       .split('\n');
+    for (const QByteArray &line : md5s) {
+        // stream, dts, pts, duration, size, hash and any side data after it
+        const QList<QByteArray> fields = line.split(',');
+        if (!line.startsWith('#') && fields.size() >= 6)
+            probe.packetMd5s << QString::fromLatin1(fields.at(5).trimmed());
+    }
+    return probe;
+}
+
+// A copy of the file whose operational-pattern labels (in the partition
+// packs and the preface) carry the two given item and package bytes.
+bool copyWithPattern(const QString &from, const QString &to, quint8 item, quint8 package)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    const QByteArray op1a = QByteArray::fromHex("0d01020101010900");
+    int patched = 0;
+    for (int at = bytes.indexOf(op1a); at >= 8; at = bytes.indexOf(op1a, at + 1)) {
+        if (!bytes.mid(at - 8, 7).startsWith(QByteArray::fromHex("060e2b34040101")))
+            continue;
+        bytes[at + 4] = char(item);
+        bytes[at + 5] = char(package);
+        ++patched;
+    }
+    QFile out(to);
+    return patched > 1 && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<Media::Container> open(const QString &path)
+{
+    OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(Util::FileType::mxf());
+    return MxfContainer::create(spec);
+}
+
+} // namespace
+
+class TestMxfContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opensLikeFfprobe_data();
+    void opensLikeFfprobe();
+    void seeksToAFrameAndReadsItsPacket();
+    void containerChoiceServesEveryMxfType();
+    void missingFileGivesNoContainer();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMxfContainer::initTestCase()
+{
+    KELM_REQUIRE_PROGRAMS({"ffmpeg", "ffprobe"});
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(Fixtures::make(m_dir.path(), outputs(), Seconds).size(), outputs().size());
+    QVERIFY(copyWithPattern(m_dir.filePath("dv.mxf"), m_dir.filePath("op1b.mxf"), 0x01, 0x02));
+    QVERIFY(copyWithPattern(m_dir.filePath("dv.mxf"), m_dir.filePath("camera.mxf"), 0x40, 0x01));
+    Media::registerMxfContainers();
+}
+
+void TestMxfContainer::opensLikeFfprobe_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QString>("container");
+
+    QTest::newRow("OP1a DNxHD with PCM") << "dnxhd.mxf" << "dnx 36mbit 1080p25" << "pcm16le" << "op1a";
+    QTest::newRow("OP1a DNxHR") << "dnxhr.mxf" << "dnxhr lb" << "" << "op1a";
+    QTest::newRow("OP1a DV with PCM") << "dv.mxf" << "dv25 pal consumer" << "pcm16le" << "op1a";
+    QTest::newRow("OP1a long-GOP MPEG-2 with 24-bit PCM") << "mpeg2.mxf" << "mpeg2 generic 422 long-gop pal sd" << "pcm24le" << "op1a";
+    QTest::newRow("D-10 with AES3 sound") << "d10.mxf" << "imx50 pal" << "aes316" << "op1a";
+    QTest::newRow("OP1b label") << "op1b.mxf" << "dv25 pal consumer" << "pcm16le" << "op1a";
+    QTest::newRow("camera-custom pattern") << "camera.mxf" << "dv25 pal consumer" << "alaw" << "custom";
+    QTest::newRow("OP-Atom video") << "atom-video.mxf" << "dv25 pal consumer" << "" << "atom";
+    QTest::newRow("OP-Atom sound") << "atom-audio.mxf" << "" << "pcm24le" << "atom";
+}
+
+void TestMxfContainer::opensLikeFfprobe()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, encoding);
+    QFETCH(QString, sound);
+    QFETCH(QString, container);
+    const QString path = m_dir.filePath(name);
+    const Probe theirs = probe(path);
+
+    std::unique_ptr<Media::Container> opened = open(path);
+    QVERIFY(opened);
+    QCOMPARE(dynamic_cast<Media::OpAtomContainer *>(opened.get()) != nullptr, container == "atom");
+    QCOMPARE(dynamic_cast<Media::OpSonyCustomContainer *>(opened.get()) != nullptr, container == "custom");
+    QVERIFY(opened->initialize());
+    Media::Container *const c = opened.get();
+    QCOMPARE(c->audioStreamCount(), theirs.audioStreams);
+    if (!theirs.timecode.isEmpty())
+        QCOMPARE(c->startTimecode().toString(), theirs.timecode);
+
+    if (theirs.videoPackets > 0) {
+        QCOMPARE(c->encoding().internalName(), encoding);
+        QCOMPARE(c->videoStreamCount(), 1);
+        QCOMPARE(c->frameCount(), theirs.videoPackets);
+        const Media::FrameRate rate = c->frameRate();
+        QCOMPARE(QString("%1/%2").arg(rate.numerator()).arg(rate.denominator()), theirs.frameRate);
+        for (int frame = 0; frame < theirs.videoPackets; ++frame) {
+            int nextKey = theirs.keyFrames.indexOf(true, frame);
+            if (nextKey < 0)
+                nextKey = theirs.videoPackets;
+            QCOMPARE(c->gopStartAtOrAfter(frame), nextKey);
+        }
+        Media::VideoStream *stream = c->videoStream(0);
+        QVERIFY(stream);
+        QCOMPARE(stream->frameCount(), theirs.videoPackets);
+        QStringList ours;
+        for (Mem::Section packet = stream->getData(); !packet.isNull(); packet = stream->getData()) {
+            ours << QCryptographicHash::hash(packet.toByteArray(), QCryptographicHash::Md5).toHex();
+            stream->consume(int(packet.size()));
+        }
+        if (container == "custom") {
+            // The camera-custom pattern reads packets of 50 frames (two
+            // seconds at 25 fps); the first holds the first frame.
+            QCOMPARE(ours.size(), (theirs.videoPackets + 49) / 50);
+            QCOMPARE(ours.first(), theirs.packetMd5s.first());
+        } else {
+            QCOMPARE(ours, theirs.packetMd5s);
+        }
+    }
+    if (theirs.audioStreams > 0) {
+        Media::AudioStream *audio = c->audioStream(0);
+        QVERIFY(audio);
+        QCOMPARE(QString::number(audio->sampleRate()), theirs.sampleRate);
+        QCOMPARE(QString::number(audio->channelCount()), theirs.channels);
+        QCOMPARE(audio->encoding().internalName(), sound);
+        if (theirs.videoPackets == 0) {
+            QVERIFY(audio->duration());
+            QCOMPARE(QString::number(*audio->duration()), theirs.audioDuration);
+        }
+    }
+}
+
+void TestMxfContainer::seeksToAFrameAndReadsItsPacket()
+{
+    const QString path = m_dir.filePath("dnxhd.mxf");
+    const QStringList md5s = probe(path).packetMd5s;
+    QCOMPARE(md5s.size(), 3);
+    std::unique_ptr<Media::Container> container = open(path);
+    QVERIFY(container && container->initialize());
+    for (int frame : {2, 0, 1}) {
+        QVERIFY(container->seek(frame));
+        QCOMPARE(container->pos(), frame);
+        const Mem::Section packet = container->videoStream(0)->getData();
+        QCOMPARE(QString(QCryptographicHash::hash(packet.toByteArray(), QCryptographicHash::Md5).toHex()),
+                 md5s.at(frame));
+    }
+    TestSupport::MessageLog log;
+    QVERIFY(!container->seek(md5s.size()));
+}
+
+void TestMxfContainer::containerChoiceServesEveryMxfType()
+{
+    using F = Util::FileType;
+    for (const F &type : {F::mxf(), F::mxfOp1a(), F::mxfOp1b(), F::mxfOpAtom(), F::mxfOpSonyCustom()}) {
+        QVERIFY2(Media::ContainerChoice::hasMaker(type), qPrintable(type.name()));
+        OpenSpec spec;
+        spec.setPrimary(m_dir.filePath("dv.mxf"));
+        spec.setFileType(type);
+        std::unique_ptr<Media::Container> container = Media::ContainerChoice::create(spec);
+        QVERIFY(container);
+        QVERIFY(container->initialize());
+        QCOMPARE(container->encoding().internalName(), QString("dv25 pal consumer"));
+    }
+}
+
+void TestMxfContainer::missingFileGivesNoContainer()
+{
+    TestSupport::MessageLog log;
+    QVERIFY(!open(m_dir.filePath("absent.mxf")));
+}
+
+QTEST_GUILESS_MAIN(TestMxfContainer)
+#include "tst_mxfcontainer.moc"

@@ -1,0 +1,339 @@
+#include "media/reader/mxf/file.h"
+#include "media/reader/mxf/indextablesegment.h"
+#include "media/reader/mxf/klvpacket.h"
+#include "media/reader/mxf/mxfcontainer.h"
+#include "media/reader/mxf/parser.h"
+#include "media/reader/mxf/primer.h"
+#include "media/reader/mxf/reader.h"
+#include "support/mediafixtures.h"
+#include "support/messagelog.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace Fixtures = TestSupport::MediaFixtures;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray be64(quint64 v)
+{
+    QByteArray b(8, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A KLV packet with a four-byte BER length.
+QByteArray klv(const QByteArray &key, const QByteArray &value)
+{
+    return key + char(0x83) + be32(quint32(value.size())).mid(1) + value;
+}
+
+const QByteArray ClosedCompleteHeader = hex("060e2b34020501010d01020101020400");
+const QByteArray PrimerKey = hex("060e2b34020501010d01020101050100");
+const QByteArray FillKey = hex("060e2b34010101010301021001000000");
+
+// The value of a partition pack: versions 1.3, KAG 1, the offsets given,
+// OP1a and no essence containers.
+QByteArray partitionPackValue(quint64 self, quint64 previous, quint64 footer)
+{
+    QByteArray v;
+    v += hex("00010003") + be32(1) + be64(self) + be64(previous) + be64(footer) + be64(0) + be64(0) + be32(0)
+       + be64(0) + be32(0);
+    v += hex("060e2b34040101010d01020101010900");
+    v += be32(0) + be32(16);
+    return v;
+}
+
+struct Opened
+{
+    QBuffer buffer;
+    std::unique_ptr<Mxf::Parser> parser;
+};
+
+std::unique_ptr<Opened> parserOver(const QByteArray &bytes)
+{
+    auto opened = std::make_unique<Opened>();
+    opened->buffer.setData(bytes);
+    opened->buffer.open(QIODevice::ReadOnly);
+    opened->parser = std::make_unique<Mxf::Parser>(&opened->buffer);
+    return opened;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Opens the file as the reading framework does; true when the container
+// initialised. Whatever the bytes, this must return.
+bool opens(const QString &path, int *frames = nullptr)
+{
+    Media::OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(Util::FileType::mxf());
+    std::unique_ptr<Media::Container> container = Media::MxfContainer::create(spec);
+    if (!container || !container->initialize())
+        return false;
+    if (frames)
+        *frames = container->frameCount();
+    return true;
+}
+
+} // namespace
+
+class TestMxfParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void berLengths_data();
+    void berLengths();
+    void valueBeyondTheFileIsNotRead();
+    void runInAndFill();
+    void primerCountIsBoundByItsValue();
+    void batchCountsAreCheckedBeforeReading_data();
+    void batchCountsAreCheckedBeforeReading();
+    void partitionChainThatLoopsEnds();
+    void damagedLengthsInARealFile();
+    void truncatedFiles();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_op1a;
+};
+
+void TestMxfParser::initTestCase()
+{
+    KELM_REQUIRE_PROGRAMS({"ffmpeg"});
+    QVERIFY(m_dir.isValid());
+    const QList<Fixtures::Output> outputs = {
+        {"op1a.mxf", QStringList{"-map", "0:v", "-map", "1:a", "-ar", "48000", "-vf", "scale=720:576", "-c:v",
+                                 "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "mxf"}}};
+    QCOMPARE(Fixtures::make(m_dir.path(), outputs, 0.12).size(), 1);
+    m_op1a = readFile(m_dir.filePath("op1a.mxf"));
+    QVERIFY(m_op1a.size() > 100000);
+}
+
+void TestMxfParser::berLengths_data()
+{
+    QTest::addColumn<QByteArray>("length");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("short form") << hex("05") << qint64(5);
+    QTest::newRow("0x80 is zero") << hex("80") << qint64(0);
+    QTest::newRow("three bytes") << hex("83000100") << qint64(256);
+    QTest::newRow("eight bytes") << hex("880000000000000010") << qint64(16);
+    QTest::newRow("nine bytes: the last eight") << hex("89ff0000000000000007") << qint64(7);
+    QTest::newRow("all bits set is refused") << hex("88ffffffffffffffff") << qint64(-1);
+    QTest::newRow("beyond any offset is refused") << hex("887fffffffffffffff") << qint64(-1);
+    QTest::newRow("length bytes cut off") << hex("8400") << qint64(-1);
+}
+
+void TestMxfParser::berLengths()
+{
+    QFETCH(QByteArray, length);
+    QFETCH(qint64, expected);
+    const QByteArray bytes = ClosedCompleteHeader + length + QByteArray(expected < 0 ? 0 : 32, '\0');
+    auto opened = parserOver(bytes);
+    TestSupport::MessageLog log;
+    const Mxf::KlvPacket packet = opened->parser->packetAt(0);
+    if (expected < 0) {
+        QVERIFY(packet.isNull());
+        return;
+    }
+    QVERIFY(!packet.isNull());
+    QCOMPARE(packet.key(), Mxf::Key(ClosedCompleteHeader));
+    QCOMPARE(packet.valueOffset(), qint64(16 + length.size()));
+    QCOMPARE(packet.valueLength(), expected);
+}
+
+void TestMxfParser::valueBeyondTheFileIsNotRead()
+{
+    // A length of 2 GiB in a file of a few bytes: the value is refused
+    // without allocating it, and the next packet cannot be found.
+    auto opened = parserOver(PrimerKey + hex("84") + be32(0x7fffffff) + QByteArray(8, '\0'));
+    TestSupport::MessageLog log;
+    const Mxf::KlvPacket packet = opened->parser->packetAt(0);
+    QVERIFY(!packet.isNull());
+    QCOMPARE(packet.valueLength(), qint64(0x7fffffff));
+    QVERIFY(packet.bytes().isEmpty());
+    QVERIFY(opened->parser->nextPacket().isNull());
+    const Mxf::Primer primer = Mxf::Primer::fromData(packet);
+    QCOMPARE(primer.size(), 0);
+}
+
+void TestMxfParser::runInAndFill()
+{
+    // A run-in of junk, a header pack, fill, then a primer.
+    const QByteArray runIn(3000, '\x5a');
+    const QByteArray header = klv(ClosedCompleteHeader, partitionPackValue(0, 0, 0));
+    const QByteArray fill = klv(FillKey, QByteArray(100, '\0'));
+    const QByteArray primer = klv(PrimerKey, be32(0) + be32(18));
+    auto opened = parserOver(runIn + header + fill + primer);
+    const Mxf::KlvPacket first = opened->parser->firstPacket();
+    QCOMPARE(first.keyOffset(), qint64(runIn.size()));
+    QVERIFY(first.key().isPartitionPack());
+    QCOMPARE(first.partitionPack().majorVersion, quint16(1));
+    QCOMPARE(first.partitionPack().minorVersion, quint16(3));
+
+    const qint64 fillOffset = runIn.size() + header.size();
+    QCOMPARE(opened->parser->packetAt(fillOffset).key(), Mxf::Key(FillKey));
+    const Mxf::KlvPacket skipped = opened->parser->packetAtSkippingFill(fillOffset);
+    QCOMPARE(skipped.key(), Mxf::Key(PrimerKey));
+    QCOMPARE(skipped.keyOffset(), fillOffset + fill.size());
+    // Fill of another version is answered like any packet.
+    QByteArray newerFill = FillKey;
+    newerFill[7] = 0x02;
+    auto newer = parserOver(header + klv(newerFill, QByteArray(100, '\0')) + primer);
+    QCOMPARE(newer->parser->packetAtSkippingFill(header.size()).key(), Mxf::Key(newerFill));
+
+    // The same run-in before a real file: it opens with every frame.
+    const QString path = m_dir.filePath("run-in.mxf");
+    QVERIFY(writeFile(path, runIn + m_op1a));
+    int plain = 0, withRunIn = 0;
+    QVERIFY(opens(m_dir.filePath("op1a.mxf"), &plain));
+    QVERIFY(opens(path, &withRunIn));
+    QCOMPARE(withRunIn, plain);
+    QCOMPARE(plain, 3);
+}
+
+void TestMxfParser::primerCountIsBoundByItsValue()
+{
+    QByteArray entries;
+    entries += hex("3c0a") + hex("060e2b34010101010101150200000000");
+    entries += hex("3b02") + hex("060e2b34010101020702011002040000");
+    QBuffer buffer;
+    buffer.setData(klv(PrimerKey, be32(1000000) + be32(18) + entries));
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Mxf::Parser parser(&buffer);
+    TestSupport::MessageLog log;
+    const Mxf::Primer primer = Mxf::Primer::fromData(parser.packetAt(0));
+    QCOMPARE(primer.size(), 2);
+    QCOMPARE(primer.localTag(Mxf::Key(hex("060e2b34010101020702011002040000"))).value(), quint16(0x3b02));
+    QVERIFY(log.contains(QtWarningMsg, "beyond the value"));
+
+    buffer.close();
+    buffer.setData(klv(PrimerKey, be32(2) + be32(17) + entries));
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Mxf::Parser badSize(&buffer);
+    QCOMPARE(Mxf::Primer::fromData(badSize.packetAt(0)).size(), 0);
+}
+
+void TestMxfParser::batchCountsAreCheckedBeforeReading_data()
+{
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("count and size that fit") << be32(2) + be32(4) + be32(7) + be32(9) << 2;
+    QTest::newRow("huge count") << be32(0xffffffff) + be32(4) + be32(7) << 0;
+    QTest::newRow("count times size overflows 32 bits") << be32(0x40000001) + be32(4) + be32(7) << 0;
+    QTest::newRow("zero size with a count") << be32(5) + be32(0) << 0;
+    QTest::newRow("header cut off") << be32(1) << 0;
+}
+
+void TestMxfParser::batchCountsAreCheckedBeforeReading()
+{
+    QFETCH(QByteArray, batch);
+    QFETCH(int, entries);
+    auto opened = parserOver(batch + QByteArray(16, '\0'));
+    TestSupport::MessageLog log;
+    const Media::ByteRange range(0, batch.size());
+    QCOMPARE(opened->parser->parseInt32Array(range).size(), entries);
+    QCOMPARE(opened->parser->parseDeltaEntryArray(range).size(), 0);
+    QCOMPARE(opened->parser->parseIndexEntryArray(range, 0).size(), 0);
+}
+
+void TestMxfParser::partitionChainThatLoopsEnds()
+{
+    // A footer whose previous partition is itself, and a header that names
+    // that footer: the walk stops at the repeated offset.
+    const QByteArray header = klv(ClosedCompleteHeader, partitionPackValue(0, 0, 0));
+    const quint64 footerAt = quint64(header.size());
+    const QByteArray footer =
+        klv(hex("060e2b34020501010d01020101040400"), partitionPackValue(footerAt, footerAt, footerAt));
+    const QByteArray patched = klv(ClosedCompleteHeader, partitionPackValue(0, 0, footerAt));
+    const QString path = m_dir.filePath("loop.mxf");
+    QVERIFY(writeFile(path, patched + footer));
+    TestSupport::MessageLog log;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Mxf::Reader reader(&file);
+    reader.open();
+    QVERIFY(!opens(path));
+}
+
+void TestMxfParser::damagedLengthsInARealFile()
+{
+    // Every packet before the essence gets, in turn, a length that runs far
+    // past the file (the length field keeps its size, so later offsets stay
+    // put). Each damaged file must open or fail with warnings, never crash.
+    QBuffer buffer(&m_op1a);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Mxf::Parser parser(&buffer);
+    QList<QPair<qint64, int>> lengthFields;
+    for (Mxf::KlvPacket packet = parser.firstPacket(); !packet.isNull() && lengthFields.size() < 40;
+         packet = parser.nextPacket()) {
+        if (packet.key().isEssenceElement())
+            break;
+        const qint64 at = packet.keyOffset() + 16;
+        const int size = int(packet.valueOffset() - at);
+        if (size > 1)
+            lengthFields << qMakePair(at, size);
+    }
+    QVERIFY(lengthFields.size() > 10);
+    const QString path = m_dir.filePath("damaged.mxf");
+    TestSupport::MessageLog log;
+    for (const auto &field : qAsConst(lengthFields)) {
+        QByteArray damaged = m_op1a;
+        damaged[int(field.first)] = char(0x80 | (field.second - 1));
+        for (int i = 1; i < field.second; ++i)
+            damaged[int(field.first + i)] = char(0x7f);
+        QVERIFY(writeFile(path, damaged));
+        int frames = 0;
+        if (opens(path, &frames))
+            QVERIFY2(frames <= 3, qPrintable(QString::number(field.first)));
+    }
+}
+
+void TestMxfParser::truncatedFiles()
+{
+    // Cut in the header pack, in the header metadata, in the essence and in
+    // the footer: the reader gives a defined answer each time.
+    const QString path = m_dir.filePath("cut.mxf");
+    TestSupport::MessageLog log;
+    for (const double share : {0.0001, 0.002, 0.01, 0.3, 0.6, 0.95, 0.999}) {
+        QVERIFY(writeFile(path, m_op1a.left(int(m_op1a.size() * share))));
+        int frames = 0;
+        if (opens(path, &frames))
+            QVERIFY(frames <= 3);
+    }
+    QVERIFY(writeFile(path, QByteArray()));
+    QVERIFY(!opens(path));
+}
+
+QTEST_GUILESS_MAIN(TestMxfParser)
+#include "tst_mxfparser.moc"
