@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -19,12 +20,32 @@ struct Output
 
 //! Makes every output in one ffmpeg run (its start-up is the slow part) and
 //! returns their paths in order, or an empty list (with a warning) when ffmpeg
-//! failed.
-QStringList make(const QString &dir, const QList<Output> &outputs);
+//! failed. `seconds` sets the length of both inputs (2 frames by default).
+QStringList make(const QString &dir, const QList<Output> &outputs, double seconds = 0.08);
 
 //! The options that pick the picture or the tone.
 QStringList video(const QStringList &options);
 QStringList audio(const QStringList &options);
+
+//! What the ffmpeg command line decodes from the input (its arguments, such
+//! as {"-i", path}) in the raw format of the output options (for instance
+//! {"-f", "s16le"} or {"-f", "rawvideo", "-pix_fmt", "rgb24"}); empty with a
+//! warning when ffmpeg failed.
+QByteArray decode(const QStringList &input, const QStringList &outputOptions);
+
+//! Decodes every input file in one ffmpeg run into a file of its own (the
+//! input's path with `suffix` appended) with the output options; returns
+//! the decoded bytes of each, in order (empty with a warning on failure).
+QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix);
+
+//! The MD5 of every frame that ffmpeg decodes from the input in that pixel
+//! format (the hash column of its framemd5 output), in frame order.
+QStringList frameMd5s(const QStringList &input, const QString &pixelFormat);
+
+//! Values of the first stream of that type ("a" or "v") as ffprobe shows
+//! them, by entry name (for instance "sample_rate", "channels",
+//! "duration_ts", "r_frame_rate"), in one ffprobe run.
+QMap<QString, QString> probe(const QString &path, const QString &streamType, const QStringList &entries);
 
 } // namespace MediaFixtures
 

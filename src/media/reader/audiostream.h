@@ -1,0 +1,30 @@
+#pragma once
+
+#include "media/audioencoding.h"
+#include "media/reader/stream.h"
+
+#include <optional>
+
+namespace Media {
+
+//! The encoded audio of one track of a container, packet by packet.
+class AudioStream : public Stream
+{
+public:
+    virtual AudioEncoding encoding() const = 0;
+    virtual int channelCount() const = 0;
+    //! The channel count shown in the track description; channelCount unless
+    //! the stream took another count through setChannelCountInStream.
+    virtual int trackChannelCount() const;
+    virtual int sampleRate() const = 0;
+    //! Length in sample sets, when the stream knows it.
+    virtual std::optional<qint64> duration() const = 0;
+    //! Takes the channel count a decoder found in the stream. Streams that
+    //! cannot take one keep theirs, log why and answer false.
+    virtual bool setChannelCountInStream(int count);
+    virtual AudioDescriptor descriptor() const;
+
+    AudioTrackInfo trackInfo() const;
+};
+
+} // namespace Media

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "media/reader/imagefileinfo.h"
+
+#include <QString>
+
+namespace Cineon {
+
+//! Reads one DPX or Cineon file into an info (type, encoding, picture and,
+//! for DPX, timecode); the null info for a file that cannot be opened, is
+//! neither format or that the readers refuse.
+Media::ImageFileInfo loadImageFile(const QString &path);
+
+} // namespace Cineon

@@ -1,0 +1,9 @@
+#include "media/reader/picturestream.h"
+
+namespace Media {
+
+PictureStream::PictureStream() = default;
+
+PictureStream::~PictureStream() = default;
+
+} // namespace Media

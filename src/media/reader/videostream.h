@@ -1,0 +1,18 @@
+#pragma once
+
+#include "media/reader/stream.h"
+
+namespace Media {
+
+//! The encoded video of a container, packet by packet.
+class VideoStream : public Stream
+{
+public:
+    virtual int frameCount() const = 0;
+    //! The frame's display offset (reordering delta).
+    virtual int displayDelta(int frame) const;
+    //! Returns to the first packet after the decoder was primed.
+    virtual void rewind();
+};
+
+} // namespace Media
