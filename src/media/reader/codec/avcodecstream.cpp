@@ -113,9 +113,11 @@ void AvCodecStream::restart()
     m_events = 0;
 }
 
-void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> &sei)
+void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei)
 {
     if (m_codec == Mpeg2 || m_codec == Jpeg2000) {
+        if (sei)
+            return;
         const QByteArray marker = m_codec == Mpeg2 ? QByteArray("\x00\x00\x01\xb3", 4) : QByteArray("\xff\x4f\xff\x51", 4);
         const int window = qMin(size, 1024);
         if (QByteArray::fromRawData(reinterpret_cast<const char *>(data), window).contains(marker))
@@ -140,8 +142,9 @@ void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessa
             return;
         const int type = hevc ? (data[header] >> 1) & 0x3f : data[header] & 0x1f;
         const bool vcl = hevc ? type < 32 : (type >= 1 && type <= 5);
-        const bool wanted = hevc ? (type == 33 || type == 39 || type == 40) : (type == 7);
-        if (vcl && !hevc)
+        // Parameter sets when bytes are fed, SEI per access unit.
+        const bool wanted = sei ? (hevc && (type == 39 || type == 40)) : (hevc ? type == 33 : type == 7);
+        if (vcl && (!hevc || !sei))
             return;
         if (vcl) {
             // Step over the slice to the next start code without reading it.
@@ -160,7 +163,8 @@ void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessa
             if (hevc && type == 33) {
                 m_events |= SequenceHeaderParsed;
             } else if (hevc) {
-                readHevcSei(rbsp, sei);
+                if (sei)
+                    readHevcSei(rbsp, *sei);
             } else {
                 H264::BitReader reader(reinterpret_cast<const uchar *>(rbsp.constData()), rbsp.size());
                 if (H264::readSps(m_h264, reader)) {
@@ -178,7 +182,8 @@ void AvCodecStream::submit(const uchar *data, int size)
     if (size <= 0)
         return;
     QList<CodecSeiMessage> sei;
-    scanHeaders(data, size, sei);
+    if (m_codec == Hevc)
+        scanHeaders(data, size, &sei);
     ++m_serial;
     if (!sei.isEmpty()) {
         m_seiBySerial.insert(m_serial, sei);
@@ -259,6 +264,7 @@ int AvCodecStream::feed(const uchar *data, int count)
     }
     if (m_frames.size() >= size_t(MaxQueuedPictures))
         return 0;
+    scanHeaders(data, count, nullptr);
     if (!m_parser) {
         submit(data, count);
         return count;

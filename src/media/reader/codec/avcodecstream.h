@@ -61,7 +61,8 @@ private:
     bool openDecoder(const Options &options);
     void restart();
     void submit(const uchar *data, int size);
-    void scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> &sei);
+    //! Parameter sets (sei null) or the SEI messages of one access unit.
+    void scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei);
     void receive();
     quint32 stateWord();
     const AVFrame *referenceFrame() const;

@@ -153,6 +153,39 @@ bool HevcDecoder::initializeParameters()
     return true;
 }
 
+void HevcDecoder::discoverFromFirstPicture()
+{
+    Encoding encoding = this->encoding();
+    m_discovered = true;
+    CodecSequenceInfo info;
+    if (m_stream->sequenceInfo(info) == 0) {
+        if (m_config.verbose)
+            qDebug() << "MainConceptHevcDecoder::initializeWithData: reading picture parameters";
+        if (!encoding.dominance().first)
+            encoding.setDominance(info.progressive != 0 ? 1 : (info.topFieldFirst == 1 ? 3 : 4), false);
+        // A container that names no size leaves it to the stream.
+        if (encoding.geometry().isNull() && info.width > 0 && info.height > 0)
+            encoding.setGeometry(FrameGeometry::fromSize(info.width, info.height), true);
+    } else {
+        qWarning() << "MainConceptHevcDecoder::initializeWithData: reading picture parameters failed";
+    }
+    if (!m_timecodeFound) {
+        QList<CodecSeiMessage> messages;
+        if (m_stream->seiMessages(messages) == 0) {
+            for (const CodecSeiMessage &m : messages) {
+                if (m.payloadType == TimecodePayload && parseTimecodeSei(m.payload, m_timecodeRecord)) {
+                    m_timecodeFound = true;
+                    if (m_config.verbose)
+                        qDebug() << "MainConceptHevcDecoder::initializeWithData: timecode found:";
+                    break;
+                }
+            }
+        }
+    }
+    checkForHigherBitDepth(encoding);
+    setEncoding(encoding);
+}
+
 int HevcDecoder::initializeWithData(const Mem::Section &packet, int &used)
 {
     Encoding encoding = this->encoding();
@@ -173,33 +206,7 @@ int HevcDecoder::initializeWithData(const Mem::Section &packet, int &used)
         if (m_config.verbose)
             qDebug() << "MainConceptHevcDecoder::initializeWithData: first picture decoded after processing"
                      << m_buffersBeforeFirstPicture << "buffers";
-        CodecSequenceInfo info;
-        if (m_stream->sequenceInfo(info) == 0) {
-            if (m_config.verbose)
-                qDebug() << "MainConceptHevcDecoder::initializeWithData: reading picture parameters";
-            if (!encoding.dominance().first)
-                encoding.setDominance(info.progressive != 0 ? 1 : (info.topFieldFirst == 1 ? 3 : 4), false);
-            // A container that names no size leaves it to the stream.
-            if (encoding.geometry().isNull() && info.width > 0 && info.height > 0)
-                encoding.setGeometry(FrameGeometry::fromSize(info.width, info.height), true);
-        } else {
-            qWarning() << "MainConceptHevcDecoder::initializeWithData: reading picture parameters failed";
-        }
-        if (!m_timecodeFound) {
-            QList<CodecSeiMessage> messages;
-            if (m_stream->seiMessages(messages) == 0) {
-                for (const CodecSeiMessage &m : messages) {
-                    if (m.payloadType == TimecodePayload && parseTimecodeSei(m.payload, m_timecodeRecord)) {
-                        m_timecodeFound = true;
-                        if (m_config.verbose)
-                            qDebug() << "MainConceptHevcDecoder::initializeWithData: timecode found:";
-                        break;
-                    }
-                }
-            }
-        }
-        checkForHigherBitDepth(encoding);
-        setEncoding(encoding);
+        discoverFromFirstPicture();
         return Ready;
     }
     if (!encoding.dominance().first)
@@ -275,6 +282,9 @@ bool HevcDecoder::flush()
         if ((m_stateWord & CodecStream::PictureAvailable) || r < 1)
             break;
     }
+    // A clip shorter than the stream's delay shows its first picture only now.
+    if (!m_discovered && (m_stateWord & CodecStream::PictureAvailable))
+        discoverFromFirstPicture();
     return r >= 0;
 }
 

@@ -69,6 +69,8 @@ protected:
     virtual std::unique_ptr<CodecStream> createVideoStream();
 
 private:
+    //! Field order, time code and bit depth, once the first picture is there.
+    void discoverFromFirstPicture();
     bool getFrame();
     void initializeFrame();
     void initializeFrameNoConversion();
@@ -89,6 +91,7 @@ private:
     PlaneLayout m_layout;
     std::unique_ptr<OwnedPicture> m_outputFrame;
     bool m_outputSetUp = false;
+    bool m_discovered = false;
     quint32 m_picturesDecoded = 0;
     int m_buffersBeforeFirstPicture = 0;
     bool m_timecodeFound = false;

@@ -82,18 +82,21 @@ inline QList<QByteArray> reference(const QString &path, const QStringList &optio
     return frames;
 }
 
-//! The picture's bytes: each plane's lines of the active height, tight.
-inline QByteArray bytesOf(const Media::Picture &picture)
+//! The picture's bytes: each plane's lines of the active area (full width), tight.
+inline QByteArray bytesOf(const Media::Picture &picture, int *packing = nullptr)
 {
     QByteArray bytes;
+    if (packing)
+        *packing = picture.packing();
     if (picture.isNull())
         return bytes;
-    const int height = picture.frameSize().height();
+    const Media::FrameGeometry &g = picture.geometry();
+    const int top = qMax(0, g.top()), bottom = g.bottom() > 0 ? g.bottom() : picture.frameSize().height();
     for (int p = 0; p < picture.planeCount(); ++p) {
         const Media::Plane &plane = picture.plane(p);
         const bool halfHeight = p > 0 && picture.packing() == Media::PackingYuv420p;
-        const int lines = halfHeight ? (height + 1) / 2 : height;
-        for (int line = 0; line < lines; ++line)
+        const int first = halfHeight ? top / 2 : top, end = halfHeight ? (bottom + 1) / 2 : bottom;
+        for (int line = first; line < end; ++line)
             bytes += plane.line(line).toByteArray();
     }
     return bytes;
@@ -117,7 +120,8 @@ inline double psnr(const QByteArray &a, const QByteArray &b)
 //! Drives a decoder as the reading framework does: initialise (feeding
 //! packets while it asks), flush, restart at the first packet, then decode
 //! every packet and drain at the end. Returns every picture's bytes.
-inline QList<QByteArray> decodeAll(Media::VideoDecoder &decoder, const QList<QByteArray> &packets, int first = 0)
+inline QList<QByteArray> decodeAll(Media::VideoDecoder &decoder, const QList<QByteArray> &packets, int first = 0,
+                                   int *packing = nullptr)
 {
     QList<QByteArray> pictures;
     int state = decoder.initialize();
@@ -135,14 +139,14 @@ inline QList<QByteArray> decodeAll(Media::VideoDecoder &decoder, const QList<QBy
         int used = 0, lost = 0;
         decoder.decode(b.section(), used, lost);
         while (decoder.hasPicture())
-            pictures << bytesOf(decoder.takePicture());
+            pictures << bytesOf(decoder.takePicture(), pictures.isEmpty() ? packing : nullptr);
     }
     for (int round = 0; round < 64; ++round) {
         decoder.flush();
         if (!decoder.hasPicture())
             break;
         while (decoder.hasPicture())
-            pictures << bytesOf(decoder.takePicture());
+            pictures << bytesOf(decoder.takePicture(), pictures.isEmpty() ? packing : nullptr);
     }
     return pictures;
 }
