@@ -5,6 +5,7 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <cstring>
 
 extern "C" {
@@ -43,7 +44,19 @@ void readHevcSei(const QByteArray &rbsp, QList<CodecSeiMessage> &messages)
     }
 }
 
+std::atomic<int> defaultThreadCount{0};
+
 } // namespace
+
+void AvCodecStream::setDefaultThreads(int threads)
+{
+    defaultThreadCount = qBound(0, threads, 64);
+}
+
+int AvCodecStream::defaultThreads()
+{
+    return defaultThreadCount;
+}
 
 std::unique_ptr<AvCodecStream> AvCodecStream::open(Codec codec, CodecCallbacks &callbacks, const Options &options)
 {
@@ -83,7 +96,7 @@ bool AvCodecStream::openDecoder(const Options &options)
     if (!m_context || !m_packet)
         return false;
     m_callbacks.attach(m_context);
-    m_context->thread_count = qBound(0, options.threads, 64);
+    m_context->thread_count = options.threads < 0 ? defaultThreadCount.load() : qBound(0, options.threads, 64);
     m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     // The HEVC picture hashes cover the whole decoded picture; the stream crops itself.
     if (m_codec == Hevc)

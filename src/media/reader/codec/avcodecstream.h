@@ -32,9 +32,12 @@ public:
 
     struct Options
     {
-        //! Decoding threads; 0 lets libavcodec choose.
-        int threads = 0;
+        //! Decoding threads; 0 lets libavcodec choose, -1 takes the process default.
+        int threads = -1;
     };
+    //! The thread count of streams opened without one (0, libavcodec's choice, at start).
+    static void setDefaultThreads(int threads);
+    static int defaultThreads();
 
     //! The stream, or null (with the library's message) when the decoder cannot be opened.
     static std::unique_ptr<AvCodecStream> open(Codec codec, CodecCallbacks &callbacks, const Options &options);

@@ -62,7 +62,8 @@ HevcDecoder::~HevcDecoder()
 std::unique_ptr<CodecStream> HevcDecoder::createVideoStream()
 {
     AvCodecStream::Options options;
-    options.threads = qMax(0, m_config.cpuNum);
+    // cpu-num 0 (the default) leaves the count to the process default.
+    options.threads = m_config.cpuNum > 0 ? m_config.cpuNum : -1;
     return AvCodecStream::open(AvCodecStream::Hevc, m_callbacks, options);
 }
 
