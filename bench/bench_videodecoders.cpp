@@ -3,7 +3,8 @@
 // -benchmark real time, without start-up), single-threaded and with the
 // threads the players use (libavcodec's choice); then the players' whole path
 // from packet to the view's RGB or UYVY picture at 1080p and 2160p beside
-// ffmpeg with `-vf format=...`. Each figure is the median of five runs; the
+// ffmpeg with `-vf format=...`. H.264 and HEVC are raw Annex B streams, as the
+// containers hand them to the decoders. Each figure is the median of five runs; the
 // machine may be shared, so only the ratios in one run are compared.
 //
 // Usage: bench_videodecoders [frames]   (30 by default)
@@ -159,13 +160,13 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString frames = QString::number(count);
     const QList<Fixture> fixtures{
-        {"H.264 4:2:0 8-bit", "h264.mp4", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"},
+        {"H.264 4:2:0 8-bit", "h264.h264", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"},
          [] { return std::make_unique<H264Decoder>(Encodings::h264()); }},
-        {"H.264 4:2:2 10-bit", "h264p10.mov", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv422p10le"},
+        {"H.264 4:2:2 10-bit", "h264p10.h264", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv422p10le"},
          [] { return std::make_unique<H264Decoder>(Encodings::h264()); }},
         {"AVC-Intra 100", "avci.mxf", {"-c:v", "libx264", "-avcintra-class", "100", "-pix_fmt", "yuv422p10le"},
          [] { return std::make_unique<AvcIntraDecoder>(Encodings::avc100_1080p(), FrameRate(25, 1, false)); }},
-        {"HEVC 8-bit", "hevc.mp4", {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"},
+        {"HEVC 8-bit", "hevc.hevc", {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"},
          [] { return std::make_unique<HevcDecoder>(sized(Encodings::hevc(), 1920, 1080)); }},
         {"MPEG-2 XDCAM 4:2:2", "xdcam.mxf",
          {"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-bf", "2"},
@@ -209,7 +210,7 @@ int main(int argc, char **argv)
     std::printf("\n| path (H.264 4:2:0 proxy, auto threads) | ours fps | ffmpeg -vf format fps | ratio (time) |\n|---|---|---|---|\n");
     AvCodecStream::setDefaultThreads(0);
     for (const QString size : {QString("1920x1080"), QString("3840x2160")}) {
-        const QString path = dir.path() + "/proxy" + size + ".mp4";
+        const QString path = dir.path() + "/proxy" + size + ".h264";
         if (!ffmpeg({"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v",
                      frames, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path}))
             continue;
