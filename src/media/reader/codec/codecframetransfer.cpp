@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -103,6 +105,31 @@ void packV210Line(const quint16 *y, const quint16 *u, const quint16 *v, int widt
     }
 }
 
+// 4:2:0 to 4:2:2 without a scaler: the luma is copied, each chroma line pair
+// gets the line itself and the mean of it and the next.
+void upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[3], int width, int height)
+{
+    av_image_copy_plane(dst[0], dstStride[0], frame->data[0], frame->linesize[0], width, height);
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaLines = (frame->height + 1) / 2;
+    for (int c = 1; c < 3; ++c) {
+        const uchar *src = frame->data[c];
+        const int stride = frame->linesize[c];
+        for (int y = 0; y < height; ++y) {
+            const int k = y / 2;
+            uchar *out = dst[c] + qint64(y) * dstStride[c];
+            const uchar *a = src + qint64(k) * stride;
+            if (y % 2 == 0 || k + 1 >= chromaLines) {
+                std::memcpy(out, a, size_t(chromaWidth));
+            } else {
+                const uchar *b = a + stride;
+                for (int x = 0; x < chromaWidth; ++x)
+                    out[x] = uchar((a[x] + b[x] + 1) >> 1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 CodecFrameTransfer::CodecFrameTransfer() = default;
@@ -150,6 +177,18 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         if (!record.plane[i] || record.stride[i] <= 0)
             return false;
     }
+    if (t.v210 && frame->format == AV_PIX_FMT_YUV422P10LE && sourceRange == AsSignalled
+        && outputRange == AsSignalled) {
+        if (record.stride[0] < (width + 5) / 6 * 16)
+            return false;
+        for (int line = 0; line < height; ++line) {
+            packV210Line(reinterpret_cast<const quint16 *>(frame->data[0] + qint64(line) * frame->linesize[0]),
+                         reinterpret_cast<const quint16 *>(frame->data[1] + qint64(line) * frame->linesize[1]),
+                         reinterpret_cast<const quint16 *>(frame->data[2] + qint64(line) * frame->linesize[2]),
+                         width, record.plane[0] + qint64(line) * record.stride[0]);
+        }
+        return true;
+    }
     if (t.v210) {
         // 10-bit 4:2:2 planar first, then packed line by line.
         const int chromaWidth = (width + 1) / 2;
@@ -178,6 +217,10 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         std::swap(dstStride[1], dstStride[2]);
     }
     const bool sameRange = sourceRange == AsSignalled && outputRange == AsSignalled;
+    if (frame->format == AV_PIX_FMT_YUV420P && t.format == AV_PIX_FMT_YUV422P && sameRange) {
+        upsample420(frame, dst, dstStride, width, height);
+        return true;
+    }
     if (storage(frame->format) == t.format && sameRange) {
         // Its own layout: a plain copy of the covered area.
         for (int i = 0; i < planes; ++i) {
