@@ -282,8 +282,13 @@ int AvCodecStream::feed(const uchar *data, int count)
         submit(data, count);
         return count;
     }
+    // libavcodec's parsers read past the end of their input: they get a copy
+    // with the zeroed tail they expect.
+    m_input.resize(count + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memcpy(m_input.data(), data, size_t(count));
+    std::memset(m_input.data() + count, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     int left = count;
-    const uchar *p = data;
+    const uchar *p = reinterpret_cast<const uchar *>(m_input.constData());
     while (left > 0) {
         uint8_t *out = nullptr;
         int outSize = 0;

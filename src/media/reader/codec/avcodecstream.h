@@ -88,6 +88,7 @@ private:
     QList<CodecSeiMessage> m_currentSei;
     H264::ParserContext m_h264;
     int m_activeSps = -1;
+    QByteArray m_input;
     int m_sourceRange = 0;
     int m_outputRange = 0;
 };
