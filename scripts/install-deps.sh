@@ -13,11 +13,21 @@ PACKAGES=(
   libqt5xmlpatterns5-dev libqt5opengl5-dev libqt5sql5-mysql libqt5svg5-dev
   # media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  # Qt image formats of still sequences (TIFF among them)
+  qt5-image-formats-plugins
   libopenal-dev libopenal1
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
+  # the throwaway message broker of the tests, and pika and amqp-tools as independent peers
+  rabbitmq-server python3-pika amqp-tools
+  # the system's TLS roots, which a configured CA file adds to
+  ca-certificates
   # tests, benchmarks and looking at windows
-  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
+  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
+  # the free fonts compiled into the widget style
+  fonts-liberation
+  # broadcast datagrams are unpacked with zlib directly
+  zlib1g-dev
 )
 
 missing=()

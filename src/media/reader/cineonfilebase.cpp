@@ -24,17 +24,20 @@ CineonFileBase::CineonFileBase(QIODevice *device)
 
 CineonFileBase::~CineonFileBase() = default;
 
-bool CineonFileBase::readHeader(const char *className)
+bool CineonFileBase::readHeader(const char *className, int required)
 {
     if (!m_device->seek(0)) {
         qWarning() << className << "failed to seek";
         return false;
     }
     m_header = m_device->read(HeaderBytes);
-    if (m_header.size() != HeaderBytes) {
+    if (m_header.size() < required) {
         qWarning() << className << "header too short:" << m_header.size() << "bytes";
         return false;
     }
+    m_headerEnd = m_header.size();
+    // Fields past the end of what was read read as zero.
+    m_header.append(QByteArray(HeaderBytes - m_header.size(), '\0'));
     return true;
 }
 

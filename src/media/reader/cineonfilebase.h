@@ -43,8 +43,12 @@ public:
     bool byteSwap() const { return m_byteSwap; }
 
 protected:
-    //! Reads the header block; false (with a warning) for a file shorter than it.
-    bool readHeader(const char *className);
+    //! Reads the header block, or as much of it as lies before the image
+    //! data; false (with a warning) when fewer than `required` bytes are there.
+    bool readHeader(const char *className, int required);
+    //! True when the field lies inside the header the file really has (some
+    //! writers start the image data before the end of the 2048-byte block).
+    bool has(int offset, int size) const { return offset + size <= m_headerEnd; }
     quint8 u8(int offset) const;
     quint32 u32(int offset) const;
     float r32(int offset) const;
@@ -56,6 +60,7 @@ protected:
     QIODevice *m_device;
     bool m_byteSwap = false;
     QByteArray m_header;
+    int m_headerEnd = 0;
 };
 
 } // namespace Cineon

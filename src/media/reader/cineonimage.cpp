@@ -26,6 +26,11 @@ Media::ImageFileInfo loadImageFile(const QString &path)
         qWarning() << "failed to open file" << path;
         return Media::ImageFileInfo();
     }
+    return loadImage(file);
+}
+
+Media::ImageFileInfo loadImage(QIODevice &file)
+{
     const QByteArray head = file.read(4);
     if (head.size() != 4)
         return Media::ImageFileInfo();

@@ -50,7 +50,7 @@ std::array<quint8, 3> CINFile::componentShifts() const
 
 Media::OwnedPicture CINFile::load()
 {
-    if (!readHeader("CINFile::load:"))
+    if (!readHeader("CINFile::load:", EndOfLinePadding + 4))
         return Media::OwnedPicture();
     m_byteSwap = qFromLittleEndian<quint32>(m_header.constData()) != Magic;
     const quint8 packing = u8(Packing);

@@ -81,9 +81,11 @@ Media::OwnedPicture DPXFile::load(Media::ImageFileInfo &info)
 {
     for (const auto &section : sections)
         qDebug() << section.name << section.size;
-    if (!readHeader("DPXFile::load:"))
+    if (!readHeader("DPXFile::load:", EndOfLinePadding1 + 4))
         return Media::OwnedPicture();
     m_byteSwap = qFromLittleEndian<quint32>(m_header.constData()) != Magic;
+    // The film and television headers are there only when the image data starts after them.
+    m_headerEnd = int(qMin<quint32>(quint32(m_headerEnd), u32(ImageDataOffset)));
     Media::OwnedPicture picture;
     if (!m_device->seek(u32(ImageDataOffset))) {
         qWarning() << "DPXFile::load: failed to seek";
@@ -110,11 +112,13 @@ Media::OwnedPicture DPXFile::load(Media::ImageFileInfo &info)
 
 Media::Timecode DPXFile::timecode() const
 {
+    if (!has(FilmFrameRate, 4))
+        return Media::Timecode();
     const float film = r32(FilmFrameRate);
     if (!plausibleRate(film))
         return Media::Timecode();
     Media::FrameRate rate = Media::FrameRate::fromDouble(double(film));
-    if (rate.isNull()) {
+    if (rate.isNull() && has(TelevisionRate, 4)) {
         const float tv = r32(TelevisionRate);
         if (!plausibleRate(tv))
             return Media::Timecode();
@@ -122,7 +126,7 @@ Media::Timecode DPXFile::timecode() const
     }
     if (rate.isNull())
         return Media::Timecode();
-    const quint32 code = u32(TimeCode);
+    const quint32 code = has(TimeCode, 4) ? u32(TimeCode) : 0xFFFFFFFFu;
     return qint32(code) >= 0 ? Media::Timecode::fromBcd(code, rate) : Media::Timecode::fromFrames(0, rate);
 }
 

@@ -2,6 +2,10 @@
 
 // Builders of small RIFF and IFF files for the WAV and AIFF reader tests.
 
+#include "media/reader/reader.h"
+#include "media/reader/uncompressedaudiostream.h"
+#include "support/mediafixtures.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QtEndian>
@@ -106,6 +110,48 @@ inline bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+//! Opens the file through the reader factory and compares its track with
+//! ffprobe and its decoded samples with ffmpeg's (`theirs`, 16-bit
+//! little-endian), allowing `tolerance` per sample; an empty text when all
+//! agree, else what differed.
+inline QString compareWithFfmpeg(const QString &path, const Util::FileType &type, const QString &encoding,
+                                 const QByteArray &theirs, int tolerance)
+{
+    Media::OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(type);
+    std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
+    if (!reader->initialize() || reader->audioTracks().size() != 1 || !reader->audioOutputStream())
+        return QStringLiteral("did not open as one audio track");
+    if (reader->frameStream() || reader->pictureStream())
+        return QStringLiteral("has video streams");
+    const Media::AudioTrackInfo track = reader->audioTracks().first();
+    if (track.encoding().internalName() != encoding)
+        return QStringLiteral("encoding ") + track.encoding().internalName();
+    const QMap<QString, QString> probed =
+        TestSupport::MediaFixtures::probe(path, QStringLiteral("a"), {"sample_rate", "channels", "duration_ts"});
+    if (QString::number(track.sampleRate()) != probed.value("sample_rate")
+        || QString::number(track.channelCount()) != probed.value("channels") || !track.length()
+        || QString::number(*track.length()) != probed.value("duration_ts"))
+        return QStringLiteral("track differs from ffprobe");
+    QByteArray ours;
+    for (qint64 left = *track.length(); left > 0;) {
+        const int n = int(qMin<qint64>(left, 4000));
+        const Media::InterleavedAudio chunk = reader->audioOutputStream()->getAudio(n);
+        ours += chunk.data().left(quint32(chunk.spec().bytesFor(n))).toByteArray();
+        left -= n;
+    }
+    if (ours.size() != theirs.size() || theirs.isEmpty())
+        return QStringLiteral("%1 bytes, ffmpeg %2").arg(ours.size()).arg(theirs.size());
+    for (int i = 0; i + 1 < ours.size(); i += 2) {
+        const int difference =
+            qAbs(qFromLittleEndian<qint16>(ours.constData() + i) - qFromLittleEndian<qint16>(theirs.constData() + i));
+        if (difference > tolerance)
+            return QStringLiteral("sample %1 differs by %2").arg(i / 2).arg(difference);
+    }
+    return QString();
 }
 
 } // namespace AudioFileFixtures

@@ -22,6 +22,15 @@
 
 namespace ReaderFakes {
 
+//! Keeps bytes alive while a decoder sees a view of them.
+struct Bytes
+{
+    explicit Bytes(const QByteArray &b) : bytes(b), block(Mem::Section::wrap(bytes.data(), quint32(bytes.size()))) {}
+    Mem::Section section() const { return Mem::Section::whole(block); }
+    QByteArray bytes;
+    Mem::BlockPtr block;
+};
+
 inline std::unique_ptr<Media::OwnedPacket> bytesPacket(const QByteArray &bytes)
 {
     auto packet = std::make_unique<Media::OwnedPacket>(bytes.size());

@@ -161,29 +161,9 @@ void TestAiffContainer::decodesLikeFfmpeg()
     QFETCH(QString, name);
     QFETCH(QString, encoding);
     QFETCH(int, tolerance);
-    const QString path = m_dir.filePath(name);
-    OpenSpec spec;
-    spec.setPrimary(path);
-    spec.setFileType(Util::FileType::aiff());
-    std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
-    QVERIFY(reader->initialize());
-    const Media::AudioTrackInfo track = reader->audioTracks().value(0);
-    QCOMPARE(track.encoding().internalName(), encoding);
-    const QMap<QString, QString> probed =
-        TestSupport::MediaFixtures::probe(path, "a", {"sample_rate", "channels", "duration_ts"});
-    QCOMPARE(QString::number(track.sampleRate()), probed.value("sample_rate"));
-    QCOMPARE(QString::number(track.channelCount()), probed.value("channels"));
-    QCOMPARE(QString::number(*track.length()), probed.value("duration_ts"));
-    const int sets = int(*track.length());
-    const Media::InterleavedAudio audio = reader->audioOutputStream()->getAudio(sets);
-    const QByteArray ours = audio.data().left(quint32(audio.spec().bytesFor(sets))).toByteArray();
-    const QByteArray theirs = m_decoded.value(name);
-    QCOMPARE(ours.size(), theirs.size());
-    for (int i = 0; i + 1 < ours.size(); i += 2) {
-        const int difference = qAbs(qFromLittleEndian<qint16>(ours.constData() + i)
-                                    - qFromLittleEndian<qint16>(theirs.constData() + i));
-        QVERIFY2(difference <= tolerance, qPrintable(QString("sample %1 differs by %2").arg(i / 2).arg(difference)));
-    }
+    const QString difference =
+        compareWithFfmpeg(m_dir.filePath(name), Util::FileType::aiff(), encoding, m_decoded.value(name), tolerance);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestAiffContainer::byteRanges()

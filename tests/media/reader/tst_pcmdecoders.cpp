@@ -4,6 +4,7 @@
 #include "media/reader/eightbitaudiodecoder.h"
 #include "media/reader/nullaudiodecoder.h"
 #include "media/reader/rawaudiodecoder.h"
+#include "readerfakes.h"
 #include "support/messagelog.h"
 
 #include <QTest>
@@ -13,16 +14,9 @@
 
 using namespace Media;
 
-namespace {
+using ReaderFakes::Bytes;
 
-// Keeps the bytes of a packet alive while the decoder sees a view of them.
-struct Bytes
-{
-    explicit Bytes(const QByteArray &b) : bytes(b), block(Mem::Section::wrap(bytes.data(), quint32(bytes.size()))) {}
-    Mem::Section section() const { return Mem::Section::whole(block); }
-    QByteArray bytes;
-    Mem::BlockPtr block;
-};
+namespace {
 
 int feed(AudioDecoder &decoder, const QByteArray &packet)
 {

@@ -34,29 +34,6 @@ Opened openWav(const QString &path)
     return opened;
 }
 
-// Every decoded sample of the reader's audio output, 16-bit little-endian.
-QByteArray readAllAudio(Media::UncompressedAudioStream &audio, qint64 sets)
-{
-    QByteArray out;
-    while (sets > 0) {
-        const int n = int(qMin<qint64>(sets, 4000));
-        const Media::InterleavedAudio chunk = audio.getAudio(n);
-        out += chunk.data().left(quint32(chunk.spec().bytesFor(n))).toByteArray();
-        sets -= n;
-    }
-    return out;
-}
-
-int maxDifference(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return 65536;
-    int worst = 0;
-    for (int i = 0; i + 1 < a.size(); i += 2)
-        worst = qMax(worst, qAbs(qFromLittleEndian<qint16>(a.constData() + i) - qFromLittleEndian<qint16>(b.constData() + i)));
-    return worst;
-}
-
 } // namespace
 
 class TestWavContainer : public QObject
@@ -251,28 +228,9 @@ void TestWavContainer::decodesLikeFfmpeg()
     QFETCH(QString, name);
     QFETCH(QString, encoding);
     QFETCH(int, tolerance);
-    const QString path = m_dir.filePath(name);
-    OpenSpec spec;
-    spec.setPrimary(path);
-    spec.setFileType(Util::FileType::fromFileName(path));
-    std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
-    QVERIFY(reader->initialize());
-    QVERIFY(!reader->frameStream());
-    QVERIFY(!reader->pictureStream());
-    QCOMPARE(reader->audioTracks().size(), 1);
-    const Media::AudioTrackInfo track = reader->audioTracks().first();
-    QCOMPARE(track.encoding().internalName(), encoding);
-    const QMap<QString, QString> probed =
-        TestSupport::MediaFixtures::probe(path, "a", {"sample_rate", "channels", "duration_ts"});
-    QCOMPARE(QString::number(track.sampleRate()), probed.value("sample_rate"));
-    QCOMPARE(QString::number(track.channelCount()), probed.value("channels"));
-    QCOMPARE(QString::number(*track.length()), probed.value("duration_ts"));
-    Media::UncompressedAudioStream *audio = reader->audioOutputStream();
-    QVERIFY(audio);
-    const QByteArray ours = readAllAudio(*audio, *track.length());
-    const QByteArray theirs = m_decoded.value(name);
-    QVERIFY(!theirs.isEmpty());
-    QVERIFY2(maxDifference(ours, theirs) <= tolerance, qPrintable(QString::number(maxDifference(ours, theirs))));
+    const QString difference =
+        compareWithFfmpeg(m_dir.filePath(name), Util::FileType::wav(), encoding, m_decoded.value(name), tolerance);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestWavContainer::broadcastWaveDescriptionIsTheComment()

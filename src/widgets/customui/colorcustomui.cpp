@@ -1,0 +1,43 @@
+#include "widgets/customui/colorcustomui.h"
+
+#include "widgets/colorbutton.h"
+#include "widgets/colorgrid.h"
+#include "widgets/colorpopup.h"
+
+ColorCustomUI::ColorCustomUI()
+    : m_button(new ColorButton)
+{
+    m_button->setColor(Qt::green);
+    connect(m_button, &ColorButton::editingFinished, this, &CustomUIWidget::valueChanged);
+    setWidget(m_button);
+}
+
+QColor ColorCustomUI::toColor(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>();
+    if (value.canConvert<QColor>())
+        return value.value<QColor>();
+    return QColor();
+}
+
+QVariant ColorCustomUI::value() const
+{
+    return m_button->popup()->grid()->currentColor();
+}
+
+void ColorCustomUI::setValue(const QVariant &value)
+{
+    m_button->setColor(toColor(value));
+}
+
+void ColorCustomUI::setDefaultValues(const QVariantList &values)
+{
+    QList<QColor> colors;
+    for (const QVariant &v : values) {
+        const QColor c = toColor(v);
+        if (c.isValid())
+            colors.append(c);
+    }
+    m_button->setColors(colors);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "widgets/customui/customfield.h"
+
+#include <QStackedWidget>
+#include <QVariant>
+
+class CustomUIWidget;
+class QLabel;
+
+//! A custom-field value shown as read-only text that turns into the field's editor
+//! on a click or on focus; finishing the edit commits, Escape throws it away.
+class CustomUIStackedWidget : public QStackedWidget
+{
+    Q_OBJECT
+
+public:
+    CustomUIStackedWidget(CustomUIWidget *editor, const Kelm::CustomField &field, bool searchable);
+    CustomUIStackedWidget(CustomUIWidget *editor, int type);
+    ~CustomUIStackedWidget() override;
+
+    CustomUIWidget *widget() const { return m_editor; }
+    Kelm::CustomField field() const { return m_field; }
+    QVariant value() const { return m_value; }
+    void setValue(const QVariant &value);
+    QString text() const;
+    void setAlignment(Qt::Alignment alignment);
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    QLabel *label() const { return m_label; }
+
+    //! The label text of a value of that field-type code.
+    static QString labelText(int type, const QVariant &value);
+
+signals:
+    void valueChanged();
+
+public slots:
+    void onValueChanged();
+    void onFocusChanged(QWidget *old, QWidget *now);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void setup(int type);
+    void updateLabel();
+    void startEditing();
+
+    Kelm::CustomField m_field;
+    bool m_readOnly = false;
+    CustomUIWidget *m_editor = nullptr;
+    QLabel *m_label = nullptr;
+    QVariant m_value;
+    int m_type = 0;
+};

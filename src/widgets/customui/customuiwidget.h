@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+
+namespace Kelm {
+class CustomField;
+}
+
+//! One allowed value of a list editor: its text and its thumbnail.
+using CustomUIItem = QPair<QString, QImage>;
+using CustomUIItems = QList<CustomUIItem>;
+
+//! The editor of one custom-field value: owns one Qt widget, shows a value and
+//! hands the edited value back, announcing finished edits with valueChanged().
+//! It deletes itself after its widget is destroyed.
+class CustomUIWidget : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! Field-type codes beyond Qt's own meta types.
+    enum UserTypes { FileSizeType = 1025, UserListType = 1026, UserList2Type = 1027 };
+
+    ~CustomUIWidget() override;
+
+    virtual QVariant value() const = 0;
+    virtual void setValue(const QVariant &value) = 0;
+    virtual void setDefaults(const QStringList &values, QStringList labels);
+    virtual void setDefaultValues(const QVariantList &values);
+    virtual QStringList defaults() const;
+    virtual QVariant displayValue() const;
+    virtual int type() const = 0;
+    QWidget *widget() const;
+    virtual void setTrimmed(bool trimmed);
+    //! Lets the user read (select, copy, scroll) but not change the value.
+    virtual void setReadOnly(bool readOnly);
+
+    void setEnabled(bool enabled);
+
+    //! An editor for a field-type code; \a alternative picks relative dates and
+    //! check lists where there is a choice. Null (with a warning) for other codes.
+    static CustomUIWidget *createFor(int type, bool alternative);
+    //! An editor for a field, with its allowed values; read-only fields are read-only.
+    static CustomUIWidget *createForField(const Kelm::CustomField &field, bool searchable);
+
+signals:
+    void valueChanged();
+
+protected:
+    CustomUIWidget();
+    void setWidget(QWidget *widget);
+
+private:
+    QPointer<QWidget> m_widget;
+};

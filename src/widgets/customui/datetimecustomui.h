@@ -1,0 +1,26 @@
+#pragma once
+
+#include "widgets/customui/customuiwidget.h"
+
+#include <QDateTime>
+
+class QDateTimeEdit;
+
+class DateTimeCustomUI : public CustomUIWidget
+{
+    Q_OBJECT
+
+public:
+    DateTimeCustomUI();
+    QVariant value() const override;
+    void setValue(const QVariant &value) override;
+    int type() const override { return QMetaType::QDateTime; }
+    QDateTimeEdit *dateTimeEdit() const { return m_edit; }
+
+private slots:
+    void onDateTimeChanged();
+
+private:
+    QDateTimeEdit *m_edit;
+    QDateTime m_dateTime;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "widgets/customui/customuiwidget.h"
+
+class RelativeDateEdit;
+
+//! A period of days, months or years, stored as the date that far after 1 January 1900.
+class RelativeDateCustomUI : public CustomUIWidget
+{
+    Q_OBJECT
+
+public:
+    RelativeDateCustomUI();
+    QVariant value() const override;
+    void setValue(const QVariant &value) override;
+    int type() const override { return QMetaType::QDate; }
+    RelativeDateEdit *edit() const { return m_edit; }
+
+private:
+    RelativeDateEdit *m_edit;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+//! Paints an icon-panel tile (picture over a rounded name plate) and toggles it.
+class IconPanelItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit IconPanelItemDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    //! Draws the option's text wrapped and elided into the rectangle with the painter's pen.
+    static void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/userdata.h"
+
+#include <QDialog>
+
+class ImageLabel;
+class QLineEdit;
+
+//! Lets the user change their own picture, display name, e-mail and status.
+//! Accepting sends the changes in the background and closes on success.
+class UserDetailsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UserDetailsDialog(QWidget *parent = nullptr);
+    ~UserDetailsDialog() override;
+
+    void setUser(const Kelm::UserData &user);
+    Kelm::UserData user() const;
+    void accept() override;
+
+    ImageLabel *pictureLabel() const;
+    QLineEdit *field(const QString &objectName) const;
+
+signals:
+    //! The update request has finished; \a ok tells whether the server took it.
+    void updateFinished(bool ok);
+
+private:
+    class UserDetailsDialogPrivate;
+    UserDetailsDialogPrivate *d;
+};

@@ -1,0 +1,119 @@
+// The display/edit stack: the label text of every field kind (64-bit numbers,
+// sizes and user lists included), safe links, commit and cancel of an edit.
+
+#include "widgets/customui/customfield.h"
+#include "widgets/customui/customui.h"
+#include "widgets/customui/customuistackedwidget.h"
+#include "widgets/customui/customuiwidget.h"
+#include "widgets/wrappingtextedit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QVariant)
+
+class TestCustomUIStackedWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void labels_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("int") << int(QMetaType::Int) << QVariant(42) << "42";
+        QTest::newRow("int64") << int(QMetaType::LongLong) << QVariant(5000000000LL) << "5000000000";
+        QTest::newRow("uint64") << int(QMetaType::ULongLong) << QVariant(18446744073709551615ULL)
+                                << "18446744073709551615";
+        QTest::newRow("file size") << int(CustomUIWidget::FileSizeType) << QVariant(qulonglong(1536)) << "1.50 KB";
+        QTest::newRow("users") << int(CustomUIWidget::UserListType) << QVariant(QStringList{"ann", "bob"}) << "ann, bob";
+        QTest::newRow("list") << int(QMetaType::QStringList) << QVariant(QStringList{"a", "b"}) << "a, b";
+        QTest::newRow("text list") << int(QMetaType::QString) << QVariant(QStringList{"a", "b"}) << "a, b";
+        QTest::newRow("null") << int(QMetaType::QString) << QVariant() << "";
+        QTest::newRow("link") << int(QMetaType::QUrl) << QVariant("example.org")
+                              << R"(<a style="color: rgb(187,187,187);" href="http://example.org">example.org</a>)";
+        QTest::newRow("link with scheme") << int(QMetaType::QUrl) << QVariant("https://x.org/a?b=1&c=2")
+                                          << R"(<a style="color: rgb(187,187,187);" href="https://x.org/a?b=1&amp;c=2">https://x.org/a?b=1&amp;c=2</a>)";
+        QTest::newRow("script link is text") << int(QMetaType::QUrl) << QVariant("javascript://alert(1)")
+                                             << "javascript://alert(1)";
+        QTest::newRow("markup in a link") << int(QMetaType::QUrl) << QVariant("x.org/\"><b>")
+                                          << R"(<a style="color: rgb(187,187,187);" href="http://x.org/%22%3E%3Cb%3E">x.org/&quot;&gt;&lt;b&gt;</a>)";
+    }
+    void labels()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(CustomUIStackedWidget::labelText(type, value), text);
+    }
+
+    void textFromTheServerIsPlain()
+    {
+        QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(QMetaType::QString));
+        QVERIFY(stack->label());
+        QCOMPARE(stack->label()->text(), QStringLiteral("test"));
+        stack->setValue(QStringLiteral("<img src=x>"));
+        QCOMPARE(stack->label()->textFormat(), Qt::PlainText);
+        QCOMPARE(stack->text(), QStringLiteral("<img src=x>"));
+    }
+
+    void editCommitAndCancel()
+    {
+        Kelm::CustomMetaDataFieldData data;
+        data.setID(3);
+        data.setType(QMetaType::QString);
+        QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(Kelm::CustomField(data), false));
+        stack->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stack.data()));
+        stack->setValue(QStringLiteral("before"));
+        QSignalSpy changed(stack.data(), &CustomUIStackedWidget::valueChanged);
+        auto edit = qobject_cast<WrappingTextEdit *>(stack->widget()->widget());
+        QVERIFY(edit);
+
+        QTest::mouseClick(stack.data(), Qt::LeftButton);
+        QCOMPARE(stack->currentIndex(), 0);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("typed"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(stack->currentWidget(), stack->label());
+        QCOMPARE(stack->text(), QStringLiteral("before"));
+        QCOMPARE(changed.count(), 0);
+
+        QTest::mouseClick(stack.data(), Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("after"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(stack->value().toString(), QStringLiteral("after"));
+        QCOMPARE(stack->text(), QStringLiteral("after"));
+
+        // Opening and leaving without a change commits nothing.
+        QTest::mouseClick(stack.data(), Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(stack->currentWidget(), stack->label());
+
+        stack->setReadOnly(true);
+        QTest::mouseClick(stack.data(), Qt::LeftButton);
+        QCOMPARE(stack->currentWidget(), stack->label());
+    }
+
+    void yesNoHasNoLabel()
+    {
+        QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(QMetaType::Bool));
+        QVERIFY(!stack->label());
+        stack->setValue(false);
+        QSignalSpy changed(stack.data(), &CustomUIStackedWidget::valueChanged);
+        qobject_cast<QCheckBox *>(stack->widget()->widget())->setChecked(true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(stack->text(), QStringLiteral("true"));
+    }
+};
+
+QTEST_MAIN(TestCustomUIStackedWidget)
+#include "tst_customuistackedwidget.moc"
