@@ -109,6 +109,21 @@ int CodecVideoDecoder::handleDecoderState()
 
 void CodecVideoDecoder::pushFrame(const CodecFrame &frame)
 {
+    const Picture &source = frame.picture();
+    while (!m_spare.empty()) {
+        std::shared_ptr<OwnedPicture> spare = std::move(m_spare.back());
+        m_spare.pop_back();
+        // A caller that still holds the block (a view showing the picture)
+        // keeps it: only a buffer nobody else owns is written again.
+        if (spare.use_count() != 1 || spare->wholeBuffer().blockRef().use_count() != 1)
+            continue;
+        Picture &target = spare->picture();
+        if (target.packing() == source.packing() && target.geometry() == source.geometry()
+            && target.dominance() == source.dominance() && Picture::convertTo(target, source)) {
+            m_queue.push_back(std::move(spare));
+            return;
+        }
+    }
     if (std::shared_ptr<OwnedPicture> picture = frame.sharedPicture())
         m_queue.push_back(std::move(picture));
 }
@@ -116,6 +131,10 @@ void CodecVideoDecoder::pushFrame(const CodecFrame &frame)
 Picture CodecVideoDecoder::takePicture()
 {
     if (m_outputFrame && !m_queue.empty()) {
+        // The picture taken before this one is released: its buffer may take
+        // a later picture.
+        if (m_current && m_spare.size() < size_t(MaxSparePictures))
+            m_spare.push_back(std::move(m_current));
         m_current = m_queue.front();
         m_queue.pop_front();
         return m_current->picture();

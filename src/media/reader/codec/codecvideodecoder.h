@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace Media {
 
@@ -25,6 +26,8 @@ public:
     static constexpr int MaxStateReads = 16;
     //! Pictures one flush drains at most.
     static constexpr int MaxFlushedPictures = 256;
+    //! Released pictures kept for their buffers.
+    static constexpr int MaxSparePictures = 4;
 
     CodecVideoDecoder(const QString &className, const Encoding &encoding);
     ~CodecVideoDecoder() override;
@@ -61,6 +64,9 @@ private:
     std::unique_ptr<CodecFrame> m_outputFrame;
     std::deque<std::shared_ptr<OwnedPicture>> m_queue;
     std::shared_ptr<OwnedPicture> m_current;
+    //! Pictures taken and released since: their buffers take later copies in
+    //! place of new allocations.
+    std::vector<std::shared_ptr<OwnedPicture>> m_spare;
 };
 
 } // namespace Media

@@ -44,9 +44,12 @@ public:
         }
         return 0;
     }
-    int takePicture(CodecFrameRecord &) override
+    int takePicture(CodecFrameRecord &record) override
     {
         ++m_log.takes;
+        // Each picture delivered carries its number in its first byte.
+        if (takeResult == 0 && record.plane[0])
+            record.plane[0][0] = uchar(m_log.takes);
         return takeResult;
     }
     int sequenceInfo(CodecSequenceInfo &) override { return 1; }
@@ -114,6 +117,7 @@ private slots:
     void packetTakenInPiecesIsCheckedPerPiece();
     void pictureReadyButNeverDeliveredIsBounded();
     void resetDropsPictures();
+    void takenPicturesKeepTheirPixels();
     void oddHeightIsRoundedUp();
     void callbacksFormatAndCut();
 };
@@ -241,6 +245,48 @@ void TestCodecVideoDecoder::resetDropsPictures()
     QVERIFY(messages.contains(QtWarningMsg, "No valid frame available, returning empty picture"));
     // The stream was set up again after the seek.
     QVERIFY(decoder.log.requests.contains(CodecStream::ParseInit));
+}
+
+void TestCodecVideoDecoder::takenPicturesKeepTheirPixels()
+{
+    ScriptedDecoder decoder(sized(64, 8));
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    Bytes b(8);
+    int used = 0, lost = 0;
+    auto decodeOne = [&] {
+        decoder.stream->states = {CodecStream::PictureReady};
+        return decoder.decode(b.section(), used, lost);
+    };
+    auto firstByte = [](const Picture &p) {
+        const uchar *data = p.plane(0).data().constData();
+        return data ? int(data[0]) : -1;
+    };
+
+    // The picture taken last stays as it was while later ones are decoded.
+    QCOMPARE(decodeOne(), 2);
+    const Picture first = decoder.takePicture();
+    QCOMPARE(firstByte(first), 1);
+    // A view holding the first picture's pixels keeps them past the next take.
+    const Mem::BlockPtr shown = first.plane(0).data().blockRef().lock();
+    QVERIFY(shown);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(decodeOne(), 2);
+    const Picture second = decoder.takePicture();
+    QCOMPARE(firstByte(second), 2);
+    QCOMPARE(decodeOne(), 2);
+    QCOMPARE(decodeOne(), 2);
+    QCOMPARE(firstByte(second), 2);
+    QCOMPARE(firstByte(first), 1);
+
+    // Every later picture arrives with its own pixels, in order, whether its
+    // buffer is new or one released before.
+    for (int expected = 3; expected <= 6; ++expected) {
+        QVERIFY(decoder.hasPicture());
+        const Picture p = decoder.takePicture();
+        QCOMPARE(firstByte(p), expected);
+        QCOMPARE(decodeOne(), 2);
+    }
+    QCOMPARE(firstByte(first), 1);
 }
 
 void TestCodecVideoDecoder::oddHeightIsRoundedUp()
