@@ -4,13 +4,17 @@
 // threads the players use (libavcodec's choice); then the players' whole path
 // from packet to the view's RGB or UYVY picture at 1080p and 2160p beside
 // ffmpeg with `-vf format=...`. H.264 and HEVC are raw Annex B streams, as the
-// containers hand them to the decoders. Each figure is the median of five runs; the
-// machine may be shared, so only the ratios in one run are compared.
+// containers hand them to the decoders. Each figure is the median of five runs,
+// ours and ffmpeg's taking turns; the machine may be shared, so only the ratios
+// in one run are compared, and beside the real-time ratio stands the ratio of
+// processor time (user and system, all threads), which other load on the
+// machine disturbs far less.
 //
 // Usage: bench_videodecoders [frames]   (30 by default)
 
 #include "media/encodings.h"
 #include "media/ownedpicture.h"
+#include "media/pictureconversion.h"
 #include "media/reader/codec/avcintradecoder.h"
 #include "media/reader/codec/avcodecstream.h"
 #include "media/reader/codec/dvdecoder.h"
@@ -31,6 +35,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -75,65 +81,98 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// ffmpeg's own decoding time (real seconds of its -benchmark line).
-double ffmpegSeconds(const QString &path, int threads, const QString &filter)
+// Real and processor seconds of one run.
+struct Times
 {
-    QList<double> runs;
-    for (int i = 0; i < 5; ++i) {
-        QByteArray err;
-        QStringList args{"-benchmark", "-threads", QString::number(threads), "-i", path};
-        if (!filter.isEmpty())
-            args << "-vf" << filter;
-        ffmpeg(args + QStringList{"-f", "null", "-"}, &err);
-        const QRegularExpressionMatch m = QRegularExpression("rtime=([0-9.]+)s").match(QString::fromLatin1(err));
-        if (m.hasMatch())
-            runs << m.captured(1).toDouble();
-    }
-    return median(runs);
+    double real = 0;
+    double cpu = 0;
+};
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// ffmpeg's own decoding times (its -benchmark line, without start-up).
+Times ffmpegRun(const QString &path, int threads, const QString &filter)
+{
+    QByteArray err;
+    QStringList args{"-benchmark", "-threads", QString::number(threads), "-i", path};
+    if (!filter.isEmpty())
+        args << "-vf" << filter;
+    ffmpeg(args + QStringList{"-f", "null", "-"}, &err);
+    const QRegularExpressionMatch m = QRegularExpression("utime=([0-9.]+)s stime=([0-9.]+)s rtime=([0-9.]+)s")
+                                          .match(QString::fromLatin1(err));
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(3).toDouble(), m.captured(1).toDouble() + m.captured(2).toDouble()};
 }
 
 using Factory = std::function<std::unique_ptr<VideoDecoder>()>;
 
 // Our decoding of the packets, as the reader drives it; `convert` turns each
 // picture into the view's picture when set.
-double oursSeconds(const Factory &make, const QList<QByteArray> &list, int &frames,
-                   const std::function<void(const Picture &)> &convert)
+Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
+              const std::function<void(const Picture &)> &convert)
 {
-    QList<double> runs;
-    for (int run = 0; run < 5; ++run) {
-        std::unique_ptr<VideoDecoder> decoder = make();
-        QList<Mem::BlockPtr> blocks;
-        QList<QByteArray> copies = list;
-        for (QByteArray &p : copies)
-            blocks << Mem::Section::wrap(p.data(), quint32(p.size()));
-        QElapsedTimer timer;
-        timer.start();
-        int state = decoder->initialize();
-        for (int i = 0; state == VideoDecoder::NeedsData && i < blocks.size(); ++i) {
-            int used = 0;
-            state = decoder->initializeWithData(Mem::Section::whole(blocks[i]), used);
-        }
-        decoder->flush();
-        decoder->reset();
-        frames = 0;
-        auto take = [&] {
-            while (decoder->hasPicture()) {
-                const Picture p = decoder->takePicture();
-                if (convert)
-                    convert(p);
-                ++frames;
-            }
-        };
-        for (const Mem::BlockPtr &b : blocks) {
-            int used = 0, lost = 0;
-            decoder->decode(Mem::Section::whole(b), used, lost);
-            take();
-        }
-        for (int round = 0; round < 64 && decoder->flush() && decoder->hasPicture(); ++round)
-            take();
-        runs << timer.nsecsElapsed() / 1e9;
+    std::unique_ptr<VideoDecoder> decoder = make();
+    QList<Mem::BlockPtr> blocks;
+    QList<QByteArray> copies = list;
+    for (QByteArray &p : copies)
+        blocks << Mem::Section::wrap(p.data(), quint32(p.size()));
+    const double cpu = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    int state = decoder->initialize();
+    for (int i = 0; state == VideoDecoder::NeedsData && i < blocks.size(); ++i) {
+        int used = 0;
+        state = decoder->initializeWithData(Mem::Section::whole(blocks[i]), used);
     }
-    return median(runs);
+    decoder->flush();
+    decoder->reset();
+    frames = 0;
+    auto take = [&] {
+        while (decoder->hasPicture()) {
+            const Picture p = decoder->takePicture();
+            if (convert)
+                convert(p);
+            ++frames;
+        }
+    };
+    for (const Mem::BlockPtr &b : blocks) {
+        int used = 0, lost = 0;
+        decoder->decode(Mem::Section::whole(b), used, lost);
+        take();
+    }
+    for (int round = 0; round < 64 && decoder->flush() && decoder->hasPicture(); ++round)
+        take();
+    // The decoder's threads end with it: their time counts.
+    decoder.reset();
+    return {timer.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
+}
+
+// Median times of five runs each, ours and ffmpeg's taking turns so that a
+// change in the machine's load falls on both.
+struct Comparison
+{
+    Times ours;
+    Times theirs;
+};
+
+Comparison compare(const std::function<Times()> &ours, const std::function<Times()> &theirs)
+{
+    QList<double> oursReal, oursCpu, theirsReal, theirsCpu;
+    for (int run = 0; run < 5; ++run) {
+        const Times a = ours();
+        const Times b = theirs();
+        oursReal << a.real;
+        oursCpu << a.cpu;
+        theirsReal << b.real;
+        theirsCpu << b.cpu;
+    }
+    return {{median(oursReal), median(oursCpu)}, {median(theirsReal), median(theirsCpu)}};
 }
 
 struct Fixture
@@ -180,7 +219,9 @@ int main(int argc, char **argv)
         {"DNxHR HQ", "dnx.mov", {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p"},
          [] { return std::make_unique<DnxDecoder>(Encodings::dnxhr_hq()); }},
     };
-    std::printf("| codec (1080p, %d frames) | ours 1 thread fps | ffmpeg -threads 1 fps | ratio (time) | ours auto fps | ffmpeg auto fps | ratio (time) |\n|---|---|---|---|---|---|---|\n", count);
+    std::printf("| codec (1080p, %d frames) | ours 1 thread fps | ffmpeg -threads 1 fps | ratio (real) | ratio (cpu) "
+                "| ours auto fps | ffmpeg auto fps | ratio (real) | ratio (cpu) |\n|---|---|---|---|---|---|---|---|---|\n",
+                count);
     for (const Fixture &f : fixtures) {
         const QString path = dir.path() + "/" + f.file;
         if (!ffmpeg(QStringList{"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25",
@@ -191,23 +232,27 @@ int main(int argc, char **argv)
         }
         const QList<QByteArray> list = packets(path);
         int decoded = 0;
-        AvCodecStream::setDefaultThreads(1);
-        Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")), 1,
-                                       Settings::SessionStore);
-        const double ours1 = oursSeconds(f.make, list, decoded, nullptr);
-        const double theirs1 = ffmpegSeconds(path, 1, QString());
-        AvCodecStream::setDefaultThreads(0);
-        Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")), 0,
-                                       Settings::SessionStore);
-        const double oursN = oursSeconds(f.make, list, decoded, nullptr);
-        const double theirsN = ffmpegSeconds(path, 0, QString());
-        std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", f.name, decoded / ours1, count / theirs1,
-                    ours1 / theirs1, decoded / oursN, count / theirsN, oursN / theirsN);
+        auto threads = [](int n) {
+            AvCodecStream::setDefaultThreads(n);
+            Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")),
+                                           n, Settings::SessionStore);
+        };
+        threads(1);
+        const Comparison one = compare([&] { return oursRun(f.make, list, decoded, nullptr); },
+                                       [&] { return ffmpegRun(path, 1, QString()); });
+        threads(0);
+        const Comparison many = compare([&] { return oursRun(f.make, list, decoded, nullptr); },
+                                        [&] { return ffmpegRun(path, 0, QString()); });
+        std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %.1f | %.1f | %.2f | %.2f |\n", f.name, decoded / one.ours.real,
+                    count / one.theirs.real, one.ours.real / one.theirs.real, one.ours.cpu / one.theirs.cpu,
+                    decoded / many.ours.real, count / many.theirs.real, many.ours.real / many.theirs.real,
+                    many.ours.cpu / many.theirs.cpu);
         std::fflush(stdout);
     }
 
     // The players' whole path: packet to the view's picture.
-    std::printf("\n| path (H.264 4:2:0 proxy, auto threads) | ours fps | ffmpeg -vf format fps | ratio (time) |\n|---|---|---|---|\n");
+    std::printf("\n| path (H.264 4:2:0 proxy, auto threads) | ours fps | ffmpeg -vf format fps | ratio (real) | ratio "
+                "(cpu) |\n|---|---|---|---|---|\n");
     AvCodecStream::setDefaultThreads(0);
     for (const QString size : {QString("1920x1080"), QString("3840x2160")}) {
         const QString path = dir.path() + "/proxy" + size + ".h264";
@@ -223,12 +268,19 @@ int main(int argc, char **argv)
         };
         for (const Target &t : {Target{PackingRgb, "format=rgb24"}, Target{PackingUyvy422, "format=uyvy422"}}) {
             OwnedPicture view(t.packing, 1, 0, FrameGeometry::fromSize(w, h), ColorTable());
+            // The view's conversion, as the players call it: one converter
+            // kept for the whole clip.
+            PictureConverter::Holder holder;
             int decoded = 0;
-            const double ours = oursSeconds([] { return std::make_unique<H264Decoder>(Encodings::h264()); }, list,
-                                            decoded, [&](const Picture &p) { Picture::convertTo(view.picture(), p); });
-            const double theirs = ffmpegSeconds(path, 0, t.filter);
-            std::printf("| %s to %s | %.1f | %.1f | %.2f |\n", qPrintable(size), t.filter + 7, decoded / ours,
-                        count / theirs, ours / theirs);
+            const Comparison c = compare(
+                [&] {
+                    return oursRun([] { return std::make_unique<H264Decoder>(Encodings::h264()); }, list, decoded,
+                                   [&](const Picture &p) { scaleAndConvert(view.picture(), p, holder); });
+                },
+                [&] { return ffmpegRun(path, 0, t.filter); });
+            std::printf("| %s to %s | %.1f | %.1f | %.2f | %.2f |\n", qPrintable(size), t.filter + 7,
+                        decoded / c.ours.real, count / c.theirs.real, c.ours.real / c.theirs.real,
+                        c.ours.cpu / c.theirs.cpu);
             std::fflush(stdout);
         }
     }
