@@ -5,6 +5,7 @@
 // may crash, hang or read outside the packets.
 #include "media/encodings.h"
 #include "media/reader/codec/avcintradecoder.h"
+#include "media/reader/codec/avcodecstream.h"
 #include "media/reader/codec/dvdecoder.h"
 #include "media/reader/codec/h264decoder.h"
 #include "media/reader/codec/hevcdecoder.h"
@@ -14,6 +15,7 @@
 #include "media/reader/dnx/dnxdecoder.h"
 #include "media/reader/h264parser.h"
 #include "media/reader/mpeg2pictureinfo.h"
+#include "util/settings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +26,15 @@
 namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Decoding threads would make a run unrepeatable and cost more than the
+// small pictures here: every decoder decodes on the calling thread.
+void decodeOnThisThread()
+{
+    Media::AvCodecStream::setDefaultThreads(1);
+    Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")), 1,
+                                   Settings::SessionStore);
+}
 
 constexpr int MaxPackets = 12;
 
@@ -53,6 +64,8 @@ std::unique_ptr<Media::VideoDecoder> decoderFor(uint8_t pick)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     qInstallMessageHandler(quiet);
+    static const bool once = (decodeOnThisThread(), true);
+    Q_UNUSED(once);
     if (size < 1)
         return 0;
     QList<QByteArray> packets;
