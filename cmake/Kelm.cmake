@@ -2,6 +2,40 @@
 
 set(KELM_WARNINGS -Wall -Wextra)
 
+include(${CMAKE_CURRENT_LIST_DIR}/KelmLayers.cmake)
+kelm_layer_order(KELM_LAYERS ${PROJECT_SOURCE_DIR})
+
+# kelm_check_layers(<target> <area>): links to a kelm_* library of a later folder
+# stop the configuration; includes of a later folder stop the build (checked
+# again whenever a source of the folder changes).
+function(kelm_check_layers target area)
+  if(NOT area IN_LIST KELM_LAYERS)
+    message(FATAL_ERROR "src/${area} is not in the layer order: add it to src/CMakeLists.txt")
+  endif()
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^kelm_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "src/${area} links ${dep}, which is not a folder before it in src/CMakeLists.txt")
+    endif()
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${area}/*.cpp ${PROJECT_SOURCE_DIR}/src/${area}/*.h)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layers.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFOLDER=${area} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/src/CMakeLists.txt ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/KelmLayers.cmake
+    COMMENT "Checking the includes of src/${area} against the layer order"
+    VERBATIM)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    add_custom_target(${target}_layers ALL DEPENDS ${stamp})
+  else()
+    add_custom_target(${target}_layers DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_layers)
+  endif()
+endfunction()
+
 # kelm_add_library(<area> [DEPS <targets>...])
 # One static library per folder: every .cpp of the folder, less the siblings of
 # other platforms (*_win.cpp, *_windows.cpp, *_mac.cpp). The library is named
@@ -17,27 +51,33 @@ function(kelm_add_library area)
   if(NOT cpp)
     # A folder whose first code has not arrived yet still carries its links.
     add_library(${name} INTERFACE)
+    kelm_check_layers(${name} ${area} ${ARG_DEPS})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  # Under Ninja the moc step re-runs only when a file it scanned before changes,
-  # so a file added to the folder would never be moc'ed: drop its stamp instead.
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
+  kelm_check_layers(${name} ${area} ${ARG_DEPS})
+  kelm_refresh_autogen(${name} "${sources}")
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KELM_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kelm_use_pch(${name})
+  set_property(GLOBAL APPEND PROPERTY KELM_LIBRARIES ${name})
+endfunction()
+
+# Under Ninja the moc step re-runs only when a file it scanned before changes,
+# so a file added to a target would never be moc'ed: drop its stamp instead.
+function(kelm_refresh_autogen target sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
   set(previous "")
   if(EXISTS ${list_file})
     file(READ ${list_file} previous)
   endif()
   if(NOT previous STREQUAL "${sources}")
     file(WRITE ${list_file} "${sources}")
-    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${KELM_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  kelm_use_pch(${name})
-  set_property(GLOBAL APPEND PROPERTY KELM_LIBRARIES ${name})
 endfunction()
 
 function(kelm_use_pch target)
@@ -46,9 +86,8 @@ function(kelm_use_pch target)
   endif()
 endfunction()
 
-# A test is one source file, so it gets no precompiled header of its own: making
-# one would cost more than it saves.
 # kelm_add_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...] [FIXTURES <fixtures>...])
+# A test program of its own, for a test that cannot share a folder's program.
 # Every test runs through tests/support/isolated.sh, which gives it an empty HOME
 # and XDG folders, a fixed time zone and locale, and the offscreen Qt platform.
 function(kelm_add_test name)
@@ -67,12 +106,125 @@ function(kelm_add_test name)
   endif()
 endfunction()
 
-# kelm_add_tests(LIBS <targets>...): one test per tst_*.cpp of the folder.
+# The precompiled header every folder's test program reuses: the Qt Test and
+# Qt headers each test includes, parsed once for the whole tree.
+function(kelm_tests_pch)
+  if(TARGET kelm_tests_pch OR NOT KELM_PCH)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/kelm_tests_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the tests' precompiled header.\n")
+  add_library(kelm_tests_pch OBJECT ${source})
+  kelm_test_settings(kelm_tests_pch "" kelm_util)
+  target_precompile_headers(kelm_tests_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/kelm_tests_pch.h)
+endfunction()
+
+# The compile settings of test code; the shared precompiled header is valid
+# only for code compiled with the same ones.
+function(kelm_test_settings target definitions)
+  target_compile_options(${target} PRIVATE ${KELM_WARNINGS} -Winvalid-pch)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test file is the main file of its wrapper in all but name: a test class
+    # may hold members of types from the file's anonymous namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  target_link_libraries(${target} PRIVATE Qt5::Test kelm_testsupport ${ARGN})
+  target_compile_definitions(${target} PRIVATE KELM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             KELM_BINARY_DIR="${PROJECT_BINARY_DIR}" ${definitions})
+endfunction()
+
+# kelm_add_tests([LIBS <targets>...] [FIXTURES <fixtures>...] [RESOURCE_LOCK <locks>...]
+#                [LABELS <labels>...] [DEFINITIONS <definitions>...] [DEPENDS <targets>...])
+# One CTest test per tst_*.cpp of the folder, named after the file. The folder's
+# tests are linked into one program, tests_<folder> ("/" as "_"), which runs the
+# test named by its first argument: each file is compiled through a small
+# wrapper that renames its main() to <test>_main, and a generated runner picks
+# one by name. So the folder's tests share one link, one moc step and the
+# tree's precompiled test header. File-level helpers of a test must therefore
+# be static or in an anonymous namespace. DEFINITIONS are compile definitions
+# of the folder's program; DEPENDS are targets built before it (a program the
+# tests start); the rest are properties of every test of the folder.
 function(kelm_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;FIXTURES;RESOURCE_LOCK;LABELS;DEFINITIONS;DEPENDS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-  foreach(src ${tests})
+  if(NOT tests)
+    return()
+  endif()
+  list(SORT tests)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" program "tests_${folder}")
+
+  set(sources "")
+  set(declarations "")
+  set(entries "")
+  foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
-    kelm_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS} FIXTURES ${ARG_FIXTURES})
+    set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${name}_entry.cpp)
+    file(CONFIGURE OUTPUT ${wrapper} CONTENT
+         "// Generated: ${name} inside ${program}, its main() renamed.\n#define main ${name}_main\n#include \"${src}\"\n")
+    list(APPEND sources ${wrapper} ${src})
+    # The test file itself is scanned by moc, and compiled through its wrapper.
+    set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
+    string(APPEND declarations "int ${name}_main(int, char **);\n")
+    string(APPEND entries "    {\"${name}\", ${name}_main},\n")
+
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/isolated.sh $<TARGET_FILE:${program}> ${name})
+    foreach(property LABELS FIXTURES RESOURCE_LOCK)
+      set(key ${property})
+      if(property STREQUAL "FIXTURES")
+        set(key FIXTURES_REQUIRED)
+      endif()
+      if(ARG_${property})
+        set_tests_properties(${name} PROPERTIES ${key} "${ARG_${property}}")
+      endif()
+    endforeach()
   endforeach()
+
+  set(runner ${CMAKE_CURRENT_BINARY_DIR}/${program}_runner.cpp)
+  file(CONFIGURE OUTPUT ${runner} @ONLY CONTENT [=[
+// Generated: runs the test of @program@ named by the first argument.
+#include <cstdio>
+#include <cstring>
+
+namespace TestSupport {
+void setProgramTest(const char *name);
+}
+
+@declarations@
+namespace {
+struct Entry
+{
+    const char *name;
+    int (*run)(int, char **);
+};
+const Entry entries[] = {
+@entries@};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const Entry &entry : entries) {
+        if (argc >= 2 && std::strcmp(argv[1], entry.name) == 0) {
+            TestSupport::setProgramTest(entry.name);
+            // The test sees its own name as the program name, and its arguments.
+            return entry.run(argc - 1, argv + 1);
+        }
+    }
+    std::fprintf(stderr, "usage: %s <test> [Qt Test arguments]\nthe tests:\n", argv[0]);
+    for (const Entry &entry : entries)
+        std::fprintf(stderr, "  %s\n", entry.name);
+    return 2;
+}
+]=])
+  add_executable(${program} ${sources} ${runner})
+  kelm_test_settings(${program} "${ARG_DEFINITIONS}" ${ARG_LIBS})
+  kelm_refresh_autogen(${program} "${sources}")
+  set_source_files_properties(${runner} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+  if(KELM_PCH)
+    kelm_tests_pch()
+    target_precompile_headers(${program} REUSE_FROM kelm_tests_pch)
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${program} ${ARG_DEPENDS})
+  endif()
 endfunction()

@@ -1,3 +1,4 @@
+// fuzz-libs: kelm_media_reader
 // Feeds arbitrary packets to the eight-channel AES3 and SMPTE 302M decoders:
 // the first byte picks the decoder and its channel count, the rest is cut
 // into packets at the sizes the following bytes give, and samples are read

@@ -1,3 +1,4 @@
+// fuzz-libs: kelm_media_reader
 // Opens arbitrary bytes as an AIFF or AIFF-C file through the reader factory
 // and decodes every sample the container offers, as a player would.
 #include "fuzz_audioreader.h"

@@ -1,3 +1,4 @@
+// fuzz-libs: kelm_media_reader
 // Reads arbitrary bytes as a DPX or Cineon still: whatever the headers claim,
 // the reader must refuse or return a picture no larger than the file allows.
 #include "media/reader/cineonimage.h"

@@ -1,3 +1,4 @@
+// fuzz-libs: kelm_clients_rpc
 // The QRPC client's reading side: the packet reader cuts the input (fed in
 // pieces whose sizes the input chooses) into packets; each signal packet goes to
 // every interface's signal decoder, each reply to a reply decoder of a result

@@ -1,3 +1,4 @@
+// fuzz-libs: kelm_media_reader_dnx kelm_media_reader_codec kelm_media_reader
 // Damaged packets through the front ends of the video decoders and the H.264
 // and MPEG-2 header readers. The first byte picks the decoder; the rest is a
 // run of packets, each a 2-byte little-endian length and its bytes. Nothing

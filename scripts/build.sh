@@ -7,5 +7,7 @@ jobs=${KELM_JOBS:-$(nproc)}
 # Let clones in other folders share the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+# Compiles that use a precompiled header are cached only with these.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 cmake -S "$root" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j "$jobs"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and runs each one
-# for KELM_FUZZ_SECONDS (default 20) seconds. With KELM_FUZZ_RUNS set, each
-# target instead runs that many inputs from a fixed seed and an empty corpus, so
-# a run can be nearly repeated (CI does this; threads inside a target can still
-# vary it). A finding fails the script only with KELM_FUZZ_STRICT=1 (the default
-# outside CI); in CI it is reported with its input, and the tests decide the run.
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each one.
+# A target first runs every input of its seed corpus, fuzz/corpus/<target>/
+# (small valid inputs, and every crash input fixed so far as a regression), then
+# fuzzes from there: with KELM_FUZZ_RUNS set (CI sets it), that many inputs from
+# a fixed seed, so that a run can be repeated and can serve as a gate; else for
+# KELM_FUZZ_SECONDS (default 20) seconds. A finding (a crash, a sanitizer
+# report, a leak, a time-out, the memory limit) fails the script, with its input
+# shown and kept in build-fuzz/ for the reproduction command it prints.
+# KELM_FUZZ_STRICT=0 reports findings without failing (for exploring by hand).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -12,17 +15,24 @@ seconds=${KELM_FUZZ_SECONDS:-20}
 jobs=${KELM_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 if ! ls "$root"/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   echo "fuzz: no targets"
   exit 0
 fi
+# Line tables are enough for the sanitizers' reports; -O1 compiles faster than
+# -O2 and keeps the reports close to the source.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELM_BUILD_FUZZ=ON -DKELM_BUILD_TESTS=OFF -DKELM_BUILD_BENCH=OFF -DKELM_PCH=OFF
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+  -DKELM_BUILD_FUZZ=ON -DKELM_BUILD_TESTS=OFF -DKELM_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target fuzz_all
 failed=0
 for target in "$build"/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
+  seeds="$root/fuzz/corpus/$name"
+  # New inputs go to the build folder, never into the seed corpus.
   corpus="$build/corpus/$name"
   limit=(-max_total_time="$seconds")
   if [ -n "${KELM_FUZZ_RUNS:-}" ]; then
@@ -30,17 +40,25 @@ for target in "$build"/fuzz/fuzz_*; do
     limit=(-runs="$KELM_FUZZ_RUNS" -seed=1)
   fi
   mkdir -p "$corpus"
-  seeds=()
-  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
-  echo "fuzz: $name ${limit[*]}"
-  if ! QT_HASH_SEED=0 QT_QPA_PLATFORM=offscreen "$target" "${limit[@]}" -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix="$build/$name-" \
-      -print_final_stats=0 "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
-    echo "fuzz: $name FAILED"; tail -n 40 "$build/$name.log"; failed=1
+  rm -f "$build/$name"-{crash,leak,timeout,oom,slow-unit}-*
+  if QT_HASH_SEED=0 QT_QPA_PLATFORM=offscreen "$target" "${limit[@]}" -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix="$build/$name-" -print_final_stats=1 "$corpus" "$seeds" >"$build/$name.log" 2>&1; then
+    echo "fuzz: $name ${limit[*]}: $(grep -m1 -o 'DONE.*' "$build/$name.log" || echo done)"
+    continue
   fi
+  failed=1
+  echo "fuzz: $name FAILED"
+  tail -n 40 "$build/$name.log"
+  for input in "$build/$name"-{crash,leak,timeout,oom,slow-unit}-*; do
+    [ -f "$input" ] || continue
+    echo "fuzz: $name: input $input ($(stat -c %s "$input") bytes), base64:"
+    head -c 4096 "$input" | base64
+    echo "fuzz: reproduce with: $target $input"
+    echo "fuzz: once fixed, keep it as a regression: cp $input $seeds/"
+  done
 done
 if [ "$failed" != 0 ]; then
-  echo "fuzz: FINDINGS above; inputs in $build/fuzz_*-crash-*"
-  [ "${KELM_FUZZ_STRICT:-$([ -n "${CI:-}" ] && echo 0 || echo 1)}" = 1 ] || exit 0
+  echo "fuzz: FINDINGS above"
+  [ "${KELM_FUZZ_STRICT:-1}" = 1 ] || exit 0
 fi
 exit $failed

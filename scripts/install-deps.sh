@@ -18,10 +18,16 @@ PACKAGES=(
   libopenal-dev libopenal1
   # database client and the throwaway test server
   libmariadb-dev mariadb-server mariadb-client
+  # the throwaway message broker of the tests, and pika and amqp-tools as independent peers
+  rabbitmq-server python3-pika amqp-tools
+  # the system's TLS roots, which a configured CA file adds to
+  ca-certificates
   # tests, benchmarks and looking at windows
-  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl
+  libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
   # the free fonts compiled into the widget style
   fonts-liberation
+  # broadcast datagrams are unpacked with zlib directly
+  zlib1g-dev
 )
 
 missing=()

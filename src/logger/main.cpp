@@ -6,9 +6,10 @@ int main(int argc, char **argv)
     // A new version starts from clean local settings.
     Settings::setResetOnVersionChange(true);
     Util::Application app(QStringLiteral("Logger"), argc, argv, true);
-    // Help, version and an invalid option end the run here.
+    // Help, version and an invalid option end the run here, and so does a run
+    // that cannot start (no display).
     if (app.init())
-        return 0;
+        return app.exitStatus();
     app.applyLocaleSettings();
     // Until the main window exists the run ends here; the settings are
     // written out as at the end of every run.

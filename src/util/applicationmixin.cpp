@@ -63,6 +63,11 @@ bool ApplicationMixin::init()
     }
     if (parser->exitRequested())
         return true;
+    if (!m_startProblem.isEmpty()) {
+        qCritical().noquote() << m_startProblem;
+        m_exitStatus = 1;
+        return true;
+    }
     if (CommandLineParser::isSet(QStringLiteral("log")))
         m_logging->setEnabled(true, CommandLineParser::valueOr(QStringLiteral("log"), QVariant()).toString());
     if (CommandLineParser::isSet(QStringLiteral("process")))

@@ -21,9 +21,15 @@ public:
     ApplicationMixin &operator=(const ApplicationMixin &) = delete;
 
     //! Parses the command line, starts the logs asked for, writes the banner
-    //! and brings up the settings. True when the command line alone ends the
-    //! run (help, version or an invalid option).
+    //! and brings up the settings. True when the run ends here: the command
+    //! line alone ends it (help, version or an invalid option), or the run
+    //! cannot start (see setStartProblem); exitStatus() then gives its status.
     bool init();
+    //! 0, or 1 when init() found that the run cannot start.
+    int exitStatus() const { return m_exitStatus; }
+    //! A reason, for the user, why a run cannot start (such as no display);
+    //! init() still answers help and version, and otherwise ends the run with it.
+    void setStartProblem(const QString &problem) { m_startProblem = problem; }
     //! Applies "locale", the translations, "text-codec" and "logging"; returns
     //! the problems met, as sentences for the user.
     QStringList applyLocaleSettings();
@@ -35,6 +41,8 @@ public:
 
 private:
     std::unique_ptr<Logging> m_logging;
+    QString m_startProblem;
+    int m_exitStatus = 0;
 };
 
 //! Sorts in place by QString::localeAwareCompare.

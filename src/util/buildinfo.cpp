@@ -1,19 +1,12 @@
 #include "util/buildinfo.h"
 
+#include "util/buildinfo_p.h"
 #include "util/version.h"
 
-// The build may supply its own identity; these are the values of this release.
+// The version and release date are those of this release; the build id, time
+// and kind come from the build itself (util/buildinfo_p.h).
 #ifndef KELM_PROGRAM_VERSION
 #define KELM_PROGRAM_VERSION "2023.1"
-#endif
-#ifndef KELM_BUILD_TIME
-#define KELM_BUILD_TIME "12/10/2023-16:45"
-#endif
-#ifndef KELM_BUILD_ID
-#define KELM_BUILD_ID "20231012.163932.65vi442"
-#endif
-#ifndef KELM_BUILD_KIND
-#define KELM_BUILD_KIND "release"
 #endif
 #ifndef KELM_RELEASE_DATE
 #define KELM_RELEASE_DATE "2023.03.06"
@@ -34,19 +27,19 @@ QString programVersionText()
 
 QString buildId()
 {
-    return QStringLiteral(KELM_BUILD_ID);
+    return QString::fromLatin1(Stamp::buildId);
 }
 
 QDateTime buildDateTime()
 {
     static const QDateTime when =
-        QDateTime::fromString(QStringLiteral(KELM_BUILD_TIME), QStringLiteral("dd/MM/yyyy-hh:mm"));
+        QDateTime::fromString(QString::fromLatin1(Stamp::buildTime), QStringLiteral("dd/MM/yyyy-hh:mm"));
     return when;
 }
 
 QString buildKind()
 {
-    return QStringLiteral(KELM_BUILD_KIND).replace(QLatin1Char('_'), QLatin1Char(' '));
+    return QString::fromLatin1(Stamp::buildKind).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 QDate releaseDate()

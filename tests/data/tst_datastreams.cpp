@@ -4,6 +4,7 @@
 
 #include "../support/data_streamoracle.h"
 #include "../support/messagelog.h"
+#include "../support/testsupport.h"
 
 #include "data/ingestdevicetype.h"
 #include "data/outputformat.h"
@@ -195,9 +196,9 @@ private slots:
         fixtures.append(proxyConfigItems());
         fixtures.append(outputFormatHead());
         fixtures.append(outputFormatTail());
+        KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
         m_expected = TestSupport::streamOracle(fixtures);
-        if (m_expected.isEmpty())
-            QSKIP("python3 not available");
+        QVERIFY2(!m_expected.isEmpty(), "the Python oracle of the stream forms failed");
         m_formatTail = m_expected.takeLast();
         m_formatHead = m_expected.takeLast();
         m_proxyConfig = m_expected.takeLast();
@@ -428,6 +429,28 @@ private slots:
         QVERIFY(empty);
         QVERIFY(in.status() != QDataStream::Ok);
         QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("refused list count")), qPrintable(log.warningText()));
+    }
+
+    // A restore item's timecode from a peer holding fields no timecode can hold
+    // fails the read instead of reaching the frame count and its texts.
+    void restoreItemWithImpossibleTimecode()
+    {
+        const RestoreItem item = sampleItem();
+        QByteArray bytes = bytesOf(item);
+        const int at = bytesOf(item.id).size() + 4 * 4 + bytesOf(item.name).size();
+        {
+            QDataStream patch(&bytes, QIODevice::ReadWrite);
+            patch.device()->seek(at);
+            patch << qint32(0x7fffffff);
+        }
+        TestSupport::MessageLog log;
+        QDataStream in(bytes);
+        RestoreItem back;
+        in >> back;
+        QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+        QCOMPARE(back.start, Media::Timecode());
+        QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("Timecode: refused out-of-range value from stream:")),
+                 qPrintable(log.warningText()));
     }
 
     void serverDescriptionCutInsideThirdInterface()

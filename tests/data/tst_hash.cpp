@@ -45,8 +45,7 @@ class TestHash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!TestSupport::haveProgram("python3"))
-            return;
+        KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
         QStringList arguments{"-c", kOracle};
         for (int size : kSizes) {
             QFile file(pathFor(size));
@@ -81,8 +80,6 @@ private slots:
 
     void digestMatchesOracle()
     {
-        if (!TestSupport::haveProgram("python3"))
-            QSKIP("python3 not available");
         QFETCH(int, size);
         QFETCH(int, version);
         const QString path = pathFor(size);

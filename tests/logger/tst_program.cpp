@@ -25,6 +25,13 @@ public:
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
     }
 
+    //! As on a machine with no desktop session: no display, no platform asked for.
+    void withoutDisplay()
+    {
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            m_env.remove(name);
+    }
+
     Run run(const QStringList &arguments) const
     {
         QProcess process;
@@ -71,6 +78,8 @@ private slots:
     void invalidOptionWithLogReachesTheFile();
     void normalRunWritesBannerToLog();
     void newVersionClearsSettings();
+    void withoutDisplay_data();
+    void withoutDisplay();
 };
 
 void TestProgram::initTestCase()
@@ -163,6 +172,37 @@ void TestProgram::newVersionClearsSettings()
     QCOMPARE(settings.value("version").toString(), QStringLiteral("2023.1"));
     // The earlier run's log keeps its name; the new run adds its own.
     QCOMPARE(home.logFiles().size(), 2);
+}
+
+void TestProgram::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // a line of the output starts with it
+    QTest::addColumn<bool>("ran");         // the run went on: settings and a log were written
+
+    QTest::newRow("version") << QStringList{"-v"} << 0 << "Build 2023.1 - " << false;
+    QTest::newRow("help") << QStringList{"-help"} << 0 << "Usage: kelm-logger [options]" << false;
+    QTest::newRow("run") << QStringList{} << 1
+                         << "Logger needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set." << false;
+    QTest::newRow("run with a log") << QStringList{"-log"} << 1 << "Logger needs a display" << false;
+    QTest::newRow("offscreen when asked") << QStringList{"-platform", "offscreen"} << 0 << "Logger" << true;
+}
+
+void TestProgram::withoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    QFETCH(bool, ran);
+    Home home;
+    home.withoutDisplay();
+    const Run run = home.run(arguments);
+    QVERIFY2(run.status == status, qPrintable(run.output)); // -1 for a crash or an abort
+    QVERIFY2(!run.output.split('\n').filter(QRegularExpression("^" + QRegularExpression::escape(expected))).isEmpty(),
+             qPrintable(run.output));
+    QCOMPARE(QFile::exists(home.settingsFile()), ran);
+    QCOMPARE(home.logFiles().size(), ran ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -1,6 +1,7 @@
 #include "media/packing.h"
 #include "media/pixelpacking.h"
 #include "support/messagelog.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -162,7 +163,8 @@ void TestPixelPacking::misuseIsFatal()
     QFETCH(QString, misuse);
     QFETCH(QString, message);
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--misuse", misuse});
+    const QStringList self = TestSupport::selfCommand();
+    child.start(self.first(), self.mid(1) + QStringList{"--misuse", misuse});
     QVERIFY(child.waitForFinished(30000));
     QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
     QVERIFY2(child.readAllStandardError().contains(message.toUtf8()), qPrintable(message));

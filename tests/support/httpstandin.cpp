@@ -58,8 +58,12 @@ const Credentials &credentials()
     static const Credentials made = [] {
         Credentials c;
         static QTemporaryDir dir;
-        if (!dir.isValid() || !haveProgram(QStringLiteral("openssl")))
+        if (!dir.isValid())
             return c;
+        if (!haveProgram(QStringLiteral("openssl"))) {
+            qWarning() << "HttpStandIn: openssl is missing (scripts/install-deps.sh installs it)";
+            return c;
+        }
         const QString certFile = dir.filePath(QStringLiteral("cert.pem"));
         const QString keyFile = dir.filePath(QStringLiteral("key.pem"));
         QByteArray err;

@@ -8,13 +8,20 @@
 #
 # STATE_DIR/env holds what the tests read: host, port, socket, user and password.
 # Every start begins from an empty data folder, so no run depends on an earlier one.
-# Works as root (the server then runs with --user=root) and as a normal user.
+# Works as root and as a normal user: the server runs as the invoking user, and
+# the fixture talks to it as that user over the socket (socket authentication).
 set -euo pipefail
 
 cmd=${1:?command}
 state=${2:?state folder}
 
 runas=$(id -un)
+# The server lives in sbin, which is not on a normal user's PATH.
+mariadbd=$(PATH="$PATH:/usr/sbin:/usr/local/sbin:/sbin:/usr/libexec" command -v mariadbd || true)
+if [ -z "$mariadbd" ]; then
+    echo "mariadb-fixture: mariadbd not found (scripts/install-deps.sh installs mariadb-server)" >&2
+    exit 1
+fi
 dbuser=kelm_test
 dbpass=kelm-test-password
 
@@ -31,7 +38,7 @@ free_port() {
 
 launch() {
     # $1 data folder, $2 socket, $3 port, $4 pid file
-    mariadbd --no-defaults --user="$runas" --datadir="$1" --socket="$2" --port="$3" \
+    "$mariadbd" --no-defaults --user="$runas" --datadir="$1" --socket="$2" --port="$3" \
         --bind-address=127.0.0.1 --pid-file="$4" --log-error="$state/server.log" \
         --skip-name-resolve --skip-log-bin --innodb-buffer-pool-size=32M \
         --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
@@ -40,7 +47,7 @@ launch() {
         >/dev/null 2>&1 &
     local i
     for i in $(seq 1 300); do
-        if mariadb-admin --no-defaults --socket="$2" -uroot ping >/dev/null 2>&1; then
+        if mariadb-admin --no-defaults --socket="$2" -u"$runas" ping >/dev/null 2>&1; then
             return 0
         fi
         sleep 0.1
@@ -53,7 +60,7 @@ launch() {
 shutdown_server() {
     [ -f "$state/env" ] || return 0
     read_env
-    if mariadb-admin --no-defaults --socket="$KELM_DB_SOCKET" -uroot shutdown >/dev/null 2>&1; then
+    if mariadb-admin --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas" shutdown >/dev/null 2>&1; then
         local i
         for i in $(seq 1 200); do
             [ -e "$KELM_DB_PIDFILE" ] || return 0
@@ -93,7 +100,7 @@ EOF
         echo "CREATE USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
         echo "GRANT ALL PRIVILEGES ON *.* TO '$dbuser'@'127.0.0.1' WITH GRANT OPTION;"
         for f in "$schemas"/*.sql; do cat "$f"; done
-    } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -uroot
+    } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas"
     log "server up on 127.0.0.1:$port"
     ;;
 halt)

@@ -1,5 +1,6 @@
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,6 +29,36 @@ int runProgram(const QString &program, const QStringList &arguments, QByteArray 
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QString missingPrograms(const QStringList &programs, const QStringList &folders)
+{
+    QStringList missing;
+    for (const QString &program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty()
+            && (folders.isEmpty() || QStandardPaths::findExecutable(program, folders).isEmpty()))
+            missing << program;
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("missing program(s) %1: scripts/install-deps.sh installs them").arg(missing.join(QStringLiteral(", ")));
+}
+
+namespace {
+const char *g_programTest = nullptr;
+}
+
+void setProgramTest(const char *name)
+{
+    g_programTest = name;
+}
+
+QStringList selfCommand()
+{
+    QStringList command{QCoreApplication::applicationFilePath()};
+    if (g_programTest)
+        command << QString::fromLatin1(g_programTest);
+    return command;
 }
 
 } // namespace TestSupport

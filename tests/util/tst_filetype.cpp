@@ -72,8 +72,7 @@ private:
 void TestFileType::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    if (!TestSupport::haveProgram(QStringLiteral("ffmpeg")))
-        return;
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("ffmpeg")});
     using TestSupport::MediaFixtures::audio;
     using TestSupport::MediaFixtures::video;
     const QList<TestSupport::MediaFixtures::Output> outputs = {
@@ -327,8 +326,6 @@ void TestFileType::sniffingFilesMadeByFfmpeg()
     QFETCH(QString, bySuffix);
     QFETCH(QString, asMpg);
     QFETCH(QString, withoutSuffix);
-    if (m_fixtures.isEmpty())
-        QSKIP("needs ffmpeg");
 
     const QString path = m_fixtures.value(fixture);
     QVERIFY(QFileInfo::exists(path));

@@ -249,8 +249,7 @@ void TestIff::truncatedHeaderEndsTheWalk()
 
 void TestIff::waveFileFromFfmpeg()
 {
-    if (!TestSupport::haveProgram(QStringLiteral("ffmpeg")) || !TestSupport::haveProgram(QStringLiteral("python3")))
-        QSKIP("needs ffmpeg and python3");
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("ffmpeg"), QStringLiteral("python3")});
     QTemporaryDir dir;
     const QStringList made = TestSupport::MediaFixtures::make(
         dir.path(), {{QStringLiteral("tone.wav"),

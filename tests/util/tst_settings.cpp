@@ -2,9 +2,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <thread>
-
 #include "support/messagelog.h"
+#include "support/util_settingsload.h"
 #include "util/buildinfo.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
@@ -29,16 +28,31 @@ public:
     explicit MemoryStore(Trace *trace) : m_trace(trace) {}
     ~MemoryStore() override { m_trace->deleted = true; }
 
-    void setUser(const QString &user) override { m_trace->user = user; }
+    // Stores are called from every thread that uses the service.
+    void setUser(const QString &user) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_trace->user = user;
+    }
     void setValue(const QString &, const QString &key, const QVariant &value) override
     {
+        QMutexLocker lock(&m_lock);
         ++m_trace->writes;
         m_values.insert(key, value);
     }
-    QVariant value(const QString &, const QString &key) override { return m_values.value(key); }
-    void remove(const QString &, const QString &key) override { m_values.remove(key); }
+    QVariant value(const QString &, const QString &key) override
+    {
+        QMutexLocker lock(&m_lock);
+        return m_values.value(key);
+    }
+    void remove(const QString &, const QString &key) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_values.remove(key);
+    }
     QList<Settings::Key> keys(const QString &group) override
     {
+        QMutexLocker lock(&m_lock);
         QList<Settings::Key> result;
         for (const QString &key : m_values.keys()) {
             if (key.startsWith(group + '/') && !key.mid(group.size() + 1).contains('/'))
@@ -47,12 +61,17 @@ public:
         return result;
     }
     void sync() override {}
-    void clear(const QString &) override { m_values.clear(); }
+    void clear(const QString &) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_values.clear();
+    }
     void shutdown() override { m_trace->shutdown = true; }
 
     QMap<QString, QVariant> m_values;
 
 private:
+    QMutex m_lock;
     Trace *m_trace;
 };
 
@@ -91,6 +110,7 @@ private slots:
     void replacingStoreSkipsShutdown();
     void migration_data();
     void migration();
+    void concurrentUse_data();
     void concurrentUse();
     void transactions();
     void afterShutdown(); // last: it removes every store
@@ -334,39 +354,35 @@ void TestSettings::migration()
     QCOMPARE(m_settings->value(Settings::Key("build")).toString(), BuildInfo::buildId());
 }
 
+void TestSettings::concurrentUse_data()
+{
+    QTest::addColumn<bool>("iniFile"); // the INI file store, else a store in memory
+    QTest::newRow("memory store") << false;
+    QTest::newRow("INI file store") << true;
+}
+
 void TestSettings::concurrentUse()
 {
-    // Worker threads register keys and read while this thread writes.
-    const Settings::Key shared("threads/shared");
+    // Worker threads register keys and read while this thread writes, and the
+    // current store is replaced under them.
+    QFETCH(bool, iniFile);
+    QTemporaryDir dir;
+    int made = 0;
+    const auto replace = [&] {
+        Settings::Store *store = new MemoryStore(&m_trace);
+        if (iniFile)
+            store = new SettingsStore(dir.filePath(QStringLiteral("load%1.ini").arg(made++)), QSettings::IniFormat);
+        m_settings->setStore(Settings::DatabaseStore, store);
+    };
+    const QString prefix = QStringLiteral("threads") + QString::number(iniFile);
     Receiver receiver; // announcements reach it queued, from every thread
-    QVERIFY(m_settings->connectChanged(Settings::Key("threads/t0/k7"), &receiver, SLOT(onChanged(QVariant))));
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < 4; ++t) {
-        workers.emplace_back([t, &failures, shared] {
-            Settings *settings = Settings::instance();
-            for (int i = 0; i < 500; ++i) {
-                const QString name = QStringLiteral("threads/t%1/k%2").arg(t).arg(i);
-                const Settings::Key key(name);
-                if (key.toString() != name)
-                    ++failures;
-                settings->setValue(key, i, Settings::SessionStore);
-                if (settings->value(key).toInt() != i)
-                    ++failures;
-                const QVariant seen = settings->value(shared);
-                if (seen.isValid() && !seen.toString().startsWith("v"))
-                    ++failures;
-            }
-        });
+    QVERIFY(m_settings->connectChanged(Settings::Key(prefix + "/t0/k7"), &receiver, SLOT(onChanged(QVariant))));
+    QCOMPARE(TestSupport::settingsUnderLoad(prefix, replace), 0);
+    if (iniFile) {
+        m_settings->sync();
+        QSettings written(dir.filePath(QStringLiteral("load4.ini")), QSettings::IniFormat);
+        QCOMPARE(written.value(prefix + "/shared").toString(), QStringLiteral("v499"));
     }
-    for (int i = 0; i < 500; ++i) {
-        m_settings->setValue(shared, QStringLiteral("v%1").arg(i));
-        if (i % 100 == 0)
-            m_settings->setStore(Settings::DatabaseStore, new MemoryStore(&m_trace));
-    }
-    for (std::thread &worker : workers)
-        worker.join();
-    QCOMPARE(failures.load(), 0);
     QTRY_COMPARE(receiver.seen, QVariantList{7});
 }
 

@@ -421,8 +421,7 @@ void TestSyncHttp::httpsNeedsTrustedCertificate()
     QFETCH(QVariant, verifyPeer);
     QFETCH(bool, succeeds);
     QFETCH(QString, warning);
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS support");
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt found no TLS library: scripts/install-deps.sh installs it");
     HttpStandIn server(HttpStandIn::Tls);
     QVERIFY(server.start());
     server.setReply("/secure", HttpStandInReply{ 200, {}, "over tls", true, false });

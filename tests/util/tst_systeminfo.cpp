@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "support/messagelog.h"
+#include "support/testsupport.h"
 #include "util/diskinfo.h"
 #include "util/systeminfo.h"
 
@@ -141,9 +142,10 @@ void TestSystemInfo::resourceData()
 
     // A compressed resource built in memory: the tree, names and data of a
     // one-file resource are tedious, so register a tiny .rcc made by rcc.
-    const QString rcc = QStandardPaths::findExecutable("rcc", {"/usr/lib/qt5/bin"});
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("rcc")}, {QStringLiteral("/usr/lib/qt5/bin")});
+    QString rcc = QStandardPaths::findExecutable("rcc");
     if (rcc.isEmpty())
-        QSKIP("rcc not found");
+        rcc = QStandardPaths::findExecutable("rcc", {"/usr/lib/qt5/bin"});
     QTemporaryDir dir;
     const QByteArray text = QByteArray("compress me please ").repeated(200);
     QFile data(dir.filePath("big.txt"));

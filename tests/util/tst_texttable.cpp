@@ -375,8 +375,7 @@ void TestTextTable::pythonReadsWhatWeWrite_data()
 
 void TestTextTable::pythonReadsWhatWeWrite()
 {
-    if (!TestSupport::haveProgram("python3"))
-        QSKIP("python3 is not installed");
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
     QFETCH(QString, separator);
     const QList<QStringList> rows = awkwardRows(5, 300, 3, true);
     TextTable table;
@@ -412,8 +411,7 @@ void TestTextTable::weReadWhatPythonWrites_data()
 
 void TestTextTable::weReadWhatPythonWrites()
 {
-    if (!TestSupport::haveProgram("python3"))
-        QSKIP("python3 is not installed");
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
     QFETCH(QString, separator);
     QFETCH(QString, quoting);
     // Unquoted fields are trimmed on reading, so blanks at a field's edge only

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "support/messagelog.h"
+#include "support/testsupport.h"
 #include "util/settings.h"
 #include "util/translator.h"
 
@@ -52,8 +53,7 @@ private:
 
 void TestTranslator::initTestCase()
 {
-    if (QStandardPaths::findExecutable("lrelease", {"/usr/lib/qt5/bin"}).isEmpty())
-        QSKIP("lrelease not found");
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("lrelease")}, {QStringLiteral("/usr/lib/qt5/bin")});
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("TranslatorTest"));
     QVERIFY(makeTranslation(m_dir.filePath("kelm_fr_FR.qm"), "fr_FR", "Bonjour"));

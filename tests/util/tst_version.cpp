@@ -137,11 +137,16 @@ void TestVersion::streamRoundTrip()
 void TestVersion::currentAndBuildInfo()
 {
     QCOMPARE(Version::current().toString(), QStringLiteral("2023.1"));
+    // The build's own time and id (cmake/BuildInfo.cmake), not the constants of an old build.
     QVERIFY(BuildInfo::buildDateTime().isValid());
-    QCOMPARE(BuildInfo::buildDateTime(), QDateTime(QDate(2023, 10, 12), QTime(16, 45)));
+    QVERIFY(BuildInfo::buildDateTime() > QDateTime(QDate(2023, 10, 12), QTime(16, 45)));
     QCOMPARE(BuildInfo::applicationVersion(),
              QStringLiteral("2023.1 - ") + BuildInfo::buildDateTime().toString(Qt::TextDate));
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}\\.\\d{6}\\.\\w{7}$")).match(BuildInfo::buildId()).hasMatch());
+    const QRegularExpressionMatch id =
+        QRegularExpression(QStringLiteral("^(\\d{8})\\.(\\d{6})\\.[0-9a-f]{7}$")).match(BuildInfo::buildId());
+    QVERIFY2(id.hasMatch(), qPrintable(BuildInfo::buildId()));
+    QVERIFY(QDate::fromString(id.captured(1), QStringLiteral("yyyyMMdd")).isValid());
+    QVERIFY(QTime::fromString(id.captured(2), QStringLiteral("hhmmss")).isValid());
     QCOMPARE(BuildInfo::releaseDate(), QDate(2023, 3, 6));
     QVERIFY(!BuildInfo::buildKind().contains(QLatin1Char('_')));
 }

@@ -1,0 +1,3 @@
+#include "qamqpauthenticator.h"
+
+QAmqpAuthenticator::~QAmqpAuthenticator() = default;

@@ -1,0 +1,164 @@
+#include "services/broadcastpacket.h"
+
+#include "services/serviceinfo.h"
+#include "util/httplogmask.h"
+#include "util/json.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QVariantMap>
+
+#include <zlib.h>
+
+namespace {
+
+// The longest excerpt of a broken datagram that reaches the log.
+constexpr int excerptLength = 80;
+
+QString excerpt(const QByteArray &text, int from = 0)
+{
+    const int start = qBound(0, from - excerptLength / 2, qMax(0, text.size() - 1));
+    QByteArray part = HttpLog::body(text.mid(start, excerptLength));
+    for (char &c : part) {
+        if (uchar(c) < 0x20)
+            c = ' ';
+    }
+    return QString::fromUtf8(part);
+}
+
+// Qt's qUncompress trusts the length in front of the stream and, when the stream
+// holds more, doubles its buffer until it fits: a small datagram could unpack to
+// gigabytes. Here the length is checked first and the stream may not exceed it.
+bool unpack(const QByteArray &datagram, QByteArray &text)
+{
+    if (datagram.size() < 4) {
+        qWarning() << "BroadcastPacket::fromJSON - datagram of" << datagram.size() << "bytes is too short";
+        return false;
+    }
+    const uchar *bytes = reinterpret_cast<const uchar *>(datagram.constData());
+    const quint32 length = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
+    if (length > quint32(BroadcastPacket::maxUnpackedSize)) {
+        qWarning() << "BroadcastPacket::fromJSON - refused datagram that unpacks to" << length << "bytes, above"
+                   << BroadcastPacket::maxUnpackedSize;
+        return false;
+    }
+    text = QByteArray(int(length), Qt::Uninitialized);
+    z_stream stream{};
+    stream.next_in = const_cast<Bytef *>(bytes + 4);
+    stream.avail_in = uInt(datagram.size() - 4);
+    // One byte more than announced tells a stream that holds more from one that fits.
+    QByteArray spare(1, '\0');
+    stream.next_out = reinterpret_cast<Bytef *>(text.data());
+    stream.avail_out = uInt(length);
+    if (inflateInit(&stream) != Z_OK) {
+        qWarning() << "BroadcastPacket::fromJSON - cannot start inflating";
+        return false;
+    }
+    int result = inflate(&stream, Z_FINISH);
+    if (result != Z_STREAM_END && stream.avail_out == 0) {
+        stream.next_out = reinterpret_cast<Bytef *>(spare.data());
+        stream.avail_out = 1;
+        result = inflate(&stream, Z_FINISH);
+        if (stream.avail_out == 0) {
+            inflateEnd(&stream);
+            qWarning() << "BroadcastPacket::fromJSON - refused datagram that unpacks to more than its length" << length;
+            return false;
+        }
+    }
+    const uLong unpacked = stream.total_out;
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        qWarning() << "BroadcastPacket::fromJSON - datagram is no complete zlib stream";
+        return false;
+    }
+    text.truncate(int(unpacked));
+    return true;
+}
+
+} // namespace
+
+BroadcastPacket BroadcastPacket::fromJSON(const QByteArray &datagram)
+{
+    QByteArray text;
+    if (!unpack(datagram, text))
+        return BroadcastPacket();
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n"
+                             << error.errorString() << "at offset" << error.offset << ":" << excerpt(text, error.offset);
+        return BroadcastPacket();
+    }
+    const QVariant value = Util::JSON::toVariant(text);
+    BroadcastPacket packet;
+    if (!packet.fromVariant(value)) {
+        qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n" << excerpt(text);
+        return BroadcastPacket();
+    }
+    return packet;
+}
+
+bool BroadcastPacket::fromVariant(const QVariant &value)
+{
+    if (!value.canConvert<QVariantMap>())
+        return false;
+    const QVariantMap map = value.toMap();
+    const QVariant idValue = map.value(QStringLiteral("id"));
+    const QVariant ipValue = map.value(QStringLiteral("ip"));
+    if (!idValue.isValid() || !idValue.canConvert<QString>() || !ipValue.isValid() || !ipValue.canConvert<QString>())
+        return false;
+    id = QUuid(idValue.toString());
+    ip = QHostAddress(ipValue.toString());
+    hostname = map.value(QStringLiteral("hostname")).toString();
+    if (map.contains(QStringLiteral("bids"))) {
+        bids.clear();
+        for (const QVariant &bid : map.value(QStringLiteral("bids")).toList()) {
+            const QUuid uuid(bid.toString());
+            if (!uuid.isNull())
+                bids.append(uuid);
+        }
+    }
+    groupId = QUuid(map.value(QStringLiteral("group_id")).toString());
+    groupName = map.value(QStringLiteral("group_name")).toString();
+    if (map.contains(QStringLiteral("version")))
+        version = Version::fromString(map.value(QStringLiteral("version")).toString());
+    if (map.contains(QStringLiteral("build_id")))
+        buildId = map.value(QStringLiteral("build_id")).toString();
+    else if (map.contains(QStringLiteral("revision")))
+        buildId = map.value(QStringLiteral("revision")).toString();
+    key = map.value(QStringLiteral("key")).toString();
+    data = map.value(QStringLiteral("data"));
+    return true;
+}
+
+bool BroadcastPacket::operator!=(const BroadcastPacket &other) const
+{
+    return id != other.id || ip != other.ip || groupId != other.groupId || bids != other.bids || key != other.key
+        || data != other.data;
+}
+
+QDebug operator<<(QDebug debug, const BroadcastPacket &packet)
+{
+    QDebugStateSaver saver(debug);
+    debug << "BroadcastPacket:\n";
+    debug << " Version:" << packet.version << "\n";
+    debug << " Source host:" << packet.ip.toString() << "\n";
+    debug << " Source ID:" << packet.id.toString() << "\n";
+    if (!packet.bids.isEmpty()) {
+        QStringList bids;
+        for (const QUuid &bid : packet.bids)
+            bids << bid.toString();
+        debug << "  Routed through:" << bids.join(QStringLiteral(", ")) << "\n";
+    }
+    debug << " Received on:" << packet.receivedOn.toString();
+    debug << "  Group:" << packet.groupName << "\n";
+    debug << "  Key:" << packet.key << "\n";
+    debug << "  Message:\n";
+    for (const QVariant &element : packet.data.toList()) {
+        ServiceInfo service;
+        service.fromVariant(element);
+        debug << service;
+    }
+    return debug;
+}

@@ -1,0 +1,90 @@
+#include "amqppublish.h"
+
+#include "amqp/qamqpclient.h"
+#include "amqp/qamqpexchange.h"
+
+#include <QDebug>
+
+namespace Kelm::AMQP {
+
+Publish::Publish(QObject *parent) : Connection(parent) {}
+
+bool Publish::init()
+{
+    if (m_exchangeObject) {
+        qWarning() << "Kelm::AMQP::Publish::init() - called twice";
+        return false;
+    }
+    if (m_host.isNull()) {
+        qWarning() << "Kelm::AMQP::Publish::init() - host not set";
+        return false;
+    }
+    if (m_exchange.isEmpty()) {
+        qWarning() << "Kelm::AMQP::Publish::init() - exchange not set";
+        return false;
+    }
+    m_client = new QAmqpClient(this);
+    m_client->setAutoReconnect(true, m_reconnectInterval);
+    m_client->connectToHost(url());
+    m_exchangeObject = m_client->createExchange(m_exchange);
+    connect(m_exchangeObject, &QAmqpChannel::opened, this, &Publish::onExchangeOpened);
+    m_exchangeObject->declare(QStringLiteral("fanout"), QAmqpExchange::Durable);
+    return true;
+}
+
+void Publish::onExchangeOpened()
+{
+    // The first opening sends the declaration made in init(); after a
+    // reconnection the declaration is made again.
+    if (m_opens++ > 0)
+        m_exchangeObject->declare(QStringLiteral("fanout"), QAmqpExchange::Durable);
+}
+
+bool Publish::isOpen() const
+{
+    return m_exchangeObject && m_exchangeObject->isOpen();
+}
+
+bool Publish::canSend(const char *operation) const
+{
+    if (!m_exchangeObject) {
+        qWarning().nospace() << "Kelm::AMQP::Publish::" << operation << "() - called before init";
+        return false;
+    }
+    if (!m_exchangeObject->isOpen()) {
+        qWarning().nospace() << "Kelm::AMQP::Publish::" << operation << "() - exchange is not open";
+        return false;
+    }
+    return true;
+}
+
+QAmqpMessage::PropertyHash Publish::properties() const
+{
+    // The expiration goes out as the decimal text of the time-to-live.
+    QAmqpMessage::PropertyHash properties;
+    if (m_ttl != 0)
+        properties.insert(QAmqpMessage::Expiration, uint(m_ttl));
+    return properties;
+}
+
+bool Publish::sendMessage(const QByteArray &msg, const QString &mimeType)
+{
+    if (msg.isEmpty())
+        return true;
+    if (!canSend("sendMessage"))
+        return false;
+    m_exchangeObject->publish(msg, QString(), mimeType, properties());
+    return true;
+}
+
+bool Publish::sendMessage(const QString &msg)
+{
+    if (msg.isEmpty())
+        return true;
+    if (!canSend("sendMessage"))
+        return false;
+    m_exchangeObject->publish(msg, QString(), properties());
+    return true;
+}
+
+} // namespace Kelm::AMQP

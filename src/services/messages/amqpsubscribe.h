@@ -1,0 +1,55 @@
+#pragma once
+
+#include "amqpconnection.h"
+
+#include <QByteArray>
+
+class QAmqpClient;
+class QAmqpExchange;
+class QAmqpQueue;
+
+namespace Kelm::AMQP {
+
+//! A connection of its own with a private, broker-named queue bound to the
+//! message exchange; emits the body of every message it receives. It declares
+//! the exchange too (as the publishers do), so that it can bind on a broker
+//! where nobody has published yet. After a reconnection it declares, binds and
+//! consumes again (an exclusive queue dies with its connection), and it counts
+//! as open only while it consumes.
+class Subscribe : public Connection
+{
+    Q_OBJECT
+
+public:
+    explicit Subscribe(QObject *parent = nullptr);
+    ~Subscribe() override;
+
+    bool init();
+    //! Consuming on an open channel of a connected client.
+    bool isOpen() const override;
+    //! The queue's channel was closed by the broker with an error.
+    bool isErrored() const;
+    bool isSocketConnected() const;
+
+signals:
+    void messageReceived(const QByteArray &message);
+
+public slots:
+    //! Binds and consumes once both the queue and the exchange are declared.
+    void onQueueDeclared();
+    void onNewMessage();
+
+private:
+    void declareQueue();
+    void declareExchange();
+    void onQueueOpened();
+    void onExchangeOpened();
+
+    QAmqpClient *m_client = nullptr;
+    QAmqpQueue *m_queue = nullptr;
+    QAmqpExchange *m_exchangeObject = nullptr;
+    int m_opens = 0;
+    int m_exchangeOpens = 0;
+};
+
+} // namespace Kelm::AMQP

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+//! One system message: its key (such as "capture:logging:added"), its value and
+//! the origin of the client that caused it.
+class SystemMessage
+{
+public:
+    SystemMessage() = default;
+    SystemMessage(const QString &key, const QVariant &value) : key(key), value(value) {}
+    SystemMessage(const QString &key, const QVariant &value, const QString &origin)
+        : key(key), value(value), origin(origin)
+    {
+    }
+
+    //! A message is valid when its key is not empty.
+    bool isValid() const { return !key.isEmpty(); }
+
+    //! Compact JSON: "key" always, "value" when valid, "origin" as the message's
+    //! own trimmed origin, else the given default trimmed, else left out.
+    QByteArray toJSON(const QString &defaultOrigin = QString()) const;
+    //! The message a JSON object holds; the invalid default message for text
+    //! that is no JSON object or has no key.
+    static SystemMessage fromJSON(const QByteArray &json);
+
+    QString key;
+    QVariant value;
+    QString origin;
+};
+
+Q_DECLARE_METATYPE(SystemMessage)

@@ -1,0 +1,238 @@
+#include "services/servicemonitor.h"
+
+#include "services/servicemonitorconsul.h"
+#include "services/servicemonitorinterface.h"
+#include "services/servicemonitorudp.h"
+
+#include <QCoreApplication>
+#include <mutex>
+
+class ServiceMonitor::ServiceMonitorPrivate
+{
+public:
+    mutable std::mutex lock;
+    ServiceMonitorInterface *primary = nullptr;
+    QList<ServiceMonitorInterface *> monitors;
+};
+
+namespace {
+
+void registerTypes()
+{
+    static const int types[] = {
+        qRegisterMetaType<Kelm::ServiceList>("Kelm::ServiceList"),
+        qRegisterMetaType<ServiceMonitor::HostRecord>("ServiceMonitor::HostRecord"),
+        qRegisterMetaType<Cluster>("Cluster"),
+        qRegisterMetaType<QHostAddress>("QHostAddress"),
+    };
+    Q_UNUSED(types);
+}
+
+// Monitors are stopped while the application object still exists, so that no pass
+// on a pool thread outlives it; the objects themselves go at process exit.
+void stopProcessMonitor()
+{
+    ServiceMonitor::instance()->stopMonitors();
+}
+
+} // namespace
+
+ServiceMonitor *ServiceMonitor::instance()
+{
+    static ServiceMonitor monitor;
+    static const bool routine = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(stopProcessMonitor);
+        return true;
+    }();
+    Q_UNUSED(routine);
+    return &monitor;
+}
+
+ServiceMonitor::ServiceMonitor(Primary primary) : d(new ServiceMonitorPrivate)
+{
+    registerTypes();
+    if (primary == NoPrimary)
+        return;
+    if (!ServiceMonitorConsul::consulHost().isEmpty())
+        addMonitor(new ServiceMonitorConsul(this));
+    else
+        addMonitor(new ServiceMonitorUdp(this));
+}
+
+void ServiceMonitor::stopMonitors()
+{
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+        monitor->stop();
+}
+
+ServiceMonitor::~ServiceMonitor()
+{
+    {
+        std::lock_guard<std::mutex> locker(d->lock);
+        for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+            monitor->stop();
+        qDeleteAll(d->monitors);
+        d->monitors.clear();
+        d->primary = nullptr;
+    }
+    delete d;
+}
+
+const QLoggingCategory &ServiceMonitor::logCategory()
+{
+    static const QLoggingCategory category("daemon.serviceMonitor", QtInfoMsg);
+    return category;
+}
+
+void ServiceMonitor::addMonitor(ServiceMonitorInterface *monitor)
+{
+    std::lock_guard<std::mutex> locker(d->lock);
+    if (d->monitors.contains(monitor))
+        return;
+    d->monitors.append(monitor);
+    if (!d->primary)
+        d->primary = monitor;
+}
+
+ServiceMonitorInterface *ServiceMonitor::primaryMonitor() const
+{
+    std::lock_guard<std::mutex> locker(d->lock);
+    return d->primary;
+}
+
+QList<ServiceMonitor::HostRecord> ServiceMonitor::hosts(const Cluster &cluster, bool serverOnly) const
+{
+    QList<HostRecord> records;
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+        records << monitor->hosts(cluster, serverOnly);
+    return records;
+}
+
+QList<ServiceMonitor::HostRecord> ServiceMonitor::providers(const Cluster &cluster, int kind) const
+{
+    QList<HostRecord> records;
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+        records << monitor->providers(cluster, kind);
+    return records;
+}
+
+QList<ServiceMonitor::HostRecord> ServiceMonitor::providers(int kind) const
+{
+    return providers(Cluster(), kind);
+}
+
+ServiceMonitor::HostRecord ServiceMonitor::provider(int kind) const
+{
+    const QList<HostRecord> records = providers(kind);
+    return records.isEmpty() ? HostRecord() : records.first();
+}
+
+QHostAddress ServiceMonitor::hostAddress(int kind) const
+{
+    ServiceMonitorInterface *primary = primaryMonitor();
+    return primary ? primary->hostAddress(kind) : QHostAddress();
+}
+
+bool ServiceMonitor::isConnected(const QHostAddress &address, int kind) const
+{
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
+        if (monitor->isConnected(address, kind))
+            return true;
+    }
+    return false;
+}
+
+Kelm::ServiceList ServiceMonitor::hostServices(const QUuid &hostId) const
+{
+    Kelm::ServiceList kinds;
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+        kinds << monitor->hostServices(hostId);
+    return kinds;
+}
+
+QHostAddress ServiceMonitor::hostAddressById(const QUuid &hostId) const
+{
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
+        const QHostAddress address = monitor->hostAddressById(hostId);
+        if (!address.isNull())
+            return address;
+    }
+    return QHostAddress();
+}
+
+QUuid ServiceMonitor::hostIdForAddress(const QHostAddress &address) const
+{
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
+        const QUuid id = monitor->hostIdForAddress(address);
+        if (!id.isNull())
+            return id;
+    }
+    return QUuid();
+}
+
+QList<Cluster> ServiceMonitor::clusters() const
+{
+    QList<Cluster> all;
+    std::lock_guard<std::mutex> locker(d->lock);
+    for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+        all << monitor->clusters();
+    return all;
+}
+
+Cluster ServiceMonitor::cluster() const
+{
+    ServiceMonitorInterface *primary = primaryMonitor();
+    return primary ? primary->cluster() : Cluster();
+}
+
+int ServiceMonitor::monitorKind() const
+{
+    ServiceMonitorInterface *primary = primaryMonitor();
+    if (!primary)
+        return 0;
+    const QString name = primary->kindName();
+    if (name == QLatin1String("consul"))
+        return 2;
+    if (name == QLatin1String("udp"))
+        return 1;
+    return 0;
+}
+
+void ServiceMonitor::addStaticHost(int kind, const QHostAddress &address, bool unique)
+{
+    if (ServiceMonitorInterface *primary = primaryMonitor())
+        primary->addStaticHost(kind, address, unique);
+}
+
+void ServiceMonitor::setStaticHost(int kind, const QHostAddress &address)
+{
+    if (ServiceMonitorInterface *primary = primaryMonitor())
+        primary->setStaticHost(kind, address);
+}
+
+int ServiceMonitor::publishStaticHosts()
+{
+    ServiceMonitorInterface *primary = primaryMonitor();
+    return primary ? primary->publishStaticHosts() : 0;
+}
+
+void ServiceMonitor::notifyServicesChanged()
+{
+    emit servicesChanged(QUuid());
+}
+
+void ServiceMonitor::setPreferredCluster(const Cluster &cluster, bool restrict)
+{
+    if (logCategory().isInfoEnabled())
+        qCInfo(logCategory()) << "setPreferredCluster:" << cluster;
+    if (ServiceMonitorInterface *primary = primaryMonitor())
+        primary->setCluster(cluster, restrict);
+}

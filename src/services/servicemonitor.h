@@ -1,0 +1,105 @@
+#pragma once
+
+#include "services/cluster.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+class ServiceMonitorInterface;
+
+namespace Kelm {
+//! A list of service kinds (ServiceKind numbers).
+using ServiceList = QList<int>;
+} // namespace Kelm
+
+//! The process-wide answer to which host provides a service kind. It owns the
+//! service monitors (the primary one follows a Consul agent when one is configured,
+//! otherwise the host daemons' UDP broadcasts), forwards lookups to them and joins
+//! their answers, and carries the signals through which they announce changes.
+//! Lookups may come from any thread.
+class ServiceMonitor : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! One host as lookups hand it out.
+    struct HostRecord
+    {
+        HostRecord() = default;
+        HostRecord(const QUuid &clusterId, const QUuid &hostId, const QHostAddress &address, const QString &name)
+            : clusterId(clusterId), hostId(hostId), address(address), name(name)
+        {
+        }
+        bool operator==(const HostRecord &other) const
+        {
+            return clusterId == other.clusterId && hostId == other.hostId && address == other.address
+                && name == other.name;
+        }
+
+        QUuid clusterId;
+        QUuid hostId;
+        QHostAddress address;
+        QString name;
+    };
+
+    enum Primary { PrimaryFromConfiguration, NoPrimary };
+
+    //! The process-wide monitor, made on first use.
+    static ServiceMonitor *instance();
+
+    //! Makes the primary monitor (Consul when "CONSUL_HTTP_ADDR" or the setting
+    //! "consul/host" names an agent, UDP otherwise), or none.
+    explicit ServiceMonitor(Primary primary = PrimaryFromConfiguration);
+    //! Stops every monitor, waiting for any pass still running, then deletes them.
+    ~ServiceMonitor() override;
+
+    //! Takes ownership of a monitor made with this object as owner; the first one
+    //! becomes the primary monitor.
+    void addMonitor(ServiceMonitorInterface *monitor);
+    ServiceMonitorInterface *primaryMonitor() const;
+    //! Switches every monitor's source off; no poll pass runs once it returns.
+    void stopMonitors();
+
+    QList<HostRecord> hosts(const Cluster &cluster, bool serverOnly = false) const;
+    QList<HostRecord> providers(const Cluster &cluster, int kind) const;
+    QList<HostRecord> providers(int kind) const;
+    HostRecord provider(int kind) const;
+    QHostAddress hostAddress(int kind) const;
+    bool isConnected(const QHostAddress &address, int kind) const;
+    Kelm::ServiceList hostServices(const QUuid &hostId) const;
+    QHostAddress hostAddressById(const QUuid &hostId) const;
+    QUuid hostIdForAddress(const QHostAddress &address) const;
+    QList<Cluster> clusters() const;
+    Cluster cluster() const;
+    //! 2 for a Consul primary monitor, 1 for a UDP one, 0 otherwise.
+    int monitorKind() const;
+
+    void addStaticHost(int kind, const QHostAddress &address, bool unique);
+    void setStaticHost(int kind, const QHostAddress &address);
+    int publishStaticHosts();
+    void notifyServicesChanged();
+    //! The primary monitor keeps only hosts of the cluster from now on.
+    void setPreferredCluster(const Cluster &cluster, bool restrict);
+
+    //! "daemon.serviceMonitor", from info up.
+    static const QLoggingCategory &logCategory();
+
+signals:
+    void hostsChanged();
+    void hostAdded(QUuid host, Kelm::ServiceList services);
+    void hostRemoved(QUuid, Kelm::ServiceList services);
+    void datagramRead(QByteArray data, QHostAddress);
+    void servicesChanged(QUuid host);
+    void clustersChanged();
+
+private:
+    class ServiceMonitorPrivate;
+    ServiceMonitorPrivate *d;
+};
+
+Q_DECLARE_METATYPE(ServiceMonitor::HostRecord)

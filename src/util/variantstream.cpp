@@ -1,0 +1,207 @@
+#include "util/variantstream.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QStringList>
+
+#include <limits>
+
+namespace Util {
+
+namespace {
+
+// Replies are small documents; anything nested deeper is broken or hostile, and
+// unbounded recursion would exhaust the stack.
+constexpr int maxDepth = 64;
+
+// Types whose stream form is fixed-size or whose Qt reader allocates only as the
+// bytes arrive. Everything else built into Qt that holds a counted array (polygons,
+// vectors, pictures) is refused.
+bool isPlainType(int type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QBitArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+    case QMetaType::QLocale:
+    case QMetaType::QColor:
+    case QMetaType::Nullptr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class Reader
+{
+public:
+    explicit Reader(QDataStream &stream) : m_stream(stream) {}
+
+    bool read(QVariant &value, int depth)
+    {
+        value = QVariant();
+        if (m_stream.version() < QDataStream::Qt_5_0)
+            return refuse("stream version before Qt 5:", m_stream.version());
+        if (depth > maxDepth)
+            return refuse("nesting deeper than", maxDepth);
+        quint32 type = 0;
+        qint8 isNull = 0;
+        m_stream >> type >> isNull;
+        if (m_stream.status() != QDataStream::Ok)
+            return false;
+        if (type == quint32(QMetaType::User)) {
+            QByteArray name;
+            m_stream >> name;
+            if (m_stream.status() != QDataStream::Ok)
+                return false;
+            type = quint32(QMetaType::type(name.constData()));
+            if (type == QMetaType::UnknownType)
+                return refuse("unknown type name", 0, name);
+        }
+        switch (type) {
+        case QMetaType::UnknownType:
+            return true;
+        case QMetaType::QVariantList:
+            return readList(value, depth);
+        case QMetaType::QVariantMap:
+            return readMap<QVariantMap>(value, depth);
+        case QMetaType::QVariantHash:
+            return readMap<QVariantHash>(value, depth);
+        case QMetaType::QStringList:
+            return readTexts<QStringList>(value);
+        case QMetaType::QByteArrayList:
+            return readTexts<QByteArrayList>(value);
+        default:
+            break;
+        }
+        if (type < quint32(QMetaType::User) && !isPlainType(int(type)))
+            return refuse("value type not taken from a peer:", int(type));
+        QVariant loaded(int(type), nullptr);
+        if (!QMetaType::load(m_stream, int(type), loaded.data())) {
+            return refuse("no stream reader for type", int(type));
+        }
+        if (m_stream.status() != QDataStream::Ok)
+            return false;
+        value = loaded;
+        return true;
+    }
+
+private:
+    bool refuse(const char *what, int number, const QByteArray &name = QByteArray())
+    {
+        qWarning() << "Util::readVariant - refused:" << what << number << name;
+        m_stream.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+
+    // Every element takes at least minSize bytes, so a count the rest of a
+    // random-access device cannot hold is a lie; elements are appended one by one
+    // as they arrive, never reserved, so a sequential device is safe as well.
+    bool readCount(quint32 &count, int minSize)
+    {
+        m_stream >> count;
+        if (m_stream.status() != QDataStream::Ok)
+            return false;
+        const QIODevice *device = m_stream.device();
+        if (count > quint32(std::numeric_limits<int>::max()))
+            return refuse("element count", -1);
+        if (device && !device->isSequential() && qint64(count) * minSize > device->bytesAvailable())
+            return refuse("element count beyond the data:", int(count));
+        return true;
+    }
+
+    bool readList(QVariant &value, int depth)
+    {
+        quint32 count = 0;
+        if (!readCount(count, 5))
+            return false;
+        QVariantList list;
+        for (quint32 i = 0; i < count; ++i) {
+            QVariant element;
+            if (!read(element, depth + 1))
+                return false;
+            list.append(element);
+        }
+        value = list;
+        return true;
+    }
+
+    template<typename Map>
+    bool readMap(QVariant &value, int depth)
+    {
+        quint32 count = 0;
+        if (!readCount(count, 9))
+            return false;
+        Map map;
+        for (quint32 i = 0; i < count; ++i) {
+            QString key;
+            m_stream >> key;
+            QVariant element;
+            if (m_stream.status() != QDataStream::Ok || !read(element, depth + 1))
+                return false;
+            map.insert(key, element);
+        }
+        value = map;
+        return true;
+    }
+
+    template<typename List>
+    bool readTexts(QVariant &value)
+    {
+        quint32 count = 0;
+        if (!readCount(count, 4))
+            return false;
+        List list;
+        for (quint32 i = 0; i < count; ++i) {
+            typename List::value_type text;
+            m_stream >> text;
+            if (m_stream.status() != QDataStream::Ok)
+                return false;
+            list.append(text);
+        }
+        value = QVariant::fromValue(list);
+        return true;
+    }
+
+    QDataStream &m_stream;
+};
+
+} // namespace
+
+QDataStream &readVariant(QDataStream &stream, QVariant &value)
+{
+    Reader reader(stream);
+    if (!reader.read(value, 0))
+        value = QVariant();
+    return stream;
+}
+
+} // namespace Util

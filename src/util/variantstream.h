@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDataStream>
+#include <QVariant>
+
+namespace Util {
+
+//! Reads one QVariant in Qt's stream form from bytes a peer sent, checking every
+//! element count before anything is allocated. Qt's own reader reserves room for
+//! whatever count a list announces, so a few bytes could ask for gigabytes; here a
+//! count that the remaining bytes cannot hold, nesting deeper than a sane reply and
+//! value types that are not plain data (pictures, polygons and the like) set the
+//! stream to ReadCorruptData with a warning, and the value is left invalid.
+//! Values of the program's own registered types are read by their own operators.
+QDataStream &readVariant(QDataStream &stream, QVariant &value);
+
+} // namespace Util

@@ -1,0 +1,212 @@
+// The system-message handler end to end through a real RabbitMQ node: two
+// clients talking, pika as a third, messages that wait for a broker, a closed
+// broker beside an open one, and recovery after a node restart.
+#include "services/messages/amqpservicemonitor.h"
+#include "services/messages/systemmessagehandler.h"
+#include "services/messages/systemmessagehandlerinterface.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "support/broadcastsender.h"
+#include "support/messagelog.h"
+#include "support/rabbitmqnode.h"
+#include "support/tcpproxy.h"
+#include "util/settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using TestSupport::PythonPeer;
+using TestSupport::RabbitMqNode;
+
+namespace {
+
+const QString exchangeName = QStringLiteral("kelm_system_messages");
+
+class Receiver : public SystemMessageHandlerInterface
+{
+public:
+    bool handleMessage(const QString &flags, const QVariant &value) override
+    {
+        keys.append(flags);
+        values.append(value);
+        return true;
+    }
+    using SystemMessageHandlerInterface::handleMessage;
+
+    QStringList keys;
+    QVariantList values;
+};
+
+// A handler of the test exchange on the node, with short intervals.
+struct Client
+{
+    Client()
+    {
+        handler.setTiming({20, 2000, 100});
+        handler.setCredentials(Util::Credentials(RabbitMqNode::user(), RabbitMqNode::password()));
+        handler.registerHandler(&receiver);
+    }
+    void connectTo(const QStringList &hosts) { handler.setProviders(hosts, RabbitMqNode::port()); }
+
+    SystemMessageHandler handler{exchangeName};
+    Receiver receiver;
+};
+
+QString pikaMessage(const QString &key, const QString &origin)
+{
+    const QByteArray body = SystemMessage(key, QVariantMap{{QStringLiteral("id"), 1}}, origin).toJSON();
+    const QJsonArray list{QJsonObject{{QStringLiteral("body"), QString::fromUtf8(body)},
+                                      {QStringLiteral("content_type"), QStringLiteral("application/json")}}};
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QStringList keysOf(const QJsonArray &messages)
+{
+    QStringList keys;
+    for (const QJsonValue &m : messages)
+        keys.append(SystemMessage::fromJSON(m.toObject().value(QStringLiteral("body")).toString().toUtf8()).key);
+    return keys;
+}
+
+} // namespace
+
+class TstSystemMessageHandlerBroker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void clientsHearEachOtherButNotThemselves();
+    void messagesWaitForTheFirstBroker();
+    void closedBrokerBlocksNoOtherAndGetsEachMessageOnce();
+    void recoversAfterNodeRestart();
+    void discoveredBrokerIsUsed();
+};
+
+void TstSystemMessageHandlerBroker::initTestCase()
+{
+    QString why;
+    QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
+}
+
+void TstSystemMessageHandlerBroker::clientsHearEachOtherButNotThemselves()
+{
+    TestSupport::MessageLog log;
+    Client a;
+    Client b;
+    a.connectTo({RabbitMqNode::host()});
+    b.connectTo({RabbitMqNode::host()});
+    QTRY_VERIFY_WITH_TIMEOUT(a.handler.isSubscribed() && b.handler.isSubscribed(), 10000);
+
+    a.handler.sendMessage(SystemMessage(QStringLiteral("capture:logging:added"),
+                                        QVariantMap{{QStringLiteral("capture_id"), 3}}));
+    b.handler.post(SystemMessage(QStringLiteral("asset:deleted"), QVariantMap{{QStringLiteral("asset_id"), 9}}));
+    QTRY_COMPARE_WITH_TIMEOUT(b.receiver.keys, QStringList{QStringLiteral("capture:logging:added")}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.receiver.keys, QStringList{QStringLiteral("asset:deleted")}, 10000);
+    QCOMPARE(b.receiver.values.at(0).toMap().value(QStringLiteral("capture_id")).toInt(), 3);
+
+    // Another client's program, not ours.
+    QVERIFY(RabbitMqNode::python(RabbitMqNode::publisherScript(),
+                                 {exchangeName, QString(), pikaMessage(QStringLiteral("template:changed"),
+                                                                       QStringLiteral("pika"))}));
+    QTRY_COMPARE_WITH_TIMEOUT(a.receiver.keys.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.receiver.keys.size(), 2, 10000);
+    QCOMPARE(a.receiver.keys.last(), QStringLiteral("template:changed"));
+}
+
+void TstSystemMessageHandlerBroker::messagesWaitForTheFirstBroker()
+{
+    PythonPeer peer(RabbitMqNode::consumerScript(), {exchangeName, QStringLiteral("3")});
+    QVERIFY(peer.waitForLine("ready"));
+    TestSupport::MessageLog log;
+    Client c;
+    c.handler.post(SystemMessage(QStringLiteral("m1"), 1));
+    c.handler.sendMessage(SystemMessage(QStringLiteral("m2"), 2));
+    c.handler.post(SystemMessage(QStringLiteral("m3"), 3));
+    for (int i = 0; i < 3; ++i) // ticks with no broker known
+        QMetaObject::invokeMethod(&c.handler, "onTimeout", Qt::DirectConnection);
+    QCOMPARE(c.handler.queuedCount(), 3);
+    c.connectTo({RabbitMqNode::host()});
+    QVERIFY(peer.waitForFinished());
+    QStringList keys = keysOf(QJsonDocument::fromJson(peer.output()).array());
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}));
+}
+
+void TstSystemMessageHandlerBroker::closedBrokerBlocksNoOtherAndGetsEachMessageOnce()
+{
+    // Two broker hosts on the same port: the node on 127.0.0.1, and 127.0.0.2,
+    // where nothing listens until a relay to the node opens there.
+    PythonPeer peer(RabbitMqNode::consumerScript(), {exchangeName, QStringLiteral("100"), QStringLiteral("3")});
+    QVERIFY(peer.waitForLine("ready"));
+    TestSupport::MessageLog log;
+    Client c;
+    c.connectTo({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")});
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.isSubscribed(), 10000);
+    for (int i = 0; i < 3; ++i)
+        c.handler.post(SystemMessage(QStringLiteral("k%1").arg(i), i));
+    QTRY_COMPARE_WITH_TIMEOUT(c.handler.pendingCount(QStringLiteral("127.0.0.2")), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.handler.pendingCount(QStringLiteral("127.0.0.1")), 0, 10000);
+
+    TestSupport::TcpProxy second;
+    QVERIFY(second.listen(QHostAddress(QStringLiteral("127.0.0.2")), RabbitMqNode::port(),
+                          QHostAddress(RabbitMqNode::host()), RabbitMqNode::port()));
+    QTRY_COMPARE_WITH_TIMEOUT(c.handler.pendingCount(QStringLiteral("127.0.0.2")), 0, 20000);
+    c.handler.post(SystemMessage(QStringLiteral("k3"), 3));
+
+    // Each broker got each message once: the node, reached both ways, twice.
+    QVERIFY(peer.waitForFinished(60000));
+    QStringList keys = keysOf(QJsonDocument::fromJson(peer.output()).array());
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("k0"), QStringLiteral("k0"), QStringLiteral("k1"), QStringLiteral("k1"),
+                                QStringLiteral("k2"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k3")}));
+    QCOMPARE(c.receiver.keys.size(), 0); // all of it our own echo
+}
+
+void TstSystemMessageHandlerBroker::recoversAfterNodeRestart()
+{
+    TestSupport::MessageLog log;
+    Client c;
+    c.connectTo({RabbitMqNode::host()});
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.isSubscribed(), 10000);
+    QVERIFY(RabbitMqNode::restart());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.handler.isSubscribed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.isSubscribed(), 30000);
+
+    QVERIFY(RabbitMqNode::python(RabbitMqNode::publisherScript(),
+                                 {exchangeName, QString(), pikaMessage(QStringLiteral("after:restart"),
+                                                                       QStringLiteral("pika"))}));
+    QTRY_COMPARE_WITH_TIMEOUT(c.receiver.keys, QStringList{QStringLiteral("after:restart")}, 10000);
+
+    PythonPeer peer(RabbitMqNode::consumerScript(), {exchangeName, QStringLiteral("1")});
+    QVERIFY(peer.waitForLine("ready"));
+    c.handler.sendMessage(SystemMessage(QStringLiteral("ours:after:restart"), 1));
+    QVERIFY(peer.waitForFinished());
+    QCOMPARE(keysOf(QJsonDocument::fromJson(peer.output()).array()), QStringList{QStringLiteral("ours:after:restart")});
+}
+
+void TstSystemMessageHandlerBroker::discoveredBrokerIsUsed()
+{
+    // Discovery over UDP broadcasts on a port of the test's own, with the
+    // broker configured by address, as the admin connection does.
+    qunsetenv("CONSUL_HTTP_ADDR");
+    Settings::instance()->setValue(Settings::Key("broadcast-port"), TestSupport::BroadcastSender::freePort(),
+                                   Settings::SessionStore);
+    TestSupport::MessageLog log;
+    ServiceMonitor monitor;
+    Client c;
+    c.handler.setProviders({}, RabbitMqNode::port());
+    monitor.setStaticHost(ServiceKind::AMQP, QHostAddress(RabbitMqNode::host()));
+    AMQPServiceMonitor amqp(&monitor, &c.handler);
+    QCOMPARE(c.handler.providers(), QStringList{RabbitMqNode::host()});
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.isSubscribed(), 10000);
+    QVERIFY(RabbitMqNode::python(RabbitMqNode::publisherScript(),
+                                 {exchangeName, QString(), pikaMessage(QStringLiteral("user:updated:permissions"),
+                                                                       QStringLiteral("pika"))}));
+    QTRY_COMPARE_WITH_TIMEOUT(c.receiver.keys, QStringList{QStringLiteral("user:updated:permissions")}, 10000);
+}
+
+QTEST_GUILESS_MAIN(TstSystemMessageHandlerBroker)
+#include "tst_systemmessagehandlerbroker.moc"

@@ -1,0 +1,198 @@
+#include "services/hostmonitor.h"
+#include "services/servicemonitor.h"
+#include "services/servicemonitorconsul.h"
+#include "services/servicemonitorinterface.h"
+#include "services/servicemonitorudp.h"
+#include "support/broadcastsender.h"
+#include "support/messagelog.h"
+#include "util/settings.h"
+
+#include <QtTest>
+
+using HostRecord = ServiceMonitor::HostRecord;
+using TestSupport::BroadcastSender;
+
+namespace {
+
+class BareMonitor : public ServiceMonitorInterface
+{
+public:
+    using ServiceMonitorInterface::ServiceMonitorInterface;
+    QString kindName() const override { return m_kind; }
+    void start() override {}
+    void stop() override { ++m_stops; }
+    using ServiceMonitorInterface::noteCluster;
+
+    QString m_kind = QStringLiteral("site");
+    int m_stops = 0;
+};
+
+const QUuid groupA("{a0000000-0000-4000-8000-00000000000a}");
+
+void announce(ServiceMonitorInterface *monitor, const QString &address, const QStringList &services, bool connect = true)
+{
+    QVariantList list;
+    for (const QString &name : services)
+        list << BroadcastSender::service(name, 1);
+    BroadcastPacket packet;
+    packet.fromVariant(BroadcastSender::packet(QUuid::createUuid(), address, list, groupA, "A"));
+    HostMonitor::Changes changes;
+    const QSharedPointer<HostMonitor> host = monitor->hostMonitor(packet.ip, packet.id, QString());
+    host->packetReceived(changes, packet);
+    if (!connect)
+        host->markTimedOut();
+}
+
+} // namespace
+
+class TestServiceMonitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void defaultRecord();
+    void udpWithoutConsul();
+    void joinsMonitors();
+    void configuredAddresses();
+    void preferredCluster();
+    void processInstance();
+    void consulWhenConfigured();
+
+private:
+    quint16 m_port = 0;
+};
+
+void TestServiceMonitor::initTestCase()
+{
+    qunsetenv("CONSUL_HTTP_ADDR");
+    m_port = BroadcastSender::freePort();
+    Settings::instance()->setValue(Settings::Key("broadcast-port"), m_port, Settings::SessionStore);
+    Settings::instance()->setValue(Settings::Key("consul/poll-interval"), 0, Settings::SessionStore);
+}
+
+void TestServiceMonitor::defaultRecord()
+{
+    const HostRecord record;
+    QVERIFY(record.clusterId.isNull());
+    QVERIFY(record.hostId.isNull());
+    QVERIFY(record.address.isNull());
+    QVERIFY(record.name.isEmpty());
+}
+
+void TestServiceMonitor::udpWithoutConsul()
+{
+    ServiceMonitor monitor;
+    QCOMPARE(monitor.monitorKind(), 1);
+    QVERIFY(qobject_cast<ServiceMonitorUdp *>(monitor.primaryMonitor()));
+    QCOMPARE(monitor.cluster(), monitor.primaryMonitor()->cluster());
+    QVERIFY(!monitor.cluster().isValid());
+    QCOMPARE(monitor.provider(35), HostRecord());
+    QVERIFY(monitor.hostAddress(35).isNull());
+    QVERIFY(monitor.hostIdForAddress(QHostAddress("10.0.0.1")).isNull());
+    QVERIFY(monitor.hostAddressById(QUuid::createUuid()).isNull());
+    QSignalSpy changed(&monitor, &ServiceMonitor::servicesChanged);
+    monitor.notifyServicesChanged();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(changed.first().first().toUuid().isNull());
+
+    // The primary monitor listens at once.
+    QSignalSpy added(&monitor, &ServiceMonitor::hostAdded);
+    BroadcastSender sender;
+    QVERIFY(sender.send(BroadcastSender::datagram(BroadcastSender::packet(
+                            QUuid::createUuid(), "10.0.0.1", { BroadcastSender::service("amqp", 5672) }, groupA, "A",
+                            Version::current().toString())),
+                        m_port));
+    QTRY_COMPARE(added.count(), 1);
+    QCOMPARE(monitor.provider(35).address, QHostAddress("10.0.0.1"));
+}
+
+void TestServiceMonitor::joinsMonitors()
+{
+    ServiceMonitor monitor(ServiceMonitor::NoPrimary);
+    QCOMPARE(monitor.monitorKind(), 0);
+    QCOMPARE(monitor.publishStaticHosts(), 0);
+    auto *first = new BareMonitor(&monitor);
+    auto *second = new BareMonitor(&monitor);
+    monitor.addMonitor(first);
+    monitor.addMonitor(second);
+    monitor.addMonitor(first);
+    QCOMPARE(monitor.primaryMonitor(), first);
+    QCOMPARE(monitor.monitorKind(), 0);
+    first->m_kind = QStringLiteral("consul");
+    QCOMPARE(monitor.monitorKind(), 2);
+
+    announce(first, "10.0.0.1", { "admin" }, false);
+    announce(second, "10.0.0.1", { "admin" });
+    announce(second, "10.0.0.2", { "admin", "amqp" });
+    QVERIFY(monitor.isConnected(QHostAddress("10.0.0.1"), 3));
+    QVERIFY(!first->isConnected(QHostAddress("10.0.0.1"), 3));
+    QCOMPARE(monitor.providers(3).size(), 3);
+    QCOMPARE(monitor.hosts(Cluster()).size(), 3);
+    QCOMPARE(monitor.providers(Cluster(groupA, ""), 35).size(), 1);
+    // hostAddress asks the primary monitor alone.
+    QCOMPARE(monitor.hostAddress(35), QHostAddress());
+    const QUuid id = monitor.hostIdForAddress(QHostAddress("10.0.0.2"));
+    QVERIFY(!id.isNull());
+    QCOMPARE(monitor.hostAddressById(id), QHostAddress("10.0.0.2"));
+    QCOMPARE(monitor.hostServices(id), (Kelm::ServiceList{ 3, 35 }));
+    first->noteCluster(Cluster(groupA, "A"));
+    second->noteCluster(Cluster(groupA, "A"));
+    QCOMPARE(monitor.clusters(), (QList<Cluster>{ Cluster(groupA, ""), Cluster(groupA, "") }));
+}
+
+void TestServiceMonitor::configuredAddresses()
+{
+    ServiceMonitor monitor(ServiceMonitor::NoPrimary);
+    auto *primary = new BareMonitor(&monitor);
+    monitor.addMonitor(primary);
+    announce(primary, "10.0.0.1", { "admin" });
+    monitor.addStaticHost(3, QHostAddress("192.168.0.9"), true);
+    QCOMPARE(monitor.provider(3), HostRecord(QUuid(), QUuid(), QHostAddress("192.168.0.9"), "bob"));
+    monitor.setStaticHost(3, QHostAddress("192.168.0.10"));
+    QCOMPARE(monitor.providers(3).size(), 1);
+    QCOMPARE(monitor.provider(3).address, QHostAddress("192.168.0.10"));
+    monitor.addStaticHost(1, QHostAddress("192.168.0.10"), true);
+    QCOMPARE(monitor.publishStaticHosts(), 0);
+    QCOMPARE(primary->hostCount(), 2);
+}
+
+void TestServiceMonitor::preferredCluster()
+{
+    ServiceMonitor monitor(ServiceMonitor::NoPrimary);
+    auto *primary = new BareMonitor(&monitor);
+    auto *other = new BareMonitor(&monitor);
+    monitor.addMonitor(primary);
+    monitor.addMonitor(other);
+    TestSupport::MessageLog log;
+    monitor.setPreferredCluster(Cluster(groupA, "A"), true);
+    QVERIFY(log.contains(QtInfoMsg, QStringList{ "setPreferredCluster:", "a0000000-0000-4000-8000-00000000000a" }));
+    QCOMPARE(monitor.cluster(), Cluster(groupA, "A"));
+    QVERIFY(!other->cluster().isValid());
+}
+
+void TestServiceMonitor::processInstance()
+{
+    ServiceMonitor *monitor = ServiceMonitor::instance();
+    QCOMPARE(ServiceMonitor::instance(), monitor);
+    QCOMPARE(monitor->monitorKind(), 1);
+    QVERIFY(monitor->parent() == nullptr);
+}
+
+void TestServiceMonitor::consulWhenConfigured()
+{
+    // Runs last: once an agent is configured it stays for the process.
+    Settings::instance()->setValue(Settings::Key("consul/host"), "127.0.0.3", Settings::SessionStore);
+    qputenv("CONSUL_HTTP_ADDR", "127.0.0.2:8555");
+    ServiceMonitor monitor;
+    QCOMPARE(monitor.monitorKind(), 2);
+    auto *consul = qobject_cast<ServiceMonitorConsul *>(monitor.primaryMonitor());
+    QVERIFY(consul);
+    QCOMPARE(ServiceMonitorConsul::consulHost(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(consul->port(), 8555);
+    qunsetenv("CONSUL_HTTP_ADDR");
+    QCOMPARE(ServiceMonitorConsul::consulHost(), QStringLiteral("127.0.0.2"));
+}
+
+QTEST_GUILESS_MAIN(TestServiceMonitor)
+#include "tst_servicemonitor.moc"

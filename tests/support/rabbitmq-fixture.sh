@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# A throwaway RabbitMQ node for the AMQP and system-message tests.
+#
+#   rabbitmq-fixture.sh start   STATE_DIR           new node: own name, ports, epmd, data, user, vhost
+#   rabbitmq-fixture.sh stop    STATE_DIR           stops the node and its epmd, removes everything
+#   rabbitmq-fixture.sh ctl     STATE_DIR ARGS...   rabbitmqctl against the node (close_connection,
+#                                                   stop_app, start_app, list_queues ...)
+#   rabbitmq-fixture.sh restart STATE_DIR           stops the whole node and starts it again on
+#                                                   the same ports and data (a broker restart)
+#   rabbitmq-fixture.sh env     STATE_DIR           prints the env file
+#
+# STATE_DIR/env holds what the tests read: host, port, user, password, vhost.
+# The node never touches the system's node: its own node name, AMQP port,
+# distribution port, epmd port, cookie (HOME), data and log folders under a
+# temporary folder. Works as root and as a normal user. Fails loudly when the
+# node does not come up.
+set -euo pipefail
+
+cmd=${1:?command}
+state=${2:?state folder}
+shift 2
+
+user=kelm-test
+pass=kelm-test-password
+vhost=/
+
+log() { echo "rabbitmq-fixture: $*" >&2; }
+
+free_port() {
+    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+read_env() {
+    # shellcheck disable=SC1090
+    . "$state/env"
+    export HOME="$KELM_AMQP_RUN/home"
+    export RABBITMQ_NODENAME="$KELM_AMQP_NODE"
+    export RABBITMQ_NODE_IP_ADDRESS=127.0.0.1
+    export RABBITMQ_NODE_PORT="$KELM_AMQP_PORT"
+    export RABBITMQ_DIST_PORT="$KELM_AMQP_DIST_PORT"
+    export ERL_EPMD_PORT="$KELM_AMQP_EPMD_PORT"
+    export ERL_EPMD_ADDRESS=127.0.0.1
+    export RABBITMQ_CTL_DIST_PORT_MIN="$KELM_AMQP_CTL_PORT"
+    export RABBITMQ_CTL_DIST_PORT_MAX="$((KELM_AMQP_CTL_PORT + 20))"
+    export RABBITMQ_MNESIA_BASE="$KELM_AMQP_RUN/mnesia"
+    export RABBITMQ_LOG_BASE="$KELM_AMQP_RUN/log"
+    export RABBITMQ_CONFIG_FILE="$KELM_AMQP_RUN/rabbitmq.conf"
+    export RABBITMQ_ADVANCED_CONFIG_FILE="$KELM_AMQP_RUN/advanced.config"
+    export RABBITMQ_ENABLED_PLUGINS_FILE="$KELM_AMQP_RUN/enabled_plugins"
+    export RABBITMQ_CONF_ENV_FILE="$KELM_AMQP_RUN/rabbitmq-env.conf"
+    export RABBITMQ_PID_FILE="$KELM_AMQP_RUN/node.pid"
+    export RABBITMQ_USE_LONGNAME=false
+    export RABBITMQ_ALLOW_INPUT=
+    # Erlang distribution on the loopback only.
+    export RABBITMQ_SERVER_ADDITIONAL_ERL_ARGS="-kernel inet_dist_use_interface {127,0,0,1}"
+}
+
+ctl() {
+    /usr/lib/rabbitmq/bin/rabbitmqctl -n "$RABBITMQ_NODENAME" "$@"
+}
+
+launch() {
+    /usr/lib/rabbitmq/bin/rabbitmq-server >"$KELM_AMQP_RUN/server.out" 2>&1 &
+    echo $! >"$KELM_AMQP_RUN/launcher.pid"
+    # wait blocks on the node's pid file until the application runs, or fails
+    # at once when the node dies; the deadline covers a node that hangs.
+    if ! timeout 120 /usr/lib/rabbitmq/bin/rabbitmqctl -n "$RABBITMQ_NODENAME" wait --timeout 110 \
+        "$RABBITMQ_PID_FILE" >"$KELM_AMQP_RUN/wait.out" 2>&1; then
+        log "node did not start; its output and log:"
+        cat "$KELM_AMQP_RUN/wait.out" >&2 || true
+        tail -n 40 "$KELM_AMQP_RUN/server.out" >&2 || true
+        tail -n 40 "$KELM_AMQP_RUN"/log/*.log >&2 2>/dev/null || true
+        return 1
+    fi
+}
+
+halt_node() {
+    ctl stop "$RABBITMQ_PID_FILE" >/dev/null 2>&1 || true
+    if [ -f "$KELM_AMQP_RUN/launcher.pid" ]; then
+        local pid
+        pid=$(cat "$KELM_AMQP_RUN/launcher.pid")
+        kill "$pid" 2>/dev/null || true
+        rm -f "$KELM_AMQP_RUN/launcher.pid"
+    fi
+}
+
+case "$cmd" in
+start)
+    "$0" stop "$state" || true
+    mkdir -p "$state"
+    run=$(mktemp -d "${TMPDIR:-/tmp}/kelm-rabbitmq.XXXXXX")
+    mkdir -p "$run/home" "$run/mnesia" "$run/log"
+    chmod 700 "$run/home"
+    # A cookie of its own: rabbitmqctl finds it through HOME.
+    /usr/bin/python3 -c 'import secrets; print(secrets.token_hex(16).upper(), end="")' >"$run/home/.erlang.cookie"
+    chmod 400 "$run/home/.erlang.cookie"
+    amqp_port=$(free_port)
+    dist_port=$(free_port)
+    epmd_port=$(free_port)
+    ctl_port=$(free_port)
+    node="kelm$(basename "$run" | tr -dc 'A-Za-z0-9')@localhost"
+    cat >"$state/env" <<EOF
+KELM_AMQP_RUN=$run
+KELM_AMQP_NODE=$node
+KELM_AMQP_HOST=127.0.0.1
+KELM_AMQP_PORT=$amqp_port
+KELM_AMQP_DIST_PORT=$dist_port
+KELM_AMQP_EPMD_PORT=$epmd_port
+KELM_AMQP_CTL_PORT=$ctl_port
+KELM_AMQP_USER=$user
+KELM_AMQP_PASSWORD=$pass
+KELM_AMQP_VHOST=$vhost
+KELM_AMQP_SCRIPT=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+EOF
+    cat >"$run/rabbitmq.conf" <<EOF
+listeners.tcp.1 = 127.0.0.1:$amqp_port
+default_vhost = $vhost
+default_user = $user
+default_pass = $pass
+default_permissions.configure = .*
+default_permissions.read = .*
+default_permissions.write = .*
+loopback_users = none
+disk_free_limit.absolute = 1MB
+log.file.level = info
+log.console = false
+EOF
+    echo '[].' >"$run/enabled_plugins"
+    echo '[].' >"$run/advanced.config"
+    : >"$run/rabbitmq-env.conf"
+    read_env
+    launch
+    log "node $node up on 127.0.0.1:$amqp_port (epmd $epmd_port)"
+    ;;
+restart)
+    read_env
+    halt_node
+    launch
+    ;;
+ctl)
+    read_env
+    ctl "$@"
+    ;;
+env)
+    cat "$state/env"
+    ;;
+stop)
+    if [ -f "$state/env" ]; then
+        read_env
+        halt_node
+        # The epmd of this node listens on its private port only.
+        epmd -port "$ERL_EPMD_PORT" -kill >/dev/null 2>&1 || true
+        rm -rf "$KELM_AMQP_RUN"
+        rm -f "$state/env"
+    fi
+    ;;
+*)
+    log "unknown command $cmd"
+    exit 2
+    ;;
+esac
