@@ -318,7 +318,12 @@ void Reader::readTrackFragment(Binary::Reader &reader, int index, FragmentState 
                 continue;
             haveHeader = true;
             track = trackOfFragment(m_tracksByIndex, id.value, index);
-            defaults = m_trackDefaults.value(id.value);
+            // The defaults of the named track, else those of the track the
+            // fragment was matched to by its order.
+            if (m_trackDefaults.contains(id.value))
+                defaults = m_trackDefaults.value(id.value);
+            else if (track)
+                defaults = m_trackDefaults.value(track->trackId());
             if (flags.value & DefaultBaseIsMoof)
                 runs.base = state.moofStart;
             if (flags.value & BaseDataOffsetPresent) {
