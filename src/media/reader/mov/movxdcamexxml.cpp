@@ -53,8 +53,13 @@ void MovXdcamExXml::readStartTimecode()
         qWarning() << "MovXdcamExXml: LtcChange entry doesn't have frame count 0";
         return;
     }
-    const QString fps = change.attribute(QStringLiteral("tcFps"));
-    const QString halfStep = change.attribute(QStringLiteral("halfStep"));
+    // Cameras write the rate on the table; an entry may repeat it.
+    const QDomElement table = tables.at(0).toElement();
+    const auto rateAttribute = [&change, &table](const QString &name) {
+        return change.hasAttribute(name) ? change.attribute(name) : table.attribute(name);
+    };
+    const QString fps = rateAttribute(QStringLiteral("tcFps"));
+    const QString halfStep = rateAttribute(QStringLiteral("halfStep"));
     int code = 0;
     for (const RateCode &rate : rateCodes) {
         if (fps == QLatin1String(rate.fps) && halfStep == QLatin1String(rate.halfStep))
