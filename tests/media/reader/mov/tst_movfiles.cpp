@@ -2,6 +2,7 @@
 #include "media/reader/mov/audiotrack.h"
 #include "media/reader/mov/movaudiostream.h"
 #include "media/reader/mov/movcontainer.h"
+#include "media/reader/mov/movvideostream.h"
 #include "media/reader/mov/movreader.h"
 #include "media/reader/mov/sampletable.h"
 #include "media/reader/mov/timecodetrack.h"
@@ -112,6 +113,8 @@ private slots:
     void audioOnlyFileOpens();
     void seekMovesAudioByTheCadence();
     void streamSeekBounds();
+    void reloadedIndexKeepsTheStreams();
+    void containerChoiceOpensQuickTimeFiles();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -336,6 +339,42 @@ void TestMovFiles::streamSeekBounds()
     QVERIFY(Media::Stream::isEmpty(video->getData()));
     QVERIFY(video->getPacketByIndex(8).isNull());
     QVERIFY(!container->seek(-1));
+}
+
+void TestMovFiles::reloadedIndexKeepsTheStreams()
+{
+    bool ok = false;
+    const auto container = openContainer(path("h264.mov"), ok);
+    QVERIFY(ok);
+    QVERIFY(container->seek(4));
+    QFile file(path("h264.mov"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    auto reloaded = std::make_shared<Mov::Reader>(&file);
+    QVERIFY(container->refreshIndex(std::any(reloaded)));
+    QCOMPARE(container->reader(), reloaded.get());
+    auto *video = static_cast<Media::MovVideoStream *>(container->videoStream(0));
+    QCOMPARE(video->track(), reloaded->videoTracks().first());
+    QCOMPARE(container->pos(), 4);
+    QVERIFY(!Media::Stream::isEmpty(video->getData()));
+
+    TestSupport::MessageLog log;
+    QVERIFY(!container->refreshIndex(std::any(42)));
+    QVERIFY(!container->refreshIndex(std::any(std::shared_ptr<Mov::Reader>())));
+    QCOMPARE(container->reader(), reloaded.get());
+}
+
+void TestMovFiles::containerChoiceOpensQuickTimeFiles()
+{
+    Media::registerMovContainer();
+    for (const char *name : {"aac.mp4", "prores.mov"}) {
+        Media::OpenSpec spec;
+        spec.setPrimary(path(name));
+        spec.setFileType(QString(name).endsWith(".mp4") ? Util::FileType::mp4() : Util::FileType::mov());
+        const std::unique_ptr<Media::Container> container = Media::Container::create(spec);
+        QVERIFY(dynamic_cast<Media::MovContainer *>(container.get()));
+        QVERIFY(container->initialize());
+        QCOMPARE(container->frameCount(), 10);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMovFiles)
