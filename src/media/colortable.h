@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace Binary {
+class Reader;
+}
+
 namespace Media {
 
 //! One palette colour together with its luma and chroma, which the reader that
@@ -31,6 +35,18 @@ class ColorTable
 public:
     ColorTable() = default;
     ColorTable(int depth, const QVector<ColorEntry> &entries) : m_depth(depth), m_entries(entries) {}
+
+    //! The palette QuickTime assumes for a sample description's bit depth
+    //! when the description stores none: colour tables for 1, 2, 4 and 8
+    //! bits, gray ramps for 34, 36 and 40 (2, 4 and 8-bit gray); an empty
+    //! table for every other depth. Its depth field is the bit depth.
+    static ColorTable defaultFor(int depth);
+    //! A QuickTime colour table (seed, flags, size, then size + 1 entries of
+    //! index, red, green, blue as 16-bit values of which the low bytes count)
+    //! read at the reader's position; the reader is not moved. The depth field
+    //! is 0, the other two hold the seed and the flags; each entry's extra
+    //! byte holds the low byte of its index.
+    static ColorTable read(const Binary::Reader &reader);
 
     int depth() const { return m_depth; }
     int field2() const { return m_field2; }

@@ -1,0 +1,129 @@
+#include "media/reader/mov/movaudiostream.h"
+
+#include "media/reader/mov/audiotrack.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <limits>
+
+namespace Media {
+
+MovAudioStream::MovAudioStream(QIODevice *device, Mov::AudioTrack *track)
+    : MovStream(device)
+    , m_track(track)
+{
+}
+
+AudioEncoding MovAudioStream::encoding() const
+{
+    const FourCC code = m_track->sampleDescriptionFourCC();
+    const auto is = [&code](const char *text) { return FourCC::isEquivalent(code, FourCC(text)); };
+    const bool bigEndian = m_track->bigEndian().value_or(false);
+    if (is("sowt"))
+        return AudioEncoding::pcm16le();
+    if (is("twos"))
+        return AudioEncoding::pcm16be();
+    if (is("in24"))
+        return bigEndian ? AudioEncoding::pcm24be() : AudioEncoding::pcm24le();
+    if (is("in32"))
+        return bigEndian ? AudioEncoding::pcm32be() : AudioEncoding::pcm32le();
+    if (is("fl32") || is("f32l"))
+        return bigEndian ? AudioEncoding::pcmf32be() : AudioEncoding::pcmf32le();
+    if (is("lpcm"))
+        return lpcmEncoding();
+    if (is(".mp3"))
+        return AudioEncoding::mp3();
+    if (is("mp4a")) {
+        const std::optional<quint8> objectType = m_track->esObjectType();
+        if (!objectType) {
+            qWarning() << "MovAudioStream: mp4a without profile indication";
+            return AudioEncoding::unknown();
+        }
+        return *objectType == 0x40 ? AudioEncoding::aac() : AudioEncoding::unknown();
+    }
+    if (is("ac-3"))
+        return AudioEncoding::ac3();
+    if (is("ec-3"))
+        return AudioEncoding::eac3();
+    qWarning() << "Media::MovAudioStream: unhandled audio" << code;
+    return AudioEncoding::unknown();
+}
+
+AudioEncoding MovAudioStream::lpcmEncoding() const
+{
+    const bool bigEndian = m_track->bigEndian().value_or(false) || m_track->formatBigEndian().value_or(false);
+    const bool isFloat = m_track->formatFloat().value_or(false);
+    const std::optional<qint32> bytes = m_track->bytesPerSample();
+    if (bytes == 2)
+        return bigEndian ? AudioEncoding::pcm16be() : AudioEncoding::pcm16le();
+    if (bytes == 3)
+        return bigEndian ? AudioEncoding::pcm24be() : AudioEncoding::pcm24le();
+    if (bytes == 4 && isFloat)
+        return bigEndian ? AudioEncoding::pcmf32be() : AudioEncoding::pcmf32le();
+    if (bytes == 4)
+        return bigEndian ? AudioEncoding::pcm32be() : AudioEncoding::pcm32le();
+    if (bytes)
+        qWarning() << "Media::MovAudioStream:"
+                   << "lpcm with unhandled bytes per sample" << *bytes;
+    else
+        qWarning() << "Media::MovAudioStream:"
+                   << "lpcm with unhandled bytes per sample"
+                   << "[not present]";
+    return AudioEncoding::unknown();
+}
+
+int MovAudioStream::channelCount() const
+{
+    return m_track->channelCount();
+}
+
+int MovAudioStream::trackChannelCount() const
+{
+    return m_track->streamChannelCount();
+}
+
+int MovAudioStream::sampleRate() const
+{
+    return m_track->sampleRate();
+}
+
+std::optional<qint64> MovAudioStream::duration() const
+{
+    return sampleCount();
+}
+
+bool MovAudioStream::setChannelCountInStream(int count)
+{
+    m_track->setStreamChannelCount(count);
+    return true;
+}
+
+ByteRange MovAudioStream::sampleRange(qint64 &count)
+{
+    count = 0;
+    if (!m_track->isCompressed()) {
+        const ByteRange range = m_track->rangeOfFrames(position(), MaxFramesPerPacket, count);
+        return range;
+    }
+    const ByteRange range = m_track->rangeOfAudioFrame(position());
+    if (range.isNull())
+        return range;
+    if (m_track->hasVariableDurations())
+        count = m_track->durationAtTime(position());
+    else
+        count = m_track->samplesPerPacket().value_or(0);
+    return range;
+}
+
+qint64 MovAudioStream::sampleCount() const
+{
+    return m_track->audioFrameCount();
+}
+
+std::unique_ptr<AbstractPacket> MovAudioStream::transformPacket(std::unique_ptr<AbstractPacket> packet)
+{
+    return packet;
+}
+
+} // namespace Media

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "media/reader/audiostream.h"
+#include "media/reader/mov/movstream.h"
+
+namespace Mov {
+class AudioTrack;
+}
+
+namespace Media {
+
+//! The audio stream of one QuickTime or MP4 sound track: its sample encoding
+//! and format, and its bytes as packets (runs of up to 10000 frames of one
+//! chunk for uncompressed sound, one stored packet at a time for compressed
+//! sound). Positions count audio frames: the frame index for uncompressed
+//! sound, the track's media time for compressed sound.
+class MovAudioStream : public AudioStream, public MovStream
+{
+public:
+    static constexpr qint64 MaxFramesPerPacket = 10000;
+
+    MovAudioStream(QIODevice *device, Mov::AudioTrack *track);
+
+    Mem::Section getPacketByIndex(int index) override { return MovStream::getPacketByIndex(index); }
+    Mem::Section getData() override { return MovStream::getData(); }
+    void consume(int bytes) override { MovStream::consume(bytes); }
+    AudioEncoding encoding() const override;
+    int channelCount() const override;
+    int trackChannelCount() const override;
+    int sampleRate() const override;
+    std::optional<qint64> duration() const override;
+    bool setChannelCountInStream(int count) override;
+
+    bool seek(qint64 position) { return MovStream::seek(position); }
+    qint64 frameCount() const { return sampleCount(); }
+    void setTrack(Mov::AudioTrack *track) { m_track = track; }
+    Mov::AudioTrack *track() const { return m_track; }
+
+protected:
+    ByteRange sampleRange(qint64 &count) override;
+    qint64 sampleCount() const override;
+    std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) override;
+
+private:
+    AudioEncoding lpcmEncoding() const;
+
+    Mov::AudioTrack *m_track;
+};
+
+} // namespace Media

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "media/packet.h"
+#include "media/reader/byterange.h"
+#include "media/reader/streampacketbuffer.h"
+
+#include <memory>
+
+class QIODevice;
+
+namespace Media {
+
+//! The part of every QuickTime stream that knows a position in its track,
+//! reads the bytes of the next samples from the open file, passes them
+//! through the stream's transformation and keeps them in a packet buffer of
+//! at most 60 packets.
+class MovStream
+{
+public:
+    static constexpr int MaxBufferedPackets = 60;
+
+    //! The device stays the container's.
+    explicit MovStream(QIODevice *device);
+    virtual ~MovStream();
+    MovStream(const MovStream &) = delete;
+    MovStream &operator=(const MovStream &) = delete;
+
+    //! The unconsumed bytes of the current packet, reading the next sample
+    //! when none are left; null at the end and after a failed read.
+    Mem::Section getData();
+    void consume(int bytes);
+    //! A buffered packet by its index; null outside the buffer.
+    Mem::Section getPacketByIndex(int index) const;
+    //! Moves to a position in [0, sampleCount); false (nothing changed) outside.
+    bool seek(qint64 position);
+    //! A packet holding those bytes of the file, or null. A range that runs
+    //! past the end of the file gives the bytes there are, with a warning.
+    std::unique_ptr<AbstractPacket> readSection(const ByteRange &range);
+    //! The index of the next sample to read.
+    qint64 position() const { return m_position; }
+
+protected:
+    //! The byte range of the next read at the position and how many
+    //! positions it covers.
+    virtual ByteRange sampleRange(qint64 &count) = 0;
+    virtual qint64 sampleCount() const = 0;
+    //! Rewrites a packet just read; the position still names its sample.
+    virtual std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) = 0;
+
+    QIODevice *m_device;
+
+private:
+    StreamPacketBuffer m_packetBuffer;
+    qint64 m_position = 0;
+};
+
+} // namespace Media

@@ -1,0 +1,325 @@
+#include "media/reader/mov/movvideostream.h"
+
+#include "media/encodings.h"
+#include "media/reader/mov/movavctoh264bytestream.h"
+#include "media/reader/mov/movencoding.h"
+#include "media/reader/mov/movhevctoh265bytestream.h"
+#include "media/reader/mov/sampletable.h"
+#include "media/reader/mov/videotrack.h"
+#include "media/reader/mpeg2pictureinfo.h"
+#include "util/rational.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <limits>
+
+namespace Media {
+
+namespace {
+
+constexpr Encoding::Family H264Family = 19;
+constexpr Encoding::Family HevcFamily = 47;
+
+struct RateCorrection
+{
+    qint64 numerator, denominator;
+    int toNumerator, toDenominator;
+};
+
+// Rates written with rounded time scales that stand for the NTSC rates.
+const RateCorrection rateCorrections[] = {
+    {1199, 50, 24000, 1001},    {2997, 125, 24000, 1001}, {2997, 100, 30000, 1001},
+    {5994, 100, 60000, 1001},   {90000, 1501, 60000, 1001}, {90000, 1498, 60, 1},
+};
+
+struct RateBand
+{
+    double above, below;
+    int numerator, denominator;
+};
+
+const RateBand rateBands[] = {
+    {23.95, 23.99, 24000, 1001},
+    {29.95, 29.99, 30000, 1001},
+    {59.92, 59.99, 60000, 1001},
+    {60.01, 60.09, 60, 1},
+};
+
+//! The rate numerator/denominator reduced and corrected; invalid when it does
+//! not fit.
+FrameRate correctedRate(qint64 numerator, qint64 denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return FrameRate();
+    const qint64 divisor = Rational::gcd(numerator, denominator);
+    numerator /= divisor;
+    denominator /= divisor;
+    for (const RateCorrection &c : rateCorrections) {
+        if (numerator * c.denominator == c.numerator * denominator)
+            return FrameRate(c.toNumerator, c.toDenominator, false);
+    }
+    if (numerator > std::numeric_limits<qint32>::max() || denominator > std::numeric_limits<qint32>::max())
+        return FrameRate();
+    return FrameRate(int(numerator), int(denominator), false);
+}
+
+//! The power of ten that keeps four to five significant digits of a rate.
+qint64 rateScale(double fps)
+{
+    const qint64 whole = qint64(fps);
+    if (whole < 10)
+        return 10000;
+    if (whole < 100)
+        return 1000;
+    if (whole < 1000)
+        return 100;
+    if (whole < 10000)
+        return 10;
+    return 1;
+}
+
+bool isWhole(double value)
+{
+    return std::isfinite(value) && value > 0 && value < 4294967296.0 && value == std::floor(value);
+}
+
+} // namespace
+
+MovVideoStream::MovVideoStream(QIODevice *device, Mov::VideoTrack *track)
+    : MovStream(device)
+    , m_track(track)
+    , m_transformer(new NullPacketTransformer)
+{
+}
+
+MovVideoStream::~MovVideoStream() = default;
+
+int MovVideoStream::frameCount() const
+{
+    return int(qMin<qint64>(m_track->frameCount(), std::numeric_limits<int>::max()));
+}
+
+int MovVideoStream::displayDelta(int frame) const
+{
+    if (!m_track->hasCompositionOffsets())
+        return 0;
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), m_track->displayDelta(frame),
+                              std::numeric_limits<int>::max()));
+}
+
+bool MovVideoStream::setBitDepth(int bits)
+{
+    m_bitDepth = bits;
+    return true;
+}
+
+bool MovVideoStream::initialize()
+{
+    m_encoding = chooseEncoding();
+    if (m_encoding.isNull())
+        return false;
+    completeEncoding();
+    return installTransformer();
+}
+
+Encoding MovVideoStream::chooseEncoding()
+{
+    const FourCC fourcc = m_track->sampleDescriptionFourCC();
+    if (!(fourcc == FourCCs::mp4v()))
+        return MovEncoding::find(fourcc, m_track->depth(), qint32(qMin<quint32>(m_track->firstSampleSize(), INT_MAX)),
+                                 frameRate(), m_track->resolutionId(), m_allowUnsafe);
+    const std::optional<quint8> objectType = m_track->esObjectType();
+    if (!objectType) {
+        qWarning() << "Media::MovEncoding: no profile for mp4v";
+        return Encoding();
+    }
+    if (*objectType >= 0x20 && *objectType <= 0x23) {
+        if (m_allowUnsafe)
+            return Encodings::mpeg4();
+        qWarning() << "Media::MovEncoding: won't do arbitrary mpeg4 part 2";
+        return Encoding();
+    }
+    if (*objectType >= 0x60 && *objectType <= 0x64)
+        return chooseMpeg2Encoding();
+    qWarning() << "Media::MovEncoding: don't know profile" << *objectType;
+    return Encoding();
+}
+
+Encoding MovVideoStream::chooseMpeg2Encoding()
+{
+    const Mem::Section packet = getData();
+    if (isEmpty(packet))
+        return Encoding();
+    const Mpeg2::PictureInfo info(packet);
+    if (!info.isValid())
+        return Encoding();
+    const qint32 dominance = info.progressive ? 1 : 3;
+    const FrameSize size(m_track->width(), m_track->height());
+    const Encoding candidates[] = {Encodings::xdcam_hd_ex_sp_420_cbr_1080i(), Encodings::xdcam_hd_ex_sp_420_cbr_1080p(),
+                                   Encodings::xdcam_ex_hq_420_vbr_1080i(), Encodings::xdcam_ex_hq_420_vbr_1080p(),
+                                   Encodings::xdcam_ex_hq_420_vbr_720p()};
+    for (const Encoding &candidate : candidates) {
+        if (candidate.frameSize() == size && candidate.dominance().second == dominance)
+            return candidate;
+    }
+    qWarning() << "MovEncoding: no mpeg2 encoding known for" << size << dominance;
+    return Encoding();
+}
+
+void MovVideoStream::completeEncoding()
+{
+    const FrameSize trackSize(m_track->width(), m_track->height());
+    if (!m_encoding.isComplete())
+        m_encoding.setGeometry(FrameGeometry::fromSize(trackSize.width(), trackSize.height()), false);
+    else if (m_encoding.frameSize() != trackSize)
+        qWarning() << "Media::MovVideoStream: encoding size" << m_encoding.frameSize()
+                   << "doesn't match size from track" << trackSize;
+    const QPair<bool, qint32> own = m_encoding.dominance();
+    const std::optional<qint32> fromTrack = m_track->dominance();
+    if (own.first && fromTrack && own.second != *fromTrack) {
+        qWarning() << "Media::MovVideoStream: encoding dominance" << own.second << "doesn't match dominance from track"
+                   << *fromTrack;
+    } else if (!own.first && fromTrack) {
+        m_encoding.setDominance(*fromTrack, false);
+        if (const std::optional<qint32> physical = m_track->physicalDominance())
+            m_encoding.setPhysicalDominance(*physical, false);
+    }
+    if (m_bitDepth != 8)
+        m_encoding.setBitDepth(m_bitDepth);
+    if (const std::optional<qint32> orientation = m_track->getOrientation())
+        m_encoding.setOrientation(*orientation);
+}
+
+bool MovVideoStream::installTransformer()
+{
+    std::unique_ptr<MovAtomToByteStream> transformer;
+    if (m_encoding.family() == H264Family) {
+        if (m_track->extensionData().isEmpty()) {
+            qWarning() << "MovVideoStream: h264/avc with no avcC data";
+            return false;
+        }
+        transformer = std::make_unique<MovAvcToH264ByteStream>();
+    } else if (m_encoding.family() == HevcFamily) {
+        if (m_track->extensionData().isEmpty()) {
+            qWarning() << "MovVideoStream: hevc/h265 with no hvcC data";
+            return false;
+        }
+        transformer = std::make_unique<MovHevcToH265ByteStream>();
+    } else {
+        return true;
+    }
+    if (!transformer->parseConfig(m_track->extensionData()))
+        return false;
+    m_transformer = std::move(transformer);
+    return true;
+}
+
+FrameRate MovVideoStream::frameRate() const
+{
+    const double duration = m_track->frameDuration();
+    const quint32 scale = m_track->mediaTimeScale();
+    if (isWhole(duration) && scale > 0) {
+        const FrameRate rate = correctedRate(scale, qint64(duration));
+        if (!rate.isNull())
+            return rate;
+    }
+    const double fps = m_track->frameRate();
+    for (const RateBand &band : rateBands) {
+        if (fps > band.above && fps < band.below)
+            return FrameRate(band.numerator, band.denominator, false);
+    }
+    if (!std::isfinite(fps) || fps <= 0 || fps > std::numeric_limits<qint32>::max())
+        return FrameRate();
+    const double nearest = std::round(fps);
+    if (std::fabs(fps - nearest) < 0.02)
+        return FrameRate(int(nearest), 1, false);
+    const qint64 k = rateScale(fps);
+    return correctedRate(qint64(double(k) * fps), k);
+}
+
+FrameRate MovVideoStream::timingFrameRate() const
+{
+    const double duration = m_track->frameDuration();
+    const quint32 scale = m_track->mediaTimeScale();
+    if (isWhole(duration))
+        return correctedRate(scale, qint64(duration));
+    const double fps = m_track->frameRate();
+    if (!std::isfinite(fps) || fps <= 0 || fps > std::numeric_limits<qint32>::max())
+        return FrameRate();
+    const qint64 k = rateScale(fps);
+    return correctedRate(qint64(double(k) * fps), k);
+}
+
+bool MovVideoStream::hasVariableDurations() const
+{
+    return m_track->hasVariableDurations();
+}
+
+qint64 MovVideoStream::frameToTime(int frame) const
+{
+    if (hasVariableDurations())
+        return m_track->sampleTable().timeOf(frame);
+    return qint64(frame) * frameRate().denominator();
+}
+
+qint64 MovVideoStream::timeToFrame(qint64 time) const
+{
+    if (hasVariableDurations()) {
+        const std::optional<qint64> sample = m_track->sampleTable().sampleAtTime(time);
+        return sample ? *sample : qint64(0xFFFFFFFF);
+    }
+    const qint64 denominator = frameRate().denominator();
+    return denominator > 0 ? time / denominator : 0;
+}
+
+std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) const
+{
+    const int lowest = qMax(0, frame - GopSearchFrames);
+    if (!m_track->hasSyncTable() && fallback)
+        return lowest;
+    int partial = 0;
+    for (int f = frame; f >= lowest; --f) {
+        const int type = m_track->frameSyncType(f);
+        if (type == 2)
+            return f;
+        if (type == 1 && ++partial == 2)
+            return f;
+    }
+    qWarning() << "MovContainer: didn't find a sync sample before" << frame;
+    return std::nullopt;
+}
+
+int MovVideoStream::gopStartAtOrAfter(int frame) const
+{
+    if (!m_track->hasSyncTable())
+        return frame;
+    const int count = frameCount();
+    for (int f = frame; f < frame + 30 && f >= frame; ++f) {
+        if (f >= count)
+            return f;
+        if (m_track->frameSyncType(f) != 0)
+            return f;
+    }
+    qWarning() << "MovContainer: didn't find a sync sample after" << frame;
+    return frame;
+}
+
+ByteRange MovVideoStream::sampleRange(qint64 &count)
+{
+    const ByteRange range = m_track->rangeOfFrame(position());
+    count = range.isNull() ? 0 : 1;
+    return range;
+}
+
+qint64 MovVideoStream::sampleCount() const
+{
+    return m_track->frameCount();
+}
+
+std::unique_ptr<AbstractPacket> MovVideoStream::transformPacket(std::unique_ptr<AbstractPacket> packet)
+{
+    return m_transformer->transform(int(qMin<qint64>(position(), std::numeric_limits<int>::max())), std::move(packet));
+}
+
+} // namespace Media

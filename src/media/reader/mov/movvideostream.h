@@ -1,0 +1,81 @@
+#pragma once
+
+#include "media/encoding.h"
+#include "media/framerate.h"
+#include "media/reader/mov/movstream.h"
+#include "media/reader/videostream.h"
+
+#include <memory>
+#include <optional>
+
+namespace Mov {
+class VideoTrack;
+}
+
+namespace Media {
+
+class PacketTransformer;
+
+//! The video stream of one QuickTime or MP4 video track. It decides the
+//! track's encoding from the sample description (through MovEncoding, or by
+//! itself for MPEG-4 part 2 and MPEG-2 in "mp4v"), completes it from the
+//! track (raster, field order, bit depth, orientation), derives the frame
+//! rate, hands out samples as packets (Annex-B for H.264 and H.265) and
+//! answers the key-frame questions the players seek with.
+class MovVideoStream : public VideoStream, public MovStream
+{
+public:
+    //! How far back the search for a key frame goes.
+    static constexpr int GopSearchFrames = 300;
+
+    MovVideoStream(QIODevice *device, Mov::VideoTrack *track);
+    ~MovVideoStream() override;
+
+    Mem::Section getPacketByIndex(int index) override { return MovStream::getPacketByIndex(index); }
+    Mem::Section getData() override { return MovStream::getData(); }
+    void consume(int bytes) override { MovStream::consume(bytes); }
+    int frameCount() const override;
+    int displayDelta(int frame) const override;
+
+    void setAllowUnsafe(bool allow) { m_allowUnsafe = allow; }
+    bool setBitDepth(int bits);
+    //! Points the stream at the same track of a newly read index.
+    void setTrack(Mov::VideoTrack *track) { m_track = track; }
+    Mov::VideoTrack *track() const { return m_track; }
+    Encoding encoding() const { return m_encoding; }
+
+    //! Chooses the encoding and installs the packet transformer; false when
+    //! either fails.
+    bool initialize();
+
+    FrameRate frameRate() const;
+    FrameRate timingFrameRate() const;
+    bool hasVariableDurations() const;
+    qint64 frameToTime(int frame) const;
+    //! 0xFFFFFFFF for a time outside a track of variable durations.
+    qint64 timeToFrame(qint64 time) const;
+    //! The frame decoding must start from to show the frame; none when no
+    //! key frame lies within 300 frames before it.
+    std::optional<int> gopStartToDecode(int frame, bool fallback) const;
+    int gopStartAtOrAfter(int frame) const;
+    bool seek(qint64 frame) { return MovStream::seek(frame); }
+
+protected:
+    ByteRange sampleRange(qint64 &count) override;
+    qint64 sampleCount() const override;
+    std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) override;
+
+private:
+    Encoding chooseEncoding();
+    Encoding chooseMpeg2Encoding();
+    void completeEncoding();
+    bool installTransformer();
+
+    Mov::VideoTrack *m_track;
+    Encoding m_encoding;
+    std::unique_ptr<PacketTransformer> m_transformer;
+    bool m_allowUnsafe = false;
+    qint32 m_bitDepth = 8;
+};
+
+} // namespace Media

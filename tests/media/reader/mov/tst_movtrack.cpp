@@ -1,0 +1,474 @@
+#include "media/reader/mov/audiotrack.h"
+#include "media/reader/mov/captiontrack.h"
+#include "media/reader/mov/movreader.h"
+#include "media/reader/mov/parser.h"
+#include "media/reader/mov/timecodetrack.h"
+#include "media/reader/mov/track.h"
+#include "media/reader/mov/videotrack.h"
+#include "movatoms.h"
+#include "support/messagelog.h"
+
+#include <QTest>
+#include <QtEndian>
+
+using namespace MovAtoms;
+
+namespace {
+
+//! The track of a "trak" atom.
+std::unique_ptr<Mov::Track> readTrak(const QByteArray &trakAtom, quint32 movieScale = 600)
+{
+    Bytes bytes(trakAtom);
+    Mov::Parser parser(bytes.reader());
+    const Mov::Atom trak = parser.first();
+    Binary::Reader reader = parser.readerFor(trak);
+    return Mov::Track::create(reader, movieScale, 600, 0);
+}
+
+//! 25 video samples of duration 1000 at 25000, 100 bytes each from offset 1000.
+QByteArray videoTrak(const QByteArray &edits, const QByteArray &description = videoDescription(0, 64, 48, 24, -1),
+                     const QByteArray &sttsAtom = stts({{25, 1000}}), const QByteArray &matrixBytes = matrix(0x10000, 0, 0, 0x10000))
+{
+    const QByteArray stbl = atom("stbl", stsd("avc1", description) + sttsAtom + table("stsc", 1, words({1, 25, 1}))
+                                             + fullAtom("stsz", 0, words({100, 25})) + table("stco", 1, words({1000})));
+    return trak("vmhd", "vide", 25000, 25000, stbl, edits, 1, matrixBytes);
+}
+
+QByteArray moov(const QByteArray &inside)
+{
+    return atom("moov", inside);
+}
+
+} // namespace
+
+class TestMovTrack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editListTiming_data();
+    void editListTiming();
+    void editedFrameRange();
+    void brokenEditListsDropTheTrack();
+    void uncompressedSoundWithVariableDurationsIsRefused();
+    void trackKinds_data();
+    void trackKinds();
+    void timecodeTrackStartFrame();
+    void videoSampleDescriptions_data();
+    void videoSampleDescriptions();
+    void orientation_data();
+    void orientation();
+    void palettedDescriptionReadsItsColourTable();
+    void pcmSoundDescription();
+    void readerTopLevel();
+    void compressedMovieHeader_data();
+    void compressedMovieHeader();
+    void userDataTexts_data();
+    void userDataTexts();
+    void fragmentsGoToTheirTracks();
+};
+
+void TestMovTrack::editListTiming_data()
+{
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<qint64>("startOffset");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<qint64>("sampleOfFirstFrame");
+
+    QTest::newRow("one edit") << edts({{600, 2000}}) << qint64(2000) << qint64(25) << qint64(2);
+    QTest::newRow("empty edit first") << edts({{300, 0xFFFFFFFF}, {600, 2000}}) << qint64(2000) << qint64(25)
+                                      << qint64(2);
+    QTest::newRow("no edit list") << QByteArray() << qint64(0) << qint64(25) << qint64(0);
+    QTest::newRow("half the track") << edts({{300, 0}}) << qint64(0) << qint64(13) << qint64(0);
+}
+
+void TestMovTrack::editListTiming()
+{
+    QFETCH(QByteArray, edits);
+    QFETCH(qint64, startOffset);
+    QFETCH(qint64, frames);
+    QFETCH(qint64, sampleOfFirstFrame);
+
+    const auto track = readTrak(videoTrak(edits));
+    QVERIFY(track);
+    QVERIFY(track->isVideo());
+    QCOMPARE(track->frameDuration(), 1000.0);
+    QCOMPARE(track->startOffset(), startOffset);
+    QCOMPARE(track->frameCount(), frames);
+    QCOMPARE(track->sampleOfFrame(0).value_or(-1), sampleOfFirstFrame);
+    QCOMPARE(track->rangeOfFrame(0), Media::ByteRange(1000 + 100 * sampleOfFirstFrame, 100));
+}
+
+void TestMovTrack::editedFrameRange()
+{
+    const auto track = readTrak(videoTrak(QByteArray()));
+    QVERIFY(track);
+    TestSupport::MessageLog log;
+    QVERIFY(track->findEditedSample(track->frameCount()));
+    QVERIFY(log.warnings().isEmpty());
+    QVERIFY(!track->findEditedSample(track->frameCount() + 1));
+    QVERIFY(!track->findEditedSample(-1));
+    QVERIFY(log.contains(QtWarningMsg, "Mov::Track::findEditedSample: out of range"));
+    QVERIFY(track->rangeOfFrame(26).isNull());
+    qint64 obtained = 0;
+    QCOMPARE(track->rangeOfFrames(20, 10, obtained), Media::ByteRange(3000, 500));
+    QCOMPARE(obtained, qint64(5));
+}
+
+void TestMovTrack::brokenEditListsDropTheTrack()
+{
+    TestSupport::MessageLog log;
+    QVERIFY(!readTrak(videoTrak(atom("edts", atom("free")))));
+    QVERIFY(log.contains(QtWarningMsg, "Mov::Track: edit atom with no elst"));
+    log.clear();
+    QVERIFY(!readTrak(videoTrak(atom("edts", table("elst", 0, QByteArray())))));
+    QVERIFY(log.contains(QtWarningMsg, "Mov::EditList: bad entry count"));
+    log.clear();
+    // An edit list whose movie time scale is 0 must not divide by it.
+    const auto track = readTrak(videoTrak(edts({{600, 0}})), 0);
+    if (track)
+        QVERIFY(track->frameCount() >= 0);
+}
+
+void TestMovTrack::uncompressedSoundWithVariableDurationsIsRefused()
+{
+    const QByteArray stbl = atom("stbl", stsd("twos", soundDescription(2, 16, 48000)) + stts({{10, 1}, {10, 2}})
+                                             + table("stsc", 1, words({1, 20, 1})) + fullAtom("stsz", 0, words({1, 20}))
+                                             + table("stco", 1, words({0})));
+    TestSupport::MessageLog log;
+    QVERIFY(!readTrak(trak("smhd", "soun", 48000, 30, stbl)));
+    QVERIFY(log.contains(QtWarningMsg, "non-constant frame duration and no edit list"));
+    QVERIFY(log.contains(QtWarningMsg, "Mov::Track::init: failed to get timings"));
+
+    // A video track with varying durations takes their average.
+    const auto video = readTrak(videoTrak(edts({{600, 0}}), videoDescription(0, 64, 48, 24, -1),
+                                          stts({{20, 1000}, {5, 2000}})));
+    QVERIFY(video);
+    QVERIFY(!video->editList());
+    QCOMPARE(video->frameDuration(), 30000.0 / 25);
+}
+
+void TestMovTrack::trackKinds_data()
+{
+    QTest::addColumn<QByteArray>("mediaHeader");
+    QTest::addColumn<QByteArray>("subtype");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("video") << QByteArray("vmhd") << QByteArray("vide") << QByteArray("avc1") << "video";
+    QTest::newRow("timecode by handler") << QByteArray("gmhd") << QByteArray("tmcd") << QByteArray("tmcd")
+                                         << "timecode";
+    QTest::newRow("caption 608") << QByteArray("gmhd") << QByteArray("clcp") << QByteArray("c608") << "caption";
+    QTest::newRow("caption 708") << QByteArray("nmhd") << QByteArray("clcp") << QByteArray("c708") << "caption";
+    QTest::newRow("other data") << QByteArray("gmhd") << QByteArray("text") << QByteArray("text") << "";
+    QTest::newRow("hint") << QByteArray("hmhd") << QByteArray("hint") << QByteArray("rtp ") << "";
+}
+
+void TestMovTrack::trackKinds()
+{
+    QFETCH(QByteArray, mediaHeader);
+    QFETCH(QByteArray, subtype);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, kind);
+
+    const QByteArray description = format == "tmcd" ? words({0, 1, 25, 1}) + QByteArray(4, 0)
+                                                    : (format == "avc1" ? videoDescription(0, 64, 48, 24, -1)
+                                                                        : QByteArray());
+    const QByteArray stbl = atom("stbl", QByteArray(stsd(format.constData(), description)) + stts({{25, 1}})
+                                             + table("stsc", 1, words({1, 1, 1})) + fullAtom("stsz", 0, words({4, 25}))
+                                             + table("stco", 1, words({0})));
+    TestSupport::MessageLog log;
+    const auto track = readTrak(trak(mediaHeader.constData(), subtype.constData(), 25, 25, stbl));
+    QCOMPARE(bool(track), !kind.isEmpty());
+    if (!track) {
+        if (mediaHeader == "hmhd")
+            QVERIFY(log.contains(QtDebugMsg, QStringList{"Mov::Track: ignored track - unknown type", "hmhd"}));
+        return;
+    }
+    QCOMPARE(track->isVideo(), kind == "video");
+    QCOMPARE(track->isTimecode(), kind == "timecode");
+    QCOMPARE(track->isCaption(), kind == "caption");
+    QCOMPARE(track->sampleDescriptionFormat().bytes(), format);
+}
+
+void TestMovTrack::timecodeTrackStartFrame()
+{
+    // One timecode sample at offset 8 holding 90000 (01:00:00:00 at 25).
+    const QByteArray stbl = atom("stbl", stsd("tmcd", words({0, 1, 25, 1}) + QByteArray(4, 0)) + stts({{1, 100}})
+                                             + table("stsc", 1, words({1, 1, 1})) + fullAtom("stsz", 0, words({4, 1}))
+                                             + table("stco", 1, words({8})));
+    const auto track = readTrak(trak("gmhd", "tmcd", 25, 100, stbl));
+    QVERIFY(track && track->isTimecode());
+    const auto *timecode = static_cast<const Mov::TimecodeTrack *>(track.get());
+    QVERIFY(timecode->isDropFrame());
+    Bytes file(QByteArray(8, 0) + be32(90000));
+    QCOMPARE(timecode->startFrame(file.device(), 0), 90000u);
+    Bytes shortFile(QByteArray(9, 0));
+    QCOMPARE(timecode->startFrame(shortFile.device(), 0), 0u);
+}
+
+void TestMovTrack::videoSampleDescriptions_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("resolutionId");
+    QTest::addColumn<QString>("aspect");
+    QTest::addColumn<int>("dominance"); // -1: none
+    QTest::addColumn<int>("physical");
+    QTest::addColumn<QString>("warning");
+
+    const auto ares = [](quint32 id) { return atom("ARES", QByteArray(8, 0) + be32(id) + QByteArray(4, 0)); };
+    const auto pasp = [](quint32 h, quint32 v) { return atom("pasp", words({h, v})); };
+    const auto fiel = [](int count, int order) { return atom("fiel", QByteArray(1, char(count)) + char(order)); };
+
+    QTest::newRow("ARES mismatch") << videoDescription(2, 1920, 1080, 24, -1, ares(1253)) << 1920 << 1080 << 1253
+                                   << "16:9" << -1 << -1 << "mismatch between resolution id";
+    QTest::newRow("ARES agrees") << videoDescription(1253, 1920, 1080, 24, -1, ares(1253)) << 1920 << 1080 << 1253
+                                 << "16:9" << -1 << -1 << "version not 0 or 1";
+    QTest::newRow("pasp 40:33 NTSC") << videoDescription(0, 720, 480, 24, -1, pasp(40, 33)) << 720 << 480 << 0
+                                     << "16:9" << -1 << -1 << "";
+    QTest::newRow("pasp 10:11") << videoDescription(0, 720, 480, 24, -1, pasp(10, 11)) << 720 << 480 << 0 << "4:3"
+                                << -1 << -1 << "";
+    QTest::newRow("pasp square") << videoDescription(0, 1920, 1080, 24, -1, pasp(1, 1)) << 1920 << 1080 << 0
+                                 << "16:9" << -1 << -1 << "";
+    QTest::newRow("pasp zero vertical") << videoDescription(0, 720, 576, 24, -1, pasp(16, 0)) << 720 << 576 << 0
+                                        << "*" << -1 << -1 << "Mov::VideoTrack: pixel aspect";
+    QTest::newRow("fiel 2/14") << videoDescription(0, 64, 48, 24, -1, fiel(2, 14)) << 64 << 48 << 0 << "4:3" << 4
+                               << 1 << "";
+    QTest::newRow("fiel 2/6") << videoDescription(0, 64, 48, 24, -1, fiel(2, 6)) << 64 << 48 << 0 << "4:3" << 4
+                              << 2 << "";
+    QTest::newRow("fiel 2/9") << videoDescription(0, 64, 48, 24, -1, fiel(2, 9)) << 64 << 48 << 0 << "4:3" << 3
+                              << 1 << "";
+    QTest::newRow("fiel 1") << videoDescription(0, 64, 48, 24, -1, fiel(1, 0)) << 64 << 48 << 0 << "4:3" << 1 << 1
+                            << "";
+    QTest::newRow("fiel bad order") << videoDescription(0, 64, 48, 24, -1, fiel(2, 3)) << 64 << 48 << 0 << "4:3"
+                                    << -1 << -1 << "order not 0, 1, 6, 9 or 14 but";
+    QTest::newRow("fiel bad count") << videoDescription(0, 64, 48, 24, -1, fiel(3, 1)) << 64 << 48 << 0 << "4:3"
+                                    << -1 << -1 << "dominance not 1 or 2 but";
+}
+
+void TestMovTrack::videoSampleDescriptions()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, resolutionId);
+    QFETCH(QString, aspect);
+    QFETCH(int, dominance);
+    QFETCH(int, physical);
+    QFETCH(QString, warning);
+
+    TestSupport::MessageLog log;
+    const auto track = readTrak(videoTrak(QByteArray(), description));
+    QVERIFY(track);
+    const auto *video = static_cast<const Mov::VideoTrack *>(track.get());
+    QCOMPARE(video->width(), width);
+    QCOMPARE(video->height(), height);
+    QCOMPARE(video->resolutionId(), resolutionId);
+    const Media::AspectRatio ratio = video->displayAspectRatio();
+    if (aspect != "*")
+        QCOMPARE(QString("%1:%2").arg(ratio.numerator()).arg(ratio.denominator()), aspect);
+    QCOMPARE(video->dominance().value_or(-1), dominance);
+    QCOMPARE(video->physicalDominance().value_or(-1), physical);
+    if (warning.isEmpty())
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+    else
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
+    QCOMPARE(log.contains(QtWarningMsg, "mismatch"), warning.startsWith("mismatch"));
+}
+
+void TestMovTrack::orientation_data()
+{
+    QTest::addColumn<QByteArray>("matrixBytes");
+    QTest::addColumn<int>("code"); // -1: none
+
+    const qint32 one = 0x10000;
+    QTest::newRow("identity") << matrix(one, 0, 0, one) << 0;
+    QTest::newRow("90 with translation") << matrix(0, one, -one, 0, 1080 << 16, 0) << 1;
+    QTest::newRow("180") << matrix(-one, 0, 0, -one) << 2;
+    QTest::newRow("270") << matrix(0, -one, one, 0) << 3;
+    QTest::newRow("scaled") << matrix(2 * one, 0, 0, 2 * one) << -1;
+}
+
+void TestMovTrack::orientation()
+{
+    QFETCH(QByteArray, matrixBytes);
+    QFETCH(int, code);
+
+    const auto track = readTrak(videoTrak(QByteArray(), videoDescription(0, 64, 48, 24, -1), stts({{25, 1000}}),
+                                          matrixBytes));
+    QVERIFY(track);
+    QCOMPARE(static_cast<const Mov::VideoTrack *>(track.get())->getOrientation().value_or(-1), code);
+}
+
+void TestMovTrack::palettedDescriptionReadsItsColourTable()
+{
+    // Depth 8 with colour table id 0 and a stored table of two entries.
+    const QByteArray stored = words({7}) + be16(0x8000) + be16(1) + words({0x0000FF00, 0x00100020})
+                              + words({0x000100FF, 0x00FF00FF});
+    const auto track = readTrak(videoTrak(QByteArray(), videoDescription(0, 64, 48, 8, 0, stored)));
+    QVERIFY(track);
+    const Media::ColorTable &table = static_cast<const Mov::VideoTrack *>(track.get())->colorTable();
+    QCOMPARE(table.entries().size(), 2);
+    QCOMPARE(table.entries().at(1).r, uint8_t(0xFF));
+    QCOMPARE(table.entries().at(1).b, uint8_t(0xFF));
+
+    // Depth 24 with id 0 takes the (empty) default of its depth; depth 36 the gray ramp.
+    const auto trueColour = readTrak(videoTrak(QByteArray(), videoDescription(0, 64, 48, 24, 0)));
+    QVERIFY(trueColour);
+    QVERIFY(static_cast<const Mov::VideoTrack *>(trueColour.get())->colorTable().entries().isEmpty());
+    const Media::ColorTable grays = Media::ColorTable::defaultFor(36);
+    QCOMPARE(grays.entries().size(), 16);
+    QCOMPARE(grays.entries().at(1).r, uint8_t(0xEE));
+    QCOMPARE(grays.entries().at(15).r, uint8_t(0));
+    QCOMPARE(Media::ColorTable::defaultFor(8).entries().size(), 256);
+}
+
+void TestMovTrack::pcmSoundDescription()
+{
+    const QByteArray stbl = atom("stbl", stsd("twos", soundDescription(2, 16, 48000)) + stts({{4800, 1}})
+                                             + table("stsc", 1, words({1, 4800, 1})) + fullAtom("stsz", 0, words({1, 4800}))
+                                             + table("stco", 1, words({64})));
+    const auto track = readTrak(trak("smhd", "soun", 48000, 4800, stbl));
+    QVERIFY(track && track->isAudio());
+    const auto *sound = static_cast<const Mov::AudioTrack *>(track.get());
+    QCOMPARE(sound->channelCount(), 2);
+    QCOMPARE(sound->sampleRate(), 48000);
+    QCOMPARE(sound->sampleSize(), 16);
+    QVERIFY(!sound->isCompressed());
+    QCOMPARE(sound->audioFrameCount(), qint64(4800));
+    qint64 obtained = 0;
+    QCOMPARE(sound->rangeOfFrames(100, 10000, obtained), Media::ByteRange(64 + 400, 4700 * 4));
+    QCOMPARE(obtained, qint64(4700));
+}
+
+void TestMovTrack::readerTopLevel()
+{
+    TestSupport::MessageLog log;
+    // The first "trak" comes before the header and is dropped, but counts.
+    const QByteArray meta = atom("meta", atom("xml ", QByteArray(4, 0) + "<a/>" + QByteArray(3, 0)));
+    Bytes file(atom("ftyp", "qt  ") + moov(videoTrak(QByteArray()) + mvhd(600, 600, 0, 0xFFFFFFFF)
+                                           + videoTrak(QByteArray()) + meta));
+    const Mov::Reader reader(file.device());
+    QVERIFY(log.contains(QtWarningMsg, "Mov::Reader: can't read track before have header"));
+    QCOMPARE(reader.videoTracks().size(), 1);
+    QCOMPARE(reader.videoTracks().first()->trackIndex(), 1);
+    QCOMPARE(reader.xml(), QByteArray("<a/>"));
+    QVERIFY(!reader.creationTime().isValid());
+    QCOMPARE(reader.modificationTime(), QDateTime(QDate(2040, 2, 6), QTime(6, 28, 15), Qt::UTC));
+
+    Bytes empty(atom("ftyp", "qt  ") + atom("mdat", "xx"));
+    const Mov::Reader none(empty.device());
+    QVERIFY(!none.movieHeader());
+    QVERIFY(none.videoTracks().isEmpty());
+}
+
+void TestMovTrack::compressedMovieHeader_data()
+{
+    QTest::addColumn<QByteArray>("compression");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("zlib") << QByteArray("zlib") << false << 1 << "";
+    QTest::newRow("other compression") << QByteArray("lzw ") << false << 0 << "Mov::Reader: unknown compression type";
+    QTest::newRow("zlib with a trailing byte") << QByteArray("zlibx") << false << 0
+                                               << "Mov::Reader: unknown compression type";
+    QTest::newRow("damaged stream") << QByteArray("zlib") << true << 0 << "Mov::Reader: couldn't uncompress cmvd data";
+}
+
+void TestMovTrack::compressedMovieHeader()
+{
+    QFETCH(QByteArray, compression);
+    QFETCH(bool, damaged);
+    QFETCH(int, tracks);
+    QFETCH(QString, warning);
+
+    const QByteArray inner = moov(mvhd(600, 600) + videoTrak(QByteArray()));
+    QByteArray packed = qCompress(inner);
+    if (damaged)
+        packed = packed.left(4) + QByteArray(packed.size() - 4, char(0x55));
+    TestSupport::MessageLog log;
+    Bytes file(moov(atom("cmov", atom("dcom", compression) + atom("cmvd", packed))));
+    const Mov::Reader reader(file.device());
+    QCOMPARE(reader.videoTracks().size(), tracks);
+    if (tracks)
+        QCOMPARE(reader.videoTracks().first()->frameCount(), qint64(25));
+    if (!warning.isEmpty())
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
+}
+
+void TestMovTrack::userDataTexts_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("title"); // "<null>" for none
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("size counts the header") << (be16(9) + be16(0) + "Take") + QByteArray(1, 0) << "Take" << "";
+    QTest::newRow("size counts the text only") << (be16(4) + be16(0) + "Take") << "Take" << "";
+    QTest::newRow("mac roman with NULs") << (be16(10) + be16(0) + "Sc\x8e" + QByteArray(3, 0)) << QString("Sc\u00e9")
+                                         << "";
+    QTest::newRow("french mac code") << (be16(8) + be16(1) + "Prise") << "<null>" << "don't handle language code";
+    QTest::newRow("utf-16 with mark") << (be16(6) + be16(0x15C7) + QByteArray("\xFE\xFF\x00T\x00k", 6)) << "Tk"
+                                      << "";
+    QTest::newRow("utf-8") << (be16(5) + be16(0x15C7) + QByteArray::fromHex("c3a974c3a9")) << QString("\u00e9t\u00e9") << "";
+    QTest::newRow("negative size") << (be16(0x8000) + be16(0) + "Take") << "<null>" << "Mov::UserData: bad string size";
+    QTest::newRow("size below its header") << (be16(2) + be16(0) + "Take") << "<null>" << "";
+    QTest::newRow("truncated") << (be16(40) + be16(0) + "Take") << "<null>" << "Mov::UserData: could not read string";
+}
+
+void TestMovTrack::userDataTexts()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, title);
+    QFETCH(QString, warning);
+
+    TestSupport::MessageLog log;
+    Bytes file(moov(mvhd(600, 600) + atom("udta", atom("\xA9nam", payload) + atom("\xA9" "cmt", be16(2) + be16(0) + "ok"))));
+    const Mov::Reader reader(file.device());
+    QCOMPARE(reader.title().isNull() ? QString("<null>") : reader.title(), title);
+    QCOMPARE(reader.comment(), QString("ok"));
+    if (!warning.isEmpty())
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
+}
+
+void TestMovTrack::fragmentsGoToTheirTracks()
+{
+    // A fragmented movie header: three tracks with empty tables; a "moof"
+    // whose two "traf" name track IDs the movie does not have, so they go
+    // by their order; each holds one run of sized samples.
+    const auto emptyTrak = [](quint32 id) {
+        const QByteArray stbl = atom("stbl", stsd("avc1", videoDescription(0, 64, 48, 24, -1)) + stts({})
+                                                 + table("stsc", 0, QByteArray()) + fullAtom("stsz", 0, words({0, 0}))
+                                                 + table("stco", 0, QByteArray()));
+        return trak("vmhd", "vide", 25, 0, stbl, QByteArray(), id);
+    };
+    const QByteArray mvex = atom("mvex", fullAtom("trex", 0, words({1, 1, 1, 0, 0}))
+                                             + fullAtom("trex", 0, words({2, 1, 1, 0, 0}))
+                                             + fullAtom("trex", 0, words({3, 1, 1, 0, 0})));
+    const QByteArray header = atom("ftyp", "iso5") + moov(mvhd(1000, 0) + emptyTrak(1) + emptyTrak(2) + emptyTrak(3) + mvex);
+    // Runs with sizes only (flag 0x200) and a data offset (0x001) from the moof.
+    const auto traf = [](quint32 id, quint32 dataOffset, std::initializer_list<quint32> sizes) {
+        QByteArray run = words({0x000201, quint32(sizes.size()), dataOffset});
+        for (const quint32 s : sizes)
+            run += be32(s);
+        return atom("traf", fullAtom("tfhd", 0x020000, be32(id)) + atom("trun", run));
+    };
+    const QByteArray moof = atom("moof", fullAtom("mfhd", 0, be32(1)) + traf(70, 500, {10, 20}) + traf(90, 600, {30}));
+    Bytes file(header + moof + atom("mdat", QByteArray(700, 0)));
+    TestSupport::MessageLog log;
+    const Mov::Reader reader(file.device());
+    QVERIFY2(reader.videoTracks().size() == 2, qPrintable(log.warningText()));
+    const qint64 moofStart = header.size();
+    const Mov::VideoTrack *first = reader.videoTracks().at(0);
+    const Mov::VideoTrack *second = reader.videoTracks().at(1);
+    QCOMPARE(first->frameCount(), qint64(2));
+    QCOMPARE(first->rangeOfFrame(0), Media::ByteRange(moofStart + 500, 10));
+    QCOMPARE(first->rangeOfFrame(1), Media::ByteRange(moofStart + 510, 20));
+    QCOMPARE(second->frameCount(), qint64(1));
+    QCOMPARE(second->rangeOfFrame(0), Media::ByteRange(moofStart + 600, 30));
+}
+
+QTEST_GUILESS_MAIN(TestMovTrack)
+#include "tst_movtrack.moc"
