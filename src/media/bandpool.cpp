@@ -72,6 +72,11 @@ int BandPool::transferBandCount(int referenceWidth)
     return 16;
 }
 
+int BandPool::limitBands(int bands, qint64 pixels)
+{
+    return int(qBound<qint64>(1, pixels / MinBandPixels, qMax(1, bands)));
+}
+
 QVector<BandPool::Band> BandPool::split(int lines, int bands)
 {
     QVector<Band> result;

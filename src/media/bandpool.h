@@ -26,6 +26,13 @@ public:
     static int bandCount(int dimension);
     //! 4, 8 or 16 bands: the rule of the heavier transfer dispatchers.
     static int transferBandCount(int referenceWidth);
+    //! Pixels a band must hold before another thread pays: below it, waking a
+    //! worker costs more than the work it takes over.
+    static constexpr qint64 MinBandPixels = 64 * 1024;
+    //! bands lowered so that each holds at least MinBandPixels (at least 1).
+    static int limitBands(int bands, qint64 pixels);
+    //! The transfer band count for the width, limited by the area.
+    static int areaBandCount(int width, int height) { return limitBands(transferBandCount(width), qint64(width) * height); }
     //! Equal bands of lines / bands lines, the last one taking the remainder.
     static QVector<Band> split(int lines, int bands);
 

@@ -46,6 +46,8 @@ public:
     static Timecode parse(const QString &text, const FrameRate &rate);
 
     const FrameRate &frameRate() const { return m_rate; }
+    //! Replaces the rate and keeps the four fields as they are.
+    void setFrameRate(const FrameRate &rate) { m_rate = rate; }
     int hours() const { return m_hours; }
     int minutes() const { return m_minutes; }
     int seconds() const { return m_seconds; }

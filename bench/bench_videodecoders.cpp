@@ -1,0 +1,236 @@
+// Frames per second of the codec layer's decoders on 1080p fixtures of each
+// codec, beside `ffmpeg -f null` decoding the same file in the same run (its
+// -benchmark real time, without start-up), single-threaded and with the
+// threads the players use (libavcodec's choice); then the players' whole path
+// from packet to the view's RGB or UYVY picture at 1080p and 2160p beside
+// ffmpeg with `-vf format=...`. H.264 and HEVC are raw Annex B streams, as the
+// containers hand them to the decoders. Each figure is the median of five runs; the
+// machine may be shared, so only the ratios in one run are compared.
+//
+// Usage: bench_videodecoders [frames]   (30 by default)
+
+#include "media/encodings.h"
+#include "media/ownedpicture.h"
+#include "media/reader/codec/avcintradecoder.h"
+#include "media/reader/codec/avcodecstream.h"
+#include "media/reader/codec/dvdecoder.h"
+#include "media/reader/codec/h264decoder.h"
+#include "media/reader/codec/hevcdecoder.h"
+#include "media/reader/codec/j2kdecoder.h"
+#include "media/reader/codec/mjpegdecoder.h"
+#include "media/reader/codec/mpeg2decoder.h"
+#include "media/reader/dnx/dnxdecoder.h"
+#include "util/settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace Media;
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+QList<QByteArray> packets(const QString &path)
+{
+    QList<QByteArray> list;
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return list;
+    avformat_find_stream_info(format, nullptr);
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        list << QByteArray(reinterpret_cast<const char *>(packet->data), packet->size);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return list;
+}
+
+bool ffmpeg(const QStringList &args, QByteArray *err = nullptr)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y"} + args);
+    p.waitForFinished(-1);
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// ffmpeg's own decoding time (real seconds of its -benchmark line).
+double ffmpegSeconds(const QString &path, int threads, const QString &filter)
+{
+    QList<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QByteArray err;
+        QStringList args{"-benchmark", "-threads", QString::number(threads), "-i", path};
+        if (!filter.isEmpty())
+            args << "-vf" << filter;
+        ffmpeg(args + QStringList{"-f", "null", "-"}, &err);
+        const QRegularExpressionMatch m = QRegularExpression("rtime=([0-9.]+)s").match(QString::fromLatin1(err));
+        if (m.hasMatch())
+            runs << m.captured(1).toDouble();
+    }
+    return median(runs);
+}
+
+using Factory = std::function<std::unique_ptr<VideoDecoder>()>;
+
+// Our decoding of the packets, as the reader drives it; `convert` turns each
+// picture into the view's picture when set.
+double oursSeconds(const Factory &make, const QList<QByteArray> &list, int &frames,
+                   const std::function<void(const Picture &)> &convert)
+{
+    QList<double> runs;
+    for (int run = 0; run < 5; ++run) {
+        std::unique_ptr<VideoDecoder> decoder = make();
+        QList<Mem::BlockPtr> blocks;
+        QList<QByteArray> copies = list;
+        for (QByteArray &p : copies)
+            blocks << Mem::Section::wrap(p.data(), quint32(p.size()));
+        QElapsedTimer timer;
+        timer.start();
+        int state = decoder->initialize();
+        for (int i = 0; state == VideoDecoder::NeedsData && i < blocks.size(); ++i) {
+            int used = 0;
+            state = decoder->initializeWithData(Mem::Section::whole(blocks[i]), used);
+        }
+        decoder->flush();
+        decoder->reset();
+        frames = 0;
+        auto take = [&] {
+            while (decoder->hasPicture()) {
+                const Picture p = decoder->takePicture();
+                if (convert)
+                    convert(p);
+                ++frames;
+            }
+        };
+        for (const Mem::BlockPtr &b : blocks) {
+            int used = 0, lost = 0;
+            decoder->decode(Mem::Section::whole(b), used, lost);
+            take();
+        }
+        for (int round = 0; round < 64 && decoder->flush() && decoder->hasPicture(); ++round)
+            take();
+        runs << timer.nsecsElapsed() / 1e9;
+    }
+    return median(runs);
+}
+
+struct Fixture
+{
+    const char *name;
+    const char *file;
+    QStringList options;
+    Factory make;
+};
+
+Encoding sized(Encoding e, int w, int h)
+{
+    e.setGeometry(FrameGeometry::fromSize(w, h), true);
+    return e;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    QTemporaryDir dir;
+    const QString frames = QString::number(count);
+    const QList<Fixture> fixtures{
+        {"H.264 4:2:0 8-bit", "h264.h264", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"},
+         [] { return std::make_unique<H264Decoder>(Encodings::h264()); }},
+        {"H.264 4:2:2 10-bit", "h264p10.h264", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv422p10le"},
+         [] { return std::make_unique<H264Decoder>(Encodings::h264()); }},
+        {"AVC-Intra 100", "avci.mxf", {"-c:v", "libx264", "-avcintra-class", "100", "-pix_fmt", "yuv422p10le"},
+         [] { return std::make_unique<AvcIntraDecoder>(Encodings::avc100_1080p(), FrameRate(25, 1, false)); }},
+        {"HEVC 8-bit", "hevc.hevc", {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"},
+         [] { return std::make_unique<HevcDecoder>(sized(Encodings::hevc(), 1920, 1080)); }},
+        {"MPEG-2 XDCAM 4:2:2", "xdcam.mxf",
+         {"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-bf", "2"},
+         [] { return std::make_unique<Mpeg2Decoder>(Encodings::xdcam_hd_422_cbr_1080p()); }},
+        {"JPEG 2000", "j2k.mxf", {"-c:v", "jpeg2000", "-pix_fmt", "yuv422p"},
+         [] { return std::make_unique<J2kDecoder>(sized(Encodings::jpeg2000(), 1920, 1080)); }},
+        {"DVCPRO HD 1080i", "dv100.dv", {"-c:v", "dvvideo", "-pix_fmt", "yuv422p", "-s", "1440x1080", "-f", "dv"},
+         [] { return std::make_unique<DvDecoder>(Encodings::misc_dv_100()); }},
+        {"Motion JPEG", "mjpeg.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "3"},
+         [] { return std::make_unique<MjpegDecoder>(sized(Encodings::mjpg(), 1920, 1080)); }},
+        {"DNxHR HQ", "dnx.mov", {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p"},
+         [] { return std::make_unique<DnxDecoder>(Encodings::dnxhr_hq()); }},
+    };
+    std::printf("| codec (1080p, %d frames) | ours 1 thread fps | ffmpeg -threads 1 fps | ratio (time) | ours auto fps | ffmpeg auto fps | ratio (time) |\n|---|---|---|---|---|---|---|\n", count);
+    for (const Fixture &f : fixtures) {
+        const QString path = dir.path() + "/" + f.file;
+        if (!ffmpeg(QStringList{"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25",
+                                "-frames:v", frames}
+                    + f.options + QStringList{path})) {
+            std::printf("| %s | fixture failed |\n", f.name);
+            continue;
+        }
+        const QList<QByteArray> list = packets(path);
+        int decoded = 0;
+        AvCodecStream::setDefaultThreads(1);
+        Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")), 1,
+                                       Settings::SessionStore);
+        const double ours1 = oursSeconds(f.make, list, decoded, nullptr);
+        const double theirs1 = ffmpegSeconds(path, 1, QString());
+        AvCodecStream::setDefaultThreads(0);
+        Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")), 0,
+                                       Settings::SessionStore);
+        const double oursN = oursSeconds(f.make, list, decoded, nullptr);
+        const double theirsN = ffmpegSeconds(path, 0, QString());
+        std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", f.name, decoded / ours1, count / theirs1,
+                    ours1 / theirs1, decoded / oursN, count / theirsN, oursN / theirsN);
+        std::fflush(stdout);
+    }
+
+    // The players' whole path: packet to the view's picture.
+    std::printf("\n| path (H.264 4:2:0 proxy, auto threads) | ours fps | ffmpeg -vf format fps | ratio (time) |\n|---|---|---|---|\n");
+    AvCodecStream::setDefaultThreads(0);
+    for (const QString size : {QString("1920x1080"), QString("3840x2160")}) {
+        const QString path = dir.path() + "/proxy" + size + ".h264";
+        if (!ffmpeg({"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v",
+                     frames, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path}))
+            continue;
+        const QList<QByteArray> list = packets(path);
+        const int w = size.section('x', 0, 0).toInt(), h = size.section('x', 1, 1).toInt();
+        struct Target
+        {
+            PixelPacking packing;
+            const char *filter;
+        };
+        for (const Target &t : {Target{PackingRgb, "format=rgb24"}, Target{PackingUyvy422, "format=uyvy422"}}) {
+            OwnedPicture view(t.packing, 1, 0, FrameGeometry::fromSize(w, h), ColorTable());
+            int decoded = 0;
+            const double ours = oursSeconds([] { return std::make_unique<H264Decoder>(Encodings::h264()); }, list,
+                                            decoded, [&](const Picture &p) { Picture::convertTo(view.picture(), p); });
+            const double theirs = ffmpegSeconds(path, 0, t.filter);
+            std::printf("| %s to %s | %.1f | %.1f | %.2f |\n", qPrintable(size), t.filter + 7, decoded / ours,
+                        count / theirs, ours / theirs);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "media/reader/codec/codecframetransfer.h"
+
+#include "media/reader/codec/planelayout.h"
+
+#include <QDebug>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Media {
+
+namespace {
+
+struct Target
+{
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    bool swapChroma = false;
+    bool v210 = false;
+};
+
+AVPixelFormat deep(int chroma, int bits)
+{
+    struct Row { int chroma; int bits; AVPixelFormat format; };
+    static const Row rows[] = {
+        {0, 9, AV_PIX_FMT_YUV420P9LE},   {0, 10, AV_PIX_FMT_YUV420P10LE}, {0, 12, AV_PIX_FMT_YUV420P12LE},
+        {0, 14, AV_PIX_FMT_YUV420P14LE}, {0, 16, AV_PIX_FMT_YUV420P16LE}, {2, 9, AV_PIX_FMT_YUV422P9LE},
+        {2, 10, AV_PIX_FMT_YUV422P10LE}, {2, 12, AV_PIX_FMT_YUV422P12LE}, {2, 14, AV_PIX_FMT_YUV422P14LE},
+        {2, 16, AV_PIX_FMT_YUV422P16LE}, {4, 9, AV_PIX_FMT_YUV444P9LE},   {4, 10, AV_PIX_FMT_YUV444P10LE},
+        {4, 12, AV_PIX_FMT_YUV444P12LE}, {4, 14, AV_PIX_FMT_YUV444P14LE}, {4, 16, AV_PIX_FMT_YUV444P16LE},
+    };
+    for (const Row &r : rows) {
+        if (r.chroma == chroma && r.bits == bits)
+            return r.format;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+Target target(quint32 fourcc)
+{
+    const char c[4] = {char(fourcc & 0xff), char(fourcc >> 8 & 0xff), char(fourcc >> 16 & 0xff),
+                       char(fourcc >> 24 & 0xff)};
+    if (c[0] == 'W' && (c[1] == '0' || c[1] == '2' || c[1] == '4') && c[2] >= '0' && c[2] <= '9' && c[3] >= '0'
+        && c[3] <= '9')
+        return {deep(c[1] - '0', (c[2] - '0') * 10 + (c[3] - '0')), false, false};
+    switch (fourcc) {
+    case fourccCode("I420"): case fourccCode("IYUV"): return {AV_PIX_FMT_YUV420P, false, false};
+    case fourccCode("YV12"): return {AV_PIX_FMT_YUV420P, true, false};
+    case fourccCode("I422"): return {AV_PIX_FMT_YUV422P, false, false};
+    case fourccCode("YV16"): return {AV_PIX_FMT_YUV422P, true, false};
+    case fourccCode("I444"): return {AV_PIX_FMT_YUV444P, false, false};
+    case fourccCode("YV24"): return {AV_PIX_FMT_YUV444P, true, false};
+    case fourccCode("YUYV"): case fourccCode("YUY2"): return {AV_PIX_FMT_YUYV422, false, false};
+    case fourccCode("UYVY"): return {AV_PIX_FMT_UYVY422, false, false};
+    case fourccCode("RGB3"): return {AV_PIX_FMT_RGB24, false, false};
+    case fourccCode("BGR3"): return {AV_PIX_FMT_BGR24, false, false};
+    case fourccCode("v210"): return {AV_PIX_FMT_YUV422P10LE, false, true};
+    default: return {};
+    }
+}
+
+// The same layout under another name: the full-range JPEG formats store their
+// samples like the others.
+AVPixelFormat storage(int format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    default: return AVPixelFormat(format);
+    }
+}
+
+bool isFullRangeFormat(int format)
+{
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+}
+
+// Six 4:2:2 pixels of 10 bits in four little-endian words; codes 0 to 3 and
+// 1020 to 1023 are reserved in v210, so samples are kept to 4..1019.
+void packV210Line(const quint16 *y, const quint16 *u, const quint16 *v, int width, uchar *out)
+{
+    auto at = [](const quint16 *p, int i, int n) -> quint32 {
+        return i < n ? quint32(qBound<quint16>(4, p[i], 1019)) : 0u;
+    };
+    const int chroma = (width + 1) / 2;
+    auto put = [&out](quint32 w) {
+        out[0] = uchar(w);
+        out[1] = uchar(w >> 8);
+        out[2] = uchar(w >> 16);
+        out[3] = uchar(w >> 24);
+        out += 4;
+    };
+    for (int x = 0; x < width; x += 6) {
+        const int c = x / 2;
+        put(at(u, c, chroma) | at(y, x, width) << 10 | at(v, c, chroma) << 20);
+        put(at(y, x + 1, width) | at(u, c + 1, chroma) << 10 | at(y, x + 2, width) << 20);
+        put(at(v, c + 1, chroma) | at(y, x + 3, width) << 10 | at(u, c + 2, chroma) << 20);
+        put(at(y, x + 4, width) | at(v, c + 2, chroma) << 10 | at(y, x + 5, width) << 20);
+    }
+}
+
+} // namespace
+
+CodecFrameTransfer::CodecFrameTransfer() = default;
+
+CodecFrameTransfer::~CodecFrameTransfer()
+{
+    sws_freeContext(m_context);
+}
+
+bool CodecFrameTransfer::supports(quint32 fourcc)
+{
+    return target(fourcc).format != AV_PIX_FMT_NONE;
+}
+
+quint32 CodecFrameTransfer::nativeFourcc(int pixelFormat)
+{
+    switch (storage(pixelFormat)) {
+    case AV_PIX_FMT_YUV420P: return fourccCode("I420");
+    case AV_PIX_FMT_YUV422P: return fourccCode("I422");
+    case AV_PIX_FMT_YUV444P: return fourccCode("I444");
+    case AV_PIX_FMT_YUV420P10LE: return fourccCode("W010");
+    case AV_PIX_FMT_YUV422P10LE: return fourccCode("W210");
+    case AV_PIX_FMT_YUV444P10LE: return fourccCode("W410");
+    case AV_PIX_FMT_YUV420P12LE: return fourccCode("W012");
+    case AV_PIX_FMT_YUV422P12LE: return fourccCode("W212");
+    case AV_PIX_FMT_YUV444P12LE: return fourccCode("W412");
+    case AV_PIX_FMT_GRAY8: return fourccCode("GRAY");
+    default: return 0;
+    }
+}
+
+bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &record, int sourceRange,
+                               int outputRange)
+{
+    const Target t = target(record.fourcc);
+    if (!frame || t.format == AV_PIX_FMT_NONE || !record.plane[0])
+        return false;
+    const int width = qMin(frame->width, int(qMin<quint32>(record.width, 1u << 16)));
+    const int height = qMin(frame->height, int(qMin<quint32>(record.height, 1u << 16)));
+    if (width <= 0 || height <= 0)
+        return false;
+    const AVPixFmtDescriptor *target = av_pix_fmt_desc_get(t.format);
+    const int planes = t.v210 ? 1 : av_pix_fmt_count_planes(t.format);
+    for (int i = 0; i < planes; ++i) {
+        if (!record.plane[i] || record.stride[i] <= 0)
+            return false;
+    }
+    if (t.v210) {
+        // 10-bit 4:2:2 planar first, then packed line by line.
+        const int chromaWidth = (width + 1) / 2;
+        const int lumaStride = (width + 15) & ~15, chromaStride = (chromaWidth + 15) & ~15;
+        m_scratch.resize(height * (lumaStride + 2 * chromaStride));
+        quint16 *y = m_scratch.data();
+        quint16 *u = y + qint64(height) * lumaStride;
+        quint16 *v = u + qint64(height) * chromaStride;
+        uchar *const scratchPlanes[4] = {reinterpret_cast<uchar *>(y), reinterpret_cast<uchar *>(u),
+                                         reinterpret_cast<uchar *>(v), nullptr};
+        const int scratchStrides[4] = {lumaStride * 2, chromaStride * 2, chromaStride * 2, 0};
+        if (!scale(frame, t.format, scratchPlanes, scratchStrides, width, height, sourceRange, outputRange))
+            return false;
+        if (record.stride[0] < (width + 5) / 6 * 16)
+            return false;
+        for (int line = 0; line < height; ++line) {
+            packV210Line(y + qint64(line) * lumaStride, u + qint64(line) * chromaStride,
+                         v + qint64(line) * chromaStride, width, record.plane[0] + qint64(line) * record.stride[0]);
+        }
+        return true;
+    }
+    uchar *dst[4] = {record.plane[0], record.plane[1], record.plane[2], nullptr};
+    int dstStride[4] = {record.stride[0], record.stride[1], record.stride[2], 0};
+    if (t.swapChroma) {
+        std::swap(dst[1], dst[2]);
+        std::swap(dstStride[1], dstStride[2]);
+    }
+    const bool sameRange = sourceRange == AsSignalled && outputRange == AsSignalled;
+    if (storage(frame->format) == t.format && sameRange) {
+        // Its own layout: a plain copy of the covered area.
+        for (int i = 0; i < planes; ++i) {
+            const int shiftW = i == 0 ? 0 : target->log2_chroma_w;
+            const int shiftH = i == 0 ? 0 : target->log2_chroma_h;
+            const int bytes = av_image_get_linesize(t.format, width, i);
+            const int lines = -((-height) >> shiftH);
+            Q_UNUSED(shiftW)
+            if (bytes <= 0 || bytes > dstStride[i] || bytes > frame->linesize[i])
+                return false;
+            av_image_copy_plane(dst[i], dstStride[i], frame->data[i], frame->linesize[i], bytes, lines);
+        }
+        return true;
+    }
+    return scale(frame, t.format, dst, dstStride, width, height, sourceRange, outputRange);
+}
+
+bool CodecFrameTransfer::scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4],
+                               int width, int height, int sourceRange, int outputRange)
+{
+    m_context = sws_getCachedContext(m_context, width, height, AVPixelFormat(frame->format), width, height,
+                                     AVPixelFormat(targetFormat), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_context) {
+        qWarning() << "CodecFrameTransfer: no conversion from" << av_get_pix_fmt_name(AVPixelFormat(frame->format))
+                   << "to" << av_get_pix_fmt_name(AVPixelFormat(targetFormat));
+        return false;
+    }
+    if (sourceRange != AsSignalled || outputRange != AsSignalled) {
+        int *inverse = nullptr, *table = nullptr;
+        int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(m_context, &inverse, &srcFull, &table, &dstFull, &brightness, &contrast,
+                                     &saturation)
+            >= 0) {
+            const bool signalledFull =
+                isFullRangeFormat(frame->format) || frame->color_range == AVCOL_RANGE_JPEG;
+            srcFull = sourceRange == Full || (sourceRange == AsSignalled && signalledFull);
+            dstFull = outputRange == Full || (outputRange == AsSignalled && srcFull);
+            sws_setColorspaceDetails(m_context, inverse, srcFull, table, dstFull, brightness, contrast, saturation);
+        }
+    }
+    const int scaled = sws_scale(m_context, frame->data, frame->linesize, 0, height, planes, strides);
+    return scaled > 0;
+}
+
+} // namespace Media

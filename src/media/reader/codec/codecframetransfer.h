@@ -1,0 +1,45 @@
+#pragma once
+
+#include "media/reader/codec/codecrecords.h"
+
+#include <QVector>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace Media {
+
+//! Writes decoded libavcodec frames into the planes of a codec frame record,
+//! converting to the record's fourcc: 8-bit planar 4:2:0, 4:2:2 and 4:4:4
+//! ("I420", "YV12", "I422", "YV16", "I444", "YV24"), their 16-bit forms
+//! ("W0nn", "W2nn", "W4nn"), "v210", packed "YUYV"/"YUY2", "UYVY", "RGB3" and
+//! "BGR3". A frame of the record's own layout is copied plane by plane;
+//! others go through one libswscale context, kept while the formats and
+//! sizes stay the same. Only the area both sizes cover is written.
+class CodecFrameTransfer
+{
+public:
+    //! Range codes: 0 as the frame says, 1 limited, 2 full.
+    enum Range { AsSignalled = 0, Limited = 1, Full = 2 };
+
+    CodecFrameTransfer();
+    ~CodecFrameTransfer();
+    CodecFrameTransfer(const CodecFrameTransfer &) = delete;
+    CodecFrameTransfer &operator=(const CodecFrameTransfer &) = delete;
+
+    //! False (nothing written) for an unsupported fourcc or a record without planes.
+    bool write(const AVFrame *frame, const CodecFrameRecord &record, int sourceRange = AsSignalled,
+               int outputRange = AsSignalled);
+    static bool supports(quint32 fourcc);
+    //! The fourcc of a libavcodec pixel format's own layout; 0 when it has none.
+    static quint32 nativeFourcc(int pixelFormat);
+
+private:
+    bool scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4], int width,
+               int height, int sourceRange, int outputRange);
+
+    SwsContext *m_context = nullptr;
+    QVector<quint16> m_scratch;
+};
+
+} // namespace Media

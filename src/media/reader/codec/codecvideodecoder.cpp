@@ -1,0 +1,178 @@
+#include "media/reader/codec/codecvideodecoder.h"
+
+#include "media/reader/codec/codecassertion.h"
+#include "media/reader/codec/codecstream.h"
+#include "util/kelmerror.h"
+
+#include <QDebug>
+
+#include <limits>
+
+namespace Media {
+
+namespace {
+constexpr const char *Source = "media/reader/codec/codecvideodecoder";
+}
+
+CodecVideoDecoder::CodecVideoDecoder(const QString &className, const Encoding &encoding)
+    : VideoDecoder(encoding)
+    , m_callbacks(className, CodecCallbacks::tagFor(this))
+{
+}
+
+CodecVideoDecoder::~CodecVideoDecoder()
+{
+    m_current.reset();
+    m_queue.clear();
+    m_outputFrame.reset();
+    m_bufStream.reset();
+}
+
+CodecBufStream &CodecVideoDecoder::bufStream()
+{
+    if (!m_bufStream)
+        raiseAssertion(__LINE__, Source);
+    return *m_bufStream;
+}
+
+int CodecVideoDecoder::initialize()
+{
+    try {
+        std::unique_ptr<CodecStream> stream = createVideoStream();
+        if (!stream)
+            raiseAssertion(QStringLiteral("MainConceptVideoDecoder: Failed to create video stream"), __LINE__, Source);
+        m_bufStream = std::make_unique<CodecBufStream>(std::move(stream));
+        m_bufStream->initialize(decoderOptions());
+        if (!preallocateOutputFrame())
+            raiseAssertion(QStringLiteral("MainConceptVideoDecoder: Decoder failed to pre-allocate output frame"),
+                           __LINE__, Source);
+    } catch (const Exceptions::KelmError &error) {
+        qWarning().noquote() << error.message();
+        return Failed;
+    }
+    return needsInitializationData() ? NeedsData : Ready;
+}
+
+int CodecVideoDecoder::feedSection(const Mem::Section &packet, int &used, int &errors)
+{
+    CodecBufStream &stream = bufStream();
+    used = 0;
+    errors = 0;
+    const uchar *data = packet.constData();
+    const int size = data ? int(qMin<quint32>(packet.size(), quint32(std::numeric_limits<int>::max()))) : 0;
+    if (size == 0)
+        return 1;
+    int result = 1;
+    int idle = 0;
+    while (used < size) {
+        const int taken = qBound(0, stream.feed(data + used, size - used), size - used);
+        used += taken;
+        result = handleDecoderState();
+        if (result == 0)
+            ++errors;
+        // A stream that takes nothing and gives nothing would hold the loop.
+        if (taken == 0 && result != 2) {
+            if (++idle >= 2)
+                break;
+        } else {
+            idle = 0;
+        }
+    }
+    return result;
+}
+
+int CodecVideoDecoder::decode(const Mem::Section &packet, int &used, int &lost)
+{
+    return feedSection(packet, used, lost);
+}
+
+int CodecVideoDecoder::handleDecoderState()
+{
+    CodecBufStream &stream = bufStream();
+    for (int reads = 0; reads < MaxStateReads; ++reads) {
+        const quint32 state = stream.state();
+        if (state == 0)
+            return 1;
+        if (state & CodecStream::DecodingError) {
+            qWarning() << "MainConceptVideoDecoder::handleDecoderState Decoding error, the stream might have errors";
+            return 0;
+        }
+        if ((state & CodecStream::PictureReady) == CodecStream::PictureReady && m_outputFrame
+            && stream.takePicture(m_outputFrame->codecRecord()) == 0) {
+            pushFrame(*m_outputFrame);
+            return 2;
+        }
+    }
+    qWarning() << "MainConceptVideoDecoder::handleDecoderState a ready picture could not be taken";
+    return 0;
+}
+
+void CodecVideoDecoder::pushFrame(const CodecFrame &frame)
+{
+    if (std::shared_ptr<OwnedPicture> picture = frame.sharedPicture())
+        m_queue.push_back(std::move(picture));
+}
+
+Picture CodecVideoDecoder::takePicture()
+{
+    if (m_outputFrame && !m_queue.empty()) {
+        m_current = m_queue.front();
+        m_queue.pop_front();
+        return m_current->picture();
+    }
+    qWarning() << "No valid frame available, returning empty picture";
+    return Picture();
+}
+
+bool CodecVideoDecoder::flush()
+{
+    CodecBufStream &stream = bufStream();
+    int count = 0;
+    for (int round = 0; round < MaxFlushedPictures; ++round) {
+        const int remaining = stream.flush();
+        if (m_outputFrame && stream.takePicture(m_outputFrame->codecRecord()) == 0) {
+            pushFrame(*m_outputFrame);
+            ++count;
+        }
+        if (remaining == 0)
+            break;
+    }
+    qDebug() << "MainConceptVideoDecoder::flush Flushed a total of " << count << " pictures from the decoder";
+    return true;
+}
+
+void CodecVideoDecoder::reset()
+{
+    CodecBufStream &stream = bufStream();
+    qDebug() << "MainConceptVideoDecoder: decoder was notified about a seek";
+    // Pictures still in the stream are dropped; the re-initialisation below
+    // discards what a bounded drain leaves.
+    for (int round = 0; round < 2 && stream.flush() != 0; ++round) {
+    }
+    try {
+        stream.initialize(decoderOptions());
+    } catch (const Exceptions::KelmError &error) {
+        qWarning().noquote() << "MainConceptVideoDecoder::notifySeeked error re-initializing bufstream: "
+                                 + error.message();
+    }
+    m_queue.clear();
+    m_current.reset();
+}
+
+bool CodecVideoDecoder::preallocateOutputFrame()
+{
+    FrameGeometry geometry = effectiveEncoding().geometry();
+    const FrameSize size = geometry.size();
+    if (!size.isNull() && size.height() % 2 != 0)
+        geometry = geometry.withSize(FrameSize(size.width(), size.height() + 1));
+    const Encoding encoding = effectiveEncoding();
+    const QPair<bool, qint32> dominance = encoding.dominance();
+    const QPair<bool, qint32> physical = encoding.physicalDominance();
+    CodecFrame::create(m_outputFrame, PackingYuv422p, dominance.first ? dominance.second : 1,
+                       physical.first ? physical.second : 0, geometry, 8, true);
+    if (!m_outputFrame->isValid())
+        m_outputFrame.reset();
+    return bool(m_outputFrame);
+}
+
+} // namespace Media

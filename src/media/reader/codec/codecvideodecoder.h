@@ -1,0 +1,66 @@
+#pragma once
+
+#include "media/ownedpicture.h"
+#include "media/reader/codec/codecbufstream.h"
+#include "media/reader/codec/codeccallbacks.h"
+#include "media/reader/codec/codecframe.h"
+#include "media/reader/videodecoder.h"
+
+#include <deque>
+#include <memory>
+
+namespace Media {
+
+class CodecStream;
+
+//! The common base of the decoders that feed a codec-layer decoder stream
+//! (H.264, AVC-Intra, MPEG-2, JPEG 2000): it opens and initialises the
+//! stream, feeds packets, takes each decoded picture into its output frame,
+//! queues owned copies and hands them out, drains at the end and restarts
+//! after a seek. Subclasses open the stream and may lay out the frame.
+class CodecVideoDecoder : public VideoDecoder
+{
+public:
+    //! Reads of the state word in one handleDecoderState before it gives up.
+    static constexpr int MaxStateReads = 16;
+    //! Pictures one flush drains at most.
+    static constexpr int MaxFlushedPictures = 256;
+
+    CodecVideoDecoder(const QString &className, const Encoding &encoding);
+    ~CodecVideoDecoder() override;
+
+    //! 0 failed, 1 wants initialisation data, 2 ready.
+    int initialize() override;
+    //! The result of the last state check: 0 error, 1 more data, 2 a picture.
+    //! `lost` counts the pieces of the packet that ended in a decoding error.
+    int decode(const Mem::Section &packet, int &used, int &lost) override;
+    bool flush() override;
+    bool hasPicture() const override { return !m_queue.empty(); }
+    Picture takePicture() override;
+    void reset() override;
+
+protected:
+    virtual bool preallocateOutputFrame();
+    virtual quint32 decoderOptions() const { return 0; }
+    virtual void pushFrame(const CodecFrame &frame);
+    //! Opens the subclass's stream with the table of callbacks(); null on failure.
+    virtual std::unique_ptr<CodecStream> createVideoStream() = 0;
+    virtual bool needsInitializationData() const { return false; }
+    virtual int handleDecoderState();
+
+    CodecCallbacks &callbacks() { return m_callbacks; }
+    CodecBufStream &bufStream();
+    bool hasBufStream() const { return bool(m_bufStream); }
+    std::unique_ptr<CodecFrame> &outputFrame() { return m_outputFrame; }
+    //! Feeds a whole section as decode does; the error count is returned through `errors`.
+    int feedSection(const Mem::Section &packet, int &used, int &errors);
+
+private:
+    CodecCallbacks m_callbacks;
+    std::unique_ptr<CodecBufStream> m_bufStream;
+    std::unique_ptr<CodecFrame> m_outputFrame;
+    std::deque<std::shared_ptr<OwnedPicture>> m_queue;
+    std::shared_ptr<OwnedPicture> m_current;
+};
+
+} // namespace Media
