@@ -74,7 +74,7 @@ const std::vector<Conversion> &conversions()
         {"yuv444p>uyvy422/scaleAndConvert", Entry::ScaleAndConvert, PackingYuv444p, PackingUyvy422, 1,
          AV_PIX_FMT_YUV444P, AV_PIX_FMT_UYVY422},
         {"yuv444p10>uyvy10/scaleAndConvert", Entry::ScaleAndConvert, PackingYuv444p10, PackingUyvy10, 1},
-        {"yuv444p>yuv420p /4/scaleAndConvert", Entry::ScaleAndConvert, PackingYuv444p, PackingYuv420p, 4,
+        {"yuv444p>yuv420p-quarter/scaleAndConvert", Entry::ScaleAndConvert, PackingYuv444p, PackingYuv420p, 4,
          AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV420P},
     };
     return list;
@@ -122,14 +122,20 @@ void runOurs(benchmark::State &state, const Conversion &c, int width, int height
     if (c.entry != Entry::ToQImage)
         dst = OwnedPicture(c.to, 1, 0, FrameGeometry::fromSize(width / c.divisor, height / c.divisor), ColorTable());
     useThreads(threads);
-    for (auto _ : state) {
-        bool ok = true;
+    auto convert = [&] {
         switch (c.entry) {
-        case Entry::ConvertTo: ok = Picture::convertTo(dst.picture(), src.picture()); break;
-        case Entry::ScaleAndConvert: ok = scaleAndConvert(dst.picture(), src.picture()); break;
-        case Entry::ToQImage: ok = !src.picture().toQImage().isNull(); break;
+        case Entry::ConvertTo: return Picture::convertTo(dst.picture(), src.picture());
+        case Entry::ScaleAndConvert: return scaleAndConvert(dst.picture(), src.picture());
+        case Entry::ToQImage: return !src.picture().toQImage().isNull();
         }
-        if (!ok) {
+        return false;
+    };
+    // A player converts into pictures it keeps: the first call, which touches
+    // the destination's fresh pages, is not timed.
+    if (!convert())
+        state.SkipWithError("the conversion failed");
+    for (auto _ : state) {
+        if (!convert()) {
             state.SkipWithError("the conversion failed");
             break;
         }
@@ -204,7 +210,7 @@ void registerAll()
     {
         const char *name;
         int width, height;
-    } sizes[] = {{"1080p", 1920, 1080}, {"2160p", 3840, 2160}};
+    } sizes[] = {{"576p", 720, 576}, {"1080p", 1920, 1080}, {"2160p", 3840, 2160}};
     const int many = qMin(8, QThread::idealThreadCount());
     for (const Conversion &c : conversions()) {
         for (const auto &size : sizes) {

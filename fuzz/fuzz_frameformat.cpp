@@ -94,7 +94,7 @@ void checkRefusedSizes(const FrameFormat &format, const FrameGeometry &geometry)
 {
     if (takenSize(format.frameSize())) {
         // Taken, but perhaps more than there is memory for: refused or made.
-        if (qint64(format.frameSize().width()) * format.frameSize().height() > 256 * 256)
+        if (qint64(format.frameSize().width()) * format.frameSize().height() > 128 * 128)
             OwnedPicture(format.packing(), 1, 0, geometry, ColorTable());
         return;
     }
@@ -157,7 +157,7 @@ void checkConversions(const FrameFormat &format, const FrameGeometry &geometry, 
                       const QByteArray &bytes)
 {
     const FrameSize size = format.frameSize();
-    if (!takenSize(size) || qint64(size.width()) * size.height() > 256 * 256)
+    if (!takenSize(size) || qint64(size.width()) * size.height() > 128 * 128)
         return;
     // The owned picture of the format, filled with the input, into 4:4:4 and
     // a smaller 4:2:0 picture.

@@ -1,6 +1,9 @@
 // Reads arbitrary bytes as the JSON body of a server record: the first byte
 // picks the record type, the rest is the body. Every reader must take any
-// body without crashing, and every writer must take what the reader left.
+// body without crashing, every writer must take what the reader left, and what
+// was read is used as the program uses it (clip times and sizes, the naming
+// template's tokens, the custom-field layout), where unchecked numbers from the
+// server would overflow or allocate without bound.
 #include "data/assetdata.h"
 #include "data/clipdata.h"
 #include "data/imageessencedata.h"
@@ -12,6 +15,9 @@
 #include "data/projectdata.h"
 #include "data/sequenceentrydata.h"
 #include "data/sharedresourcedata.h"
+
+#include "data/customfielddata.h"
+#include "data/stringtoken.h"
 
 #include <QJsonDocument>
 #include <QtGlobal>
@@ -50,6 +56,30 @@ const std::vector<Factory> &factories()
     return all;
 }
 
+void use(Kelm::SystemData &record)
+{
+    using namespace Kelm;
+    if (auto *clip = dynamic_cast<ClipData *>(&record)) {
+        (void)clip->totalFilesize();
+        (void)clip->timecodeEnd().toString(Media::Timecode::FormatFCPX);
+        (void)clip->timecodePeriod().frameCount();
+    } else if (auto *config = dynamic_cast<CustomMetaDataConfigurationData *>(&record)) {
+        QList<StringToken> tokens = config->clipNameFormat().value;
+        (void)StringToken::joinTokens(tokens);
+        for (StringToken &token : tokens)
+            token.increment();
+        // The layout is quadratic in the groups by design; a template holds a few.
+        if (config->groups().size() <= 64)
+            (void)CustomMetaDataUIGroupData::fieldsByGroup(config->fields(), config->groups());
+    } else if (auto *group = dynamic_cast<CustomMetaDataUIGroupData *>(&record)) {
+        (void)CustomMetaDataUIGroupData::fieldsByGroup({}, {*group, *group, *group});
+    } else if (auto *video = dynamic_cast<VideoEssenceData *>(&record)) {
+        (void)video->timecodeEnd().frames();
+        video->setFrameRate(Media::FrameRate(25, 1, false));
+        (void)video->timecodeStart().toString(Media::Timecode::FormatFCPX);
+    }
+}
+
 } // namespace
 
 // Qt 5.15's JSON parser loses its half-built document on some malformed texts,
@@ -81,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto record = make();
     record->fromJSON(body);
     record->fromJSON(body);
+    use(*record);
     for (int flags : {0, 1, 2 | 4 | 8, 1 | 32 | 256}) {
         const QVariant written = record->toJSON(flags);
         auto again = make();

@@ -1,10 +1,12 @@
 // Text parsers of time values: timecodes in every format, frame rates and
-// aspect ratios. Besides not crashing, a timecode that a parser accepts as
-// valid must survive its own stored text form.
+// aspect ratios, and the timecode's stream form. Besides not crashing (or
+// overflowing) on any label, a timecode that a parser accepts as valid must count
+// within its day, step to its neighbour and survive its own text forms.
 #include "media/aspectratio.h"
 #include "media/framerate.h"
 #include "media/timecode.h"
 
+#include <QDataStream>
 #include <QString>
 
 #include <cstdint>
@@ -31,15 +33,28 @@ void check(const Timecode &t)
     (void)t.frames();
     (void)t.addSeconds(3601);
     (void)t.convertedTo(FrameRate(50, 1, false), true);
+    (void)(t - t);
+    (void)Timecode::compare(t, t + 1);
+    (void)t.withFrameRate(FrameRate(30000, 1001, true)).frames();
+    if (!t.isValid())
+        return;
+    // isValid() is the frame-count round trip; what it does not look at is
+    // checked here: the count lies within the day, the next label follows this
+    // one and steps back to it, and the on-screen text reads back.
+    const FrameRate &rate = t.frameRate();
+    const qint64 day = Timecode(23, 59, 59, rate.nominalFps() - 1, rate).frames() + 1;
+    if (t.frames() < 0 || t.frames() >= day)
+        abort();
+    if (Timecode::compare(t, t + 1) != 1 || (t + 1) - 1 != t)
+        abort();
+    if (Timecode::fromColonString(t.toString(Timecode::FormatColons), rate) != t)
+        abort();
     // The stored text keeps the drop flag only where the rate's text does
     // (30/1 with the flag, which ";" separators give, prints as plain 30/1).
-    const FrameRate &rate = t.frameRate();
-    if (t.isValid() && FrameRate::fromRationalString(rate.toRationalString()) == rate) {
+    if (FrameRate::fromRationalString(rate.toRationalString()) == rate) {
         const Timecode back = Timecode::fromString(t.toString(Timecode::FormatWithRate), Timecode::FormatWithRate,
                                                    FrameRate());
         if (back != t)
-            abort();
-        if (Timecode::fromFrames(t.frames(), t.frameRate()) != t)
             abort();
     }
 }
@@ -59,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(Timecode::parse(text, rate));
     check(Timecode::fromString(text, (selector >> 3) & 7, rate));
     check(Timecode::fromColonString(text, rate));
+    {
+        // A label from a peer's stream: whatever it reads as is used like any other.
+        QDataStream in(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1)));
+        Timecode streamed;
+        in >> streamed;
+        check(streamed);
+    }
 
     const FrameRate rational = FrameRate::fromRationalString(text);
     if (rational.isValid() && FrameRate::fromRationalString(rational.toRationalString()) != rational)

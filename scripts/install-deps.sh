@@ -20,6 +20,8 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   # the throwaway message broker of the tests, and pika and amqp-tools as independent peers
   rabbitmq-server python3-pika amqp-tools
+  # the system's TLS roots, which a configured CA file adds to
+  ca-certificates
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
   # the free fonts compiled into the widget style

@@ -80,10 +80,8 @@ bool AssetCollectionData::fromJSON(const QVariant &json)
     if (!bodyToMap(json, map, "AssetCollectionData"))
         return false;
     m_id = intFromJSON(map, QStringLiteral("asset_collection_id"));
-    if (map.contains(QStringLiteral("asset_collection_uuid"))) {
-        m_uuid = uuidFromJSON(map.value(QStringLiteral("asset_collection_uuid")));
+    if (readUuid(map, QStringLiteral("asset_collection_uuid"), m_uuid))
         markModified(UuidField);
-    }
     readField(map, QStringLiteral("name"), m_name, NameField);
     if (map.contains(QStringLiteral("members"))) {
         m_members.clear();

@@ -184,10 +184,8 @@ bool AssetData::fromJSON(const QVariant &body)
         readField(json, kComments, m_comment, CommentField);
     }
     readField(json, kThumbnail, m_thumbnail, ThumbnailField);
-    if (json.contains(kUuid)) {
-        m_uuid = uuidFromJSON(json.value(kUuid));
+    if (readUuid(json, kUuid, m_uuid))
         markModified(UuidField);
-    }
     if (readDateTime(json, kLastModified, m_lastModified))
         markModified(LastModifiedField);
     if (json.contains(kRevision)) {
@@ -214,11 +212,10 @@ bool AssetData::fromJSON(const QVariant &body)
     m_versionCreationTime = QDateTime();
     if (readDateTime(json, kVersionCreation, m_versionCreationTime))
         markModified(VersionCreationTimeField);
-    m_versionCollectionUuid = QUuid();
-    if (json.contains(kVersionCollection)) {
-        m_versionCollectionUuid = uuidFromJSON(json.value(kVersionCollection));
+    if (!json.contains(kVersionCollection))
+        m_versionCollectionUuid = QUuid();
+    else if (readUuid(json, kVersionCollection, m_versionCollectionUuid))
         markModified(VersionCollectionUuidField);
-    }
     m_vendorData.clear();
     if (json.contains(kVendorData)) {
         m_vendorData = VendorData::listFromJSON(json.value(kVendorData));

@@ -1,7 +1,7 @@
 #include "data/awscredentials.h"
 
 #include "data/enumtext_p.h"
-#include "data/secretmask.h"
+#include "data/secretfield.h"
 
 #include <QDebug>
 

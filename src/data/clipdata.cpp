@@ -8,9 +8,13 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <limits>
+
 namespace Kelm {
 
 namespace {
+
+constexpr qint64 hundredthsPerDay = 100 * 86400;
 
 const QString kClipID = QStringLiteral("clip_id");
 const QString kVideo = QStringLiteral("video");
@@ -302,11 +306,14 @@ Media::Timecode ClipData::timecodeEnd() const
         return m_video.first().timecodeEnd();
     if (!m_audio.isEmpty()) {
         const AudioEssenceData &first = m_audio.first();
-        if (first.hasSampleCount() && first.sampleRate() != 0) {
+        if (first.hasSampleCount() && first.sampleRate() > 0) {
             // The end is the last hundredth that holds a sample, not the one after it.
+            // 128 bits hold any count from the server; the label wraps at a day, so
+            // reducing by whole days first changes nothing.
             const qint64 rate = first.sampleRate();
-            const qint64 hundredths = (first.sampleCount() * 100 + rate - 1) / rate;
-            return Media::Timecode::fromFrames(qMax<qint64>(0, hundredths - 1), Media::FrameRate(100, 1, false));
+            const __int128 hundredths = (__int128(first.sampleCount()) * 100 + rate - 1) / rate;
+            const qint64 last = hundredths > 1 ? qint64((hundredths - 1) % hundredthsPerDay) : 0;
+            return Media::Timecode::fromFrames(last, Media::FrameRate(100, 1, false));
         }
     }
     return m_metadata.timecodeOut().isValid() ? m_metadata.timecodeOut() : Media::Timecode();
@@ -319,8 +326,12 @@ Media::TimecodePeriod ClipData::timecodePeriod() const
 
 qint64 ClipData::totalFilesize() const
 {
-    if (!m_video.isEmpty() && m_video.first().isImageSequence())
-        return m_video.first().fileData().filesize() * timecodePeriod().frameCount();
+    if (!m_video.isEmpty() && m_video.first().isImageSequence()) {
+        // Both numbers come from the server; their product saturates instead of overflowing.
+        const __int128 total = __int128(m_video.first().fileData().filesize()) * timecodePeriod().frameCount();
+        const qint64 most = std::numeric_limits<qint64>::max();
+        return total > most ? most : total < -most ? -most : qint64(total);
+    }
     qint64 total = 0;
     FileSet seen;
     forEachEssence([&](const EssenceData &essence) {

@@ -53,9 +53,9 @@ bool ClipMetaData::fromJSON(const QVariant &body)
     if (!bodyToMap(body, json, "ClipMetaData"))
         return false;
     m_metadataID = intFromJSON(json, kMetadataID);
-    m_metadataUuid = QUuid();
-    if (json.contains(kMetadataUuid))
-        m_metadataUuid = uuidFromJSON(json.value(kMetadataUuid));
+    if (!json.contains(kMetadataUuid))
+        m_metadataUuid = QUuid();
+    readUuid(json, kMetadataUuid, m_metadataUuid);
     readField(json, kClipName, m_clipName, ClipNameField);
     readField(json, kClipNameExt, m_clipNameWithExtension, ClipNameWithExtensionField);
     readField(json, kScene, m_scene, SceneField);
@@ -98,16 +98,13 @@ bool CaptureData::fromJSON(const QVariant &body)
     m_captureID = intFromJSON(json, kCaptureID);
     if (json.contains(kChunkGroupID))
         m_chunkGroupID = intFromJSON(json, kChunkGroupID);
-    if (json.contains(kChunkGroupUuid))
-        m_chunkGroupUuid = uuidFromJSON(json.value(kChunkGroupUuid));
+    readUuid(json, kChunkGroupUuid, m_chunkGroupUuid);
     if (json.contains(kChunkGroupIndex))
         m_chunkGroupIndex = intFromJSON(json, kChunkGroupIndex);
     readField(json, kProject, m_project, ProjectField);
     readField(json, kTape, m_tape, TapeField);
-    if (json.contains(kRecordingID)) {
-        m_recordingID = uuidFromJSON(json.value(kRecordingID));
+    if (readUuid(json, kRecordingID, m_recordingID))
         markModified(RecordingIDField);
-    }
     m_source = json.value(kSource).toString();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/secretmask.h"
+#include "data/secretfield.h"
 #include "data/systemdata.h"
 
 #include <QHostAddress>

@@ -3,6 +3,7 @@
 #include "data/credentialfields_p.h"
 #include "data/storagekind.h"
 #include "util/json.h"
+#include "util/secretmask.h"
 
 #include <QDebug>
 
@@ -122,7 +123,7 @@ bool QuillmereCredentials::fromJSON(const QVariant &value)
             bitBucket.setBucket(bucket);
         }
         if (!bitBucket.bucket().isValid())
-            qDebug().noquote() << Util::JSON::toJsonString(b);
+            qDebug().noquote() << Util::JSON::toJsonString(Util::maskSecrets(b));
     } else if (json.contains(k("bitbucket_hash"))) {
         bitBucket.fromHash(json.value(k("bitbucket_hash")).toString());
     }
@@ -134,9 +135,10 @@ bool QuillmereCredentials::fromJSON(const QVariant &value)
     if (json.contains(k("smb_share"))) {
         smbShare = json.value(k("smb_share")).toString();
         if (json.contains(k("smb_server"))) {
+            // The body's one server, not one more on every read of the same body.
             Util::ServerInfo server;
             server.fromJSON(json.value(k("smb_server")));
-            servers.append(server);
+            servers = {server};
         }
         const QVariant list = json.value(k("smb_servers"));
         if (list.type() == QVariant::List && !list.toList().isEmpty())

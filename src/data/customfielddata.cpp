@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include <limits>
+
 namespace Kelm {
 
 namespace {
@@ -255,8 +257,7 @@ bool CustomMetaDataFieldData::fromJSON(const QVariant &body)
     m_configurationID = configurationID;
 
     m_id = intFromJSON(json, kID);
-    if (json.contains(kUuid))
-        m_uuid = uuidFromJSON(json.value(kUuid));
+    readUuid(json, kUuid, m_uuid);
     readField(json, kDbKey, m_dbKey, DbKeyField);
     readField(json, kName, m_name, NameField);
     if (json.contains(kType)) {
@@ -300,15 +301,37 @@ bool CustomMetaDataFieldData::fromJSON(const QVariant &body)
 CustomMetaDataUIGroupData::Cell CustomMetaDataUIGroupData::findFreeCell(const QList<CustomMetaDataUIGroupData> &placed,
                                                                         int row, int column)
 {
-    QRect wanted(column, row, 1, 1);
-    for (;;) {
-        const bool taken = std::any_of(placed.begin(), placed.end(), [&](const CustomMetaDataUIGroupData &g) {
-            return wanted.intersects(QRect(g.m_cell.column, g.m_cell.row, g.m_cell.columnSpan, g.m_cell.rowSpan));
-        });
+    // Cells are compared as 64-bit ranges, so a cell at the last int column (the
+    // server's numbers are taken as they come) is no overflow; a cell with an
+    // empty span covers nothing.
+    auto blocking = [&](qint64 at) -> const Cell * {
+        for (const CustomMetaDataUIGroupData &g : placed) {
+            const Cell &c = g.m_cell;
+            if (c.rowSpan < 1 || c.columnSpan < 1 || row < c.row || row >= qint64(c.row) + c.rowSpan)
+                continue;
+            if (at >= c.column && at < qint64(c.column) + c.columnSpan)
+                return &c;
+        }
+        return nullptr;
+    };
+    qint64 at = column;
+    bool wrapped = false;
+    // Each step passes a whole placed cell, so the search ends after a pass over all
+    // of them; past the last column the row goes on from its first.
+    for (int step = 0; step <= 2 * placed.size() + 1; ++step) {
+        const Cell *taken = blocking(at);
         if (!taken)
-            return Cell{wanted.y(), wanted.x(), 1, 1};
-        wanted.translate(1, 0);
+            return Cell{row, int(at), 1, 1};
+        at = qint64(taken->column) + taken->columnSpan;
+        if (at > std::numeric_limits<int>::max()) {
+            if (wrapped)
+                break;
+            at = 0;
+            wrapped = true;
+        }
     }
+    qWarning() << "CustomMetaDataUIGroupData::findFreeCell: no free cell in row" << row;
+    return Cell{row, column, 1, 1};
 }
 
 QList<CustomMetaDataUIGroupData> CustomMetaDataUIGroupData::fieldsByGroup(const QList<CustomMetaDataFieldData> &fields,

@@ -148,11 +148,10 @@ void VideoEssenceData::setSize(const Media::FrameSize &size)
 
 void VideoEssenceData::setFrameRate(const Media::FrameRate &rate)
 {
-    auto retimed = [&rate](const Media::Timecode &t) {
-        return Media::Timecode(t.hours(), t.minutes(), t.seconds(), t.frame(), rate);
-    };
-    m_timecodeStart = retimed(m_timecodeStart);
-    m_timecodeEnd = retimed(m_timecodeEnd);
+    // The labels keep their four fields as they are, also a frame beyond the new
+    // rate (which the validating constructor would zero with the rest).
+    m_timecodeStart = m_timecodeStart.withFrameRate(rate);
+    m_timecodeEnd = m_timecodeEnd.withFrameRate(rate);
     setField(m_frameRate, rate, FrameRateField);
 }
 
@@ -301,9 +300,9 @@ bool AudioEssenceData::fromJSON(const QVariant &body)
     m_bitDepth = json.value(kBitDepth).toInt();
     m_sampleRate = json.value(kSampleRate).toInt();
     m_compression = json.value(kCompression).toString();
-    const auto it = json.constFind(kSampleCount);
-    if (it != json.constEnd()) {
-        m_sampleCount = it->toLongLong();
+    if (json.contains(kSampleCount)) {
+        m_sampleCount = 0;
+        readInt64(json, kSampleCount, m_sampleCount);
         m_hasSampleCount = true;
     }
     return true;

@@ -137,7 +137,8 @@ bool FileData::fromJSON(const QVariant &body)
         markModified(TypeField);
     }
     if (json.contains(kFilesize)) {
-        m_filesize = json.value(kFilesize).toLongLong();
+        m_filesize = 0;
+        readInt64(json, kFilesize, m_filesize);
         markModified(FilesizeField);
     }
     if (json.contains(kHash)) {

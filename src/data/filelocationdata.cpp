@@ -123,7 +123,8 @@ bool LocationData::fromJSON(const QVariant &body)
     m_fileID = intFromJSON(json, kFileID);
     m_mediaSpaceLocationID = intFromJSON(json, kLocationID);
     m_mediaSpaceName = json.value(kMediaSpaceName).toString();
-    m_mediaSpaceUuid = uuidFromJSON(json.value(kMediaSpaceUuid));
+    if (!readUuid(json, kMediaSpaceUuid, m_mediaSpaceUuid) && !json.contains(kMediaSpaceUuid))
+        m_mediaSpaceUuid = QUuid();
     m_userName = json.value(kUserName).toString();
     m_userPath = json.value(kUserPath).toString();
     m_callerPath = json.value(kCallerPath).toString();

@@ -190,9 +190,9 @@ bool LogEntryData::fromJSON(const QVariant &body)
         markModified(SourceField);
     }
     readField(json, kSourceMetadata, m_sourceMetadata, SourceMetadataField);
-    m_uuid = QUuid();
-    if (json.contains(kUuid))
-        m_uuid = uuidFromJSON(json.value(kUuid));
+    if (!json.contains(kUuid))
+        m_uuid = QUuid();
+    readUuid(json, kUuid, m_uuid);
     return customFromJSON(json);
 }
 

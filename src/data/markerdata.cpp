@@ -49,9 +49,9 @@ QVariantMap BaseMarker::markerToJSON(int flags) const
 bool BaseMarker::markerFromJSON(const QVariantMap &json)
 {
     m_markerID = intFromJSON(json, m_idKey);
-    m_markerUuid = QUuid();
-    if (json.contains(kMarkerUuid))
-        m_markerUuid = uuidFromJSON(json.value(kMarkerUuid));
+    if (!json.contains(kMarkerUuid))
+        m_markerUuid = QUuid();
+    readUuid(json, kMarkerUuid, m_markerUuid);
     if (readTimecode(json, kTime, m_time))
         markModified(TimeField);
     if (readColor(json, kColor, m_color))
@@ -120,8 +120,7 @@ bool SequenceMarkerData::fromJSON(const QVariant &body)
         return false;
     if (json.contains(kSequenceMarkerID))
         m_logEntryID = intFromJSON(json, kSequenceMarkerID);
-    if (json.contains(kSequenceMarkerUuid))
-        m_uuid = uuidFromJSON(json.value(kSequenceMarkerUuid));
+    readUuid(json, kSequenceMarkerUuid, m_uuid);
     if (json.contains(kSequenceEntryID)) {
         m_sequenceEntryID = intFromJSON(json, kSequenceEntryID);
         markModified(SequenceEntryIDField);

@@ -358,7 +358,8 @@ bool MediaSpaceData::fromJSON(const QVariant &value)
     };
 
     m_id = get("mediaspace_id").toInt();
-    m_uuid = QUuid(get("uuid").toString());
+    if (!readUuid(json, QStringLiteral("uuid"), m_uuid) && !has("uuid"))
+        m_uuid = QUuid();
     readField(json, QStringLiteral("name"), m_name, NameField);
     readField(json, QStringLiteral("description"), m_description, DescriptionField);
     if (has("mount_type"))
@@ -424,9 +425,8 @@ bool MediaSpaceData::fromJSON(const QVariant &value)
         if (has("local_path"))
             m_localPath = get("local_path").toString();
     }
-    const QString serverID = get("server_id").toString();
-    if (!serverID.isEmpty())
-        m_serverID = QUuid(serverID);
+    if (!get("server_id").toString().isEmpty())
+        readUuid(json, QStringLiteral("server_id"), m_serverID);
     if (has("users"))
         m_users = readUserEntries(get("users"));
     if (has("inherited_users"))

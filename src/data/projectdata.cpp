@@ -108,9 +108,9 @@ bool FolderData::fromJSON(const QVariant &body)
         markModified(VendorDataField);
     }
     readField(json, kName, m_name, NameField);
-    m_uuid = QUuid();
-    if (json.contains(kFolderUuid))
-        m_uuid = uuidFromJSON(json.value(kFolderUuid));
+    if (!json.contains(kFolderUuid))
+        m_uuid = QUuid();
+    readUuid(json, kFolderUuid, m_uuid);
     m_items = intFromJSON(json, kItems);
     return true;
 }
@@ -264,7 +264,8 @@ bool ProjectData::fromJSON(const QVariant &body)
         if (readDateTime(json, QLatin1String(d.key), this->*d.date))
             markModified(d.field);
     }
-    m_uuid = uuidFromJSON(json.value(QStringLiteral("project_uuid")));
+    if (!readUuid(json, QStringLiteral("project_uuid"), m_uuid) && !json.contains(QStringLiteral("project_uuid")))
+        m_uuid = QUuid();
     const char *counts[] = {"clips_count", "sequences_count", "images_count", "files_count"};
     for (int i = 0; i < 4; ++i) {
         const auto it = json.constFind(QLatin1String(counts[i]));
@@ -409,7 +410,9 @@ bool ProjectEntryData::fromJSON(const QVariant &body)
         m_projectEntryID = intFromJSON(json, QStringLiteral("project_entry_id"));
     if (json.contains(kOwnerID))
         m_owner = EntryOwner(json.value(kOwnerName).toString(), intFromJSON(json, kOwnerID));
-    m_uuid = uuidFromJSON(json.value(QStringLiteral("project_entry_uuid")));
+    if (!readUuid(json, QStringLiteral("project_entry_uuid"), m_uuid)
+        && !json.contains(QStringLiteral("project_entry_uuid")))
+        m_uuid = QUuid();
     m_lastModified = QDateTime();
     if (readDateTime(json, kLastModified, m_lastModified))
         markModified(LastModifiedField);

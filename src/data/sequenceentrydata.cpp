@@ -102,9 +102,9 @@ bool SequenceEntryData::fromJSON(const QVariant &body)
         return false;
     if (json.contains(m_idKey))
         m_entryID = intFromJSON(json, m_idKey);
-    m_uuid = QUuid();
-    if (json.contains(m_uuidKey))
-        m_uuid = uuidFromJSON(json.value(m_uuidKey));
+    if (!json.contains(m_uuidKey))
+        m_uuid = QUuid();
+    readUuid(json, m_uuidKey, m_uuid);
     if (json.contains(kClipID)) {
         m_clipID = intFromJSON(json, kClipID);
         markModified(ClipIDField);

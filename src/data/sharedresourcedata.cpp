@@ -37,10 +37,8 @@ bool SharedResourceData::fromJSON(const QVariant &body)
     if (!bodyToMap(body, json, "SharedResourceData"))
         return false;
     m_id = intFromJSON(json, QStringLiteral("id"));
-    if (json.contains(QStringLiteral("uuid"))) {
-        m_uuid = uuidFromJSON(json.value(QStringLiteral("uuid")));
+    if (readUuid(json, QStringLiteral("uuid"), m_uuid))
         markModified(UuidField);
-    }
     readField(json, QStringLiteral("filename"), m_fileName, FileNameField);
     if (json.contains(QStringLiteral("filesize"))) {
         m_fileSize = json.value(QStringLiteral("filesize")).toLongLong();

@@ -64,11 +64,10 @@ bool SiteData::fromJSON(const QVariant &body)
     if (!bodyToMap(body, json, "SiteData"))
         return false;
     m_siteID = intFromJSON(json, kSiteID);
-    m_uuid = QUuid();
-    if (json.contains(kUuid)) {
-        m_uuid = uuidFromJSON(json.value(kUuid));
+    if (!json.contains(kUuid))
+        m_uuid = QUuid();
+    else if (readUuid(json, kUuid, m_uuid))
         markModified(UuidField);
-    }
     m_name.clear();
     if (json.contains(kName)) {
         m_name = json.value(kName).toString();

@@ -21,6 +21,16 @@ int intOf(const QVariantMap &json, const char *key)
     return json.value(QLatin1String(key)).toInt();
 }
 
+// A padding wider than the longest file name a file system takes can only be a
+// mistake (2e9 would ask for gigabytes of zeros): it is cut to that width.
+int checkedPadding(int padding, const char *who)
+{
+    if (padding <= StringToken::maxPadding)
+        return padding;
+    qWarning() << who << "- padding" << padding << "cut to" << StringToken::maxPadding;
+    return StringToken::maxPadding;
+}
+
 } // namespace
 
 StringToken::StringToken(Type type, const QString &text, const QStringList &values, const QString &defaultValue)
@@ -57,7 +67,7 @@ StringToken StringToken::numberToken(int minimum, int maximum, int padding, int 
     StringToken token(Number, QString(), {}, QString::number(defaultNumber));
     token.m_minimum = minimum;
     token.m_maximum = maximum;
-    token.m_padding = padding;
+    token.m_padding = checkedPadding(padding, "StringToken::numberToken");
     return token;
 }
 
@@ -74,7 +84,7 @@ StringToken StringToken::metadataToken(const QString &fieldName)
 StringToken StringToken::autoIncrementToken(int start, int padding)
 {
     StringToken token(AutoIncrement, QString(), {}, QString());
-    token.m_padding = padding;
+    token.m_padding = checkedPadding(padding, "StringToken::autoIncrementToken");
     token.m_counter = start;
     token.m_start = start;
     return token;
@@ -190,12 +200,12 @@ bool StringToken::fromJSON(const QVariant &body)
     case Number:
         m_minimum = intOf(json, "minimum");
         m_maximum = intOf(json, "maximum");
-        m_padding = intOf(json, "padding");
+        m_padding = checkedPadding(intOf(json, "padding"), "StringToken::fromJSON");
         break;
     case AutoIncrement:
         m_start = intOf(json, "start");
         m_counter = intOf(json, "counter");
-        m_padding = intOf(json, "padding");
+        m_padding = checkedPadding(intOf(json, "padding"), "StringToken::fromJSON");
         break;
     default:
         break;

@@ -5,12 +5,17 @@
 #include <QMetaType>
 #include <QVariant>
 
+#include <limits>
+
 //! One token of a clip naming template; the tokens' texts, joined, make a name.
 class StringToken
 {
 public:
     enum Type { Invalid = 0, FreeText = 1, FixedText = 2, List = 3, Number = 4, Time = 5, Metadata = 6,
                 AutoIncrement = 7, Channel = 8 };
+
+    //! The widest padding a token keeps: the longest file name (bytes) of the file systems.
+    static constexpr int maxPadding = 255;
 
     StringToken() = default;
     StringToken(Type type, const QString &text, const QStringList &values, const QString &defaultValue);
@@ -40,7 +45,12 @@ public:
 
     void setValue(const QString &value);
     void setLabel(const QString &label) { m_label = label; }
-    void increment() { ++m_counter; }
+    //! Adds one to the counter; at the largest int it stays there.
+    void increment()
+    {
+        if (m_counter < std::numeric_limits<int>::max())
+            ++m_counter;
+    }
     QString numberText() const;
     bool isCustomFieldToken() const { return m_type == Metadata && m_customField; }
     QString text() const;

@@ -2,14 +2,20 @@
 
 #include "media/timecode.h"
 #include "util/cronconfig.h"
+#include "util/json.h"
+#include "util/secretmask.h"
 #include "util/utilities.h"
 
 #include <QColor>
 #include <QMetaType>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 #include <QUrl>
+
+#include <cmath>
+#include <limits>
 
 namespace Kelm {
 
@@ -31,16 +37,47 @@ int SystemData::intFromJSON(const QVariantMap &json, const QString &key)
     return value;
 }
 
-bool SystemData::readInt(const QVariantMap &json, const QString &key, int &out)
+namespace {
+
+// A JSON number arrives as a double: one outside the target's range (or not a
+// finite number) would convert to garbage, or to no defined value at all.
+template<typename T>
+bool numberFromJSON(const QVariant &value, T &out)
+{
+    if (value.userType() == QMetaType::Double) {
+        const double rounded = std::round(value.toDouble());
+        if (!(rounded >= double(std::numeric_limits<T>::min()) && rounded < -double(std::numeric_limits<T>::min())))
+            return false;
+        out = T(rounded);
+        return true;
+    }
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max())
+        return false;
+    out = T(number);
+    return true;
+}
+
+template<typename T>
+bool readNumber(const QVariantMap &json, const QString &key, T &out)
 {
     const auto it = json.constFind(key);
     if (it == json.constEnd() || it->isNull())
         return false;
-    bool ok = false;
-    const int value = it->toInt(&ok);
-    if (ok)
-        out = value;
-    return ok;
+    return numberFromJSON(*it, out);
+}
+
+} // namespace
+
+bool SystemData::readInt(const QVariantMap &json, const QString &key, int &out)
+{
+    return readNumber(json, key, out);
+}
+
+bool SystemData::readInt64(const QVariantMap &json, const QString &key, qint64 &out)
+{
+    return readNumber(json, key, out);
 }
 
 QDateTime SystemData::dateTimeFromJSON(const QString &text, bool *ok)
@@ -85,7 +122,8 @@ QDebug SystemData::debugMap(QDebug debug, const QVariantMap &map)
 {
     QDebugStateSaver saver(debug);
     debug.nospace().noquote();
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+    const QVariantMap masked = Util::maskSecrets(map).toMap();
+    for (auto it = masked.constBegin(); it != masked.constEnd(); ++it)
         debug << '\t' << it.key() << " : " << it.value() << '\n';
     return debug;
 }
@@ -105,18 +143,62 @@ QUuid SystemData::uuidFromJSON(const QVariant &value)
     return QUuid(value.toString());
 }
 
+bool SystemData::readUuid(const QVariantMap &json, const QString &key, QUuid &out)
+{
+    const auto it = json.constFind(key);
+    if (it == json.constEnd())
+        return false;
+    const QString text = it->toString().trimmed();
+    if (isJsonNull(*it) || text.isEmpty()) {
+        out = QUuid();
+        return true;
+    }
+    const QUuid uuid(text);
+    // QUuid reads the nil uuid and every text it cannot parse alike.
+    static const QRegularExpression nil(QStringLiteral("^\\{?0{8}-0{4}-0{4}-0{4}-0{12}\\}?$"));
+    if (uuid.isNull() && !nil.match(text).hasMatch()) {
+        qWarning() << "SystemData::readUuid - ignoring unreadable" << key << ":" << text;
+        return false;
+    }
+    out = uuid;
+    return true;
+}
+
+bool SystemData::isJsonNull(const QVariant &value)
+{
+    return !value.isValid() || value.userType() == QMetaType::Nullptr;
+}
+
+bool SystemData::isErrorReply(const QVariantMap &map)
+{
+    static const QStringList errorKeys{QStringLiteral("error"),  QStringLiteral("message"),
+                                       QStringLiteral("code"),   QStringLiteral("status"),
+                                       QStringLiteral("detail"), QStringLiteral("details"),
+                                       QStringLiteral("description")};
+    if (!map.contains(QStringLiteral("error")))
+        return false;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!errorKeys.contains(it.key()))
+            return false;
+    }
+    return true;
+}
+
 bool SystemData::bodyToMap(const QVariant &json, QVariantMap &map, const char *who)
 {
-    if (json.userType() == QMetaType::QVariantMap) {
-        map = json.toMap();
-        return true;
+    if (json.userType() != QMetaType::QVariantMap && json.userType() != QMetaType::QVariantHash) {
+        qWarning().nospace() << who << "::fromJSON - body is not an object: " << json.typeName();
+        return false;
     }
-    if (json.userType() == QMetaType::QVariantHash) {
-        map = json.toMap();
-        return true;
+    const QVariantMap body = json.toMap();
+    if (isErrorReply(body)) {
+        // Read as a record, it would reset every field its reader resets.
+        qWarning().nospace() << who << "::fromJSON - body is an error reply: "
+                             << Util::JSON::toJson(Util::maskSecrets(body));
+        return false;
     }
-    qWarning().nospace() << who << "::fromJSON - body is not an object: " << json.typeName();
-    return false;
+    map = body;
+    return true;
 }
 
 bool SystemData::readDateTime(const QVariantMap &json, const QString &key, QDateTime &out)
@@ -130,6 +212,27 @@ bool SystemData::readDateTime(const QVariantMap &json, const QString &key, QDate
         out = value;
     return ok;
 }
+
+namespace {
+
+// Whether the label holds the four fields the text gave: the constructor zeroes
+// fields out of range (10:61:00:00 becomes 00:00:00:00, a valid label) and takes
+// hours modulo 24.
+bool holdsFieldsOf(const Media::Timecode &timecode, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() < 4)
+        return false;
+    const int fields[] = {timecode.hours(), timecode.minutes(), timecode.seconds(), timecode.frame()};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        if (parts.at(i).toInt(&ok, 10) != fields[i] || !ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QVariant SystemData::timecodeToVariant(const Media::Timecode &timecode, int format)
 {
@@ -151,8 +254,9 @@ bool SystemData::readTimecode(const QVariantMap &json, const QString &key, Media
     }
     const Media::Timecode timecode = Media::Timecode::fromString(text, Media::Timecode::FormatWithRate,
                                                                  Media::FrameRate());
-    if (timecode.frameRate().isNull()) {
-        // Storing it would send an empty time back over the server's value.
+    if (!timecode.isValid() || !holdsFieldsOf(timecode, text)) {
+        // Storing it (or the zeroed label the constructor makes of fields out of
+        // range) would send another time back over the server's value.
         qWarning() << "SystemData::readTimecode - ignoring unreadable" << key << ":" << text;
         return false;
     }
@@ -237,19 +341,38 @@ bool parseTemporal(TimeKind kind, QVariant &value)
     return false;
 }
 
-QRect rectFromText(const QString &text)
+QRect rectFromText(const QString &text, bool *ok = nullptr)
 {
+    if (ok)
+        *ok = false;
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4)
         return QRect();
     int numbers[4];
     for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[i] = parts.at(i).trimmed().toInt(&ok);
-        if (!ok)
+        bool read = false;
+        numbers[i] = parts.at(i).trimmed().toInt(&read);
+        if (!read)
             return QRect();
     }
+    if (ok)
+        *ok = true;
     return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+// Whether a text stands for a value of a type with a text form of its own
+// (a rectangle, a colour); other types and non-text values are left to the
+// variant's own conversion.
+bool readsAsOwnTextForm(int type, const QVariant &value)
+{
+    if (value.userType() != QMetaType::QString)
+        return true;
+    bool ok = true;
+    if (type == QMetaType::QRect)
+        rectFromText(value.toString(), &ok);
+    else if (type == QMetaType::QColor)
+        ok = QColor(value.toString()).isValid();
+    return ok;
 }
 
 } // namespace
@@ -264,6 +387,12 @@ bool CustomSystemData::customFromJSON(const QVariantMap &json)
     bool result = true;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         QVariant value = it.value();
+        if (isJsonNull(value)) {
+            // No value, whatever its type: held as a null variant, never written.
+            m_custom.insert(it.key(), QVariant());
+            markCustomModified(it.key());
+            continue;
+        }
         const QByteArray typeName = types.value(it.key()).toString().toLatin1();
         const int type = typeName.isEmpty() ? QMetaType::UnknownType : QMetaType::type(typeName.constData());
         bool stored = true;
@@ -303,15 +432,26 @@ bool CustomSystemData::customFromJSON(const QVariantMap &json)
             else if (!convertCustomValue(value, QMetaType::QString))
                 stored = false;
             break;
-        default:
-            // Rectangles and colours travel in a text form of their own.
-            customValueFromJSON(type, value);
-            if (value.userType() != type && !convertCustomValue(value, type)) {
-                qWarning().nospace() << "customFromJSON failed to convert: " << value
+        default: {
+            if (value.userType() == QMetaType::QString && isNullText(value.toString())) {
+                value = QVariant(); // as JSON null: no value, never written
+                break;
+            }
+            // Rectangles and colours travel in a text form of their own. A value
+            // that is none is not stored: it would go back to the server changed.
+            bool converted = readsAsOwnTextForm(type, value);
+            if (converted) {
+                customValueFromJSON(type, value);
+                converted = value.userType() == type || convertCustomValue(value, type);
+            }
+            if (!converted) {
+                qWarning().nospace() << "customFromJSON failed to convert: " << it.value()
                                      << " to type: " << typeName.constData();
+                stored = false;
                 result = false;
             }
             break;
+        }
         }
         if (!stored)
             continue;

@@ -72,7 +72,17 @@ public:
     static QString uuidText(const QUuid &uuid);
     static QVariant uuidToVariant(const QUuid &uuid); //!< JSON null for the null uuid
     static QUuid uuidFromJSON(const QVariant &value);
-    //! The body as a map; false with a warning naming \a who when it is none.
+    //! Reads a uuid key: true and \a out set when the key is present and holds a
+    //! uuid, or is null or empty (no uuid); a text that is no uuid is refused with
+    //! a warning, so that it is neither marked nor sent back as another uuid.
+    static bool readUuid(const QVariantMap &json, const QString &key, QUuid &out);
+    //! JSON null, as the JSON helpers give it (an invalid variant) or as Qt's own
+    //! JSON classes give it (a variant holding nullptr).
+    static bool isJsonNull(const QVariant &value);
+    //! A map holding "error" and nothing but what an error reply holds beside it.
+    static bool isErrorReply(const QVariantMap &map);
+    //! The body as a map; false with a warning naming \a who when it is none, or
+    //! when it is an error reply ({"error": ...}), which is no record.
     static bool bodyToMap(const QVariant &json, QVariantMap &map, const char *who);
     //! Reads a date-time key: true and \a out set when the key is present and its
     //! text parsed (an empty text gives an invalid time); a bad text leaves \a out.
@@ -83,8 +93,10 @@ public:
     //! Reads a colour key: true and \a out set when the key is present and names a
     //! colour, or is empty or null (no colour); a name that is no colour is refused.
     static bool readColor(const QVariantMap &json, const QString &key, QColor &out);
-    //! The number under \a key when it is one (also from numeric text).
+    //! The number under \a key when it is one (also from numeric text) and fits
+    //! the type; a number out of its range is no number.
     static bool readInt(const QVariantMap &json, const QString &key, int &out);
+    static bool readInt64(const QVariantMap &json, const QString &key, qint64 &out);
 
 protected:
     //! Whether a field passes the ModifiedOnly filter.

@@ -3,7 +3,7 @@
 #include "data/datastreamlist.h"
 #include "data/plainname.h"
 #include "data/resourcelocation.h"
-#include "data/secretmask.h"
+#include "data/secretfield.h"
 #include "media/metatype.h"
 
 #include <QDebug>

@@ -1,5 +1,6 @@
 #include "database/capturemerge.h"
 
+#include "database/databaseutil.h"
 #include "database/sqlcapture.h"
 #include "database/sqllogging.h"
 #include "database/transaction.h"
@@ -31,6 +32,33 @@ int logEntries(int chainId)
     return SQL::Logging::logEntryCount(chainId, 0);
 }
 
+// A chain left without clips may hold further chunk groups beside the one a clip
+// came from (a capture recorded in parts), all of them empty now; they go first,
+// or the chain, which is deleted only once no group is linked to it, would stay
+// and fail the merge.
+bool deleteOtherEmptyGroups(const Kelm::CaptureData &capture)
+{
+    const QString q = QStringLiteral("quillmere");
+    const QList<int> groups = DatabaseUtil::selectIntList(
+        QStringLiteral("SELECT chunk_group_id FROM quillmere.link_chains_groups WHERE chain_id = ?"), q,
+        {capture.captureID()});
+    for (int group : groups) {
+        if (group == capture.chunkGroupID())
+            continue;
+        const int links = DatabaseUtil::selectSingleInt(
+            QStringLiteral("SELECT COUNT(*) FROM quillmere.link_chunk_groups_files WHERE chunk_group_id = ?"), q,
+            {group});
+        if (links != 0
+            || !DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.chunk_groups WHERE chunk_group_id = ?"),
+                                            q, {group})) {
+            qWarning() << "SQL::Capture::mergeClipsIntoCapture: could not remove chunk group" << group << "of capture"
+                       << capture.captureID();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Kelm::CaptureData mergeClipsIntoCapture(QList<Kelm::ClipData> clips)
@@ -48,8 +76,12 @@ Kelm::CaptureData mergeClipsIntoCapture(QList<Kelm::ClipData> clips)
         return Kelm::CaptureData();
 
     for (const Kelm::ClipData &clip : qAsConst(clips)) {
-        if (clip.capture().captureID() > 0)
-            removeClipFromCapture(clip.capture(), clip.clipID());
+        // A clip whose capture names no chunk group stays where it is; a detach
+        // that fails (a lock wait time-out leaves the transaction open) fails the
+        // merge, which would otherwise commit the clip in two captures.
+        if (clip.capture().captureID() > 0 && clip.capture().chunkGroupID() != -1
+            && !removeClipFromCapture(clip.capture(), clip.clipID()))
+            return Kelm::CaptureData();
     }
 
     const Kelm::CaptureData &first = clips.first().capture();
@@ -80,7 +112,7 @@ Kelm::CaptureData mergeClipsIntoCapture(QList<Kelm::ClipData> clips)
             continue;
         if (getCapture(oldId).captureID() == -1)
             continue; // deleted already with an earlier clip of the same capture
-        if (!deleteCapture(clip.capture()))
+        if (!deleteOtherEmptyGroups(clip.capture()) || !deleteCapture(clip.capture()))
             return Kelm::CaptureData();
     }
 

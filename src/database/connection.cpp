@@ -484,6 +484,12 @@ bool Connection::transactionFailed() const
     return d->inTransaction && d->transactionFailed;
 }
 
+void Connection::failTransaction()
+{
+    if (d->inTransaction)
+        d->transactionFailed = true;
+}
+
 void Connection::setHost(const QHostAddress &host)
 {
     d->host = host.toString();

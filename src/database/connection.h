@@ -80,6 +80,9 @@ public:
     void rollbackTransaction();
     bool inTransaction() const;
     bool transactionFailed() const;
+    //! Fails the open transaction as a whole (a part of it could not be done):
+    //! later statements are refused and its commit rolls back.
+    void failTransaction();
 
     //! The clock of the keep-alive rule; tests replace it.
     using ClockFunction = std::function<QDateTime()>;

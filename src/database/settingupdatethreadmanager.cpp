@@ -156,10 +156,9 @@ void SettingUpdateThreadManager::handUser(const QString &user)
         QMutexLocker load(&m_loadLock);
         m_isLoaded = false;
     }
-    Database::Connection *connection = Database::Connection::get(schema);
-    if (!connection->isOpen())
-        connection->open();
-    writePass(userIdFor(previous));
+    const bool reachable = connectOnce();
+    if (reachable)
+        writePass(userIdFor(previous));
     {
         QMutexLocker locker(&m_listLock);
         for (SettingEntry *e : qAsConst(m_entries)) {
@@ -171,7 +170,26 @@ void SettingUpdateThreadManager::handUser(const QString &user)
         m_cacheLoaded = false;
         m_user = user;
     }
-    loadPass(userIdFor(user));
+    if (reachable)
+        loadPass(userIdFor(user));
+    else
+        markLoaded(); // the timer's passes load the user's values once the server is back
+}
+
+bool SettingUpdateThreadManager::connectOnce()
+{
+    // One attempt, no retry pauses: the caller may be the thread that installs the
+    // store. Without the server the store works from its cache, and the next pass
+    // tries again.
+    Database::Connection *connection = Database::Connection::get(schema);
+    if (connection->isOpen() || connection->open()) {
+        m_unreachable = false;
+        return true;
+    }
+    if (!m_unreachable)
+        qWarning() << "Kelm::Setting: the settings database cannot be reached; working from the cache";
+    m_unreachable = true;
+    return false;
 }
 
 void SettingUpdateThreadManager::markLoaded()
@@ -270,9 +288,6 @@ void SettingUpdateThreadManager::updatePass()
     // One pass at a time; the cache itself is locked only to take the work and
     // to put the results back, so reads never wait for the server.
     QMutexLocker pass(&m_passLock);
-    Database::Connection *connection = Database::Connection::get(schema);
-    if (!connection->isOpen())
-        connection->open();
     QString user;
     bool loaded = false;
     {
@@ -280,7 +295,7 @@ void SettingUpdateThreadManager::updatePass()
         user = m_user;
         loaded = m_cacheLoaded;
     }
-    if (user.isEmpty())
+    if (user.isEmpty() || !connectOnce())
         return;
     const int userId = userIdFor(user);
     if (!loaded)
@@ -394,24 +409,17 @@ void SettingUpdateThreadManager::writePass(int userId)
         }
         // Stored values may hold passwords: they are never printed.
         const QVariant bytes = Database::secret(SettingsStore::encodeValue(w.value));
-        if (!DatabaseUtil::isValidId(w.valueId)) {
-            w.valueId = DatabaseUtil::selectSingleInt(
-                QStringLiteral("SELECT value_id FROM settings.settings_values WHERE( user_id=? AND key_id=? )"), schema,
-                {userId, w.keyId});
-        }
-        if (!DatabaseUtil::isValidId(w.valueId)) {
-            int newId = -1;
-            w.ok = DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO settings.settings_values ( user_id, key_id, "
-                                                              "setting_value ) VALUES( ?, ?, ? )"),
-                                               schema, {userId, w.keyId, bytes}, &newId);
-            if (w.ok)
-                w.valueId = newId;
-        } else {
-            w.ok = DatabaseUtil::executeDelete(
-                       QStringLiteral("UPDATE settings.settings_values SET setting_value=? WHERE( value_id=? )"), schema,
-                       {bytes, w.valueId})
-                != DatabaseUtil::DeleteFailed;
-        }
+        // One statement whatever became of the row: another workstation may have
+        // removed the key since it was read (an update would then match nothing and
+        // the value would be lost) or added it meanwhile. A user has one row per key.
+        int rowId = -1;
+        w.ok = DatabaseUtil::executeInsert(
+            QStringLiteral("INSERT INTO settings.settings_values ( user_id, key_id, setting_value ) VALUES( ?, ?, ? ) "
+                           "ON DUPLICATE KEY UPDATE setting_value=VALUES(setting_value), "
+                           "value_id=LAST_INSERT_ID(value_id)"),
+            schema, {userId, w.keyId, bytes}, &rowId);
+        if (w.ok && DatabaseUtil::isValidId(rowId))
+            w.valueId = rowId;
         if (!w.ok)
             qWarning() << "Kelm::Setting: Update error" << w.key;
     }
@@ -423,10 +431,14 @@ void SettingUpdateThreadManager::writePass(int userId)
         if (DatabaseUtil::isValidId(w.keyId))
             e->keyId = w.keyId;
         if (w.removed) {
-            // Revived meanwhile: the entry stays and is written as a value.
             if (w.ok && e->removed) {
                 m_entries.removeOne(e);
                 delete e;
+            } else if (w.ok) {
+                // Set again while its row was being deleted: the entry stays and is
+                // written as a new row, not as the deleted one.
+                e->valueId = -1;
+                e->dirty = true;
             }
             continue;
         }
@@ -440,16 +452,15 @@ void SettingUpdateThreadManager::writePass(int userId)
 void SettingUpdateThreadManager::run()
 {
     SettingUpdateThreadImpl worker(this, m_intervalMs);
-    Database::Connection *connection = Database::Connection::get(schema);
-    connection->openWithRetry();
     connect(&worker.m_timer, &QTimer::timeout, &worker, &SettingUpdateThreadImpl::onTimeout);
     worker.m_timer.start(m_intervalMs);
     {
         QMutexLocker locker(&m_listLock);
         m_worker = &worker;
     }
+    // setUser waits for this first pass, which makes one attempt to reach the
+    // server; a user whose values could not be read must not keep it waiting.
     updatePass();
-    // A user whose values could not be read must not keep setUser waiting.
     markLoaded();
     exec();
     worker.m_timer.stop();

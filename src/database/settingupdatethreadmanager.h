@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWaitCondition>
 
+#include <atomic>
+
 namespace Kelm {
 
 class SettingUpdateThreadImpl;
@@ -63,6 +65,9 @@ private:
     void writePass(int userId);
     SettingEntry *find(const QString &key);
     void markLoaded();
+    //! Opens the calling thread's connection with one attempt; false (with one
+    //! warning per outage) when the server cannot be reached.
+    bool connectOnce();
 
     QMutex m_passLock;
     QMutex m_listLock;
@@ -73,6 +78,7 @@ private:
     QWaitCondition m_loaded;
     bool m_isLoaded = false;
     bool m_cacheLoaded = false;
+    std::atomic<bool> m_unreachable{false};
     int m_intervalMs;
 };
 

@@ -9,6 +9,8 @@ namespace Database {
 //! unless committed. Every statement the thread runs meanwhile belongs to it;
 //! if the connection is lost or re-established inside it, the transaction
 //! fails as a whole: later statements are refused and commit() gives false.
+//! A scope opened while the thread's transaction is open joins it: its commit
+//! commits nothing yet, and ending without its commit fails the whole.
 class Transaction
 {
 public:
@@ -24,6 +26,7 @@ private:
     bool m_committed = false;
     bool m_valid = false;
     bool m_enabled = true;
+    bool m_joined = false;
     QSqlDatabase m_database;
 };
 

@@ -113,6 +113,10 @@ QDataStream &operator>>(QDataStream &stream, Encoding &encoding)
     qint32 id = 0;
     FrameGeometry geometry;
     stream >> id >> geometry;
+    if (stream.status() != QDataStream::Ok) {
+        encoding = Encoding();
+        return stream;
+    }
     encoding = Encoding::fromId(id);
     if (encoding.isNull()) {
         if (id != 0)

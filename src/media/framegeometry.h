@@ -35,7 +35,9 @@ public:
     int right() const { return m_right; }
     int top() const { return m_top; }
     int bottom() const { return m_bottom; }
-    FrameSize activeSize() const { return FrameSize(m_right - m_left, m_bottom - m_top); }
+    //! (right − left) × (bottom − top); an area that is no size (negative, or
+    //! wider than an int) warns and gives the null size.
+    FrameSize activeSize() const;
     bool isNull() const { return m_size.isNull(); }
 
     bool operator==(const FrameGeometry &other) const
@@ -54,6 +56,8 @@ private:
 };
 
 QDataStream &operator<<(QDataStream &stream, const FrameGeometry &geometry);
+//! Takes the null geometry, or a size with an active area inside it; anything
+//! else warns, sets ReadCorruptData and gives the null geometry.
 QDataStream &operator>>(QDataStream &stream, FrameGeometry &geometry);
 QDebug operator<<(QDebug debug, const FrameGeometry &geometry);
 

@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <limits>
 
 namespace Media {
 
@@ -123,7 +124,10 @@ qint64 FrameRate::framesToHns(qint64 frames) const
 {
     if (m_numerator == 0)
         return 0;
-    return frames * m_denominator * 10000000LL / m_numerator;
+    // 128 bits: a count from a file times the denominator and 10^7 can pass 64 bits.
+    const __int128 hns = __int128(frames) * m_denominator * 10000000 / m_numerator;
+    const qint64 limit = std::numeric_limits<qint64>::max();
+    return hns > limit ? limit : hns < -limit ? -limit : qint64(hns);
 }
 
 QString FrameRate::toRationalString() const

@@ -97,6 +97,18 @@ Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, con
         qCWarning(lcPicture).noquote() << "unhandled planar pixel packing" << pixelPackingName(packing);
         return;
     }
+    if (planarLineBytes(packing, 1, 0) == 2) {
+        // The kernels read 16-bit samples as such: every line must start on
+        // an even address.
+        const Mem::Section *data[3] = {&data0, &data1, &data2};
+        const int strides[3] = {stride0, stride1, stride2};
+        for (int i = 0; i < 3; ++i) {
+            if ((strides[i] & 1) || (reinterpret_cast<quintptr>(data[i]->constData()) & 1)) {
+                qCWarning(lcPicture).noquote() << "Media::Picture: 16-bit plane" << i << "not on 2-byte boundaries";
+                return;
+            }
+        }
+    }
     m_packing = packing;
     m_dominance = dominance;
     m_physicalDominance = physicalDominance;

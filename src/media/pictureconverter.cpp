@@ -132,6 +132,8 @@ void copyPlanes(const AreaPlanes &shape, uint8_t *const from[4], const int fromS
 struct Cache
 {
     static constexpr size_t Capacity = 8;
+    //! Scratch memory the idle converters may keep between calls.
+    static constexpr size_t ScratchBytes = 64 * 1024 * 1024;
     QMutex mutex;
     std::vector<std::unique_ptr<PictureConverter>> idle;
 };
@@ -155,6 +157,12 @@ struct PictureConverter::Scratch
     size_t capacity = 0;
     uint8_t *planes[4] = {};
     int strides[4] = {};
+
+    void release()
+    {
+        memory.reset();
+        capacity = 0;
+    }
 
     bool prepare(const AreaPlanes &shape)
     {
@@ -250,6 +258,15 @@ void PictureConverter::recycle(std::unique_ptr<PictureConverter> converter)
     c.idle.push_back(std::move(converter));
     if (c.idle.size() > Cache::Capacity)
         c.idle.erase(c.idle.begin());
+    // The most recently used keep their scratch memory, up to a limit.
+    size_t kept = 0;
+    for (auto it = c.idle.rbegin(); it != c.idle.rend(); ++it) {
+        for (Scratch *scratch : {(*it)->m_sourceScratch.get(), (*it)->m_destScratch.get()}) {
+            kept += scratch->capacity;
+            if (kept > Cache::ScratchBytes)
+                scratch->release();
+        }
+    }
 }
 
 bool PictureConverter::convert(Picture &destination, const Picture &source, const ConversionPlacement &placement,

@@ -272,9 +272,11 @@ void dispatchPlanarBands(PlanarBandFunction fn, const TransferPlanarSrcParams &s
     if (!src.y || !src.u || !src.v || !dst.y || !dst.u || !dst.v || src.width <= 0 || src.height <= 0
         || dst.width <= 0 || dst.height <= 0)
         return;
-    const int bands = BandPool::limitBands(BandPool::bandCount(dst.width), qint64(dst.width) * dst.height);
-    BandPool::instance().run(dst.height, bands,
-                             [&](int first, int count) { fn(first, count, src, dst); });
+    // The bands are part of the result (each pairs lines from its first one):
+    // small pictures keep them and run them on the calling thread.
+    BandPool::instance().run(dst.height, BandPool::bandCount(dst.width),
+                             [&](int first, int count) { fn(first, count, src, dst); },
+                             BandPool::worthThreads(qint64(dst.width) * dst.height));
 }
 
 #define KELM_PLANAR_SCALER(name)                                                                                       \

@@ -139,6 +139,43 @@ inline void convertSamples(const In *__restrict in, Out *__restrict out, int n, 
         out[x] = Out(fn(in[x]));
 }
 
+//! (sample >> 2) & 255 of n 16-bit samples.
+inline void narrow10(const uint16_t *__restrict in, uint8_t *__restrict out, int n)
+{
+    int x = 0;
+#ifdef KELM_PIXELS_X86
+    const __m128i low = _mm_set1_epi16(0xff);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x)), 2), low);
+        const __m128i b =
+            _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + 8)), 2), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = uint8_t(in[x] >> 2);
+}
+
+//! doubleChroma<uint16_t, uint8_t, 2>, 16 output samples at a time.
+inline void narrowDoubled10(const uint16_t *__restrict c, uint8_t *__restrict out, int width)
+{
+    int x = 0;
+#ifdef KELM_PIXELS_X86
+    const __m128i low = _mm_set1_epi16(0xff);
+    for (; x + 16 <= width / 2 * 2; x += 16) {
+        const __m128i s =
+            _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c + x / 2)), 2), low);
+        const __m128i bytes = _mm_packus_epi16(s, s);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_unpacklo_epi8(bytes, bytes));
+    }
+#endif
+    const int cw = width / 2;
+    for (int j = x / 2; j < cw; ++j)
+        out[2 * j] = out[2 * j + 1] = uint8_t(c[j] >> 2);
+    if (width & 1)
+        out[width - 1] = cw > 0 ? uint8_t(c[cw - 1] >> 2) : 128;
+}
+
 inline void storeUyvy10Group(uint8_t *d, const uint32_t *s)
 {
     // s: Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5
@@ -565,6 +602,7 @@ void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, 
 {
     const QVector<ColorEntry> &entries = table.entries();
     const int count = entries.size();
+    qint64 missing = 0;
     for (int line = 0; line < height; ++line) {
         const uint8_t *s = src + size_t(line) * srcStride;
         for (int x = 0; x < width; ++x) {
@@ -572,7 +610,9 @@ void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, 
             const ColorEntry *e = &zeroEntry();
             if (index < count) {
                 e = &entries[index];
-            } else {
+            } else if (missing++ == 0) {
+                // Once per plane for the first such pixel; a file whose palette
+                // is short must not write a line per pixel.
                 for (int plane = 0; plane < 3; ++plane)
                     qWarning() << "no palette entry for:" << index;
             }
@@ -584,6 +624,8 @@ void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, 
         u += width;
         v += width;
     }
+    if (missing > 1)
+        qWarning() << "no palette entry for" << missing - 1 << "more pixels";
 }
 
 void monoToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u, uint8_t *v)
@@ -789,10 +831,9 @@ void yuv422p10ToYuv444p(int width, int height, const PlanarSource &src, uint8_t 
                         bool swapLines)
 {
     walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
-        convertSamples<uint16_t, uint8_t>(samples16(src.y + size_t(sl) * src.strideY), ly, width,
-                                          [](int s) { return s >> 2; });
-        doubleChroma<uint16_t, uint8_t, 2>(samples16(src.u + size_t(sl) * src.strideU), lu, width);
-        doubleChroma<uint16_t, uint8_t, 2>(samples16(src.v + size_t(sl) * src.strideV), lv, width);
+        narrow10(samples16(src.y + size_t(sl) * src.strideY), ly, width);
+        narrowDoubled10(samples16(src.u + size_t(sl) * src.strideU), lu, width);
+        narrowDoubled10(samples16(src.v + size_t(sl) * src.strideV), lv, width);
     });
 }
 
@@ -800,10 +841,9 @@ void yuv444p10ToYuv444p(int width, int height, const PlanarSource &src, uint8_t 
                         bool swapLines)
 {
     walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
-        auto down = [](int s) { return s >> 2; };
-        convertSamples<uint16_t, uint8_t>(samples16(src.y + size_t(sl) * src.strideY), ly, width, down);
-        convertSamples<uint16_t, uint8_t>(samples16(src.u + size_t(sl) * src.strideU), lu, width, down);
-        convertSamples<uint16_t, uint8_t>(samples16(src.v + size_t(sl) * src.strideV), lv, width, down);
+        narrow10(samples16(src.y + size_t(sl) * src.strideY), ly, width);
+        narrow10(samples16(src.u + size_t(sl) * src.strideU), lu, width);
+        narrow10(samples16(src.v + size_t(sl) * src.strideV), lv, width);
     });
 }
 

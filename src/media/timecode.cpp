@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 namespace Media {
@@ -33,6 +34,22 @@ qint64 floorDiv(qint64 a, qint64 b)
 qint64 floorMod(qint64 a, qint64 b)
 {
     return a - floorDiv(a, b) * b;
+}
+
+// Frame counts are kept within half the 64-bit range, so that the sum or the
+// difference of two of them (the basis of every operator) is still defined.
+constexpr qint64 countLimit = std::numeric_limits<qint64>::max() / 2;
+
+qint64 clampedCount(__int128 count)
+{
+    return count > countLimit ? countLimit : count < -countLimit ? -countLimit : qint64(count);
+}
+
+// The label as a count of units of a second: ((h × 60 + m) × 60 + s) × perSecond
+// + frame × perFrame, exact for any field values.
+__int128 labelUnits(qint32 h, qint32 m, qint32 s, qint32 frame, qint64 perSecond, qint64 perFrame)
+{
+    return ((__int128(h) * 60 + m) * 60 + s) * perSecond + __int128(frame) * perFrame;
 }
 
 //! Above 30 frames a second SMPTE labels count frame pairs.
@@ -148,7 +165,7 @@ qint64 Timecode::frames() const
         return 0;
     const int nominal = m_rate.nominalFps();
     const qint64 totalMinutes = qint64(m_hours) * 60 + m_minutes;
-    qint64 count = (totalMinutes * 60 + m_seconds) * nominal + m_frame;
+    __int128 count = labelUnits(m_hours, m_minutes, m_seconds, m_frame, nominal, 1);
     if (m_rate.isDropFrame()) {
         const qint64 dropped = droppedBefore(totalMinutes, nominal);
         if (dropped < 0)
@@ -156,7 +173,7 @@ qint64 Timecode::frames() const
         else
             count -= dropped;
     }
-    return count;
+    return clampedCount(count);
 }
 
 qint64 Timecode::dayFrames() const
@@ -360,8 +377,13 @@ QString Timecode::toString(int format) const
         return QString::asprintf("%02d%c%02d%c%02d%c%02d", m_hours, s, m_minutes, s, m_seconds, s, m_frame);
     }
     case FormatFCPX: {
-        const qint64 total = ((qint64(m_hours) * 60 + m_minutes) * 60 + m_seconds) * numerator
-            + qint64(m_frame) * m_rate.denominator();
+        const __int128 units = labelUnits(m_hours, m_minutes, m_seconds, m_frame, numerator, m_rate.denominator());
+        if (units > std::numeric_limits<qint64>::max() || units < -std::numeric_limits<qint64>::max()) {
+            qWarning() << "Timecode::toString(FormatFCPX): label out of range:" << m_hours << m_minutes << m_seconds
+                       << m_frame << m_rate;
+            return QString();
+        }
+        const qint64 total = qint64(units);
         qint64 g = std::gcd(total, qint64(numerator));
         if (g == 0)
             g = 1;
@@ -396,6 +418,13 @@ Timecode Timecode::convertedTo(const FrameRate &target, bool round) const
     if (round && q - whole >= 0.5f)
         ++frame;
     return Timecode(m_hours, m_minutes, m_seconds, frame, target);
+}
+
+Timecode Timecode::withFrameRate(const FrameRate &rate) const
+{
+    Timecode copy = *this;
+    copy.m_rate = rate;
+    return copy;
 }
 
 Timecode Timecode::addSeconds(int seconds) const
@@ -469,7 +498,23 @@ QDataStream &operator>>(QDataStream &stream, Timecode &timecode)
     qint32 hours = 0, minutes = 0, seconds = 0, frame = 0;
     FrameRate rate;
     stream >> hours >> minutes >> seconds >> frame >> rate;
-    // The stored fields are taken as written: a stream carries no validation.
+    if (stream.status() != QDataStream::Ok) {
+        timecode = Timecode();
+        return stream;
+    }
+    // The fields are taken as written, within what the constructor lets a
+    // timecode hold: hours below a day, minutes and seconds below 60 and a frame
+    // within the rate's second, either way of zero.
+    const qint32 nominal = rate.nominalFps();
+    const bool inRange = hours > -24 && hours < 24 && minutes > -60 && minutes < 60 && seconds > -60
+        && seconds < 60 && frame >= -nominal && frame <= nominal;
+    if (!inRange) {
+        qWarning() << "Timecode: refused out-of-range value from stream:" << hours << minutes << seconds << frame
+                   << rate;
+        stream.setStatus(QDataStream::ReadCorruptData);
+        timecode = Timecode();
+        return stream;
+    }
     timecode.m_rate = rate;
     timecode.m_hours = hours;
     timecode.m_minutes = minutes;

@@ -60,6 +60,9 @@ public:
     qint64 frames() const;
     QString toString(int format = FormatColons) const;
     Timecode convertedTo(const FrameRate &target, bool round) const;
+    //! The same four fields at another rate, taken as they stand (unlike the
+    //! constructor, a frame beyond the new rate is kept).
+    Timecode withFrameRate(const FrameRate &rate) const;
     Timecode addSeconds(int seconds) const;
 
     //! Signed frame distance from a to b the shorter way round the day; 0 when the rates differ.
@@ -83,7 +86,9 @@ public:
     Timecode &operator+=(const Timecode &other);
 
 private:
-    friend QDataStream &operator>>(QDataStream &stream, Timecode &timecode);
+    friend //! Refuses fields a timecode cannot hold (a warning, ReadCorruptData and the
+//! default timecode).
+QDataStream &operator>>(QDataStream &stream, Timecode &timecode);
     bool hasNegativeField() const;
     qint64 dayFrames() const;
 
@@ -95,6 +100,8 @@ private:
 };
 
 QDataStream &operator<<(QDataStream &stream, const Timecode &timecode);
+//! Refuses fields a timecode cannot hold (a warning, ReadCorruptData and the
+//! default timecode).
 QDataStream &operator>>(QDataStream &stream, Timecode &timecode);
 QDebug operator<<(QDebug debug, const Timecode &timecode);
 

@@ -5,12 +5,12 @@
 #include "services/servicemonitorudp.h"
 
 #include <QCoreApplication>
-#include <QMutex>
+#include <mutex>
 
 class ServiceMonitor::ServiceMonitorPrivate
 {
 public:
-    mutable QMutex lock;
+    mutable std::mutex lock;
     ServiceMonitorInterface *primary = nullptr;
     QList<ServiceMonitorInterface *> monitors;
 };
@@ -62,7 +62,7 @@ ServiceMonitor::ServiceMonitor(Primary primary) : d(new ServiceMonitorPrivate)
 
 void ServiceMonitor::stopMonitors()
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         monitor->stop();
 }
@@ -70,7 +70,7 @@ void ServiceMonitor::stopMonitors()
 ServiceMonitor::~ServiceMonitor()
 {
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
             monitor->stop();
         qDeleteAll(d->monitors);
@@ -88,7 +88,7 @@ const QLoggingCategory &ServiceMonitor::logCategory()
 
 void ServiceMonitor::addMonitor(ServiceMonitorInterface *monitor)
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     if (d->monitors.contains(monitor))
         return;
     d->monitors.append(monitor);
@@ -98,14 +98,14 @@ void ServiceMonitor::addMonitor(ServiceMonitorInterface *monitor)
 
 ServiceMonitorInterface *ServiceMonitor::primaryMonitor() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->primary;
 }
 
 QList<ServiceMonitor::HostRecord> ServiceMonitor::hosts(const Cluster &cluster, bool serverOnly) const
 {
     QList<HostRecord> records;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         records << monitor->hosts(cluster, serverOnly);
     return records;
@@ -114,7 +114,7 @@ QList<ServiceMonitor::HostRecord> ServiceMonitor::hosts(const Cluster &cluster, 
 QList<ServiceMonitor::HostRecord> ServiceMonitor::providers(const Cluster &cluster, int kind) const
 {
     QList<HostRecord> records;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         records << monitor->providers(cluster, kind);
     return records;
@@ -139,7 +139,7 @@ QHostAddress ServiceMonitor::hostAddress(int kind) const
 
 bool ServiceMonitor::isConnected(const QHostAddress &address, int kind) const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
         if (monitor->isConnected(address, kind))
             return true;
@@ -150,7 +150,7 @@ bool ServiceMonitor::isConnected(const QHostAddress &address, int kind) const
 Kelm::ServiceList ServiceMonitor::hostServices(const QUuid &hostId) const
 {
     Kelm::ServiceList kinds;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         kinds << monitor->hostServices(hostId);
     return kinds;
@@ -158,7 +158,7 @@ Kelm::ServiceList ServiceMonitor::hostServices(const QUuid &hostId) const
 
 QHostAddress ServiceMonitor::hostAddressById(const QUuid &hostId) const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
         const QHostAddress address = monitor->hostAddressById(hostId);
         if (!address.isNull())
@@ -169,7 +169,7 @@ QHostAddress ServiceMonitor::hostAddressById(const QUuid &hostId) const
 
 QUuid ServiceMonitor::hostIdForAddress(const QHostAddress &address) const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
         const QUuid id = monitor->hostIdForAddress(address);
         if (!id.isNull())
@@ -181,7 +181,7 @@ QUuid ServiceMonitor::hostIdForAddress(const QHostAddress &address) const
 QList<Cluster> ServiceMonitor::clusters() const
 {
     QList<Cluster> all;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         all << monitor->clusters();
     return all;

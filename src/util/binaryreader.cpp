@@ -186,8 +186,10 @@ bool Reader::matchBytes(const QByteArray &pattern)
 bool Reader::expand(qint64 n)
 {
     // A reader without a device has nothing to grow into (its null section
-    // would otherwise pass the size test).
-    if (!m_device || m_section.isNull() || m_section.end() + n > m_device->size()) {
+    // would otherwise pass the size test). A negative count would shrink the
+    // section below the position, where atEnd() is never reached; the size test
+    // is written so that no count overflows it.
+    if (n < 0 || !m_device || m_section.isNull() || n > m_device->size() - m_section.end()) {
         qDebug() << "Binary::Reader::can't expand by" << n << " - insufficient data";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "util/httpconnectionpool.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QHostAddress>
 #include <QThread>
@@ -46,18 +47,26 @@ QString SyncHttp::ConnectionPool::key(const QString &host, quint16 port, int use
         + QString::number(port) + QLatin1Char('/') + user + (ignoreSslErrors ? QStringLiteral("__1") : QStringLiteral("__0"));
 }
 
+QString SyncHttp::ConnectionPool::key(const QString &host, quint16 port, int useHttps, const QString &user,
+                                      const QString &password, bool ignoreSslErrors)
+{
+    const QString base = key(host, port, useHttps, user, ignoreSslErrors);
+    if (password.isEmpty())
+        return base;
+    const QByteArray digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return base + QLatin1Char('#') + QString::fromLatin1(digest.left(16));
+}
+
 SyncHttp *SyncHttp::connectionFor(ConnectionPool &pool, const QString &host, quint16 port, int useHttps,
                                   const QString &user, const QString &password, bool ignoreSslErrors)
 {
     if (host.isEmpty())
         return nullptr;
-    const QString key = ConnectionPool::key(host, port, useHttps, user, ignoreSslErrors);
+    const QString key = ConnectionPool::key(host, port, useHttps, user, password, ignoreSslErrors);
+    QMutexLocker locker(pool.tableLock());
     ConnectionPool::Table &table = pool.table();
-    if (SyncHttp *connection = table.value(key, nullptr)) {
-        if (!user.isEmpty())
-            connection->setCredentials(user, password);
+    if (SyncHttp *connection = table.value(key, nullptr))
         return connection;
-    }
     SyncHttp *connection = nullptr;
     if (useHttps == 1) {
         qDebug() << "Creating a https connection" << host << port << "for" << user << " on thread "

@@ -2,34 +2,49 @@
 
 #include "util/secretmask.h"
 
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace HttpLog {
 
 namespace {
 
-const char *const mask = Util::secretMask;
+enum class BodyKind { Json, Xml, Form, Other };
 
-const char secretWords[] = "passw|pwd|secret|token|authoriz|cookie|credential|session-?_?id|api-?_?key|private-?_?key";
-
-const QRegularExpression &secretNamePattern()
+BodyKind kindOf(const QByteArray &body, const QByteArray &contentType)
 {
-    static const QRegularExpression pattern(QStringLiteral("(%1)").arg(QLatin1String(secretWords)),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern;
+    const QByteArray type = contentType.toLower();
+    if (type.contains("json"))
+        return BodyKind::Json;
+    if (type.contains("xml"))
+        return BodyKind::Xml;
+    if (type.contains("x-www-form-urlencoded"))
+        return BodyKind::Form;
+    const QByteArray start = body.trimmed().left(1);
+    if (start == "{" || start == "[")
+        return BodyKind::Json;
+    if (start == "<")
+        return BodyKind::Xml;
+    if (body.contains('='))
+        return BodyKind::Form;
+    return BodyKind::Other;
+}
+
+// Query and fragment items in the encoded form the URL holds them.
+QString maskedItems(const QString &items)
+{
+    return QString::fromLatin1(Util::maskFormText(items.toLatin1()));
 }
 
 } // namespace
 
 bool isSecretName(const QByteArray &name)
 {
-    return secretNamePattern().match(QString::fromLatin1(name)).hasMatch();
+    return Util::isSecretName(QString::fromLatin1(name));
 }
 
 QByteArray headerValue(const QByteArray &name, const QByteArray &value)
 {
-    return isSecretName(name) ? QByteArray(mask) : value;
+    return isSecretName(name) ? QByteArray(Util::secretMask) : value;
 }
 
 QMap<QByteArray, QByteArray> headers(const QMap<QByteArray, QByteArray> &headers)
@@ -43,44 +58,45 @@ QMap<QByteArray, QByteArray> headers(const QMap<QByteArray, QByteArray> &headers
 QString url(const QUrl &url)
 {
     QUrl copy = url.adjusted(QUrl::RemoveUserInfo);
-    if (copy.hasQuery()) {
-        QUrlQuery query(copy);
-        auto items = query.queryItems(QUrl::FullyEncoded);
-        for (auto &item : items) {
-            if (isSecretName(item.first.toLatin1()))
-                item.second = QLatin1String(mask);
-        }
-        query.setQueryItems(items);
-        copy.setQuery(query);
-    }
+    if (copy.hasQuery())
+        copy.setQuery(maskedItems(copy.query(QUrl::FullyEncoded)), QUrl::StrictMode);
+    if (copy.hasFragment())
+        copy.setFragment(maskedItems(copy.fragment(QUrl::FullyEncoded)), QUrl::StrictMode);
     return copy.toString();
 }
 
-QByteArray body(const QByteArray &body)
+QString path(const QString &path)
+{
+    return url(QUrl(path, QUrl::TolerantMode));
+}
+
+QByteArray body(const QByteArray &body, const QByteArray &contentType)
 {
     if (body.isEmpty())
         return body;
-    static const QRegularExpression jsonMember(
-        QStringLiteral("(\"[^\"]*(?:%1)[^\"]*\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]+)")
-            .arg(QLatin1String(secretWords)),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression formField(
-        QStringLiteral("((?:^|&)[^=&\\s]*(?:%1)[^=&\\s]*=)[^&]*").arg(QLatin1String(secretWords)),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = QString::fromUtf8(body);
-    const QString replacement = QStringLiteral("\\1\"%1\"").arg(QLatin1String(mask));
-    text.replace(jsonMember, replacement);
-    text.replace(formField, QStringLiteral("\\1%1").arg(QLatin1String(mask)));
-    return text.toUtf8();
+    switch (kindOf(body, contentType)) {
+    case BodyKind::Json:
+        return Util::maskJsonText(body);
+    case BodyKind::Xml:
+        return Util::maskXmlText(body);
+    case BodyKind::Form:
+        return Util::maskFormText(body);
+    case BodyKind::Other:
+        break;
+    }
+    return body;
 }
 
 QString text(const QString &message, const QUrl &address)
 {
-    const QString full = address.toString();
-    if (full.isEmpty())
-        return message;
-    QString masked = message;
-    return masked.replace(full, url(address));
+    const QString masked = url(address);
+    QString result = message;
+    // Qt's texts quote a URL in one of its forms; each is replaced.
+    for (const QString &form : {address.toString(QUrl::FullyEncoded), address.toDisplayString(), address.toString()}) {
+        if (!form.isEmpty())
+            result.replace(form, masked);
+    }
+    return result;
 }
 
 } // namespace HttpLog

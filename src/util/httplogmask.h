@@ -6,23 +6,28 @@
 #include <QUrl>
 
 //! Forms of HTTP requests and replies that are safe to write to the log: credentials,
-//! cookies, passwords and tokens are replaced by a fixed mask. Every HTTP log line
-//! goes through these.
+//! cookies, passwords and tokens are replaced by the one mask of util/secretmask.h,
+//! by the one list of secret names kept there. Every HTTP log line goes through these.
 namespace HttpLog {
 
-//! True for a header or field name that carries a secret (Authorization, Cookie,
-//! Set-Cookie, and names that speak of passwords, tokens, secrets or keys).
+//! True for a header or field name that carries a secret (Util::isSecretName).
 bool isSecretName(const QByteArray &name);
 
 QByteArray headerValue(const QByteArray &name, const QByteArray &value);
 QMap<QByteArray, QByteArray> headers(const QMap<QByteArray, QByteArray> &headers);
 
-//! The URL without user information, with the values of secret query items masked.
+//! The URL without user information, with the values of secret query items and of
+//! secret items in the fragment masked.
 QString url(const QUrl &url);
 
-//! A request or reply body with the values of secret JSON members and form fields
-//! masked; other text is left as it is.
-QByteArray body(const QByteArray &body);
+//! A request path as the client passes it ("/a/b?token=x"), masked as url() masks.
+QString path(const QString &path);
+
+//! A request or reply body with the secrets of its kind masked: JSON members,
+//! XML elements and attributes, form fields. The kind comes from the content type
+//! when it names one, else from the body's first character; other text is left
+//! as it is.
+QByteArray body(const QByteArray &body, const QByteArray &contentType = QByteArray());
 
 //! A message with every occurrence of the URL's full text replaced by its masked form.
 QString text(const QString &message, const QUrl &url);

@@ -1,5 +1,7 @@
 #include "util/json.h"
 
+#include "util/secretmask.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,13 +53,18 @@ QVariant fromJsonValue(const QJsonValue &value)
     return QVariant();
 }
 
-bool parse(const QByteArray &json, const QByteArray &callersText, QJsonDocument *document)
+// \a shift is where the caller's text starts inside \a json. A failure logs the
+// position in the caller's text and a masked excerpt around it: replies carry
+// passwords and tokens, and a cut reply must not print them.
+bool parse(const QByteArray &json, const QByteArray &callersText, int shift, QJsonDocument *document)
 {
     QJsonParseError error;
     *document = QJsonDocument::fromJson(json, &error);
     if (error.error == QJsonParseError::NoError)
         return true;
-    qWarning() << "JSON - parse error:" << error.errorString() << callersText;
+    const int position = qBound(0, error.offset - shift, callersText.size());
+    qWarning() << "JSON - parse error:" << error.errorString() << "at" << position << "of" << callersText.size()
+               << "near" << Util::maskedJsonExcerpt(callersText, position);
     return false;
 }
 
@@ -73,13 +80,13 @@ QVariant toVariant(const QByteArray &text)
 {
     QJsonDocument document;
     if (text.startsWith('[') || text.startsWith('{')) {
-        if (!parse(text, text, &document))
+        if (!parse(text, text, 0, &document))
             return QVariant();
         if (document.isObject())
             return fromJsonObject(document.object());
         return fromJsonArray(document.array());
     }
-    if (!parse('[' + text + ']', text, &document))
+    if (!parse('[' + text + ']', text, 1, &document))
         return QVariant();
     const QJsonArray array = document.array();
     if (array.isEmpty())

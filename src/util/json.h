@@ -6,7 +6,8 @@
 
 //! JSON text to Qt variants and back, with the handling every caller relies on:
 //! bare scalar texts are accepted, JSON null is an invalid variant, and parse
-//! failures are logged and reported as an invalid variant. Safe on any thread.
+//! failures are logged (the position and a masked excerpt, never the whole text)
+//! and reported as an invalid variant. Safe on any thread.
 namespace Util::JSON {
 
 //! The value the UTF-8 JSON text holds. Text that does not begin with "[" or "{"

@@ -62,6 +62,12 @@ QString stampText(const QDateTime &start)
     return start.toString(QStringLiteral("yyyyMMdd.hhmmsszzz"));
 }
 
+bool isOwnFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
 QString rotatedFileName(const QDir &folder, const QString &baseName, const QString &suffix, const QString &stamp,
                         int fileNumber)
 {
@@ -135,7 +141,10 @@ QIODevice *Logger::output()
 {
     if (m_closed)
         return nullptr;
-    if (m_device && (m_sizeLimit < 0 || m_device->pos() <= m_sizeLimit))
+    // A file the user named by its path is only ever appended to: it never
+    // rotates, and nothing of it is moved or deleted.
+    const bool ownFile = isOwnFileName(m_name);
+    if (m_device && (m_sizeLimit < 0 || m_device->pos() <= m_sizeLimit || !ownFile))
         return m_device.get();
 
     const QList<QDir> folders = directories();
@@ -144,7 +153,7 @@ QIODevice *Logger::output()
         // Past the limit: mark, close and number the file just written, in the
         // folder it was really opened in (the fallback folder included).
         finishFile(limitMarker);
-    } else if (live.exists()) {
+    } else if (live.exists() && ownFile) {
         // Left by a logger that never closed it.
         const QString target = rotatedNameFromHeader(live);
         if (target.isEmpty())
@@ -180,7 +189,7 @@ void Logger::finishFile(const char *marker)
     m_device->close();
     m_device.reset();
     const QFileInfo written(m_filePath);
-    if (written.exists())
+    if (written.exists() && isOwnFileName(m_name))
         QFile::rename(m_filePath, rotatedFileName(written.dir(), written.baseName(), written.suffix(),
                                                   stampText(m_startTime), m_fileNumber - 1));
 }

@@ -25,6 +25,11 @@ QString applicationLogName();
 QString dataLocation();
 //! The log folders in order: the local data folder, then the temporary folder.
 QList<QDir> logDirectories(const QString &prefix = QStringLiteral("kelm"));
+//! Whether a log name is a plain file name, which the logger places in its own log
+//! folder: only such files are rotated, moved or deleted. A name with a folder
+//! part (an absolute path, "../x") points at a file of the user's, which is only
+//! appended to.
+bool isOwnFileName(const QString &name);
 QString rotatedFileName(const QDir &folder, const QString &baseName, const QString &suffix, const QString &stamp,
                         int fileNumber);
 //! The numbered name a leftover live file should get, from its header; empty

@@ -23,6 +23,16 @@ bool isDecimal(const QByteArray &text)
     return true;
 }
 
+// The reply's content type, which tells how its body is masked in the log.
+QByteArray contentTypeOf(const QMap<QByteArray, QByteArray> &headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (qstricmp(it.key().constData(), "Content-Type") == 0)
+            return it.value();
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 SyncHttp::SyncHttpImpl::~SyncHttpImpl()
@@ -137,15 +147,16 @@ QMap<QByteArray, QByteArray> SyncHttp::replyHeaders() const
 QUrl SyncHttp::createUrl(const QString &path) const
 {
     if (!path.startsWith(QLatin1Char('/')))
-        qCWarning(logCategory()) << "SyncHttp::createUrl( path =" << path << ") must start with '/'";
+        qCWarning(logCategory()) << "SyncHttp::createUrl( path =" << HttpLog::path(path) << ") must start with '/'";
     QUrl url(path, QUrl::TolerantMode);
     url.setScheme(usesHttps() ? QStringLiteral("https") : QStringLiteral("http"));
     if (d->m_port != 0)
         url.setPort(d->m_port);
     url.setHost(d->m_host);
     if (!url.isValid())
-        qCWarning(logCategory()) << "SyncHttp::createUrl( path =" << path << ") invalid url:" << HttpLog::url(url);
-    qCDebug(logCategory()) << "SyncHttp::createUrl( path =" << path << ") url: " << HttpLog::url(url);
+        qCWarning(logCategory()) << "SyncHttp::createUrl( path =" << HttpLog::path(path)
+                                 << ") invalid url:" << HttpLog::url(url);
+    qCDebug(logCategory()) << "SyncHttp::createUrl( path =" << HttpLog::path(path) << ") url: " << HttpLog::url(url);
     return url;
 }
 
@@ -191,9 +202,10 @@ bool SyncHttp::finish(const char *verb, const QString &path, WrappableHttpReques
     makeRequest(request);
     result = request.replyData();
     if (result.isEmpty())
-        qCDebug(logCategory()) << verb << path << " ) no data received";
+        qCDebug(logCategory()) << verb << HttpLog::path(path) << " ) no data received";
     else
-        qCDebug(logCategory()) << verb << path << receivedText << HttpLog::body(result);
+        qCDebug(logCategory()) << verb << HttpLog::path(path) << receivedText
+                               << HttpLog::body(result, contentTypeOf(d->m_replyHeaders));
     return request.succeeded();
 }
 
@@ -201,7 +213,8 @@ bool SyncHttp::syncGet(const QString &path, QByteArray &result, const QString &a
                        const QString &contentType)
 {
     const char *verb = "SyncHttp::syncGet( path =";
-    qCDebug(logCategory()) << verb << path << ", content type:" << contentType << ", accept type:" << acceptType
+    qCDebug(logCategory()) << verb << HttpLog::path(path) << ", content type:" << contentType
+                           << ", accept type:" << acceptType
                            << ")";
     QNetworkRequest request = prepare(path);
     if (!acceptType.isEmpty())
@@ -218,7 +231,8 @@ bool SyncHttp::syncGetWithData(const QString &path, const QByteArray &data, QByt
                                const QString &contentType)
 {
     const char *verb = "SyncHttp::syncGetWithData( path =";
-    qCDebug(logCategory()) << verb << path << " ) data =" << HttpLog::body(data) << ", content type:" << contentType
+    qCDebug(logCategory()) << verb << HttpLog::path(path) << " ) data =" << HttpLog::body(data, contentType.toLatin1())
+                           << ", content type:" << contentType
                            << ")";
     QNetworkRequest request = prepare(path);
     if (!contentType.isEmpty())
@@ -233,7 +247,8 @@ bool SyncHttp::syncPost(const QString &path, const QByteArray &data, QByteArray 
                         const QString &contentType, const QString &acceptType)
 {
     const char *verb = "SyncHttp::syncPost( path =";
-    qCDebug(logCategory()) << verb << path << " ) data =" << HttpLog::body(data) << ", content type:" << contentType
+    qCDebug(logCategory()) << verb << HttpLog::path(path) << " ) data =" << HttpLog::body(data, contentType.toLatin1())
+                           << ", content type:" << contentType
                            << ", accept:" << acceptType << ")";
     const QString content = contentType.isEmpty() ? QStringLiteral("application/json") : contentType;
     const QString accept = acceptType.isEmpty() ? content : acceptType;
@@ -250,7 +265,8 @@ bool SyncHttp::syncPost(const QString &path, const QByteArray &data, QByteArray 
 bool SyncHttp::syncPut(const QString &path, const QByteArray &data, QByteArray &result, const QString &contentType)
 {
     const char *verb = "SyncHttp::syncPut( path =";
-    qCDebug(logCategory()) << verb << path << " ) data =" << HttpLog::body(data) << ", content type:" << contentType
+    qCDebug(logCategory()) << verb << HttpLog::path(path) << " ) data =" << HttpLog::body(data, contentType.toLatin1())
+                           << ", content type:" << contentType
                            << ")";
     const QByteArray content = (contentType.isEmpty() ? QStringLiteral("application/json") : contentType).toLatin1();
     QNetworkRequest request = prepare(path);
@@ -266,7 +282,7 @@ bool SyncHttp::syncPut(const QString &path, const QByteArray &data, QByteArray &
 bool SyncHttp::syncDelete(const QString &path, QByteArray &result, const QString &acceptType)
 {
     const char *verb = "SyncHttp::syncDelete( path =";
-    qCDebug(logCategory()) << verb << path << " )";
+    qCDebug(logCategory()) << verb << HttpLog::path(path) << " )";
     QNetworkRequest request = prepare(path);
     if (!acceptType.isEmpty())
         request.setRawHeader("Accept", acceptType.toLatin1());
@@ -281,7 +297,8 @@ bool SyncHttp::syncDeleteWithData(const QString &path, const QByteArray &data, Q
                                   const QString &contentType)
 {
     const char *verb = "SyncHttp::syncDeleteWithData( path =";
-    qCDebug(logCategory()) << verb << path << " ) data =" << HttpLog::body(data) << ", content type:" << contentType
+    qCDebug(logCategory()) << verb << HttpLog::path(path) << " ) data =" << HttpLog::body(data, contentType.toLatin1())
+                           << ", content type:" << contentType
                            << ")";
     QNetworkRequest request = prepare(path);
     if (!contentType.isEmpty()) {

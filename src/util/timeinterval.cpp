@@ -1,6 +1,9 @@
 #include "util/timeinterval.h"
 
+#include <QDebug>
 #include <QStringList>
+
+#include <limits>
 
 namespace {
 
@@ -23,16 +26,17 @@ void parseThree(const QString &text, QChar separator, qint32 &a, qint32 &b, qint
     }
 }
 
-void carry(qint32 &part, qint32 &larger, qint32 base)
+// Moves whole units of \a base from \a part into \a larger with floor division,
+// so a negative part borrows. 64 bits hold any carry out of int32 parts.
+void carry(qint64 &part, qint64 &larger, qint64 base)
 {
-    while (part >= base) {
-        part -= base;
-        ++larger;
-    }
-    while (part < 0) {
+    qint64 units = part / base;
+    part %= base;
+    if (part < 0) {
         part += base;
-        --larger;
+        --units;
     }
+    larger += units;
 }
 
 } // namespace
@@ -63,9 +67,23 @@ bool TimeInterval::isInvalid() const
 
 void TimeInterval::normalise()
 {
-    carry(seconds, minutes, 60);
-    carry(minutes, hours, 60);
-    carry(hours, days, 24);
+    qint64 s = seconds;
+    qint64 m = minutes;
+    qint64 h = hours;
+    qint64 d = days;
+    carry(s, m, 60);
+    carry(m, h, 60);
+    carry(h, d, 24);
+    if (d >= std::numeric_limits<qint32>::min() && d <= std::numeric_limits<qint32>::max()) {
+        seconds = qint32(s);
+        minutes = qint32(m);
+        hours = qint32(h);
+        days = qint32(d);
+        return;
+    }
+    qWarning() << "TimeInterval::normalise - interval out of range:" << years << months << days << hours << minutes
+               << seconds;
+    *this = TimeInterval();
 }
 
 bool TimeInterval::operator==(const TimeInterval &other) const

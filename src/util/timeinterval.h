@@ -21,7 +21,8 @@ public:
     QString toString() const;
     bool isInvalid() const;
     //! Brings seconds, minutes and hours into their ranges by carrying into the next
-    //! larger part; days, months and years are left as they are.
+    //! larger part; days, months and years are left as they are. A carry that would
+    //! take a part out of the int32 range warns and leaves the unset interval.
     void normalise();
 
     bool operator==(const TimeInterval &other) const;

@@ -58,8 +58,10 @@ void WrappableHttp::setTlsPolicy(const HttpTlsPolicy &policy)
 {
     m_tlsPolicy = policy;
     m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    // A list set here replaces the roots Qt would load on demand (on Linux the
+    // default list stays empty until then): start from the system's own.
     if (!policy.extraCaCertificates.isEmpty())
-        m_sslConfiguration.setCaCertificates(m_sslConfiguration.caCertificates() + policy.extraCaCertificates);
+        m_sslConfiguration.setCaCertificates(QSslConfiguration::systemCaCertificates() + policy.extraCaCertificates);
     if (!policy.verifyPeer) {
         qWarning() << "WrappableHttp: TLS certificate verification is turned off by the settings";
         m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);

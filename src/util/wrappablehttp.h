@@ -34,6 +34,8 @@ public:
     void setCredentials(const QString &user, const QString &password);
     bool ignoreSslErrors() const { return m_ignoreSslErrors; }
     void setTlsPolicy(const HttpTlsPolicy &policy);
+    //! What https requests are made with (the policy applied to Qt's defaults).
+    QSslConfiguration sslConfiguration() const { return m_sslConfiguration; }
 
     //! Requests started and not yet ended.
     int pendingCount() const;

@@ -1,13 +1,17 @@
 #include "data/clipdata.h"
 #include "recordcases.h"
+#include "support/messagelog.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Kelm;
 using Media::FrameRate;
 using Media::Timecode;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -121,6 +125,27 @@ private slots:
         QCOMPARE(clip.timecodeEnd(), Timecode(1, 0, 0, 0, k25));
     }
 
+    // Counts as large as the server may send: the end is exact (taken round the
+    // day, as every label is) instead of an overflowed product.
+    void audioTimesFromLargestCounts_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<qint64>("last");
+        QTest::newRow("48 kHz") << 48000 << qint64(8514116);
+        QTest::newRow("1 Hz") << 1 << qint64(5580699);
+    }
+    void audioTimesFromLargestCounts()
+    {
+        QFETCH(int, rate);
+        QFETCH(qint64, last);
+        ClipData clip;
+        AudioEssenceData essence = audio(1, 5);
+        essence.setSampleRate(rate);
+        essence.setSampleCount(std::numeric_limits<qint64>::max());
+        clip.audio() << essence;
+        QCOMPARE(clip.timecodeEnd().frames(), last);
+    }
+
     void filesAndSizes()
     {
         ClipData clip;
@@ -147,6 +172,10 @@ private slots:
         frames.setTimecodeEnd(Timecode(0, 0, 0, 9, k25));
         sequence.video() << frames;
         QCOMPARE(sequence.totalFilesize(), 10000);
+
+        // A size and a frame count whose product passes 64 bits saturates.
+        sequence.video()[0].fileData().setFilesize(std::numeric_limits<qint64>::max() / 2);
+        QCOMPARE(sequence.totalFilesize(), std::numeric_limits<qint64>::max());
     }
 
     void namesAndTypes()
@@ -271,6 +300,17 @@ private slots:
         essence.setTimecodeStart(Timecode(10, 0, 0, 0, FrameRate(30000, 1001, true)));
         essence.setFrameRate(k25);
         QCOMPARE(essence.timecodeStart(), Timecode(10, 0, 0, 0, k25));
+        {
+            // A frame beyond the new rate is kept as it is, not zeroed with the rest.
+            MessageLog log;
+            essence.setTimecodeStart(Timecode(10, 0, 1, 29, FrameRate(30000, 1001, false)));
+            essence.setFrameRate(k25);
+            const Timecode kept = essence.timecodeStart();
+            QCOMPARE(kept.frameRate(), k25);
+            QCOMPARE((QList<int>{kept.hours(), kept.minutes(), kept.seconds(), kept.frame()}),
+                     (QList<int>{10, 0, 1, 29}));
+            QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+        }
         essence.setTimecodeStart(Timecode(23, 59, 59, 24, k25));
         essence.setTimecodeEndFromFrameCount(2);
         QCOMPARE(essence.timecodeEnd(), Timecode(0, 0, 0, 0, k25));

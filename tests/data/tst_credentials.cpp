@@ -5,8 +5,9 @@
 
 #include "data/chunkgroupdata.h"
 #include "data/credentialsset.h"
-#include "data/secretmask.h"
+#include "data/secretfield.h"
 #include "data/storagekind.h"
+#include "util/httplogmask.h"
 #include "util/json.h"
 
 #include <QJsonDocument>
@@ -97,6 +98,15 @@ private slots:
         // A masked form read back means "unchanged", never a new secret.
         set.fromJSON(masked, c.kind, c.vendor);
         QCOMPARE(set.toJSON(c.kind, c.vendor, 0).toMap(), plain);
+
+        // The records and the HTTP log share one list of secret names: every key a
+        // group masks is on it, so the body sent to the server logs masked too.
+        for (auto it = plain.cbegin(); it != plain.cend(); ++it) {
+            if (masked.value(it.key()) != it.value())
+                QVERIFY2(HttpLog::isSecretName(it.key().toLatin1()), qPrintable(it.key()));
+        }
+        const QByteArray logged = HttpLog::body(Util::JSON::toJson(plain));
+        QVERIFY2(!logged.contains("Secret-"), logged.constData());
     }
 
     void maskHidesEmptySecrets()
@@ -320,6 +330,15 @@ private slots:
 
     void sharedStorageServers()
     {
+        // Reading one body twice gives the same record, not a second copy of its server.
+        const QVariantMap body = map(R"({"smb_share": "s", "smb_server": {"serverName": "a"}})");
+        QuillmereCredentials once;
+        once.fromJSON(body);
+        QuillmereCredentials twice = once;
+        twice.fromJSON(body);
+        QCOMPARE(twice.servers.size(), 1);
+        QVERIFY(twice == once);
+
         QuillmereCredentials c;
         c.fromJSON(map(R"({"smb_server": {"interfaces": [{"address": "10.0.0.1", "mask": 24}]}})"));
         QVERIFY(c.servers.isEmpty());
@@ -344,9 +363,11 @@ private slots:
     {
         QuillmereCredentials c;
         TestSupport::MessageLog log;
-        c.fromJSON(map(R"({"bitbucket": {"hostname": "h", "type": "t"}})"));
+        c.fromJSON(map(R"({"bitbucket": {"hostname": "h", "type": "t", "secret_key": "hunter2"}})"));
         QCOMPARE(c.bitBucket.bucket().hostname, QStringLiteral("h"));
         QVERIFY(log.contains(QtDebugMsg, QStringLiteral("\"hostname\": \"h\"")));
+        // The server's map is printed through the one mask.
+        QVERIFY(!log.contains(QStringLiteral("hunter2")));
         QVERIFY(!c.toJSON().toMap().contains("bitbucket"));
         QVERIFY(!c.toJSON().toMap().contains("bitbucket_hash"));
 

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <climits>
+
 using namespace Kelm;
 
 namespace {
@@ -157,6 +159,21 @@ private slots:
         QCOMPARE(alone.size(), 1);
         QCOMPARE(alone[0].cell().row, 0);
         QCOMPARE(alone[0].cell().column, 0);
+    }
+
+    // Group cells at the last int column, as a server may send them: the search
+    // for a free cell goes on from the row's first column instead of overflowing.
+    void layoutAtTheLastColumn()
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^group:"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^group:"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^group:"));
+        const auto groups = CustomMetaDataUIGroupData::fieldsByGroup(
+            {field("x", 0, 0, 0)}, {group(1, 3, INT_MAX), group(2, 3, INT_MAX), group(3, 3, INT_MAX)});
+        QCOMPARE(groups.size(), 4);
+        const QList<QPair<int, int>> cells{{3, INT_MAX}, {3, 0}, {3, 1}, {3, 2}};
+        for (int i = 0; i < cells.size(); ++i)
+            QCOMPARE(qMakePair(groups[i].cell().row, groups[i].cell().column), cells[i]);
     }
 
     void templateSettings()

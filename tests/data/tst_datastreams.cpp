@@ -431,6 +431,28 @@ private slots:
         QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("refused list count")), qPrintable(log.warningText()));
     }
 
+    // A restore item's timecode from a peer holding fields no timecode can hold
+    // fails the read instead of reaching the frame count and its texts.
+    void restoreItemWithImpossibleTimecode()
+    {
+        const RestoreItem item = sampleItem();
+        QByteArray bytes = bytesOf(item);
+        const int at = bytesOf(item.id).size() + 4 * 4 + bytesOf(item.name).size();
+        {
+            QDataStream patch(&bytes, QIODevice::ReadWrite);
+            patch.device()->seek(at);
+            patch << qint32(0x7fffffff);
+        }
+        TestSupport::MessageLog log;
+        QDataStream in(bytes);
+        RestoreItem back;
+        in >> back;
+        QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+        QCOMPARE(back.start, Media::Timecode());
+        QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("Timecode: refused out-of-range value from stream:")),
+                 qPrintable(log.warningText()));
+    }
+
     void serverDescriptionCutInsideThirdInterface()
     {
         Util::ServerInfo info;

@@ -86,6 +86,14 @@ private slots:
         QTest::newRow("in time junk kept") << QByteArray(R"({"in_time": "10:00:00:00"})") << "in"
                                            << QVariant("01:00:00:00:25/1") << -1
                                            << "readTimecode - ignoring unreadable";
+        // Fields out of range would be zeroed by the constructor, or kept as a label
+        // that does not exist; either way the server's value would be overwritten.
+        QTest::newRow("in time minute 61 kept") << QByteArray(R"({"in_time": "10:61:00:00:25/1"})") << "in"
+                                                << QVariant("01:00:00:00:25/1") << -1
+                                                << "readTimecode - ignoring unreadable";
+        QTest::newRow("in time frame 25 kept") << QByteArray(R"({"in_time": "10:00:00:25:25/1"})") << "in"
+                                               << QVariant("01:00:00:00:25/1") << -1
+                                               << "readTimecode - ignoring unreadable";
         QTest::newRow("rating unclamped") << QByteArray(R"({"rating": 9})") << "rating" << QVariant(9) << 8 << QString();
         QTest::newRow("rating null") << QByteArray(R"({"rating": null})") << "rating" << QVariant(3) << -1 << QString();
         QTest::newRow("rating junk") << QByteArray(R"({"rating": "many"})") << "rating" << QVariant(3) << -1 << QString();
@@ -137,6 +145,18 @@ private slots:
                                                        : QVariant(entry.uuid());
         QCOMPARE(actual, value);
         QCOMPARE(entry.modifiedFields(), field < 0 ? QSet<int>() : QSet<int>{field});
+    }
+
+    // A body the server sends with a null custom value of a typed field reads,
+    // and the null is never written back (least of all typed "std::nullptr_t").
+    void nullCustomValue()
+    {
+        LogEntryData entry;
+        QVERIFY(entry.fromJSON(map(R"({"log_entry_id": 3, "custom": {"take": null, "mood": "calm", "tint": null},
+                                        "customtypes": {"take": "int", "mood": "QString", "tint": "QColor"}})")));
+        const QVariantMap written = entry.toJSON(0).toMap();
+        QCOMPARE(written.value("custom").toMap(), (QVariantMap{{"mood", "calm"}}));
+        QCOMPARE(written.value("customtypes").toMap(), (QVariantMap{{"mood", "QString"}}));
     }
 
     void setters()

@@ -4,7 +4,7 @@
 #include "../support/messagelog.h"
 
 #include "data/mediaspacedata.h"
-#include "data/secretmask.h"
+#include "data/secretfield.h"
 #include "data/storagekind.h"
 
 #include <QJsonDocument>

@@ -4,8 +4,12 @@
 
 #include "recordcases.h"
 #include "recordcases_storage.h"
+#include "support/messagelog.h"
+
+#include "media/timecode.h"
 
 #include <QRegularExpression>
+#include <QUuid>
 #include <QSet>
 #include <QTest>
 
@@ -129,7 +133,54 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("body is not an object"));
             QVERIFY(!record->fromJSON(wrong));
         }
+        // An error reply is an object too, but no record: read as one it would
+        // reset every field its reader resets.
+        for (const QByteArray &reply : {QByteArray(R"({"error": "no such record"})"),
+                                        QByteArray(R"({"error": {"code": 404}, "message": "not found", "status": 404})")}) {
+            TestSupport::MessageLog log;
+            QVERIFY(!record->fromJSON(RecordCases::parse(reply)));
+            QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("body is an error reply")), qPrintable(log.warningText()));
+        }
         QCOMPARE(wire(record->toJSON(0)), before);
+    }
+
+    // A uuid or timecode text that does not parse is not taken and not marked: it
+    // reads as if the key were missing, or leaves the value as it was, but never
+    // becomes a value of its own that an update would send over the server's.
+    void unreadableValuesChangeNothing_data() { addRows(); }
+    void unreadableValuesChangeNothing()
+    {
+        QFETCH(int, index);
+        const Case &c = m_cases.at(index);
+        auto full = c.make();
+        QVERIFY(full->fromJSON(RecordCases::parse(c.body)));
+        full->clearModified();
+        const QJsonObject written = wire(full->toJSON(0));
+        int checked = 0;
+        for (const QString &key : written.keys()) {
+            const QString text = written.value(key).toString();
+            QStringList junk;
+            const bool uuidKey = key.contains(QLatin1String("uuid")) || key == QLatin1String("recording_id");
+            if (uuidKey && !QUuid(text).isNull())
+                junk = QStringList{QStringLiteral("not-a-uuid"), QStringLiteral("{12345678-1234}")};
+            else if (Media::Timecode::fromString(text, Media::Timecode::FormatWithRate, Media::FrameRate()).isValid())
+                junk = QStringList{QStringLiteral("10:61:00:00:25/1"), QStringLiteral("10:00:00:25:25/1")};
+            for (const QString &bad : qAsConst(junk)) {
+                auto untouched = c.copy(*full);
+                QVERIFY(untouched->fromJSON(QVariantMap{{QStringLiteral("unrelated"), 1}}));
+                auto record = c.copy(*full);
+                TestSupport::MessageLog log;
+                record->fromJSON(QVariantMap{{QStringLiteral("unrelated"), 1}, {key, bad}});
+                const QJsonValue value = wire(record->toJSON(0)).value(key);
+                QVERIFY2(value == written.value(key) || value == wire(untouched->toJSON(0)).value(key),
+                         qPrintable(QStringLiteral("%1 = %2").arg(key, bad)));
+                QVERIFY2(record->modifiedFields() == untouched->modifiedFields(),
+                         qPrintable(QStringLiteral("%1 = %2 marked").arg(key, bad)));
+                ++checked;
+            }
+        }
+        if (checked == 0)
+            QSKIP("the record has no uuid or timecode of its own");
     }
 };
 

@@ -56,6 +56,24 @@ private slots:
         QVERIFY(back.isEmpty());
     }
 
+    // A padding or counter from the server at the ends of the int range: the
+    // rendered name stays a name (no gigabytes of zeros), the counter never wraps.
+    void extremesFromServer()
+    {
+        StringToken counter;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^StringToken::fromJSON - padding 2000000000 cut to 255"));
+        QVERIFY(counter.fromJSON(QVariantMap{{"type", "auto_increment"}, {"start", 1}, {"counter", 2147483647},
+                                             {"padding", 2000000000}}));
+        QCOMPARE(counter.padding(), StringToken::maxPadding);
+        QCOMPARE(counter.text(), QString("2147483647").rightJustified(255, '0'));
+        counter.increment();
+        QCOMPARE(counter.counter(), 2147483647);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^StringToken::numberToken - padding"));
+        QCOMPARE(StringToken::numberToken(0, 9, 1 << 30, 0).padding(), StringToken::maxPadding);
+        QCOMPARE(StringToken::autoIncrementToken(1, 255).text().size(), 255);
+    }
+
     void json()
     {
         QCOMPARE(StringToken().toJSON().toMap(), (QVariantMap{{"type", "invalid"}}));

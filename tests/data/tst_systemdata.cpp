@@ -1,7 +1,9 @@
 #include "data/systemdata.h"
+#include "support/messagelog.h"
 #include "util/cronconfig.h"
 
 #include <QColor>
+#include <QJsonDocument>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTest>
@@ -10,6 +12,7 @@
 
 using Kelm::CustomSystemData;
 using Kelm::SystemData;
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -80,8 +83,27 @@ private slots:
         QTest::newRow("map typed QVariantMap") << body(QVariantMap{{"k", 1}}, "QVariantMap") << true << true
                                                << QVariant(QString()) << QString();
         QTest::newRow("int from text") << body("12", "int") << true << true << QVariant(12) << QString();
-        QTest::newRow("int from junk") << body(QVariantList{1}, "int") << false << true << QVariant(QVariantList{1})
+        // A value that does not convert is neither stored nor marked: the next
+        // update would send it back to the server changed.
+        QTest::newRow("int from junk") << body(QVariantList{1}, "int") << false << false << QVariant()
                                        << "customFromJSON failed to convert: QVariant(QVariantList, (QVariant(int, 1))) to type: int";
+        QTest::newRow("int from word") << body("abc", "int") << false << false << QVariant()
+                                       << "customFromJSON failed to convert: QVariant(QString, \"abc\") to type: int";
+        QTest::newRow("colour from word") << body("reddish", "QColor") << false << false << QVariant()
+                                          << "customFromJSON failed to convert: QVariant(QString, \"reddish\") to type: QColor";
+        QTest::newRow("rectangle of three") << body("1,2,3", "QRect") << false << false << QVariant()
+                                            << "customFromJSON failed to convert: QVariant(QString, \"1,2,3\") to type: QRect";
+        QTest::newRow("colour") << body("#0a0b0c", "QColor") << true << true << QVariant(QColor(10, 11, 12)) << QString();
+        QTest::newRow("rectangle") << body("1, 2, 3, 4", "QRect") << true << true << QVariant(QRect(1, 2, 3, 4))
+                                   << QString();
+        // JSON null, as the JSON helpers and as Qt's own JSON classes give it: no
+        // value of any type, held as a null variant.
+        QTest::newRow("null int") << body(QVariant(), "int") << true << true << QVariant() << QString();
+        QTest::newRow("null colour") << body(QVariant::fromValue(nullptr), "QColor") << true << true << QVariant()
+                                     << QString();
+        QTest::newRow("null untyped") << body(QVariant::fromValue(nullptr), QString()) << true << true << QVariant()
+                                      << QString();
+        QTest::newRow("empty int") << body("", "int") << true << true << QVariant() << QString();
         QTest::newRow("url") << body("http://h/a b", "QUrl") << true << true
                              << QVariant(QUrl("http://h/a b", QUrl::TolerantMode)) << QString();
     }
@@ -96,16 +118,18 @@ private slots:
 
         Probe probe;
         probe.custom().insert("keep", 1);
-        if (!warning.isEmpty()) {
-            if (warning.contains("failed to convert"))
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("convertCustomValue"));
-            QTest::ignoreMessage(QtWarningMsg, warning.toUtf8());
-        }
+        MessageLog log;
         QCOMPARE(probe.customFromJSON(json), ok);
+        // The variant's own conversion may add a warning of its own before ours.
+        const QStringList warnings = log.warnings().filter(QRegularExpression("^(?!CustomSystemData::convertCustomValue)"));
+        QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
         QCOMPARE(probe.isCustomModified("a"), marked);
         QCOMPARE(probe.customValue("a"), stored);
         QCOMPARE(probe.customValue("keep"), QVariant(1));
         QVERIFY(!probe.isCustomModified("keep"));
+        // Nothing read is ever written back typed as JSON null.
+        const QByteArray written = QJsonDocument::fromVariant(probe.toJSON(0)).toJson();
+        QVERIFY2(!written.contains("nullptr"), written.constData());
     }
 
     void customWrite()

@@ -126,6 +126,60 @@ private slots:
         QCOMPARE(SQL::Capture::clipIdsForChain(merged.captureID()), (QList<int>{1, 5, 2}));
     }
 
+    // A capture recorded in two parts (two chunk groups): merging all its clips
+    // removes both groups and the capture.
+    void allClipsOfACaptureWithTwoChunkGroups()
+    {
+        QVERIFY(MariaDbServer::exec(QStringList{
+            QStringLiteral("INSERT INTO quillmere.clips ( clip_id, asset_id ) VALUES (6, 16), (7, 17)"),
+            QStringLiteral("INSERT INTO quillmere.chains VALUES (3, 'projC', 'tapeC', '{11111111-0000-0000-0000-000000000003}')"),
+            QStringLiteral("INSERT INTO quillmere.chunk_groups VALUES (30, 'camC', '30000000-0000-0000-0000-000000000000'), "
+                           "(31, 'camC', '31000000-0000-0000-0000-000000000000')"),
+            QStringLiteral("INSERT INTO quillmere.link_chains_groups VALUES (3, 30), (3, 31)"),
+            QStringLiteral("INSERT INTO quillmere.link_chunk_groups_files VALUES (30, 6, 0), (31, 7, 0)"),
+            QStringLiteral("INSERT INTO quillmere.logging ( chain_id, source ) VALUES (3, 'user')")}));
+        const Kelm::CaptureData merged = SQL::Capture::mergeClipsIntoCapture({clip(6, 3, 30), clip(7, 3, 31)});
+        QVERIFY(merged.captureID() > 3);
+        QCOMPARE(SQL::Capture::clipIdsForChain(merged.captureID()), (QList<int>{6, 7}));
+        QCOMPARE(SQL::Logging::logEntryCount(merged.captureID(), 0), 1);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.chains WHERE chain_id = 3")).toInt(), 0);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.chunk_groups WHERE chunk_group_id "
+                                                      "IN (30, 31)"))
+                     .toInt(),
+                 0);
+    }
+
+    // A detach that waits too long for a row another session holds fails, but
+    // leaves the transaction open: the merge must fail whole, not commit the clip
+    // into two captures and report success.
+    void failedDetachChangesNothing()
+    {
+        const QString before = snapshot();
+        QSqlDatabase holder = MariaDbServer::openSide(QStringLiteral("holder"));
+        QSqlQuery(holder).exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        QVERIFY(holder.transaction());
+        QSqlQuery lock(holder);
+        // Read committed: the one row is locked, no gaps, so only the detach waits.
+        QVERIFY(lock.exec(QStringLiteral("SELECT * FROM quillmere.link_chunk_groups_files WHERE chunk_group_id = 20 AND "
+                                         "clip_id = 2 FOR UPDATE")));
+        struct Release
+        {
+            QSqlDatabase &db;
+            ~Release()
+            {
+                db.rollback();
+                DatabaseUtil::executeUpdate(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"), QString());
+            }
+        } release{holder};
+        QVERIFY(DatabaseUtil::executeUpdate(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"), QString()));
+        DatabaseTest::LogCapture log;
+        const Kelm::CaptureData merged = SQL::Capture::mergeClipsIntoCapture({clip(2, 2, 20), clip(1, 1, 10)});
+        holder.rollback();
+        QCOMPARE(merged.captureID(), -1);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(log.contains(QStringLiteral("removeClipFromCapture - failed to remove")));
+    }
+
     // A failure in the middle (a clip that does not exist breaks the foreign key
     // after the detaching, the new chain and the first attachment) leaves
     // everything as it was.

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -42,6 +43,34 @@ bool storeRaw(const QString &user, const QString &key, const QByteArray &bytes)
     q.addBindValue(key);
     return q.exec();
 }
+
+// How many values a user has stored.
+int rowCount(const QString &user)
+{
+    return MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.settings_values v JOIN settings.users u "
+                                                "ON u.user_id = v.user_id WHERE u.user = '%1'")
+                                     .arg(user))
+        .toInt();
+}
+
+// Another session holding every row of the value table until released, so that
+// the next write of a store waits for it.
+class RowsHeld
+{
+public:
+    RowsHeld() : m_db(MariaDbServer::openSide(QStringLiteral("holder")))
+    {
+        m_held = m_db.transaction()
+            && QSqlQuery(m_db).exec(QStringLiteral("SELECT * FROM settings.settings_values FOR UPDATE"));
+    }
+    ~RowsHeld() { release(); }
+    bool isHeld() const { return m_held; }
+    void release() { m_db.rollback(); }
+
+private:
+    QSqlDatabase m_db;
+    bool m_held = false;
+};
 
 // A store with the user installed, as the settings service installs it.
 std::unique_ptr<SettingsStore> openStore(const QString &user, int intervalMs = 3600000)
@@ -302,15 +331,8 @@ private slots:
         store->setValue(user, key, 1);
         store->sync();
         // Another session holds the row, so the next write waits for it.
-        QSqlDatabase holder = MariaDbServer::openSide(QStringLiteral("holder"));
-        QVERIFY(holder.transaction());
-        QSqlQuery lock(holder);
-        QVERIFY(lock.exec(QStringLiteral("SELECT * FROM settings.settings_values FOR UPDATE")));
-        struct Release
-        {
-            QSqlDatabase &db;
-            ~Release() { db.rollback(); }
-        } release{holder};
+        RowsHeld holder;
+        QVERIFY(holder.isHeld());
         store->setValue(user, key, 2);
         QThread *syncing = QThread::create([&] { store->sync(); });
         syncing->start();
@@ -329,7 +351,7 @@ private slots:
         }
         QVERIFY2(slowest < 200, qPrintable(QStringLiteral("slowest read took %1 ms").arg(slowest)));
         QVERIFY(syncing->isRunning());
-        holder.rollback();
+        holder.release();
         QVERIFY(syncing->wait(30000));
         delete syncing;
         store->sync();
@@ -345,6 +367,107 @@ private slots:
         store->setValue(user, QStringLiteral("t/k"), 11);
         QTRY_COMPARE_WITH_TIMEOUT(storedBytes(user, QStringLiteral("t/k")), QByteArray("11"), 10000);
         store->shutdown();
+    }
+
+    // A key the other workstation removed is written again, not "updated" into
+    // nothing: the value must not be lost without a word.
+    void keyRemovedElsewhereIsWrittenAgain()
+    {
+        const QString user = QStringLiteral("removed-elsewhere");
+        const QString key = QStringLiteral("r/k");
+        auto first = openStore(user);
+        first->setValue(user, key, 1);
+        first->sync();
+        auto second = openStore(user);
+        QCOMPARE(second->value(user, key), QVariant(1));
+        first->remove(user, key);
+        first->sync();
+        QVERIFY(storedBytes(user, key).isNull());
+        second->setValue(user, key, 2);
+        second->sync();
+        QCOMPARE(storedBytes(user, key), QByteArray("2"));
+        // The other way round: a key that appeared elsewhere meanwhile is updated.
+        auto third = openStore(user);
+        third->setValue(user, QStringLiteral("r/new"), 3);
+        second->setValue(user, QStringLiteral("r/new"), 4);
+        third->sync();
+        second->sync();
+        QCOMPARE(storedBytes(user, QStringLiteral("r/new")), QByteArray("4"));
+        QCOMPARE(rowCount(user), 2);
+        for (auto *store : {first.get(), second.get(), third.get()})
+            store->shutdown();
+    }
+
+    // A key set again while the pass deletes its row keeps its new value.
+    void keySetAgainWhileItsRowIsDeleted()
+    {
+        const QString user = QStringLiteral("revived");
+        const QString key = QStringLiteral("v/k");
+        auto store = openStore(user);
+        store->setValue(user, key, 1);
+        store->sync();
+        RowsHeld holder;
+        QVERIFY(holder.isHeld());
+        store->remove(user, key);
+        // The delete waits for the row until the server gives up; before it tries
+        // again, the key is set anew and the row let go.
+        QSemaphore setAgain;
+        QSemaphore released;
+        DatabaseTest::sleeps().onSleep = [&](int) {
+            {
+                QMutexLocker locker(&DatabaseTest::sleeps().lock);
+                DatabaseTest::sleeps().onSleep = nullptr;
+            }
+            store->setValue(user, key, 2);
+            setAgain.release();
+            released.tryAcquire(1, 30000);
+        };
+        QThread *deleting = QThread::create([&] { store->sync(); });
+        deleting->start();
+        QVERIFY(setAgain.tryAcquire(1, 30000));
+        holder.release();
+        released.release();
+        QVERIFY(deleting->wait(30000));
+        delete deleting;
+        QVERIFY(storedBytes(user, key).isNull());
+        store->sync();
+        QCOMPARE(storedBytes(user, key), QByteArray("2"));
+        store->shutdown();
+    }
+
+    // setUser with the server away returns after one attempt, without retry
+    // pauses; the store answers from its cache and a later pass catches up.
+    void setUserWithTheServerAway()
+    {
+        const QString user = QStringLiteral("away");
+        QVERIFY(storeRaw(user, QStringLiteral("a/stored"), QByteArray("5")));
+        QVERIFY(MariaDbServer::halt());
+        struct Resume
+        {
+            bool done = false;
+            ~Resume()
+            {
+                if (!done)
+                    MariaDbServer::resume();
+            }
+        } resume;
+        DatabaseTest::sleeps().take();
+        DatabaseTest::LogCapture log;
+        SettingsStore store(3600000);
+        store.setUser(user);
+        QCOMPARE(DatabaseTest::sleeps().take(), QList<int>());
+        QVERIFY(log.contains(QStringLiteral("the settings database cannot be reached")));
+        store.setValue(user, QStringLiteral("a/new"), 6);
+        QCOMPARE(store.value(user, QStringLiteral("a/new")), QVariant(6));
+        QVERIFY(!store.value(user, QStringLiteral("a/stored")).isValid());
+
+        QVERIFY(MariaDbServer::resume());
+        resume.done = true;
+        store.sync();
+        QCOMPARE(store.value(user, QStringLiteral("a/stored")), QVariant(5));
+        QCOMPARE(store.value(user, QStringLiteral("a/new")), QVariant(6));
+        QCOMPARE(storedBytes(user, QStringLiteral("a/new")), QByteArray("6"));
+        store.shutdown();
     }
 
     // Two workstations of one user on one server.
@@ -385,11 +508,7 @@ private slots:
         QVERIFY(b->wait(60000));
         delete a;
         delete b;
-        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.settings_values v JOIN "
-                                                      "settings.users u ON u.user_id = v.user_id WHERE u.user = '%1'")
-                                           .arg(user))
-                     .toInt(),
-                 42);
+        QCOMPARE(rowCount(user), 42);
         first->shutdown();
         second->shutdown();
     }

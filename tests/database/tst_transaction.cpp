@@ -63,20 +63,45 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("Trying to commit an invalid transaction!")));
     }
 
-    void secondTransactionOnOneThreadIsRefused()
+    // An accessor that opens its own transaction inside the caller's joins it:
+    // its statements belong to the caller's, which alone commits.
+    void innerTransactionJoinsTheOuter()
     {
-        Transaction outer(q);
-        QVERIFY(outer.isValid());
-        QVERIFY(addTag(QStringLiteral("outer")));
         {
-            Transaction inner(q);
-            QVERIFY(!inner.isValid());
-            DatabaseTest::LogCapture log;
-            QVERIFY(!inner.commit());
-            QVERIFY(log.contains(QStringLiteral("Trying to commit an invalid transaction!")));
+            Transaction outer(q);
+            QVERIFY(outer.isValid());
+            QVERIFY(addTag(QStringLiteral("outer")));
+            {
+                Transaction inner(q);
+                QVERIFY(inner.isValid());
+                QVERIFY(addTag(QStringLiteral("inner")));
+                QVERIFY(inner.commit());
+            }
+            // Nothing is visible to others before the outer commit.
+            QCOMPARE(tagCount(), 0);
+            QVERIFY(outer.commit());
         }
-        // The refused inner scope neither committed nor rolled back the outer one.
-        QVERIFY(outer.commit());
+        QCOMPARE(tagCount(), 2);
+    }
+
+    // An inner scope that ends without its commit (its work failed) fails the
+    // whole: the caller's commit rolls everything back and says so.
+    void innerFailureFailsTheOuter()
+    {
+        DatabaseTest::LogCapture log;
+        {
+            Transaction outer(q);
+            QVERIFY(addTag(QStringLiteral("outer")));
+            {
+                Transaction inner(q);
+                QVERIFY(addTag(QStringLiteral("inner")));
+            }
+            QVERIFY(!addTag(QStringLiteral("after")));
+            QVERIFY(!outer.commit());
+        }
+        QCOMPARE(tagCount(), 0);
+        QVERIFY(log.contains(QStringLiteral("the transaction failed and was rolled back")));
+        QVERIFY(addTag(QStringLiteral("later")));
         QCOMPARE(tagCount(), 1);
     }
 

@@ -51,11 +51,11 @@ void TestBandPool::smallAreasStayOnOneThread_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("bands");
     QTest::newRow("64 x 16: one band") << 64 << 16 << 1;
-    QTest::newRow("720 x 90: one band") << 720 << 90 << 1;
-    QTest::newRow("720 x 576: all four") << 720 << 576 << 4;
+    QTest::newRow("720 x 576: one band") << 720 << 576 << 1;
+    QTest::newRow("1280 x 720: three of eight") << 1280 << 720 << 3;
     QTest::newRow("1920 x 1080: all eight") << 1920 << 1080 << 8;
     QTest::newRow("3840 x 2160: all sixteen") << 3840 << 2160 << 16;
-    QTest::newRow("3840 x 32: one band") << 3840 << 32 << 1;
+    QTest::newRow("3840 x 64: one band") << 3840 << 64 << 1;
 }
 
 void TestBandPool::smallAreasStayOnOneThread()
@@ -65,6 +65,7 @@ void TestBandPool::smallAreasStayOnOneThread()
     QFETCH(int, height);
     QFETCH(int, bands);
     QCOMPARE(BandPool::areaBandCount(width, height), bands);
+    QCOMPARE(BandPool::worthThreads(qint64(width) * height), bands > 1);
     QCOMPARE(BandPool::limitBands(8, 0), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -243,6 +244,13 @@ void TestEncodingRegistry::streamReading_data()
                                      << "unknown encoding from stream";
     QTest::newRow("null silently") << streamed(0, FrameGeometry()) << 0 << FrameGeometry() << QString();
     QTest::newRow("truncated") << QByteArray::fromHex("0000") << 0 << FrameGeometry() << QString();
+    // A peer's geometry must describe an area inside its frame before anything sizes by it.
+    QTest::newRow("area wider than an int")
+        << streamed(1400, FrameGeometry(FrameSize(16, 16), INT_MIN, INT_MAX, 0, 16)) << 0 << FrameGeometry()
+        << "FrameGeometry: refused active area from stream: 16 16 -2147483648 2147483647 0 16";
+    QTest::newRow("area outside the frame")
+        << streamed(1400, FrameGeometry(FrameSize(720, 480), 0, 720, 16, 496)) << 0 << FrameGeometry()
+        << "FrameGeometry: refused active area from stream: 720 480 0 720 16 496";
 }
 
 void TestEncodingRegistry::streamReading()

@@ -2,6 +2,7 @@
 #include "support/messagelog.h"
 
 #include <QDataStream>
+#include <climits>
 #include <QTest>
 
 using Media::FrameGeometry;
@@ -39,6 +40,9 @@ private slots:
     void frameSizeStream();
     void geometry();
     void geometryStream();
+    void refusedGeometryStream_data();
+    void refusedGeometryStream();
+    void activeSizeBeyondInt();
     void debugForms();
 };
 
@@ -181,6 +185,48 @@ void TestFrameGeometry::geometryStream()
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << FrameGeometry::withTopLines(FrameSize(720, 576), 32);
     QCOMPARE(bytes.toHex(), QByteArray("000002d0" "00000260" "00000000" "000002d0" "00000020" "00000260"));
+}
+
+void TestFrameGeometry::refusedGeometryStream_data()
+{
+    QTest::addColumn<FrameGeometry>("geometry");
+    QTest::newRow("wider than an int") << FrameGeometry(FrameSize(16, 16), INT_MIN, INT_MAX, 0, 16);
+    QTest::newRow("taller than the frame") << FrameGeometry(FrameSize(720, 480), 0, 720, 16, 496);
+    QTest::newRow("right before left") << FrameGeometry(FrameSize(16, 16), 8, 4, 0, 16);
+    QTest::newRow("negative top") << FrameGeometry(FrameSize(16, 16), 0, 16, -1, 15);
+    QTest::newRow("area without a frame") << FrameGeometry(FrameSize(), 0, 5, 0, 5);
+}
+
+void TestFrameGeometry::refusedGeometryStream()
+{
+    QFETCH(FrameGeometry, geometry);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << geometry;
+    }
+    MessageLog log;
+    QDataStream in(bytes);
+    FrameGeometry back = FrameGeometry::fromSize(1, 1);
+    in >> back;
+    QCOMPARE(back, FrameGeometry());
+    QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().startsWith("FrameGeometry: refused active area from stream:"),
+             qPrintable(log.warningText()));
+}
+
+// A geometry built in the program (not read) may still hold any bounds: its
+// active size is computed without overflow and refused when it is no size.
+void TestFrameGeometry::activeSizeBeyondInt()
+{
+    MessageLog log;
+    QCOMPARE(FrameGeometry(FrameSize(16, 16), INT_MIN, INT_MAX, 0, 16).activeSize(), FrameSize());
+    QCOMPARE(FrameGeometry(FrameSize(16, 16), 0, 16, INT_MIN + 5, 10).activeSize(), FrameSize());
+    QCOMPARE(log.warnings().size(), 2);
+    QVERIFY2(log.warnings().first().startsWith("FrameGeometry::activeSize: active area out of range:"),
+             qPrintable(log.warningText()));
+    QCOMPARE(FrameGeometry(FrameSize(16, 16), -4, 12, 2, 18).activeSize(), FrameSize(16, 16));
 }
 
 void TestFrameGeometry::debugForms()

@@ -29,6 +29,7 @@ private slots:
     void constructorsRefuseGeometries_data();
     void constructorsRefuseGeometries();
     void allocationFailureGivesTheNullPicture();
+    void sixteenBitPlanesStartOnEvenBytes();
     void codecLayout();
     void planeLines();
     void planeFieldCopyStaysInsideTheSource();
@@ -238,6 +239,22 @@ void TestPicture::allocationFailureGivesTheNullPicture()
     const OwnedPicture p(PackingYuv420p, 1, 0, FrameGeometry::fromSize(64, 128), ColorTable());
     QVERIFY(p.isNull());
     QVERIFY(p.wholeBuffer().isNull());
+}
+
+void TestPicture::sixteenBitPlanesStartOnEvenBytes()
+{
+    // The kernels read 10-bit samples as 16-bit words: an odd stride or an odd
+    // start (a frame at an odd offset in a file buffer) is refused.
+    const Mem::BlockPtr block = Mem::Section::allocate(3 * 16 * 4 + 2);
+    const Mem::Section m = Mem::Section::whole(block);
+    const FrameGeometry g = FrameGeometry::fromSize(8, 4);
+    QVERIFY(!Picture(PackingYuv444p10, 1, 0, g, m.mid(0, 64), 16, m.mid(64, 64), 16, m.mid(128, 64), 16).isNull());
+    QTest::ignoreMessage(QtWarningMsg, "Media::Picture: 16-bit plane 1 not on 2-byte boundaries");
+    QVERIFY(Picture(PackingYuv444p10, 1, 0, g, m.mid(0, 64), 16, m.mid(65, 64), 16, m.mid(130, 64), 16).isNull());
+    QTest::ignoreMessage(QtWarningMsg, "Media::Picture: 16-bit plane 0 not on 2-byte boundaries");
+    QVERIFY(Picture(PackingYuv422p10, 1, 0, g, m.mid(0, 68), 17, m.mid(68, 32), 8, m.mid(100, 32), 8).isNull());
+    // 8-bit planes start anywhere.
+    QVERIFY(!Picture(PackingYuv444p, 1, 0, g, m.mid(1, 32), 8, m.mid(33, 32), 8, m.mid(65, 32), 8).isNull());
 }
 
 void TestPicture::codecLayout()

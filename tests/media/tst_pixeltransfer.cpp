@@ -90,6 +90,8 @@ private slots:
     void oddWidthPacked422FillsEveryColumn();
     void everyVectorLevelGivesTheScalarPixels_data();
     void everyVectorLevelGivesTheScalarPixels();
+    void tenBitTo8BitKeepsTheHighBits_data();
+    void tenBitTo8BitKeepsTheHighBits();
 };
 
 void TestPixelTransfer::rgbMatrixAgainstSwscale_data()
@@ -480,6 +482,16 @@ void TestPixelTransfer::paletteAndMono()
     QCOMPARE(int(out.py()[2]), 0);
     QCOMPARE(int(out.pu()[2]), 0);
     QCOMPARE(int(out.pv()[2]), 0);
+    // A short palette under a whole picture: the first pixel is named, the
+    // rest counted, instead of three lines a pixel.
+    const QByteArray many(64 * 16, '\x09');
+    Planes444 big(64, 16);
+    for (int i = 0; i < 3; ++i)
+        QTest::ignoreMessage(QtWarningMsg, "no palette entry for: 9");
+    QTest::ignoreMessage(QtWarningMsg, "no palette entry for 1023 more pixels");
+    paletteToYuv444p(64, 16, reinterpret_cast<const uint8_t *>(many.constData()), 64, table, big.py(), big.pu(),
+                     big.pv());
+    QCOMPARE(int(big.py()[64 * 16 - 1]), 0);
 
     // One byte 0x80 is eight pixels: a set bit is black, a clear bit white.
     const uint8_t bits[2] = {0x80, 0x01};
@@ -693,6 +705,47 @@ void TestPixelTransfer::everyVectorLevelGivesTheScalarPixels()
             }
         QVERIFY2(ours == expected, qPrintable(QStringLiteral("width %1").arg(w)));
     }
+}
+
+void TestPixelTransfer::tenBitTo8BitKeepsTheHighBits_data()
+{
+    QTest::addColumn<bool>("subsampled");
+    QTest::addColumn<int>("width");
+    for (int w : {1, 37, 64, 77}) {
+        QTest::addRow("yuv422p10, %d wide", w) << true << w;
+        QTest::addRow("yuv444p10, %d wide", w) << false << w;
+    }
+}
+
+void TestPixelTransfer::tenBitTo8BitKeepsTheHighBits()
+{
+    // Each 16-bit sample gives (sample >> 2) & 255, whatever its top bits hold;
+    // 4:2:2 chroma is doubled, an odd width's last pixel taking the last sample.
+    QFETCH(bool, subsampled);
+    QFETCH(int, width);
+    const int h = 3, cw = subsampled ? width / 2 : width;
+    std::mt19937 rng{unsigned(width)};
+    QVector<uint16_t> y(width * h), u(qMax(1, cw) * h), v(u.size());
+    for (QVector<uint16_t> *plane : {&y, &u, &v})
+        for (uint16_t &sample : *plane)
+            sample = uint16_t(rng());
+    Planes444 out(width, h);
+    const PlanarSource src{reinterpret_cast<const uint8_t *>(y.constData()), reinterpret_cast<const uint8_t *>(u.constData()),
+                           reinterpret_cast<const uint8_t *>(v.constData()), 2 * width, 2 * qMax(1, cw), 2 * qMax(1, cw)};
+    if (subsampled)
+        yuv422p10ToYuv444p(width, h, src, out.py(), out.pu(), out.pv(), false);
+    else
+        yuv444p10ToYuv444p(width, h, src, out.py(), out.pu(), out.pv(), false);
+    for (int line = 0; line < h; ++line)
+        for (int x = 0; x < width; ++x) {
+            QCOMPARE(int(out.py()[line * width + x]), (y[line * width + x] >> 2) & 255);
+            int c = x;
+            if (subsampled)
+                c = cw == 0 ? -1 : qMin(x / 2, cw - 1);
+            const int row = line * qMax(1, cw);
+            QCOMPARE(int(out.pu()[line * width + x]), c < 0 ? 128 : (u[row + c] >> 2) & 255);
+            QCOMPARE(int(out.pv()[line * width + x]), c < 0 ? 128 : (v[row + c] >> 2) & 255);
+        }
 }
 
 QTEST_GUILESS_MAIN(TestPixelTransfer)

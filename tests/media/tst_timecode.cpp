@@ -5,6 +5,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <climits>
+#include <limits>
+
 extern "C" {
 #include <libavutil/timecode.h>
 }
@@ -71,6 +74,10 @@ private slots:
     void fromSeconds_data();
     void fromSeconds();
     void dataStream();
+    void refusedStreamFields_data();
+    void refusedStreamFields();
+    void extremeFieldsStayDefined();
+    void withFrameRateKeepsFields();
     void debugForm();
 };
 
@@ -517,6 +524,85 @@ void TestTimecode::dataStream()
     QVariant variant;
     variantIn >> variant;
     QCOMPARE(variant.value<Timecode>(), t);
+}
+
+static QByteArray streamedFields(qint32 h, qint32 m, qint32 s, qint32 f, const FrameRate &rate)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << h << m << s << f << rate;
+    return bytes;
+}
+
+void TestTimecode::refusedStreamFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("last frame of the day") << streamedFields(23, 59, 59, 24, r25) << true;
+    QTest::newRow("frame at the rate") << streamedFields(10, 0, 0, 25, r25) << true;
+    QTest::newRow("negative fields") << streamedFields(-1, -1, -1, -1, r25) << true;
+    QTest::newRow("default") << streamedFields(0, 0, 0, 0, FrameRate()) << true;
+    QTest::newRow("hours of a day") << streamedFields(24, 0, 0, 0, r25) << false;
+    QTest::newRow("largest hours") << streamedFields(INT_MAX, 0, 0, 0, r25) << false;
+    QTest::newRow("minute 60") << streamedFields(10, 60, 0, 0, r25) << false;
+    QTest::newRow("lowest seconds") << streamedFields(0, 0, INT_MIN, 0, r25) << false;
+    QTest::newRow("frame beyond the rate") << streamedFields(10, 0, 0, 26, r25) << false;
+    QTest::newRow("frame at the null rate") << streamedFields(0, 0, 0, 1, FrameRate()) << false;
+    QTest::newRow("largest frame at the largest rate")
+        << streamedFields(0, 0, 0, INT_MAX, FrameRate(INT_MAX, 1, false)) << true;
+}
+
+// A timecode from a peer's stream keeps only fields the constructor lets a
+// timecode hold, so its frame count and texts stay defined.
+void TestTimecode::refusedStreamFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    MessageLog log;
+    QDataStream in(bytes);
+    Timecode t = tc(1, 2, 3, 4, r25);
+    in >> t;
+    QCOMPARE(in.status(), accepted ? QDataStream::Ok : QDataStream::ReadCorruptData);
+    QCOMPARE(log.warnings().size(), accepted ? 0 : 1);
+    if (!accepted) {
+        QVERIFY(log.warnings().first().startsWith("Timecode: refused out-of-range value from stream:"));
+        QCOMPARE(t, Timecode());
+        return;
+    }
+    QByteArray again;
+    QDataStream out(&again, QIODevice::WriteOnly);
+    out << t;
+    QCOMPARE(again, bytes);
+}
+
+// Fields the constructor accepts (negative ones are not refused) at a rate
+// from a peer: the frame count stays within half the 64-bit range and the FCPX
+// text refuses what it cannot print.
+void TestTimecode::extremeFieldsStayDefined()
+{
+    const FrameRate huge(INT_MAX, 1, false);
+    const Timecode low(0, INT_MIN, INT_MIN, INT_MIN, huge);
+    QCOMPARE(low.frames(), -(std::numeric_limits<qint64>::max() / 2));
+    QCOMPARE((low - low).frames(), 0);
+    MessageLog log;
+    QCOMPARE(low.toString(Timecode::FormatFCPX), QString());
+    QVERIFY(log.contains(QtWarningMsg, "Timecode::toString(FormatFCPX): label out of range:"));
+
+    // The largest label a stream may bring is still exact.
+    const Timecode last(23, 59, 59, INT_MAX, huge);
+    QCOMPARE(last.frames(), qint64(86400) * INT_MAX);
+    QCOMPARE(last.toString(Timecode::FormatFCPX), QStringLiteral("86400s"));
+    QCOMPARE(FrameRate(1, INT_MAX, false).framesToHns(INT_MAX), std::numeric_limits<qint64>::max());
+}
+
+void TestTimecode::withFrameRateKeepsFields()
+{
+    MessageLog log;
+    const Timecode t = tc(10, 0, 1, 29, ndf).withFrameRate(r25);
+    QCOMPARE(t.frameRate(), r25);
+    QCOMPARE((QList<int>{t.hours(), t.minutes(), t.seconds(), t.frame()}), (QList<int>{10, 0, 1, 29}));
+    QVERIFY(!t.isValid());
+    QVERIFY(log.warnings().isEmpty());
 }
 
 void TestTimecode::debugForm()

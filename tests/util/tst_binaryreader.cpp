@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <random>
 
 using Binary::Reader;
@@ -391,6 +392,15 @@ void TestBinaryReader::expandFollowsAGrowingDevice()
     Reader none;
     QTest::ignoreMessage(QtDebugMsg, "Binary::Reader::can't expand by 1  - insufficient data");
     QVERIFY(!none.expand(1));
+
+    // A count from a file that would shrink the section below the position, or
+    // pass the end of every device, is refused: reading still ends.
+    QTest::ignoreMessage(QtDebugMsg, "Binary::Reader::can't expand by -8  - insufficient data");
+    QVERIFY(!reader.expand(-8));
+    QTest::ignoreMessage(QtDebugMsg, "Binary::Reader::can't expand by 9223372036854775807  - insufficient data");
+    QVERIFY(!reader.expand(std::numeric_limits<qint64>::max()));
+    QCOMPARE(reader.size(), qint64(12));
+    QVERIFY(reader.atEnd());
 }
 
 void TestBinaryReader::readersTakeTurnsOnOneDevice()

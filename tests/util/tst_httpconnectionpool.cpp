@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 
 using TestSupport::HttpStandIn;
@@ -19,7 +20,8 @@ private slots:
     void keys_data();
     void keys();
     void reusedOnOneThread();
-    void changedPasswordReachesTheConnection();
+    void changedPasswordGetsItsOwnConnection();
+    void ownTableUnderConcurrentLookups();
     void schemesNeverShareAConnection();
     void plainConnectionNeverIgnoresCertificates();
     void emptyHostGivesNothing();
@@ -76,20 +78,48 @@ void TestHttpConnectionPool::reusedOnOneThread()
              QStringLiteral("10.0.0.1"));
 }
 
-void TestHttpConnectionPool::changedPasswordReachesTheConnection()
+// A connection belongs to one user and password: asking with another password
+// gives another connection and leaves the first one's credentials as they were,
+// for a request that another thread may have in flight on it.
+void TestHttpConnectionPool::changedPasswordGetsItsOwnConnection()
 {
     HttpStandIn server;
     QVERIFY(server.start());
     server.setReply("/a", HttpStandInReply{ 200, {}, "a", true, false });
     Pool pool;
     SyncHttp *connection = SyncHttp::connectionFor(pool, "127.0.0.1", server.port(), 0, "ann", "old", false);
-    QCOMPARE(SyncHttp::connectionFor(pool, "127.0.0.1", server.port(), 0, "ann", "new", false), connection);
-    connection->setTimeout(5000);
+    SyncHttp *renewed = SyncHttp::connectionFor(pool, "127.0.0.1", server.port(), 0, "ann", "new", false);
+    QVERIFY(renewed && renewed != connection);
+    QCOMPARE(SyncHttp::connectionFor(pool, "127.0.0.1", server.port(), 0, "ann", "new", false), renewed);
+    QCOMPARE(connection->header("Authorization"), "Basic " + QByteArray("ann:old").toBase64());
+    renewed->setTimeout(5000);
     QByteArray result;
-    QVERIFY(connection->syncGet("/a", result));
+    QVERIFY(renewed->syncGet("/a", result));
     QCOMPARE(server.requests().last().header("Authorization"), "Basic " + QByteArray("ann:new").toBase64());
     for (const QString &key : pool.table().keys())
         QVERIFY(!key.contains("old") && !key.contains("new"));
+}
+
+// Threads asking an own-table pool for the same server with two passwords at
+// once: each always gets a connection that carries its own password.
+void TestHttpConnectionPool::ownTableUnderConcurrentLookups()
+{
+    Pool pool;
+    std::atomic<int> wrong{0};
+    auto ask = [&](const QString &password) {
+        const QByteArray expected = "Basic " + ("ann:" + password).toUtf8().toBase64();
+        for (int i = 0; i < 2000; ++i) {
+            SyncHttp *c = SyncHttp::connectionFor(pool, "assets", 80, 0, "ann", password, false);
+            if (c->header("Authorization") != expected)
+                ++wrong;
+        }
+    };
+    std::thread a(ask, QStringLiteral("one"));
+    std::thread b(ask, QStringLiteral("two"));
+    a.join();
+    b.join();
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(pool.table().size(), 2);
 }
 
 void TestHttpConnectionPool::schemesNeverShareAConnection()
@@ -149,7 +179,7 @@ void TestHttpConnectionPool::threadTables()
     });
     worker.join();
     QVERIFY(mine != theirs.data());
-    QCOMPARE(pool.table().value(Pool::key("assets", 443, 1, "ann", false)), mine);
+    QCOMPARE(pool.table().value(Pool::key("assets", 443, 1, "ann", "pw", false)), mine);
 
     // A thread's connections, network threads included, end with their thread.
     HttpStandIn server;

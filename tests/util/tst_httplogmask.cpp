@@ -13,6 +13,10 @@ private slots:
     void urls();
     void bodies_data();
     void bodies();
+    void bodiesByContentType_data();
+    void bodiesByContentType();
+    void paths_data();
+    void paths();
     void errorText();
 };
 
@@ -21,10 +25,12 @@ void TestHttpLogMask::headerNames_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("secret");
     for (const char *name : { "Authorization", "authorization", "Proxy-Authorization", "Cookie", "Set-Cookie",
-                              "X-Auth-Token", "X-Api-Key", "X-Session-Id", "client_secret", "Password" })
+                              "X-Auth-Token", "X-Api-Key", "X-Session-Id", "client_secret", "Password", "auth_key",
+                              "access_key", "passphrase", "smb_pass", "cifs_pass", "isis_pass", "massstore_pass",
+                              "pass", "credentials", "aws_secret_key_id", "apikey" })
         QTest::newRow(name) << QByteArray(name) << true;
     for (const char *name : { "Accept", "Content-Type", "Content-Length", "Host", "X-Family", "WWW-Authenticate",
-                              "author", "Keep-Alive" })
+                              "author", "Keep-Alive", "passthrough", "bypass", "compass", "smb_user", "key" })
         QTest::newRow(name) << QByteArray(name) << false;
 }
 
@@ -45,6 +51,10 @@ void TestHttpLogMask::urls_data()
     QTest::newRow("token query") << "http://h/a?access_token=abc&page=2"
                                  << "http://h/a?access_token=******&page=2";
     QTest::newRow("api key query") << "http://h/a?apikey=abc" << "http://h/a?apikey=******";
+    QTest::newRow("token fragment") << "http://h/cb#access_token=abc&state=1" << "http://h/cb#access_token=******&state=1";
+    QTest::newRow("plain fragment") << "http://h/a#part" << "http://h/a#part";
+    // The URL decodes what needs no encoding, so the name is seen as it reads.
+    QTest::newRow("encoded name") << "http://h/a?pass%77ord=abc" << "http://h/a?password=******";
 }
 
 void TestHttpLogMask::urls()
@@ -71,6 +81,29 @@ void TestHttpLogMask::bodies_data()
     QTest::newRow("harmless") << QByteArray(R"({"clip":"a=b","tokens_used":false})")
                               << QByteArray(R"({"clip":"a=b","tokens_used":"******"})");
     QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("array under secret") << QByteArray(R"({"token":["a","b"],"n":1})")
+                                        << QByteArray(R"({"token":"******","n":1})");
+    QTest::newRow("object under secret") << QByteArray(R"({"token":{"a":"x","b":"y"},"n":1})")
+                                         << QByteArray(R"({"token":"******","n":1})");
+    QTest::newRow("credentials object") << QByteArray(R"({"credentials":{"smb_user":"u","smb_pass":"p"},"name":"s"})")
+                                        << QByteArray(R"({"credentials":"******","name":"s"})");
+    QTest::newRow("storage passwords") << QByteArray(R"({"cifs_pass":"a","isis_pass":"b","massstore_pass":"c"})")
+                                       << QByteArray(R"({"cifs_pass":"******","isis_pass":"******","massstore_pass":"******"})");
+    QTest::newRow("keys") << QByteArray(R"({"auth_key":"a","access_key":"b","passphrase":"c","account_id":"d"})")
+                          << QByteArray(R"({"auth_key":"******","access_key":"******","passphrase":"******","account_id":"d"})");
+    QTest::newRow("escaped name") << QByteArray(R"({"password":"x"})") << QByteArray(R"({"password":"******"})");
+    QTest::newRow("cut inside secret") << QByteArray(R"({"n":1,"password":"hun)")
+                                       << QByteArray(R"({"n":1,"password":"******")");
+    QTest::newRow("xml element") << QByteArray("<login><user>ann</user><password>pw</password></login>")
+                                 << QByteArray("<login><user>ann</user><password>******</password></login>");
+    QTest::newRow("xml nested secret") << QByteArray("<a><credentials><u>x</u><p>y</p></credentials><b>1</b></a>")
+                                       << QByteArray("<a><credentials>******</credentials><b>1</b></a>");
+    QTest::newRow("xml attribute") << QByteArray("<mount share=\"s\" smb_pass=\"pw\"/>")
+                                   << QByteArray("<mount share=\"s\" smb_pass=\"******\"/>");
+    QTest::newRow("xml declared") << QByteArray("<?xml version=\"1.0\"?><r><secret>s</secret></r>")
+                                  << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><secret>******</secret></r>");
+    QTest::newRow("xml broken") << QByteArray("<a><token>t</token><b>x</c><secret>s</secret></a>")
+                                << QByteArray("<a><token>******</token><b>x [unreadable rest left out]");
 }
 
 void TestHttpLogMask::bodies()
@@ -78,6 +111,46 @@ void TestHttpLogMask::bodies()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, masked);
     QCOMPARE(HttpLog::body(body), masked);
+}
+
+void TestHttpLogMask::bodiesByContentType_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("masked");
+    // The content type decides, so that a JSON text value holding "a=b" is not a form.
+    QTest::newRow("json") << QByteArray(R"( {"q":"x=1&token=2","token":"t"})") << QByteArray("application/json; charset=utf-8")
+                          << QByteArray(R"( {"q":"x=1&token=2","token":"******"})");
+    QTest::newRow("form") << QByteArray("{token}=1&token=2") << QByteArray("application/x-www-form-urlencoded")
+                          << QByteArray("{token}=******&token=******");
+    QTest::newRow("xml") << QByteArray("<r><secret>s</secret></r>") << QByteArray("text/xml")
+                         << QByteArray("<r><secret>******</secret></r>");
+    QTest::newRow("plain text") << QByteArray("password=x") << QByteArray("text/plain")
+                                << QByteArray("password=******");
+}
+
+void TestHttpLogMask::bodiesByContentType()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, masked);
+    QCOMPARE(HttpLog::body(body, contentType), masked);
+}
+
+void TestHttpLogMask::paths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("plain") << "/api/clips/7" << "/api/clips/7";
+    QTest::newRow("query") << "/api/login?user=ann&password=pw" << "/api/login?user=ann&password=******";
+    QTest::newRow("fragment") << "/cb#id_token=x" << "/cb#id_token=******";
+}
+
+void TestHttpLogMask::paths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, masked);
+    QCOMPARE(HttpLog::path(path), masked);
 }
 
 void TestHttpLogMask::errorText()

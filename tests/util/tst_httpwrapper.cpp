@@ -55,6 +55,7 @@ private slots:
     void multipartPost();
     void tls_data();
     void tls();
+    void caFileAddsToTheSystemRoots();
 
 private:
     HttpStandIn m_server;
@@ -317,6 +318,22 @@ void TestHttpWrapper::tls()
     QCOMPARE(server.requests().size(), succeeds ? 1 : 0);
     if (succeeds)
         QVERIFY(server.requests().first().encrypted);
+}
+
+// A further authority is trusted beside the system's roots, not instead of them.
+void TestHttpWrapper::caFileAddsToTheSystemRoots()
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QVERIFY2(!system.isEmpty(), "the system has no CA certificates (package ca-certificates)");
+    HttpTlsPolicy policy;
+    policy.extraCaCertificates = HttpTlsPolicy::readCaFile(HttpStandIn::certificateFile());
+    QCOMPARE(policy.extraCaCertificates.size(), 1);
+    WrappableHttp runner(QStringLiteral("127.0.0.1"), 0, 0, false);
+    runner.setTlsPolicy(policy);
+    const QList<QSslCertificate> trusted = runner.sslConfiguration().caCertificates();
+    QVERIFY(trusted.contains(policy.extraCaCertificates.first()));
+    for (const QSslCertificate &root : system)
+        QVERIFY2(trusted.contains(root), qPrintable(root.subjectDisplayName()));
 }
 
 QTEST_GUILESS_MAIN(TestHttpWrapper)

@@ -14,6 +14,8 @@ private slots:
     void toVariantScalarsAndDocuments();
     void parseErrorsWarnWithCallersText_data();
     void parseErrorsWarnWithCallersText();
+    void cutReplyLogsPositionAndMaskedExcerpt_data();
+    void cutReplyLogsPositionAndMaskedExcerpt();
     void nullIsInvalidAtEveryDepth();
     void fromStringIsUtf8();
     void toJsonCompact_data();
@@ -84,6 +86,35 @@ void TestJson::parseErrorsWarnWithCallersText()
     QString bracketed;
     QDebug(&bracketed) << '[' + text + ']';
     QVERIFY(!warnings.first().contains(bracketed.trimmed()));
+}
+
+void TestJson::cutReplyLogsPositionAndMaskedExcerpt_data()
+{
+    const QByteArray filler = "\"comment\":\"" + QByteArray(300, 'x') + "\",";
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("position");
+    // A media-space reply cut short: the password lies far before the break.
+    QTest::newRow("secret long before the break")
+        << QByteArray("{\"credentials\":{\"smb_user\":\"ann\",\"smb_pass\":\"hunter2\"}," + filler + "\"name\":")
+        << "at 375 of 375";
+    // The break right after the secret: it is inside the excerpt, masked.
+    QTest::newRow("secret beside the break")
+        << QByteArray("{\"name\":\"x\",\"smb_pass\":\"hunter2\" \"token\":[\"t1\",\"t2\"]}") << "at 34 of";
+    QTest::newRow("secret cut inside its value") << QByteArray("{\"password\":\"hunter2") << "at 20 of 20";
+}
+
+void TestJson::cutReplyLogsPositionAndMaskedExcerpt()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, position);
+    MessageLog log;
+    QVERIFY(!Util::JSON::toVariant(text).isValid());
+    const QStringList warnings = log.texts(QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    const QString warning = warnings.first();
+    QVERIFY2(warning.contains(position), qPrintable(warning));
+    QVERIFY2(!warning.contains("hunter2") && !warning.contains("t1"), qPrintable(warning));
+    QVERIFY2(warning.size() < 200, qPrintable(warning));
 }
 
 void TestJson::nullIsInvalidAtEveryDepth()

@@ -42,6 +42,8 @@ private slots:
     void negativeLimitNeverRotates();
     void leftoverRenamedFromHeader();
     void leftoverWithoutHeaderDeleted();
+    void usersFileIsOnlyAppendedTo_data();
+    void usersFileIsOnlyAppendedTo();
     void fallbackFolder();
     void unopenableEverywhere();
     void processLog();
@@ -160,6 +162,42 @@ void TestLogFile::leftoverWithoutHeaderDeleted()
     QVERIFY(err.text().startsWith("unexpected first line:no header here"));
     QCOMPARE(logFiles(QDir(dir.path())), QStringList{"kelm-logger.log"});
     QCOMPARE(readAll(dir.filePath("kelm-logger.log")), Log::headerText(logger.startTime(), 0) + "fresh\n");
+}
+
+// "-log <path>" names a file of the user's: whatever its first line, it is
+// neither deleted nor moved, at start, at the size limit or at the end.
+void TestLogFile::usersFileIsOnlyAppendedTo_data()
+{
+    QTest::addColumn<bool>("absolute");
+    QTest::newRow("absolute path") << true;
+    QTest::newRow("path out of the log folder") << false;
+}
+
+void TestLogFile::usersFileIsOnlyAppendedTo()
+{
+    QFETCH(bool, absolute);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("logs"));
+    QVERIFY(QDir(dir.path()).mkpath("mine"));
+    const QString notes = dir.filePath("mine/notes.txt");
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("my notes\n");
+    }
+    setLimit(0);
+    Log::FileLogger logger;
+    logger.setDirectories({QDir(dir.filePath("logs"))});
+    logger.setOutput(absolute ? notes : QStringLiteral("../mine/notes.txt"));
+    StdCapture out(1);
+    writeLine(logger, "first");
+    writeLine(logger, "second");
+    logger.close();
+    QCOMPARE(logFiles(QDir(dir.filePath("mine"))), QStringList{"notes.txt"});
+    QVERIFY(logFiles(QDir(dir.filePath("logs"))).isEmpty());
+    const QByteArray text = readAll(notes);
+    QVERIFY2(text.startsWith("my notes\n") && text.contains("first\n") && text.contains("second\n"), text.constData());
+    QVERIFY(text.endsWith(Log::exitMarker));
 }
 
 void TestLogFile::fallbackFolder()

@@ -153,6 +153,9 @@ void ClientObject::connectToServer(const QString &host, quint16 port)
         d->deleteSocket();
         throw ConnectFailedException(message);
     }
+    // Requests and replies are small exchanges that wait for each other: without
+    // this, the tail of a large request waits for the peer's delayed ACK.
+    d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
     const QByteArray name = interfaceName().toUtf8();
     QByteArray handshake;

@@ -1,5 +1,7 @@
 #include "widgets/customui/customui.h"
 
+#include "services/messages/systemmessagehandler.h"
+#include "services/messages/systemmessagehandlerinterface.h"
 #include "util/commandlineparser.h"
 #include "util/settings.h"
 #include "widgets/customui/customfield.h"
@@ -10,6 +12,7 @@
 
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtDebug>
@@ -107,7 +110,7 @@ StartState loadStart(bool optionSet, const QString &optionName, int storedId)
 
 } // namespace
 
-class CustomUI::CustomUIImpl : public QObject
+class CustomUI::CustomUIImpl : public QObject, public SystemMessageHandlerInterface
 {
 public:
     explicit CustomUIImpl(CustomUI *owner) : QObject(owner), owner(owner)
@@ -116,6 +119,25 @@ public:
         pool.setMaxThreadCount(1);
     }
     ~CustomUIImpl() override { pool.waitForDone(); }
+
+    // Messages arrive on the handler's thread; the registry's state belongs to
+    // its own thread, so a message from elsewhere is handed over there.
+    bool handleMessage(const QString &key, const QVariant &value) override
+    {
+        if (thread() == QThread::currentThread())
+            return owner->handleMessage(key, value);
+        if (!key.startsWith(QLatin1String("template:")) && !key.startsWith(QLatin1String("metadata:mapping:")))
+            return false;
+        QPointer<CustomUI> target(owner);
+        QMetaObject::invokeMethod(
+            this,
+            [target, key, value] {
+                if (target)
+                    target->handleMessage(key, value);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
 
     // Runs \a work on the registry's worker and hands its result to \a done on
     // the GUI thread, unless the registry is gone by then.
@@ -163,11 +185,13 @@ CustomUI::CustomUI(QObject *parent)
                            d->ready = true;
                            emit ready();
                        });
-    // Template and mapping messages reach handleMessage() once the system-message
-    // handler registers this registry as one of its receivers.
+    SystemMessageHandler::systemMessages()->registerHandler(d);
 }
 
-CustomUI::~CustomUI() = default;
+CustomUI::~CustomUI()
+{
+    SystemMessageHandler::systemMessages()->unregisterHandler(d);
+}
 
 bool CustomUI::isReady() const
 {

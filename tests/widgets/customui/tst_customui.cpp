@@ -8,11 +8,13 @@
 #include "fakemetadataservice.h"
 #include "support/messagelog.h"
 
+#include "services/messages/systemmessagehandler.h"
 #include "util/commandlineparser.h"
 #include "util/settings.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -191,6 +193,40 @@ private slots:
         QVERIFY(log.contains(QtWarningMsg, QStringLiteral("unhandled template message:")));
         QVERIFY(!registry.handleMessage("metadata:mapping:added", 1));
         QVERIFY(!registry.handleMessage("asset:deleted", 1));
+    }
+
+    // The registry hears the system messages: from the handler's own thread at
+    // once, from another thread handed over to its thread, and not at all once
+    // it is gone.
+    void messagesArriveThroughTheHandler()
+    {
+        FakeMetadataService service;
+        fill(service);
+        SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
+        {
+            CustomUI registry;
+            waitReady(registry);
+            QSignalSpy listChanged(&registry, &CustomUI::templatesChanged);
+            service.templates[0].isPublic = false;
+            handler->handleMessage(SystemMessage(QStringLiteral("template:permissions"), 3));
+            QVERIFY(listChanged.wait(5000));
+
+            service.templates[0].isPublic = true;
+            QThread sender;
+            QObject *onSender = new QObject;
+            onSender->moveToThread(&sender);
+            sender.start();
+            QMetaObject::invokeMethod(onSender, [handler] {
+                handler->handleMessage(SystemMessage(QStringLiteral("template:permissions"), 3));
+            });
+            QVERIFY(listChanged.wait(5000));
+            QCOMPARE(registry.templates().at(0).isPublic, true);
+            sender.quit();
+            sender.wait();
+            delete onSender;
+        }
+        // No receiver is left behind to be called after the registry is gone.
+        handler->handleMessage(SystemMessage(QStringLiteral("template:permissions"), 3));
     }
 
     void setCurrentTemplateStoresTheSetting()

@@ -1,4 +1,4 @@
-#include "data/secretmask.h"
+#include "data/secretfield.h"
 
 #include "util/secretmask.h"
 

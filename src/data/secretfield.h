@@ -6,9 +6,11 @@
 
 namespace Kelm {
 
-//! The one masking helper of every record that holds a password, secret key or
-//! API key. Display, debug and log forms ask for the mask; only the body sent to
-//! the server that needs the secret carries it in plain.
+//! The secret fields of the records that hold a password, secret key or API key:
+//! how they are read and written, with the one mask of util/secretmask.h (whose
+//! list of secret names every such field's key is on). Display, debug and log
+//! forms ask for the mask; only the body sent to the server that needs the secret
+//! carries it in plain.
 namespace SecretMask {
 
 //! The text that stands for any secret, the same for every credential group.
