@@ -12,7 +12,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5xmlpatterns5-dev libqt5opengl5-dev libqt5sql5-mysql libqt5svg5-dev
   # media
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # Qt image formats of still sequences (TIFF among them)
   qt5-image-formats-plugins
   libopenal-dev libopenal1

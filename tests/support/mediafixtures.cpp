@@ -55,12 +55,13 @@ QByteArray decode(const QStringList &input, const QStringList &outputOptions)
     return out;
 }
 
-QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix)
+QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix,
+                             const QStringList &inputOptions)
 {
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                           QStringLiteral("-nostdin"), QStringLiteral("-y")};
     for (const QString &path : paths)
-        arguments << QStringLiteral("-i") << path;
+        arguments << inputOptions << QStringLiteral("-i") << path;
     for (int i = 0; i < paths.size(); ++i)
         arguments << QStringLiteral("-map") << QString::number(i) << outputOptions << paths[i] + suffix;
     QByteArray err;

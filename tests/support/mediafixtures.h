@@ -36,7 +36,10 @@ QByteArray decode(const QStringList &input, const QStringList &outputOptions);
 //! Decodes every input file in one ffmpeg run into a file of its own (the
 //! input's path with `suffix` appended) with the output options; returns
 //! the decoded bytes of each, in order (empty with a warning on failure).
-QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix);
+//! `inputOptions` go before every input (for instance {"-flags2",
+//! "+skip_manual"}, which keeps the samples a container marks for skipping).
+QList<QByteArray> decodeEach(const QStringList &paths, const QStringList &outputOptions, const QString &suffix,
+                             const QStringList &inputOptions = QStringList());
 
 //! The MD5 of every frame that ffmpeg decodes from the input in that pixel
 //! format (the hash column of its framemd5 output), in frame order.

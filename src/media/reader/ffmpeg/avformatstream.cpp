@@ -1,0 +1,79 @@
+#include "media/reader/ffmpeg/avformatstream.h"
+
+#include "media/reader/ffmpeg/avformatcontainer.h"
+#include "media/reader/ffmpeg/avformatpacket.h"
+
+#include <QDebug>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace Media {
+
+namespace {
+
+// Badly interleaved files may put many packets of one stream before the
+// next one of another: unconsumed packets are kept up to these limits (a
+// stream nobody reads must not grow without end; past them the buffer drops
+// the oldest with its warning).
+constexpr int HardPacketLimit = 2000;
+constexpr qint64 HardByteLimit = 256 * 1024 * 1024;
+
+} // namespace
+
+AvFormatStream::AvFormatStream(AvFormatContainer *container, AVStream *stream)
+    : m_container(container)
+    , m_stream(stream)
+    , m_firstTimestamp(AV_NOPTS_VALUE)
+{
+}
+
+AvFormatStream::~AvFormatStream() = default;
+
+int AvFormatStream::index() const
+{
+    return m_stream ? m_stream->index : -1;
+}
+
+void AvFormatStream::setLimits(int packets, qint64 bytes)
+{
+    m_packetLimit = packets;
+    m_byteLimit = bytes;
+}
+
+void AvFormatStream::push(AVPacket *packet)
+{
+    if (m_firstTimestamp == AV_NOPTS_VALUE && packet)
+        m_firstTimestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    auto wrapped = std::make_unique<AvFormatPacket>(packet);
+    // The buffer drops its oldest packets past its limits; a packet the
+    // reader has not consumed yet is data it still needs, so the limits
+    // grow to keep it (up to the hard limit, where the buffer warns).
+    const int end = m_packets.firstIndex() + m_packets.packetCount();
+    const int unconsumed = end - m_packets.currentIndex();
+    qint64 needed = wrapped->data().size();
+    for (int i = m_packets.currentIndex(); i < end; ++i)
+        needed += m_packets.packetAt(i).size();
+    if (m_packetLimit > 0)
+        m_packets.setMaxPacketCount(qMin(HardPacketLimit, qMax(m_packetLimit, unconsumed + 1)));
+    const qint64 bytes = m_byteLimit > 0 ? m_byteLimit : HardByteLimit;
+    m_packets.setMaxByteCount(int(qMin(HardByteLimit, qMax(bytes, needed))));
+    m_packets.append(std::move(wrapped));
+}
+
+void AvFormatStream::resetTo(int packetIndex)
+{
+    m_packets.reset(packetIndex);
+}
+
+Mem::Section AvFormatStream::nextData()
+{
+    while (!m_packets.hasPacket()) {
+        if (!m_container || !m_container->readPacket())
+            return Mem::Section();
+    }
+    return m_packets.nextPacket();
+}
+
+} // namespace Media

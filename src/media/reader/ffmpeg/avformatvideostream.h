@@ -1,0 +1,41 @@
+#pragma once
+
+#include "media/reader/ffmpeg/avformatstream.h"
+#include "media/reader/videostream.h"
+
+namespace Media {
+
+//! A video stream of the FFmpeg container. Its packets are numbered by
+//! frame; it keeps the last 60 consumed ones for the reader.
+class AvFormatVideoStream final : public AvFormatStream, public VideoStream
+{
+public:
+    AvFormatVideoStream(AvFormatContainer *container, AVStream *stream);
+
+    Mem::Section getPacketByIndex(int index) override { return packetData(index); }
+    Mem::Section getData() override { return nextData(); }
+    void consume(int bytes) override { consumeData(bytes); }
+    const AVCodecParameters *codecParameters() const override;
+    //! From the stream's duration or its index in the stream's time base,
+    //! counted in frames of the frame rate; 0 when neither is known.
+    int frameCount() const override;
+    int displayDelta(int frame) const override;
+
+    //! The frame rate FFmpeg found (r_frame_rate), or the average rate.
+    QPair<int, int> rate() const;
+    //! Frame 0 is the first video packet of the file; reads it when no
+    //! packet has been read yet (it stays buffered).
+    void findOrigin();
+    //! The frame that a time stamp in the stream's time base falls on.
+    qint64 frameOfTimestamp(qint64 timestamp) const;
+    //! The time stamp in the stream's time base of a frame's start.
+    qint64 timestampOfFrame(qint64 frame) const;
+
+private:
+    qint64 origin() const;
+
+    bool m_originKnown = false;
+    qint64 m_origin = 0;
+};
+
+} // namespace Media

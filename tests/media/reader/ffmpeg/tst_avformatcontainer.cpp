@@ -1,0 +1,263 @@
+#include "media/reader/ffmpeg/avcodecdecoder.h"
+#include "media/reader/ffmpeg/avformatcontainer.h"
+#include "media/reader/ffmpeg/avformatvideostream.h"
+#include "media/reader/audiostream.h"
+#include "media/reader/videostream.h"
+#include "support/mediafixtures.h"
+#include "support/messagelog.h"
+#include "support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/mem.h>
+}
+
+using namespace Media;
+
+namespace {
+
+std::unique_ptr<AvFormatContainer> openContainer(const QString &path, const Util::FileType &type)
+{
+    OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(type);
+    auto container = std::make_unique<AvFormatContainer>(spec);
+    if (!container->initialize())
+        return nullptr;
+    return container;
+}
+
+//! The MD5 of a planar 4:2:0 picture's visible bytes, as ffmpeg's framemd5 hashes them.
+QString md5Of(const Picture &picture)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const int width = picture.frameSize().width();
+    const int height = picture.frameSize().height();
+    for (int i = 0; i < 3; ++i) {
+        const Plane &plane = picture.plane(i);
+        const int w = i == 0 ? width : (width + 1) / 2;
+        const int h = i == 0 ? height : (height + 1) / 2;
+        for (int y = 0; y < h; ++y)
+            hash.addData(reinterpret_cast<const char *>(plane.data().constData()) + qint64(y) * plane.stride(), w);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+//! Drives the decoder over the container's first video stream as the
+//! reading framework does; the next picture's MD5, or empty at the end.
+QString nextPicture(AvFormatContainer &container, AvCodecDecoder &decoder)
+{
+    VideoStream *stream = container.videoStream(0);
+    for (int round = 0; round < 10000; ++round) {
+        if (decoder.hasPicture())
+            return md5Of(decoder.takePicture());
+        const Mem::Section data = stream->getData();
+        if (Stream::isEmpty(data)) {
+            if (!decoder.flush() || !decoder.hasPicture())
+                return QString();
+            continue;
+        }
+        int used = 0, lost = 0;
+        const int status = decoder.decode(data, used, lost);
+        const int size = int(data.size());
+        int consumed = status == VideoDecoder::UsedWholePacket || status == VideoDecoder::DecodeError ? size : used;
+        if (consumed == 0 && !decoder.hasPicture())
+            consumed = size;
+        stream->consume(consumed);
+    }
+    return QString();
+}
+
+Util::FileType typeNamed(const QString &name)
+{
+    static const QMap<QString, Util::FileType (*)()> types{{"avi", &Util::FileType::avi}, {"wmv", &Util::FileType::wmv},
+                                                          {"flv", &Util::FileType::flv}, {"dv", &Util::FileType::dv},
+                                                          {"mov", &Util::FileType::mov}};
+    return types.value(name, &Util::FileType::null)();
+}
+
+QList<int> keyFramesOf(const QString &path)
+{
+    QByteArray out;
+    TestSupport::runProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags",
+                                        "-of", "csv=p=0", path},
+                            &out);
+    QList<int> keys;
+    int frame = 0;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith('K'))
+            keys << frame;
+        ++frame;
+    }
+    return keys;
+}
+
+} // namespace
+
+//! The FFmpeg container over AVI, DV, Windows Media and Flash video files
+//! made by ffmpeg, against ffprobe's packets and key frames and ffmpeg's
+//! decoded frames, in order and after seeks.
+class TestAvFormatContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsLikeFfmpeg_data();
+    void readsLikeFfmpeg();
+    void unusableFilesFailCleanly_data();
+    void unusableFilesFailCleanly();
+    void unconsumedPacketsAreKept();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestAvFormatContainer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QStringList args{
+        "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+        "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+        // Key frames every 5 frames: seeks must follow the file's index.
+        "-map", "0", "-map", "1", "-c:v", "mpeg4", "-g", "5", "-c:a", "mp2", path("clip.avi"),
+        // Windows Media and Flash video count time in milliseconds.
+        "-map", "0", "-map", "1", "-c:v", "wmv2", "-g", "12", "-c:a", "wmav2", path("clip.wmv"),
+        "-map", "0", "-map", "1", "-c:v", "flv1", "-g", "12", "-c:a", "libmp3lame", "-ar", "44100", path("clip.flv"),
+        "-map", "0", "-map", "1", "-t", "0.4", "-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
+        "-c:a", "pcm_s16le", "-ac", "2", path("clip.dv"),
+        "-map", "1", "-c:a", "pcm_s16le", path("sound.avi")};
+    QByteArray err;
+    QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+}
+
+void TestAvFormatContainer::readsLikeFfmpeg_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<QList<int>>("seeks");
+    QTest::newRow("avi, mpeg-4 and mp2") << "clip.avi" << "avi" << 42 << "mp2" << QList<int>{7, 23, 49, 0};
+    QTest::newRow("windows media") << "clip.wmv" << "wmv" << 21 << "wma" << QList<int>{13, 30, 47};
+    QTest::newRow("flash video") << "clip.flv" << "flv" << 26 << "mp3" << QList<int>{25, 11, 40};
+    QTest::newRow("dv") << "clip.dv" << "dv" << 10 << "pcm16le" << QList<int>{6, 2, 9};
+}
+
+void TestAvFormatContainer::readsLikeFfmpeg()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, typeName);
+    const Util::FileType type = typeNamed(typeName);
+    QFETCH(int, family);
+    QFETCH(QString, audio);
+    QFETCH(QList<int>, seeks);
+    const QStringList oracle = TestSupport::MediaFixtures::frameMd5s({"-i", path(file), "-an", "-fps_mode", "passthrough"},
+                                                                     "yuv420p");
+    QVERIFY(oracle.size() > 5);
+    std::unique_ptr<AvFormatContainer> container = openContainer(path(file), type);
+    QVERIFY(container);
+    QCOMPARE(container->frameCount(), oracle.size());
+    QCOMPARE(container->frameRate(), FrameRate(25, 1, false));
+    QCOMPARE(container->encoding().family(), family);
+    QCOMPARE(container->encoding().frameSize(), FrameSize(type == Util::FileType::dv() ? 720 : 64,
+                                                          type == Util::FileType::dv() ? 576 : 48));
+    QCOMPARE(container->audioEncoding().internalName(), audio);
+    QCOMPARE(container->audioStreamCount(), 1);
+
+    // Every frame in order, as ffmpeg decodes them.
+    AvCodecDecoder decoder(container->encoding(), container->videoStream(0)->codecParameters(),
+                           container->colorTable());
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    for (int i = 0; i < oracle.size(); ++i)
+        QCOMPARE(nextPicture(*container, decoder), oracle[i]);
+    QVERIFY(nextPicture(*container, decoder).isEmpty());
+    // Reading the video filled the audio stream's buffer on the way.
+    QVERIFY(!Stream::isEmpty(container->audioStream(0)->getData()));
+
+    // A seek starts at the key frame before the frame and decodes forward.
+    const QList<int> keys = keyFramesOf(path(file));
+    QVERIFY(!keys.isEmpty());
+    for (int frame : seeks) {
+        const std::optional<int> start = container->gopStartToDecode(frame);
+        QVERIFY(start);
+        QVERIFY2(keys.contains(*start), qPrintable(QStringLiteral("%1 for %2").arg(*start).arg(frame)));
+        QVERIFY(*start <= frame);
+        TestSupport::MessageLog log;
+        QVERIFY(container->seek(*start));
+        QCOMPARE(container->pos(), *start);
+        decoder.reset();
+        QString picture;
+        for (int i = *start; i <= frame; ++i)
+            picture = nextPicture(*container, decoder);
+        QCOMPARE(picture, oracle[frame]);
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+    }
+}
+
+void TestAvFormatContainer::unusableFilesFailCleanly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("audio only") << "sound.avi" << "avi" << "AvFormatContainer: no video streams found";
+    QTest::newRow("not a type it reads") << "clip.avi" << "mov"
+                                         << "AvFormatContainer: unhandled container type";
+    QTest::newRow("missing file") << "missing.avi" << "avi" << "UrlOpener";
+    QTest::newRow("another format") << "clip.dv" << "avi" << "AvFormatContainer: av_open_input_file:";
+}
+
+void TestAvFormatContainer::unusableFilesFailCleanly()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, typeName);
+    const Util::FileType type = typeNamed(typeName);
+    QFETCH(QString, warning);
+    TestSupport::MessageLog log;
+    OpenSpec spec;
+    spec.setPrimary(path(file));
+    spec.setFileType(type);
+    AvFormatContainer container(spec);
+    QVERIFY(!container.initialize());
+    QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
+    QCOMPARE(container.frameCount(), 0);
+    QVERIFY(!container.videoStream(0));
+    QVERIFY(!container.seek(3));
+}
+
+void TestAvFormatContainer::unconsumedPacketsAreKept()
+{
+    // A badly interleaved file may bring more than 60 video packets before
+    // the reader gets to them: none is dropped unread.
+    AvFormatVideoStream stream(nullptr, nullptr);
+    TestSupport::MessageLog log;
+    for (int i = 0; i < 70; ++i) {
+        AVPacket *packet = av_packet_alloc();
+        QVERIFY(av_new_packet(packet, 4) == 0);
+        packet->data[0] = uchar(i);
+        stream.push(packet);
+    }
+    QCOMPARE(stream.getPacketByIndex(0).constData()[0], uchar(0));
+    for (int i = 0; i < 70; ++i) {
+        QCOMPARE(stream.getData().constData()[0], uchar(i));
+        stream.consume(4);
+    }
+    // Consumed packets go once the buffer is past its 60.
+    AVPacket *packet = av_packet_alloc();
+    QVERIFY(av_new_packet(packet, 4) == 0);
+    stream.push(packet);
+    QVERIFY(stream.getPacketByIndex(0).isNull());
+    QVERIFY(!stream.getPacketByIndex(69).isNull());
+    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+}
+
+QTEST_GUILESS_MAIN(TestAvFormatContainer)
+#include "tst_avformatcontainer.moc"
