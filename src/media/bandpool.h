@@ -36,8 +36,9 @@ public:
     //! worker may wait for a core). Standard definition and HD pictures stay
     //! on the calling thread; UHD takes 7 bands.
     static constexpr qint64 MinBandPixels = qint64(1) << 20;
-    //! The same for byte moves: UHD stays on the calling thread.
-    static constexpr qint64 MinMoveBandPixels = qint64(1) << 23;
+    //! The same for byte moves, whose threads mostly wait for memory: HD
+    //! stays on the calling thread, UHD takes 3 bands.
+    static constexpr qint64 MinMoveBandPixels = qint64(1) << 21;
     //! bands lowered so that each holds at least the minimum pixels of its
     //! kind of work (at least 1).
     static int limitBands(int bands, qint64 pixels, Work work = Work::Arithmetic);

@@ -55,15 +55,15 @@ void TestBandPool::smallAreasStayOnOneThread_data()
     QTest::newRow("720 x 576: one band") << 720 << 576 << 1 << 1;
     QTest::newRow("1280 x 720: one band") << 1280 << 720 << 1 << 1;
     QTest::newRow("1920 x 1080: one band") << 1920 << 1080 << 1 << 1;
-    QTest::newRow("3840 x 2160: seven of sixteen, moves one") << 3840 << 2160 << 7 << 1;
-    QTest::newRow("7680 x 4320: all sixteen, moves three") << 7680 << 4320 << 16 << 3;
+    QTest::newRow("3840 x 2160: seven of sixteen, moves three") << 3840 << 2160 << 7 << 3;
+    QTest::newRow("7680 x 4320: all sixteen, moves fifteen") << 7680 << 4320 << 16 << 15;
     QTest::newRow("3840 x 64: one band") << 3840 << 64 << 1 << 1;
 }
 
 void TestBandPool::smallAreasStayOnOneThread()
 {
     // Waking a worker costs more than a band of a few hundred thousand pixels,
-    // and byte moves saturate memory from one core well past HD.
+    // and byte moves, which mostly wait for memory, pay only in larger bands.
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, bands);
