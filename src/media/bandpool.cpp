@@ -72,9 +72,9 @@ int BandPool::transferBandCount(int referenceWidth)
     return 16;
 }
 
-int BandPool::limitBands(int bands, qint64 pixels)
+int BandPool::limitBands(int bands, qint64 pixels, Work work)
 {
-    return int(qBound<qint64>(1, pixels / MinBandPixels, qMax(1, bands)));
+    return int(qBound<qint64>(1, pixels / (work == Work::Move ? MinMoveBandPixels : MinBandPixels), qMax(1, bands)));
 }
 
 QVector<BandPool::Band> BandPool::split(int lines, int bands)

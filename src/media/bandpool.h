@@ -26,15 +26,27 @@ public:
     static int bandCount(int dimension);
     //! 4, 8 or 16 bands: the rule of the heavier transfer dispatchers.
     static int transferBandCount(int referenceWidth);
-    //! Pixels a band must hold before another thread pays: below it, waking a
-    //! worker costs more than the work it takes over (the vector kernels do a
-    //! quarter of a million pixels in about a tenth of a millisecond). Standard
-    //! definition pictures stay on the calling thread; HD takes 8 bands.
-    static constexpr qint64 MinBandPixels = 250000;
-    //! bands lowered so that each holds at least MinBandPixels (at least 1).
-    static int limitBands(int bands, qint64 pixels);
+    //! What a band does with each pixel: arithmetic (matrices, filters,
+    //! unpacking of 10-bit words) or only moves bytes from one layout to
+    //! another, which one core already does nearly as fast as memory allows.
+    enum class Work { Arithmetic, Move };
+    //! Pixels a band must hold before another thread pays: below it, waking
+    //! a worker and waiting for the slowest band cost more than the work it
+    //! takes over (measured with the vector kernels on a busy machine, where a
+    //! worker may wait for a core). Standard definition and HD pictures stay
+    //! on the calling thread; UHD takes 7 bands.
+    static constexpr qint64 MinBandPixels = qint64(1) << 20;
+    //! The same for byte moves, whose threads mostly wait for memory: HD
+    //! stays on the calling thread, UHD takes 3 bands.
+    static constexpr qint64 MinMoveBandPixels = qint64(1) << 21;
+    //! bands lowered so that each holds at least the minimum pixels of its
+    //! kind of work (at least 1).
+    static int limitBands(int bands, qint64 pixels, Work work = Work::Arithmetic);
     //! The transfer band count for the width, limited by the area.
-    static int areaBandCount(int width, int height) { return limitBands(transferBandCount(width), qint64(width) * height); }
+    static int areaBandCount(int width, int height, Work work = Work::Arithmetic)
+    {
+        return limitBands(transferBandCount(width), qint64(width) * height, work);
+    }
     //! Whether an area is large enough for more than one thread, for the
     //! operations whose bands are part of their result (they keep their bands
     //! and run them on the calling thread).

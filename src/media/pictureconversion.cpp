@@ -50,24 +50,26 @@ bool sameStrides(const Picture &p)
 
 //! Runs a packed-to-4:4:4 line kernel in bands of lines.
 template <typename Out, typename Kernel>
-void packedBands(int width, int height, const uint8_t *src, int stride, Out *y, Out *u, Out *v, Kernel kernel)
+void packedBands(int width, int height, const uint8_t *src, int stride, Out *y, Out *u, Out *v, Kernel kernel,
+                 BandPool::Work work = BandPool::Work::Arithmetic)
 {
-    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height, work), [&](int first, int count) {
         const size_t o = size_t(first) * width;
         kernel(width, count, src + qint64(first) * stride, stride, y + o, u + o, v + o);
     });
 }
 
-//! Runs a 4:4:4-to-packed kernel over lines that may sit in wider frames.
+//! Runs a 4:4:4-to-packed kernel, a byte move, over lines that may sit in
+//! wider frames.
 template <typename In>
 void from444(void (*kernel)(int, int, const In *, const In *, const In *, uint8_t *), int width, int height,
              const In *y, const In *u, const In *v, int srcStride, uint8_t *dst, int dstStride, int tightDstBytes)
 {
     if (srcStride == width && dstStride == tightDstBytes) {
-        runFrom444(kernel, width, height, y, u, v, dst, dstStride);
+        runFrom444(kernel, width, height, y, u, v, dst, dstStride, BandPool::Work::Move);
         return;
     }
-    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height, BandPool::Work::Move), [&](int first, int count) {
         for (int line = first; line < first + count; ++line) {
             const qint64 o = qint64(line) * srcStride;
             kernel(width, 1, y + o, u + o, v + o, dst + qint64(line) * dstStride);
@@ -477,9 +479,12 @@ bool planarToPacked(Picture &destination, const Picture &source, ChromaLayout la
     const bool uyvy = to == PackingUyvy422;
     blackPacked422(destination, placement.topLines(), uyvy);
     uint8_t *out = writeLine(destination.plane(0), d.top(), 2 * d.left());
-    runPlanarBands(0, s.width(), s.height(), in, [&](int first, int count, const PlanarSource &band) {
-        yuv422pToPacked422(uyvy, s.width(), count, band, out + qint64(first) * dStride, dStride);
-    });
+    runPlanarBands(
+        0, s.width(), s.height(), in,
+        [&](int first, int count, const PlanarSource &band) {
+            yuv422pToPacked422(uyvy, s.width(), count, band, out + qint64(first) * dStride, dStride);
+        },
+        BandPool::Work::Move);
     return true;
 }
 
@@ -599,7 +604,7 @@ bool convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
         packedBands(w, h, s, stride, y, u, v, [uyvy](int bw, int bh, const uint8_t *bs, int st, uint8_t *by,
                                                      uint8_t *bu, uint8_t *bv) {
             yuv422PackedToYuv444p(uyvy, bw, bh, bs, st, by, bu, bv);
-        });
+        }, BandPool::Work::Move);
         break;
     }
     case Route::Packed12:
@@ -614,9 +619,10 @@ bool convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
     case Route::Planar: {
         const PlanarSource src = planarSource(source, start);
         switch (p) {
-        case PackingYuv411p: runPlanarTo444(yuv411pToYuv444p, 0, w, h, src, y, u, v, swap); break;
-        case PackingYuv420p: runPlanarTo444(yuv420pToYuv444p, 1, w, h, src, y, u, v, swap); break;
-        case PackingYuv422p: runPlanarTo444(yuv422pToYuv444p, 0, w, h, src, y, u, v, swap); break;
+        // 8-bit chroma up-sampling only moves bytes; narrowing 10-bit samples pays for threads.
+        case PackingYuv411p: runPlanarTo444(yuv411pToYuv444p, 0, w, h, src, y, u, v, swap, BandPool::Work::Move); break;
+        case PackingYuv420p: runPlanarTo444(yuv420pToYuv444p, 1, w, h, src, y, u, v, swap, BandPool::Work::Move); break;
+        case PackingYuv422p: runPlanarTo444(yuv422pToYuv444p, 0, w, h, src, y, u, v, swap, BandPool::Work::Move); break;
         case PackingYuv422p10: runPlanarTo444(yuv422p10ToYuv444p, 0, w, h, src, y, u, v, swap); break;
         default: runPlanarTo444(yuv444p10ToYuv444p, 0, w, h, src, y, u, v, swap); break;
         }
@@ -654,7 +660,7 @@ bool convertTo444P_10(Picture &destination, const Picture &source, bool fullFram
         packedBands(w, h, readLine(source.plane(0), start), source.plane(0).stride(), y, u, v, uyvy10ToYuv444p10);
         return true;
     }
-    runPlanarTo444(yuv422p10ToYuv444p10, 0, w, h, planarSource(source, start), y, u, v, swap);
+    runPlanarTo444(yuv422p10ToYuv444p10, 0, w, h, planarSource(source, start), y, u, v, swap, BandPool::Work::Move);
     return true;
 }
 
@@ -854,7 +860,8 @@ bool convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
         if (!destination.plane(0).covers(d.top(), s.height(), 0, packedReadBytes(PackingYuvMatrox422_10, s.width()))
             || destination.plane(0).stride() < dStride)
             return doesNotHold("convertFromYuv444p");
-        BandPool::instance().run(s.height(), BandPool::areaBandCount(s.width(), s.height()), [&](int first, int count) {
+        BandPool::instance().run(s.height(), BandPool::areaBandCount(s.width(), s.height(), BandPool::Work::Move),
+                                 [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const qint64 o = qint64(line) * sStride;
                 yuv444pToMatrox(s.width(), 1, sy + o, su + o, sv + o,
@@ -869,7 +876,7 @@ bool convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
         const QRect area(d.topLeft(), QSize(qMin(s.width(), d.width()), qMin(s.height(), d.height())));
         if (!planarDestHolds(destination, area, 2, 1, 0) || !sameStrides(destination))
             return doesNotHold("convertFromYuv444p");
-        BandPool::instance().run(area.height(), BandPool::areaBandCount(area.width(), area.height()),
+        BandPool::instance().run(area.height(), BandPool::areaBandCount(area.width(), area.height(), BandPool::Work::Move),
                                  [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const int dl = area.top() + line;
@@ -897,7 +904,7 @@ bool convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
         if (!destination.plane(0).covers(d.top(), area.height(), 0, stride) || destination.plane(0).stride() < stride
             || s.width() < d.width())
             return doesNotHold("convertFromYuv444p");
-        BandPool::instance().run(area.height(), BandPool::areaBandCount(d.width(), area.height()),
+        BandPool::instance().run(area.height(), BandPool::areaBandCount(d.width(), area.height(), BandPool::Work::Move),
                                  [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const qint64 o = qint64(line) * sStride;
@@ -966,7 +973,8 @@ bool convertFromYuv444p10(Picture &destination, const Picture &source, PictureCo
             return doesNotHold("convertFromYuv444p10");
         }
         const int lines = qMin(d.height(), areaSize(s) == areaSize(d) ? s.height() : d.height());
-        BandPool::instance().run(lines, BandPool::areaBandCount(d.width(), lines), [&](int first, int count) {
+        BandPool::instance().run(lines, BandPool::areaBandCount(d.width(), lines, BandPool::Work::Move),
+                                 [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const qint64 o = qint64(line) * lineStride;
                 yuv444p10ToUyvy10(d.width(), 1, y + o, u + o, v + o, writeLine(destination.plane(0), d.top() + line),

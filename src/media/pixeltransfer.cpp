@@ -1123,7 +1123,8 @@ void transferPlanarToPacked(int srcWidth, int srcHeight, const uint8_t *y, const
     Q_UNUSED(srcWidth);
     const int stride = uyvy10Stride(destWidth);
     const int lines = qMin(srcHeight, destHeight);
-    BandPool::instance().run(lines, BandPool::areaBandCount(destWidth, lines), [&](int first, int count) {
+    BandPool::instance().run(lines, BandPool::areaBandCount(destWidth, lines, BandPool::Work::Move),
+                             [&](int first, int count) {
         const size_t o = size_t(first) * destWidth;
         yuv444pToUyvy10(destWidth, count, y + o, u + o, v + o, dst + size_t(first) * stride, stride);
     });

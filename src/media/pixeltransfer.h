@@ -137,9 +137,10 @@ void yuv444_12ToRgbBand(const AsyncOpBandParams &params);
 //! band holds the source pointers of the band's first line. chromaLineShift is
 //! 1 for 4:2:0 sources, else 0.
 template <typename Fn>
-void runPlanarBands(int chromaLineShift, int width, int height, const PlanarSource &src, const Fn &fn)
+void runPlanarBands(int chromaLineShift, int width, int height, const PlanarSource &src, const Fn &fn,
+                    BandPool::Work work = BandPool::Work::Arithmetic)
 {
-    QVector<BandPool::Band> bands = BandPool::split(height, BandPool::areaBandCount(width, height));
+    QVector<BandPool::Band> bands = BandPool::split(height, BandPool::areaBandCount(width, height, work));
     for (int i = 0; i + 1 < bands.size(); ++i) {
         if (bands[i].count & 1) {
             ++bands[i].count;
@@ -159,21 +160,26 @@ void runPlanarBands(int chromaLineShift, int width, int height, const PlanarSour
 //! Runs a planar-to-4:4:4 kernel in bands of whole line pairs.
 template <typename Out>
 void runPlanarTo444(void (*kernel)(int, int, const PlanarSource &, Out *, Out *, Out *, bool), int chromaLineShift,
-                    int width, int height, const PlanarSource &src, Out *y, Out *u, Out *v, bool swapLines)
+                    int width, int height, const PlanarSource &src, Out *y, Out *u, Out *v, bool swapLines,
+                    BandPool::Work work = BandPool::Work::Arithmetic)
 {
-    runPlanarBands(chromaLineShift, width, height, src, [&](int first, int count, const PlanarSource &band) {
-        const size_t o = size_t(first) * width;
-        kernel(width, count, band, y + o, u + o, v + o, swapLines);
-    });
+    runPlanarBands(
+        chromaLineShift, width, height, src,
+        [&](int first, int count, const PlanarSource &band) {
+            const size_t o = size_t(first) * width;
+            kernel(width, count, band, y + o, u + o, v + o, swapLines);
+        },
+        work);
 }
 
 //! Runs a kernel that reads tight 4:4:4 lines and writes tight lines of
 //! destBytesPerLine bytes, in bands of lines.
 template <typename In>
 void runFrom444(void (*kernel)(int, int, const In *, const In *, const In *, uint8_t *), int width, int height,
-                const In *y, const In *u, const In *v, uint8_t *dst, int destBytesPerLine)
+                const In *y, const In *u, const In *v, uint8_t *dst, int destBytesPerLine,
+                BandPool::Work work = BandPool::Work::Arithmetic)
 {
-    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height, work), [&](int first, int count) {
         const size_t o = size_t(first) * width;
         kernel(width, count, y + o, u + o, v + o, dst + size_t(first) * destBytesPerLine);
     });

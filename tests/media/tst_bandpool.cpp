@@ -50,23 +50,29 @@ void TestBandPool::smallAreasStayOnOneThread_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("bands");
-    QTest::newRow("64 x 16: one band") << 64 << 16 << 1;
-    QTest::newRow("720 x 576: one band") << 720 << 576 << 1;
-    QTest::newRow("1280 x 720: three of eight") << 1280 << 720 << 3;
-    QTest::newRow("1920 x 1080: all eight") << 1920 << 1080 << 8;
-    QTest::newRow("3840 x 2160: all sixteen") << 3840 << 2160 << 16;
-    QTest::newRow("3840 x 64: one band") << 3840 << 64 << 1;
+    QTest::addColumn<int>("moveBands");
+    QTest::newRow("64 x 16: one band") << 64 << 16 << 1 << 1;
+    QTest::newRow("720 x 576: one band") << 720 << 576 << 1 << 1;
+    QTest::newRow("1280 x 720: one band") << 1280 << 720 << 1 << 1;
+    QTest::newRow("1920 x 1080: one band") << 1920 << 1080 << 1 << 1;
+    QTest::newRow("3840 x 2160: seven of sixteen, moves three") << 3840 << 2160 << 7 << 3;
+    QTest::newRow("7680 x 4320: all sixteen, moves fifteen") << 7680 << 4320 << 16 << 15;
+    QTest::newRow("3840 x 64: one band") << 3840 << 64 << 1 << 1;
 }
 
 void TestBandPool::smallAreasStayOnOneThread()
 {
-    // Waking a worker costs more than a band of a few thousand pixels.
+    // Waking a worker costs more than a band of a few hundred thousand pixels,
+    // and byte moves, which mostly wait for memory, pay only in larger bands.
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, bands);
+    QFETCH(int, moveBands);
     QCOMPARE(BandPool::areaBandCount(width, height), bands);
+    QCOMPARE(BandPool::areaBandCount(width, height, BandPool::Work::Move), moveBands);
     QCOMPARE(BandPool::worthThreads(qint64(width) * height), bands > 1);
     QCOMPARE(BandPool::limitBands(8, 0), 1);
+    QCOMPARE(BandPool::limitBands(8, 0, BandPool::Work::Move), 1);
 }
 
 void TestBandPool::split_data()
