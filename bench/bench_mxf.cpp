@@ -1,8 +1,9 @@
 // Wall time to open an MXF clip, build its index and read the first frame's
 // essence, beside ffprobe (-show_format -show_streams) and mediainfo on the
 // same files in the same run:
-//  - a one-hour OP1a file (long-GOP MPEG-2 picture, 12-frame GOPs, and
-//    16-bit stereo PCM, frame-wrapped in one body partition with its index);
+//  - a one-hour OP1a file (long-GOP MPEG-2 picture, 12-frame GOPs of I and P
+//    pictures, so that the loops join without reordering, and
+//    16-bit mono PCM, frame-wrapped and indexed);
 //  - a one-hour OP-Atom picture file (MPEG-2, the index in the footer).
 // The files are made in a temporary folder first (the hour is a short
 // encoded loop copied over and over, which keeps the making quick). Each
@@ -110,8 +111,8 @@ int main(int argc, char **argv)
     const QString op1a = dir.filePath("hour-op1a.mxf");
     const QString opAtom = dir.filePath("hour-opatom.mxf");
     if (!ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "60", "-c:v", "mpeg2video", "-g", "12",
-                 "-bf", "2", "-b:v", "2M", loopVideo})
-        || !ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "60", "-ac", "2", "-c:a", "pcm_s16le",
+                 "-bf", "0", "-b:v", "500k", loopVideo})
+        || !ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "60", "-c:a", "pcm_s16le",
                     loopAudio})
         || !ffmpeg({"-stream_loop", loops, "-i", loopVideo, "-stream_loop", loops, "-i", loopAudio, "-map", "0:v",
                     "-map", "1:a", "-c", "copy", "-f", "mxf", op1a})

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <iterator>
+
 namespace Media {
 
 namespace {
@@ -32,7 +34,49 @@ struct Row
     unsigned match;
 };
 
-// Nominal rate 24.
+// The rows every table ends with: DNxHR by label and depth...
+const Row dnxhrRows[] = {
+    {C::DnxhrLb_v0D, "dnxhr lb", 0, 0, 8, 0},
+    {C::DnxhrLb_v01, "dnxhr lb", 0, 0, 8, 0},
+    {C::DnxhrLb_v0A, "dnxhr lb", 0, 0, 8, 0},
+    {C::DnxhrSq_v0D, "dnxhr sq", 0, 0, 8, 0},
+    {C::DnxhrSq_v01, "dnxhr sq", 0, 0, 8, 0},
+    {C::DnxhrSq_v0A, "dnxhr sq", 0, 0, 8, 0},
+    {C::DnxhrHq_v0D, "dnxhr hq", 0, 0, 8, 0},
+    {C::DnxhrHq_v01, "dnxhr hq", 0, 0, 8, 0},
+    {C::DnxhrHq_v0A, "dnxhr hq", 0, 0, 8, 0},
+    {C::DnxhrHqx_v0D, "dnxhr hqx 10bit", 0, 0, 10, 0},
+    {C::DnxhrHqx_v01, "dnxhr hqx 10bit", 0, 0, 10, 0},
+    {C::DnxhrHqx_v0A, "dnxhr hqx 10bit", 0, 0, 10, 0},
+    {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
+    // The 12-bit rows come first and ask for that depth: behind the 10-bit
+    // rows, which ask for none, they could never be chosen.
+    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
+    {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
+    {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
+    {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
+};
+
+// ...the Avid H.263 proxy of the two standard-definition rates...
+const Row h263Pal = {C::AvidH263Proxy, "mpeg4", 2750, 0, 0, 0};
+const Row h263Ntsc = {C::AvidH263Proxy, "mpeg4", 2751, 0, 0, 0};
+
+// ...and ARRIRAW, JPEG 2000 and ProRes.
+const Row finalRows[] = {
+    {C::Arriraw, "arri_raw", 0, 0, 0, 0},
+    {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
+    {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
+    {C::AvidProres, "prores vanilla", 0, 0, 0, 0},
+    {C::AvidProresHq, "prores hq", 0, 0, 0, 0},
+    {C::AvidProresProxy, "prores proxy", 0, 0, 0, 0},
+    {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
+};
+
+// Nominal rate 24 (then the shared rows).
 const Row table24[] = {
     {NoLabel, "avid uncompressed ntsc sd progressive", 0, 0, 0, Dominance},
     {NoLabel, "avid uncompressed 1080p", 0, 0, 0, Dominance},
@@ -94,39 +138,9 @@ const Row table24[] = {
     {C::AvcLongHigh, "avc long high", 0, 0, 0, 0},
     {C::AvcIntraHigh444, "avc high 444", 0, 0, 0, 0},
     {C::AvidH264Proxy, "h264", 0, 0, 0, 0},
-    {C::DnxhrLb_v0D, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v01, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v0A, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrSq_v0D, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v01, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v0A, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0D, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v01, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0A, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    // The 12-bit rows come first and ask for that depth: behind the 10-bit
-    // rows, which ask for none, they could never be chosen.
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Arriraw, "arri_raw", 0, 0, 0, 0},
-    {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
-    {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
-    {C::AvidProres, "prores vanilla", 0, 0, 0, 0},
-    {C::AvidProresHq, "prores hq", 0, 0, 0, 0},
-    {C::AvidProresProxy, "prores proxy", 0, 0, 0, 0},
-    {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
 };
 
-// Nominal rate 25.
+// Nominal rate 25 (then the shared rows).
 const Row table25[] = {
     {NoLabel, "avid uncompressed pal sd interlaced", 0, 0, 0, Dominance},
     {NoLabel, "avid uncompressed pal sd progressive", 0, 0, 0, Dominance},
@@ -220,40 +234,9 @@ const Row table25[] = {
     {C::AvcLongHigh, "avc long high", 0, 0, 0, 0},
     {C::AvcIntraHigh444, "avc high 444", 0, 0, 0, 0},
     {C::AvidH264Proxy, "h264", 0, 0, 0, 0},
-    {C::DnxhrLb_v0D, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v01, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v0A, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrSq_v0D, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v01, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v0A, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0D, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v01, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0A, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    // The 12-bit rows come first and ask for that depth: behind the 10-bit
-    // rows, which ask for none, they could never be chosen.
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::AvidH263Proxy, "mpeg4", 2750, 0, 0, 0},
-    {C::Arriraw, "arri_raw", 0, 0, 0, 0},
-    {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
-    {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
-    {C::AvidProres, "prores vanilla", 0, 0, 0, 0},
-    {C::AvidProresHq, "prores hq", 0, 0, 0, 0},
-    {C::AvidProresProxy, "prores proxy", 0, 0, 0, 0},
-    {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
 };
 
-// Nominal rate 30.
+// Nominal rate 30 (then the shared rows).
 const Row table30[] = {
     {NoLabel, "avid uncompressed ntsc sd interlaced", 0, 0, 0, Dominance},
     {NoLabel, "avid uncompressed ntsc sd progressive", 0, 0, 0, Dominance},
@@ -346,40 +329,9 @@ const Row table30[] = {
     {C::AvcLongHigh, "avc long high", 0, 0, 0, 0},
     {C::AvcIntraHigh444, "avc high 444", 0, 0, 0, 0},
     {C::AvidH264Proxy, "h264", 0, 0, 0, 0},
-    {C::DnxhrLb_v0D, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v01, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v0A, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrSq_v0D, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v01, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v0A, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0D, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v01, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0A, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    // The 12-bit rows come first and ask for that depth: behind the 10-bit
-    // rows, which ask for none, they could never be chosen.
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::AvidH263Proxy, "mpeg4", 2751, 0, 0, 0},
-    {C::Arriraw, "arri_raw", 0, 0, 0, 0},
-    {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
-    {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
-    {C::AvidProres, "prores vanilla", 0, 0, 0, 0},
-    {C::AvidProresHq, "prores hq", 0, 0, 0, 0},
-    {C::AvidProresProxy, "prores proxy", 0, 0, 0, 0},
-    {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
 };
 
-// Nominal rate 50.
+// Nominal rate 50 (then the shared rows).
 const Row table50[] = {
     {NoLabel, "avid uncompressed 720p", 0, 0, 0, Dominance},
     {C::AvidUncompressed10BitHd, "avid uncompressed 10-bit 720p", 0, 0, 0, Dominance},
@@ -415,39 +367,9 @@ const Row table50[] = {
     {C::AvcLongHigh, "avc long high", 0, 0, 0, 0},
     {C::AvcIntraHigh444, "avc high 444", 0, 0, 0, 0},
     {C::AvidH264Proxy, "h264", 0, 0, 0, 0},
-    {C::DnxhrLb_v0D, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v01, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v0A, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrSq_v0D, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v01, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v0A, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0D, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v01, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0A, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    // The 12-bit rows come first and ask for that depth: behind the 10-bit
-    // rows, which ask for none, they could never be chosen.
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Arriraw, "arri_raw", 0, 0, 0, 0},
-    {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
-    {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
-    {C::AvidProres, "prores vanilla", 0, 0, 0, 0},
-    {C::AvidProresHq, "prores hq", 0, 0, 0, 0},
-    {C::AvidProresProxy, "prores proxy", 0, 0, 0, 0},
-    {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
 };
 
-// Nominal rate 60.
+// Nominal rate 60 (then the shared rows).
 const Row table60[] = {
     {NoLabel, "avid uncompressed 720p", 0, 0, 0, Dominance},
     {C::AvidUncompressed10BitHd, "avid uncompressed 10-bit 720p", 0, 0, 0, Dominance},
@@ -489,36 +411,6 @@ const Row table60[] = {
     {C::AvcLongHigh, "avc long high", 0, 0, 0, 0},
     {C::AvcIntraHigh444, "avc high 444", 0, 0, 0, 0},
     {C::AvidH264Proxy, "h264", 0, 0, 0, 0},
-    {C::DnxhrLb_v0D, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v01, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrLb_v0A, "dnxhr lb", 0, 0, 8, 0},
-    {C::DnxhrSq_v0D, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v01, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrSq_v0A, "dnxhr sq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0D, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v01, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHq_v0A, "dnxhr hq", 0, 0, 8, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 10bit", 0, 0, 10, 0},
-    {C::DnxhrHqx_v0D, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v01, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    {C::DnxhrHqx_v0A, "dnxhr hqx 12bit", 0, 0, 12, 0},
-    // The 12-bit rows come first and ask for that depth: behind the 10-bit
-    // rows, which ask for none, they could never be chosen.
-    {C::Dnxhr444_v0D, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 12bit", 0, 0, 12, 0},
-    {C::Dnxhr444_v0D, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v01, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Dnxhr444_v0A, "dnxhr 444 10bit", 0, 0, 0, 0},
-    {C::Arriraw, "arri_raw", 0, 0, 0, 0},
-    {C::Jpeg2000_7F, "jpeg2000", 0, 0, 0, 0},
-    {C::Jpeg2000_02, "jpeg2000", 0, 0, 0, 0},
-    {C::AvidProres, "prores vanilla", 0, 0, 0, 0},
-    {C::AvidProresHq, "prores hq", 0, 0, 0, 0},
-    {C::AvidProresProxy, "prores proxy", 0, 0, 0, 0},
-    {C::AvidProresLt, "prores lt", 0, 0, 0, 0},
 };
 
 struct Known
@@ -552,22 +444,32 @@ Encoding registered(const char *name, qint32 id)
     return encoding;
 }
 
+void append(QList<MxfEncoding::Entry> *entries, const Row *rows, size_t count)
+{
+    for (const Row *row = rows; row != rows + count; ++row) {
+        MxfEncoding::Entry entry;
+        if (row->label != NoLabel)
+            entry.label = Mxf::pictureCodingLabel(row->label);
+        entry.encoding = registered(row->encoding, row->encodingId);
+        entry.avidResolutionId = row->avidResolutionId;
+        if (row->bitDepth != 0)
+            entry.bitDepth = row->bitDepth;
+        entry.matchDominance = row->match & Dominance;
+        entry.matchFrameSampleSize = row->match & SampleSize;
+        *entries << entry;
+    }
+}
+
+// A rate's own rows, then the shared ones.
 template<size_t N>
-QList<MxfEncoding::Entry> build(const Row (&rows)[N])
+QList<MxfEncoding::Entry> build(const Row (&own)[N], const Row *h263 = nullptr)
 {
     QList<MxfEncoding::Entry> entries;
-    for (const Row &row : rows) {
-        MxfEncoding::Entry entry;
-        if (row.label != NoLabel)
-            entry.label = Mxf::pictureCodingLabel(row.label);
-        entry.encoding = registered(row.encoding, row.encodingId);
-        entry.avidResolutionId = row.avidResolutionId;
-        if (row.bitDepth != 0)
-            entry.bitDepth = row.bitDepth;
-        entry.matchDominance = row.match & Dominance;
-        entry.matchFrameSampleSize = row.match & SampleSize;
-        entries << entry;
-    }
+    append(&entries, own, N);
+    append(&entries, dnxhrRows, std::size(dnxhrRows));
+    if (h263)
+        append(&entries, h263, 1);
+    append(&entries, finalRows, std::size(finalRows));
     return entries;
 }
 
@@ -587,8 +489,8 @@ std::optional<int> presentValue(const QPair<bool, qint32> &value)
 const QList<MxfEncoding::Entry> &MxfEncoding::table(int nominalRate)
 {
     static const QList<Entry> rate24 = build(table24);
-    static const QList<Entry> rate25 = build(table25);
-    static const QList<Entry> rate30 = build(table30);
+    static const QList<Entry> rate25 = build(table25, &h263Pal);
+    static const QList<Entry> rate30 = build(table30, &h263Ntsc);
     static const QList<Entry> rate50 = build(table50);
     static const QList<Entry> rate60 = build(table60);
     static const QList<Entry> none;

@@ -42,25 +42,34 @@ QStringList withTone(const QStringList &options)
     return QStringList{"-map", "0:v", "-map", "1:a", "-ar", "48000"} + options;
 }
 
+// The DNxHD encoders run on one thread: frame threads at 1080p cost more than
+// they save for three frames, most of all on a busy machine.
 const QList<Fixtures::Output> &outputs()
 {
-    static const QList<Fixtures::Output> list = {
-        {"dnxhd.mxf", withTone(hd({"-c:v", "dnxhd", "-b:v", "36M", "-c:a", "pcm_s16le", "-f", "mxf"}))},
-        {"dnxhr.mxf", Fixtures::video({"-vf", "scale=640:360", "-pix_fmt", "yuv422p", "-c:v", "dnxhd", "-profile:v",
-                                       "dnxhr_lb", "-f", "mxf"})},
-        {"dv.mxf", withTone({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le",
-                             "-f", "mxf"})},
-        {"mpeg2.mxf", withTone(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g", "12", "-bf", "2",
-                                   "-c:a", "pcm_s24le", "-timecode", "10:00:00:00", "-f", "mxf"}))},
-        {"d10.mxf", withTone({"-vf", "scale=720:608", "-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M",
-                              "-minrate", "50M", "-maxrate", "50M", "-bufsize", "2000000", "-rc_init_occupancy",
-                              "2000000", "-g", "1", "-flags", "+ildct+ilme", "-top", "1", "-dc", "10", "-intra_vlc",
-                              "1", "-non_linear_quant", "1", "-qmin", "1", "-qmax", "3", "-ps", "1",
-                              "-rc_max_vbv_use", "1", "-rc_min_vbv_use", "1", "-c:a", "pcm_s16le", "-f", "mxf_d10"})},
-        {"atom-video.mxf", Fixtures::video({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
-                                            "-timecode", "01:02:03:04", "-f", "mxf_opatom"})},
-        {"atom-audio.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
-    };
+    static const QList<Fixtures::Output> list = [] {
+        QList<Fixtures::Output> made = {
+            {"dnxhd.mxf", withTone(hd({"-c:v", "dnxhd", "-b:v", "36M", "-c:a", "pcm_s16le", "-f", "mxf"}))},
+            {"dnxhr.mxf", Fixtures::video({"-vf", "scale=640:360", "-pix_fmt", "yuv422p", "-c:v", "dnxhd", "-profile:v",
+                                           "dnxhr_lb", "-f", "mxf"})},
+            {"dv.mxf", withTone({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le",
+                                 "-f", "mxf"})},
+            {"mpeg2.mxf", withTone(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g", "12", "-bf", "2",
+                                       "-c:a", "pcm_s24le", "-timecode", "10:00:00:00", "-f", "mxf"}))},
+            {"d10.mxf", withTone({"-vf", "scale=720:608", "-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M",
+                                  "-minrate", "50M", "-maxrate", "50M", "-bufsize", "2000000", "-rc_init_occupancy",
+                                  "2000000", "-g", "1", "-flags", "+ildct+ilme", "-top", "1", "-dc", "10", "-intra_vlc",
+                                  "1", "-non_linear_quant", "1", "-qmin", "1", "-qmax", "3", "-ps", "1",
+                                  "-rc_max_vbv_use", "1", "-rc_min_vbv_use", "1", "-c:a", "pcm_s16le", "-f", "mxf_d10"})},
+            {"atom-video.mxf", Fixtures::video({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
+                                                "-timecode", "01:02:03:04", "-f", "mxf_opatom"})},
+            {"atom-audio.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
+        };
+        for (Fixtures::Output &output : made) {
+            if (output.options.contains("dnxhd"))
+                output.options << "-threads" << "1";
+        }
+        return made;
+    }();
     return list;
 }
 

@@ -146,9 +146,10 @@ void TestMxfEncoding::matches()
 
 void TestMxfEncoding::everyRowNamesARegisteredEncoding()
 {
-    for (int rate : {24, 25, 30, 50, 60}) {
+    const QMap<int, int> sizes = {{24, 88}, {25, 121}, {30, 120}, {50, 62}, {60, 68}};
+    for (int rate : sizes.keys()) {
         const QList<MxfEncoding::Entry> &rows = MxfEncoding::table(rate);
-        QVERIFY(rows.size() > 60);
+        QCOMPARE(rows.size(), sizes.value(rate));
         for (int i = 0; i < rows.size(); ++i) {
             QVERIFY2(!rows.at(i).encoding.isNull(), qPrintable(QString("rate %1 row %2").arg(rate).arg(i + 1)));
             QVERIFY(rows.at(i).label.isEmpty() || rows.at(i).label.isValid());
