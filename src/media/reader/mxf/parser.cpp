@@ -1,6 +1,7 @@
 #include "media/reader/mxf/parser.h"
 
 #include "media/reader/mxf/localset.h"
+#include "media/reader/mxf/localtags.h"
 
 #include <QDebug>
 #include <QIODevice>
@@ -535,6 +536,20 @@ LocalSet Parser::parseLocalSet(const Media::ByteRange &range)
         qint64 itemLength = qint64(bigEndian(bytes.constData() + p + 2, 2));
         if (itemLength == 0xFFFF)
             itemLength = length - (p + 4);
+        // Some writers store the 16-bit length of an index entry array modulo
+        // 65536 when the array is larger; its own count and entry size then give
+        // the real extent, as long as that stays inside the set.
+        if (tag == Tags::IndexEntryArray.value() && itemLength >= 8 && p + 4 + 8 <= length) {
+            const quint64 count = bigEndian(bytes.constData() + p + 4, 4);
+            const quint64 size = bigEndian(bytes.constData() + p + 8, 4);
+            const quint64 stated = 8 + count * size; // both below 2^32: no overflow
+            if (stated > quint64(itemLength) && stated <= quint64(length - (p + 4))
+                && (stated & 0xFFFF) == quint64(itemLength)) {
+                qWarning() << "Mxf::Parser: index entry array longer than its 16-bit length, taking"
+                           << stated << "bytes at" << range.offset() + p;
+                itemLength = qint64(stated);
+            }
+        }
         set.insert(LocalTag(tag), Media::ByteRange(range.offset() + p + 4, itemLength));
         p += 4 + itemLength;
     }

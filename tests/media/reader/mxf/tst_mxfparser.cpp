@@ -1,6 +1,8 @@
 #include "media/reader/mxf/file.h"
 #include "media/reader/mxf/indextablesegment.h"
 #include "media/reader/mxf/klvpacket.h"
+#include "media/reader/mxf/localset.h"
+#include "media/reader/mxf/localtags.h"
 #include "media/reader/mxf/mxfcontainer.h"
 #include "media/reader/mxf/parser.h"
 #include "media/reader/mxf/primer.h"
@@ -120,6 +122,8 @@ private slots:
     void partitionChainThatLoopsEnds();
     void damagedLengthsInARealFile();
     void truncatedFiles();
+    void indexEntryArrayLongerThanItsLength_data();
+    void indexEntryArrayLongerThanItsLength();
 
 private:
     QTemporaryDir m_dir;
@@ -336,4 +340,51 @@ void TestMxfParser::truncatedFiles()
 }
 
 QTEST_GUILESS_MAIN(TestMxfParser)
+// An index entry array of more than 65535 bytes whose 16-bit item length was
+// stored modulo 65536 (as some writers do for long clips) is taken at the size
+// its own count gives, when that is consistent and stays inside the set.
+void TestMxfParser::indexEntryArrayLongerThanItsLength_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("lengthDelta");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("6000 entries, length modulo 65536") << 6000 << 0 << 6000;
+    QTest::newRow("small array, exact length") << 10 << 0 << 10;
+    QTest::newRow("length that is not the modulo") << 6000 << 1 << 0;
+}
+
+void TestMxfParser::indexEntryArrayLongerThanItsLength()
+{
+    QFETCH(int, count);
+    QFETCH(int, lengthDelta);
+    QFETCH(int, expected);
+    const int entrySize = 11;
+    QByteArray array = be32(quint32(count)) + be32(entrySize);
+    for (int i = 0; i < count; ++i) {
+        QByteArray entry(entrySize, '\0');
+        qToBigEndian<quint64>(quint64(i) * 1000, reinterpret_cast<uchar *>(entry.data()) + 3);
+        array += entry;
+    }
+    QByteArray set;
+    auto item = [&set](quint16 tag, quint16 length, const QByteArray &value) {
+        QByteArray head(4, '\0');
+        qToBigEndian<quint16>(tag, reinterpret_cast<uchar *>(head.data()));
+        qToBigEndian<quint16>(length, reinterpret_cast<uchar *>(head.data()) + 2);
+        set += head + value;
+    };
+    item(0x3F0C, 8, QByteArray(8, '\0'));
+    item(0x3F0A, quint16((array.size() + lengthDelta) & 0xFFFF), array);
+    item(0x3F06, 4, be32(7));
+    auto opened = parserOver(set);
+    TestSupport::MessageLog log;
+    const Mxf::LocalSet local = opened->parser->parseLocalSet(Media::ByteRange(0, set.size()));
+    const QList<Mxf::IndexEntry> entries = local.indexEntryArray(Mxf::Tags::IndexEntryArray, 0);
+    QCOMPARE(entries.size(), expected);
+    if (expected > 0) {
+        QCOMPARE(entries.last().streamOffset, qint64(expected - 1) * 1000);
+        // The item after the array is found where it really is.
+        QCOMPARE(local.value<quint32>(Mxf::LocalTag(0x3F06)).value_or(0), quint32(7));
+    }
+}
+
 #include "tst_mxfparser.moc"
