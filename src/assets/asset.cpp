@@ -1,0 +1,160 @@
+#include "assets/asset.h"
+
+#include "assets/assetdatagenerator.h"
+#include "clients/json/kelmapi.h"
+#include "data/assetdata.h"
+#include "util/jsonclient.h"
+#include "widgets/itempainting.h"
+
+#include <QDebug>
+#include <QMutex>
+
+namespace Kelm {
+
+namespace {
+// A QMutexLocker over a lock that may be absent.
+class OptionalLocker
+{
+public:
+    explicit OptionalLocker(QMutex *mutex) : m_mutex(mutex)
+    {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~OptionalLocker() { unlock(); }
+    void unlock()
+    {
+        if (m_mutex)
+            m_mutex->unlock();
+        m_mutex = nullptr;
+    }
+
+private:
+    QMutex *m_mutex;
+};
+
+const int fieldMetaType = qRegisterMetaType<Kelm::Field>("Kelm::Field");
+} // namespace
+
+Asset::Asset()
+{
+    Q_UNUSED(fieldMetaType);
+}
+
+Asset::~Asset() = default;
+
+void Asset::requestGenerate(bool toHead)
+{
+    bool expected = false;
+    if (!m_generatePending.compare_exchange_strong(expected, true))
+        return;
+    AssetDataGenerator *generator = AssetDataGenerator::instance();
+    if (!generator) {
+        qWarning() << "Asset::requestGenerate - no generator for" << debugString();
+        m_generatePending.store(false);
+        return;
+    }
+    generator->submitAsset(AssetPtr(this), toHead);
+}
+
+bool Asset::connectValueChanged(QObject *target, const char *slot)
+{
+    if (!target) {
+        qWarning() << "Asset::connectValueChanged - no target for connection to" << slot;
+        return false;
+    }
+    if (!connect(this, SIGNAL(valueChanged(Kelm::Field)), target, slot)) {
+        qWarning() << "Asset::connectValueChanged - failed to connect";
+        return false;
+    }
+    return true;
+}
+
+bool Asset::disconnectValueChanged(QObject *target, const char *slot)
+{
+    if (!target) {
+        qWarning() << "Asset::disconnectValueChanged - no target for connection to" << slot;
+        return false;
+    }
+    return disconnect(this, SIGNAL(valueChanged(Kelm::Field)), target, slot);
+}
+
+void Asset::notifyValueChanged(Field field)
+{
+    emit valueChanged(field);
+}
+
+void Asset::setComment(const QString &comment, int source)
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header || header->comment() == comment)
+            return;
+        header->setComment(comment);
+        if (source == SourceServer)
+            header->unmarkModified(AssetData::CommentField);
+    }
+    updateNow();
+    emit valueChanged(CommentField);
+}
+
+void Asset::setCustomValue(const QString &name, const QVariant &value, int source)
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header || header->customValue(name) == value)
+            return;
+        header->setCustomValue(name, value);
+        if (source == SourceServer)
+            header->unmarkCustomModified(name);
+    }
+    updateNow();
+    emit valueChanged(CustomField);
+}
+
+void Asset::setThumbnail(const QImage &image, int source)
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header)
+            return;
+        header->setThumbnailImage(image);
+        if (source == SourceServer)
+            header->unmarkModified(AssetData::ThumbnailField);
+    }
+    updateNow();
+    emit valueChanged(ThumbnailField);
+}
+
+QImage Asset::loadThumbnail()
+{
+    QString name;
+    {
+        OptionalLocker lock(recordLock());
+        const AssetData *header = static_cast<const Asset *>(this)->assetData();
+        if (!header)
+            return {};
+        if (header->thumbnail().isEmpty() || !header->thumbnailImage().isNull())
+            return header->thumbnailImage();
+        name = header->thumbnail();
+    }
+    // Fetched without the lock: the request waits for the service.
+    QImage image = KelmAPI::getThumbnail(name);
+    if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
+        image = ItemPainting::blankThumbnail();
+    OptionalLocker lock(recordLock());
+    AssetData *header = assetData();
+    if (header->thumbnail() == name && header->thumbnailImage().isNull()) {
+        // A loaded picture is never a change to send back.
+        const bool wasMarked = header->isFieldModified(AssetData::ThumbnailField);
+        header->setThumbnailImage(image);
+        if (!wasMarked)
+            header->unmarkModified(AssetData::ThumbnailField);
+    }
+    return header->thumbnailImage();
+}
+
+} // namespace Kelm

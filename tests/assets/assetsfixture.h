@@ -1,0 +1,66 @@
+#pragma once
+
+// The asset system (register, update thread, generator) with the shared metadata
+// client pointed at an HTTP stand-in on 127.0.0.1. The update thread's passes are
+// an hour apart, so a test runs a pass itself (updateNow) where it needs one.
+
+#include "assets/assetsystemholder.h"
+#include "clients/json/kelmapi.h"
+#include "data/clipdata.h"
+#include "support/httpstandin.h"
+#include "util/jsonclient.h"
+#include "util/settings.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+struct AssetsFixture
+{
+    bool start()
+    {
+        if (!server.start())
+            return false;
+        Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
+        KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), server.port(), 0);
+        KelmAPI::instance()->setRetry(false);
+        KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
+        holder = std::make_unique<Kelm::AssetSystemHolder>(3600 * 1000);
+        return true;
+    }
+
+    TestSupport::HttpStandIn server;
+    std::unique_ptr<Kelm::AssetSystemHolder> holder;
+};
+
+inline QUuid uuidFor(int id)
+{
+    return QUuid(QStringLiteral("{00000000-0000-0000-0000-%1}").arg(id, 12, 10, QLatin1Char('0')));
+}
+
+//! A clip record as the service keeps it: clip, metadata, capture and asset ids
+//! derived from \a id, one name.
+inline Kelm::ClipData clipRecord(int id, const QString &name = QString())
+{
+    Kelm::ClipData clip;
+    clip.setClipID(id);
+    clip.metadata().setMetadataID(id + 1000);
+    clip.metadata().setMetadataUuid(uuidFor(id + 1000));
+    clip.metadata().setClipName(name.isEmpty() ? QStringLiteral("clip %1").arg(id) : name);
+    clip.capture().setCaptureID(id + 2000);
+    clip.capture().setRecordingID(uuidFor(id + 2000));
+    clip.asset().setAssetID(id + 3000);
+    clip.clearModified();
+    return clip;
+}
+
+inline QVariant requestJson(const TestSupport::HttpStandInRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).toVariant();
+}
+
+} // namespace
