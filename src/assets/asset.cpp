@@ -33,7 +33,7 @@ private:
     QMutex *m_mutex;
 };
 
-const int fieldMetaType = qRegisterMetaType<Kelm::Field>("Kelm::Field");
+const int fieldMetaType = registerFieldMetaType();
 } // namespace
 
 Asset::Asset()
@@ -126,6 +126,19 @@ void Asset::setThumbnail(const QImage &image, int source)
             header->unmarkModified(AssetData::ThumbnailField);
     }
     updateNow();
+    emit valueChanged(ThumbnailField);
+}
+
+void Asset::discardThumbnailImage()
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header || header->isFieldModified(AssetData::ThumbnailField))
+            return;
+        header->setThumbnailImage(QImage());
+        header->unmarkModified(AssetData::ThumbnailField);
+    }
     emit valueChanged(ThumbnailField);
 }
 

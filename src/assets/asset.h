@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/field.h"
 #include "util/updatethreaditem.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -22,29 +23,6 @@ class Asset;
 class Clip;
 class File;
 class Image;
-
-//! What changed on a live asset; the numbers are fixed because pushed metadata
-//! messages map their field names to them and receivers compare them.
-enum Field : qint32 {
-    EndTimecodeField = 27,
-    ProjectField = 28,
-    ProjectIdField = 29,
-    ProjectFolderIdField = 30,
-    TapeField = 31,
-    ClipNameField = 33,
-    SceneField = 34,
-    TakeField = 35,
-    CommentField = 39,
-    ThumbnailField = 40,
-    TimecodeInField = 42,
-    TimecodeOutField = 43,
-    ValidityField = 46,
-    CapturingField = 47,
-    StatusFlagsField = 48,
-    ServerMessageField = 50,
-    CustomField = 52,
-    NoField = 53,
-};
 
 //! Where a setter's new value comes from.
 enum ChangeSource : qint32 {
@@ -88,6 +66,9 @@ public:
     //! not held yet; a thumbnail the service does not have becomes a black placeholder.
     virtual QImage loadThumbnail();
     virtual void setThumbnail(const QImage &image, int source);
+    //! The servers changed the thumbnail: the picture held is dropped (unless the
+    //! user's own unsent one), so that the next loadThumbnail fetches the new one.
+    virtual void discardThumbnailImage();
     virtual AssetData *assetData() = 0;
     virtual const AssetData *assetData() const = 0;
     virtual int statusFlags() const = 0;
@@ -136,5 +117,4 @@ private:
 
 } // namespace Kelm
 
-Q_DECLARE_METATYPE(Kelm::Field)
 Q_DECLARE_METATYPE(Kelm::AssetPtr)

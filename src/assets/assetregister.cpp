@@ -46,7 +46,7 @@ bool listHas(const QList<QPointer<T>> &list, const T *object)
 
 AssetRegister::AssetRegister()
 {
-    qRegisterMetaType<Kelm::Field>("Kelm::Field");
+    registerFieldMetaType();
 }
 
 AssetRegister::~AssetRegister()
@@ -398,10 +398,10 @@ void AssetRegister::applyClipField(const ClipPtr &c, Field field, const QVariant
     case CommentField:
         c->setComment(value.toString(), SourceServer);
         break;
-    case TimecodeInField:
+    case InField:
         c->setTimecodeIn(Media::Timecode::fromString(value.toString(), 3, Media::FrameRate()), SourceServer);
         break;
-    case TimecodeOutField:
+    case OutField:
         c->setTimecodeOut(Media::Timecode::fromString(value.toString(), 3, Media::FrameRate()), SourceServer);
         break;
     case ValidityField:
@@ -442,10 +442,16 @@ void AssetRegister::updateAssetMetaData(int assetId, Field field, QVariant value
     AssetPtr asset = assetForAsset(assetId);
     if (!asset)
         return;
-    if (field == CommentField)
+    if (field == CommentField) {
         asset->setComment(value.toString(), SourceServer);
-    else
+    } else if (field == ThumbnailField) {
+        // The message names the new picture only by reference: the record is
+        // loaded again and the new picture fetched when next shown.
+        asset->discardThumbnailImage();
+        asset->requestGenerate(false);
+    } else {
         qWarning() << "AssetRegister::setValue: un handled field:" << int(field);
+    }
 }
 
 void AssetRegister::updateAssetCustomMetaData(int assetId, QString dbKey, QVariant value)

@@ -710,7 +710,7 @@ void Clip::setTimecodeIn(const Media::Timecode &timecode, int source)
     setValue(
         timecode, source, [](const ClipData &r) { return r.metadata().timecodeIn(); },
         [](ClipData &r, const Media::Timecode &v) { r.metadata().setTimecodeIn(v); }, ClipMetaData::TimecodeInField,
-        false, TimecodeInField);
+        false, InField);
 }
 
 void Clip::setTimecodeOut(const Media::Timecode &timecode, int source)
@@ -718,7 +718,7 @@ void Clip::setTimecodeOut(const Media::Timecode &timecode, int source)
     setValue(
         timecode, source, [](const ClipData &r) { return r.metadata().timecodeOut(); },
         [](ClipData &r, const Media::Timecode &v) { r.metadata().setTimecodeOut(v); }, ClipMetaData::TimecodeOutField,
-        false, TimecodeOutField);
+        false, OutField);
 }
 
 void Clip::setProject(const QString &project, int source)
@@ -740,13 +740,12 @@ void Clip::setTimecodeEnd(const Media::Timecode &timecode)
 {
     {
         QMutexLocker lock(&d->mutex);
-        if (d->record.timecodeEnd() == timecode)
+        // A clip without video has no end to move.
+        if (d->record.video().isEmpty() || d->record.timecodeEnd() == timecode)
             return;
-        if (!d->record.video().isEmpty()) {
-            d->record.video().first().setTimecodeEnd(timecode);
-            // Shown only: the end of a growing clip is never sent from here.
-            d->record.video().first().unmarkModified(VideoEssenceData::TimecodeEndField);
-        }
+        d->record.video().first().setTimecodeEnd(timecode);
+        // Shown only: the end of a growing clip is never sent from here.
+        d->record.video().first().unmarkModified(VideoEssenceData::TimecodeEndField);
     }
     bumpRevision();
     emit valueChanged(EndTimecodeField);

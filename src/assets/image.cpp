@@ -136,6 +136,16 @@ void Image::setData(const ImageEssenceData &record)
     bumpRevision();
 }
 
+void Image::discardThumbnailImage()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_record.m_thumbnailImage = QImage();
+        m_record.unmarkModified(ImageEssenceData::ThumbnailField);
+    }
+    Asset::discardThumbnailImage();
+}
+
 Asset::GenerateResult Image::generate()
 {
     const int imageId = id();

@@ -31,6 +31,7 @@ public:
     QImage previewImage();
     //! Takes a new record, keeping a fetched picture whose name did not change.
     void setData(const ImageEssenceData &record);
+    void discardThumbnailImage() override;
 
     GenerateResult generate() override;
     bool isValid() const override;

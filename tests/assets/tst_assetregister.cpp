@@ -129,9 +129,9 @@ void TestAssetRegister::pushedClipFields_data()
     QTest::newRow("scene") << int(Kelm::SceneField) << QVariant("12") << "12";
     QTest::newRow("take") << int(Kelm::TakeField) << QVariant("3") << "3";
     QTest::newRow("comment") << int(Kelm::CommentField) << QVariant("note") << "note";
-    QTest::newRow("in, five fields") << int(Kelm::TimecodeInField) << QVariant("10:00:00:00:25") << "10:00:00:00";
-    QTest::newRow("in, four fields") << int(Kelm::TimecodeInField) << QVariant("10:00:00:00") << "invalid";
-    QTest::newRow("out") << int(Kelm::TimecodeOutField) << QVariant("10:00:01:00:25") << "10:00:01:00";
+    QTest::newRow("in, five fields") << int(Kelm::InField) << QVariant("10:00:00:00:25") << "10:00:00:00";
+    QTest::newRow("in, four fields") << int(Kelm::InField) << QVariant("10:00:00:00") << "invalid";
+    QTest::newRow("out") << int(Kelm::OutField) << QVariant("10:00:01:00:25") << "10:00:01:00";
     QTest::newRow("unhandled") << int(Kelm::ProjectField) << QVariant("p") << "warning";
 }
 
@@ -154,9 +154,9 @@ void TestAssetRegister::pushedClipFields()
     case Kelm::SceneField: shown = record.metadata().scene(); break;
     case Kelm::TakeField: shown = record.metadata().take(); break;
     case Kelm::CommentField: shown = record.asset().comment(); break;
-    case Kelm::TimecodeInField:
-    case Kelm::TimecodeOutField: {
-        const Media::Timecode t = field == Kelm::TimecodeInField ? record.metadata().timecodeIn()
+    case Kelm::InField:
+    case Kelm::OutField: {
+        const Media::Timecode t = field == Kelm::InField ? record.metadata().timecodeIn()
                                                                  : record.metadata().timecodeOut();
         shown = t.isValid() ? t.toString() : QStringLiteral("invalid");
         if (t.isValid())
