@@ -1,6 +1,7 @@
 #include "assets/asset.h"
 
 #include "assets/assetdatagenerator.h"
+#include "assets/assetwriteback.h"
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
 #include "util/jsonclient.h"
@@ -55,6 +56,24 @@ void Asset::requestGenerate(bool toHead)
         return;
     }
     generator->submitAsset(AssetPtr(this), toHead);
+}
+
+void Asset::queue(Asset *asset)
+{
+    if (AssetDataGenerator *generator = AssetDataGenerator::instance())
+        generator->submitAsset(AssetPtr(asset), false);
+}
+
+bool Asset::writeBackHeader(QMutex &lock, AssetData &header)
+{
+    const AssetWriteBack::Outcome outcome = AssetWriteBack::sendAsset(lock, header);
+    if (outcome == AssetWriteBack::Failed)
+        qWarning() << "Asset::update - could not write" << debugString() << "back; trying again later";
+    if (outcome != AssetWriteBack::Sent)
+        return false;
+    bumpRevision();
+    emit valueChanged(ValidityField);
+    return true;
 }
 
 bool Asset::connectValueChanged(QObject *target, const char *slot)

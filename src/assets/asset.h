@@ -106,6 +106,22 @@ signals:
 protected:
     void setGeneratePending(bool pending) { m_generatePending.store(pending); }
     void bumpRevision() { m_revision.fetch_add(1); }
+    //! Sends the marked fields of \a header (guarded by \a lock); true when they went
+    //! out, which is announced with 46. A failure keeps them for the next pass.
+    bool writeBackHeader(QMutex &lock, AssetData &header);
+    //! The object made by a find-or-create: loaded at once with mode 1, else queued.
+    template<typename T>
+    static QExplicitlySharedDataPointer<T> loadOrQueue(QExplicitlySharedDataPointer<T> object, bool created, int mode)
+    {
+        if (object && created) {
+            if (mode == 1)
+                object->generate();
+            else
+                queue(object.data());
+        }
+        return object;
+    }
+    static void queue(Asset *asset);
     //! The lock that guards the object's record, held while the base's setters
     //! change the asset header; null when the kind guards nothing.
     virtual QMutex *recordLock() const { return nullptr; }

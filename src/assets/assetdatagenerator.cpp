@@ -96,8 +96,10 @@ bool AssetDataGenerator::submitAsset(AssetPtr asset, bool toHead)
 {
     if (!asset)
         return false;
+    bool stopped = false;
     {
         QMutexLocker lock(&d->mutex);
+        stopped = d->stop;
         const int index = d->queueIndex(asset.data());
         if (index >= 0) {
             qDebug() << "AssetDataGenerator::submitAsset:" << asset->debugString() << "already pending";
@@ -114,7 +116,8 @@ bool AssetDataGenerator::submitAsset(AssetPtr asset, bool toHead)
                  << d->pending.size();
         d->wake.wakeAll();
     }
-    if (!isRunning())
+    // A stopped generator is never started again: it may be in its destructor.
+    if (!stopped && !isRunning())
         start(QThread::InheritPriority);
     return true;
 }

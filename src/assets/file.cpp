@@ -51,14 +51,7 @@ FilePtr File::get(int fileId, int mode)
         return {};
     bool created = false;
     FilePtr file = reg->findOrCreateFile(fileId, created);
-    if (!file || !created)
-        return file;
-    if (mode == 1) {
-        file->generate();
-    } else if (AssetDataGenerator *generator = AssetDataGenerator::instance()) {
-        generator->submitAsset(AssetPtr(file.data()), false);
-    }
-    return file;
+    return loadOrQueue(file, created, mode);
 }
 
 FilePtr File::fromData(const FileLocationData &record)
@@ -164,16 +157,7 @@ int File::statusFlags() const
 
 bool File::update()
 {
-    const AssetWriteBack::Outcome outcome = AssetWriteBack::sendAsset(m_mutex, m_record.fileData().asset());
-    if (outcome == AssetWriteBack::NothingToSend)
-        return false;
-    if (outcome == AssetWriteBack::Sent) {
-        bumpRevision();
-        emit valueChanged(ValidityField);
-        return true;
-    }
-    qWarning() << "File::update - could not write" << debugString() << "back; trying again later";
-    return false;
+    return writeBackHeader(m_mutex, m_record.fileData().asset());
 }
 
 } // namespace Kelm

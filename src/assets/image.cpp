@@ -50,14 +50,7 @@ ImagePtr Image::get(int imageId, int mode)
         return {};
     bool created = false;
     ImagePtr image = reg->findOrCreateImage(imageId, created);
-    if (!image || !created)
-        return image;
-    if (mode == 1) {
-        image->generate();
-    } else if (AssetDataGenerator *generator = AssetDataGenerator::instance()) {
-        generator->submitAsset(AssetPtr(image.data()), false);
-    }
-    return image;
+    return loadOrQueue(image, created, mode);
 }
 
 ImagePtr Image::fromData(const ImageEssenceData &record)
@@ -203,16 +196,7 @@ int Image::statusFlags() const
 
 bool Image::update()
 {
-    const AssetWriteBack::Outcome outcome = AssetWriteBack::sendAsset(m_mutex, m_record.asset());
-    if (outcome == AssetWriteBack::NothingToSend)
-        return false;
-    if (outcome == AssetWriteBack::Sent) {
-        bumpRevision();
-        emit valueChanged(ValidityField);
-        return true;
-    }
-    qWarning() << "Image::update - could not write" << debugString() << "back; trying again later";
-    return false;
+    return writeBackHeader(m_mutex, m_record.asset());
 }
 
 } // namespace Kelm

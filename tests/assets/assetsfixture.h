@@ -7,10 +7,12 @@
 #include "assets/assetsystemholder.h"
 #include "clients/json/kelmapi.h"
 #include "data/clipdata.h"
+#include "media/framerate.h"
 #include "support/httpstandin.h"
 #include "util/jsonclient.h"
 #include "util/settings.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QUuid>
@@ -56,6 +58,26 @@ inline Kelm::ClipData clipRecord(int id, const QString &name = QString())
     clip.asset().setAssetID(id + 3000);
     clip.clearModified();
     return clip;
+}
+
+const Media::FrameRate pal(25, 1, false);
+
+//! A record with one video essence on \a file, running from 10:00:00:00 for ten
+//! seconds at 25 frames per second.
+inline Kelm::ClipData clipWithVideo(int id, const QString &name, const QString &file)
+{
+    Kelm::ClipData record = clipRecord(id, name);
+    Kelm::VideoEssenceData video;
+    video.setFrameRate(pal);
+    video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, pal));
+    video.setTimecodeEnd(Media::Timecode(10, 0, 9, 24, pal));
+    Kelm::FileLocationData location(Kelm::FileData{});
+    location.setFileInfo(QFileInfo(file));
+    location.fileData().setType(Util::FileType::fromFileName(file));
+    video.setFile(location);
+    record.setVideo({ video });
+    record.clearModified();
+    return record;
 }
 
 inline QVariant requestJson(const TestSupport::HttpStandInRequest &request)

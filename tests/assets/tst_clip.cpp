@@ -18,7 +18,6 @@ Q_DECLARE_METATYPE(std::function<void(Clip &, int)>)
 
 namespace {
 
-const Media::FrameRate pal(25, 1, false);
 
 QList<int> fieldsOf(const QSignalSpy &spy)
 {
@@ -26,24 +25,6 @@ QList<int> fieldsOf(const QSignalSpy &spy)
     for (const QList<QVariant> &args : spy)
         fields.append(args.at(0).value<Field>());
     return fields;
-}
-
-//! A record with one video essence on \a file, running from 10:00:00:00 for ten
-//! seconds at 25 frames per second.
-Kelm::ClipData clipWithVideo(int id, const QString &name, const QString &file)
-{
-    Kelm::ClipData record = clipRecord(id, name);
-    Kelm::VideoEssenceData video;
-    video.setFrameRate(pal);
-    video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, pal));
-    video.setTimecodeEnd(Media::Timecode(10, 0, 9, 24, pal));
-    Kelm::FileLocationData location(Kelm::FileData{});
-    location.setFileInfo(QFileInfo(file));
-    location.fileData().setType(Util::FileType::fromFileName(file));
-    video.setFile(location);
-    record.setVideo({ video });
-    record.clearModified();
-    return record;
 }
 
 } // namespace
