@@ -5,7 +5,6 @@
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
 #include "util/jsonclient.h"
-#include "widgets/itempainting.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -56,6 +55,13 @@ void Asset::requestGenerate(bool toHead)
         return;
     }
     generator->submitAsset(AssetPtr(this), toHead);
+}
+
+QImage Asset::placeholderThumbnail()
+{
+    QImage image(177, 100, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    return image;
 }
 
 void Asset::queue(Asset *asset)
@@ -176,7 +182,7 @@ QImage Asset::loadThumbnail()
     // Fetched without the lock: the request waits for the service.
     QImage image = KelmAPI::getThumbnail(name);
     if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
-        image = ItemPainting::blankThumbnail();
+        image = placeholderThumbnail();
     OptionalLocker lock(recordLock());
     AssetData *header = assetData();
     if (header->thumbnail() == name && header->thumbnailImage().isNull()) {

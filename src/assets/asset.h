@@ -73,6 +73,10 @@ public:
     virtual const AssetData *assetData() const = 0;
     virtual int statusFlags() const = 0;
 
+    //! What stands for a thumbnail the service does not have: 177 x 100, black, as
+    //! the item painting's blank thumbnail.
+    static QImage placeholderThumbnail();
+
     bool connectValueChanged(QObject *target, const char *slot);
     bool disconnectValueChanged(QObject *target, const char *slot);
     void notifyValueChanged(Kelm::Field field);

@@ -5,7 +5,6 @@
 #include "assets/assetwriteback.h"
 #include "clients/json/kelmapi.h"
 #include "util/jsonclient.h"
-#include "widgets/itempainting.h"
 
 #include <QDebug>
 
@@ -103,7 +102,7 @@ QImage Image::previewImage()
     }
     QImage picture = KelmAPI::getThumbnail(name);
     if (picture.isNull() && Util::JSONClient::lastStatusCode() == 404)
-        picture = ItemPainting::blankThumbnail();
+        picture = placeholderThumbnail();
     QMutexLocker lock(&m_mutex);
     if (m_record.thumbnail() == name && m_record.thumbnailImage().isNull()) {
         m_record.setThumbnailImage(picture);

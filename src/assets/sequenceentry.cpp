@@ -4,7 +4,6 @@
 #include "database/databaseutil.h"
 #include "media/framerate.h"
 #include "util/jsonclient.h"
-#include "widgets/itempainting.h"
 
 #include <QDebug>
 
@@ -134,7 +133,7 @@ QImage SequenceEntry::loadThumbnail()
     if (!m_record.thumbnail().isEmpty() && m_record.thumbnailImage().isNull()) {
         QImage image = KelmAPI::getThumbnail(m_record.thumbnail());
         if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
-            image = ItemPainting::blankThumbnail();
+            image = Asset::placeholderThumbnail();
         const bool wasMarked = m_record.isFieldModified(SequenceEntryData::ThumbnailField);
         m_record.setThumbnailImage(image);
         if (!wasMarked)
