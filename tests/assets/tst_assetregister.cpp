@@ -48,7 +48,7 @@ void TestAssetRegister::initTestCase()
 
 void TestAssetRegister::cleanup()
 {
-    QCOMPARE(reg()->clipCount(), 0); // nothing outlives its test
+    QTRY_COMPARE_WITH_TIMEOUT(reg()->clipCount(), 0, 5000); // nothing outlives its test
     m_fixture.server.clearRequests();
 }
 

@@ -41,6 +41,7 @@ private slots:
     void settersSendAccordingToTheirSource_data();
     void settersSendAccordingToTheirSource();
     void oneWriteBackPassSendsEveryMarkedPart();
+    void updateThreadSendsDeferredChanges();
     void failedWriteBackIsAFailureAndIsTriedAgain();
     void failedReloadKeepsIdRecordAndEdits();
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
@@ -147,7 +148,7 @@ void TestClip::settersSendAccordingToTheirSource()
     QFETCH(int, field);
     for (int source : { 1, 0, 2 }) {
         m_fixture.server.clearRequests();
-        ClipPtr clip = Clip::fromData(clipRecord(70 + source));
+        ClipPtr clip = ClipPtr(new Clip(clipRecord(70 + source), false)); // unregistered: only the test runs passes
         QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
         set(*clip, source);
         QCOMPARE(fieldsOf(spy), QList<int>{ field });
@@ -168,7 +169,7 @@ void TestClip::settersSendAccordingToTheirSource()
 
 void TestClip::oneWriteBackPassSendsEveryMarkedPart()
 {
-    ClipPtr clip = Clip::fromData(clipRecord(80));
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(80), false)); // unregistered: only the test runs passes
     clip->setName("renamed", 0);
     clip->setTape("T9", 0);
     clip->setCustomValue("genre", "jazz", 0); // the base's setters send at once
@@ -187,12 +188,30 @@ void TestClip::oneWriteBackPassSendsEveryMarkedPart()
     QCOMPARE(m_fixture.server.requests().size(), 5);
 }
 
+void TestClip::updateThreadSendsDeferredChanges()
+{
+    // A register of its own whose passes come every 50 ms.
+    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
+    {
+        Kelm::AssetRegister quick;
+        Kelm::AssetRegister::setInstance(&quick);
+        quick.startUpdates(50);
+        ClipPtr clip = Clip::fromData(clipRecord(85));
+        clip->setName("deferred", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.server.requests("PUT", "/metadata/*").size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!clip->metaData().isModified(), 5000);
+        clip.reset();
+        Kelm::AssetRegister::setInstance(shared);
+    }
+    QCOMPARE(Kelm::AssetRegister::instance(), shared);
+}
+
 void TestClip::failedWriteBackIsAFailureAndIsTriedAgain()
 {
     m_fixture.server.addRoute("PUT", "/metadata/*",
                               { HttpStandIn::json(QVariantMap{ { "error", "down" } }, 500),
                                 HttpStandIn::json(QVariantMap()) });
-    ClipPtr clip = Clip::fromData(clipRecord(90));
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(90), false)); // unregistered: only the test runs passes
     QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
     MessageLog log;
     clip->setName("kept", 0);
@@ -210,7 +229,7 @@ void TestClip::failedWriteBackIsAFailureAndIsTriedAgain()
 
 void TestClip::failedReloadKeepsIdRecordAndEdits()
 {
-    ClipPtr clip = Clip::fromData(clipRecord(100, "mine"));
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(100, "mine"), false)); // unregistered: only the test runs passes
     clip->setScene("unsent", 0);
     QVERIFY(clip->isValid());
     scriptClip(100, { HttpStandIn::json(QVariantMap{ { "error", "x" } }, 500),

@@ -97,7 +97,7 @@ void TestFileImage::fileGetLoadsOnlyWhatItCreates()
 
 void TestFileImage::fileFailedLoadKeepsIdAndEdits()
 {
-    FilePtr file = File::fromData(fileRecord(9, 3009));
+    FilePtr file(new File(fileRecord(9, 3009), false)); // unregistered: only the test runs passes
     m_fixture.server.addRoute("PUT", "/assets/*", { HttpStandIn::json(QVariantMap{ { "error", "x" } }, 500),
                                                     HttpStandIn::json(QVariantMap()) });
     MessageLog log;
