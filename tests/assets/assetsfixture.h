@@ -67,6 +67,7 @@ const Media::FrameRate pal(25, 1, false);
 inline Kelm::ClipData clipWithVideo(int id, const QString &name, const QString &file)
 {
     Kelm::ClipData record = clipRecord(id, name);
+    record.metadata().setClipName(name);
     Kelm::VideoEssenceData video;
     video.setFrameRate(pal);
     video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, pal));
@@ -83,6 +84,31 @@ inline Kelm::ClipData clipWithVideo(int id, const QString &name, const QString &
 inline QVariant requestJson(const TestSupport::HttpStandInRequest &request)
 {
     return QJsonDocument::fromJson(request.body).toVariant();
+}
+
+//! The requests of a method whose path begins with \a prefix.
+inline QList<TestSupport::HttpStandInRequest> requestsUnder(const TestSupport::HttpStandIn &server,
+                                                          const QByteArray &method, const QByteArray &prefix)
+{
+    QList<TestSupport::HttpStandInRequest> found;
+    for (const TestSupport::HttpStandInRequest &request : server.requests()) {
+        if (request.method == method && request.target.startsWith(prefix))
+            found.append(request);
+    }
+    return found;
+}
+
+//! The fields a write-back request changes: its keys less the record's ids (and
+//! the source a capture record always names).
+inline QStringList sentFields(const TestSupport::HttpStandInRequest &request)
+{
+    QStringList keys;
+    for (const QString &key : requestJson(request).toMap().keys()) {
+        if (!key.endsWith(QLatin1String("_id")) && !key.endsWith(QLatin1String("_uuid"))
+            && key != QLatin1String("source"))
+            keys.append(key);
+    }
+    return keys;
 }
 
 } // namespace

@@ -52,7 +52,7 @@ void TestAsset::settersStoreSendAndAnnounce_data()
     QTest::addColumn<Set>("set");
     QTest::addColumn<int>("updates");
     QTest::addColumn<QList<int>>("sent");
-    QTest::addColumn<QList<int>>("signals");
+    QTest::addColumn<QList<int>>("announced");
     const QList<int> comment{ Kelm::AssetData::CommentField };
     const QList<int> thumbnail{ Kelm::AssetData::ThumbnailField };
     QTest::newRow("same comment") << Set([](FakeAsset &a) { a.setComment("old", 0); }) << 0 << QList<int>()
@@ -78,7 +78,7 @@ void TestAsset::settersStoreSendAndAnnounce()
     QFETCH(std::function<void(FakeAsset &)>, set);
     QFETCH(int, updates);
     QFETCH(QList<int>, sent);
-    QFETCH(QList<int>, signals);
+    QFETCH(QList<int>, announced);
     FakePtr asset(new FakeAsset("a"));
     asset->header.setComment("old");
     asset->header.setCustomValue("genre", "jazz");
@@ -90,7 +90,7 @@ void TestAsset::settersStoreSendAndAnnounce()
     QList<int> seen;
     for (const QList<QVariant> &args : spy)
         seen.append(args.at(0).value<Field>());
-    QCOMPARE(seen, signals);
+    QCOMPARE(seen, announced);
     QVERIFY(!asset->header.isModified()); // the server's values stay unmarked
 }
 

@@ -42,7 +42,7 @@ void TestAssetRegister::initTestCase()
     QVERIFY(m_fixture.start());
     m_fixture.server.addRoute("GET", "/clips/*", [](const TestSupport::HttpStandInRequest &request) {
         const int id = request.target.mid(int(qstrlen("/clips/"))).toInt();
-        return HttpStandIn::json(clipRecord(id).toJSON());
+        return HttpStandIn::qvariant(clipRecord(id).toJSON());
     });
 }
 
@@ -104,18 +104,30 @@ void TestAssetRegister::concurrentRequestsShareOneObject()
     // Many threads asking at once for ids that have no live object get one object
     // per id, whichever way they ask.
     const QList<int> ids{ 21, 22, 21, 22, 21, 22, 21, 22 };
-    QList<ClipPtr> got = QtConcurrent::blockingMapped<QList<ClipPtr>>(ids, [](int id) {
-        bool created = false;
-        return id % 2 ? AssetRegister::instance()->findOrCreateClip(clipRecord(id), created)
-                      : AssetRegister::instance()->findOrCreateClip(id, created);
-    });
+    QList<QFuture<ClipPtr>> clipFutures;
+    for (int id : ids) {
+        clipFutures.append(QtConcurrent::run([id] {
+            bool created = false;
+            return id % 2 ? AssetRegister::instance()->findOrCreateClip(clipRecord(id), created)
+                          : AssetRegister::instance()->findOrCreateClip(id, created);
+        }));
+    }
+    QList<ClipPtr> got;
+    for (QFuture<ClipPtr> &future : clipFutures)
+        got.append(future.result());
     QCOMPARE(reg()->clipCount(), 2);
     for (int i = 0; i < ids.size(); ++i)
         QCOMPARE(got.at(i), reg()->clip(ids.at(i)));
-    QList<Kelm::FilePtr> files = QtConcurrent::blockingMapped<QList<Kelm::FilePtr>>(ids, [](int id) {
-        bool created = false;
-        return AssetRegister::instance()->findOrCreateFile(id, created);
-    });
+    QList<QFuture<Kelm::FilePtr>> fileFutures;
+    for (int id : ids) {
+        fileFutures.append(QtConcurrent::run([id] {
+            bool created = false;
+            return AssetRegister::instance()->findOrCreateFile(id, created);
+        }));
+    }
+    QList<Kelm::FilePtr> files;
+    for (QFuture<Kelm::FilePtr> &future : fileFutures)
+        files.append(future.result());
     for (int i = 0; i < ids.size(); ++i)
         QCOMPARE(files.at(i), reg()->file(ids.at(i)));
 }
@@ -129,9 +141,9 @@ void TestAssetRegister::pushedClipFields_data()
     QTest::newRow("scene") << int(Kelm::SceneField) << QVariant("12") << "12";
     QTest::newRow("take") << int(Kelm::TakeField) << QVariant("3") << "3";
     QTest::newRow("comment") << int(Kelm::CommentField) << QVariant("note") << "note";
-    QTest::newRow("in, five fields") << int(Kelm::InField) << QVariant("10:00:00:00:25") << "10:00:00:00";
+    QTest::newRow("in, five fields") << int(Kelm::InField) << QVariant(Media::Timecode(10, 0, 0, 0, Media::FrameRate(25, 1, false)).toString(Media::Timecode::FormatWithRate)) << "10:00:00:00";
     QTest::newRow("in, four fields") << int(Kelm::InField) << QVariant("10:00:00:00") << "invalid";
-    QTest::newRow("out") << int(Kelm::OutField) << QVariant("10:00:01:00:25") << "10:00:01:00";
+    QTest::newRow("out") << int(Kelm::OutField) << QVariant(Media::Timecode(10, 0, 1, 0, Media::FrameRate(25, 1, false)).toString(Media::Timecode::FormatWithRate)) << "10:00:01:00";
     QTest::newRow("unhandled") << int(Kelm::ProjectField) << QVariant("p") << "warning";
 }
 
@@ -168,7 +180,7 @@ void TestAssetRegister::pushedClipFields()
     // A pushed value is never sent back.
     QVERIFY(!record.isModified() && !record.metadata().isModified() && !record.asset().isModified());
     QVERIFY(!clip->update());
-    QVERIFY(m_fixture.server.requests("PUT", "/metadata/*").isEmpty());
+    QVERIFY(requestsUnder(m_fixture.server, "PUT", "/metadata/").isEmpty());
 }
 
 void TestAssetRegister::pushedValuesReachTheRightClips()

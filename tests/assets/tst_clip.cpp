@@ -92,7 +92,7 @@ void TestClip::init()
         QMutexLocker lock(&m_scriptMutex);
         QList<HttpStandInReply> &script = m_scripts[id];
         if (script.isEmpty())
-            return HttpStandIn::json(clipRecord(id, "from server").toJSON());
+            return HttpStandIn::qvariant(clipRecord(id, "from server").toJSON());
         return script.size() > 1 ? script.takeFirst() : script.first();
     });
     for (const char *path : { "/metadata/*", "/captures/*", "/assets/*" })
@@ -130,13 +130,13 @@ void TestClip::settersSendAccordingToTheirSource_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("field");
-    QTest::newRow("name") << Set([](Clip &c, int s) { c.setName("new", s); }) << QByteArray("/metadata/*")
+    QTest::newRow("name") << Set([](Clip &c, int s) { c.setName("new", s); }) << QByteArray("/metadata/")
                           << "clip_name" << int(Kelm::ClipNameField);
-    QTest::newRow("take") << Set([](Clip &c, int s) { c.setTake("2", s); }) << QByteArray("/metadata/*") << "take"
+    QTest::newRow("take") << Set([](Clip &c, int s) { c.setTake("2", s); }) << QByteArray("/metadata/") << "take"
                           << int(Kelm::TakeField);
     QTest::newRow("in") << Set([](Clip &c, int s) { c.setTimecodeIn(Media::Timecode(10, 0, 1, 0, pal), s); })
-                        << QByteArray("/metadata/*") << "timecode_in" << int(Kelm::InField);
-    QTest::newRow("tape") << Set([](Clip &c, int s) { c.setTape("T2", s); }) << QByteArray("/captures/*") << "tape"
+                        << QByteArray("/metadata/") << "timecode_in" << int(Kelm::InField);
+    QTest::newRow("tape") << Set([](Clip &c, int s) { c.setTape("T2", s); }) << QByteArray("/captures/") << "tape"
                           << int(Kelm::TapeField);
 }
 
@@ -152,13 +152,13 @@ void TestClip::settersSendAccordingToTheirSource()
         QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
         set(*clip, source);
         QCOMPARE(fieldsOf(spy), QList<int>{ field });
-        const int atOnce = m_fixture.server.requests("PUT", path).size();
+        const int atOnce = requestsUnder(m_fixture.server, "PUT", path).size();
         QCOMPARE(atOnce, source == 1 ? 1 : 0);
         clip->updateNow(); // a pass of the update thread
-        const auto puts = m_fixture.server.requests("PUT", path);
+        const auto puts = requestsUnder(m_fixture.server, "PUT", path);
         QCOMPARE(puts.size(), source == 2 ? 0 : 1);
         if (!puts.isEmpty())
-            QCOMPARE(requestJson(puts.first()).toMap().keys(), QStringList{ key }); // marked fields only
+            QVERIFY2(sentFields(puts.first()) == QStringList{ key }, qPrintable(sentFields(puts.first()).join(','))); // marked fields only
         QCOMPARE(m_fixture.server.requests().size(), puts.size());
         set(*clip, source); // the same value again: nothing
         clip->updateNow();
@@ -181,9 +181,9 @@ void TestClip::oneWriteBackPassSendsEveryMarkedPart()
     QCOMPARE(requests.size(), 5);
     QVERIFY(requests.at(0).target.startsWith("/assets/3080"));
     QVERIFY(requests.at(3).target.startsWith("/metadata/"));
-    QCOMPARE(requestJson(requests.at(3)).toMap().keys(), QStringList{ "scene" });
+    QCOMPARE(sentFields(requests.at(3)), QStringList{ "scene" });
     QVERIFY(requests.at(4).target.startsWith("/captures/"));
-    QCOMPARE(requestJson(requests.at(4)).toMap().keys(), QStringList{ "project" });
+    QCOMPARE(sentFields(requests.at(4)), QStringList{ "project" });
     QVERIFY(!clip->updateNow()); // nothing marked: no call
     QCOMPARE(m_fixture.server.requests().size(), 5);
 }
@@ -198,7 +198,7 @@ void TestClip::updateThreadSendsDeferredChanges()
         quick.startUpdates(50);
         ClipPtr clip = Clip::fromData(clipRecord(85));
         clip->setName("deferred", 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.server.requests("PUT", "/metadata/*").size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!clip->metaData().isModified(), 5000);
         clip.reset();
         Kelm::AssetRegister::setInstance(shared);
@@ -220,8 +220,8 @@ void TestClip::failedWriteBackIsAFailureAndIsTriedAgain()
     QCOMPARE(fieldsOf(spy), QList<int>{ Kelm::ClipNameField }); // no "written" announcement
     QVERIFY(log.contains(QtWarningMsg, "Clip::sendChanges - could not write"));
     QVERIFY(clip->updateNow());
-    QCOMPARE(m_fixture.server.requests("PUT", "/metadata/*").size(), 2);
-    QCOMPARE(requestJson(m_fixture.server.requests("PUT", "/metadata/*").last()).toMap().value("clip_name"),
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 2);
+    QCOMPARE(requestJson(requestsUnder(m_fixture.server, "PUT", "/metadata/").last()).toMap().value("clip_name"),
              QVariant("kept"));
     QVERIFY(!clip->metaData().isModified());
     QCOMPARE(fieldsOf(spy).last(), int(Kelm::ValidityField));
@@ -233,7 +233,7 @@ void TestClip::failedReloadKeepsIdRecordAndEdits()
     clip->setScene("unsent", 0);
     QVERIFY(clip->isValid());
     scriptClip(100, { HttpStandIn::json(QVariantMap{ { "error", "x" } }, 500),
-                      HttpStandIn::json(clipRecord(100, "from server").toJSON()) });
+                      HttpStandIn::qvariant(clipRecord(100, "from server").toJSON()) });
     MessageLog log;
     QCOMPARE(clip->generate(), Kelm::Asset::Done); // nothing pending: no load
     QCOMPARE(m_fixture.server.requests("GET", "/clips/100").size(), 0);
@@ -252,8 +252,7 @@ void TestClip::failedReloadKeepsIdRecordAndEdits()
     QCOMPARE(clip->displayName(0), QString("from server"));
     QCOMPARE(clip->metaData().scene(), QString("unsent"));
     QVERIFY(clip->updateNow());
-    QCOMPARE(requestJson(m_fixture.server.requests("PUT", "/metadata/*").last()).toMap().keys(),
-             QStringList{ "scene" });
+    QCOMPARE(sentFields(requestsUnder(m_fixture.server, "PUT", "/metadata/").last()), QStringList{ "scene" });
 }
 
 void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()

@@ -66,10 +66,10 @@ void TestFileImage::init()
     m_fixture.server.clearRoutes();
     m_fixture.server.clearRequests();
     m_fixture.server.addRoute("GET", "/files/9", { HttpStandIn::json(QVariantMap{ { "error", "down" } }, 500),
-                                                   HttpStandIn::json(fileRecord(9, 3009).toJSON()) });
+                                                   HttpStandIn::qvariant(fileRecord(9, 3009).toJSON()) });
     m_fixture.server.addRoute("GET", "/files/*", [](const TestSupport::HttpStandInRequest &request) {
         const int id = request.target.mid(int(qstrlen("/files/"))).toInt();
-        return HttpStandIn::json(fileRecord(id, id + 3000).toJSON());
+        return HttpStandIn::qvariant(fileRecord(id, id + 3000).toJSON());
     });
     m_fixture.server.addRoute("GET", "/images/*", [](const TestSupport::HttpStandInRequest &request) {
         const int id = request.target.mid(int(qstrlen("/images/"))).toInt();

@@ -39,7 +39,7 @@ void TestFileMessageHandler::init()
     m_fixture.server.clearRequests();
     m_fixture.server.addRoute("GET", "/clips/*", [](const TestSupport::HttpStandInRequest &request) {
         const int id = request.target.mid(int(qstrlen("/clips/"))).toInt();
-        return HttpStandIn::json(clipRecord(id, "reloaded").toJSON());
+        return HttpStandIn::qvariant(clipRecord(id, "reloaded").toJSON());
     });
     m_fixture.server.addRoute("PUT", "/metadata/*", { HttpStandIn::json(QVariantMap()) });
 }
@@ -104,7 +104,7 @@ void TestFileMessageHandler::messages_data()
     QTest::newRow("restored") << "clips:restored:list" << QVariant(QVariantList{ 7 }) << true << none << true
                               << "reloaded" << "";
     QTest::newRow("waypoint") << "recording:waypoint"
-                              << map({ { "clips", QVariantList{ 7 } }, { "timecode", "10:00:00:00:25" } }) << true
+                              << map({ { "clips", QVariantList{ 7 } }, { "timecode", Media::Timecode(10, 0, 0, 0, pal).toString(Media::Timecode::FormatWithRate) } }) << true
                               << QList<int>{ Kelm::ServerMessageField } << true << "reloaded" << "";
     QTest::newRow("waypoint, bad timecode") << "recording:waypoint"
                                             << map({ { "clips", QVariantList{ 7 } }, { "timecode", "10:00" } }) << true
@@ -144,7 +144,7 @@ void TestFileMessageHandler::messages()
     QCOMPARE(m_fixture.server.requests("GET", "/clips/7").isEmpty(), !reloaded);
     if (!warning.isEmpty())
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
-    if (key == "recording:waypoint" && value.toMap().value("timecode") == "10:00:00:00:25")
+    if (key == "recording:waypoint" && value.toMap().value("timecode").toString().count(QLatin1Char(':')) == 4)
         QCOMPARE(clip->clipData().video().size(), 0); // no video: no end to move
     QTRY_VERIFY_WITH_TIMEOUT(!clip->isGeneratePending(), 5000);
 }
@@ -157,7 +157,7 @@ void TestFileMessageHandler::pushedNameIsNotSentBack()
                                   QVariantMap{ { "metadata_id", 1009 }, { "field_name", "clipname" }, { "field_value", "pushed" } }));
     QCOMPARE(clip->displayName(0), QString("pushed"));
     QVERIFY(!clip->updateNow());
-    QCOMPARE(m_fixture.server.requests("PUT", "/metadata/*").size(), 0);
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 0);
 }
 
 void TestFileMessageHandler::pushedThumbnailChangeIsApplied()
@@ -174,7 +174,7 @@ void TestFileMessageHandler::pushedThumbnailChangeIsApplied()
     Kelm::ClipData fresh = clipRecord(11);
     fresh.asset().setThumbnail("new.png");
     m_fixture.server.clearRoutes();
-    m_fixture.server.addRoute("GET", "/clips/11", { HttpStandIn::json(fresh.toJSON()) });
+    m_fixture.server.addRoute("GET", "/clips/11", { HttpStandIn::qvariant(fresh.toJSON()) });
     QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
     QVERIFY(handler.handleMessage("asset:metadata:updated",
                                   QVariantMap{ { "asset_id", 3011 }, { "field_name", "thumbnail_id" }, { "field_value", 5 } }));

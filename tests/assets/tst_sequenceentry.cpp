@@ -75,13 +75,14 @@ void TestSequenceEntry::settersMarkAndSendByMode()
     QVERIFY(!entry.isModified());
     entry.setName("later", 0);
     QVERIFY(entry.isModified());
-    QCOMPARE(m_fixture.server.requests("PUT", "/sequence_entries/*").size(), 0);
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/sequence_entries/").size(), 0);
     entry.setOutTimecode(Media::Timecode(10, 0, 6, 0, pal), 1);
-    const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/*");
+    const auto puts = requestsUnder(m_fixture.server, "PUT", "/sequence_entries/");
     QCOMPARE(puts.size(), 1);
     QCOMPARE(puts.first().target, QByteArray("/sequence_entries/50"));
     QVERIFY(!entry.isModified());
     SequenceEntry unsaved(ClipPtr(), Media::Timecode(), Media::Timecode(), "x", QImage(), QString());
+    unsaved.setName("y", 0);
     MessageLog log;
     QVERIFY(!unsaved.update());
     QVERIFY(log.contains(QtWarningMsg, "SequenceEntry::update: can update when it hasn't been added"));
@@ -89,13 +90,18 @@ void TestSequenceEntry::settersMarkAndSendByMode()
 
 void TestSequenceEntry::keysAreUniqueAcrossThreads()
 {
-    const QList<int> rounds(8, 2000);
-    const QList<QList<int>> keys = QtConcurrent::blockingMapped<QList<QList<int>>>(rounds, [](int count) {
-        QList<int> got;
-        for (int i = 0; i < count; ++i)
-            got.append(SequenceEntry::nextKey());
-        return got;
-    });
+    QList<QFuture<QList<int>>> futures;
+    for (int round = 0; round < 8; ++round) {
+        futures.append(QtConcurrent::run([] {
+            QList<int> got;
+            for (int i = 0; i < 2000; ++i)
+                got.append(SequenceEntry::nextKey());
+            return got;
+        }));
+    }
+    QList<QList<int>> keys;
+    for (QFuture<QList<int>> &future : futures)
+        keys.append(future.result());
     QSet<int> all;
     for (const QList<int> &list : keys)
         all.unite(QSet<int>(list.begin(), list.end()));
