@@ -1,0 +1,142 @@
+// The live-asset register and clip generation, each beside a public yardstick
+// in the same run:
+//  - 10,000 registered clips: lookups by id through the register beside the
+//    same lookups in a plain QHash of the records; and a write-back pass with
+//    nothing marked (what the update thread does every 2000 ms) beside a walk
+//    over the QHash;
+//  - 100 local clips (two-frame PNG sequences made with ffmpeg) generated from
+//    their files beside `ffprobe -show_streams` on the same files.
+// Run: build/bench/bench_assets [clips, default 10000] [local clips, default 100]
+#include "assets/assetdatagenerator.h"
+#include "assets/assetregister.h"
+#include "assets/assetsystemholder.h"
+#include "assets/clip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+bool runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void registerBench(int count)
+{
+    QList<Kelm::ClipPtr> clips;
+    QHash<int, Kelm::ClipData> plain;
+    for (int id = 1; id <= count; ++id) {
+        Kelm::ClipData record;
+        record.setClipID(id);
+        record.metadata().setClipName(QStringLiteral("clip %1").arg(id));
+        clips.append(Kelm::Clip::fromData(record));
+        plain.insert(id, record);
+    }
+    QList<int> ids;
+    for (int i = 0; i < 1000; ++i)
+        ids.append(1 + int(QRandomGenerator::global()->bounded(count)));
+
+    Kelm::AssetRegister *reg = Kelm::AssetRegister::instance();
+    QElapsedTimer timer;
+    timer.start();
+    int found = 0;
+    for (int id : qAsConst(ids))
+        found += reg->clip(id) ? 1 : 0;
+    const double registerLookup = seconds(timer);
+    timer.restart();
+    int plainFound = 0;
+    for (int id : qAsConst(ids))
+        plainFound += plain.contains(id) ? 1 : 0;
+    const double hashLookup = seconds(timer);
+
+    timer.restart();
+    int written = 0;
+    for (const Kelm::ClipPtr &clip : qAsConst(clips))
+        written += clip->updateNow() ? 1 : 0;
+    const double pass = seconds(timer);
+    timer.restart();
+    int modified = 0;
+    for (auto it = plain.cbegin(); it != plain.cend(); ++it)
+        modified += it->metadata().isModified() || it->capture().isModified() || it->asset().isModified() ? 1 : 0;
+    const double hashPass = seconds(timer);
+
+    std::printf("register of %d clips: %d lookups by id %.3f ms (QHash %.3f ms, ratio %.0f), found %d/%d\n", count,
+                int(ids.size()), registerLookup * 1e3, hashLookup * 1e3, registerLookup / qMax(hashLookup, 1e-9), found,
+                plainFound);
+    std::printf("write-back pass, nothing marked: %.3f ms (QHash walk %.3f ms, ratio %.0f), written %d/%d\n",
+                pass * 1e3, hashPass * 1e3, pass / qMax(hashPass, 1e-9), written, modified);
+}
+
+void generationBench(int count)
+{
+    QTemporaryDir dir;
+    QStringList firsts;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = dir.filePath(QString::number(i));
+        QDir().mkpath(folder);
+        if (!runTool(QStringLiteral("ffmpeg"),
+                     { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                       QStringLiteral("testsrc=size=320x180:rate=25:duration=0.08"),
+                       "-f", "image2", folder + QStringLiteral("/f%04d.png") })) {
+            std::printf("ffmpeg failed\n");
+            return;
+        }
+        firsts.append(folder + QStringLiteral("/f0001.png"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QList<Kelm::ClipPtr> clips;
+    for (const QString &first : qAsConst(firsts))
+        clips.append(Kelm::Clip::createClip(QFileInfo(first)));
+    int valid = 0;
+    for (;;) {
+        valid = 0;
+        int pending = 0;
+        for (const Kelm::ClipPtr &clip : qAsConst(clips)) {
+            valid += clip->isValid() ? 1 : 0;
+            pending += clip->isGeneratePending() ? 1 : 0;
+        }
+        if (pending == 0)
+            break;
+        QThread::msleep(1);
+    }
+    const double generation = seconds(timer);
+    timer.restart();
+    int probed = 0;
+    for (const QString &first : qAsConst(firsts))
+        probed += runTool(QStringLiteral("ffprobe"), { "-hide_banner", "-loglevel", "error", "-show_streams", first }) ? 1 : 0;
+    const double probe = seconds(timer);
+    std::printf("generation of %d local clips: %.3f s, %d loaded (ffprobe -show_streams %.3f s, %d read; ratio %.2f)\n",
+                count, generation, valid, probe, probed, generation / qMax(probe, 1e-9));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int clips = argc > 1 ? QString(argv[1]).toInt() : 10000;
+    const int local = argc > 2 ? QString(argv[2]).toInt() : 100;
+    Kelm::AssetSystemHolder holder;
+    registerBench(qBound(1, clips, 1000000));
+    generationBench(qBound(1, local, 10000));
+    return 0;
+}

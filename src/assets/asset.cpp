@@ -1,0 +1,198 @@
+#include "assets/asset.h"
+
+#include "assets/assetdatagenerator.h"
+#include "assets/assetwriteback.h"
+#include "clients/json/kelmapi.h"
+#include "data/assetdata.h"
+#include "util/jsonclient.h"
+
+#include <QDebug>
+#include <QMutex>
+
+namespace Kelm {
+
+namespace {
+// A QMutexLocker over a lock that may be absent.
+class OptionalLocker
+{
+public:
+    explicit OptionalLocker(QMutex *mutex) : m_mutex(mutex)
+    {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~OptionalLocker() { unlock(); }
+    void unlock()
+    {
+        if (m_mutex)
+            m_mutex->unlock();
+        m_mutex = nullptr;
+    }
+
+private:
+    QMutex *m_mutex;
+};
+
+const int fieldMetaType = registerFieldMetaType();
+} // namespace
+
+Asset::Asset()
+{
+    Q_UNUSED(fieldMetaType);
+}
+
+Asset::~Asset() = default;
+
+void Asset::requestGenerate(bool toHead)
+{
+    bool expected = false;
+    if (!m_generatePending.compare_exchange_strong(expected, true))
+        return;
+    AssetDataGenerator *generator = AssetDataGenerator::instance();
+    if (!generator) {
+        qWarning() << "Asset::requestGenerate - no generator for" << debugString();
+        m_generatePending.store(false);
+        return;
+    }
+    generator->submitAsset(AssetPtr(this), toHead);
+}
+
+QImage Asset::placeholderThumbnail()
+{
+    QImage image(177, 100, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+void Asset::queue(Asset *asset)
+{
+    if (AssetDataGenerator *generator = AssetDataGenerator::instance())
+        generator->submitAsset(AssetPtr(asset), false);
+}
+
+bool Asset::writeBackHeader(QMutex &lock, AssetData &header)
+{
+    const AssetWriteBack::Outcome outcome = AssetWriteBack::sendAsset(lock, header);
+    if (outcome == AssetWriteBack::Failed)
+        qWarning() << "Asset::update - could not write" << debugString() << "back; trying again later";
+    if (outcome != AssetWriteBack::Sent)
+        return false;
+    bumpRevision();
+    emit valueChanged(ValidityField);
+    return true;
+}
+
+bool Asset::connectValueChanged(QObject *target, const char *slot)
+{
+    if (!target) {
+        qWarning() << "Asset::connectValueChanged - no target for connection to" << slot;
+        return false;
+    }
+    if (!connect(this, SIGNAL(valueChanged(Kelm::Field)), target, slot)) {
+        qWarning() << "Asset::connectValueChanged - failed to connect";
+        return false;
+    }
+    return true;
+}
+
+bool Asset::disconnectValueChanged(QObject *target, const char *slot)
+{
+    if (!target) {
+        qWarning() << "Asset::disconnectValueChanged - no target for connection to" << slot;
+        return false;
+    }
+    return disconnect(this, SIGNAL(valueChanged(Kelm::Field)), target, slot);
+}
+
+void Asset::notifyValueChanged(Field field)
+{
+    emit valueChanged(field);
+}
+
+void Asset::setComment(const QString &comment, int source)
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header || header->comment() == comment)
+            return;
+        header->setComment(comment);
+        if (source == SourceServer)
+            header->unmarkModified(AssetData::CommentField);
+    }
+    updateNow();
+    emit valueChanged(CommentField);
+}
+
+void Asset::setCustomValue(const QString &name, const QVariant &value, int source)
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header || header->customValue(name) == value)
+            return;
+        header->setCustomValue(name, value);
+        if (source == SourceServer)
+            header->unmarkCustomModified(name);
+    }
+    updateNow();
+    emit valueChanged(CustomField);
+}
+
+void Asset::setThumbnail(const QImage &image, int source)
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header)
+            return;
+        header->setThumbnailImage(image);
+        if (source == SourceServer)
+            header->unmarkModified(AssetData::ThumbnailField);
+    }
+    updateNow();
+    emit valueChanged(ThumbnailField);
+}
+
+void Asset::discardThumbnailImage()
+{
+    {
+        OptionalLocker lock(recordLock());
+        AssetData *header = assetData();
+        if (!header || header->isFieldModified(AssetData::ThumbnailField))
+            return;
+        header->setThumbnailImage(QImage());
+        header->unmarkModified(AssetData::ThumbnailField);
+    }
+    emit valueChanged(ThumbnailField);
+}
+
+QImage Asset::loadThumbnail()
+{
+    QString name;
+    {
+        OptionalLocker lock(recordLock());
+        const AssetData *header = static_cast<const Asset *>(this)->assetData();
+        if (!header)
+            return {};
+        if (header->thumbnail().isEmpty() || !header->thumbnailImage().isNull())
+            return header->thumbnailImage();
+        name = header->thumbnail();
+    }
+    // Fetched without the lock: the request waits for the service.
+    QImage image = KelmAPI::getThumbnail(name);
+    if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
+        image = placeholderThumbnail();
+    OptionalLocker lock(recordLock());
+    AssetData *header = assetData();
+    if (header->thumbnail() == name && header->thumbnailImage().isNull()) {
+        // A loaded picture is never a change to send back.
+        const bool wasMarked = header->isFieldModified(AssetData::ThumbnailField);
+        header->setThumbnailImage(image);
+        if (!wasMarked)
+            header->unmarkModified(AssetData::ThumbnailField);
+    }
+    return header->thumbnailImage();
+}
+
+} // namespace Kelm

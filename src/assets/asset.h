@@ -1,0 +1,140 @@
+#pragma once
+
+#include "database/field.h"
+#include "util/updatethreaditem.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QSharedData>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+
+class QMutex;
+
+namespace Kelm {
+
+class AssetData;
+class Asset;
+class Clip;
+class File;
+class Image;
+
+//! Where a setter's new value comes from.
+enum ChangeSource : qint32 {
+    SourceDeferred = 0, //!< sent by the register's next write-back pass
+    SourceSendNow = 1,  //!< sent before the setter returns
+    SourceServer = 2,   //!< came from the servers: stored and announced, never sent back
+};
+
+//! Shared pointers over a live asset's own reference count; the last one released
+//! deletes the object on the releasing thread.
+using AssetPtr = QExplicitlySharedDataPointer<Asset>;
+using ClipPtr = QExplicitlySharedDataPointer<Clip>;
+using FilePtr = QExplicitlySharedDataPointer<File>;
+using ImagePtr = QExplicitlySharedDataPointer<Image>;
+using ClipPtrList = QList<ClipPtr>;
+
+//! The live object behind one asset while some part of the program looks at it:
+//! holders keep it alive by reference, the generator fills it in the background
+//! (generate), and the register's update thread writes its marked changes back
+//! (update, under the update item's mutex).
+class Asset : public QObject, public QSharedData, public UpdateThreadItem
+{
+    Q_OBJECT
+
+public:
+    enum GenerateResult { NothingDone = 0, GenerateAgain = 1, Done = 2 };
+
+    Asset();
+    ~Asset() override;
+
+    //! Loads or refreshes the data; runs on a generator thread and reports failure
+    //! only by its result.
+    virtual GenerateResult generate() = 0;
+    //! Queues a generation pass unless one is pending already.
+    virtual void requestGenerate(bool toHead);
+    virtual bool isValid() const { return true; }
+    virtual void invalidate() = 0;
+    virtual QString debugString() const = 0;
+    virtual QString name() const = 0;
+    //! The thumbnail image, fetched from the metadata service when it is named but
+    //! not held yet; a thumbnail the service does not have becomes a black placeholder.
+    virtual QImage loadThumbnail();
+    virtual void setThumbnail(const QImage &image, int source);
+    //! The servers changed the thumbnail: the picture held is dropped (unless the
+    //! user's own unsent one), so that the next loadThumbnail fetches the new one.
+    virtual void discardThumbnailImage();
+    virtual AssetData *assetData() = 0;
+    virtual const AssetData *assetData() const = 0;
+    virtual int statusFlags() const = 0;
+
+    //! What stands for a thumbnail the service does not have: 177 x 100, black, as
+    //! the item painting's blank thumbnail.
+    static QImage placeholderThumbnail();
+
+    bool connectValueChanged(QObject *target, const char *slot);
+    bool disconnectValueChanged(QObject *target, const char *slot);
+    void notifyValueChanged(Kelm::Field field);
+
+    void setComment(const QString &comment, int source);
+    void setCustomValue(const QString &name, const QVariant &value, int source);
+
+    int revision() const { return m_revision.load(); }
+    bool isGeneratePending() const { return m_generatePending.load(); }
+
+    //! A new reference, or null when the object's last reference is already gone
+    //! (its destructor may be waiting for a register lock).
+    template<typename T>
+    static QExplicitlySharedDataPointer<T> tryRef(T *object)
+    {
+        if (!object)
+            return {};
+        int count = object->ref.loadAcquire();
+        do {
+            if (count <= 0)
+                return {};
+        } while (!object->ref.testAndSetOrdered(count, count + 1, count));
+        QExplicitlySharedDataPointer<T> result(object);
+        object->ref.deref();
+        return result;
+    }
+
+signals:
+    void valueChanged(Kelm::Field field);
+
+protected:
+    void setGeneratePending(bool pending) { m_generatePending.store(pending); }
+    void bumpRevision() { m_revision.fetch_add(1); }
+    //! Sends the marked fields of \a header (guarded by \a lock); true when they went
+    //! out, which is announced with 46. A failure keeps them for the next pass.
+    bool writeBackHeader(QMutex &lock, AssetData &header);
+    //! The object made by a find-or-create: loaded at once with mode 1, else queued.
+    template<typename T>
+    static QExplicitlySharedDataPointer<T> loadOrQueue(QExplicitlySharedDataPointer<T> object, bool created, int mode)
+    {
+        if (object && created) {
+            if (mode == 1)
+                object->generate();
+            else
+                queue(object.data());
+        }
+        return object;
+    }
+    static void queue(Asset *asset);
+    //! The lock that guards the object's record, held while the base's setters
+    //! change the asset header; null when the kind guards nothing.
+    virtual QMutex *recordLock() const { return nullptr; }
+
+private:
+    std::atomic<bool> m_generatePending{ true };
+    std::atomic<int> m_revision{ 0 };
+};
+
+} // namespace Kelm
+
+Q_DECLARE_METATYPE(Kelm::AssetPtr)

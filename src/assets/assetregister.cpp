@@ -1,0 +1,491 @@
+#include "assets/assetregister.h"
+
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "assets/image.h"
+#include "media/framerate.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+
+namespace Kelm {
+
+namespace {
+std::atomic<AssetRegister *> theRegister{ nullptr };
+
+// The first live entry that \a match accepts, with a new reference; entries whose
+// last reference is already gone are passed over.
+template<typename T, typename Match>
+QExplicitlySharedDataPointer<T> firstMatch(const QList<QPointer<T>> &list, Match match)
+{
+    for (const QPointer<T> &entry : list) {
+        T *object = entry.data();
+        if (!object || object->ref.loadAcquire() <= 0)
+            continue;
+        if (!match(object))
+            continue;
+        if (auto result = Asset::tryRef(object))
+            return result;
+    }
+    return {};
+}
+
+template<typename T>
+bool listHas(const QList<QPointer<T>> &list, const T *object)
+{
+    for (const QPointer<T> &entry : list) {
+        if (entry.data() == object)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+AssetRegister::AssetRegister()
+{
+    registerFieldMetaType();
+}
+
+AssetRegister::~AssetRegister()
+{
+    if (!m_shutdown.exchange(true))
+        m_updates.shutdown();
+    AssetRegister *self = this;
+    theRegister.compare_exchange_strong(self, nullptr);
+}
+
+AssetRegister *AssetRegister::instance()
+{
+    return theRegister.load();
+}
+
+void AssetRegister::setInstance(AssetRegister *reg)
+{
+    theRegister.store(reg);
+}
+
+void AssetRegister::startUpdates(int intervalMs)
+{
+    m_updates.setInterval(intervalMs);
+    m_updates.start(QThread::InheritPriority);
+    // Items added before the thread body is ready would be lost.
+    while (!m_updates.isReady() && m_updates.isRunning())
+        QThread::yieldCurrentThread();
+}
+
+void AssetRegister::addImpl(Clip *clip)
+{
+    bool capturing = false;
+    {
+        QMutexLocker lock(&m_clipsMutex);
+        if (listHas(m_clips, clip)) {
+            qWarning() << "AssetRegister::addImpl: already have a mapping for" << clip->mediaFileName()
+                       << clip->displayName(0);
+            return;
+        }
+        m_updates.addItem(clip);
+        m_clips.append(QPointer<Clip>(clip));
+        capturing = m_capturingIds.contains(clip->id());
+    }
+    if (clip->id() > 0)
+        clip->setCapturing(capturing);
+}
+
+void AssetRegister::removeImpl(Clip *clip)
+{
+    if (m_shutdown.load())
+        return;
+    QMutexLocker lock(&m_clipsMutex);
+    if (!listHas(m_clips, clip))
+        return;
+    m_updates.removeItem(clip);
+    m_clips.removeAll(QPointer<Clip>(clip));
+    // Entries of objects already destroyed go too.
+    m_clips.removeAll(QPointer<Clip>());
+}
+
+void AssetRegister::addFile(File *file)
+{
+    QMutexLocker lock(&m_filesMutex);
+    if (listHas(m_files, file)) {
+        qWarning() << "AssetRegister::addFile: already have a mapping for" << file->debugString();
+        return;
+    }
+    m_updates.addItem(file);
+    m_files.append(QPointer<File>(file));
+}
+
+void AssetRegister::removeFile(File *file)
+{
+    if (m_shutdown.load())
+        return;
+    QMutexLocker lock(&m_filesMutex);
+    if (!listHas(m_files, file)) {
+        qWarning() << "AssetRegister::removeFile: no mapping for" << file->debugString();
+        return;
+    }
+    m_updates.removeItem(file);
+    m_files.removeAll(QPointer<File>(file));
+    m_files.removeAll(QPointer<File>());
+}
+
+void AssetRegister::addImage(Image *image)
+{
+    QMutexLocker lock(&m_imagesMutex);
+    if (listHas(m_images, image)) {
+        qWarning() << "AssetRegister::addImage: already have a mapping for" << image->debugString();
+        return;
+    }
+    m_updates.addItem(image);
+    m_images.append(QPointer<Image>(image));
+}
+
+void AssetRegister::removeImage(Image *image)
+{
+    if (m_shutdown.load())
+        return;
+    QMutexLocker lock(&m_imagesMutex);
+    if (!listHas(m_images, image)) {
+        qWarning() << "AssetRegister::removeImage: no mapping for" << image->debugString();
+        return;
+    }
+    m_updates.removeItem(image);
+    m_images.removeAll(QPointer<Image>(image));
+    m_images.removeAll(QPointer<Image>());
+}
+
+ClipPtr AssetRegister::clip(int clipId) const
+{
+    QMutexLocker lock(&m_clipsMutex);
+    return firstMatch(m_clips, [clipId](Clip *c) { return c->id() == clipId; });
+}
+
+ClipPtr AssetRegister::clipForAsset(int assetId) const
+{
+    QMutexLocker lock(&m_clipsMutex);
+    return firstMatch(m_clips, [assetId](Clip *c) { return c->assetId() == assetId; });
+}
+
+ClipPtrList AssetRegister::clipsForCapture(int captureId) const
+{
+    ClipPtrList result;
+    QMutexLocker lock(&m_clipsMutex);
+    for (const QPointer<Clip> &entry : m_clips) {
+        Clip *c = entry.data();
+        if (!c || c->ref.loadAcquire() <= 0 || c->captureId() != captureId)
+            continue;
+        if (ClipPtr ptr = Asset::tryRef(c))
+            result.append(ptr);
+    }
+    return result;
+}
+
+FilePtr AssetRegister::file(int fileId) const
+{
+    QMutexLocker lock(&m_filesMutex);
+    return firstMatch(m_files, [fileId](File *f) { return f->id() == fileId; });
+}
+
+FilePtr AssetRegister::fileForAsset(int assetId) const
+{
+    QMutexLocker lock(&m_filesMutex);
+    return firstMatch(m_files, [assetId](File *f) { return f->assetId() == assetId; });
+}
+
+ImagePtr AssetRegister::image(int imageId) const
+{
+    QMutexLocker lock(&m_imagesMutex);
+    return firstMatch(m_images, [imageId](Image *i) { return i->id() == imageId; });
+}
+
+ImagePtr AssetRegister::imageForAsset(int assetId) const
+{
+    QMutexLocker lock(&m_imagesMutex);
+    return firstMatch(m_images, [assetId](Image *i) { return i->assetId() == assetId; });
+}
+
+int AssetRegister::clipCount() const
+{
+    QMutexLocker lock(&m_clipsMutex);
+    int count = 0;
+    for (const QPointer<Clip> &entry : m_clips)
+        count += entry.isNull() ? 0 : 1;
+    return count;
+}
+
+// A new object is made outside the list's lock (its construction may load other
+// objects through the register) and entered under it, unless another thread
+// entered one for the same key meanwhile: then that one is returned and the new
+// one, never registered, is dropped.
+template<typename T>
+QExplicitlySharedDataPointer<T> AssetRegister::adopt(QExplicitlySharedDataPointer<T> made, QList<QPointer<T>> &list,
+                                                     QMutex &mutex, bool &created)
+{
+    const int id = made->id();
+    {
+        QMutexLocker lock(&mutex);
+        if (id > 0) {
+            if (auto existing = firstMatch(list, [id](T *object) { return object->id() == id; })) {
+                lock.unlock();
+                made.reset();
+                return existing;
+            }
+        }
+        made->setRegistered(true);
+        m_updates.addItem(made.data());
+        list.append(QPointer<T>(made.data()));
+    }
+    created = true;
+    return made;
+}
+
+ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
+{
+    const int id = made->id();
+    bool capturing = false;
+    {
+        QMutexLocker lock(&m_clipsMutex);
+        ClipPtr existing;
+        if (id > 0)
+            existing = firstMatch(m_clips, [id](Clip *c) { return c->id() == id; });
+        else if (made->hasOpenSpec()) {
+            const QFileInfo info(made->localVideoFilePath());
+            existing = firstMatch(m_clips, [&info](Clip *c) { return c->matchesFile(info); });
+        }
+        if (existing) {
+            lock.unlock();
+            made.reset();
+            return existing;
+        }
+        created = true;
+        // A local clip whose file is gone is never registered.
+        if (id <= 0 && !made->hasOpenSpec())
+            return made;
+        made->setRegistered(true);
+        m_updates.addItem(made.data());
+        m_clips.append(QPointer<Clip>(made.data()));
+        capturing = m_capturingIds.contains(id);
+    }
+    if (id > 0)
+        made->setCapturing(capturing);
+    return made;
+}
+
+ClipPtr AssetRegister::findOrCreateClip(const ClipData &record, bool &created)
+{
+    created = false;
+    if (ClipPtr existing = record.clipID() > 0 ? clip(record.clipID()) : ClipPtr()) {
+        existing->assignData(record);
+        return existing;
+    }
+    ClipPtr made(new Clip(record, false));
+    ClipPtr result = adoptClip(made, created);
+    if (!created)
+        result->assignData(record);
+    return result;
+}
+
+ClipPtr AssetRegister::findOrCreateClip(const Media::OpenSpec &spec, bool &created)
+{
+    created = false;
+    const QFileInfo info(spec.primary().toLocalFile());
+    {
+        QMutexLocker lock(&m_clipsMutex);
+        if (ClipPtr existing = firstMatch(m_clips, [&info](Clip *c) { return c->matchesFile(info); }))
+            return existing;
+    }
+    return adoptClip(ClipPtr(new Clip(spec, false)), created);
+}
+
+ClipPtr AssetRegister::findOrCreateClip(int clipId, bool &created)
+{
+    created = false;
+    if (ClipPtr existing = clip(clipId))
+        return existing;
+    return adoptClip(ClipPtr(new Clip(clipId, false)), created);
+}
+
+FilePtr AssetRegister::findOrCreateFile(const FileLocationData &record, bool &created)
+{
+    created = false;
+    if (FilePtr existing = file(record.fileData().fileID())) {
+        existing->setData(record);
+        return existing;
+    }
+    FilePtr result = adopt(FilePtr(new File(record, false)), m_files, m_filesMutex, created);
+    if (!created)
+        result->setData(record);
+    return result;
+}
+
+FilePtr AssetRegister::findOrCreateFile(int fileId, bool &created)
+{
+    created = false;
+    if (FilePtr existing = file(fileId))
+        return existing;
+    return adopt(FilePtr(new File(fileId, false)), m_files, m_filesMutex, created);
+}
+
+ImagePtr AssetRegister::findOrCreateImage(const ImageEssenceData &record, bool &created)
+{
+    created = false;
+    if (ImagePtr existing = image(record.essenceID())) {
+        existing->setData(record);
+        return existing;
+    }
+    ImagePtr result = adopt(ImagePtr(new Image(record, false)), m_images, m_imagesMutex, created);
+    if (!created)
+        result->setData(record);
+    return result;
+}
+
+ImagePtr AssetRegister::findOrCreateImage(int imageId, bool &created)
+{
+    created = false;
+    if (ImagePtr existing = image(imageId))
+        return existing;
+    return adopt(ImagePtr(new Image(imageId, false)), m_images, m_imagesMutex, created);
+}
+
+void AssetRegister::invalidateClip(int clipId)
+{
+    if (ClipPtr c = clip(clipId))
+        c->invalidate();
+}
+
+AssetPtr AssetRegister::assetForAsset(int assetId) const
+{
+    if (ClipPtr c = clipForAsset(assetId))
+        return AssetPtr(c.data());
+    if (ImagePtr i = imageForAsset(assetId))
+        return AssetPtr(i.data());
+    if (FilePtr f = fileForAsset(assetId))
+        return AssetPtr(f.data());
+    return {};
+}
+
+void AssetRegister::regenerateAsset(int assetId)
+{
+    if (AssetPtr asset = assetForAsset(assetId))
+        asset->requestGenerate(false);
+}
+
+void AssetRegister::notifyFilesChanged()
+{
+    emit filesChanged();
+}
+
+void AssetRegister::notifySequenceChanged(int sequenceId)
+{
+    emit sequenceChanged(sequenceId);
+}
+
+void AssetRegister::applyClipField(const ClipPtr &c, Field field, const QVariant &value)
+{
+    switch (field) {
+    case ClipNameField:
+        c->setName(value.toString(), SourceServer);
+        break;
+    case SceneField:
+        c->setScene(value.toString(), SourceServer);
+        break;
+    case TakeField:
+        c->setTake(value.toString(), SourceServer);
+        break;
+    case CommentField:
+        c->setComment(value.toString(), SourceServer);
+        break;
+    case InField:
+        c->setTimecodeIn(Media::Timecode::fromString(value.toString(), 3, Media::FrameRate()), SourceServer);
+        break;
+    case OutField:
+        c->setTimecodeOut(Media::Timecode::fromString(value.toString(), 3, Media::FrameRate()), SourceServer);
+        break;
+    case ValidityField:
+        c->invalidate();
+        break;
+    default:
+        qWarning() << "AssetRegister::setValue: un handled field:" << int(field);
+        break;
+    }
+}
+
+void AssetRegister::updateClipMetaData(int clipMetaId, Field field, QVariant value)
+{
+    ClipPtr c;
+    {
+        QMutexLocker lock(&m_clipsMutex);
+        c = firstMatch(m_clips, [clipMetaId](Clip *each) { return each->metadataId() == clipMetaId; });
+    }
+    if (c)
+        applyClipField(c, field, value);
+}
+
+void AssetRegister::updateClipCaptureMetaData(int clipCaptureId, Field field, QVariant value)
+{
+    const ClipPtrList clips = clipsForCapture(clipCaptureId);
+    for (const ClipPtr &c : clips) {
+        if (field == ProjectField)
+            c->setProject(value.toString(), SourceServer);
+        else if (field == TapeField)
+            c->setTape(value.toString(), SourceServer);
+        else
+            qWarning() << "AssetRegister::setValue: un handled field:" << int(field);
+    }
+}
+
+void AssetRegister::updateAssetMetaData(int assetId, Field field, QVariant value)
+{
+    AssetPtr asset = assetForAsset(assetId);
+    if (!asset)
+        return;
+    if (field == CommentField) {
+        asset->setComment(value.toString(), SourceServer);
+    } else if (field == ThumbnailField) {
+        // The message names the new picture only by reference: the record is
+        // loaded again and the new picture fetched when next shown.
+        asset->discardThumbnailImage();
+        asset->requestGenerate(false);
+    } else {
+        qWarning() << "AssetRegister::setValue: un handled field:" << int(field);
+    }
+}
+
+void AssetRegister::updateAssetCustomMetaData(int assetId, QString dbKey, QVariant value)
+{
+    if (AssetPtr asset = assetForAsset(assetId))
+        asset->setCustomValue(dbKey, value, SourceServer);
+}
+
+void AssetRegister::setCapturingFiles(QList<int> fileIDs)
+{
+    QList<int> stopped;
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_clipsMutex);
+        changed = fileIDs != m_capturingIds;
+        const QSet<int> now(fileIDs.begin(), fileIDs.end());
+        for (int id : qAsConst(m_capturingIds)) {
+            if (!now.contains(id) && !stopped.contains(id))
+                stopped.append(id);
+        }
+        m_capturingIds = fileIDs;
+        for (const QPointer<Clip> &entry : qAsConst(m_clips)) {
+            Clip *c = entry.data();
+            if (!c || c->ref.loadAcquire() <= 0)
+                continue;
+            const int id = c->id();
+            if (id > 0)
+                c->setCapturing(now.contains(id));
+        }
+    }
+    for (int id : qAsConst(stopped))
+        Clip::refreshClip(id);
+    if (changed)
+        emit filesChanged();
+}
+
+} // namespace Kelm

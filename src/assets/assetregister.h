@@ -1,0 +1,105 @@
+#pragma once
+
+#include "assets/asset.h"
+#include "util/updatethreadmanager.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+namespace Media {
+class OpenSpec;
+}
+
+namespace Kelm {
+
+class ClipData;
+class FileLocationData;
+class ImageEssenceData;
+
+//! The directory of live assets: at most one registered live object per clip,
+//! file and image id, an update thread that writes their marked changes back, and
+//! the slots through which values pushed by the servers reach them (always as
+//! change source 2). It holds no references; an object leaves when destroyed.
+//! Each list has its own mutex and the register never holds two at once.
+class AssetRegister : public QObject
+{
+    Q_OBJECT
+
+public:
+    AssetRegister();
+    ~AssetRegister() override;
+
+    static AssetRegister *instance();
+    static void setInstance(AssetRegister *reg);
+
+    //! Starts the write-back thread with passes every \a intervalMs and returns
+    //! once it accepts items.
+    void startUpdates(int intervalMs);
+
+    // Registration, by the kinds' constructors and destructors.
+    void addImpl(Clip *clip);
+    void removeImpl(Clip *clip);
+    void addFile(File *file);
+    void removeFile(File *file);
+    void addImage(Image *image);
+    void removeImage(Image *image);
+
+    // Lookups: none creates; each result carries a reference for the caller.
+    ClipPtr clip(int clipId) const;
+    ClipPtr clipForAsset(int assetId) const;
+    ClipPtrList clipsForCapture(int captureId) const;
+    FilePtr file(int fileId) const;
+    FilePtr fileForAsset(int assetId) const;
+    ImagePtr image(int imageId) const;
+    ImagePtr imageForAsset(int assetId) const;
+    int clipCount() const;
+
+    // Find or create: \a created tells whether a new object was made. Two callers
+    // asking at once for the same id get the same object.
+    ClipPtr findOrCreateClip(const ClipData &record, bool &created);
+    ClipPtr findOrCreateClip(const Media::OpenSpec &spec, bool &created);
+    ClipPtr findOrCreateClip(int clipId, bool &created);
+    FilePtr findOrCreateFile(const FileLocationData &record, bool &created);
+    FilePtr findOrCreateFile(int fileId, bool &created);
+    ImagePtr findOrCreateImage(const ImageEssenceData &record, bool &created);
+    ImagePtr findOrCreateImage(int imageId, bool &created);
+
+    void invalidateClip(int clipId);
+    void regenerateAsset(int assetId);
+    void notifyFilesChanged();
+    void notifySequenceChanged(int sequenceId);
+
+public slots:
+    void updateClipMetaData(int clipMetaId, Kelm::Field field, QVariant value);
+    void updateClipCaptureMetaData(int clipCaptureId, Kelm::Field field, QVariant value);
+    void updateAssetMetaData(int assetId, Kelm::Field field, QVariant value);
+    void updateAssetCustomMetaData(int assetId, QString dbKey, QVariant value);
+    void setCapturingFiles(QList<int> fileIDs);
+
+signals:
+    void filesChanged();
+    void sequenceChanged(int sequence_db_id);
+
+private:
+    AssetPtr assetForAsset(int assetId) const;
+    ClipPtr adoptClip(ClipPtr made, bool &created);
+    template<typename T>
+    QExplicitlySharedDataPointer<T> adopt(QExplicitlySharedDataPointer<T> made, QList<QPointer<T>> &list,
+                                         QMutex &mutex, bool &created);
+    void applyClipField(const ClipPtr &clip, Field field, const QVariant &value);
+
+    UpdateThreadManager m_updates;
+    std::atomic<bool> m_shutdown{ false };
+    mutable QMutex m_clipsMutex; // guards m_clips and m_capturingIds
+    QList<QPointer<Clip>> m_clips;
+    QList<int> m_capturingIds;
+    mutable QMutex m_imagesMutex;
+    QList<QPointer<Image>> m_images;
+    mutable QMutex m_filesMutex;
+    QList<QPointer<File>> m_files;
+};
+
+} // namespace Kelm

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "assets/asset.h"
+#include "data/clipdata.h"
+#include "media/openspec.h"
+#include "media/timecode.h"
+#include "media/timecodeperiod.h"
+#include "util/filetype.h"
+
+#include <QFileInfo>
+
+namespace Kelm {
+
+class AssetRegister;
+class ClipPrivate;
+
+//! The live object behind one clip: a clip of the asset database known by its id,
+//! or a clip of local media files known by its open spec. Its record and child list
+//! sit behind the clip's own mutex; readers get copies. A parent clip's mutex is
+//! always taken before its children's.
+class Clip : public Asset
+{
+    Q_OBJECT
+
+public:
+    //! Load modes of get(): Synchronous loads on the calling thread.
+    enum Mode { Queued = 0, Synchronous = 1 };
+    //! Option bits of displayName().
+    enum NameOption : unsigned { FallBackToFileName = 1, WithExtension = 2 };
+
+    Clip(const ClipData &record, bool registered);
+    Clip(const Media::OpenSpec &spec, bool registered);
+    Clip(int clipId, bool registered);
+    ~Clip() override;
+
+    static ClipPtr get(int clipId, int mode);
+    static ClipPtr fromData(const ClipData &record);
+    static ClipPtr createClip(const Media::OpenSpec &spec);
+    static ClipPtr createClip(const QFileInfo &file);
+    static void refreshClip(int clipId);
+    static ClipPtrList clipsOfCaptureChain(int captureId, int mode);
+
+    // Record access: copies taken under the clip mutex.
+    int id() const;
+    ClipData clipData() const;
+    ClipMetaData metaData() const;
+    CaptureData captureData() const;
+    int metadataId() const;
+    int captureId() const;
+    int assetId() const;
+    int parentClipID() const;
+    int virtualParentClipID() const;
+    bool hasVideo() const;
+    bool hasAudio() const;
+    bool hasData() const;
+    VideoEssenceData videoEssenceData() const;
+    QList<AudioEssenceData> audioEssences() const;
+    int audioEssenceCount() const;
+    int dataEssenceCount() const;
+    int audioBitDepth() const;
+    int audioSampleRate() const;
+    Media::Timecode startTimecode() const;
+    Media::Timecode endTimecode() const;
+    Media::TimecodePeriod period() const;
+    Media::Timecode metadataTimecodeIn() const;
+    Media::Timecode metadataTimecodeOut() const;
+    Media::TimecodePeriod inOutPeriod() const;
+    ClipPtrList childClips() const;
+    ClipPtrList chainClips(int mode) const;
+    qint64 offsetInCapture() const;
+    bool isOnlineFor(const Media::TimecodePeriod &period) const;
+    ClipPtrList clipsOnlineFor(const Media::TimecodePeriod &period) const;
+    FileLocationData mainFileLocation() const;
+    QString mediaFileName() const;
+    QString localVideoFilePath() const;
+    QList<FileLocationData> fileLocations() const;
+    QList<FileLocationData> videoFileLocations() const;
+    qint64 totalFilesize() const;
+    bool matchesFile(const QFileInfo &file) const;
+    int proxyId() const;
+    QString proxyPath() const;
+    QString localProxyFile() const;
+    void setLocalProxyFile(const QString &path);
+    bool isCapturing() const;
+    bool hasOpenSpec() const;
+
+    QString displayName(unsigned options) const;
+    QString name() const override;
+    QString debugString() const override;
+    QString fileExtension() const;
+    QString videoCodecName() const;
+    Util::FileType fileType() const;
+    int wrapperType() const;
+    static bool isOp1aClip(ClipPtr clip);
+    static bool isOpAtomClip(ClipPtr clip);
+    int statusFlags() const override;
+
+    void setName(const QString &name, int source);
+    void setScene(const QString &scene, int source);
+    void setTake(const QString &take, int source);
+    void setTimecodeIn(const Media::Timecode &timecode, int source);
+    void setTimecodeOut(const Media::Timecode &timecode, int source);
+    void setProject(const QString &project, int source);
+    void setTape(const QString &tape, int source);
+    //! The end of a growing clip: shown, never sent.
+    void setTimecodeEnd(const Media::Timecode &timecode);
+    void setCapturing(bool capturing);
+
+    GenerateResult generate() override;
+    void requestGenerate(bool toHead) override;
+    bool isValid() const override;
+    void invalidate() override;
+    AssetData *assetData() override;
+    const AssetData *assetData() const override;
+    //! Sends the marked parts of the record; true when every part with marks went out.
+    bool update() override;
+
+    //! Takes a new record (loading its child clips); emits nothing.
+    bool setData(const ClipData &record);
+    //! setData, then announces the new state.
+    void assignData(const ClipData &record);
+    //! Loads the record from the metadata service on the calling thread; false,
+    //! with the record, id and unsent edits kept, when the service did not give it.
+    bool reloadFromServer();
+    //! With source 1: sends the marked parts; true when something was sent and
+    //! every call succeeded.
+    bool sendChanges(int source);
+
+    static FileData quickFileRecord(const QFileInfo &file);
+    static FileData hashedFileRecord(const QFileInfo &file);
+
+protected:
+    QMutex *recordLock() const override;
+
+private:
+    friend class AssetRegister;
+    friend class ClipPrivate;
+
+    template<typename Read>
+    auto withRecord(Read read) const;
+    template<typename Value, typename Get, typename Set>
+    void setValue(const Value &value, int source, Get get, Set set, int recordField, bool capturePart, Field field);
+
+    void loadData();
+    void generateFromLocalFiles();
+    bool buildFromMediaInfo(const FileData &primary);
+    bool isRegistered() const { return m_registered; }
+    void setRegistered(bool registered) { m_registered = registered; }
+
+    bool m_registered = false;
+    ClipPrivate *d;
+};
+
+} // namespace Kelm
+
+Q_DECLARE_METATYPE(Kelm::ClipPtr)

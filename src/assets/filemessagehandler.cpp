@@ -1,0 +1,225 @@
+#include "assets/filemessagehandler.h"
+
+#include "assets/assetregister.h"
+#include "assets/clip.h"
+#include "database/databaseutil.h"
+#include "database/sqlclip.h"
+#include "media/framerate.h"
+#include "media/timecode.h"
+#include "services/messages/systemmessagehandler.h"
+#include "util/variantnumber.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+// An id from a message: a number that fits an int, else 0 (no id).
+int idFrom(const QVariant &value)
+{
+    qint64 number = 0;
+    if (!Util::variantToInteger(value, number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return 0;
+    return int(number);
+}
+
+// The elements of a list that are numbers fitting an int; the others are skipped.
+QList<int> idsFrom(const QVariant &value)
+{
+    QList<int> ids;
+    for (const QVariant &element : value.toList()) {
+        qint64 number = 0;
+        if (Util::variantToInteger(element, number) && number >= std::numeric_limits<int>::min()
+            && number <= std::numeric_limits<int>::max())
+            ids.append(int(number));
+    }
+    return ids;
+}
+
+Kelm::AssetRegister *assetRegister()
+{
+    Kelm::AssetRegister *reg = Kelm::AssetRegister::instance();
+    if (!reg)
+        qWarning() << "FileMessageHandler::handleMessage - no asset register";
+    return reg;
+}
+
+} // namespace
+
+FileMessageHandler::FileMessageHandler(QObject *parent) : QObject(parent)
+{
+    SystemMessageHandler::systemMessages()->registerHandler(this);
+}
+
+FileMessageHandler::~FileMessageHandler()
+{
+    // No message may reach a destroyed receiver.
+    SystemMessageHandler::systemMessages()->unregisterHandler(this);
+}
+
+void FileMessageHandler::notifyClip(int clipId, const Media::Timecode &timecode)
+{
+    if (clipId <= 0)
+        return;
+    Kelm::AssetRegister *reg = Kelm::AssetRegister::instance();
+    Kelm::ClipPtr clip = reg ? reg->clip(clipId) : Kelm::ClipPtr();
+    if (!clip)
+        return;
+    if (timecode.isValid())
+        clip->setTimecodeEnd(timecode);
+    if (clip->proxyId() < 1)
+        clip->requestGenerate(true);
+    qDebug() << "CLIP MSG:" << clip->debugString();
+    clip->notifyValueChanged(Kelm::ServerMessageField);
+}
+
+bool FileMessageHandler::handleMessage(const QString &key, const QVariant &value)
+{
+    const QVariantMap map = value.toMap();
+    if (key == QLatin1String("refresh:clip")) {
+        const int id = idFrom(value);
+        if (id > 0) {
+            Kelm::Clip::refreshClip(id);
+            notifyClip(id, Media::Timecode());
+        }
+        return true;
+    }
+    if (key == QLatin1String("refresh:clip:list")) {
+        for (int id : idsFrom(value)) {
+            if (id > 0) {
+                Kelm::Clip::refreshClip(id);
+                notifyClip(id, Media::Timecode());
+            }
+        }
+        return true;
+    }
+    Kelm::AssetRegister *reg = assetRegister();
+    if (!reg)
+        return false;
+    if (key == QLatin1String("asset:added")) {
+        if (map.contains(QStringLiteral("clip_id")) && idFrom(map.value(QStringLiteral("clip_id"))) > 0)
+            reg->notifyFilesChanged();
+        return true;
+    }
+    if (key == QLatin1String("asset:deleted")) {
+        if (map.contains(QStringLiteral("clip_id")))
+            reg->invalidateClip(idFrom(map.value(QStringLiteral("clip_id"))));
+        return true;
+    }
+    if (key == QLatin1String("clip:added")) {
+        if (idFrom(value) > 0)
+            reg->notifyFilesChanged();
+        return true;
+    }
+    if (key == QLatin1String("clip:removed")) {
+        const int id = idFrom(value);
+        if (id > 0)
+            reg->invalidateClip(id);
+        return true;
+    }
+    if (key == QLatin1String("ingest:capture:parent_clips")) {
+        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        for (int id : idsFrom(value)) {
+            if (id > 0)
+                Kelm::Clip::refreshClip(id);
+        }
+        return true;
+    }
+    const QString fieldName = map.value(QStringLiteral("field_name")).toString();
+    const QVariant fieldValue = map.value(QStringLiteral("field_value"));
+    if (key == QLatin1String("clip:metadata:updated")) {
+        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        const Kelm::Field field = DatabaseUtil::fieldFromName(fieldName);
+        if (field != Kelm::NoField)
+            reg->updateClipMetaData(idFrom(map.value(QStringLiteral("metadata_id"))), field, fieldValue);
+        return true;
+    }
+    if (key == QLatin1String("asset:metadata:updated")) {
+        if (fieldName == QLatin1String("thumbnail_path"))
+            return true;
+        const Kelm::Field field = DatabaseUtil::fieldFromName(
+            fieldName == QLatin1String("thumbnail_id") ? QStringLiteral("thumbnail") : fieldName);
+        if (field != Kelm::CustomField && field != Kelm::NoField)
+            reg->updateAssetMetaData(idFrom(map.value(QStringLiteral("asset_id"))), field, fieldValue);
+        return true;
+    }
+    if (key == QLatin1String("asset:metadata:custom:updated")) {
+        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        reg->updateAssetCustomMetaData(idFrom(map.value(QStringLiteral("asset_id"))), fieldName, fieldValue);
+        return true;
+    }
+    if (key == QLatin1String("clip:capture:updated")) {
+        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        const Kelm::Field field = DatabaseUtil::fieldFromName(fieldName);
+        if (field != Kelm::NoField)
+            reg->updateClipCaptureMetaData(idFrom(map.value(QStringLiteral("capture_id"))), field, fieldValue);
+        return true;
+    }
+    if (key.startsWith(QLatin1String("files:")))
+        return handleFileFlags(key, value);
+    if (key == QLatin1String("clips:restored:list")) {
+        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        const QList<int> ids = idsFrom(value);
+        if (ids.isEmpty())
+            qWarning() << "FileMessageHandler::handleMessage: clips:restored:list - no clips";
+        for (int id : ids) {
+            if (id > 0)
+                Kelm::Clip::refreshClip(id);
+        }
+        return true;
+    }
+    if (key == QLatin1String("recording:waypoint")) {
+        if (map.contains(QStringLiteral("clips"))) {
+            const Media::Timecode timecode = Media::Timecode::fromString(
+                map.value(QStringLiteral("timecode")).toString(), Media::Timecode::FormatWithRate, Media::FrameRate());
+            for (int id : idsFrom(map.value(QStringLiteral("clips"))))
+                notifyClip(id, timecode);
+        }
+        return true;
+    }
+    if (key == QLatin1String("proxy:created")) {
+        const int id = idFrom(map.value(QStringLiteral("clip_id")));
+        if (id > 0)
+            Kelm::Clip::refreshClip(id);
+        return true;
+    }
+    if (key == QLatin1String("refresh:asset")) {
+        reg->regenerateAsset(idFrom(value));
+        return true;
+    }
+    return false;
+}
+
+bool FileMessageHandler::handleFileFlags(const QString &key, const QVariant &value)
+{
+    qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+    const QStringList parts = key.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (parts.size() != 3) {
+        qWarning() << "FileMessageHandler::handleMessage: unexpected flags" << key;
+        return true;
+    }
+    const QString flag = parts.at(1);
+    if (flag != QLatin1String("archived") && flag != QLatin1String("restored")
+        && flag != QLatin1String("backup_removed")) {
+        qWarning() << " - unknown message:" << key;
+        return false;
+    }
+    const QList<int> fileIds = idsFrom(value);
+    if (fileIds.isEmpty()) {
+        qWarning().noquote() << "FileMessageHandler::handleMessage:" << flag << " - no files";
+        return true;
+    }
+    QSet<int> clipIds;
+    for (int fileId : fileIds) {
+        if (fileId > 0)
+            clipIds.insert(SQL::Clip::clipIdForFile(fileId));
+    }
+    for (int clipId : qAsConst(clipIds)) {
+        if (clipId > 0)
+            Kelm::Clip::refreshClip(clipId);
+    }
+    return true;
+}

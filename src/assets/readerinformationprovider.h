@@ -1,0 +1,15 @@
+#pragma once
+
+#include "assets/mediainformationprovider.h"
+
+namespace Kelm {
+
+//! Describes local media by opening them with the media reading framework: the
+//! framework's tracks, rate, frame count, start, texts and still image.
+class ReaderInformationProvider : public MediaInformationProvider
+{
+public:
+    Media::ClipInfo information(const Media::OpenSpec &spec, bool full) override;
+};
+
+} // namespace Kelm

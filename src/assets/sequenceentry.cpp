@@ -1,0 +1,197 @@
+#include "assets/sequenceentry.h"
+
+#include "clients/json/kelmapi.h"
+#include "database/databaseutil.h"
+#include "media/framerate.h"
+#include "util/jsonclient.h"
+
+#include <QDebug>
+
+#include <atomic>
+
+namespace Kelm {
+
+namespace {
+std::atomic<int> keyCounter{ 0 };
+
+bool rateValid(const Media::Timecode &timecode)
+{
+    return timecode.frameRate().isValid();
+}
+} // namespace
+
+SequenceEntry::SequenceEntry(int key) : m_key(key) {}
+
+SequenceEntry::SequenceEntry(const SequenceEntryData &record) : m_record(record)
+{
+    m_clip = Clip::get(record.clipID(), Clip::Queued);
+}
+
+SequenceEntry::SequenceEntry(const ClipPtr &clip, const Media::Timecode &in, const Media::Timecode &out)
+    : m_record(clip && clip->isValid() ? clip->id() : -1, in, out, QString(), QString(), QString()), m_clip(clip)
+{
+    if (!clip || !clip->isValid())
+        return;
+    const Media::TimecodePeriod whole = clip->period();
+    if (!whole.contains(in))
+        qWarning() << "invalid start time for sequence entry";
+    if (!whole.contains(out) || out == in)
+        qWarning() << "invalid end time for sequence entry";
+}
+
+SequenceEntry::SequenceEntry(const ClipPtr &clip, const Media::Timecode &in, const Media::Timecode &out,
+                             const QString &name, const QImage &thumbnail, const QString &comment)
+    : m_record(clip ? clip->id() : -1, in, out, name, QString(), comment), m_clip(clip)
+{
+    m_record.setThumbnailImage(thumbnail);
+}
+
+int SequenceEntry::nextKey()
+{
+    return keyCounter.fetch_add(1) + 1;
+}
+
+Media::Timecode SequenceEntry::inTimecode() const
+{
+    if (rateValid(m_record.start()))
+        return m_record.start();
+    return m_clip && m_clip->isValid() ? m_clip->startTimecode() : Media::Timecode();
+}
+
+Media::Timecode SequenceEntry::outTimecode() const
+{
+    if (rateValid(m_record.end()))
+        return m_record.end();
+    return m_clip && m_clip->isValid() ? m_clip->endTimecode() : Media::Timecode();
+}
+
+Media::TimecodePeriod SequenceEntry::period() const
+{
+    return Media::TimecodePeriod(inTimecode(), outTimecode());
+}
+
+QString SequenceEntry::name() const
+{
+    if (!m_record.name().isEmpty())
+        return m_record.name();
+    return m_clip && m_clip->isValid() ? m_clip->displayName(0) : QString();
+}
+
+bool SequenceEntry::isValid() const
+{
+    return m_key != -1 && m_clip && m_clip->isValid();
+}
+
+bool SequenceEntry::isExtended()
+{
+    if (m_extendedKnown)
+        return m_extended;
+    const QVariantList row = DatabaseUtil::executeMultiColumnSelectQuery(
+        QStringLiteral("SELECT type FROM kelm_bins.playlist_extended_entries WHERE sequence_entry_id = ?"),
+        QStringLiteral("kelm_bins"), 1, { m_record.sequenceEntryID() });
+    m_extended = row.size() == 1 && row.first().toInt() != 0;
+    m_extendedKnown = true;
+    return m_extended;
+}
+
+SequenceEntry SequenceEntry::fromLogEntry(int logEntryId, const ClipPtr &clip)
+{
+    const QVariantList row = DatabaseUtil::executeMultiColumnSelectQuery(
+        QStringLiteral("SELECT thumbnail, in_time, out_time, comment, name FROM quillmere.logging WHERE entry_id = ?"),
+        QStringLiteral("quillmere"), 5, { logEntryId });
+    if (row.size() != 5)
+        return SequenceEntry();
+    SequenceEntryData record;
+    const QString thumbnail = row.at(0).toString();
+    if (!thumbnail.isEmpty()) {
+        const QImage image = KelmAPI::getThumbnail(thumbnail);
+        if (image.cacheKey() != record.thumbnailImage().cacheKey()) {
+            record.setThumbnailImage(image);
+            record.setThumbnail(QString());
+        }
+    }
+    const Media::Timecode in = Media::Timecode::fromString(row.at(1).toString(), Media::Timecode::FormatWithRate,
+                                                           Media::FrameRate());
+    const Media::Timecode out = Media::Timecode::fromString(row.at(2).toString(), Media::Timecode::FormatWithRate,
+                                                            Media::FrameRate());
+    if (in != record.start())
+        record.setStart(in);
+    if (out != record.end())
+        record.setEnd(out);
+    record.setComment(row.at(3).toString());
+    record.setName(row.at(4).toString());
+    record.clearModified();
+    SequenceEntry entry;
+    entry.m_record = record;
+    entry.m_clip = clip;
+    entry.m_logEntryId = logEntryId;
+    return entry;
+}
+
+QImage SequenceEntry::loadThumbnail()
+{
+    if (!m_record.thumbnail().isEmpty() && m_record.thumbnailImage().isNull()) {
+        QImage image = KelmAPI::getThumbnail(m_record.thumbnail());
+        if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
+            image = Asset::placeholderThumbnail();
+        const bool wasMarked = m_record.isFieldModified(SequenceEntryData::ThumbnailField);
+        m_record.setThumbnailImage(image);
+        if (!wasMarked)
+            m_record.unmarkModified(SequenceEntryData::ThumbnailField);
+    }
+    if (m_record.thumbnailImage().isNull() && m_clip)
+        return m_clip->loadThumbnail();
+    return m_record.thumbnailImage();
+}
+
+void SequenceEntry::sendIf(bool changed, int mode)
+{
+    if (changed && mode == 1)
+        update();
+}
+
+void SequenceEntry::setInTimecode(const Media::Timecode &in, int mode)
+{
+    const bool changed = in != m_record.start();
+    if (changed)
+        m_record.setStart(in);
+    sendIf(changed, mode);
+}
+
+void SequenceEntry::setOutTimecode(const Media::Timecode &out, int mode)
+{
+    const bool changed = out != m_record.end();
+    if (changed)
+        m_record.setEnd(out);
+    sendIf(changed, mode);
+}
+
+void SequenceEntry::setName(const QString &name, int mode)
+{
+    const bool changed = name != m_record.name();
+    if (changed)
+        m_record.setName(name);
+    sendIf(changed, mode);
+}
+
+void SequenceEntry::setThumbnail(const QImage &image, int mode)
+{
+    const bool changed = image.cacheKey() != m_record.thumbnailImage().cacheKey();
+    if (changed) {
+        m_record.setThumbnailImage(image);
+        m_record.setThumbnail(QString());
+    }
+    sendIf(changed, mode);
+}
+
+bool SequenceEntry::update()
+{
+    if (!m_record.isModified())
+        return true;
+    if (m_record.sequenceEntryID() > 0)
+        return KelmAPI::updateSequenceEntry(m_record);
+    qWarning() << "SequenceEntry::update: can update when it hasn't been added";
+    return false;
+}
+
+} // namespace Kelm

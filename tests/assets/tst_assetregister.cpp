@@ -1,0 +1,238 @@
+#include "assets/assetregister.h"
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "assets/image.h"
+#include "assetsfixture.h"
+#include "media/framerate.h"
+#include "support/messagelog.h"
+
+#include <QtConcurrent>
+#include <QtTest>
+
+using Kelm::AssetRegister;
+using Kelm::Clip;
+using Kelm::ClipPtr;
+using Kelm::Field;
+using TestSupport::HttpStandIn;
+using TestSupport::MessageLog;
+
+class TestAssetRegister : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void lookupsFindOnlyLiveObjects();
+    void recordForALiveClipReplacesItsRecord();
+    void doubleRegistrationWarnsOnce();
+    void concurrentRequestsShareOneObject();
+    void pushedClipFields_data();
+    void pushedClipFields();
+    void pushedValuesReachTheRightClips();
+    void capturingClips();
+
+private:
+    AssetsFixture m_fixture;
+    AssetRegister *reg() const { return AssetRegister::instance(); }
+};
+
+void TestAssetRegister::initTestCase()
+{
+    QVERIFY(m_fixture.start());
+    m_fixture.server.addRoute("GET", "/clips/*", [](const TestSupport::HttpStandInRequest &request) {
+        const int id = request.target.mid(int(qstrlen("/clips/"))).toInt();
+        return HttpStandIn::qvariant(clipRecord(id).toJSON());
+    });
+}
+
+void TestAssetRegister::cleanup()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(reg()->clipCount(), 0, 5000); // nothing outlives its test
+    m_fixture.server.clearRequests();
+}
+
+void TestAssetRegister::lookupsFindOnlyLiveObjects()
+{
+    bool created = false;
+    ClipPtr clip = reg()->findOrCreateClip(clipRecord(5), created);
+    QVERIFY(created);
+    QCOMPARE(reg()->clip(5), clip);
+    QCOMPARE(reg()->clipForAsset(3005), clip);
+    QCOMPARE(reg()->clipsForCapture(2005), Kelm::ClipPtrList{ clip });
+    QVERIFY(!reg()->clip(6));
+    Kelm::FilePtr file = reg()->findOrCreateFile(7, created);
+    QVERIFY(created);
+    QCOMPARE(reg()->file(7), file);
+    Kelm::ImagePtr image = reg()->findOrCreateImage(8, created);
+    QCOMPARE(reg()->image(8), image);
+    clip.reset();
+    file.reset();
+    image.reset();
+    QVERIFY(!reg()->clip(5));
+    QVERIFY(!reg()->file(7));
+    QVERIFY(!reg()->image(8));
+}
+
+void TestAssetRegister::recordForALiveClipReplacesItsRecord()
+{
+    ClipPtr clip = Clip::fromData(clipRecord(9, "before"));
+    QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
+    bool created = true;
+    ClipPtr again = reg()->findOrCreateClip(clipRecord(9, "after"), created);
+    QVERIFY(!created);
+    QCOMPARE(again, clip);
+    QCOMPARE(clip->displayName(0), QString("after"));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(0).value<Field>(), Kelm::ValidityField);
+}
+
+void TestAssetRegister::doubleRegistrationWarnsOnce()
+{
+    ClipPtr clip = Clip::fromData(clipRecord(11));
+    MessageLog log;
+    reg()->addImpl(clip.data());
+    QCOMPARE(log.warnings().filter("AssetRegister::addImpl: already have a mapping for").size(), 1);
+    QCOMPARE(reg()->clipCount(), 1);
+    ClipPtr loose(new Clip(clipRecord(12), false));
+    reg()->removeImpl(loose.data()); // never registered: nothing happens, nothing said
+    QVERIFY(log.warnings().filter("removeImpl").isEmpty());
+}
+
+void TestAssetRegister::concurrentRequestsShareOneObject()
+{
+    // Many threads asking at once for ids that have no live object get one object
+    // per id, whichever way they ask.
+    const QList<int> ids{ 21, 22, 21, 22, 21, 22, 21, 22 };
+    QList<QFuture<ClipPtr>> clipFutures;
+    for (int id : ids) {
+        clipFutures.append(QtConcurrent::run([id] {
+            bool created = false;
+            return id % 2 ? AssetRegister::instance()->findOrCreateClip(clipRecord(id), created)
+                          : AssetRegister::instance()->findOrCreateClip(id, created);
+        }));
+    }
+    QList<ClipPtr> got;
+    for (QFuture<ClipPtr> &future : clipFutures)
+        got.append(future.result());
+    QCOMPARE(reg()->clipCount(), 2);
+    for (int i = 0; i < ids.size(); ++i)
+        QCOMPARE(got.at(i), reg()->clip(ids.at(i)));
+    QList<QFuture<Kelm::FilePtr>> fileFutures;
+    for (int id : ids) {
+        fileFutures.append(QtConcurrent::run([id] {
+            bool created = false;
+            return AssetRegister::instance()->findOrCreateFile(id, created);
+        }));
+    }
+    QList<Kelm::FilePtr> files;
+    for (QFuture<Kelm::FilePtr> &future : fileFutures)
+        files.append(future.result());
+    for (int i = 0; i < ids.size(); ++i)
+        QCOMPARE(files.at(i), reg()->file(ids.at(i)));
+}
+
+void TestAssetRegister::pushedClipFields_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected"); // what the clip then shows
+    QTest::newRow("name") << int(Kelm::ClipNameField) << QVariant("pushed") << "pushed";
+    QTest::newRow("scene") << int(Kelm::SceneField) << QVariant("12") << "12";
+    QTest::newRow("take") << int(Kelm::TakeField) << QVariant("3") << "3";
+    QTest::newRow("comment") << int(Kelm::CommentField) << QVariant("note") << "note";
+    QTest::newRow("in, five fields") << int(Kelm::InField) << QVariant(Media::Timecode(10, 0, 0, 0, Media::FrameRate(25, 1, false)).toString(Media::Timecode::FormatWithRate)) << "10:00:00:00";
+    QTest::newRow("in, four fields") << int(Kelm::InField) << QVariant("10:00:00:00") << "invalid";
+    QTest::newRow("out") << int(Kelm::OutField) << QVariant(Media::Timecode(10, 0, 1, 0, Media::FrameRate(25, 1, false)).toString(Media::Timecode::FormatWithRate)) << "10:00:01:00";
+    QTest::newRow("unhandled") << int(Kelm::ProjectField) << QVariant("p") << "warning";
+}
+
+void TestAssetRegister::pushedClipFields()
+{
+    QFETCH(int, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    ClipPtr clip = Clip::fromData(clipRecord(30));
+    MessageLog log;
+    reg()->updateClipMetaData(1030, Field(field), value);
+    const Kelm::ClipData record = clip->clipData();
+    if (expected == "warning") {
+        QVERIFY(log.contains(QtWarningMsg, { "AssetRegister::setValue: un handled field:", QString::number(field) }));
+        return;
+    }
+    QString shown;
+    switch (field) {
+    case Kelm::ClipNameField: shown = record.metadata().clipName(); break;
+    case Kelm::SceneField: shown = record.metadata().scene(); break;
+    case Kelm::TakeField: shown = record.metadata().take(); break;
+    case Kelm::CommentField: shown = record.asset().comment(); break;
+    case Kelm::InField:
+    case Kelm::OutField: {
+        const Media::Timecode t = field == Kelm::InField ? record.metadata().timecodeIn()
+                                                                 : record.metadata().timecodeOut();
+        shown = t.isValid() ? t.toString() : QStringLiteral("invalid");
+        if (t.isValid())
+            QCOMPARE(t.frameRate(), Media::FrameRate(25, 1, false));
+        break;
+    }
+    }
+    QCOMPARE(shown, expected);
+    // A pushed value is never sent back.
+    QVERIFY(!record.isModified() && !record.metadata().isModified() && !record.asset().isModified());
+    QVERIFY(!clip->update());
+    QVERIFY(requestsUnder(m_fixture.server, "PUT", "/metadata/").isEmpty());
+}
+
+void TestAssetRegister::pushedValuesReachTheRightClips()
+{
+    ClipPtr first = Clip::fromData(clipRecord(40));
+    Kelm::ClipData sharing = clipRecord(41);
+    sharing.metadata().setMetadataID(1040); // same metadata and capture as the first
+    sharing.capture().setCaptureID(2040);
+    ClipPtr second = Clip::fromData(sharing);
+    reg()->updateClipMetaData(1040, Kelm::ClipNameField, "only first");
+    QCOMPARE(first->displayName(0), QString("only first"));
+    QCOMPARE(second->displayName(0), QString("clip 41"));
+    reg()->updateClipCaptureMetaData(2040, Kelm::TapeField, "T1");
+    QCOMPARE(first->captureData().tape(), QString("T1"));
+    QCOMPARE(second->captureData().tape(), QString("T1"));
+    reg()->updateAssetCustomMetaData(3041, "genre", "jazz");
+    QCOMPARE(second->clipData().asset().customValue("genre"), QVariant("jazz"));
+    MessageLog log;
+    reg()->updateAssetMetaData(3040, Kelm::ClipNameField, "x");
+    QVERIFY(log.contains(QtWarningMsg, { "AssetRegister::setValue: un handled field:", "33" }));
+    reg()->updateClipMetaData(9999, Kelm::ClipNameField, "nobody"); // dropped silently
+    QVERIFY(!log.contains(QtWarningMsg, "nobody"));
+}
+
+void TestAssetRegister::capturingClips()
+{
+    ClipPtr a = Clip::fromData(clipRecord(50));
+    ClipPtr b = Clip::fromData(clipRecord(51));
+    QSignalSpy files(reg(), &AssetRegister::filesChanged);
+    QSignalSpy changes(a.data(), &Kelm::Asset::valueChanged);
+    reg()->setCapturingFiles({ 50, 51 });
+    QVERIFY(a->isCapturing() && b->isCapturing());
+    QVERIFY(a->statusFlags() & 32);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.at(0).at(0).value<Field>(), Kelm::CapturingField);
+    QCOMPARE(changes.at(1).at(0).value<Field>(), Kelm::StatusFlagsField);
+    reg()->setCapturingFiles({ 50, 51 });
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(m_fixture.server.requests().size(), 0);
+    // A clip that stops recording is loaded again at the head of the queue.
+    reg()->setCapturingFiles({ 50 });
+    QCOMPARE(files.size(), 2);
+    QVERIFY(!b->isCapturing());
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.server.requests("GET", "/clips/51").size(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isGeneratePending(), 5000);
+    // A clip made for an id that is recording starts out capturing.
+    ClipPtr late = Clip::get(50, Clip::Queued);
+    QCOMPARE(late, a);
+    ClipPtr fresh = Clip::fromData(clipRecord(52));
+    QVERIFY(!fresh->isCapturing());
+}
+
+QTEST_GUILESS_MAIN(TestAssetRegister)
+#include "tst_assetregister.moc"

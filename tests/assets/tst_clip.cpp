@@ -1,0 +1,305 @@
+#include "assets/assetregister.h"
+#include "assets/clip.h"
+#include "assetsfixture.h"
+#include "media/framerate.h"
+#include "support/messagelog.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kelm::Clip;
+using Kelm::ClipPtr;
+using Kelm::Field;
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+using TestSupport::MessageLog;
+
+Q_DECLARE_METATYPE(std::function<void(Clip &, int)>)
+
+namespace {
+
+
+QList<int> fieldsOf(const QSignalSpy &spy)
+{
+    QList<int> fields;
+    for (const QList<QVariant> &args : spy)
+        fields.append(args.at(0).value<Field>());
+    return fields;
+}
+
+} // namespace
+
+class TestClip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void displayName_data();
+    void displayName();
+    void settersSendAccordingToTheirSource_data();
+    void settersSendAccordingToTheirSource();
+    void oneWriteBackPassSendsEveryMarkedPart();
+    void updateThreadSendsDeferredChanges();
+    void failedWriteBackIsAFailureAndIsTriedAgain();
+    void failedReloadKeepsIdRecordAndEdits();
+    void synchronousGetLoadsOnlyWhatIsNotLoaded();
+    void statusFlagsAreCachedUntilTheStateChanges();
+    void periodsAndKinds();
+
+private:
+    AssetsFixture m_fixture;
+    QTemporaryDir m_dir;
+    QString file(const QString &name);
+    //! Replies for GET /clips/<id>, used in order (the last one stays); other ids
+    //! get a record named "from server".
+    void scriptClip(int id, const QList<HttpStandInReply> &replies);
+    QMutex m_scriptMutex;
+    QMap<int, QList<HttpStandInReply>> m_scripts;
+};
+
+void TestClip::scriptClip(int id, const QList<HttpStandInReply> &replies)
+{
+    QMutexLocker lock(&m_scriptMutex);
+    m_scripts.insert(id, replies);
+}
+
+QString TestClip::file(const QString &name)
+{
+    QFile f(m_dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write("media");
+    return f.fileName();
+}
+
+void TestClip::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_fixture.start());
+}
+
+void TestClip::init()
+{
+    m_fixture.server.clearRoutes();
+    m_fixture.server.clearRequests();
+    {
+        QMutexLocker lock(&m_scriptMutex);
+        m_scripts.clear();
+    }
+    m_fixture.server.addRoute("GET", "/clips/*", [this](const TestSupport::HttpStandInRequest &request) {
+        const int id = request.target.mid(int(qstrlen("/clips/"))).toInt();
+        QMutexLocker lock(&m_scriptMutex);
+        QList<HttpStandInReply> &script = m_scripts[id];
+        if (script.isEmpty())
+            return HttpStandIn::qvariant(clipRecord(id, "from server").toJSON());
+        return script.size() > 1 ? script.takeFirst() : script.first();
+    });
+    for (const char *path : { "/metadata/*", "/captures/*", "/assets/*" })
+        m_fixture.server.addRoute("PUT", path, { HttpStandIn::json(QVariantMap()) });
+}
+
+void TestClip::displayName_data()
+{
+    QTest::addColumn<QString>("clipName");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<unsigned>("options");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no options, no name") << "" << "x.MXF" << 0u << "";
+    QTest::newRow("file name without extension") << "" << "x.MXF" << 1u << "x";
+    QTest::newRow("file name with extension") << "" << "x.MXF" << 3u << "x.MXF";
+    QTest::newRow("name gets the extension") << "A" << "x.MXF" << 2u << "A.mxf";
+    QTest::newRow("name has the extension") << "x.mxf" << "x.MXF" << 2u << "x.mxf";
+    QTest::newRow("file without dot") << "" << "noext" << 1u << "";
+}
+
+void TestClip::displayName()
+{
+    QFETCH(QString, clipName);
+    QFETCH(QString, fileName);
+    QFETCH(unsigned, options);
+    QFETCH(QString, expected);
+    ClipPtr clip(new Clip(clipWithVideo(1, clipName, file(fileName)), false));
+    QCOMPARE(clip->displayName(options), expected);
+}
+
+void TestClip::settersSendAccordingToTheirSource_data()
+{
+    using Set = std::function<void(Clip &, int)>;
+    QTest::addColumn<Set>("set");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("field");
+    QTest::newRow("name") << Set([](Clip &c, int s) { c.setName("new", s); }) << QByteArray("/metadata/")
+                          << "clip_name" << int(Kelm::ClipNameField);
+    QTest::newRow("take") << Set([](Clip &c, int s) { c.setTake("2", s); }) << QByteArray("/metadata/") << "take"
+                          << int(Kelm::TakeField);
+    QTest::newRow("in") << Set([](Clip &c, int s) { c.setTimecodeIn(Media::Timecode(10, 0, 1, 0, pal), s); })
+                        << QByteArray("/metadata/") << "timecode_in" << int(Kelm::InField);
+    QTest::newRow("tape") << Set([](Clip &c, int s) { c.setTape("T2", s); }) << QByteArray("/captures/") << "tape"
+                          << int(Kelm::TapeField);
+}
+
+void TestClip::settersSendAccordingToTheirSource()
+{
+    QFETCH(std::function<void(Clip &, int)>, set);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, key);
+    QFETCH(int, field);
+    for (int source : { 1, 0, 2 }) {
+        m_fixture.server.clearRequests();
+        ClipPtr clip = ClipPtr(new Clip(clipRecord(70 + source), false)); // unregistered: only the test runs passes
+        QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
+        set(*clip, source);
+        QCOMPARE(fieldsOf(spy), QList<int>{ field });
+        const int atOnce = requestsUnder(m_fixture.server, "PUT", path).size();
+        QCOMPARE(atOnce, source == 1 ? 1 : 0);
+        clip->updateNow(); // a pass of the update thread
+        const auto puts = requestsUnder(m_fixture.server, "PUT", path);
+        QCOMPARE(puts.size(), source == 2 ? 0 : 1);
+        if (!puts.isEmpty())
+            QVERIFY2(sentFields(puts.first()) == QStringList{ key }, qPrintable(sentFields(puts.first()).join(','))); // marked fields only
+        QCOMPARE(m_fixture.server.requests().size(), puts.size());
+        set(*clip, source); // the same value again: nothing
+        clip->updateNow();
+        QCOMPARE(m_fixture.server.requests().size(), puts.size());
+        QCOMPARE(spy.size(), source == 0 ? 2 : 1); // only a pass that wrote announces 46
+    }
+}
+
+void TestClip::oneWriteBackPassSendsEveryMarkedPart()
+{
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(80), false)); // unregistered: only the test runs passes
+    clip->setName("renamed", 0);
+    clip->setTape("T9", 0);
+    clip->setCustomValue("genre", "jazz", 0); // the base's setters send at once
+    QCOMPARE(m_fixture.server.requests().size(), 3);
+    clip->setScene("7", 0);
+    clip->setProject("P", 0);
+    QVERIFY(clip->updateNow());
+    const auto requests = m_fixture.server.requests();
+    QCOMPARE(requests.size(), 5);
+    QVERIFY(requests.at(0).target.startsWith("/assets/3080"));
+    QVERIFY(requests.at(3).target.startsWith("/metadata/"));
+    QCOMPARE(sentFields(requests.at(3)), QStringList{ "scene" });
+    QVERIFY(requests.at(4).target.startsWith("/captures/"));
+    QCOMPARE(sentFields(requests.at(4)), QStringList{ "project" });
+    QVERIFY(!clip->updateNow()); // nothing marked: no call
+    QCOMPARE(m_fixture.server.requests().size(), 5);
+}
+
+void TestClip::updateThreadSendsDeferredChanges()
+{
+    // A register of its own whose passes come every 50 ms.
+    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
+    {
+        Kelm::AssetRegister quick;
+        Kelm::AssetRegister::setInstance(&quick);
+        quick.startUpdates(50);
+        ClipPtr clip = Clip::fromData(clipRecord(85));
+        clip->setName("deferred", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!clip->metaData().isModified(), 5000);
+        clip.reset();
+        Kelm::AssetRegister::setInstance(shared);
+    }
+    QCOMPARE(Kelm::AssetRegister::instance(), shared);
+}
+
+void TestClip::failedWriteBackIsAFailureAndIsTriedAgain()
+{
+    m_fixture.server.addRoute("PUT", "/metadata/*",
+                              { HttpStandIn::json(QVariantMap{ { "error", "down" } }, 500),
+                                HttpStandIn::json(QVariantMap()) });
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(90), false)); // unregistered: only the test runs passes
+    QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
+    MessageLog log;
+    clip->setName("kept", 0);
+    QVERIFY(!clip->updateNow());
+    QVERIFY(clip->metaData().isFieldModified(Kelm::ClipMetaData::ClipNameField));
+    QCOMPARE(fieldsOf(spy), QList<int>{ Kelm::ClipNameField }); // no "written" announcement
+    QVERIFY(log.contains(QtWarningMsg, "Clip::sendChanges - could not write"));
+    QVERIFY(clip->updateNow());
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 2);
+    QCOMPARE(requestJson(requestsUnder(m_fixture.server, "PUT", "/metadata/").last()).toMap().value("clip_name"),
+             QVariant("kept"));
+    QVERIFY(!clip->metaData().isModified());
+    QCOMPARE(fieldsOf(spy).last(), int(Kelm::ValidityField));
+}
+
+void TestClip::failedReloadKeepsIdRecordAndEdits()
+{
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(100, "mine"), false)); // unregistered: only the test runs passes
+    clip->setScene("unsent", 0);
+    QVERIFY(clip->isValid());
+    scriptClip(100, { HttpStandIn::json(QVariantMap{ { "error", "x" } }, 500),
+                      HttpStandIn::qvariant(clipRecord(100, "from server").toJSON()) });
+    MessageLog log;
+    QCOMPARE(clip->generate(), Kelm::Asset::Done); // nothing pending: no load
+    QCOMPARE(m_fixture.server.requests("GET", "/clips/100").size(), 0);
+    clip->requestGenerate(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isGeneratePending(), 5000);
+    QCOMPARE(m_fixture.server.requests("GET", "/clips/100").size(), 1);
+    QVERIFY(!clip->isValid());
+    QCOMPARE(clip->id(), 100);
+    QCOMPARE(clip->displayName(0), QString("mine"));
+    QCOMPARE(clip->metaData().scene(), QString("unsent"));
+    QVERIFY(clip->metaData().isFieldModified(Kelm::ClipMetaData::SceneField));
+    QVERIFY(log.contains(QtWarningMsg, "Clip::reloadFromServer - could not load clip"));
+    // Not retried on its own; the next request loads it, and the edit survives.
+    clip->requestGenerate(true);
+    QTRY_VERIFY_WITH_TIMEOUT(clip->isValid(), 5000);
+    QCOMPARE(clip->displayName(0), QString("from server"));
+    QCOMPARE(clip->metaData().scene(), QString("unsent"));
+    QVERIFY(clip->updateNow());
+    QCOMPARE(sentFields(requestsUnder(m_fixture.server, "PUT", "/metadata/").last()), QStringList{ "scene" });
+}
+
+void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()
+{
+    ClipPtr loaded = Clip::fromData(clipRecord(110));
+    QCOMPARE(Clip::get(110, Clip::Synchronous), loaded);
+    QCOMPARE(m_fixture.server.requests().size(), 0);
+    ClipPtr fresh = Clip::get(111, Clip::Synchronous);
+    QVERIFY(fresh->isValid());
+    QCOMPARE(fresh->displayName(0), QString("from server"));
+    QCOMPARE(m_fixture.server.requests("GET", "/clips/111").size(), 1);
+    // An id the service does not know gives a clip that is not loaded, with its id.
+    scriptClip(112, { HttpStandIn::json(QVariantMap{ { "error", "gone" } }, 404) });
+    ClipPtr missing = Clip::get(112, Clip::Synchronous);
+    QVERIFY(!missing->isValid());
+    QCOMPARE(missing->id(), 112);
+}
+
+void TestClip::statusFlagsAreCachedUntilTheStateChanges()
+{
+    Kelm::ClipData record = clipRecord(120);
+    record.setChildClipIDs({ 121, 120 }); // a list naming the clip itself is not followed round
+    record.setParentClipID(119);
+    MessageLog log;
+    ClipPtr clip = Clip::fromData(record);
+    QCOMPARE(clip->childClips().size(), 1);
+    QVERIFY(log.contains(QtWarningMsg, { "child clip", "120", "is not valid" }));
+    const int flags = clip->statusFlags();
+    QVERIFY(flags & 64);
+    QVERIFY(flags & 128);
+    QVERIFY(!(flags & 32));
+    clip->setCapturing(true);
+    QVERIFY(clip->statusFlags() & 32);
+}
+
+void TestClip::periodsAndKinds()
+{
+    Kelm::ClipData record = clipWithVideo(130, "p", file("p.mp4"));
+    ClipPtr clip(new Clip(record, false));
+    QCOMPARE(clip->wrapperType(), 3);
+    QCOMPARE(clip->inOutPeriod(), clip->period());
+    clip->setTimecodeIn(Media::Timecode(10, 0, 2, 0, pal), 0);
+    clip->setTimecodeOut(Media::Timecode(10, 0, 1, 0, pal), 0); // before the in point
+    QCOMPARE(clip->inOutPeriod(), Media::TimecodePeriod(Media::Timecode(10, 0, 2, 0, pal), clip->endTimecode()));
+    QCOMPARE(clip->fileExtension(), QString("mp4"));
+    QVERIFY(clip->matchesFile(QFileInfo(m_dir.filePath("p.mp4"))) == false); // size not recorded
+}
+
+QTEST_GUILESS_MAIN(TestClip)
+#include "tst_clip.moc"
