@@ -5,6 +5,7 @@
 #include "services/servicemonitorudp.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QMutex>
 
 class ServiceMonitor::ServiceMonitorPrivate
@@ -13,9 +14,25 @@ public:
     mutable QMutex lock;
     ServiceMonitorInterface *primary = nullptr;
     QList<ServiceMonitorInterface *> monitors;
+    QList<Kelm::SiteData> sites;
+    Kelm::SiteData ownSite;
+    // The site monitors among the monitors, by the uuid of their site.
+    QMap<ServiceMonitorInterface *, QUuid> siteMonitors;
 };
 
 namespace {
+
+ServiceMonitor::SiteMonitorFactory &siteMonitorFactory()
+{
+    static ServiceMonitor::SiteMonitorFactory factory;
+    return factory;
+}
+
+QMutex &factoryLock()
+{
+    static QMutex lock;
+    return lock;
+}
 
 void registerTypes()
 {
@@ -235,4 +252,70 @@ void ServiceMonitor::setPreferredCluster(const Cluster &cluster, bool restrict)
         qCInfo(logCategory()) << "setPreferredCluster:" << cluster;
     if (ServiceMonitorInterface *primary = primaryMonitor())
         primary->setCluster(cluster, restrict);
+}
+
+void ServiceMonitor::setSiteMonitorFactory(SiteMonitorFactory factory)
+{
+    QMutexLocker locker(&factoryLock());
+    siteMonitorFactory() = std::move(factory);
+}
+
+void ServiceMonitor::setSites(const QList<Kelm::SiteData> &sites)
+{
+    QMutexLocker locker(&d->lock);
+    d->sites = sites;
+}
+
+void ServiceMonitor::setOwnSite(const Kelm::SiteData &site)
+{
+    QMutexLocker locker(&d->lock);
+    d->ownSite = site;
+}
+
+QList<QUuid> ServiceMonitor::watchedSites() const
+{
+    QMutexLocker locker(&d->lock);
+    return d->siteMonitors.values();
+}
+
+void ServiceMonitor::reloadMonitors()
+{
+    SiteMonitorFactory factory;
+    {
+        QMutexLocker locker(&factoryLock());
+        factory = siteMonitorFactory();
+    }
+    QMutexLocker locker(&d->lock);
+    QList<QUuid> wanted;
+    for (const Kelm::SiteData &site : qAsConst(d->sites))
+        wanted.append(site.uuid());
+    for (ServiceMonitorInterface *monitor : d->siteMonitors.keys()) {
+        if (wanted.contains(d->siteMonitors.value(monitor)))
+            continue;
+        qCDebug(logCategory()) << "ServiceMonitor: monitor for" << d->siteMonitors.value(monitor) << "no longer required";
+        monitor->stop();
+        d->monitors.removeAll(monitor);
+        d->siteMonitors.remove(monitor);
+        delete monitor;
+    }
+    for (const Kelm::SiteData &site : qAsConst(d->sites)) {
+        if (d->siteMonitors.values().contains(site.uuid()))
+            continue;
+        if (!factory) {
+            qCWarning(logCategory()) << "ServiceMonitor: no site monitor can be made for" << site.name();
+            continue;
+        }
+        qCDebug(logCategory()) << "ServiceMonitor: monitor for" << site.name() << "is required";
+        ServiceMonitorInterface *monitor = factory(this, site);
+        if (!monitor)
+            continue;
+        monitor->start();
+        d->monitors.append(monitor);
+        d->siteMonitors.insert(monitor, site.uuid());
+    }
+    const QUuid own = d->ownSite.uuid();
+    const QUuid primaryCluster = d->primary ? d->primary->cluster().uuid : QUuid();
+    const bool remote = !own.isNull() && !primaryCluster.isNull() && own != primaryCluster;
+    for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+        monitor->setRemoteCluster(remote);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sitedata.h"
 #include "services/cluster.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+
+#include <functional>
 
 class ServiceMonitorInterface;
 
@@ -88,6 +91,23 @@ public:
 
     //! "daemon.serviceMonitor", from info up.
     static const QLoggingCategory &logCategory();
+
+    //! What makes the monitor of another site's daemon: the site monitor lives
+    //! with the REST clients, above this layer, and installs itself here.
+    using SiteMonitorFactory = std::function<ServiceMonitorInterface *(ServiceMonitor *, const Kelm::SiteData &)>;
+    static void setSiteMonitorFactory(SiteMonitorFactory factory);
+    //! The sites whose daemons a site monitor watches, and the local site; they
+    //! take effect with reloadMonitors.
+    void setSites(const QList<Kelm::SiteData> &sites);
+    void setOwnSite(const Kelm::SiteData &site);
+    //! The sites that have a site monitor now.
+    QList<QUuid> watchedSites() const;
+
+public slots:
+    //! Deletes the site monitors of sites no longer listed, makes and starts one for
+    //! each listed site without one, then tells every monitor whether this process
+    //! works for a remote cluster.
+    void reloadMonitors();
 
 signals:
     void hostsChanged();

@@ -38,14 +38,14 @@ QString cleanPath(const QFileInfo &drive)
 
 } // namespace
 
-bool MountPoint::isNetwork() const
+bool FileSystemMount::isNetwork() const
 {
     static const QStringList networkTypes = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
                                              QStringLiteral("smb3"), QStringLiteral("fuse.sshfs")};
     return networkTypes.contains(fileSystem);
 }
 
-QString MountPoint::shareName() const
+QString FileSystemMount::shareName() const
 {
     if (!isNetwork())
         return QString();
@@ -63,16 +63,16 @@ QString MountPoint::shareName() const
     return components.isEmpty() ? QString() : components.last();
 }
 
-QVector<MountPoint> parseMountInfo(const QByteArray &text)
+QVector<FileSystemMount> parseMountInfo(const QByteArray &text)
 {
-    QVector<MountPoint> mounts;
+    QVector<FileSystemMount> mounts;
     for (const QByteArray &line : text.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         // id parent major:minor root mount-path options [optional fields...] - type source super-options
         const int separator = fields.indexOf("-");
         if (fields.size() < 6 || separator < 6 || separator + 2 >= fields.size())
             continue;
-        MountPoint mount;
+        FileSystemMount mount;
         mount.path = unescapeMountField(fields.at(4));
         mount.fileSystem = unescapeMountField(fields.at(separator + 1));
         mount.source = unescapeMountField(fields.at(separator + 2));
@@ -83,10 +83,10 @@ QVector<MountPoint> parseMountInfo(const QByteArray &text)
     return mounts;
 }
 
-MountPoint mountPointOf(const QVector<MountPoint> &mounts, const QString &absolutePath)
+FileSystemMount mountPointOf(const QVector<FileSystemMount> &mounts, const QString &absolutePath)
 {
-    MountPoint best;
-    for (const MountPoint &mount : mounts) {
+    FileSystemMount best;
+    for (const FileSystemMount &mount : mounts) {
         const bool holds = mount.path == QLatin1String("/") || absolutePath == mount.path
                            || absolutePath.startsWith(mount.path + QLatin1Char('/'));
         if (holds && mount.path.size() >= best.path.size())

@@ -7,7 +7,7 @@
 namespace Util {
 
 //! One entry of the system's table of mounted file systems.
-struct MountPoint
+struct FileSystemMount
 {
     QString path;
     QString fileSystem;
@@ -23,12 +23,12 @@ struct MountPoint
 };
 
 //! Parses the text of /proc/<pid>/mountinfo; malformed lines are skipped.
-QVector<MountPoint> parseMountInfo(const QByteArray &text);
+QVector<FileSystemMount> parseMountInfo(const QByteArray &text);
 //! The mount that holds the absolute path: the longest mount path that is the
 //! path or one of its folders; of mounts stacked on one path, the last.
-MountPoint mountPointOf(const QVector<MountPoint> &mounts, const QString &absolutePath);
+FileSystemMount mountPointOf(const QVector<FileSystemMount> &mounts, const QString &absolutePath);
 //! The mounts of this process's view of the system.
-QVector<MountPoint> mountPoints();
+QVector<FileSystemMount> mountPoints();
 
 //! True when the drive (or folder) lies on a network mount.
 bool isNetworkDrive(const QFileInfo &drive);

@@ -5,7 +5,7 @@
 
 namespace Util {
 
-QVector<MountPoint> mountPoints()
+QVector<FileSystemMount> mountPoints()
 {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly)) {

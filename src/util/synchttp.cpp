@@ -276,7 +276,8 @@ bool SyncHttp::syncPut(const QString &path, const QByteArray &data, QByteArray &
     WrappableHttpRequest call(WrappableHttpRequest::Put, request, data);
     const bool ok = finish(verb, path, call, result, " ) received data =");
     const int status = call.statusCode();
-    return ok && (status == 200 || status == 204);
+    // A PUT that makes the resource is answered 201 Created: that is success too.
+    return ok && (status == 200 || status == 201 || status == 204);
 }
 
 bool SyncHttp::syncDelete(const QString &path, QByteArray &result, const QString &acceptType)

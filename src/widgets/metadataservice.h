@@ -3,8 +3,8 @@
 #include "data/customconfigurationdata.h"
 #include "data/customfielddata.h"
 #include "data/userdata.h"
-#include "widgets/metadatamapping.h"
-#include "widgets/templatedetails.h"
+#include "data/metadatamapping.h"
+#include "data/customconfigurationbasicdetails.h"
 
 #include <QImage>
 #include <QList>

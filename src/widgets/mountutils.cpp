@@ -20,7 +20,7 @@ const QString kNotMounted = QStringLiteral("MountUtils::mountedFilePath: no loca
 QMutex g_tableMutex;
 MountTable g_table;
 
-QVector<Util::MountPoint> currentMounts()
+QVector<Util::FileSystemMount> currentMounts()
 {
     MountTable table;
     {
@@ -103,7 +103,7 @@ QString shareUser(const Kelm::MediaSpaceData &space)
 bool findMappedDrive(const QStringList &names, const QString &user, QDir *root)
 {
     const bool wantMarked = user == QLatin1String("_kelm");
-    for (const Util::MountPoint &mount : currentMounts()) {
+    for (const Util::FileSystemMount &mount : currentMounts()) {
         if (!mount.isNetwork())
             continue;
         if (!names.contains(mount.shareName(), Qt::CaseInsensitive))

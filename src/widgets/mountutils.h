@@ -33,7 +33,7 @@ struct ClipPaths
 };
 
 //! The mounts searched for shares, in order; the system's own by default.
-using MountTable = std::function<QVector<Util::MountPoint>()>;
+using MountTable = std::function<QVector<Util::FileSystemMount>()>;
 //! Replaces the mount table (an empty function restores the system's).
 void setMountTable(const MountTable &table);
 

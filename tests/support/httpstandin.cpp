@@ -2,7 +2,12 @@
 
 #include "support/testsupport.h"
 
+#include <QDataStream>
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
@@ -12,6 +17,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <algorithm>
 
 namespace TestSupport {
 
@@ -33,12 +40,44 @@ bool HttpStandInRequest::hasHeader(const QByteArray &name) const
     return false;
 }
 
+namespace {
+
+QByteArray pathOf(const QByteArray &target)
+{
+    const int query = target.indexOf('?');
+    return query < 0 ? target : target.left(query);
+}
+
+struct Route
+{
+    QByteArray method;
+    QByteArray path;
+    QList<HttpStandInReply> script;
+    HttpStandIn::Handler handler;
+    int hits = 0;
+
+    bool matches(const QByteArray &m, const QByteArray &p) const
+    {
+        if (m != method)
+            return false;
+        if (path.endsWith('*'))
+            return p.startsWith(path.left(path.size() - 1));
+        return p == path;
+    }
+};
+
+} // namespace
+
 struct HttpStandIn::Shared
 {
     QMutex mutex;
     QMap<QByteArray, HttpStandInReply> replies;
+    QList<Route> routes;
     Handler handler;
     bool neverAnswer = false;
+    bool honourKeys = true;
+    // The outcome kept per idempotency key (with the method and path it came for).
+    QMap<QByteArray, HttpStandInReply> outcomes;
     QList<HttpStandInRequest> requests;
     int connections = 0;
 };
@@ -49,10 +88,20 @@ struct Credentials
 {
     QByteArray certificate;
     QByteArray key;
-    QString certificateFile;
+    QString caFile;
 };
 
-// Made once per test program: key generation is the slow part of a TLS test.
+bool openssl(const QStringList &arguments)
+{
+    QByteArray err;
+    if (runProgram(QStringLiteral("openssl"), arguments, nullptr, &err) == 0)
+        return true;
+    qWarning() << "HttpStandIn: openssl" << arguments.value(0) << "failed:" << err;
+    return false;
+}
+
+// Made once per test program: key generation is the slow part of a TLS test. A
+// certificate authority signs the server's certificate, as a site's own CA would.
 const Credentials &credentials()
 {
     static const Credentials made = [] {
@@ -64,24 +113,34 @@ const Credentials &credentials()
             qWarning() << "HttpStandIn: openssl is missing (scripts/install-deps.sh installs it)";
             return c;
         }
+        const QString caCert = dir.filePath(QStringLiteral("ca.pem"));
+        const QString caKey = dir.filePath(QStringLiteral("ca-key.pem"));
         const QString certFile = dir.filePath(QStringLiteral("cert.pem"));
         const QString keyFile = dir.filePath(QStringLiteral("key.pem"));
-        QByteArray err;
-        const int status = runProgram(QStringLiteral("openssl"),
-                                      { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                        "-nodes", "-keyout", keyFile, "-out", certFile, "-days", "2", "-subj",
-                                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1" },
-                                      nullptr, &err);
-        if (status != 0) {
-            qWarning() << "HttpStandIn: openssl failed:" << err;
-            return c;
+        const QString request = dir.filePath(QStringLiteral("cert.csr"));
+        const QString extensions = dir.filePath(QStringLiteral("ext.cnf"));
+        {
+            QFile ext(extensions);
+            if (!ext.open(QIODevice::WriteOnly))
+                return c;
+            ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
         }
+        const QStringList ec{ "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes" };
+        if (!openssl(QStringList{ "req", "-x509" } + ec
+                     + QStringList{ "-keyout", caKey, "-out", caCert, "-days", "2", "-subj", "/CN=Kelm Test CA",
+                                    "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                    "keyUsage=critical,keyCertSign,cRLSign" })
+            || !openssl(QStringList{ "req", "-new" } + ec
+                        + QStringList{ "-keyout", keyFile, "-out", request, "-subj", "/CN=127.0.0.1" })
+            || !openssl({ "x509", "-req", "-in", request, "-CA", caCert, "-CAkey", caKey, "-CAcreateserial", "-out",
+                          certFile, "-days", "2", "-extfile", extensions }))
+            return c;
         QFile cert(certFile);
         QFile key(keyFile);
         if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
             c.certificate = cert.readAll();
             c.key = key.readAll();
-            c.certificateFile = certFile;
+            c.caFile = caCert;
         }
         return c;
     }();
@@ -135,31 +194,67 @@ private:
         request.connection = m_number;
         request.encrypted = qobject_cast<QSslSocket *>(m_socket) != nullptr;
 
-        HttpStandInReply reply;
-        {
-            QMutexLocker lock(&m_shared->mutex);
-            m_shared->requests.append(request);
-            if (m_shared->neverAnswer)
-                return true;
-            if (m_shared->handler) {
-                Handler handler = m_shared->handler;
-                lock.unlock();
-                reply = handler(request);
-            } else {
-                const int query = request.target.indexOf('?');
-                const QByteArray path = query < 0 ? request.target : request.target.left(query);
-                reply = m_shared->replies.value(path, HttpStandInReply{ 404, {}, "no such path", true, false });
-            }
-        }
+        const HttpStandInReply reply = choose(request);
         if (!reply.answer)
             return true;
+        if (reply.delayMs > 0) {
+            QTimer::singleShot(reply.delayMs, this, [this, request, reply] { send(request, reply); });
+            return true;
+        }
         send(request, reply);
         return true;
     }
 
+    HttpStandInReply choose(const HttpStandInRequest &request)
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->requests.append(request);
+        if (m_shared->neverAnswer)
+            return HttpStandInReply{ 0, {}, {}, false, false };
+        if (m_shared->handler) {
+            Handler handler = m_shared->handler;
+            lock.unlock();
+            return handler(request);
+        }
+        const QByteArray path = pathOf(request.target);
+        const QByteArray key = request.header("Idempotency-Key");
+        const QByteArray kept = request.method + ' ' + path + ' ' + key;
+        const bool keyed = m_shared->honourKeys && !key.isEmpty();
+        if (keyed && m_shared->outcomes.contains(kept)) {
+            HttpStandInReply again = m_shared->outcomes.value(kept);
+            again.sentStatus = 0;
+            again.answer = true;
+            again.delayMs = 0;
+            return again;
+        }
+        HttpStandInReply reply{ 404, {}, "no such path", true, false };
+        bool routed = false;
+        for (Route &route : m_shared->routes) {
+            if (!route.matches(request.method, path))
+                continue;
+            routed = true;
+            ++route.hits;
+            if (route.handler) {
+                Handler handler = route.handler;
+                lock.unlock();
+                reply = handler(request);
+                lock.relock();
+            } else if (!route.script.isEmpty()) {
+                reply = route.script.size() > 1 ? route.script.takeFirst() : route.script.first();
+            }
+            break;
+        }
+        if (!routed)
+            reply = m_shared->replies.value(path, reply);
+        if (keyed && reply.status >= 200 && reply.status < 300)
+            m_shared->outcomes.insert(kept, reply);
+        return reply;
+    }
+
     void send(const HttpStandInRequest &request, const HttpStandInReply &reply)
     {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+        const int status = reply.sentStatus > 0 ? reply.sentStatus : reply.status;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\n";
         bool haveLength = false;
         for (const auto &h : reply.headers) {
             const bool length = h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
@@ -288,10 +383,88 @@ void HttpStandIn::setNeverAnswer(bool never)
     m_shared->neverAnswer = never;
 }
 
+void HttpStandIn::addRoute(const QByteArray &method, const QByteArray &path, const QList<HttpStandInReply> &script)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->routes.erase(std::remove_if(m_shared->routes.begin(), m_shared->routes.end(),
+                                          [&](const Route &r) { return r.method == method && r.path == path; }),
+                           m_shared->routes.end());
+    m_shared->routes.append(Route{ method, path, script, {}, 0 });
+}
+
+void HttpStandIn::addRoute(const QByteArray &method, const QByteArray &path, Handler handler)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->routes.erase(std::remove_if(m_shared->routes.begin(), m_shared->routes.end(),
+                                          [&](const Route &r) { return r.method == method && r.path == path; }),
+                           m_shared->routes.end());
+    m_shared->routes.append(Route{ method, path, {}, std::move(handler), 0 });
+}
+
+void HttpStandIn::clearRoutes()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->routes.clear();
+    m_shared->outcomes.clear();
+}
+
+int HttpStandIn::routeHits(const QByteArray &method, const QByteArray &path) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    for (const Route &route : m_shared->routes) {
+        if (route.method == method && route.path == path)
+            return route.hits;
+    }
+    return 0;
+}
+
+void HttpStandIn::setHonourIdempotencyKeys(bool honour)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->honourKeys = honour;
+}
+
 QList<HttpStandInRequest> HttpStandIn::requests() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->requests;
+}
+
+QList<HttpStandInRequest> HttpStandIn::requests(const QByteArray &method, const QByteArray &path) const
+{
+    QList<HttpStandInRequest> found;
+    for (const HttpStandInRequest &request : requests()) {
+        if (request.method == method && pathOf(request.target) == path)
+            found.append(request);
+    }
+    return found;
+}
+
+void HttpStandIn::clearRequests()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->requests.clear();
+}
+
+QByteArray HttpStandIn::qvariantBody(const QVariant &value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+HttpStandInReply HttpStandIn::json(const QVariant &value, int status)
+{
+    QByteArray text = QJsonDocument(QJsonArray{ QJsonValue::fromVariant(value) }).toJson(QJsonDocument::Compact);
+    text = text.mid(1, text.size() - 2); // the value without the array around it
+    return HttpStandInReply{ status, { { "Content-Type", "application/json" } }, text, true, false };
+}
+
+HttpStandInReply HttpStandIn::qvariant(const QVariant &value, int status)
+{
+    return HttpStandInReply{ status, { { "Content-Type", "application/x-qvariant" } }, qvariantBody(value), true,
+                             false };
 }
 
 int HttpStandIn::connectionCount() const
@@ -307,7 +480,7 @@ QByteArray HttpStandIn::certificatePem()
 
 QString HttpStandIn::certificateFile()
 {
-    return credentials().certificateFile;
+    return credentials().caFile;
 }
 
 quint16 HttpStandIn::closedPort()

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -40,12 +42,25 @@ struct HttpStandInReply
     QByteArray body;
     bool answer = true; // false: read the request and never answer
     bool close = false; // close the connection after answering
+    int delayMs = 0;    // answer this many milliseconds after the request arrived
+    //! A status sent in place of `status` although the server did the work: the
+    //! reply a client sees when the answer is lost behind a failing proxy. The
+    //! outcome kept for an idempotency key is the one with `status` and `body`.
+    int sentStatus = 0;
 };
 
 //! A small HTTP/1.1 server on 127.0.0.1 with scripted replies, for tests of HTTP
 //! clients over real sockets. It runs on a thread of its own, so a client may block
-//! the test thread while it waits for the reply. The TLS variant serves a self-signed
-//! certificate for 127.0.0.1 made at test time with the openssl command.
+//! the test thread while it waits for the reply. The TLS variant serves a certificate
+//! for 127.0.0.1 signed by a test certificate authority, both made at test time with
+//! the openssl command.
+//!
+//! A reply is chosen by, in this order: the handler (setHandler), the routes
+//! (method and path, each with a script of replies or a handler of its own), the
+//! path table (setReply), else 404. Requests that carry an "Idempotency-Key" header
+//! are answered as a server that honours the key does: the first successful outcome
+//! for a key (per method and path) is kept, and a repeat gets it again without
+//! reaching the route.
 class HttpStandIn
 {
 public:
@@ -69,11 +84,35 @@ public:
     //! Accepts connections and reads requests, but never answers.
     void setNeverAnswer(bool never);
 
+    //! The replies of one method and path (the query left out; a path that ends in
+    //! "*" stands for every path that begins with the rest), used in order: the last
+    //! one answers every later request. Adding a route again replaces it.
+    void addRoute(const QByteArray &method, const QByteArray &path, const QList<HttpStandInReply> &script);
+    void addRoute(const QByteArray &method, const QByteArray &path, Handler handler);
+    void clearRoutes();
+    //! How many requests reached the route (repeats answered for a kept idempotency
+    //! key do not).
+    int routeHits(const QByteArray &method, const QByteArray &path) const;
+    //! Whether idempotency keys are honoured (on by default).
+    void setHonourIdempotencyKeys(bool honour);
+
     QList<HttpStandInRequest> requests() const;
+    //! The requests whose method and path (query left out) are these.
+    QList<HttpStandInRequest> requests(const QByteArray &method, const QByteArray &path) const;
+    void clearRequests();
     int connectionCount() const;
 
-    //! The PEM certificate the TLS variant serves, and a file holding it.
+    //! A reply body in Qt's QVariant stream form ("application/x-qvariant").
+    static QByteArray qvariantBody(const QVariant &value);
+    //! A reply carrying \a value as JSON text, with status \a status.
+    static HttpStandInReply json(const QVariant &value, int status = 200);
+    //! A reply carrying \a value in Qt's QVariant stream form.
+    static HttpStandInReply qvariant(const QVariant &value, int status = 200);
+
+    //! The PEM certificate the TLS variant serves.
     static QByteArray certificatePem();
+    //! A PEM file of the test certificate authority that signed it: what a client
+    //! must trust to verify the TLS variant.
     static QString certificateFile();
 
     //! A port of 127.0.0.1 on which nothing listens.
@@ -90,3 +129,5 @@ private:
 };
 
 } // namespace TestSupport
+
+Q_DECLARE_METATYPE(TestSupport::HttpStandInReply)

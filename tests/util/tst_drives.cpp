@@ -34,7 +34,7 @@ private slots:
 
 void TestDrives::parse()
 {
-    const QVector<Util::MountPoint> mounts = Util::parseMountInfo(mountInfo);
+    const QVector<Util::FileSystemMount> mounts = Util::parseMountInfo(mountInfo);
     QCOMPARE(mounts.size(), 9);
     QCOMPARE(mounts.at(3).path, QStringLiteral("/mnt/media space"));
     QCOMPARE(mounts.at(3).fileSystem, QStringLiteral("smb3"));
@@ -70,7 +70,7 @@ void TestDrives::mountOfPath()
     QFETCH(QString, mountPath);
     QFETCH(bool, network);
     QFETCH(QString, label);
-    const Util::MountPoint mount = Util::mountPointOf(Util::parseMountInfo(mountInfo), path);
+    const Util::FileSystemMount mount = Util::mountPointOf(Util::parseMountInfo(mountInfo), path);
     QCOMPARE(mount.path, mountPath);
     QCOMPARE(mount.isNetwork(), network);
     QCOMPARE(mount.shareName(), label);
@@ -78,7 +78,7 @@ void TestDrives::mountOfPath()
 
 void TestDrives::liveTable()
 {
-    const QVector<Util::MountPoint> mounts = Util::mountPoints();
+    const QVector<Util::FileSystemMount> mounts = Util::mountPoints();
     QVERIFY(!mounts.isEmpty());
     QVERIFY(!Util::mountPointOf(mounts, "/").isNull());
     QVERIFY(!Util::mountPointOf(mounts, "/proc").isNull());

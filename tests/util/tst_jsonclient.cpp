@@ -171,7 +171,7 @@ void TestJSONClient::retryPolicy_data()
     QTest::newRow("404 is final") << int(Get) << true << QList<int>{ 404 } << 1 << false << 404;
     QTest::newRow("408 then 200") << int(GetWithData) << true << QList<int>{ 408 } << 2 << true << 200;
     QTest::newRow("put 503 then 200") << int(Put) << true << QList<int>{ 503 } << 2 << true << 200;
-    QTest::newRow("put answered 201 fails") << int(Put) << true << QList<int>{ 201 } << 1 << false << 201;
+    QTest::newRow("put answered 201") << int(Put) << true << QList<int>{ 201 } << 1 << true << 201;
     QTest::newRow("put data 500 then 204") << int(PutData) << true << QList<int>{ 500, 204 } << 2 << true << 204;
     QTest::newRow("delete 204") << int(Delete) << true << QList<int>{ 204 } << 1 << true << 204;
     QTest::newRow("delete with data 204 fails") << int(DeleteWithData) << true << QList<int>{ 204 } << 1 << false

@@ -124,7 +124,7 @@ void TestSyncHttp::successByStatus_data()
         { "get with data 204", GetWithData, 204, false }, { "post 200", Post, 200, true },
         { "post 201", Post, 201, true },         { "post 202", Post, 202, true },
         { "post 204", Post, 204, false },        { "put 200", Put, 200, true },
-        { "put 204", Put, 204, true },           { "put 201", Put, 201, false },
+        { "put 204", Put, 204, true },           { "put 201", Put, 201, true },
         { "delete 200", Delete, 200, true },     { "delete 204", Delete, 204, true },
         { "delete with data 200", DeleteWithData, 200, true },
         { "delete with data 204", DeleteWithData, 204, false },

@@ -98,7 +98,7 @@ class TestMountUtils : public QObject
 
 private:
     QScopedPointer<QTemporaryDir> m_rootDir;
-    QVector<Util::MountPoint> m_mounts;
+    QVector<Util::FileSystemMount> m_mounts;
     Spaces m_spaces;
 
     QString mount(const QString &folder, const QString &share, bool marked = false)

@@ -62,7 +62,7 @@ QList<Kelm::MetadataMapping> fetchMappings()
     if (!s)
         return kept;
     for (const Kelm::MetadataMapping &m : s->metadataMappings(true, true, &ok)) {
-        if (m.allowManualImport && m.enabled)
+        if (m.allowManualImport() && m.enabled())
             kept.append(m);
     }
     return kept;
@@ -197,7 +197,7 @@ QList<Kelm::MetadataMapping> &CustomUI::metadataMappings()
 bool CustomUI::metadataMapping(int format, Kelm::MetadataMapping *mapping) const
 {
     for (const Kelm::MetadataMapping &m : d->mappings) {
-        if (m.baseFormat == format) {
+        if (m.baseFormat() == format) {
             if (mapping)
                 *mapping = m;
             return true;

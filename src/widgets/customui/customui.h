@@ -1,8 +1,8 @@
 #pragma once
 
 #include "widgets/customui/customconfiguration.h"
-#include "widgets/metadatamapping.h"
-#include "widgets/templatedetails.h"
+#include "data/metadatamapping.h"
+#include "data/customconfigurationbasicdetails.h"
 
 #include <QMap>
 #include <QObject>

@@ -68,8 +68,15 @@ private:
         service.configurations.insert(5, configuration(5, "Sport", {a, b, c}));
         service.configurations.insert(8, configuration(8, "Drama"));
         service.fields = {a, b, c};
-        Kelm::MetadataMapping manual{true, true, 4};
-        service.mappings = {manual, Kelm::MetadataMapping{false, true, 5}};
+        service.mappings = {mapping(true, true, 4), mapping(false, true, 5)};
+    }
+
+    static Kelm::MetadataMapping mapping(bool manual, bool enabled, int baseFormat)
+    {
+        Kelm::MetadataMapping m;
+        m.fromJSON(QVariantMap{{"allow_manual_import", manual}, {"enabled", enabled}, {"base_format", baseFormat},
+                               {"file_format", AssetIO::importExportFormatSuffix(baseFormat)}});
+        return m;
     }
 
     static void waitReady(CustomUI &registry)

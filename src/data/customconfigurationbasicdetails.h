@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-#include <QVariant>
+#include <QVariantMap>
 
 namespace Kelm {
 
@@ -15,7 +14,8 @@ struct CustomMetaDataConfigurationBasicDetails
     bool isEnabled = true;
     bool isPublic = true;
 
-    //! Reads the keys of the same names; a missing key keeps its default.
+    //! Reads "configuration_id", "name", "is_default", "is_enabled" and
+    //! "is_public"; a missing key reads as 0, empty text or false. Never refused.
     static CustomMetaDataConfigurationBasicDetails fromJSON(const QVariantMap &map);
 
     bool operator==(const CustomMetaDataConfigurationBasicDetails &o) const
