@@ -72,6 +72,11 @@ int BandPool::transferBandCount(int referenceWidth)
     return 16;
 }
 
+int BandPool::limitBands(int bands, qint64 pixels)
+{
+    return int(qBound<qint64>(1, pixels / MinBandPixels, qMax(1, bands)));
+}
+
 QVector<BandPool::Band> BandPool::split(int lines, int bands)
 {
     QVector<Band> result;
@@ -95,12 +100,12 @@ int BandPool::maxThreads() const
     return m_maxThreads;
 }
 
-void BandPool::runBands(const QVector<Band> &bands, Trampoline trampoline, const void *fn)
+void BandPool::runBands(const QVector<Band> &bands, Trampoline trampoline, const void *fn, bool parallel)
 {
     const int n = bands.size();
     if (n == 0)
         return;
-    if (n == 1 || m_maxThreads == 1) {
+    if (n == 1 || m_maxThreads == 1 || !parallel) {
         for (const Band &b : bands)
             if (b.count > 0)
                 trampoline(fn, b.first, b.count);

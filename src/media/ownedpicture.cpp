@@ -10,22 +10,19 @@ namespace Media {
 
 namespace {
 
-// The kernels step through lines with 16-bit column arithmetic.
-constexpr int MaxDimension = 32767;
 constexpr qint64 MaxBytes = std::numeric_limits<qint32>::max();
 
 //! Frame sizes come from files, decoders and peers: checked before anything is
 //! allocated, so that a wrapped 32-bit size never backs a picture.
-bool plausible(PixelPacking packing, const FrameSize &size)
+bool plausible(PixelPacking packing, const FrameGeometry &geometry)
 {
+    const FrameSize size = geometry.size();
     if (packing == PackingInvalid || !PackingImpl::hasLayout(packing)) {
         qCWarning(lcPicture).noquote() << "Media::OwnedPicture: unhandled pixel packing" << pixelPackingName(packing);
         return false;
     }
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > MaxDimension || size.height() > MaxDimension) {
-        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: implausible frame size" << size;
+    if (!Picture::acceptsGeometry(geometry, "Media::OwnedPicture"))
         return false;
-    }
     // 16 bytes a pixel is the widest layout; 64-bit arithmetic cannot wrap here.
     if (qint64(size.width()) * size.height() * 16 > MaxBytes) {
         qCWarning(lcPicture).noquote() << "Media::OwnedPicture: frame too large" << size;
@@ -34,24 +31,40 @@ bool plausible(PixelPacking packing, const FrameSize &size)
     return true;
 }
 
+//! A block of the size asked for, or null (with a warning) when the allocator
+//! could not give one.
+Mem::BlockPtr allocateBlock(quint32 size)
+{
+    Mem::BlockPtr block = Mem::Section::allocate(size);
+    if (!block || !block->data() || block->size() < size) {
+        qCWarning(lcPicture).noquote() << "Media::OwnedPicture: out of memory for" << size << "bytes";
+        return {};
+    }
+    return block;
+}
+
 } // namespace
 
 OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
                            const ColorTable &colorTable)
 {
     const FrameSize size = geometry.size();
-    if (!plausible(packing, size))
+    if (!plausible(packing, geometry))
         return;
     const Packing layout = PackingImpl::forPacking(packing);
     const int planes = layout.planeCount();
     if (planes == 1) {
-        m_buffer = Mem::Section::allocate(layout.fullBytesForPlane(size, 0));
+        m_buffer = allocateBlock(layout.fullBytesForPlane(size, 0));
+        if (!m_buffer)
+            return;
         m_picture = Picture(packing, dominance, physicalDominance, geometry, Mem::Section::whole(m_buffer),
                             int(layout.fullBytesPerLine(size, 0)), colorTable);
     } else if (planes == 3) {
         const quint32 b0 = layout.bytesForPlane(size, 0), b1 = layout.bytesForPlane(size, 1),
                       b2 = layout.bytesForPlane(size, 2);
-        m_buffer = Mem::Section::allocate(b0 + b1 + b2);
+        m_buffer = allocateBlock(b0 + b1 + b2);
+        if (!m_buffer)
+            return;
         const Mem::Section whole = Mem::Section::whole(m_buffer);
         m_picture = Picture(packing, dominance, physicalDominance, geometry, whole.mid(0, b0),
                             int(layout.bytesPerLine(size.width(), 0)), whole.mid(b0, b1),
@@ -67,7 +80,7 @@ OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDomi
 OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
                            const CodecFrameLayout &layout, const ColorTable &colorTable)
 {
-    if (!plausible(packing, geometry.size()))
+    if (!plausible(packing, geometry))
         return;
     const int planes = PackingImpl::forPacking(packing).planeCount();
     if (planes != 1 && planes != 3)
@@ -83,10 +96,14 @@ OwnedPicture::OwnedPicture(PixelPacking packing, int dominance, int physicalDomi
         qCWarning(lcPicture).noquote() << "Media::OwnedPicture: codec layout does not fit its buffer" << total;
         return;
     }
-    m_buffer = Mem::Section::allocate(total);
+    m_buffer = allocateBlock(total);
+    if (!m_buffer)
+        return;
     Mem::Section whole = Mem::Section::whole(m_buffer);
     if (alignment != 0 && reinterpret_cast<quintptr>(m_buffer->data()) % alignment != 0) {
-        m_buffer = Mem::Section::allocate(total + alignment - 1);
+        m_buffer = allocateBlock(total + alignment - 1);
+        if (!m_buffer)
+            return;
         const quint32 skip =
             quint32((alignment - reinterpret_cast<quintptr>(m_buffer->data()) % alignment) % alignment);
         // The planes keep to the size the codec asked for.

@@ -18,7 +18,13 @@ OwnedPacket::OwnedPacket(int size)
         size = 0;
     }
     m_buffer = Mem::Section::allocate(quint32(size + Padding));
-    uchar *block = m_buffer->data();
+    uchar *block = m_buffer ? m_buffer->data() : nullptr;
+    if (!block || m_buffer->size() < quint32(size + Padding)) {
+        // The allocator had no memory: a null packet, never a write through null.
+        qWarning() << "Media::OwnedPacket: out of memory for" << size << "bytes";
+        m_buffer.reset();
+        return;
+    }
     const quint32 lead = quint32((16 - reinterpret_cast<quintptr>(block) % 16) % 16);
     std::memset(block, 0, lead);
     m_data = Mem::Section::whole(m_buffer).mid(lead, quint32(size));

@@ -45,9 +45,31 @@ int planarLineBytes(PixelPacking packing, int width, int plane)
 
 Picture::Picture() = default;
 
+bool Picture::acceptsGeometry(const FrameGeometry &geometry, const char *operation)
+{
+    const FrameSize size = geometry.size();
+    const bool sizeOk = size.width() > 0 && size.height() > 0 && size.width() <= MaxDimension
+                        && size.height() <= MaxDimension;
+    if (!sizeOk) {
+        qCWarning(lcPicture).noquote() << QLatin1String(operation) + QLatin1String(": implausible frame size") << size;
+        return false;
+    }
+    // Every conversion reads and writes the active area through raw pointers.
+    if (geometry.left() < 0 || geometry.top() < 0 || geometry.left() >= geometry.right()
+        || geometry.top() >= geometry.bottom() || geometry.right() > size.width()
+        || geometry.bottom() > size.height()) {
+        qCWarning(lcPicture).noquote() << QLatin1String(operation) + QLatin1String(": active area outside the frame")
+                                        << geometry;
+        return false;
+    }
+    return true;
+}
+
 Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
                  Mem::Section data, int stride, ColorTable colorTable)
 {
+    if (!acceptsGeometry(geometry, "Media::Picture"))
+        return;
     const int lineBytes = packedLineBytes(packing, geometry.size().width());
     if (lineBytes == 0) {
         qCWarning(lcPicture).noquote() << "unhandled packed pixel packing" << pixelPackingName(packing);
@@ -68,10 +90,24 @@ Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, con
 Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
                  Mem::Section data0, int stride0, Mem::Section data1, int stride1, Mem::Section data2, int stride2)
 {
+    if (!acceptsGeometry(geometry, "Media::Picture"))
+        return;
     const int width = geometry.size().width();
     if (planarLineBytes(packing, 1, 0) == 0 || width <= 0) {
         qCWarning(lcPicture).noquote() << "unhandled planar pixel packing" << pixelPackingName(packing);
         return;
+    }
+    if (planarLineBytes(packing, 1, 0) == 2) {
+        // The kernels read 16-bit samples as such: every line must start on
+        // an even address.
+        const Mem::Section *data[3] = {&data0, &data1, &data2};
+        const int strides[3] = {stride0, stride1, stride2};
+        for (int i = 0; i < 3; ++i) {
+            if ((strides[i] & 1) || (reinterpret_cast<quintptr>(data[i]->constData()) & 1)) {
+                qCWarning(lcPicture).noquote() << "Media::Picture: 16-bit plane" << i << "not on 2-byte boundaries";
+                return;
+            }
+        }
     }
     m_packing = packing;
     m_dominance = dominance;
@@ -85,6 +121,8 @@ Picture::Picture(PixelPacking packing, int dominance, int physicalDominance, con
 Picture::Picture(const FrameFormat &format, const FrameGeometry &geometry, const Mem::Section &data, int stride,
                  const ColorTable &colorTable)
 {
+    if (!acceptsGeometry(geometry, "Media::Picture"))
+        return;
     const PixelPacking packing = format.packing();
     if (packing != PackingInvalid && !PackingImpl::hasLayout(packing)) {
         // A format read from a file or a peer may name a packing without a
@@ -108,6 +146,14 @@ Picture::Picture(const FrameFormat &format, const FrameGeometry &geometry, const
     m_planes[0].init(data, stride, lineBytes);
 }
 
+YcbcrMatrix Picture::ycbcrMatrix() const
+{
+    if (m_matrix >= 0)
+        return YcbcrMatrix(m_matrix);
+    const FrameSize active = activeSize();
+    return ycbcrMatrixForSize(active.width(), active.height());
+}
+
 Picture Picture::fromQImage(const QImage &image, Mem::BlockPtr &keeper)
 {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
@@ -115,16 +161,19 @@ Picture Picture::fromQImage(const QImage &image, Mem::BlockPtr &keeper)
                              << QMetaEnum::fromType<QImage::Format>().valueToKey(image.format());
         return Picture();
     }
+    const FrameGeometry geometry = FrameGeometry::fromSize(image.width(), image.height());
+    if (!acceptsGeometry(geometry, "fromQImage"))
+        return Picture();
     keeper = Mem::Section::wrap(const_cast<uchar *>(image.constBits()),
                                 quint32(image.height()) * quint32(image.bytesPerLine()));
-    return Picture(PackingBgra, 0, 0, FrameGeometry::fromSize(image.width(), image.height()),
-                   Mem::Section::whole(keeper), image.bytesPerLine(), ColorTable());
+    return Picture(PackingBgra, 0, 0, geometry, Mem::Section::whole(keeper), image.bytesPerLine(), ColorTable());
 }
 
 Picture Picture::withGeometry(const FrameGeometry &geometry) const
 {
     const FrameSize size = geometry.size();
-    if (isNull() || size.isNull() || size.width() > frameSize().width() || size.height() > frameSize().height()) {
+    if (isNull() || size.isNull() || size.width() > frameSize().width() || size.height() > frameSize().height()
+        || !acceptsGeometry(geometry, "WithGeometry")) {
         qCWarning(lcPicture).noquote() << "WithGeometry: can't apply" << geometry << "to" << m_geometry;
         return Picture();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/aspectratio.h"
+#include "media/colormatrix.h"
 #include "media/colortable.h"
 #include "media/framegeometry.h"
 #include "media/pixelpacking.h"
@@ -25,6 +26,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcPictureScale)
 class Picture
 {
 public:
+    //! The largest frame width or height a picture takes. Sizes come from
+    //! files, decoders and peers; every constructor refuses larger ones.
+    static constexpr int MaxDimension = 32767;
+
     Picture();
     //! A packed picture over existing memory.
     Picture(PixelPacking packing, int dominance, int physicalDominance, const FrameGeometry &geometry,
@@ -58,6 +63,10 @@ public:
     void setColorTable(const ColorTable &table) { m_colorTable = table; }
     const AspectRatio &aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(const AspectRatio &ratio) { m_aspectRatio = ratio; }
+    //! The Y'CbCr matrix of the material: the one set (by a decoder that knows
+    //! its encoding), else the one the active size implies (BT.709 for HD).
+    YcbcrMatrix ycbcrMatrix() const;
+    void setYcbcrMatrix(YcbcrMatrix matrix) { m_matrix = qint8(matrix); }
 
     // Copies between pictures of one packing (destination first).
     static void copyRect(Picture &destination, const Picture &source, int destinationTop, int destinationLeft,
@@ -71,9 +80,14 @@ public:
     static void extractField(Picture &destination, const Picture &source, bool firstField);
     static void weaveFields(Picture &destination, const Picture &firstField, const Picture &secondField);
 
-    // Conversions (destination first).
-    static void convertTo(Picture &destination, const Picture &source);
-    static void convertActiveTo(Picture &destination, const Picture &source);
+    //! True when the frame size is 1 to MaxDimension each way and the active
+    //! area lies inside the frame; otherwise warns, naming the operation.
+    static bool acceptsGeometry(const FrameGeometry &geometry, const char *operation);
+
+    // Conversions (destination first); false, with a warning, when nothing
+    // could be converted.
+    static bool convertTo(Picture &destination, const Picture &source);
+    static bool convertActiveTo(Picture &destination, const Picture &source);
 
 private:
     PixelPacking m_packing = PackingInvalid;
@@ -84,6 +98,7 @@ private:
     ColorTable m_colorTable;
     AspectRatio m_aspectRatio;
     Plane m_planes[3];
+    qint8 m_matrix = -1; // not set
 };
 
 QDebug operator<<(QDebug debug, const Picture &picture);

@@ -52,7 +52,7 @@ bool sameStrides(const Picture &p)
 template <typename Out, typename Kernel>
 void packedBands(int width, int height, const uint8_t *src, int stride, Out *y, Out *u, Out *v, Kernel kernel)
 {
-    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
         const size_t o = size_t(first) * width;
         kernel(width, count, src + qint64(first) * stride, stride, y + o, u + o, v + o);
     });
@@ -67,12 +67,22 @@ void from444(void (*kernel)(int, int, const In *, const In *, const In *, uint8_
         runFrom444(kernel, width, height, y, u, v, dst, dstStride);
         return;
     }
-    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
         for (int line = first; line < first + count; ++line) {
             const qint64 o = qint64(line) * srcStride;
             kernel(width, 1, y + o, u + o, v + o, dst + qint64(line) * dstStride);
         }
     });
+}
+
+//! Planar 8-bit Y'CbCr to 24-bit RGB lines dstStride apart, in bands.
+void planarToRgb24InBands(ChromaLayout layout, int width, int height, const PlanarSource &src, uint8_t *dst,
+                          int dstStride, YcbcrMatrix matrix)
+{
+    runPlanarBands(layout == ChromaLayout::C420 ? 1 : 0, width, height, src,
+                   [&](int first, int count, const PlanarSource &band) {
+                       planarToRgb24(layout, width, count, band, dst + qint64(first) * dstStride, dstStride, matrix);
+                   });
 }
 
 RgbLayout rgbLayout(PixelPacking p)
@@ -152,6 +162,7 @@ PlanarShape planarShape(PixelPacking p)
     case PackingYuv420p: return {1, 2, 1};
     case PackingYuv422p: return {1, 2, 0};
     case PackingYuv422p10: return {2, 2, 0};
+    case PackingYuv444p: return {1, 1, 0};
     default: return {2, 1, 0};
     }
 }
@@ -178,6 +189,14 @@ PlanarSource planarSource(const Picture &src, int start)
 QSize areaSize(const QRect &r)
 {
     return r.size();
+}
+
+//! Lines [first, first + count) of a packed destination hold the area's
+//! bytes from its left column.
+bool packedDestHolds(const Picture &dst, const QRect &area, int bytesPerPixel)
+{
+    return dst.planeCount() == 1
+           && dst.plane(0).covers(area.top(), area.height(), area.left() * bytesPerPixel, area.width() * bytesPerPixel);
 }
 
 // Margins of the destination (lines above and below its area).
@@ -238,11 +257,6 @@ void clearRgb(const Picture &dest, const FrameFormat &format, int lines)
 }
 
 // The scaling and RGB functions of the converter registry.
-
-struct Area
-{
-    int width, height;
-};
 
 using ScalingFunction = void (*)(const Picture &, const QRect &, Picture &, const QRect &);
 
@@ -314,22 +328,24 @@ void scale444p10(const Picture &src, const QRect &s, Picture &dst, const QRect &
 
 void rgbFunction(const Picture &src, const QRect &s, Picture &dst, const QRect &d)
 {
-    const uint8_t *y = readLine(src.plane(0), s.top(), s.left()), *u = readLine(src.plane(1), s.top(), s.left()),
-                  *v = readLine(src.plane(2), s.top(), s.left());
+    const int stride = src.plane(0).stride();
+    const PlanarSource in{readLine(src.plane(0), s.top(), s.left()), readLine(src.plane(1), s.top(), s.left()),
+                          readLine(src.plane(2), s.top(), s.left()), stride, stride, stride};
     uint8_t *out = writeLine(dst.plane(0), d.top(), 3 * d.left());
     if (s.size() == d.size())
-        from444(yuv444pToRgb24, s.width(), s.height(), y, u, v, src.plane(0).stride(), out, dst.plane(0).stride(),
-                3 * s.width());
+        planarToRgb24InBands(ChromaLayout::C444, s.width(), s.height(), in, out, dst.plane(0).stride(),
+                             src.ycbcrMatrix());
     else
-        yuv444pToRgb(s.width(), s.height(), src.plane(0).stride(), d.width(), d.height(), dst.plane(0).stride(), y, u,
-                     v, out);
+        yuv444pToRgb(s.width(), s.height(), stride, d.width(), d.height(), dst.plane(0).stride(), in.y, in.u, in.v,
+                     out, src.ycbcrMatrix());
 }
 
 void rgbStudioFunction(const Picture &src, const QRect &s, Picture &dst, const QRect &d)
 {
     yuv444pToRgbStudio(s.width(), s.height(), src.plane(0).stride(), d.width(), d.height(), dst.plane(0).stride(),
                        readLine(src.plane(0), s.top(), s.left()), readLine(src.plane(1), s.top(), s.left()),
-                       readLine(src.plane(2), s.top(), s.left()), writeLine(dst.plane(0), d.top(), 3 * d.left()));
+                       readLine(src.plane(2), s.top(), s.left()), writeLine(dst.plane(0), d.top(), 3 * d.left()),
+                       src.ycbcrMatrix());
 }
 
 //! The converter registry: scaling and RGB functions by destination packing,
@@ -379,15 +395,22 @@ bool source444Holds(const Picture &src, const QRect &s, int sampleBytes)
     return true;
 }
 
-void unsupported(const Picture &destination)
+bool unsupported(const Picture &destination)
 {
     qCWarning(lcPicture).noquote() << "Unsupported conversion to" << pixelPackingName(destination.packing());
+    return false;
 }
 
-void viaConverter(Picture &destination, const Picture &source, const ConversionPlacement &placement,
+bool doesNotHold(const char *operation)
+{
+    qCWarning(lcPicture).noquote() << QLatin1String(operation) + QLatin1String(": the planes do not hold the areas");
+    return false;
+}
+
+bool viaConverter(Picture &destination, const Picture &source, const ConversionPlacement &placement,
                   PictureConverter::Holder &holder)
 {
-    PictureConverter::convert(destination, source, placement, holder);
+    return PictureConverter::convert(destination, source, placement, holder);
 }
 
 //! What a conversion into 4:4:4 reads: the whole frame or the active area
@@ -406,67 +429,112 @@ Area444 area444(const Picture &destination, const Picture &source, bool fullFram
                 && source.physicalDominance() != destination.physicalDominance()};
 }
 
+bool bothPictures(const Picture &destination, const Picture &source, const char *operation)
+{
+    if (!destination.isNull() && !source.isNull())
+        return true;
+    qCWarning(lcPicture).noquote() << QLatin1String(operation) + QLatin1String(": null picture");
+    return false;
+}
+
+//! A placement both of whose areas lie in their frames; pictures are checked
+//! when they are made, so this only fails for a geometry bent afterwards.
+bool placedInside(const ConversionPlacement &placement, const char *operation)
+{
+    if (placement.isInside())
+        return true;
+    qCWarning(lcPicture).noquote() << QLatin1String(operation) + QLatin1String(": the areas leave their frames")
+                                   << placement.source.displayRect() << placement.destination.displayRect();
+    return false;
+}
+
+//! 8-bit planar Y'CbCr of equal area sizes into packed 4:2:2 or 24-bit RGB,
+//! in one pass; the lines above the destination area are black (cleared for
+//! RGB) as the 4:4:4 routes leave them.
+bool planarToPacked(Picture &destination, const Picture &source, ChromaLayout layout,
+                    const ConversionPlacement &placement)
+{
+    const QRect s = placement.source.displayRect(), d = placement.destination.displayRect();
+    const PixelPacking to = destination.packing();
+    const bool rgb = to == PackingRgb;
+    const int shift = layout == ChromaLayout::C420 ? 1 : 0;
+    // Chroma columns start on a whole sample.
+    if ((layout != ChromaLayout::C444 && (s.left() & 1)) || !planarSourceHolds(source, s.top(), s.left() + s.width(), s.height())
+        || !packedDestHolds(destination, d, rgb ? 3 : 2))
+        return doesNotHold("scaleAndConvert");
+    const int chromaLeft = layout == ChromaLayout::C444 ? s.left() : s.left() / 2;
+    const PlanarSource in{readLine(source.plane(0), s.top(), s.left()),
+                          readLine(source.plane(1), s.top() >> shift, chromaLeft),
+                          readLine(source.plane(2), s.top() >> shift, chromaLeft), source.plane(0).stride(),
+                          source.plane(1).stride(), source.plane(2).stride()};
+    const int dStride = destination.plane(0).stride();
+    if (rgb) {
+        clearRgb(destination, placement.destination, placement.topLines());
+        planarToRgb24InBands(layout, s.width(), s.height(), in, writeLine(destination.plane(0), d.top(), 3 * d.left()),
+                             dStride, source.ycbcrMatrix());
+        return true;
+    }
+    const bool uyvy = to == PackingUyvy422;
+    blackPacked422(destination, placement.topLines(), uyvy);
+    uint8_t *out = writeLine(destination.plane(0), d.top(), 2 * d.left());
+    runPlanarBands(0, s.width(), s.height(), in, [&](int first, int count, const PlanarSource &band) {
+        yuv422pToPacked422(uyvy, s.width(), count, band, out + qint64(first) * dStride, dStride);
+    });
+    return true;
+}
+
+//! The single-pass routes: equal area sizes, an 8-bit planar source and a
+//! destination the kernels write.
+bool hasPackedRoute(const Picture &destination, const Picture &source, const ConversionPlacement &placement,
+                    ChromaLayout &layout)
+{
+    if (areaSize(placement.source.displayRect()) != areaSize(placement.destination.displayRect()))
+        return false;
+    const PixelPacking to = destination.packing();
+    switch (source.packing()) {
+    case PackingYuv420p: layout = ChromaLayout::C420; return to == PackingRgb;
+    case PackingYuv422p:
+        layout = ChromaLayout::C422;
+        return to == PackingRgb || to == PackingUyvy422 || to == PackingYuv422;
+    default: return false;
+    }
+}
+
 } // namespace
 
-ConversionPlacement::ConversionPlacement(const Picture &src, const Picture &dst)
+bool Picture::convertTo(Picture &destination, const Picture &source)
 {
-    auto formatOf = [&](const Picture &p) {
-        FrameFormat f(FieldDominance(p.dominance()), p.physicalDominance(), FrameRate(), p.frameSize().width(),
-                      p.frameSize().height(), AspectRatio(), dst.packing());
-        const FrameGeometry &g = p.geometry();
-        f.setDisplayRect(QRect(g.left(), g.top(), g.right() - g.left(), g.bottom() - g.top()));
-        return f;
-    };
-    source = formatOf(src);
-    destination = formatOf(dst);
-    PictureConverter::Margins sm, dm;
-    PictureConverter::verticalMargins(src.frameSize(), source.displayRect(), dst.frameSize(),
-                                      destination.displayRect(), sm, dm);
-    PictureConverter::horizontalMargins(src.frameSize(), source.displayRect(), dst.frameSize(),
-                                        destination.displayRect(), sm, dm);
-    const bool fieldShift =
-        source.isInterlaced() && destination.isInterlaced() && source.dominance() != destination.dominance();
-    if (fieldShift)
-        dm.top += 1;
-    if (sm.top != 0 || sm.left != 0 || fieldShift) {
-        QRect r = source.displayRect();
-        r.moveTo(sm.left, sm.top);
-        if (fieldShift)
-            r.setHeight(r.height() - 1);
-        source.setDisplayRect(r);
-    }
-    if (dm.top != 0 || dm.left != 0) {
-        QRect r = destination.displayRect();
-        r.moveTo(dm.left, dm.top);
-        destination.setDisplayRect(r);
-    }
-}
-
-void Picture::convertTo(Picture &destination, const Picture &source)
-{
-    if (destination.packing() == source.packing())
+    if (!bothPictures(destination, source, "Picture::convertTo"))
+        return false;
+    if (destination.packing() == source.packing()) {
         copyActiveArea(destination, source);
-    else if (destination.packing() == PackingYuv444p)
-        convertTo444P(destination, source, true);
-    else if (destination.packing() == PackingYuv444p10)
-        convertTo444P_10(destination, source, true);
-    else if (destination.packing() == PackingUyvy10)
-        convertToUYV422_10(destination, source);
-    else
-        qFatal("Picture: can't convert to this format");
+        return true;
+    }
+    if (destination.packing() == PackingYuv444p)
+        return convertTo444P(destination, source, true);
+    if (destination.packing() == PackingYuv444p10)
+        return convertTo444P_10(destination, source, true);
+    if (destination.packing() == PackingUyvy10)
+        return convertToUYV422_10(destination, source);
+    qFatal("Picture: can't convert to this format");
+    return false;
 }
 
-void Picture::convertActiveTo(Picture &destination, const Picture &source)
+bool Picture::convertActiveTo(Picture &destination, const Picture &source)
 {
-    if (destination.packing() == source.packing())
+    if (!bothPictures(destination, source, "Picture::convertActiveTo"))
+        return false;
+    if (destination.packing() == source.packing()) {
         copyActiveArea(destination, source);
-    else if (destination.packing() == PackingYuv444p)
-        convertTo444P(destination, source, false);
-    else
-        qFatal("Picture: can't convert to this format");
+        return true;
+    }
+    if (destination.packing() == PackingYuv444p)
+        return convertTo444P(destination, source, false);
+    qFatal("Picture: can't convert to this format");
+    return false;
 }
 
-void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
+bool convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
 {
     const PixelPacking p = source.packing();
     const Area444 a = area444(destination, source, fullFrame);
@@ -475,24 +543,22 @@ void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
     const Route route = routeTo444(p);
     if (route == Route::None) {
         qCWarning(lcPicture).noquote() << "convertTo444P: can't convert from this frame format" << pixelPackingName(p);
-        return;
+        return false;
     }
-    if (route == Route::ViaScale) {
-        scaleAndConvert(destination, source);
-        return;
-    }
+    if (route == Route::ViaScale)
+        return scaleAndConvert(destination, source);
     if (swap && route != Route::Planar) {
         qCWarning(lcPicture).noquote() << "can't swap lines when converting from" << int(p);
         swap = false;
     }
     if (w <= 0 || h <= 0)
-        return;
+        return doesNotHold("convertTo444P");
     const bool sourceHolds = route == Route::Planar
                                  ? planarSourceHolds(source, start, w, h)
                                  : source.plane(0).covers(start, h, 0, packedReadBytes(p, w));
     if (!holds444(destination, w, h, 1) || !sourceHolds) {
         qCWarning(lcPicture).noquote() << "convertTo444P: the planes do not hold" << w << "x" << h << "pixels";
-        return;
+        return false;
     }
     uint8_t *y = writeLine(destination.plane(0), 0), *u = writeLine(destination.plane(1), 0),
             *v = writeLine(destination.plane(2), 0);
@@ -501,15 +567,30 @@ void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
     switch (route) {
     case Route::Rgb: {
         const RgbLayout layout = rgbLayout(p);
-        packedBands(w, h, s, stride, y, u, v, [layout](int bw, int bh, const uint8_t *bs, int st, uint8_t *by,
-                                                       uint8_t *bu, uint8_t *bv) {
-            rgbToYuv444p(layout, bw, bh, bs, st, by, bu, bv);
+        const YcbcrMatrix matrix = destination.ycbcrMatrix();
+        packedBands(w, h, s, stride, y, u, v, [layout, matrix](int bw, int bh, const uint8_t *bs, int st, uint8_t *by,
+                                                               uint8_t *bu, uint8_t *bv) {
+            rgbToYuv444p(layout, bw, bh, bs, st, by, bu, bv, matrix);
         });
         break;
     }
-    case Route::Palette:
-        paletteToYuv444p(w, h, s, stride, source.colorTable(), y, u, v);
+    case Route::Palette: {
+        ColorTable table = source.colorTable();
+        const YcbcrMatrix matrix = destination.ycbcrMatrix();
+        if (matrix != YcbcrMatrix::Bt601) {
+            // The entries carry the BT.601 values their reader computed.
+            const ColorMatrix::Coefficients &m = ColorMatrix::coefficients(matrix);
+            QVector<ColorEntry> entries = table.entries();
+            for (ColorEntry &e : entries) {
+                e.y = ColorMatrix::rgbToY(m, e.r, e.g, e.b);
+                e.cb = ColorMatrix::rgbToCb(m, e.r, e.g, e.b);
+                e.cr = ColorMatrix::rgbToCr(m, e.r, e.g, e.b);
+            }
+            table.setEntries(entries);
+        }
+        paletteToYuv444p(w, h, s, stride, table, y, u, v);
         break;
+    }
     case Route::Mono:
         monoToYuv444p(w, h, s, stride, y, u, v);
         break;
@@ -544,9 +625,10 @@ void convertTo444P(Picture &destination, const Picture &source, bool fullFrame)
     default:
         break;
     }
+    return true;
 }
 
-void convertTo444P_10(Picture &destination, const Picture &source, bool fullFrame)
+bool convertTo444P_10(Picture &destination, const Picture &source, bool fullFrame)
 {
     const PixelPacking p = source.packing();
     const Area444 a = area444(destination, source, fullFrame);
@@ -554,15 +636,15 @@ void convertTo444P_10(Picture &destination, const Picture &source, bool fullFram
     bool swap = a.swap;
     if (p != PackingUyvy10 && p != PackingYuv422p10) {
         qCWarning(lcPicture).noquote() << "convertTo444P_10: can't convert from this frame format" << pixelPackingName(p);
-        return;
+        return false;
     }
     if (w <= 0 || h <= 0)
-        return;
+        return doesNotHold("convertTo444P_10");
     const bool sourceHolds = p == PackingUyvy10 ? source.plane(0).covers(start, h, 0, packedReadBytes(p, w))
                                                 : planarSourceHolds(source, start, w, h);
     if (!holds444(destination, w, h, 2) || !sourceHolds) {
         qCWarning(lcPicture).noquote() << "convertTo444P_10: the planes do not hold" << w << "x" << h << "pixels";
-        return;
+        return false;
     }
     uint16_t *y = writeLine16(destination.plane(0), 0), *u = writeLine16(destination.plane(1), 0),
              *v = writeLine16(destination.plane(2), 0);
@@ -570,30 +652,32 @@ void convertTo444P_10(Picture &destination, const Picture &source, bool fullFram
         if (swap)
             qCWarning(lcPicture).noquote() << "can't swap lines when converting from" << int(p);
         packedBands(w, h, readLine(source.plane(0), start), source.plane(0).stride(), y, u, v, uyvy10ToYuv444p10);
-        return;
+        return true;
     }
     runPlanarTo444(yuv422p10ToYuv444p10, 0, w, h, planarSource(source, start), y, u, v, swap);
+    return true;
 }
 
-void convertToUYV422_10(Picture &destination, const Picture &source)
+bool convertToUYV422_10(Picture &destination, const Picture &source)
 {
     if (source.packing() != PackingYuvMatrox422_10) {
         qCWarning(lcPicture).noquote() << "convertToUYV422_10: can't convert from this frame format"
                              << pixelPackingName(source.packing());
-        return;
+        return false;
     }
     const ConversionPlacement placement(source, destination);
+    if (!placedInside(placement, "convertToUYV422_10"))
+        return false;
     const QRect s = placement.source.displayRect(), d = placement.destination.displayRect();
     // The kernel works on raw lines: both planes must hold the areas.
     const int sourceLines = placement.source.physicalDominance() != 0 ? source.frameSize().height() : s.bottom() + 1;
     if (!source.plane(0).covers(0, sourceLines, 0, packedReadBytes(PackingYuvMatrox422_10, s.width()))
-        || !destination.plane(0).covers(0, d.top() + s.height(), 0, uyvy10Stride(s.width()))) {
-        qCWarning(lcPicture).noquote() << "convertToUYV422_10: the planes do not hold the areas";
-        return;
-    }
+        || !destination.plane(0).covers(0, d.top() + s.height(), 0, uyvy10Stride(s.width())))
+        return doesNotHold("convertToUYV422_10");
     transferPackedToPacked(placement.source, placement.destination, source.plane(0).stride(),
                            destination.plane(0).stride(), readLine(source.plane(0), 0),
                            writeLine(destination.plane(0), 0));
+    return true;
 }
 
 void transferPackedToPacked(const FrameFormat &sourceFormat, const FrameFormat &destFormat, int sourceStride,
@@ -627,16 +711,18 @@ void transferPackedToPacked(const FrameFormat &sourceFormat, const FrameFormat &
     transferMatroxToUyvy10(src, dst);
 }
 
-void scaleAndConvert(Picture &destination, const Picture &source)
+bool scaleAndConvert(Picture &destination, const Picture &source)
 {
     PictureConverter::Holder holder;
-    scaleAndConvert(destination, source, holder);
+    return scaleAndConvert(destination, source, holder);
 }
 
-void scaleAndConvert(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
+bool scaleAndConvert(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
 {
     qCDebug(lcPictureScale) << "scaleAndConvert: src =" << source;
     qCDebug(lcPictureScale) << "scaleAndConvert: dest=" << destination;
+    if (!bothPictures(destination, source, "scaleAndConvert"))
+        return false;
     const PixelPacking to = destination.packing();
     switch (source.packing()) {
     case PackingYuv444p: return convertFromYuv444p(destination, source, holder);
@@ -648,56 +734,71 @@ void scaleAndConvert(Picture &destination, const Picture &source, PictureConvert
     case PackingArgb16:
     case PackingYuv444p12:
     case PackingUyvy422:
-        viaConverter(destination, source, ConversionPlacement(source, destination), holder);
-        return;
+        return viaConverter(destination, source, ConversionPlacement(source, destination), holder);
     case PackingUyvy10:
-        if (to == PackingUyvy10 && destination.frameSize() == source.frameSize())
+        if (to == PackingUyvy10 && destination.frameSize() == source.frameSize()) {
             Picture::copyActiveLines(destination, source);
-        else
-            viaConverter(destination, source, ConversionPlacement(source, destination), holder);
-        return;
+            return true;
+        }
+        return viaConverter(destination, source, ConversionPlacement(source, destination), holder);
     case PackingYuv422_12:
-        if (to == PackingYuv422_12)
+        if (to == PackingYuv422_12) {
             Picture::copyActiveLines(destination, source);
-        return;
+            return true;
+        }
+        qCWarning(lcPictureScale).noquote() << "scaleAndConvert: no conversion from yuv422_12 to"
+                                            << pixelPackingName(to);
+        return false;
     case PackingYuv444_12:
         if (to == PackingYuv444_12) {
             Picture::copyActiveLines(destination, source);
-        } else if (to == PackingYuv444Packed10 || to == PackingYuv444Packed12) {
+            return true;
+        }
+        if (to == PackingYuv444Packed10 || to == PackingYuv444Packed12) {
             const int stride = int(PackingImpl::forPacking(PackingYuv444_12).bytesPerLine(source.frameSize().width(), 0));
             const int packing = int(to);
             const int lines = qMin(source.frameSize().height(), destination.frameSize().height());
             // One stride serves both pictures: both must hold it for every line.
-            if (source.frameSize().width() == destination.frameSize().width()
-                && source.plane(0).covers(0, lines, 0, stride) && destination.plane(0).covers(0, lines, 0, stride)
-                && source.plane(0).stride() >= stride && destination.plane(0).stride() == source.plane(0).stride())
-                convertYuv444_12ToRgb(source.frameSize().width(), source.frameSize().height(),
-                                      destination.frameSize().width(), destination.frameSize().height(),
-                                      readLine(source.plane(0), 0), &stride, writeLine(destination.plane(0), 0),
-                                      &packing);
+            if (source.frameSize().width() != destination.frameSize().width()
+                || !source.plane(0).covers(0, lines, 0, stride) || !destination.plane(0).covers(0, lines, 0, stride)
+                || source.plane(0).stride() < stride || destination.plane(0).stride() != source.plane(0).stride())
+                return doesNotHold("scaleAndConvert");
+            convertYuv444_12ToRgb(source.frameSize().width(), source.frameSize().height(),
+                                  destination.frameSize().width(), destination.frameSize().height(),
+                                  readLine(source.plane(0), 0), &stride, writeLine(destination.plane(0), 0), &packing);
+            return true;
         }
-        return;
+        qCWarning(lcPictureScale).noquote() << "scaleAndConvert: no conversion from yuv444_12 to"
+                                            << pixelPackingName(to);
+        return false;
     default:
         break;
     }
     // Other sources reach here when a view resizes a decoded picture (stills
-    // in bgra, 4:2:0 video): the general converter serves them when it can.
-    if (PictureConverter::handles(source.packing()) && PictureConverter::handles(to)
-        && PictureConverter::convert(destination, source, ConversionPlacement(source, destination), holder))
-        return;
+    // in bgra, 4:2:0 video): a single-pass kernel or the general converter
+    // serves them when it can.
+    const ConversionPlacement placement(source, destination);
+    ChromaLayout layout;
+    if (hasPackedRoute(destination, source, placement, layout))
+        return placedInside(placement, "scaleAndConvert") && planarToPacked(destination, source, layout, placement);
+    if (PictureConverter::handles(source.packing()) && PictureConverter::handles(to))
+        return viaConverter(destination, source, placement, holder);
     qCWarning(lcPictureScale).noquote() << "can't convert from" << pixelPackingName(source.packing());
     qWarning() << "Picture: can't convert from this format";
+    return false;
 }
 
-void convertFromYuv444p(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
+bool convertFromYuv444p(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
 {
     const ConversionPlacement placement(source, destination);
+    if (!placedInside(placement, "convertFromYuv444p"))
+        return false;
     const QRect s = placement.source.displayRect(), d = placement.destination.displayRect();
     const int top = placement.topLines(), bottom = placement.bottomLines();
     const PixelPacking to = destination.packing();
     if (!source444Holds(source, s, 1)) {
         qCWarning(lcPicture).noquote() << "convertFromYuv444p: the source planes do not hold" << s;
-        return;
+        return false;
     }
     const uint8_t *sy = readLine(source.plane(0), s.top(), s.left()), *su = readLine(source.plane(1), s.top(), s.left()),
                   *sv = readLine(source.plane(2), s.top(), s.left());
@@ -706,27 +807,30 @@ void convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
     case PackingYuv420p:
     case PackingYuv422p:
     case PackingYuv444p: {
+        bool done = false;
         blackPlanar8(destination, placement.destination, 0, top);
         if (to != PackingYuv444p && areaSize(s) == areaSize(d)) {
-            viaConverter(destination, source, placement, holder);
+            done = viaConverter(destination, source, placement, holder);
         } else {
             qCDebug(lcPictureDecimate) << "convertFromYuv444p: destFormat:" << pixelPackingName(to);
             const RegistryEntry *e = lookup(scalingTable, to);
-            if (e && entryHolds(*e, destination, d))
+            done = e && entryHolds(*e, destination, d);
+            if (done)
                 e->function(source, s, destination, d);
+            else
+                doesNotHold("convertFromYuv444p");
         }
         blackPlanar8(destination, placement.destination, destination.frameSize().height() - bottom, bottom);
-        return;
+        return done;
     }
     case PackingYuv422:
         blackPacked422(destination, top, false);
-        viaConverter(destination, source, placement, holder);
-        return;
+        return viaConverter(destination, source, placement, holder);
     case PackingUyvy422: {
         blackPacked422(destination, top, true);
         const int dStride = destination.plane(0).stride();
-        if (!destination.plane(0).covers(d.top(), d.height(), 2 * d.left(), 2 * d.width()))
-            return;
+        if (!packedDestHolds(destination, d, 2))
+            return doesNotHold("convertFromYuv444p");
         uint8_t *out = writeLine(destination.plane(0), d.top(), 2 * d.left());
         if (areaSize(s) == areaSize(d)) {
             from444(yuv444pToUyvy422, s.width(), s.height(), sy, su, sv, sStride, out, dStride, 2 * s.width());
@@ -736,36 +840,37 @@ void convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
         } else {
             OwnedPicture temp(PackingYuv444p, 1, 0, FrameGeometry::fromSize(d.width(), d.height()), ColorTable());
             if (temp.isNull())
-                return;
+                return false;
             const Picture &t = temp.picture();
             scale444(source, s, const_cast<Picture &>(t), QRect(QPoint(0, 0), d.size()));
             from444(yuv444pToUyvy422, d.width(), d.height(), readLine(t.plane(0), 0), readLine(t.plane(1), 0),
                     readLine(t.plane(2), 0), t.plane(0).stride(), out, dStride, 2 * d.width());
         }
-        return;
+        return true;
     }
     case PackingYuvMatrox422_10: {
         const int dStride = int(PackingImpl::forPacking(PackingYuvMatrox422_10)
                                     .fullBytesPerLine(FrameSize(d.width(), d.height()), 0));
         if (!destination.plane(0).covers(d.top(), s.height(), 0, packedReadBytes(PackingYuvMatrox422_10, s.width()))
             || destination.plane(0).stride() < dStride)
-            return;
-        BandPool::instance().run(s.height(), BandPool::transferBandCount(s.width()), [&](int first, int count) {
+            return doesNotHold("convertFromYuv444p");
+        BandPool::instance().run(s.height(), BandPool::areaBandCount(s.width(), s.height()), [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const qint64 o = qint64(line) * sStride;
                 yuv444pToMatrox(s.width(), 1, sy + o, su + o, sv + o,
                                 writeLine(destination.plane(0), d.top() + line), dStride);
             }
         });
-        return;
+        return true;
     }
     case PackingYuv444p10: {
         blackPlanar16(destination, placement.destination, 0, top);
         blackPlanar16(destination, placement.destination, destination.frameSize().height() - bottom, bottom);
         const QRect area(d.topLeft(), QSize(qMin(s.width(), d.width()), qMin(s.height(), d.height())));
         if (!planarDestHolds(destination, area, 2, 1, 0) || !sameStrides(destination))
-            return;
-        BandPool::instance().run(area.height(), BandPool::transferBandCount(area.width()), [&](int first, int count) {
+            return doesNotHold("convertFromYuv444p");
+        BandPool::instance().run(area.height(), BandPool::areaBandCount(area.width(), area.height()),
+                                 [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const int dl = area.top() + line;
                 const PlanarSource row{sy + qint64(line) * sStride, su + qint64(line) * sStride,
@@ -775,67 +880,69 @@ void convertFromYuv444p(Picture &destination, const Picture &source, PictureConv
                                    writeLine16(destination.plane(2), dl, 2 * area.left()), false);
             }
         });
-        return;
+        return true;
     }
     case PackingRgb:
     case PackingRgbStudio: {
         clearRgb(destination, placement.destination, top);
         const RegistryEntry *e = lookup(rgbTable, to);
-        if (e && entryHolds(*e, destination, d))
-            e->function(source, s, destination, d);
-        return;
+        if (!e || !entryHolds(*e, destination, d))
+            return doesNotHold("convertFromYuv444p");
+        e->function(source, s, destination, d);
+        return true;
     }
     case PackingUyvy10: {
         const int stride = uyvy10Stride(d.width());
         const QRect area(d.topLeft(), QSize(d.width(), qMin(s.height(), d.height())));
         if (!destination.plane(0).covers(d.top(), area.height(), 0, stride) || destination.plane(0).stride() < stride
             || s.width() < d.width())
-            return;
-        BandPool::instance().run(area.height(), BandPool::transferBandCount(d.width()), [&](int first, int count) {
+            return doesNotHold("convertFromYuv444p");
+        BandPool::instance().run(area.height(), BandPool::areaBandCount(d.width(), area.height()),
+                                 [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const qint64 o = qint64(line) * sStride;
                 yuv444pToUyvy10(d.width(), 1, sy + o, su + o, sv + o, writeLine(destination.plane(0), d.top() + line),
                                 destination.plane(0).stride());
             }
         });
-        return;
+        return true;
     }
     case PackingArgb16:
-        viaConverter(destination, source, placement, holder);
-        return;
+        return viaConverter(destination, source, placement, holder);
     case PackingRgb16p: {
         const int n = qMin(s.width(), destination.frameSize().width());
         const int lines = qMin(s.height(), destination.frameSize().height());
         if (!planarDestHolds(destination, QRect(0, 0, n, lines), 2, 1, 0))
-            return;
+            return doesNotHold("convertFromYuv444p");
+        const YcbcrMatrix matrix = source.ycbcrMatrix();
         for (int line = 0; line < lines; ++line) {
             const qint64 o = qint64(line) * sStride;
             yuv444pToRgb16p(n, 1, sy + o, su + o, sv + o, writeLine16(destination.plane(0), line),
-                            writeLine16(destination.plane(1), line), writeLine16(destination.plane(2), line));
+                            writeLine16(destination.plane(1), line), writeLine16(destination.plane(2), line), matrix);
         }
-        return;
+        return true;
     }
     default:
-        unsupported(destination);
-        return;
+        return unsupported(destination);
     }
 }
 
-void convertFromYuv444p10(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
+bool convertFromYuv444p10(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
 {
     const ConversionPlacement placement(source, destination);
+    if (!placedInside(placement, "convertFromYuv444p10"))
+        return false;
     const QRect s = placement.source.displayRect(), d = placement.destination.displayRect();
     const int top = placement.topLines(), bottom = placement.bottomLines();
     switch (destination.packing()) {
     case PackingYuv444p:
-        viaConverter(destination, source, placement, holder);
-        return;
+        return viaConverter(destination, source, placement, holder);
     case PackingUyvy10: {
         if (!source444Holds(source, s, 2))
-            return;
+            return doesNotHold("convertFromYuv444p10");
         const int stride = uyvy10Stride(d.width());
         if (!destination.plane(0).covers(d.top(), d.height(), 0, stride) || destination.plane(0).stride() < stride)
-            return;
+            return doesNotHold("convertFromYuv444p10");
         const int sStride = source.plane(0).stride() / 2;
         auto src = [&](int k) {
             return reinterpret_cast<const uint16_t *>(readLine(source.plane(k), s.top(), 2 * s.left()));
@@ -846,7 +953,7 @@ void convertFromYuv444p10(Picture &destination, const Picture &source, PictureCo
         if (areaSize(s) != areaSize(d)) {
             temp = OwnedPicture(PackingYuv444p10, 1, 0, FrameGeometry::fromSize(d.width(), d.height()), ColorTable());
             if (temp.isNull())
-                return;
+                return false;
             const Picture &t = temp.picture();
             auto tp = [&](int k) { return writeLine16(t.plane(k), 0); };
             scaleYuv444p10(s.width(), s.height(), sStride, d.width(), d.height(), d.width(), y, u, v, tp(0), tp(1),
@@ -855,75 +962,107 @@ void convertFromYuv444p10(Picture &destination, const Picture &source, PictureCo
             u = tp(1);
             v = tp(2);
             lineStride = d.width();
+        } else if (s.width() < d.width()) {
+            return doesNotHold("convertFromYuv444p10");
         }
         const int lines = qMin(d.height(), areaSize(s) == areaSize(d) ? s.height() : d.height());
-        BandPool::instance().run(lines, BandPool::transferBandCount(d.width()), [&](int first, int count) {
+        BandPool::instance().run(lines, BandPool::areaBandCount(d.width(), lines), [&](int first, int count) {
             for (int line = first; line < first + count; ++line) {
                 const qint64 o = qint64(line) * lineStride;
                 yuv444p10ToUyvy10(d.width(), 1, y + o, u + o, v + o, writeLine(destination.plane(0), d.top() + line),
                                   destination.plane(0).stride());
             }
         });
-        return;
+        return true;
     }
     case PackingYuv444p10: {
         blackPlanar16(destination, placement.destination, 0, top);
-        if (source444Holds(source, s, 2) && planarDestHolds(destination, d, 2, 1, 0) && sameStrides(destination))
+        const bool done =
+            source444Holds(source, s, 2) && planarDestHolds(destination, d, 2, 1, 0) && sameStrides(destination);
+        if (done)
             scale444p10(source, s, destination, d);
         blackPlanar16(destination, placement.destination, destination.frameSize().height() - bottom, bottom);
-        return;
+        return done || doesNotHold("convertFromYuv444p10");
     }
     default:
         // Includes the packed 4:2:0 and 4:2:2 layouts, which the planar
         // scalers cannot write.
-        unsupported(destination);
-        return;
+        return unsupported(destination);
     }
 }
 
-void convertFromYUV422_10(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
+bool convertFromYUV422_10(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
 {
     Q_UNUSED(holder);
     if (destination.packing() != PackingUyvy10) {
         qCWarning(lcPicture).noquote() << "convertFromYUV422_10: can't convert to this frame format"
                              << pixelPackingName(destination.packing());
-        return;
+        return false;
     }
     const ConversionPlacement placement(source, destination);
     if (areaSize(placement.source.displayRect()) != areaSize(placement.destination.displayRect())) {
         // Neither packing has a layout the general converter knows.
         qCWarning(lcPicture).noquote() << "convertFromYUV422_10: can't scale" << placement.source.displayRect().size() << "to"
                              << placement.destination.displayRect().size();
-        return;
+        return false;
     }
-    convertToUYV422_10(destination, source);
+    return convertToUYV422_10(destination, source);
 }
 
-void convertFromYUV422P(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
+bool convertFromYUV422P(Picture &destination, const Picture &source, PictureConverter::Holder &holder)
 {
-    if (destination.packing() == PackingYuv422 && destination.geometry() == source.geometry()) {
-        viaConverter(destination, source, ConversionPlacement(source, destination), holder);
-        return;
-    }
+    const ConversionPlacement placement(source, destination);
+    ChromaLayout layout;
+    if (hasPackedRoute(destination, source, placement, layout))
+        return placedInside(placement, "convertFromYUV422P") && planarToPacked(destination, source, layout, placement);
+    if (destination.packing() == PackingYuv422 && destination.geometry() == source.geometry())
+        return viaConverter(destination, source, placement, holder);
     if (destination.packing() == PackingYuv422p && destination.geometry() == source.geometry()) {
         destination = source;
-        return;
+        return true;
     }
     qCWarning(lcPicture).noquote() << "convertFromYUV422P: can't convert from this frame format"
                          << pixelPackingName(source.packing());
+    return false;
 }
 
 QImage Picture::toQImage() const
 {
-    const FrameSize active = activeSize();
-    OwnedPicture yuv(PackingYuv444p, 1, 1, FrameGeometry(active), ColorTable());
-    if (yuv.isNull())
+    if (isNull()) {
+        qCWarning(lcPicture).noquote() << "toQImage: null picture";
         return QImage();
-    convertActiveTo(yuv.picture(), *this);
-    QImage image(active.width(), active.height(), QImage::Format_RGB888);
-    const Picture &p = yuv.picture();
-    yuv444pToRgb(active.width(), active.height(), active.width(), active.height(), image.bytesPerLine(),
-                 readLine(p.plane(0), 0), readLine(p.plane(1), 0), readLine(p.plane(2), 0), image.bits());
+    }
+    const FrameSize active = activeSize();
+    const int w = active.width(), h = active.height();
+    QImage image(w, h, QImage::Format_RGB888);
+    if (image.isNull()) {
+        qCWarning(lcPicture).noquote() << "toQImage: no image of" << active;
+        return QImage();
+    }
+    const YcbcrMatrix matrix = ycbcrMatrix();
+    // 8-bit planar pictures go straight to RGB; the others through 4:4:4. Both
+    // read the active lines from their first column, as convertActiveTo does.
+    ChromaLayout layout = ChromaLayout::C444;
+    OwnedPicture yuv;
+    const Picture *from = this;
+    int start = m_geometry.top();
+    if (m_packing == PackingYuv420p || m_packing == PackingYuv422p) {
+        layout = m_packing == PackingYuv420p ? ChromaLayout::C420 : ChromaLayout::C422;
+    } else if (m_packing != PackingYuv444p) {
+        yuv = OwnedPicture(PackingYuv444p, 1, 1, FrameGeometry(active), ColorTable());
+        if (yuv.isNull())
+            return QImage();
+        yuv.picture().setYcbcrMatrix(matrix);
+        if (!convertActiveTo(yuv.picture(), *this))
+            return QImage();
+        from = &yuv.picture();
+        start = 0;
+    }
+    if (!planarSourceHolds(*from, start, w, h)) {
+        doesNotHold("toQImage");
+        return QImage();
+    }
+    planarToRgb24InBands(layout, w, h, planarSource(*from, start), image.bits(), image.bytesPerLine(), matrix);
     return image;
 }
 

@@ -46,6 +46,8 @@ void Picture::copyRect(Picture &destination, const Picture &source, int destinat
     destination.m_aspectRatio = source.m_aspectRatio;
     destination.m_colorTable = source.m_colorTable;
     destination.m_reserved = source.m_reserved;
+    if (source.m_matrix >= 0) // a matrix the decoder knew follows the pixels
+        destination.m_matrix = source.m_matrix;
 }
 
 void Picture::copyPlaneRect(Picture &destination, const Picture &source, int plane, int destinationTop,

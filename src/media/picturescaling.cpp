@@ -12,14 +12,16 @@ namespace Media {
 
 namespace {
 
-inline uint32_t stepOf(int from, int to)
+// Columns are 16.16 fixed point in 64 bits: a 32-bit accumulator (or a 16-bit
+// column) wraps for wide pictures and would index before the line.
+inline uint64_t stepOf(int from, int to)
 {
-    return to > 0 ? uint32_t((int64_t(from) << 16) / to) : 0;
+    return to > 0 && from > 0 ? uint64_t((int64_t(from) << 16) / to) : 0;
 }
 
-inline int column(uint32_t acc)
+inline int column(uint64_t acc)
 {
-    return int(int16_t(uint16_t(acc >> 16)));
+    return int(acc >> 16);
 }
 
 //! Walks destination lines [first, first + count) in pairs; f(destLine, srcLine, firstOfPair).
@@ -64,8 +66,8 @@ template <Chroma C, typename LumaGroup>
 void fixedRatioBand(int first, int count, const TransferPlanarSrcParams &src, const TransferPlanarDestParams &dst,
                     LumaGroup luma)
 {
-    const uint32_t xStep = stepOf(src.width, dst.width);
-    const uint32_t groupStep = 8 * xStep;
+    const uint64_t xStep = stepOf(src.width, dst.width);
+    const uint64_t groupStep = 8 * xStep;
     const int d = int((2 * int64_t(xStep)) >> 16) & ~1;
     const int chromaStride = dst.chromaStride > 0 ? dst.chromaStride : dst.stride / 2;
     const int chromaWidth = dst.width / 2;
@@ -79,7 +81,7 @@ void fixedRatioBand(int first, int count, const TransferPlanarSrcParams &src, co
         const int chromaLine = C == Chroma::C422 ? line : line / 2;
         uint8_t *dU = dst.u + size_t(chromaLine) * chromaStride;
         uint8_t *dV = dst.v + size_t(chromaLine) * chromaStride;
-        uint32_t acc = 0;
+        uint64_t acc = 0;
         for (int x = 0; x < dst.width; x += 8, acc += groupStep) {
             const int p = column(acc);
             uint8_t out[8];
@@ -137,7 +139,7 @@ void luma1280(const uint8_t *line, int width, int p, uint8_t *out)
 template <Chroma C>
 void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const TransferPlanarDestParams &dst)
 {
-    const uint32_t xStep = stepOf(src.width, dst.width);
+    const uint64_t xStep = stepOf(src.width, dst.width);
     const int xWhole = int(xStep >> 16);
     const int chromaStride =
         C == Chroma::C444 ? dst.stride : (dst.chromaStride > 0 ? dst.chromaStride : dst.stride / 2);
@@ -155,7 +157,7 @@ void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const
                 std::memcpy(dV, sV, size_t(dst.width));
                 return;
             }
-            uint32_t acc = 0;
+            uint64_t acc = 0;
             for (int x = 0; x < dst.width; ++x, acc += xStep) {
                 const int c = column(acc);
                 dY[x] = sY[c];
@@ -170,7 +172,7 @@ void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const
         uint8_t *__restrict dU = dst.u + size_t(chromaLine) * chromaStride;
         uint8_t *__restrict dV = dst.v + size_t(chromaLine) * chromaStride;
         const int pairs = dst.width / 2;
-        uint32_t acc = 0;
+        uint64_t acc = 0;
         for (int j = 0; j < pairs; ++j, acc += 2 * xStep) {
             const int c = column(acc);
             dY[2 * j] = sY[c];
@@ -181,7 +183,7 @@ void nearestBand(int first, int count, const TransferPlanarSrcParams &src, const
             }
         }
         if (dst.width & 1)
-            dY[dst.width - 1] = sY[column(uint32_t(dst.width - 1) * xStep)];
+            dY[dst.width - 1] = sY[column(uint64_t(dst.width - 1) * xStep)];
     });
 }
 
@@ -191,11 +193,11 @@ void rgbScaled(int srcWidth, int srcHeight, int srcStride, int destWidth, int de
 {
     if (!srcY || !srcU || !srcV || !dest || destWidth <= 0 || destHeight <= 0)
         return;
-    const uint32_t xStep = stepOf(srcWidth, destWidth);
+    const uint64_t xStep = stepOf(srcWidth, destWidth);
     forLinePairs(0, destHeight, srcHeight, destHeight, [&](int line, int sy, int) {
         const size_t o = size_t(sy) * srcStride;
         uint8_t *d = dest + size_t(line) * destStride;
-        uint32_t acc = 0;
+        uint64_t acc = 0;
         for (int x = 0; x < destWidth; ++x, acc += xStep) {
             const int c = column(acc);
             pixel(srcY[o + c], srcU[o + c], srcV[o + c], d + 3 * x);
@@ -270,8 +272,11 @@ void dispatchPlanarBands(PlanarBandFunction fn, const TransferPlanarSrcParams &s
     if (!src.y || !src.u || !src.v || !dst.y || !dst.u || !dst.v || src.width <= 0 || src.height <= 0
         || dst.width <= 0 || dst.height <= 0)
         return;
+    // The bands are part of the result (each pairs lines from its first one):
+    // small pictures keep them and run them on the calling thread.
     BandPool::instance().run(dst.height, BandPool::bandCount(dst.width),
-                             [&](int first, int count) { fn(first, count, src, dst); });
+                             [&](int first, int count) { fn(first, count, src, dst); },
+                             BandPool::worthThreads(qint64(dst.width) * dst.height));
 }
 
 #define KELM_PLANAR_SCALER(name)                                                                                       \
@@ -303,10 +308,10 @@ void scaleYuv444p10(int srcWidth, int srcHeight, int srcStride, int destWidth, i
 {
     if (!srcY || !srcU || !srcV || !destY || !destU || !destV || destWidth <= 0 || destHeight <= 0)
         return;
-    const uint32_t xStep = stepOf(srcWidth, destWidth);
+    const uint64_t xStep = stepOf(srcWidth, destWidth);
     forLinePairs(0, destHeight, srcHeight, destHeight, [&](int line, int sy, int) {
         const size_t so = size_t(sy) * srcStride, d = size_t(line) * destStride;
-        uint32_t acc = 0;
+        uint64_t acc = 0;
         for (int x = 0; x < destWidth; ++x, acc += xStep) {
             const int c = column(acc);
             destY[d + x] = srcY[so + c];
@@ -323,13 +328,14 @@ void yuv444pToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, in
 }
 
 void yuv444pToRgb(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
-                  const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest)
+                  const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest, YcbcrMatrix matrix)
 {
+    const ColorMatrix::Coefficients &m = ColorMatrix::coefficients(matrix);
     rgbScaled(srcWidth, srcHeight, srcStride, destWidth, destHeight, destStride, srcY, srcU, srcV, dest,
-              [](int y, int cb, int cr, uint8_t *d) {
-                  d[0] = uint8_t(ColorMatrix::yuvToR(y, cb, cr));
-                  d[1] = uint8_t(ColorMatrix::yuvToG(y, cb, cr));
-                  d[2] = uint8_t(ColorMatrix::yuvToB(y, cb, cr));
+              [&m](int y, int cb, int cr, uint8_t *d) {
+                  d[0] = uint8_t(ColorMatrix::yuvToR(m, y, cb, cr));
+                  d[1] = uint8_t(ColorMatrix::yuvToG(m, y, cb, cr));
+                  d[2] = uint8_t(ColorMatrix::yuvToB(m, y, cb, cr));
               });
 }
 
@@ -340,14 +346,16 @@ void yuv444pToRgbStudio(int srcWidth, int srcHeight, int destWidth, int destHeig
 }
 
 void yuv444pToRgbStudio(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
-                        const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest)
+                        const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest,
+                        YcbcrMatrix matrix)
 {
+    const ColorMatrix::Coefficients &m = ColorMatrix::coefficients(matrix);
     rgbScaled(srcWidth, srcHeight, srcStride, destWidth, destHeight, destStride, srcY, srcU, srcV, dest,
-              [](int y, int cb, int cr, uint8_t *d) {
+              [&m](int y, int cb, int cr, uint8_t *d) {
                   using ColorMatrix::clamp255;
-                  d[0] = uint8_t(clamp255(y + (((cr - 128) * 1404) >> 10)));
-                  d[1] = uint8_t(clamp255(y - ((715 * (cr - 128) + 344 * (cb - 128)) >> 10)));
-                  d[2] = uint8_t(clamp255(y + (((cb - 128) * 1773) >> 10)));
+                  d[0] = uint8_t(clamp255(y + (((cr - 128) * m.studioRcr) >> 10)));
+                  d[1] = uint8_t(clamp255(y - ((m.studioGcr * (cr - 128) + m.studioGcb * (cb - 128)) >> 10)));
+                  d[2] = uint8_t(clamp255(y + (((cb - 128) * m.studioBcb) >> 10)));
               });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/bandparams.h"
+#include "media/colormatrix.h"
 
 #include <cstdint>
 
@@ -51,12 +52,14 @@ void scaleYuv444p10(int srcWidth, int srcHeight, int srcStride, int destWidth, i
 void yuv444pToRgb(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride, const uint8_t *srcY,
                   const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
 void yuv444pToRgb(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
-                  const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
+                  const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest,
+                  YcbcrMatrix matrix = YcbcrMatrix::Bt601);
 //! The same without level expansion (video-range RGB).
 void yuv444pToRgbStudio(int srcWidth, int srcHeight, int destWidth, int destHeight, int destStride,
                         const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
 void yuv444pToRgbStudio(int srcWidth, int srcHeight, int srcStride, int destWidth, int destHeight, int destStride,
-                        const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest);
+                        const uint8_t *srcY, const uint8_t *srcU, const uint8_t *srcV, uint8_t *dest,
+                        YcbcrMatrix matrix = YcbcrMatrix::Bt601);
 
 //! The 4-to-3 and 6-to-4 luma filters of the 1440 and 1280 wide scalers.
 void filter4to3(const uint8_t *s, uint8_t *out);

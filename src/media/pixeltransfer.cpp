@@ -6,7 +6,14 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KELM_PIXELS_X86 1
+#endif
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel kernels read 16-bit samples in host order");
 
@@ -65,7 +72,7 @@ KELM_RGB_PIXEL(Rgbaja10, 4, p[0], ((p[1] << 8 | p[2]) >> 6) & 255, ((p[2] << 8 |
 
 template <RgbLayout L>
 void rgbLines(int width, int height, const uint8_t *src, int srcStride, uint8_t *__restrict y,
-              uint8_t *__restrict u, uint8_t *__restrict v)
+              uint8_t *__restrict u, uint8_t *__restrict v, const Coefficients &m)
 {
     using P = RgbPixel<L>;
     // Padded source lines are honoured for every layout: reading a padded
@@ -79,9 +86,9 @@ void rgbLines(int width, int height, const uint8_t *src, int srcStride, uint8_t 
         for (int x = 0; x < width; ++x) {
             int r, g, b;
             P::get(s + x * P::size, r, g, b);
-            y[x] = rgbToY(r, g, b);
-            u[x] = rgbToCb(r, g, b);
-            v[x] = rgbToCr(r, g, b);
+            y[x] = rgbToY(m, r, g, b);
+            u[x] = rgbToCb(m, r, g, b);
+            v[x] = rgbToCr(m, r, g, b);
         }
         y += width;
         u += width;
@@ -130,6 +137,43 @@ inline void convertSamples(const In *__restrict in, Out *__restrict out, int n, 
 {
     for (int x = 0; x < n; ++x)
         out[x] = Out(fn(in[x]));
+}
+
+//! (sample >> 2) & 255 of n 16-bit samples.
+inline void narrow10(const uint16_t *__restrict in, uint8_t *__restrict out, int n)
+{
+    int x = 0;
+#ifdef KELM_PIXELS_X86
+    const __m128i low = _mm_set1_epi16(0xff);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x)), 2), low);
+        const __m128i b =
+            _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + 8)), 2), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = uint8_t(in[x] >> 2);
+}
+
+//! doubleChroma<uint16_t, uint8_t, 2>, 16 output samples at a time.
+inline void narrowDoubled10(const uint16_t *__restrict c, uint8_t *__restrict out, int width)
+{
+    int x = 0;
+#ifdef KELM_PIXELS_X86
+    const __m128i low = _mm_set1_epi16(0xff);
+    for (; x + 16 <= width / 2 * 2; x += 16) {
+        const __m128i s =
+            _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c + x / 2)), 2), low);
+        const __m128i bytes = _mm_packus_epi16(s, s);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_unpacklo_epi8(bytes, bytes));
+    }
+#endif
+    const int cw = width / 2;
+    for (int j = x / 2; j < cw; ++j)
+        out[2 * j] = out[2 * j + 1] = uint8_t(c[j] >> 2);
+    if (width & 1)
+        out[width - 1] = cw > 0 ? uint8_t(c[cw - 1] >> 2) : 128;
 }
 
 inline void storeUyvy10Group(uint8_t *d, const uint32_t *s)
@@ -203,6 +247,293 @@ void uyvy10Lines(int width, int height, const uint8_t *src, int srcStride, Out *
     }
 }
 
+//! Pixels the RGB kernels convert at a time: planar chunks the vectoriser can
+//! take, interleaved afterwards.
+constexpr int RgbChunk = 512;
+
+void rgbChunk(const uint8_t *__restrict y, const uint8_t *__restrict u, const uint8_t *__restrict v, int n,
+              uint8_t *__restrict d, const Coefficients &m)
+{
+    uint8_t r[RgbChunk], g[RgbChunk], b[RgbChunk];
+    const int ky = m.ky, rcr = m.rcr, ro = m.rOffset, gcb = m.gcb, gcr = m.gcr, go = m.gOffset, bcb = m.bcb,
+              bo = m.bOffset;
+    for (int i = 0; i < n; ++i) {
+        const int Y = ky * y[i], Cb = u[i], Cr = v[i];
+        r[i] = uint8_t(clamp255((Y + rcr * Cr + ro) >> 10));
+        g[i] = uint8_t(clamp255((Y - gcb * Cb - gcr * Cr + go) >> 10));
+        b[i] = uint8_t(clamp255((Y + bcb * Cb + bo) >> 10));
+    }
+    int i = 0;
+    // Four pixels make three whole 32-bit words.
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t w[3] = {uint32_t(r[i]) | uint32_t(g[i]) << 8 | uint32_t(b[i]) << 16 | uint32_t(r[i + 1]) << 24,
+                               uint32_t(g[i + 1]) | uint32_t(b[i + 1]) << 8 | uint32_t(r[i + 2]) << 16
+                                   | uint32_t(g[i + 2]) << 24,
+                               uint32_t(b[i + 2]) | uint32_t(r[i + 3]) << 8 | uint32_t(g[i + 3]) << 16
+                                   | uint32_t(b[i + 3]) << 24};
+        std::memcpy(d + 3 * i, w, 12);
+    }
+    for (; i < n; ++i) {
+        d[3 * i] = r[i];
+        d[3 * i + 1] = g[i];
+        d[3 * i + 2] = b[i];
+    }
+}
+
+//! Chroma samples [x, x + n) of a line of width pixels (x even), up-sampled
+//! from a subsampled chroma line as the 4:4:4 kernels do it: replicated for
+//! 4:2:0, interpolated between neighbours for 4:2:2.
+inline void expandChroma(ChromaLayout layout, const uint8_t *__restrict c, int width, int x, int n,
+                         uint8_t *__restrict out)
+{
+    const int cw = width / 2, j0 = x / 2;
+    const int pairs = qMax(0, qMin(n, 2 * cw - x) / 2);
+    if (layout == ChromaLayout::C420) {
+        for (int k = 0; k < pairs; ++k)
+            out[2 * k] = out[2 * k + 1] = c[j0 + k];
+    } else {
+        // Every pair but the line's last one has a right neighbour.
+        const int inner = qMin(pairs, cw - 1 - j0);
+        for (int k = 0; k < inner; ++k) {
+            out[2 * k] = c[j0 + k];
+            out[2 * k + 1] = uint8_t((c[j0 + k] >> 1) + (c[j0 + k + 1] >> 1));
+        }
+        for (int k = qMax(0, inner); k < pairs; ++k)
+            out[2 * k] = out[2 * k + 1] = c[j0 + k];
+    }
+    // An odd width's last pixel takes the last chroma sample.
+    for (int i = 2 * pairs; i < n; ++i)
+        out[i] = cw > 0 ? c[cw - 1] : 128;
+}
+
+#ifdef KELM_PIXELS_X86
+//! pshufb masks that spread 16 R, 16 G and 16 B bytes over the 48 bytes of 16
+//! RGB pixels: masks[block][component] picks the bytes of output block 0-2.
+struct RgbShuffle
+{
+    alignas(16) int8_t masks[3][3][16];
+    constexpr RgbShuffle() : masks()
+    {
+        for (int block = 0; block < 3; ++block)
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 16; ++i) {
+                    const int at = 16 * block + i;
+                    masks[block][c][i] = at % 3 == c ? int8_t(at / 3) : int8_t(-128);
+                }
+    }
+};
+constexpr RgbShuffle rgbShuffle;
+
+__attribute__((target("ssse3"))) inline __m128i pairCoefficients(int first, int second)
+{
+    return _mm_set1_epi32(int(uint32_t(uint16_t(second)) << 16 | uint16_t(first)));
+}
+
+//! 16 chroma samples of full-width lines from 8 (4:2:0 replicated, 4:2:2
+//! interpolated with the next sample) or 16 (4:4:4) at sample index j.
+template <ChromaLayout L>
+__attribute__((target("ssse3"))) inline __m128i chroma16(const uint8_t *c, int j)
+{
+    if (L == ChromaLayout::C444)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + j));
+    const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c + j));
+    if (L == ChromaLayout::C420)
+        return _mm_unpacklo_epi8(c8, c8);
+    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c + j + 1));
+    const __m128i half = _mm_set1_epi8(0x7f);
+    const __m128i mean = _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(c8, 1), half),
+                                      _mm_and_si128(_mm_srli_epi16(next, 1), half));
+    return _mm_unpacklo_epi8(c8, mean);
+}
+
+//! Pixels [0, n) of a line to RGB24, 16 at a time, with exactly the
+//! arithmetic of the scalar matrix (32-bit products, arithmetic shift, clamp);
+//! returns how many pixels it converted. Chroma is read as chroma16 says.
+template <ChromaLayout L>
+__attribute__((target("ssse3"))) int rgbRowSsse3(const uint8_t *y, const uint8_t *u, const uint8_t *v, int n,
+                                                 uint8_t *d, const Coefficients &m)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rYCr = pairCoefficients(m.ky, m.rcr);
+    const __m128i gYCb = pairCoefficients(m.ky, -m.gcb);
+    const __m128i gYCr = pairCoefficients(0, -m.gcr);
+    const __m128i bYCb = pairCoefficients(m.ky, m.bcb);
+    const __m128i rOff = _mm_set1_epi32(m.rOffset), gOff = _mm_set1_epi32(m.gOffset), bOff = _mm_set1_epi32(m.bOffset);
+    auto eight = [&](__m128i y16, __m128i cb16, __m128i cr16, __m128i &r, __m128i &g, __m128i &b) {
+        const __m128i ycrLo = _mm_unpacklo_epi16(y16, cr16), ycrHi = _mm_unpackhi_epi16(y16, cr16);
+        const __m128i ycbLo = _mm_unpacklo_epi16(y16, cb16), ycbHi = _mm_unpackhi_epi16(y16, cb16);
+        auto out = [](__m128i lo, __m128i hi) { return _mm_packs_epi32(_mm_srai_epi32(lo, 10), _mm_srai_epi32(hi, 10)); };
+        r = out(_mm_add_epi32(_mm_madd_epi16(ycrLo, rYCr), rOff), _mm_add_epi32(_mm_madd_epi16(ycrHi, rYCr), rOff));
+        g = out(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(ycbLo, gYCb), _mm_madd_epi16(ycrLo, gYCr)), gOff),
+                _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(ycbHi, gYCb), _mm_madd_epi16(ycrHi, gYCr)), gOff));
+        b = out(_mm_add_epi32(_mm_madd_epi16(ycbLo, bYCb), bOff), _mm_add_epi32(_mm_madd_epi16(ycbHi, bYCb), bOff));
+    };
+    const __m128i *masks = reinterpret_cast<const __m128i *>(rgbShuffle.masks);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const int j = L == ChromaLayout::C444 ? x : x / 2;
+        const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x));
+        const __m128i cb8 = chroma16<L>(u, j), cr8 = chroma16<L>(v, j);
+        __m128i r0, g0, b0, r1, g1, b1;
+        eight(_mm_unpacklo_epi8(y8, zero), _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), r0, g0, b0);
+        eight(_mm_unpackhi_epi8(y8, zero), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), r1, g1, b1);
+        const __m128i r = _mm_packus_epi16(r0, r1), g = _mm_packus_epi16(g0, g1), b = _mm_packus_epi16(b0, b1);
+        for (int block = 0; block < 3; ++block) {
+            const __m128i *k = masks + 3 * block;
+            const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, _mm_load_si128(k)),
+                                                            _mm_shuffle_epi8(g, _mm_load_si128(k + 1))),
+                                               _mm_shuffle_epi8(b, _mm_load_si128(k + 2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 3 * x + 16 * block), bytes);
+        }
+    }
+    return x;
+}
+
+#define KELM_AVX2 __attribute__((target("avx2")))
+
+KELM_AVX2 inline __m256i pairCoefficients256(int first, int second)
+{
+    return _mm256_set1_epi32(int(uint32_t(uint16_t(second)) << 16 | uint16_t(first)));
+}
+
+//! 16 chroma samples, the first 8 in lane 0 and the next 8 in lane 1.
+KELM_AVX2 inline __m256i spreadLanes(const uint8_t *p)
+{
+    return _mm256_permute4x64_epi64(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+                                    0x50);
+}
+
+template <ChromaLayout L>
+KELM_AVX2 inline __m256i chroma32(const uint8_t *c, int j)
+{
+    if (L == ChromaLayout::C444)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(c + j));
+    const __m256i c16 = spreadLanes(c + j);
+    if (L == ChromaLayout::C420)
+        return _mm256_unpacklo_epi8(c16, c16);
+    const __m256i half = _mm256_set1_epi8(0x7f);
+    const __m256i mean = _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(c16, 1), half),
+                                         _mm256_and_si256(_mm256_srli_epi16(spreadLanes(c + j + 1), 1), half));
+    return _mm256_unpacklo_epi8(c16, mean);
+}
+
+struct Matrix256
+{
+    __m256i rYCr, gYCb, gYCr, bYCb, rOff, gOff, bOff;
+};
+
+KELM_AVX2 inline __m256i shiftAndPack(__m256i lo, __m256i hi)
+{
+    return _mm256_packs_epi32(_mm256_srai_epi32(lo, 10), _mm256_srai_epi32(hi, 10));
+}
+
+//! R, G and B as 16-bit values of 8 pixels a lane.
+KELM_AVX2 inline void rgb16x16(const Matrix256 &k, __m256i y16, __m256i cb16, __m256i cr16, __m256i &r, __m256i &g,
+                               __m256i &b)
+{
+    const __m256i ycrLo = _mm256_unpacklo_epi16(y16, cr16), ycrHi = _mm256_unpackhi_epi16(y16, cr16);
+    const __m256i ycbLo = _mm256_unpacklo_epi16(y16, cb16), ycbHi = _mm256_unpackhi_epi16(y16, cb16);
+    r = shiftAndPack(_mm256_add_epi32(_mm256_madd_epi16(ycrLo, k.rYCr), k.rOff),
+                     _mm256_add_epi32(_mm256_madd_epi16(ycrHi, k.rYCr), k.rOff));
+    g = shiftAndPack(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(ycbLo, k.gYCb), _mm256_madd_epi16(ycrLo, k.gYCr)), k.gOff),
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(ycbHi, k.gYCb), _mm256_madd_epi16(ycrHi, k.gYCr)), k.gOff));
+    b = shiftAndPack(_mm256_add_epi32(_mm256_madd_epi16(ycbLo, k.bYCb), k.bOff),
+                     _mm256_add_epi32(_mm256_madd_epi16(ycbHi, k.bYCb), k.bOff));
+}
+
+//! The same as rgbRowSsse3, 32 pixels at a time: each 128-bit lane carries 16
+//! pixels through the arithmetic and the byte shuffles.
+template <ChromaLayout L>
+KELM_AVX2 int rgbRowAvx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, int n, uint8_t *d,
+                         const Coefficients &m)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const Matrix256 k{pairCoefficients256(m.ky, m.rcr), pairCoefficients256(m.ky, -m.gcb),
+                      pairCoefficients256(0, -m.gcr),   pairCoefficients256(m.ky, m.bcb),
+                      _mm256_set1_epi32(m.rOffset),     _mm256_set1_epi32(m.gOffset),
+                      _mm256_set1_epi32(m.bOffset)};
+    __m256i masks[3][3];
+    for (int block = 0; block < 3; ++block)
+        for (int c = 0; c < 3; ++c)
+            masks[block][c] = _mm256_broadcastsi128_si256(
+                _mm_load_si128(reinterpret_cast<const __m128i *>(rgbShuffle.masks[block][c])));
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const int j = L == ChromaLayout::C444 ? x : x / 2;
+        const __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(y + x));
+        const __m256i cb8 = chroma32<L>(u, j), cr8 = chroma32<L>(v, j);
+        __m256i r0, g0, b0, r1, g1, b1;
+        rgb16x16(k, _mm256_unpacklo_epi8(y8, zero), _mm256_unpacklo_epi8(cb8, zero), _mm256_unpacklo_epi8(cr8, zero),
+                 r0, g0, b0);
+        rgb16x16(k, _mm256_unpackhi_epi8(y8, zero), _mm256_unpackhi_epi8(cb8, zero), _mm256_unpackhi_epi8(cr8, zero),
+                 r1, g1, b1);
+        const __m256i r = _mm256_packus_epi16(r0, r1), g = _mm256_packus_epi16(g0, g1),
+                      b = _mm256_packus_epi16(b0, b1);
+        __m256i blocks[3];
+        for (int block = 0; block < 3; ++block)
+            blocks[block] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r, masks[block][0]),
+                                                            _mm256_shuffle_epi8(g, masks[block][1])),
+                                            _mm256_shuffle_epi8(b, masks[block][2]));
+        // Lane 0 holds the 48 bytes of pixels x to x + 15, lane 1 those of the next 16.
+        __m256i *out = reinterpret_cast<__m256i *>(d + 3 * x);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(blocks[0], blocks[1], 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(blocks[2], blocks[0], 0x30));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(blocks[1], blocks[2], 0x31));
+    }
+    return x;
+}
+
+PixelSimd widestSimd()
+{
+    static const PixelSimd widest = __builtin_cpu_supports("avx2")    ? PixelSimd::Avx2
+                                    : __builtin_cpu_supports("ssse3") ? PixelSimd::Ssse3
+                                                                      : PixelSimd::None;
+    return widest;
+}
+#endif
+
+//! One line of planar 8-bit Y'CbCr to RGB24.
+void rgbLine(ChromaLayout layout, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, uint8_t *d,
+             const Coefficients &m)
+{
+    int x = 0;
+#ifdef KELM_PIXELS_X86
+    // Whole chroma pairs only; 4:2:2 keeps its last pair (no right neighbour)
+    // for the scalar code.
+    const int n = layout == ChromaLayout::C444 ? width : layout == ChromaLayout::C420 ? width / 2 * 2
+                                                                                      : qMax(0, width / 2 * 2 - 2);
+    auto simd = [&](auto row) {
+        switch (layout) {
+        case ChromaLayout::C444: return row(std::integral_constant<ChromaLayout, ChromaLayout::C444>());
+        case ChromaLayout::C420: return row(std::integral_constant<ChromaLayout, ChromaLayout::C420>());
+        default: return row(std::integral_constant<ChromaLayout, ChromaLayout::C422>());
+        }
+    };
+    const PixelSimd level = pixelSimd();
+    if (level >= PixelSimd::Avx2)
+        x = simd([&](auto l) { return rgbRowAvx2<decltype(l)::value>(y, u, v, n, d, m); });
+    if (level >= PixelSimd::Ssse3)
+        x += simd([&](auto l) {
+            const int j = decltype(l)::value == ChromaLayout::C444 ? x : x / 2;
+            return rgbRowSsse3<decltype(l)::value>(y + x, u + j, v + j, n - x, d + 3 * x, m);
+        });
+#endif
+    for (; x < width; x += RgbChunk) {
+        const int n = qMin(RgbChunk, width - x);
+        if (layout == ChromaLayout::C444) {
+            rgbChunk(y + x, u + x, v + x, n, d + 3 * x, m);
+            continue;
+        }
+        uint8_t cu[RgbChunk], cv[RgbChunk];
+        expandChroma(layout, u, width, x, n, cu);
+        expandChroma(layout, v, width, x, n, cv);
+        rgbChunk(y + x, cu, cv, n, d + 3 * x, m);
+    }
+}
+
+std::atomic<int> simdInUse{-1}; // not chosen yet
+
 const ColorEntry &zeroEntry()
 {
     static const ColorEntry entry{};
@@ -211,6 +542,25 @@ const ColorEntry &zeroEntry()
 
 } // namespace
 
+PixelSimd pixelSimd()
+{
+#ifdef KELM_PIXELS_X86
+    const int chosen = simdInUse.load(std::memory_order_relaxed);
+    return chosen >= 0 ? PixelSimd(chosen) : widestSimd();
+#else
+    return PixelSimd::None;
+#endif
+}
+
+void setPixelSimd(PixelSimd level)
+{
+#ifdef KELM_PIXELS_X86
+    simdInUse.store(int(qMin(level, widestSimd())), std::memory_order_relaxed);
+#else
+    Q_UNUSED(level);
+#endif
+}
+
 int uyvy10Stride(int width)
 {
     const int bytes = width * 16 / 6;
@@ -218,30 +568,32 @@ int uyvy10Stride(int width)
 }
 
 void rgbToYuv444p(RgbLayout layout, int width, int height, const uint8_t *src, int srcStride, uint8_t *y,
-                  uint8_t *u, uint8_t *v)
+                  uint8_t *u, uint8_t *v, YcbcrMatrix matrix)
 {
+    const Coefficients &m = coefficients(matrix);
     switch (layout) {
-    case RgbLayout::Rgb: return rgbLines<RgbLayout::Rgb>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Bgr: return rgbLines<RgbLayout::Bgr>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Bgra: return rgbLines<RgbLayout::Bgra>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgba: return rgbLines<RgbLayout::Rgba>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Argb: return rgbLines<RgbLayout::Argb>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb16: return rgbLines<RgbLayout::Rgb16>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb10In16: return rgbLines<RgbLayout::Rgb10In16>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb12In16: return rgbLines<RgbLayout::Rgb12In16>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgb555le: return rgbLines<RgbLayout::Rgb555le>(width, height, src, srcStride, y, u, v);
-    case RgbLayout::Rgbaja10: return rgbLines<RgbLayout::Rgbaja10>(width, height, src, srcStride, y, u, v);
+    case RgbLayout::Rgb: return rgbLines<RgbLayout::Rgb>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Bgr: return rgbLines<RgbLayout::Bgr>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Bgra: return rgbLines<RgbLayout::Bgra>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgba: return rgbLines<RgbLayout::Rgba>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Argb: return rgbLines<RgbLayout::Argb>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb16: return rgbLines<RgbLayout::Rgb16>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb10In16: return rgbLines<RgbLayout::Rgb10In16>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb12In16: return rgbLines<RgbLayout::Rgb12In16>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgb555le: return rgbLines<RgbLayout::Rgb555le>(width, height, src, srcStride, y, u, v, m);
+    case RgbLayout::Rgbaja10: return rgbLines<RgbLayout::Rgbaja10>(width, height, src, srcStride, y, u, v, m);
     }
 }
 
-void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst)
+void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst, YcbcrMatrix matrix)
 {
+    const Coefficients &m = coefficients(matrix);
     const long pairs = long(width) * height / 2;
     for (long i = 0; i < pairs; ++i, src += 6, dst += 4) {
-        dst[0] = rgbToY(src[0], src[1], src[2]);
-        dst[1] = rgbToCb(src[0], src[1], src[2]);
-        dst[2] = rgbToY(src[3], src[4], src[5]);
-        dst[3] = rgbToCr(src[0], src[1], src[2]);
+        dst[0] = rgbToY(m, src[0], src[1], src[2]);
+        dst[1] = rgbToCb(m, src[0], src[1], src[2]);
+        dst[2] = rgbToY(m, src[3], src[4], src[5]);
+        dst[3] = rgbToCr(m, src[0], src[1], src[2]);
     }
 }
 
@@ -250,6 +602,7 @@ void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, 
 {
     const QVector<ColorEntry> &entries = table.entries();
     const int count = entries.size();
+    qint64 missing = 0;
     for (int line = 0; line < height; ++line) {
         const uint8_t *s = src + size_t(line) * srcStride;
         for (int x = 0; x < width; ++x) {
@@ -257,7 +610,9 @@ void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, 
             const ColorEntry *e = &zeroEntry();
             if (index < count) {
                 e = &entries[index];
-            } else {
+            } else if (missing++ == 0) {
+                // Once per plane for the first such pixel; a file whose palette
+                // is short must not write a line per pixel.
                 for (int plane = 0; plane < 3; ++plane)
                     qWarning() << "no palette entry for:" << index;
             }
@@ -269,6 +624,8 @@ void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, 
         u += width;
         v += width;
     }
+    if (missing > 1)
+        qWarning() << "no palette entry for" << missing - 1 << "more pixels";
 }
 
 void monoToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u, uint8_t *v)
@@ -305,6 +662,14 @@ void yuv422PackedToYuv444p(bool uyvy, int width, int height, const uint8_t *src,
             u[2 * k] = u[2 * k + 1] = p[cb];
             v[2 * k] = v[2 * k + 1] = p[cr];
         }
+        if (width & 1) {
+            // An odd line ends on half a pair (its 2 bytes hold Y and Cb): the Cr
+            // of the pair before serves.
+            const uint8_t *p = s + 4 * pairs;
+            y[width - 1] = p[y0];
+            u[width - 1] = p[cb];
+            v[width - 1] = pairs > 0 ? v[width - 2] : 128;
+        }
         y += width;
         u += width;
         v += width;
@@ -339,6 +704,12 @@ void yuv422_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride
             y[2 * k + 1] = p[5];
             u[2 * k] = u[2 * k + 1] = p[3];
             v[2 * k] = v[2 * k + 1] = p[7];
+        }
+        if (width & 1) { // half a pair: Y and Cb
+            const uint8_t *p = s + 8 * pairs;
+            y[width - 1] = p[1];
+            u[width - 1] = p[3];
+            v[width - 1] = pairs > 0 ? v[width - 2] : 128;
         }
         y += width;
         u += width;
@@ -460,10 +831,9 @@ void yuv422p10ToYuv444p(int width, int height, const PlanarSource &src, uint8_t 
                         bool swapLines)
 {
     walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
-        convertSamples<uint16_t, uint8_t>(samples16(src.y + size_t(sl) * src.strideY), ly, width,
-                                          [](int s) { return s >> 2; });
-        doubleChroma<uint16_t, uint8_t, 2>(samples16(src.u + size_t(sl) * src.strideU), lu, width);
-        doubleChroma<uint16_t, uint8_t, 2>(samples16(src.v + size_t(sl) * src.strideV), lv, width);
+        narrow10(samples16(src.y + size_t(sl) * src.strideY), ly, width);
+        narrowDoubled10(samples16(src.u + size_t(sl) * src.strideU), lu, width);
+        narrowDoubled10(samples16(src.v + size_t(sl) * src.strideV), lv, width);
     });
 }
 
@@ -471,10 +841,9 @@ void yuv444p10ToYuv444p(int width, int height, const PlanarSource &src, uint8_t 
                         bool swapLines)
 {
     walkPlanar(width, height, swapLines, y, u, v, [&](int, int sl, uint8_t *ly, uint8_t *lu, uint8_t *lv) {
-        auto down = [](int s) { return s >> 2; };
-        convertSamples<uint16_t, uint8_t>(samples16(src.y + size_t(sl) * src.strideY), ly, width, down);
-        convertSamples<uint16_t, uint8_t>(samples16(src.u + size_t(sl) * src.strideU), lu, width, down);
-        convertSamples<uint16_t, uint8_t>(samples16(src.v + size_t(sl) * src.strideV), lv, width, down);
+        narrow10(samples16(src.y + size_t(sl) * src.strideY), ly, width);
+        narrow10(samples16(src.u + size_t(sl) * src.strideU), lu, width);
+        narrow10(samples16(src.v + size_t(sl) * src.strideV), lv, width);
     });
 }
 
@@ -580,50 +949,80 @@ void yuv444pToUyvy422Reduce43(int width, int height, const uint8_t *y, const uin
 
 void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst)
 {
-    // The matrix runs over planar chunks the vectoriser can take; the bytes are
-    // interleaved afterwards.
-    constexpr long Chunk = 512;
-    const long n = long(width) * height;
-    for (long start = 0; start < n; start += Chunk) {
-        const int m = int(qMin(Chunk, n - start));
-        uint8_t r[Chunk], g[Chunk], b[Chunk];
-        const uint8_t *__restrict cy = y + start;
-        const uint8_t *__restrict cu = u + start;
-        const uint8_t *__restrict cv = v + start;
-        for (int i = 0; i < m; ++i) {
-            const int Y = cy[i], Cb = cu[i], Cr = cv[i];
-            r[i] = uint8_t(yuvToR(Y, Cb, Cr));
-            g[i] = uint8_t(yuvToG(Y, Cb, Cr));
-            b[i] = uint8_t(yuvToB(Y, Cb, Cr));
+    yuv444pToRgb24(width, height, y, u, v, dst, YcbcrMatrix::Bt601);
+}
+
+void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst,
+                    YcbcrMatrix matrix)
+{
+    const Coefficients &m = coefficients(matrix);
+    for (int line = 0; line < height; ++line) {
+        const size_t o = size_t(line) * width;
+        rgbLine(ChromaLayout::C444, y + o, u + o, v + o, width, dst + 3 * o, m);
+    }
+}
+
+void planarToRgb24(ChromaLayout layout, int width, int height, const PlanarSource &src, uint8_t *dst,
+                   int dstStride, YcbcrMatrix matrix)
+{
+    const Coefficients &m = coefficients(matrix);
+    const int chromaShift = layout == ChromaLayout::C420 ? 1 : 0;
+    // An odd last line of a 4:2:0 picture has no chroma line of its own.
+    const int chromaLines = layout == ChromaLayout::C420 ? qMax(1, height / 2) : height;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *y = src.y + size_t(line) * src.strideY;
+        const int cl = qMin(line >> chromaShift, chromaLines - 1);
+        const uint8_t *u = src.u + size_t(cl) * src.strideU;
+        const uint8_t *v = src.v + size_t(cl) * src.strideV;
+        rgbLine(layout, y, u, v, width, dst + size_t(line) * dstStride, m);
+    }
+}
+
+void yuv422pToPacked422(bool uyvy, int width, int height, const PlanarSource &src, uint8_t *dst, int dstStride)
+{
+    const int pairs = width / 2;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t *__restrict y = src.y + size_t(line) * src.strideY;
+        const uint8_t *__restrict u = src.u + size_t(line) * src.strideU;
+        const uint8_t *__restrict v = src.v + size_t(line) * src.strideV;
+        uint8_t *__restrict d = dst + size_t(line) * dstStride;
+        int k = 0;
+#ifdef KELM_PIXELS_X86
+        for (; k + 8 <= pairs; k += 8) {
+            const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * k));
+            const __m128i uv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + k)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + k)));
+            const __m128i lo = uyvy ? _mm_unpacklo_epi8(uv, y16) : _mm_unpacklo_epi8(y16, uv);
+            const __m128i hi = uyvy ? _mm_unpackhi_epi8(uv, y16) : _mm_unpackhi_epi8(y16, uv);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * k), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * k + 16), hi);
         }
-        uint8_t *__restrict d = dst + 3 * start;
-        int i = 0;
-        // Four pixels make three whole 32-bit words.
-        for (; i + 4 <= m; i += 4) {
-            const uint32_t w[3] = {uint32_t(r[i]) | uint32_t(g[i]) << 8 | uint32_t(b[i]) << 16 | uint32_t(r[i + 1]) << 24,
-                                   uint32_t(g[i + 1]) | uint32_t(b[i + 1]) << 8 | uint32_t(r[i + 2]) << 16
-                                       | uint32_t(g[i + 2]) << 24,
-                                   uint32_t(b[i + 2]) | uint32_t(r[i + 3]) << 8 | uint32_t(g[i + 3]) << 16
-                                       | uint32_t(b[i + 3]) << 24};
-            std::memcpy(d + 3 * i, w, 12);
+#endif
+        for (; k < pairs; ++k) {
+            const uint8_t c0 = u[k], c1 = v[k], y0 = y[2 * k], y1 = y[2 * k + 1];
+            const uint32_t word = uyvy ? uint32_t(c0) | uint32_t(y0) << 8 | uint32_t(c1) << 16 | uint32_t(y1) << 24
+                                       : uint32_t(y0) | uint32_t(c0) << 8 | uint32_t(y1) << 16 | uint32_t(c1) << 24;
+            std::memcpy(d + 4 * k, &word, 4);
         }
-        for (; i < m; ++i) {
-            d[3 * i] = r[i];
-            d[3 * i + 1] = g[i];
-            d[3 * i + 2] = b[i];
+        if (width & 1) {
+            // Half a pair ends the line: Y and the last Cb, as through 4:4:4.
+            const uint8_t cb = pairs > 0 ? u[pairs - 1] : 128;
+            d[4 * pairs] = uyvy ? cb : y[width - 1];
+            d[4 * pairs + 1] = uyvy ? y[width - 1] : cb;
         }
     }
 }
 
 void yuv444pToRgb16p(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint16_t *r,
-                     uint16_t *g, uint16_t *b)
+                     uint16_t *g, uint16_t *b, YcbcrMatrix matrix)
 {
+    const Coefficients &m = coefficients(matrix);
     const long n = long(width) * height;
     for (long i = 0; i < n; ++i) {
         const int Y = y[i], Cb = u[i], Cr = v[i];
-        r[i] = uint16_t(yuvToR(Y, Cb, Cr) << 8);
-        g[i] = uint16_t(yuvToG(Y, Cb, Cr) << 8);
-        b[i] = uint16_t(yuvToB(Y, Cb, Cr) << 8);
+        r[i] = uint16_t(yuvToR(m, Y, Cb, Cr) << 8);
+        g[i] = uint16_t(yuvToG(m, Y, Cb, Cr) << 8);
+        b[i] = uint16_t(yuvToB(m, Y, Cb, Cr) << 8);
     }
 }
 
@@ -644,11 +1043,13 @@ uint32_t resample8to3(const uint8_t *b)
     return o0 | o1 << 8 | o2 << 16;
 }
 
-void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b)
+void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b,
+                YcbcrMatrix matrix)
 {
-    *r = uint8_t(yuvToR(*y, *cb, *cr));
-    *g = uint8_t(yuvToG(*y, *cb, *cr));
-    *b = uint8_t(yuvToB(*y, *cb, *cr));
+    const Coefficients &m = coefficients(matrix);
+    *r = uint8_t(yuvToR(m, *y, *cb, *cr));
+    *g = uint8_t(yuvToG(m, *y, *cb, *cr));
+    *b = uint8_t(yuvToB(m, *y, *cb, *cr));
 }
 
 void decodeMatroxBlock(const uint8_t *block, uint16_t *pairs)
@@ -708,7 +1109,7 @@ void transferPackedToPlanar(int width, int height, const uint8_t *src, int srcSt
 {
     if (!src || !y || !u || !v)
         return;
-    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
         const size_t o = size_t(first) * width;
         uyvy10ToYuv444p(width, count, src + size_t(first) * srcStride, srcStride, y + o, u + o, v + o);
     });
@@ -722,7 +1123,7 @@ void transferPlanarToPacked(int srcWidth, int srcHeight, const uint8_t *y, const
     Q_UNUSED(srcWidth);
     const int stride = uyvy10Stride(destWidth);
     const int lines = qMin(srcHeight, destHeight);
-    BandPool::instance().run(lines, BandPool::transferBandCount(destWidth), [&](int first, int count) {
+    BandPool::instance().run(lines, BandPool::areaBandCount(destWidth, lines), [&](int first, int count) {
         const size_t o = size_t(first) * destWidth;
         yuv444pToUyvy10(destWidth, count, y + o, u + o, v + o, dst + size_t(first) * stride, stride);
     });
@@ -734,7 +1135,7 @@ void transferMatroxToUyvy10(const TransferPackedSrcParams &src, const TransferPa
         return;
     const bool fields = src.secondField != nullptr;
     const int lines = src.height;
-    const int n = BandPool::transferBandCount(src.width);
+    const int n = BandPool::areaBandCount(src.width, lines);
     int height = lines / n;
     if (fields && (height & 1))
         ++height;
@@ -762,7 +1163,8 @@ void transferPackedRect(int srcFrameWidth, int srcFrameHeight, int copyWidth, in
     // Whole destination blocks only; a destination column inside a block starts
     // at that block.
     const size_t destOffset = size_t(qMax(0, destLeft) / 16) * 40;
-    BandPool::instance().run(copyHeight, BandPool::transferBandCount(srcFrameWidth), [&](int first, int count) {
+    const int bands = BandPool::limitBands(BandPool::transferBandCount(srcFrameWidth), qint64(copyWidth) * copyHeight);
+    BandPool::instance().run(copyHeight, bands, [&](int first, int count) {
         for (int r = first; r < first + count; ++r) {
             const uint8_t *s = src + size_t(srcTop + r) * srcStride;
             uint8_t *d = dst + size_t(destTop + r) * destStride + destOffset;
@@ -826,7 +1228,8 @@ void convertYuv444_12ToRgb(int srcWidth, int srcHeight, int destWidth, int destH
     const int lines = qMin(srcHeight, destHeight);
     const int stride = *srcStride;
     const int packing = *destPacking;
-    BandPool::instance().run(lines, BandPool::bandCount(srcWidth), [&](int first, int count) {
+    const int bands = BandPool::limitBands(BandPool::bandCount(srcWidth), qint64(srcWidth) * lines);
+    BandPool::instance().run(lines, bands, [&](int first, int count) {
         AsyncOpBandParams p;
         p.source = src ? src + size_t(first) * stride : nullptr;
         p.stride = stride;

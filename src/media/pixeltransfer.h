@@ -2,6 +2,7 @@
 
 #include "media/bandparams.h"
 #include "media/bandpool.h"
+#include "media/colormatrix.h"
 
 #include <cstdint>
 
@@ -29,10 +30,11 @@ enum class RgbLayout {
     Rgbaja10,  // big-endian 32-bit word, R in bits 22-31
 };
 
-// Packed sources to 8-bit 4:4:4.
+// Packed sources to 8-bit 4:4:4. The RGB kernels take the Y'CbCr matrix of
+// the material (BT.601 unless told).
 void rgbToYuv444p(RgbLayout layout, int width, int height, const uint8_t *src, int srcStride, uint8_t *y,
-                  uint8_t *u, uint8_t *v);
-void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst);
+                  uint8_t *u, uint8_t *v, YcbcrMatrix matrix = YcbcrMatrix::Bt601);
+void rgbToYuv422(int width, int height, const uint8_t *src, uint8_t *dst, YcbcrMatrix matrix = YcbcrMatrix::Bt601);
 void paletteToYuv444p(int width, int height, const uint8_t *src, int srcStride, const ColorTable &table,
                       uint8_t *y, uint8_t *u, uint8_t *v);
 void monoToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u, uint8_t *v);
@@ -84,8 +86,10 @@ void yuv444pInterleave(int width, int height, const uint8_t *y, const uint8_t *u
 void yuv444pToUyvy422Reduce43(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v,
                               uint8_t *dst);
 void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst);
+void yuv444pToRgb24(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *dst,
+                    YcbcrMatrix matrix);
 void yuv444pToRgb16p(int width, int height, const uint8_t *y, const uint8_t *u, const uint8_t *v, uint16_t *r,
-                     uint16_t *g, uint16_t *b);
+                     uint16_t *g, uint16_t *b, YcbcrMatrix matrix = YcbcrMatrix::Bt601);
 void yuv444p10ToUyvy10(int width, int height, const uint16_t *y, const uint16_t *u, const uint16_t *v, uint8_t *dst,
                        int dstStride);
 
@@ -94,7 +98,18 @@ void fillBlack444p16(int width, int height, uint16_t *y, uint16_t *u, uint16_t *
 
 //! The 1920-to-720 area average: 8 samples give 3, returned in bits 0-7, 8-15, 16-23.
 uint32_t resample8to3(const uint8_t *s);
-void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b);
+void ycbcrToRgb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *r, uint8_t *g, uint8_t *b,
+                YcbcrMatrix matrix = YcbcrMatrix::Bt601);
+
+// Single-pass kernels from 8-bit planar Y'CbCr (4:2:0, 4:2:2 or 4:4:4, lines at
+// the source strides) to packed layouts with a destination stride. Chroma is
+// up-sampled as the 4:4:4 kernels do it (4:2:0 replicated, 4:2:2 interpolated),
+// so the result equals the conversion through 4:4:4 planes.
+enum class ChromaLayout { C420, C422, C444 };
+void planarToRgb24(ChromaLayout layout, int width, int height, const PlanarSource &src, uint8_t *dst,
+                   int dstStride, YcbcrMatrix matrix);
+//! 4:2:2 planar to `uyvy422` (Cb Y0 Cr Y1) or, when uyvy is false, `yuv422` (Y0 Cb Y1 Cr).
+void yuv422pToPacked422(bool uyvy, int width, int height, const PlanarSource &src, uint8_t *dst, int dstStride);
 
 // One line of `yuvmatrox422_10` into `uyvy10`: width / 2 pairs.
 void matroxLineToUyvy10(int width, const uint8_t *src, uint8_t *dst);
@@ -117,14 +132,14 @@ void convertYuv444_12ToRgb(int srcWidth, int srcHeight, int destWidth, int destH
                            const int *srcStride, uint8_t *dst, const int *destPacking);
 void yuv444_12ToRgbBand(const AsyncOpBandParams &params);
 
-//! Runs a planar-to-4:4:4 kernel in bands of whole line pairs (so swapped
-//! pairs and shared 4:2:0 chroma lines stay in one band); chromaLineShift is 1
-//! for 4:2:0 sources, else 0.
-template <typename Out>
-void runPlanarTo444(void (*kernel)(int, int, const PlanarSource &, Out *, Out *, Out *, bool), int chromaLineShift,
-                    int width, int height, const PlanarSource &src, Out *y, Out *u, Out *v, bool swapLines)
+//! Runs fn(first, count, band) over a planar source in bands of whole line
+//! pairs (so swapped pairs and shared 4:2:0 chroma lines stay in one band);
+//! band holds the source pointers of the band's first line. chromaLineShift is
+//! 1 for 4:2:0 sources, else 0.
+template <typename Fn>
+void runPlanarBands(int chromaLineShift, int width, int height, const PlanarSource &src, const Fn &fn)
 {
-    QVector<BandPool::Band> bands = BandPool::split(height, BandPool::transferBandCount(width));
+    QVector<BandPool::Band> bands = BandPool::split(height, BandPool::areaBandCount(width, height));
     for (int i = 0; i + 1 < bands.size(); ++i) {
         if (bands[i].count & 1) {
             ++bands[i].count;
@@ -137,6 +152,16 @@ void runPlanarTo444(void (*kernel)(int, int, const PlanarSource &, Out *, Out *,
         const int chromaFirst = qMax(0, qMin(first >> chromaLineShift, (height >> chromaLineShift) - 1));
         const PlanarSource band{src.y + size_t(first) * src.strideY, src.u + size_t(chromaFirst) * src.strideU,
                                 src.v + size_t(chromaFirst) * src.strideV, src.strideY, src.strideU, src.strideV};
+        fn(first, count, band);
+    });
+}
+
+//! Runs a planar-to-4:4:4 kernel in bands of whole line pairs.
+template <typename Out>
+void runPlanarTo444(void (*kernel)(int, int, const PlanarSource &, Out *, Out *, Out *, bool), int chromaLineShift,
+                    int width, int height, const PlanarSource &src, Out *y, Out *u, Out *v, bool swapLines)
+{
+    runPlanarBands(chromaLineShift, width, height, src, [&](int first, int count, const PlanarSource &band) {
         const size_t o = size_t(first) * width;
         kernel(width, count, band, y + o, u + o, v + o, swapLines);
     });
@@ -148,11 +173,18 @@ template <typename In>
 void runFrom444(void (*kernel)(int, int, const In *, const In *, const In *, uint8_t *), int width, int height,
                 const In *y, const In *u, const In *v, uint8_t *dst, int destBytesPerLine)
 {
-    BandPool::instance().run(height, BandPool::transferBandCount(width), [&](int first, int count) {
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height), [&](int first, int count) {
         const size_t o = size_t(first) * width;
         kernel(width, count, y + o, u + o, v + o, dst + size_t(first) * destBytesPerLine);
     });
 }
+
+//! The widest vector instructions the kernels use: the widest the processor
+//! has unless lowered (tests check every level gives the same pixels).
+enum class PixelSimd { None, Ssse3, Avx2 };
+PixelSimd pixelSimd();
+//! Lowers (or restores) the level; never above what the processor has.
+void setPixelSimd(PixelSimd level);
 
 //! Stride of one `uyvy10` line: width x 16 / 6 bytes rounded up to 128.
 int uyvy10Stride(int width);

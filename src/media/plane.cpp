@@ -69,7 +69,8 @@ void Plane::copyRectInBands(const Plane &dest, int destLine, int destOffset, con
                             int sourceOffset, int lineCount, int byteCount)
 {
     const quint32 bytes = quint32(qMax(0, byteCount));
-    BandPool::instance().run(lineCount, BandPool::bandCount(lineCount), [&](int first, int count) {
+    const int bands = BandPool::limitBands(BandPool::bandCount(lineCount), qint64(lineCount) * qMax(0, byteCount));
+    BandPool::instance().run(lineCount, bands, [&](int first, int count) {
         const CopyParams p{destLine + first, destOffset, sourceLine + first, sourceOffset, count, byteCount};
         for (int j = 0; j < p.lineCount; ++j) {
             const Mem::Section from = source.line(p.sourceFirstLine + j).mid(quint32(p.sourceByteOffset), bytes);

@@ -6,7 +6,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QReadWriteLock>
+#include <mutex>
+#include <shared_mutex>
 #include <QSettings>
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // Answers worth keeping, written once by whichever thread finds them first.
 struct Kept
 {
-    QReadWriteLock lock;
+    std::shared_mutex lock;
     Cluster cluster;
     QPair<QUuid, QString> secret;
 };
@@ -41,13 +42,13 @@ Cluster Cluster::localCluster()
 {
     Kept &k = kept();
     {
-        QReadLocker lock(&k.lock);
+        std::shared_lock<std::shared_mutex> lock(k.lock);
         if (k.cluster.isValid())
             return k.cluster;
     }
     const Cluster found = readLocalCluster();
     if (found.isValid()) {
-        QWriteLocker lock(&k.lock);
+        std::unique_lock<std::shared_mutex> lock(k.lock);
         if (!k.cluster.isValid())
             k.cluster = found;
         return k.cluster;
@@ -86,13 +87,13 @@ QPair<QUuid, QString> Cluster::clusterSecret()
 {
     Kept &k = kept();
     {
-        QReadLocker lock(&k.lock);
+        std::shared_lock<std::shared_mutex> lock(k.lock);
         if (!k.secret.first.isNull() && !k.secret.second.isEmpty())
             return k.secret;
     }
     const QPair<QUuid, QString> found = readClusterSecret();
     if (!found.first.isNull() && !found.second.isEmpty()) {
-        QWriteLocker lock(&k.lock);
+        std::unique_lock<std::shared_mutex> lock(k.lock);
         if (k.secret.first.isNull() || k.secret.second.isEmpty())
             k.secret = found;
         return k.secret;

@@ -5,7 +5,7 @@
 #include "util/utilities.h"
 
 #include <QDebug>
-#include <QMutex>
+#include <mutex>
 #include <QUrl>
 
 namespace Consul {
@@ -38,9 +38,9 @@ JSONClient::~JSONClient() = default;
 
 QString JSONClient::token()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static QString kept;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (kept.isEmpty())
         kept = qEnvironmentVariable("CONSUL_HTTP_TOKEN");
     return kept;

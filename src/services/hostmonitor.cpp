@@ -26,13 +26,13 @@ QHostAddress HostMonitor::address() const
 
 QUuid HostMonitor::id() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_id;
 }
 
 void HostMonitor::setId(const QUuid &id)
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     m_id = id;
 }
 
@@ -43,25 +43,25 @@ QString HostMonitor::name() const
 
 bool HostMonitor::connected() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_connected;
 }
 
 Cluster HostMonitor::cluster() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_cluster;
 }
 
 QDateTime HostMonitor::lastSeen() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_lastSeen;
 }
 
 QList<ServiceInfo> HostMonitor::services() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_services;
 }
 
@@ -103,7 +103,7 @@ bool HostMonitor::provides(int kind, bool &isLeader) const
 {
     isLeader = false;
     const QString key = ServiceKind::toKey(kind);
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     for (const ServiceInfo &service : m_services) {
         if (service.state == ServiceInfo::Running && service.name == key) {
             isLeader = service.hasLeader && service.leader;
@@ -115,7 +115,7 @@ bool HostMonitor::provides(int kind, bool &isLeader) const
 
 bool HostMonitor::hasServerService() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     for (const ServiceInfo &service : m_services) {
         if (ServiceKind::isServerKind(ServiceKind::fromName(service.name)))
             return true;
@@ -137,7 +137,7 @@ void HostMonitor::process(Changes &changes, const BroadcastPacket &packet, bool 
 {
     changes = Changes();
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock<std::shared_mutex> lock(m_lock);
         m_lastSeen = now.toUTC();
     }
     const QList<int> kindsBefore = serviceKinds();
@@ -173,7 +173,7 @@ void HostMonitor::process(Changes &changes, const BroadcastPacket &packet, bool 
     const Cluster packetCluster(packet.groupId, packet.groupName);
     bool connectedBefore = false;
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock<std::shared_mutex> lock(m_lock);
         if (packetCluster.uuid != m_cluster.uuid)
             m_cluster = packetCluster;
         m_services = received;
@@ -195,7 +195,7 @@ bool HostMonitor::updateLeaders(const QList<LeaderRecord> &leaders)
     for (const LeaderRecord &record : leaders)
         keys << ServiceKind::key(record.kind);
     bool changed = false;
-    QWriteLocker lock(&m_lock);
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     for (ServiceInfo &service : m_services) {
         if (!keys.contains(service.name))
             continue;
@@ -222,7 +222,7 @@ bool HostMonitor::updateLeaders(const QList<LeaderRecord> &leaders)
 
 void HostMonitor::markTimedOut()
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     if (!m_connected)
         return;
     qDebug() << "ServiceMonitor: timeout for" << m_address.toString() << "at"

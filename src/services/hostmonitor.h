@@ -7,7 +7,8 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QList>
-#include <QReadWriteLock>
+#include <mutex>
+#include <shared_mutex>
 #include <QString>
 #include <QUuid>
 
@@ -70,7 +71,7 @@ private:
     void process(Changes &changes, const BroadcastPacket &packet, bool synthetic, const QDateTime &now);
     static QList<int> kindsOf(const QList<ServiceInfo> &services, int filter);
 
-    mutable QReadWriteLock m_lock;
+    mutable std::shared_mutex m_lock;
     QHostAddress m_address;
     QUuid m_id;
     QString m_name;

@@ -68,7 +68,7 @@ void ServiceLeaderImpl::stop()
     if (QThread::currentThread() == thread())
         m_timer.stop();
     m_pass.waitForFinished();
-    QMutexLocker wait(&m_mutex);
+    std::lock_guard<std::mutex> wait(m_mutex);
 }
 
 void ServiceLeaderImpl::onEnabledChanged()
@@ -108,13 +108,13 @@ void ServiceLeaderImpl::setSession(const QUuid &session)
 
 QUuid ServiceLeaderImpl::session() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_session;
 }
 
 QUuid ServiceLeaderImpl::restoreSession() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_restoreSession;
 }
 
@@ -124,7 +124,7 @@ void ServiceLeaderImpl::poll()
         return;
     bool changed = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         Consul::JSONClient client(m_consulAddress, m_consulPort);
         if (!m_restoreSession.isNull())
             changed = restoring(client);

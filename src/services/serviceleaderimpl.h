@@ -5,7 +5,7 @@
 #include <QAtomicInt>
 #include <QFuture>
 #include <QLoggingCategory>
-#include <QMutex>
+#include <mutex>
 #include <QTimer>
 #include <QUuid>
 
@@ -59,7 +59,7 @@ private:
     QVariant m_leaderValue;
     QHostAddress m_consulAddress;
     qint32 m_consulPort;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QUuid m_session;
     QUuid m_restoreSession;
     qint32 m_pollInterval;

@@ -8,10 +8,12 @@
 #include <QMap>
 #include <QMutex>
 
+#include <mutex>
+
 class ServiceMonitor::ServiceMonitorPrivate
 {
 public:
-    mutable QMutex lock;
+    mutable std::mutex lock;
     ServiceMonitorInterface *primary = nullptr;
     QList<ServiceMonitorInterface *> monitors;
     QList<Kelm::SiteData> sites;
@@ -79,7 +81,7 @@ ServiceMonitor::ServiceMonitor(Primary primary) : d(new ServiceMonitorPrivate)
 
 void ServiceMonitor::stopMonitors()
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         monitor->stop();
 }
@@ -87,7 +89,7 @@ void ServiceMonitor::stopMonitors()
 ServiceMonitor::~ServiceMonitor()
 {
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
             monitor->stop();
         qDeleteAll(d->monitors);
@@ -105,7 +107,7 @@ const QLoggingCategory &ServiceMonitor::logCategory()
 
 void ServiceMonitor::addMonitor(ServiceMonitorInterface *monitor)
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     if (d->monitors.contains(monitor))
         return;
     d->monitors.append(monitor);
@@ -115,14 +117,14 @@ void ServiceMonitor::addMonitor(ServiceMonitorInterface *monitor)
 
 ServiceMonitorInterface *ServiceMonitor::primaryMonitor() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->primary;
 }
 
 QList<ServiceMonitor::HostRecord> ServiceMonitor::hosts(const Cluster &cluster, bool serverOnly) const
 {
     QList<HostRecord> records;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         records << monitor->hosts(cluster, serverOnly);
     return records;
@@ -131,7 +133,7 @@ QList<ServiceMonitor::HostRecord> ServiceMonitor::hosts(const Cluster &cluster, 
 QList<ServiceMonitor::HostRecord> ServiceMonitor::providers(const Cluster &cluster, int kind) const
 {
     QList<HostRecord> records;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         records << monitor->providers(cluster, kind);
     return records;
@@ -156,7 +158,7 @@ QHostAddress ServiceMonitor::hostAddress(int kind) const
 
 bool ServiceMonitor::isConnected(const QHostAddress &address, int kind) const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
         if (monitor->isConnected(address, kind))
             return true;
@@ -167,7 +169,7 @@ bool ServiceMonitor::isConnected(const QHostAddress &address, int kind) const
 Kelm::ServiceList ServiceMonitor::hostServices(const QUuid &hostId) const
 {
     Kelm::ServiceList kinds;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         kinds << monitor->hostServices(hostId);
     return kinds;
@@ -175,7 +177,7 @@ Kelm::ServiceList ServiceMonitor::hostServices(const QUuid &hostId) const
 
 QHostAddress ServiceMonitor::hostAddressById(const QUuid &hostId) const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
         const QHostAddress address = monitor->hostAddressById(hostId);
         if (!address.isNull())
@@ -186,7 +188,7 @@ QHostAddress ServiceMonitor::hostAddressById(const QUuid &hostId) const
 
 QUuid ServiceMonitor::hostIdForAddress(const QHostAddress &address) const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors)) {
         const QUuid id = monitor->hostIdForAddress(address);
         if (!id.isNull())
@@ -198,7 +200,7 @@ QUuid ServiceMonitor::hostIdForAddress(const QHostAddress &address) const
 QList<Cluster> ServiceMonitor::clusters() const
 {
     QList<Cluster> all;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     for (const ServiceMonitorInterface *monitor : qAsConst(d->monitors))
         all << monitor->clusters();
     return all;
@@ -262,19 +264,19 @@ void ServiceMonitor::setSiteMonitorFactory(SiteMonitorFactory factory)
 
 void ServiceMonitor::setSites(const QList<Kelm::SiteData> &sites)
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     d->sites = sites;
 }
 
 void ServiceMonitor::setOwnSite(const Kelm::SiteData &site)
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     d->ownSite = site;
 }
 
 QList<QUuid> ServiceMonitor::watchedSites() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->siteMonitors.values();
 }
 
@@ -285,7 +287,7 @@ void ServiceMonitor::reloadMonitors()
         QMutexLocker locker(&factoryLock());
         factory = siteMonitorFactory();
     }
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     QList<QUuid> wanted;
     for (const Kelm::SiteData &site : qAsConst(d->sites))
         wanted.append(site.uuid());

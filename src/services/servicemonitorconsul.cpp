@@ -9,7 +9,7 @@
 #include "util/utilities.h"
 #include "util/variantnumber.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QSet>
 #include <QUrl>
 #include <QtConcurrent>
@@ -45,9 +45,9 @@ QString entryName(const QString &service)
 // The local cluster of the translation: filled by the first pass that finds it.
 Cluster localClusterOfTranslation()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static Cluster local;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!local.isValid())
         local = Cluster::localCluster();
     return local;
@@ -90,9 +90,9 @@ ServiceMonitorConsul::AgentAddress ServiceMonitorConsul::parseAgentAddress(const
 
 ServiceMonitorConsul::AgentAddress ServiceMonitorConsul::agentAddress()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static AgentAddress kept;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (kept.host.isEmpty()) {
         QString text = qEnvironmentVariable("CONSUL_HTTP_ADDR");
         if (text.isEmpty())
@@ -171,7 +171,7 @@ void ServiceMonitorConsul::stop()
     m_timer.stop();
     m_pass.waitForFinished();
     // A pass started by poll() on another thread holds this for its whole run.
-    QMutexLocker wait(&m_passMutex);
+    std::lock_guard<std::mutex> wait(m_passMutex);
 }
 
 void ServiceMonitorConsul::poll()
@@ -190,7 +190,7 @@ void ServiceMonitorConsul::check()
 {
     if (!m_busy.testAndSetAcquire(0, 1))
         return;
-    QMutexLocker pass(&m_passMutex);
+    std::lock_guard<std::mutex> pass(m_passMutex);
     if (m_debug)
         logInfo() << "onCheckTimeout";
 

@@ -7,7 +7,7 @@
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QMutex>
+#include <mutex>
 #include <QPair>
 #include <QTimer>
 
@@ -83,6 +83,6 @@ private:
     QAtomicInt m_remoteCluster;
     bool m_https = false;
     // Held for a whole pass, so stop() can wait for one started anywhere.
-    QMutex m_passMutex;
+    std::mutex m_passMutex;
     QFuture<void> m_pass;
 };

@@ -7,7 +7,8 @@
 #include "util/utilities.h"
 
 #include <QMap>
-#include <QReadWriteLock>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -21,14 +22,16 @@ public:
     explicit ServiceMonitorInterfacePrivate(ServiceMonitor *owner) : owner(owner) {}
 
     ServiceMonitor *owner;
-    mutable QReadWriteLock hostLock;
+    // Standard locks throughout discovery: thread checkers see their hand-overs,
+    // which happen inside Qt's library for Qt's own locks.
+    mutable std::shared_mutex hostLock;
     QList<QSharedPointer<HostMonitor>> hosts;
     QMap<int, QList<QHostAddress>> staticHosts;
     QList<QHostAddress> ignored;
     QList<QHostAddress> reportedIgnored;
     // Guards the own cluster as well: passes on pool threads read it while the GUI
     // thread may set it.
-    mutable QReadWriteLock clusterLock;
+    mutable std::shared_mutex clusterLock;
     Cluster cluster;
     QList<Cluster> clusters;
     Clock clock;
@@ -87,12 +90,12 @@ void ServiceMonitorInterface::setCluster(const Cluster &cluster, bool restrict)
 {
     Q_UNUSED(restrict);
     {
-        QWriteLocker lock(&d->clusterLock);
+        std::unique_lock<std::shared_mutex> lock(d->clusterLock);
         d->cluster = cluster;
     }
     if (!cluster.isValid())
         return;
-    QWriteLocker lock(&d->hostLock);
+    std::unique_lock<std::shared_mutex> lock(d->hostLock);
     for (auto it = d->hosts.begin(); it != d->hosts.end();) {
         const Cluster hostCluster = (*it)->cluster();
         if (hostCluster.uuid != cluster.uuid) {
@@ -108,7 +111,7 @@ void ServiceMonitorInterface::setCluster(const Cluster &cluster, bool restrict)
 QSharedPointer<HostMonitor> ServiceMonitorInterface::hostMonitor(const QHostAddress &address, const QUuid &id,
                                                                  const QString &name)
 {
-    QWriteLocker lock(&d->hostLock);
+    std::unique_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : qAsConst(d->hosts)) {
         if (host->id() == id)
             return host;
@@ -125,7 +128,7 @@ QSharedPointer<HostMonitor> ServiceMonitorInterface::hostMonitor(const QHostAddr
 
 bool ServiceMonitorInterface::hasHost(const QUuid &id) const
 {
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (host->id() == id)
             return true;
@@ -135,7 +138,7 @@ bool ServiceMonitorInterface::hasHost(const QUuid &id) const
 
 int ServiceMonitorInterface::hostCount() const
 {
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     return d->hosts.size();
 }
 
@@ -146,20 +149,20 @@ bool ServiceMonitorInterface::checkTimeouts(int seconds)
 
 void ServiceMonitorInterface::setClock(Clock clock)
 {
-    QWriteLocker lock(&d->clusterLock);
+    std::unique_lock<std::shared_mutex> lock(d->clusterLock);
     d->clock = std::move(clock);
 }
 
 QDateTime ServiceMonitorInterface::now() const
 {
-    QReadLocker lock(&d->clusterLock);
+    std::shared_lock<std::shared_mutex> lock(d->clusterLock);
     return d->clock ? d->clock() : QDateTime::currentDateTimeUtc();
 }
 
 bool ServiceMonitorInterface::checkTimeouts(int seconds, const QDateTime &now)
 {
     bool removed = false;
-    QWriteLocker lock(&d->hostLock);
+    std::unique_lock<std::shared_mutex> lock(d->hostLock);
     for (auto it = d->hosts.begin(); it != d->hosts.end();) {
         const QDateTime seen = (*it)->lastSeen();
         if (seen.isNull() || seen.secsTo(now) > seconds) {
@@ -175,13 +178,13 @@ bool ServiceMonitorInterface::checkTimeouts(int seconds, const QDateTime &now)
 
 Cluster ServiceMonitorInterface::cluster() const
 {
-    QReadLocker lock(&d->clusterLock);
+    std::shared_lock<std::shared_mutex> lock(d->clusterLock);
     return d->cluster;
 }
 
 QList<Cluster> ServiceMonitorInterface::clusters() const
 {
-    QReadLocker lock(&d->clusterLock);
+    std::shared_lock<std::shared_mutex> lock(d->clusterLock);
     return d->clusters;
 }
 
@@ -190,7 +193,7 @@ bool ServiceMonitorInterface::noteCluster(const Cluster &cluster)
     if (!cluster.isValid())
         return false;
     {
-        QWriteLocker lock(&d->clusterLock);
+        std::unique_lock<std::shared_mutex> lock(d->clusterLock);
         if (d->clusters.contains(cluster))
             return false;
         d->clusters.append(cluster);
@@ -211,7 +214,7 @@ QList<ServiceMonitorInterface::HostRecord> ServiceMonitorInterface::hosts(const 
                                                                           bool serverOnly) const
 {
     QList<HostRecord> records;
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (serverOnly && !host->hasServerService())
             continue;
@@ -231,7 +234,7 @@ QList<ServiceMonitorInterface::HostRecord> ServiceMonitorInterface::hosts(const 
 QList<ServiceMonitorInterface::HostRecord> ServiceMonitorInterface::providers(const Cluster &cluster, int kind) const
 {
     QList<HostRecord> records;
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     const auto configured = d->staticHosts.constFind(kind);
     if (configured != d->staticHosts.cend()) {
         for (const QHostAddress &address : configured.value())
@@ -256,7 +259,7 @@ QList<ServiceMonitorInterface::HostRecord> ServiceMonitorInterface::providers(co
 
 QHostAddress ServiceMonitorInterface::hostAddress(int kind) const
 {
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (host->provides(kind))
             return host->address();
@@ -266,7 +269,7 @@ QHostAddress ServiceMonitorInterface::hostAddress(int kind) const
 
 bool ServiceMonitorInterface::isConnected(const QHostAddress &address, int kind) const
 {
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (isLocalAddress(host->address(), address) && host->runningServiceKinds().contains(kind))
             return host->connected();
@@ -278,7 +281,7 @@ bool ServiceMonitorInterface::isConnected(const QHostAddress &address, int kind)
 Kelm::ServiceList ServiceMonitorInterface::hostServices(const QUuid &id) const
 {
     Kelm::ServiceList kinds;
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (host->id() == id)
             kinds << host->runningServiceKinds();
@@ -288,7 +291,7 @@ Kelm::ServiceList ServiceMonitorInterface::hostServices(const QUuid &id) const
 
 QHostAddress ServiceMonitorInterface::hostAddressById(const QUuid &id) const
 {
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (host->id() == id)
             return host->address();
@@ -298,7 +301,7 @@ QHostAddress ServiceMonitorInterface::hostAddressById(const QUuid &id) const
 
 QUuid ServiceMonitorInterface::hostIdForAddress(const QHostAddress &address) const
 {
-    QReadLocker lock(&d->hostLock);
+    std::shared_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : d->hosts) {
         if (isLocalAddress(host->address(), address))
             return host->id();
@@ -308,7 +311,7 @@ QUuid ServiceMonitorInterface::hostIdForAddress(const QHostAddress &address) con
 
 void ServiceMonitorInterface::addStaticHost(int kind, const QHostAddress &address, bool unique)
 {
-    QWriteLocker lock(&d->hostLock);
+    std::unique_lock<std::shared_mutex> lock(d->hostLock);
     QList<QHostAddress> &addresses = d->staticHosts[kind];
     if (unique && addresses.contains(address))
         return;
@@ -317,7 +320,7 @@ void ServiceMonitorInterface::addStaticHost(int kind, const QHostAddress &addres
 
 void ServiceMonitorInterface::setStaticHost(int kind, const QHostAddress &address)
 {
-    QWriteLocker lock(&d->hostLock);
+    std::unique_lock<std::shared_mutex> lock(d->hostLock);
     d->staticHosts[kind] = { address };
 }
 
@@ -326,7 +329,7 @@ int ServiceMonitorInterface::publishStaticHosts()
     QList<QHostAddress> daemons;
     QMap<int, QList<QHostAddress>> configured;
     {
-        QWriteLocker lock(&d->hostLock);
+        std::unique_lock<std::shared_mutex> lock(d->hostLock);
         daemons = d->staticHosts[ServiceKind::Daemon];
         configured = d->staticHosts;
     }
@@ -356,7 +359,7 @@ int ServiceMonitorInterface::publishStaticHosts()
 bool ServiceMonitorInterface::updateLeaders(const QList<LeaderRecord> &leaders)
 {
     bool changed = false;
-    QWriteLocker lock(&d->hostLock);
+    std::unique_lock<std::shared_mutex> lock(d->hostLock);
     for (const QSharedPointer<HostMonitor> &host : qAsConst(d->hosts))
         changed = host->updateLeaders(leaders) || changed;
     return changed;

@@ -122,7 +122,7 @@ bool Reader::read(QVariant &value, int depth)
         return false;
     // Registered types always travel by name, behind the id User.
     if (type > QMetaType::User)
-        return fail("refused value type", type);
+        return fail("value type not taken:", type);
     if (type == QMetaType::User) {
         QByteArray name;
         m_stream >> name;
@@ -167,6 +167,21 @@ bool Reader::read(QVariant &value, int depth)
         value = list;
         return true;
     }
+    case QMetaType::QByteArrayList: {
+        quint32 count = 0;
+        if (!readCount(count, 4))
+            return false;
+        QByteArrayList list;
+        for (quint32 i = 0; i < count; ++i) {
+            QByteArray bytes;
+            m_stream >> bytes;
+            if (!ok())
+                return false;
+            list.append(bytes);
+        }
+        value = QVariant::fromValue(list);
+        return true;
+    }
     case QMetaType::QVariantMap: {
         QVariantMap map;
         if (!readMap(map, depth))
@@ -187,7 +202,7 @@ bool Reader::read(QVariant &value, int depth)
     // Registered types of this program (type ids past the built-in ones) read
     // themselves with their own checked operators.
     if (!isPlainType(int(type)) && int(type) < QMetaType::User)
-        return fail("refused value type", type);
+        return fail("value type not taken:", type);
     QVariant loaded(int(type), nullptr);
     if (!loaded.isValid() || !QMetaType::load(m_stream, int(type), loaded.data()))
         return fail("no stream operator for type", type);

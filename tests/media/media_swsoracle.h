@@ -30,11 +30,16 @@ struct Image
     uint8_t *planes[4] = {};
     int strides[4] = {};
 
+    //! Bytes kept free past the image: libswscale's vector code reads and
+    //! writes a few dozen bytes past the last line of a tight image.
+    static constexpr int Slack = 256;
+
     Image() = default;
     Image(AVPixelFormat f, int w, int h, int align = 1) : format(f), width(w), height(h)
     {
         const int size = av_image_get_buffer_size(f, w, h, align);
         bytes = QByteArray(size, '\0');
+        bytes.reserve(size + Slack);
         av_image_fill_arrays(planes, strides, reinterpret_cast<uint8_t *>(bytes.data()), f, w, h, align);
     }
     Image(const Image &o) : Image(o.format, o.width, o.height) { bytes = o.bytes; refill(); }
@@ -49,6 +54,7 @@ struct Image
     }
     void refill()
     {
+        bytes.reserve(bytes.size() + Slack);
         av_image_fill_arrays(planes, strides, reinterpret_cast<uint8_t *>(bytes.data()), format, width, height, 1);
     }
     uint8_t *plane(int i) { return planes[i]; }
@@ -82,12 +88,13 @@ inline void fillPattern(Image &img, unsigned seed, int maxValue = 255, int minVa
 
 constexpr int PointFlags = SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
 
-//! sws_scale set up for point sampling, bit-exact rounding, full chroma and BT.601.
+//! sws_scale set up for point sampling, bit-exact rounding, full chroma and a
+//! Y'CbCr matrix (BT.601 unless told).
 //! Point sampling up to 4:4:4 replicates chroma with the default chroma positions;
 //! down from 4:4:4 it keeps the even pixel's chroma when the positions are
 //! declared co-sited.
 inline Image swsConvert(const Image &src, AVPixelFormat dstFormat, int dstWidth, int dstHeight,
-                        int flags = PointFlags, bool cosited = false)
+                        int flags = PointFlags, bool cosited = false, int colorspace = SWS_CS_ITU601)
 {
     Image dst(dstFormat, dstWidth, dstHeight);
     SwsContext *ctx = sws_alloc_context();
@@ -109,8 +116,8 @@ inline Image swsConvert(const Image &src, AVPixelFormat dstFormat, int dstWidth,
         sws_freeContext(ctx);
         return Image();
     }
-    // BT.601 studio range on both sides.
-    const int *coeffs = sws_getCoefficients(SWS_CS_ITU601);
+    // Studio range Y'CbCr, full range RGB.
+    const int *coeffs = sws_getCoefficients(colorspace);
     const bool srcRgb = av_pix_fmt_desc_get(src.format)->flags & AV_PIX_FMT_FLAG_RGB;
     const bool dstRgb = av_pix_fmt_desc_get(dstFormat)->flags & AV_PIX_FMT_FLAG_RGB;
     sws_setColorspaceDetails(ctx, coeffs, srcRgb ? 1 : 0, coeffs, dstRgb ? 1 : 0, 0, 1 << 16, 1 << 16);

@@ -14,6 +14,8 @@ class TestBandPool : public QObject
 private slots:
     void bandCounts_data();
     void bandCounts();
+    void smallAreasStayOnOneThread_data();
+    void smallAreasStayOnOneThread();
     void split_data();
     void split();
     void everyBandRunsOnce();
@@ -41,6 +43,30 @@ void TestBandPool::bandCounts()
     QFETCH(int, transferBands);
     QCOMPARE(BandPool::bandCount(dimension), bands);
     QCOMPARE(BandPool::transferBandCount(dimension), transferBands);
+}
+
+void TestBandPool::smallAreasStayOnOneThread_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bands");
+    QTest::newRow("64 x 16: one band") << 64 << 16 << 1;
+    QTest::newRow("720 x 576: one band") << 720 << 576 << 1;
+    QTest::newRow("1280 x 720: three of eight") << 1280 << 720 << 3;
+    QTest::newRow("1920 x 1080: all eight") << 1920 << 1080 << 8;
+    QTest::newRow("3840 x 2160: all sixteen") << 3840 << 2160 << 16;
+    QTest::newRow("3840 x 64: one band") << 3840 << 64 << 1;
+}
+
+void TestBandPool::smallAreasStayOnOneThread()
+{
+    // Waking a worker costs more than a band of a few thousand pixels.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bands);
+    QCOMPARE(BandPool::areaBandCount(width, height), bands);
+    QCOMPARE(BandPool::worthThreads(qint64(width) * height), bands > 1);
+    QCOMPARE(BandPool::limitBands(8, 0), 1);
 }
 
 void TestBandPool::split_data()

@@ -1,4 +1,5 @@
 #include "media/packet.h"
+#include "media_failingallocator.h"
 #include "util/memallocator.h"
 
 #include <QtTest>
@@ -48,6 +49,7 @@ private slots:
     void layout();
     void emptyPacket();
     void dataOutlivingThePacket();
+    void allocationFailure();
 };
 
 void TestPacket::layout_data()
@@ -102,6 +104,16 @@ void TestPacket::dataOutlivingThePacket()
     QVERIFY(kept.isNull());
     QTest::ignoreMessage(QtWarningMsg, "Mem::SectionBase: attempt to read deleted memory");
     QVERIFY(kept.constData() == nullptr);
+}
+
+void TestPacket::allocationFailure()
+{
+    // No memory: an empty packet and a warning, never a write through null.
+    MediaTest::FailingAllocator failing;
+    QTest::ignoreMessage(QtWarningMsg, "Media::OwnedPacket: out of memory for 1000 bytes");
+    OwnedPacket packet(1000);
+    QCOMPARE(packet.data().size(), 0u);
+    QVERIFY(packet.data().constData() == nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestPacket)

@@ -1,6 +1,7 @@
 #include "media/frameformat.h"
 #include "media/ownedpicture.h"
 #include "media/picture.h"
+#include "media_failingallocator.h"
 #include "media_picturefixtures.h"
 #include "util/kelmerror.h"
 
@@ -25,6 +26,10 @@ private slots:
     void packingsWithoutLayoutAreRefused();
     void implausibleSizesAreRefused_data();
     void implausibleSizesAreRefused();
+    void constructorsRefuseGeometries_data();
+    void constructorsRefuseGeometries();
+    void allocationFailureGivesTheNullPicture();
+    void sixteenBitPlanesStartOnEvenBytes();
     void codecLayout();
     void planeLines();
     void planeFieldCopyStaysInsideTheSource();
@@ -177,6 +182,79 @@ void TestPicture::implausibleSizesAreRefused()
     QFETCH(int, height);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Media::OwnedPicture: (implausible frame size|frame too large)"));
     QVERIFY(OwnedPicture(PackingRgba, 1, 0, FrameGeometry::fromSize(width, height), ColorTable()).isNull());
+}
+
+void TestPicture::constructorsRefuseGeometries_data()
+{
+    QTest::addColumn<int>("constructor");
+    QTest::addColumn<FrameGeometry>("geometry");
+    const struct
+    {
+        const char *name;
+        FrameGeometry geometry;
+    } geometries[] = {
+        {"wider than the kernels take", FrameGeometry::fromSize(40000, 2)},
+        {"active area taller than the frame", FrameGeometry(FrameSize(32, 4), 0, 32, 0, 8)},
+        {"active area left of the frame", FrameGeometry(FrameSize(32, 4), -16, 16, 0, 4)},
+        {"empty active area", FrameGeometry(FrameSize(32, 4), 8, 8, 0, 4)},
+    };
+    const char *constructors[] = {"packed", "planar", "from a format", "owned"};
+    for (int c = 0; c < 4; ++c)
+        for (const auto &g : geometries)
+            QTest::addRow("%s, %s", constructors[c], g.name) << c << g.geometry;
+}
+
+void TestPicture::constructorsRefuseGeometries()
+{
+    // Sizes come from files and peers: every constructor checks the frame size
+    // and that the active area lies inside the frame, before any memory is used.
+    QFETCH(int, constructor);
+    QFETCH(FrameGeometry, geometry);
+    const Mem::BlockPtr block = Mem::Section::allocate(64 * 1024);
+    const Mem::Section m = Mem::Section::whole(block);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Media::(Owned)?Picture: (implausible frame size|active area outside)"));
+    Picture p;
+    OwnedPicture owned;
+    switch (constructor) {
+    case 0: p = Picture(PackingUyvy422, 1, 0, geometry, m, 64, ColorTable()); break;
+    case 1: p = Picture(PackingYuv444p, 1, 0, geometry, m, 32, m, 32, m, 32); break;
+    case 2:
+        p = Picture(FrameFormat(FieldDominance(1), 0, FrameRate(), 32, 4, AspectRatio(), PackingRgba), geometry, m,
+                    128, ColorTable());
+        break;
+    default:
+        owned = OwnedPicture(PackingYuv422p, 1, 0, geometry, ColorTable());
+        QVERIFY(owned.wholeBuffer().isNull());
+        p = owned.picture();
+        break;
+    }
+    QVERIFY(p.isNull());
+}
+
+void TestPicture::allocationFailureGivesTheNullPicture()
+{
+    MediaTest::FailingAllocator failing;
+    QTest::ignoreMessage(QtWarningMsg, "Media::OwnedPicture: out of memory for 12288 bytes");
+    const OwnedPicture p(PackingYuv420p, 1, 0, FrameGeometry::fromSize(64, 128), ColorTable());
+    QVERIFY(p.isNull());
+    QVERIFY(p.wholeBuffer().isNull());
+}
+
+void TestPicture::sixteenBitPlanesStartOnEvenBytes()
+{
+    // The kernels read 10-bit samples as 16-bit words: an odd stride or an odd
+    // start (a frame at an odd offset in a file buffer) is refused.
+    const Mem::BlockPtr block = Mem::Section::allocate(3 * 16 * 4 + 2);
+    const Mem::Section m = Mem::Section::whole(block);
+    const FrameGeometry g = FrameGeometry::fromSize(8, 4);
+    QVERIFY(!Picture(PackingYuv444p10, 1, 0, g, m.mid(0, 64), 16, m.mid(64, 64), 16, m.mid(128, 64), 16).isNull());
+    QTest::ignoreMessage(QtWarningMsg, "Media::Picture: 16-bit plane 1 not on 2-byte boundaries");
+    QVERIFY(Picture(PackingYuv444p10, 1, 0, g, m.mid(0, 64), 16, m.mid(65, 64), 16, m.mid(130, 64), 16).isNull());
+    QTest::ignoreMessage(QtWarningMsg, "Media::Picture: 16-bit plane 0 not on 2-byte boundaries");
+    QVERIFY(Picture(PackingYuv422p10, 1, 0, g, m.mid(0, 68), 17, m.mid(68, 32), 8, m.mid(100, 32), 8).isNull());
+    // 8-bit planes start anywhere.
+    QVERIFY(!Picture(PackingYuv444p, 1, 0, g, m.mid(1, 32), 8, m.mid(33, 32), 8, m.mid(65, 32), 8).isNull());
 }
 
 void TestPicture::codecLayout()

@@ -55,6 +55,8 @@ private slots:
     void bandsDoNotChangeTheResult_data();
     void bandsDoNotChangeTheResult();
     void upscaleStaysInsideTheSource();
+    void wideSourcesKeepTheirColumns_data();
+    void wideSourcesKeepTheirColumns();
 };
 
 void TestPictureScaling::identityCopiesEverySample()
@@ -231,6 +233,77 @@ void TestPictureScaling::upscaleStaysInsideTheSource()
     scaleYuv444p10(4, 3, 8, 10, y16.data(), y16.data(), y16.data(), d16.data(), d16.data(), d16.data());
     for (uint16_t s : d16)
         QCOMPARE(int(s), 7);
+}
+
+enum WideKernel { Wide444, Wide422, Wide420, Wide444p10, WideRgb };
+
+void TestPictureScaling::wideSourcesKeepTheirColumns_data()
+{
+    QTest::addColumn<int>("kernel");
+    QTest::newRow("4:4:4") << int(Wide444);
+    QTest::newRow("4:2:2") << int(Wide422);
+    QTest::newRow("4:2:0") << int(Wide420);
+    QTest::newRow("10-bit 4:4:4") << int(Wide444p10);
+    QTest::newRow("RGB") << int(WideRgb);
+}
+
+void TestPictureScaling::wideSourcesKeepTheirColumns()
+{
+    // Halving a 40000-wide picture takes every second column: past column
+    // 32767 a 16-bit column would turn negative and read before the line.
+    QFETCH(int, kernel);
+    const int sw = 40000, dw = 20000, h = 2;
+    Picture444 src(sw, h), dst(dw, h);
+    auto ys = [](int x) { return uint8_t(x % 253); };
+    auto us = [](int x) { return uint8_t((x / 3) % 251); };
+    auto vs = [](int x) { return uint8_t((x * 5) % 241); };
+    for (int line = 0; line < h; ++line)
+        for (int x = 0; x < sw; ++x) {
+            src.y[size_t(line) * sw + x] = ys(x);
+            src.u[size_t(line) * sw + x] = us(x);
+            src.v[size_t(line) * sw + x] = vs(x);
+        }
+    switch (kernel) {
+    case Wide444p10: {
+        std::vector<uint16_t> s16(size_t(sw) * h), d16(size_t(dw) * h);
+        for (size_t i = 0; i < s16.size(); ++i)
+            s16[i] = uint16_t((i % size_t(sw)) % 1021);
+        scaleYuv444p10(sw, h, dw, h, s16.data(), s16.data(), s16.data(), d16.data(), d16.data(), d16.data());
+        for (int x = 0; x < dw; ++x)
+            QCOMPARE(int(d16[size_t(dw) + x]), (2 * x) % 1021);
+        return;
+    }
+    case WideRgb: {
+        std::vector<uint8_t> rgb(size_t(dw) * h * 3);
+        yuv444pToRgb(sw, h, dw, h, dw * 3, src.y.data(), src.u.data(), src.v.data(), rgb.data());
+        for (int x = 0; x < dw; x += 7) {
+            uint8_t r, g, b;
+            const uint8_t y = ys(2 * x), u = us(2 * x), v = vs(2 * x);
+            ycbcrToRgb(&y, &u, &v, &r, &g, &b);
+            QCOMPARE(int(rgb[size_t(dw) * 3 + 3 * x + 1]), int(g));
+        }
+        return;
+    }
+    case Wide444:
+        scaleYuv444p(sw, h, dw, h, src.y.data(), src.u.data(), src.v.data(), dst.y.data(), dst.u.data(), dst.v.data());
+        break;
+    case Wide422:
+        scaleYuv444pTo422p(sw, h, dw, h, src.y.data(), src.u.data(), src.v.data(), dst.y.data(), dst.u.data(),
+                           dst.v.data());
+        break;
+    default:
+        scaleYuv444pTo420p(sw, h, dw, h, src.y.data(), src.u.data(), src.v.data(), dst.y.data(), dst.u.data(),
+                           dst.v.data());
+        break;
+    }
+    const int chromaStep = kernel == Wide444 ? 1 : 2;
+    for (int x = 0; x < dw; ++x) {
+        QCOMPARE(int(dst.y[size_t(dw) + x]), int(ys(2 * x)));
+        if (x % chromaStep == 0) {
+            QCOMPARE(int(dst.u[x / chromaStep]), int(us(2 * x)));
+            QCOMPARE(int(dst.v[x / chromaStep]), int(vs(2 * x)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPictureScaling)

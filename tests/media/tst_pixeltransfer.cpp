@@ -1,5 +1,6 @@
 #include "media/bandpool.h"
 #include "media/colortable.h"
+#include "media/picturescaling.h"
 #include "media/pixeltransfer.h"
 #include "media_swsoracle.h"
 
@@ -70,6 +71,7 @@ class TestPixelTransfer : public QObject
 private slots:
     void rgbMatrixAgainstSwscale_data();
     void rgbMatrixAgainstSwscale();
+    void yuvToRgbAgainstSwscale_data();
     void yuvToRgbAgainstSwscale();
     void repackingsAgainstSwscale_data();
     void repackingsAgainstSwscale();
@@ -84,6 +86,12 @@ private slots:
     void yuv444_12ToRgb();
     void uyvy10Strides();
     void oddSizesStayInsideTheirLines();
+    void oddWidthPacked422FillsEveryColumn_data();
+    void oddWidthPacked422FillsEveryColumn();
+    void everyVectorLevelGivesTheScalarPixels_data();
+    void everyVectorLevelGivesTheScalarPixels();
+    void tenBitTo8BitKeepsTheHighBits_data();
+    void tenBitTo8BitKeepsTheHighBits();
 };
 
 void TestPixelTransfer::rgbMatrixAgainstSwscale_data()
@@ -91,14 +99,23 @@ void TestPixelTransfer::rgbMatrixAgainstSwscale_data()
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("padding");
-    QTest::newRow("rgb") << int(RgbLayout::Rgb) << int(AV_PIX_FMT_RGB24) << 0;
-    QTest::newRow("rgb padded") << int(RgbLayout::Rgb) << int(AV_PIX_FMT_RGB24) << 8;
-    QTest::newRow("bgr") << int(RgbLayout::Bgr) << int(AV_PIX_FMT_BGR24) << 0;
-    QTest::newRow("bgra") << int(RgbLayout::Bgra) << int(AV_PIX_FMT_BGRA) << 0;
-    QTest::newRow("rgba padded") << int(RgbLayout::Rgba) << int(AV_PIX_FMT_RGBA) << 16;
-    QTest::newRow("argb padded") << int(RgbLayout::Argb) << int(AV_PIX_FMT_ARGB) << 16;
-    QTest::newRow("rgb16") << int(RgbLayout::Rgb16) << int(AV_PIX_FMT_RGB48LE) << 0;
-    QTest::newRow("rgb555le") << int(RgbLayout::Rgb555le) << int(AV_PIX_FMT_RGB555LE) << 0;
+    QTest::addColumn<int>("matrix");
+    const struct
+    {
+        const char *name;
+        RgbLayout layout;
+        AVPixelFormat format;
+        int padding;
+    } rows[] = {
+        {"rgb", RgbLayout::Rgb, AV_PIX_FMT_RGB24, 0},           {"rgb padded", RgbLayout::Rgb, AV_PIX_FMT_RGB24, 8},
+        {"bgr", RgbLayout::Bgr, AV_PIX_FMT_BGR24, 0},           {"bgra", RgbLayout::Bgra, AV_PIX_FMT_BGRA, 0},
+        {"rgba padded", RgbLayout::Rgba, AV_PIX_FMT_RGBA, 16},  {"argb padded", RgbLayout::Argb, AV_PIX_FMT_ARGB, 16},
+        {"rgb16", RgbLayout::Rgb16, AV_PIX_FMT_RGB48LE, 0},     {"rgb555le", RgbLayout::Rgb555le, AV_PIX_FMT_RGB555LE, 0},
+    };
+    for (const auto &r : rows) {
+        QTest::addRow("%s, BT.601", r.name) << int(r.layout) << int(r.format) << r.padding << int(YcbcrMatrix::Bt601);
+        QTest::addRow("%s, BT.709", r.name) << int(r.layout) << int(r.format) << r.padding << int(YcbcrMatrix::Bt709);
+    }
 }
 
 void TestPixelTransfer::rgbMatrixAgainstSwscale()
@@ -106,6 +123,7 @@ void TestPixelTransfer::rgbMatrixAgainstSwscale()
     QFETCH(int, layout);
     QFETCH(int, format);
     QFETCH(int, padding);
+    QFETCH(int, matrix);
     const int w = 96, h = 10;
     Image src(AVPixelFormat(format), w, h);
     fillPattern(src, 7);
@@ -119,16 +137,25 @@ void TestPixelTransfer::rgbMatrixAgainstSwscale()
         memcpy(padded.data() + line * stride, src.planes[0] + line * src.strides[0], size_t(src.strides[0]));
     Planes444 ours(w, h);
     rgbToYuv444p(RgbLayout(layout), w, h, reinterpret_cast<const uint8_t *>(padded.constData()), stride, ours.py(),
-                 ours.pu(), ours.pv());
-    Image ref = swsConvert(src, AV_PIX_FMT_YUV444P, w, h);
+                 ours.pu(), ours.pv(), YcbcrMatrix(matrix));
+    Image ref = swsConvert(src, AV_PIX_FMT_YUV444P, w, h, PointFlags, false,
+                           matrix == int(YcbcrMatrix::Bt709) ? SWS_CS_ITU709 : SWS_CS_ITU601);
     QVERIFY(!ref.bytes.isEmpty());
     QVERIFY2(maxDiff(ours.py(), ref.plane(0), size_t(w * h)) <= 1, "luma");
     QVERIFY2(maxDiff(ours.pu(), ref.plane(1), size_t(w * h)) <= 2, "cb");
     QVERIFY2(maxDiff(ours.pv(), ref.plane(2), size_t(w * h)) <= 2, "cr");
 }
 
+void TestPixelTransfer::yuvToRgbAgainstSwscale_data()
+{
+    QTest::addColumn<int>("matrix");
+    QTest::newRow("BT.601") << int(YcbcrMatrix::Bt601);
+    QTest::newRow("BT.709") << int(YcbcrMatrix::Bt709);
+}
+
 void TestPixelTransfer::yuvToRgbAgainstSwscale()
 {
+    QFETCH(int, matrix);
     const int w = 64, h = 8;
     Image src(AV_PIX_FMT_YUV444P, w, h);
     // Studio range input, where both matrices are defined without clipping games.
@@ -136,9 +163,19 @@ void TestPixelTransfer::yuvToRgbAgainstSwscale()
     for (int i = 0; i < src.bytes.size(); ++i)
         src.bytes[i] = char(16 + uint8_t(src.bytes[i]) * 219 / 255);
     QByteArray ours(w * h * 3, '\0');
-    yuv444pToRgb24(w, h, src.plane(0), src.plane(1), src.plane(2), reinterpret_cast<uint8_t *>(ours.data()));
-    Image ref = swsConvert(src, AV_PIX_FMT_RGB24, w, h);
+    yuv444pToRgb24(w, h, src.plane(0), src.plane(1), src.plane(2), reinterpret_cast<uint8_t *>(ours.data()),
+                   YcbcrMatrix(matrix));
+    Image ref = swsConvert(src, AV_PIX_FMT_RGB24, w, h, PointFlags, false,
+                           matrix == int(YcbcrMatrix::Bt709) ? SWS_CS_ITU709 : SWS_CS_ITU601);
     QVERIFY(maxDiff(reinterpret_cast<const uint8_t *>(ours.constData()), ref.plane(0), size_t(ours.size())) <= 2);
+    // The per-pixel form and the scaled kernel use the same matrix.
+    uint8_t rgb[3];
+    ycbcrToRgb(src.plane(0) + 9, src.plane(1) + 9, src.plane(2) + 9, rgb, rgb + 1, rgb + 2, YcbcrMatrix(matrix));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(rgb), 3), ours.mid(27, 3));
+    QByteArray scaled(w * h * 3, '\0');
+    yuv444pToRgb(w, h, w, w, h, 3 * w, src.plane(0), src.plane(1), src.plane(2),
+                 reinterpret_cast<uint8_t *>(scaled.data()), YcbcrMatrix(matrix));
+    QCOMPARE(scaled, ours);
 }
 
 enum Repacking {
@@ -445,6 +482,16 @@ void TestPixelTransfer::paletteAndMono()
     QCOMPARE(int(out.py()[2]), 0);
     QCOMPARE(int(out.pu()[2]), 0);
     QCOMPARE(int(out.pv()[2]), 0);
+    // A short palette under a whole picture: the first pixel is named, the
+    // rest counted, instead of three lines a pixel.
+    const QByteArray many(64 * 16, '\x09');
+    Planes444 big(64, 16);
+    for (int i = 0; i < 3; ++i)
+        QTest::ignoreMessage(QtWarningMsg, "no palette entry for: 9");
+    QTest::ignoreMessage(QtWarningMsg, "no palette entry for 1023 more pixels");
+    paletteToYuv444p(64, 16, reinterpret_cast<const uint8_t *>(many.constData()), 64, table, big.py(), big.pu(),
+                     big.pv());
+    QCOMPARE(int(big.py()[64 * 16 - 1]), 0);
 
     // One byte 0x80 is eight pixels: a set bit is black, a clear bit white.
     const uint8_t bits[2] = {0x80, 0x01};
@@ -554,6 +601,151 @@ void TestPixelTransfer::oddSizesStayInsideTheirLines()
     yuv420pToYuv444p(w, 3, {y, c, c, w, 2, 2}, out.py(), out.pu(), out.pv(), false);
     QCOMPARE(int(out.pu()[2 * w]), 7);
     QCOMPARE(int(out.pu()[2 * w + 4]), 9);
+}
+
+void TestPixelTransfer::oddWidthPacked422FillsEveryColumn_data()
+{
+    QTest::addColumn<int>("packing"); // 0 yuv422, 1 uyvy422, 2 yuv422_12
+    QTest::newRow("yuv422") << 0;
+    QTest::newRow("uyvy422") << 1;
+    QTest::newRow("yuv422_12") << 2;
+}
+
+void TestPixelTransfer::oddWidthPacked422FillsEveryColumn()
+{
+    // A line of 5 pixels holds two pairs and half a third (its Y and Cb): the
+    // last column is written from it, Cr coming from the pair before.
+    QFETCH(int, packing);
+    const int w = 5, h = 2, sample = packing == 2 ? 2 : 1, stride = 2 * w * sample + 6;
+    QByteArray src(stride * h, '\x99'); // line padding the kernel must not read as pixels
+    auto put = [&](int line, int index, int value) {
+        src[line * stride + index * sample + sample - 1] = char(value); // the high byte of a 12-bit sample
+    };
+    for (int line = 0; line < h; ++line)
+        for (int k = 0; k < 3; ++k) {
+            const int y0 = 20 + 10 * k + line, y1 = 25 + 10 * k + line, cb = 100 + k, cr = 200 + k;
+            const int order[2][4] = {{y0, cb, y1, cr}, {cb, y0, cr, y1}};
+            for (int i = 0; i < (k < 2 ? 4 : 2); ++i)
+                put(line, 4 * k + i, order[packing == 1 ? 1 : 0][i]);
+        }
+    Planes444 out(w, h);
+    out.y.fill('\xee');
+    out.u.fill('\xee');
+    out.v.fill('\xee');
+    const auto *s = reinterpret_cast<const uint8_t *>(src.constData());
+    if (packing == 2)
+        yuv422_12ToYuv444p(w, h, s, stride, out.py(), out.pu(), out.pv());
+    else
+        yuv422PackedToYuv444p(packing == 1, w, h, s, stride, out.py(), out.pu(), out.pv());
+    for (int line = 0; line < h; ++line) {
+        const int o = line * w;
+        QCOMPARE(int(out.py()[o + 3]), 35 + line);
+        QCOMPARE(int(out.py()[o + 4]), 40 + line);
+        QCOMPARE(int(out.pu()[o + 4]), 102);
+        QCOMPARE(int(out.pv()[o + 4]), 201);
+        QCOMPARE(int(out.pv()[o + 2]), 201);
+    }
+}
+
+void TestPixelTransfer::everyVectorLevelGivesTheScalarPixels_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("matrix");
+    const char *levels[] = {"scalar", "SSSE3", "AVX2"};
+    const char *layouts[] = {"4:2:0", "4:2:2", "4:4:4"};
+    for (int level = 0; level < 3; ++level)
+        for (int layout = 0; layout < 3; ++layout)
+            for (int matrix : {int(YcbcrMatrix::Bt601), int(YcbcrMatrix::Bt709)})
+                QTest::addRow("%s, %s, BT.%s", levels[level], layouts[layout], matrix ? "709" : "601")
+                    << level << layout << matrix;
+}
+
+void TestPixelTransfer::everyVectorLevelGivesTheScalarPixels()
+{
+    // Full-range samples (clamps on both sides), widths that leave tails after
+    // 32- and 16-pixel groups: the vector code must give the scalar matrix.
+    QFETCH(int, level);
+    QFETCH(int, layout);
+    QFETCH(int, matrix);
+    const ChromaLayout chroma = ChromaLayout(layout);
+    for (int w : {101, 64, 7}) {
+        const int h = 4, cw = chroma == ChromaLayout::C444 ? w : w / 2, ch = chroma == ChromaLayout::C420 ? h / 2 : h;
+        std::mt19937 rng{unsigned(w)};
+        QByteArray y(w * h, '\0'), u(qMax(1, cw) * ch, '\0'), v(u.size(), '\0');
+        for (QByteArray *plane : {&y, &u, &v})
+            for (char &c : *plane)
+                c = char(rng());
+        QByteArray ours(w * h * 3, '\0'), expected(ours.size(), '\0');
+        const PixelSimd widest = pixelSimd();
+        setPixelSimd(PixelSimd(level));
+        planarToRgb24(chroma, w, h,
+                      {reinterpret_cast<const uint8_t *>(y.constData()), reinterpret_cast<const uint8_t *>(u.constData()),
+                       reinterpret_cast<const uint8_t *>(v.constData()), w, qMax(1, cw), qMax(1, cw)},
+                      reinterpret_cast<uint8_t *>(ours.data()), 3 * w, YcbcrMatrix(matrix));
+        setPixelSimd(widest);
+        auto sample = [&](const QByteArray &c, int line, int x) -> uint8_t {
+            const int row = (chroma == ChromaLayout::C420 ? line / 2 : line) * qMax(1, cw);
+            if (chroma == ChromaLayout::C444)
+                return uint8_t(c[row + x]);
+            const int j = x / 2;
+            if (cw == 0)
+                return 128;
+            if (j >= cw)
+                return uint8_t(c[row + cw - 1]);
+            if (chroma == ChromaLayout::C420 || !(x & 1) || j + 1 >= cw)
+                return uint8_t(c[row + j]);
+            return uint8_t((uint8_t(c[row + j]) >> 1) + (uint8_t(c[row + j + 1]) >> 1));
+        };
+        for (int line = 0; line < h; ++line)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t py = uint8_t(y[line * w + x]), pu = sample(u, line, x), pv = sample(v, line, x);
+                uint8_t *e = reinterpret_cast<uint8_t *>(expected.data()) + 3 * (line * w + x);
+                ycbcrToRgb(&py, &pu, &pv, e, e + 1, e + 2, YcbcrMatrix(matrix));
+            }
+        QVERIFY2(ours == expected, qPrintable(QStringLiteral("width %1").arg(w)));
+    }
+}
+
+void TestPixelTransfer::tenBitTo8BitKeepsTheHighBits_data()
+{
+    QTest::addColumn<bool>("subsampled");
+    QTest::addColumn<int>("width");
+    for (int w : {1, 37, 64, 77}) {
+        QTest::addRow("yuv422p10, %d wide", w) << true << w;
+        QTest::addRow("yuv444p10, %d wide", w) << false << w;
+    }
+}
+
+void TestPixelTransfer::tenBitTo8BitKeepsTheHighBits()
+{
+    // Each 16-bit sample gives (sample >> 2) & 255, whatever its top bits hold;
+    // 4:2:2 chroma is doubled, an odd width's last pixel taking the last sample.
+    QFETCH(bool, subsampled);
+    QFETCH(int, width);
+    const int h = 3, cw = subsampled ? width / 2 : width;
+    std::mt19937 rng{unsigned(width)};
+    QVector<uint16_t> y(width * h), u(qMax(1, cw) * h), v(u.size());
+    for (QVector<uint16_t> *plane : {&y, &u, &v})
+        for (uint16_t &sample : *plane)
+            sample = uint16_t(rng());
+    Planes444 out(width, h);
+    const PlanarSource src{reinterpret_cast<const uint8_t *>(y.constData()), reinterpret_cast<const uint8_t *>(u.constData()),
+                           reinterpret_cast<const uint8_t *>(v.constData()), 2 * width, 2 * qMax(1, cw), 2 * qMax(1, cw)};
+    if (subsampled)
+        yuv422p10ToYuv444p(width, h, src, out.py(), out.pu(), out.pv(), false);
+    else
+        yuv444p10ToYuv444p(width, h, src, out.py(), out.pu(), out.pv(), false);
+    for (int line = 0; line < h; ++line)
+        for (int x = 0; x < width; ++x) {
+            QCOMPARE(int(out.py()[line * width + x]), (y[line * width + x] >> 2) & 255);
+            int c = x;
+            if (subsampled)
+                c = cw == 0 ? -1 : qMin(x / 2, cw - 1);
+            const int row = line * qMax(1, cw);
+            QCOMPARE(int(out.pu()[line * width + x]), c < 0 ? 128 : (u[row + c] >> 2) & 255);
+            QCOMPARE(int(out.pv()[line * width + x]), c < 0 ? 128 : (v[row + c] >> 2) & 255);
+        }
 }
 
 QTEST_GUILESS_MAIN(TestPixelTransfer)

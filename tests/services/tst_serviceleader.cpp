@@ -216,9 +216,11 @@ void TestServiceLeader::agentFailureChangesNothing()
 void TestServiceLeader::timerDrivenPasses()
 {
     ServiceLeader *leader = makeLeader("epsilon", 3600);
-    QSignalSpy changed(leader, &ServiceLeader::leaderChanged);
+    // Emitted on a pool thread: counted here, on the test's thread.
+    int changed = 0;
+    connect(leader, &ServiceLeader::leaderChanged, this, [&changed] { ++changed; }, Qt::QueuedConnection);
     leader->setEnabled(true);
-    QTRY_COMPARE(changed.count(), 1);
+    QTRY_COMPARE(changed, 1);
     QVERIFY(leader->isLeader());
     leader->setEnabled(false);
     // Deleting waits for any pass still running.

@@ -380,14 +380,16 @@ void TestServiceMonitorConsul::passes()
 void TestServiceMonitorConsul::passesOnThePool()
 {
     m_consul.addInstance("admin", instance("admin", "10.0.0.1", 12104));
-    QSignalSpy services(m_owner, &ServiceMonitor::servicesChanged);
+    // Emitted on a pool thread: counted here, on the test's thread.
+    int services = 0;
+    connect(m_owner, &ServiceMonitor::servicesChanged, this, [&services] { ++services; }, Qt::QueuedConnection);
     // Many ticks while lookups run: passes never overlap, and deleting the monitor
     // waits for the one that runs.
     for (int i = 0; i < 20; ++i) {
         m_monitor->onCheckTimeout();
         m_owner->providers(3);
     }
-    QTRY_VERIFY(services.count() >= 1);
+    QTRY_VERIFY(services >= 1);
     m_monitor->onCheckTimeout();
     delete m_owner;
     m_owner = nullptr;
