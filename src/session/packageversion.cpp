@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 const QString dateFormat = QStringLiteral("yyyyMMdd");

@@ -9,10 +9,12 @@
 #include "standin/servicethread.h"
 #include "support/httpstandin.h"
 #include "support/messagelog.h"
+#include "data/userdata.h"
 #include "util/application.h"
 #include "util/version.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QDockWidget>
 #include <QPointer>
@@ -35,6 +37,7 @@ struct Outcome
     int docks = 0;
     int logins = 0;  // at the stand-in
     int logouts = 0; // at the stand-in
+    int userLookups = 0;
     QStringList warnings;
 };
 
@@ -44,7 +47,20 @@ struct Script
 {
     QString user;
     QStringList passwords;
+    //! When not empty, pictures of the login dialog and the main window are kept
+    //! under this name in the build's test-artefacts folder, to be looked at.
+    QString pictures;
 };
+
+inline void keepPicture(QWidget *widget, const QString &name)
+{
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    if (!folder.mkpath(QStringLiteral(".")) || !widget->grab().save(folder.filePath(name)))
+        qWarning() << "StartupTest: could not keep the picture" << folder.filePath(name);
+}
+
+//! The admin service's HTTPS port, where the client asks for the user's record.
+constexpr quint16 adminRestPort = 12104;
 
 //! The database of the stand-in points at a closed port, so every schema fails.
 inline Outcome runStartup(StandIn::AdminState state, const Script &script)
@@ -56,6 +72,15 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     StandIn::ServiceThread standIn(state);
     if (!standIn.startListening())
         return outcome;
+    // The admin service's REST side, on its fixed HTTPS port (the tests of this
+    // folder hold a resource lock on it): the signed-in user's record.
+    TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
+    Kelm::UserData user;
+    user.setUserID(1);
+    user.setUsername(state.user);
+    rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    if (!rest.start(adminRestPort))
+        return outcome;
 
     // The run reads its settings from the (empty, per-test) home: the stand-in's
     // port, and the version of this build so nothing is reset.
@@ -64,6 +89,7 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
                            QSettings::IniFormat);
         settings.setValue(QStringLiteral("version"), Version::current().toString());
         settings.setValue(QStringLiteral("admin-qrpc-port"), standIn.port());
+        settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
     }
 
     static char name[] = "kelm-logger";
@@ -86,6 +112,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
                 outcome.windowShown = true;
                 outcome.windowTitle = window->windowTitle();
                 outcome.docks = window->docks().size();
+                if (!script.pictures.isEmpty())
+                    keepPicture(window, script.pictures + QStringLiteral("-main-window.png"));
                 window->close();
                 return;
             }
@@ -108,6 +136,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
             }
             login->setUsername(script.user);
             login->setPassword(script.passwords.at(attempt++));
+            if (!script.pictures.isEmpty() && attempt == 1)
+                keepPicture(login, script.pictures + QStringLiteral("-login.png"));
             login->accept();
             if (login->isVisible()) {
                 lastError = login->message();
@@ -122,6 +152,7 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     if (log)
         outcome.warnings = log->warnings();
     log.reset();
+    outcome.userLookups = rest.requests("GET", "/users").size();
     outcome.logins = standIn.logins();
     outcome.logouts = standIn.logouts();
     return outcome;

@@ -18,7 +18,7 @@ void TestStartup::startsToMainWindowAndStops()
     state.user = QStringLiteral("demo");
     state.password = QStringLiteral("right-password");
     const StartupTest::Outcome outcome
-        = StartupTest::runStartup(state, { QStringLiteral("demo"), { QStringLiteral("right-password") } });
+        = StartupTest::runStartup(state, { QStringLiteral("demo"), { QStringLiteral("right-password") }, QStringLiteral("startup") });
 
     QVERIFY(outcome.loginShown);
     QVERIFY2(outcome.loginErrors.isEmpty(), qPrintable(outcome.loginErrors.join('\n')));
@@ -27,6 +27,7 @@ void TestStartup::startsToMainWindowAndStops()
     QCOMPARE(outcome.docks, 6);
     QCOMPARE(outcome.status, 0);
     QCOMPARE(outcome.logins, 1);
+    QCOMPARE(outcome.userLookups, 1);
     QCOMPARE(outcome.logouts, 1);
     // No database server answers: each schema says so and start-up went on.
     const QString warnings = outcome.warnings.join('\n');

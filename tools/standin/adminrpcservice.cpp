@@ -143,11 +143,15 @@ QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
     case 19:
     case 20:
     case 21:
+    case 22:
+    case 24:
     case 33:
         return QrpcFraming::reply(id, body(iadmin::ServiceDetails()));
     case 23:
     case 30:
         return QrpcFraming::reply(id, body(QList<iadmin::ServiceDetails>()));
+    case 26:
+        return QrpcFraming::reply(id, body(false));
     case 27:
         return QrpcFraming::reply(id, body(m_state.networkMode));
     case 32:

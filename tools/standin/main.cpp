@@ -1,11 +1,15 @@
 // kelm-standin: a local stand-in of the family's admin server, so the logging
 // client can be started on a machine without the family's servers.
 
+#include "data/userdata.h"
 #include "standin/adminrpcservice.h"
+#include "support/httpstandin.h"
+#include "util/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTextStream>
 
 #include <cstdio>
@@ -55,7 +59,16 @@ int main(int argc, char **argv)
         QStringLiteral("db-password-env"),
         QStringLiteral("environment variable that holds the MariaDB user's password (never on the command line)"),
         QStringLiteral("name"));
-    parser.addOptions({ portOption, userOption, dbHostOption, dbPortOption, dbUserOption, dbPasswordEnv });
+    const QCommandLineOption restPortOption(QStringLiteral("rest-port"),
+                                            QStringLiteral("HTTPS port of the admin service's REST side"),
+                                            QStringLiteral("port"), QStringLiteral("12104"));
+    const QCommandLineOption clientConfigOption(
+        QStringLiteral("client-config"),
+        QStringLiteral("settings file of a client run against this stand-in: its version, the RPC port and the "
+                       "certificate authority of the REST side are written there"),
+        QStringLiteral("file"));
+    parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
+                        dbPasswordEnv, clientConfigOption });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -63,8 +76,10 @@ int main(int argc, char **argv)
     state.user = parser.value(userOption);
     state.password = newPassword();
     quint16 port = 0;
+    quint16 restPort = 0;
     quint16 dbPort = 0;
-    if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(dbPortOption), &dbPort)) {
+    if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(restPortOption), &restPort)
+        || !readPort(parser.value(dbPortOption), &dbPort)) {
         err << "kelm-standin: a port is a number from 0 to 65535\n";
         return 2;
     }
@@ -86,8 +101,31 @@ int main(int argc, char **argv)
         err << "kelm-standin: " << error << '\n';
         return 1;
     }
+    // The REST side: the signed-in user's record, over HTTPS with a certificate
+    // authority made for this run.
+    TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
+    Kelm::UserData user;
+    user.setUserID(1);
+    user.setUsername(state.user);
+    rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    if (!rest.start(restPort)) {
+        err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
+        return 1;
+    }
+    if (parser.isSet(clientConfigOption)) {
+        QSettings settings(parser.value(clientConfigOption), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("version"), Version::current().toString());
+        settings.setValue(QStringLiteral("admin-qrpc-port"), service.port());
+        settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            err << "kelm-standin: cannot write " << parser.value(clientConfigOption) << '\n';
+            return 1;
+        }
+    }
     QTextStream out(stdout);
-    out << "kelm-standin: admin server on 127.0.0.1:" << service.port() << '\n'
+    out << "kelm-standin: admin server on 127.0.0.1:" << service.port() << ", its REST side on 127.0.0.1:"
+        << rest.port() << '\n'
         << "kelm-standin: sign in as \"" << state.user << "\" with the password \"" << state.password << "\"\n";
     out.flush();
     return app.exec();
