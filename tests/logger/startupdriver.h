@@ -11,6 +11,7 @@
 #include "support/messagelog.h"
 #include "data/userdata.h"
 #include "util/application.h"
+#include "util/retrydelay.h"
 #include "util/version.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
         settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
     }
 
+    // Database retries do not wait in a test.
+    const Util::RetrySleeper previousSleeper = Util::setRetrySleeper([](quint64) {});
     static char name[] = "kelm-logger";
     static char admin[] = "-admin";
     static char address[] = "127.0.0.1";
@@ -152,6 +155,7 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     if (log)
         outcome.warnings = log->warnings();
     log.reset();
+    Util::setRetrySleeper(previousSleeper);
     outcome.userLookups = rest.requests("GET", "/users").size();
     outcome.logins = standIn.logins();
     outcome.logouts = standIn.logouts();
