@@ -17,9 +17,15 @@ void runJob(QKeychain::Job &job)
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
+        finished = true;
+        loop.quit();
+    });
     job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A job that ends inside start() must not leave the loop waiting for ever.
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
