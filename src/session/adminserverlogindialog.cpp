@@ -15,6 +15,7 @@
 #include "util/timer.h"
 
 #include <QDebug>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTextDocumentFragment>
 #include <QTimer>
