@@ -1,5 +1,7 @@
 #include "session/testservicethread.h"
 
+#include "clients/rpc/clientobject.h"
+#include "clients/rpc/exception.h"
 #include "clients/rpc/rpcsettings.h"
 #include "session/managedserver.h"
 
