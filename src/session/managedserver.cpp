@@ -2,6 +2,7 @@
 #include "session/managedserver_p.h"
 
 #include "clients/rpc/clientobject.h"
+#include "clients/rpc/exception.h"
 #include "clients/rpc/rpcsettings.h"
 
 #include <QCoreApplication>
