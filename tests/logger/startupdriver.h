@@ -67,6 +67,15 @@ constexpr quint16 adminRestPort = 12104;
 inline Outcome runStartup(StandIn::AdminState state, const Script &script)
 {
     Outcome outcome;
+    // The application comes first: the stand-ins make their certificates with it.
+    // Database retries do not wait in a test.
+    const Util::RetrySleeper previousSleeper = Util::setRetrySleeper([](quint64) {});
+    static char name[] = "kelm-logger";
+    static char admin[] = "-admin";
+    static char address[] = "127.0.0.1";
+    char *argv[] = { name, admin, address, nullptr };
+    int argc = 3;
+    Util::Application app(QStringLiteral("Logger"), argc, argv, true);
     state.database.address = QHostAddress(QHostAddress::LocalHost);
     state.database.port = TestSupport::HttpStandIn::closedPort();
     state.database.username = QStringLiteral("kelm");
@@ -93,14 +102,6 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
         settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
     }
 
-    // Database retries do not wait in a test.
-    const Util::RetrySleeper previousSleeper = Util::setRetrySleeper([](quint64) {});
-    static char name[] = "kelm-logger";
-    static char admin[] = "-admin";
-    static char address[] = "127.0.0.1";
-    char *argv[] = { name, admin, address, nullptr };
-    int argc = 3;
-    Util::Application app(QStringLiteral("Logger"), argc, argv, true);
 
     std::unique_ptr<TestSupport::MessageLog> log;
     int attempt = 0;
