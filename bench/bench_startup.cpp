@@ -6,7 +6,9 @@
 #include "logger/logger.h"
 #include "logger/startup.h"
 #include "session/logindialog.h"
+#include "data/userdata.h"
 #include "standin/servicethread.h"
+#include "support/httpstandin.h"
 #include "util/application.h"
 #include "util/version.h"
 
@@ -66,24 +68,33 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral(".config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral(".local/share")).toLocal8Bit());
 
+    static char admin[] = "-admin";
+    static char address[] = "127.0.0.1";
+    char *arguments[] = { argc > 0 ? argv[0] : admin, admin, address, nullptr };
+    int count = 3;
+    Util::Application app(QStringLiteral("Logger"), count, arguments, true);
+
     StandIn::AdminState state;
     state.user = QStringLiteral("demo");
     state.password = QStringLiteral("bench-password");
     StandIn::ServiceThread standIn(state);
     if (!standIn.startListening())
         return 1;
+    // The admin service's REST side on its fixed HTTPS port: the user's record.
+    TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
+    Kelm::UserData user;
+    user.setUserID(1);
+    user.setUsername(state.user);
+    rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    if (!rest.start(12104))
+        return 1;
     {
         QSettings settings(QDir(home.path()).filePath(QStringLiteral(".config/Quillmere/Logger.conf")),
                            QSettings::IniFormat);
         settings.setValue(QStringLiteral("version"), Version::current().toString());
         settings.setValue(QStringLiteral("admin-qrpc-port"), standIn.port());
+        settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
     }
-
-    static char admin[] = "-admin";
-    static char address[] = "127.0.0.1";
-    char *arguments[] = { argc > 0 ? argv[0] : admin, admin, address, nullptr };
-    int count = 3;
-    Util::Application app(QStringLiteral("Logger"), count, arguments, true);
 
     double shownAfter = -1;
     QByteArray memory;
