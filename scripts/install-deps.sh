@@ -30,6 +30,8 @@ PACKAGES=(
   fonts-liberation
   # broadcast datagrams are unpacked with zlib directly
   zlib1g-dev
+  # the system keyring that keeps a remembered password
+  qtkeychain-qt5-dev
 )
 
 missing=()

@@ -10,7 +10,11 @@ struct Run
 {
     int status = -1;
     QString output; // standard output and error together
+    bool reachedSignIn = false;
 };
+
+// What the program writes when its login dialog waits for the user.
+const QByteArray signInLine = "Startup: waiting for the user to sign in";
 
 class Home
 {
@@ -39,12 +43,28 @@ public:
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
         Run result;
-        if (!process.waitForFinished(60000)) {
+        // A run that gets as far as sign-in waits for the user; the test stops it
+        // there as a user closing the login dialog would (a kill signal ends the
+        // dialog's loop, which counts as a cancelled login).
+        QByteArray output;
+        QDeadlineTimer deadline(60000);
+        bool stopped = false;
+        while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            process.waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(deadline.remainingTime(), 1000))));
+            output += process.readAll();
+            if (!stopped && output.contains(signInLine)) {
+                stopped = true;
+                process.terminate();
+            }
+        }
+        if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
             return result;
         }
-        result.output = QString::fromUtf8(process.readAll());
+        output += process.readAll();
+        result.reachedSignIn = stopped;
+        result.output = QString::fromUtf8(output);
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return result;
     }
@@ -136,6 +156,7 @@ void TestProgram::normalRunWritesBannerToLog()
     Home home;
     const Run run = home.run({});
     QCOMPARE(run.status, 0);
+    QVERIFY(run.reachedSignIn);
     QVERIFY2(run.output.contains("tryOpen: opened file for writing: " + home.logFolder().filePath("kelm-logger.log")),
              qPrintable(run.output));
     // The live file was closed at the end and moved to its numbered name.

@@ -334,7 +334,7 @@ HttpStandIn::~HttpStandIn()
     delete m_thread;
 }
 
-bool HttpStandIn::start()
+bool HttpStandIn::start(quint16 port)
 {
     if (m_mode == Tls && credentials().certificate.isEmpty()) {
         qWarning() << "HttpStandIn: no certificate for the TLS variant";
@@ -348,8 +348,8 @@ bool HttpStandIn::start()
     bool listening = false;
     QMetaObject::invokeMethod(
         server,
-        [server, &listening] {
-            listening = server->listen(QHostAddress::LocalHost, 0);
+        [server, &listening, port] {
+            listening = server->listen(QHostAddress::LocalHost, port);
         },
         Qt::BlockingQueuedConnection);
     if (!listening) {

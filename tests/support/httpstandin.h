@@ -72,9 +72,10 @@ public:
     HttpStandIn(const HttpStandIn &) = delete;
     HttpStandIn &operator=(const HttpStandIn &) = delete;
 
-    //! Starts listening on a free port of 127.0.0.1; false (with a warning) when the
-    //! port or, for TLS, the certificate could not be had.
-    bool start();
+    //! Starts listening on a free port of 127.0.0.1 (or on \a port when it is not 0,
+    //! for a client whose port is fixed); false (with a warning) when the port or,
+    //! for TLS, the certificate could not be had.
+    bool start(quint16 port = 0);
     quint16 port() const;
 
     //! The reply for a path (without the query); unknown paths get 404.

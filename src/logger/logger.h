@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QDockWidget;
+
+//! The logging client's main window: the capture preview with its IN, OUT and
+//! LOG buttons in the middle, six dock panels around it (media browser, capture
+//! view, logging, timeline, predefined marks, fields), the "Shortcuts" toolbar
+//! and a context menu. It keeps its layout per user in the settings, can lock
+//! its docks in place and deletes itself when closed, which ends the run.
+class Logger : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    class LoggerPrivate;
+
+    explicit Logger(QWidget *parent = nullptr);
+    ~Logger() override;
+
+    //! The docks in the order they are built.
+    QList<QDockWidget *> docks() const;
+    //! Whether the docks are locked in place.
+    bool docksLocked() const;
+    void setDocksLocked(bool locked);
+    //! 0 file logging, 1 live logging.
+    int loggingMode() const;
+    //! Shows the docks of file (0) or live (1) logging.
+    void setLoggingMode(int mode);
+    //! Returns the docks to the layout of this run's first show.
+    void resetLayout();
+
+    //! Forgets that a window was shown before in this process (each test starts
+    //! like a new run).
+    static void resetFirstShowForTest();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    LoggerPrivate *d;
+};

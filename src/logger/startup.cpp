@@ -1,0 +1,244 @@
+#include "logger/startup.h"
+
+#include "database/connection.h"
+#include "database/databaseutil.h"
+#include "database/settingsstore.h"
+#include "logger/logger.h"
+#include "logger/loggerlogindialog.h"
+#include "media/aspectratio.h"
+#include "media/reader/codec/codecaudiodecoders.h"
+#include "media/reader/codec/codecdecoders.h"
+#include "media/reader/dnx/dnxdecoders.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
+#include "media/reader/mov/movcontainer.h"
+#include "media/reader/mxf/registermxfcontainers.h"
+#include "services/messages/amqpservicemonitor.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "session/adminserver.h"
+#include "session/passwordstore.h"
+#include "data/userdata.h"
+#include "util/application.h"
+#include "util/buildinfo.h"
+#include "util/commandlineparser.h"
+#include "util/settings.h"
+#include "util/systeminfo.h"
+#include "util/version.h"
+#include "widgets/splashscreen.h"
+#include "widgets/style/quillmerestyle.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+#include <QResource>
+#include <QUuid>
+
+namespace {
+
+const Settings::Key launchTimeKey("launch-time");
+
+struct Schema
+{
+    const char *name;
+    const char *message;
+    const char *title;
+    const char *warning;
+};
+
+// The schemas the GUI thread uses, with what start-up says when one fails.
+const Schema startupSchemas[] = {
+    { "quillmere", QT_TRANSLATE_NOOP("Startup", "Initializing File Database connection..."),
+      QT_TRANSLATE_NOOP("Startup", "File Database error"), "Database connection failed. No logging available" },
+    { "kelm_custom", QT_TRANSLATE_NOOP("Startup", "Initializing Custom MetaData Database connection..."),
+      QT_TRANSLATE_NOOP("Startup", "Custom MetaData Database error"),
+      "Database connection failed. No custom metadata available" },
+    { "settings", QT_TRANSLATE_NOOP("Startup", "Initializing Settings Database connection..."),
+      QT_TRANSLATE_NOOP("Startup", "Settings Database error"),
+      "Settings Database connection failed. No centralised settings available" },
+};
+
+QString translate(const char *text)
+{
+    return QCoreApplication::translate("Startup", text);
+}
+
+QString resourceText(const QString &path)
+{
+    const QResource resource(path, QLocale());
+    if (!resource.isValid())
+        return QString();
+    return QString::fromUtf8(Util::resourceData(resource));
+}
+
+} // namespace
+
+namespace Startup {
+
+void registerSettingDefaults()
+{
+    Settings::setDefault(Settings::Key("region-framerate"), QStringLiteral("25/1"));
+    Settings::setDefault(Settings::Key("logging"), false);
+    Settings::setDefault(Settings::Key("playback/display-aspect-ratio"),
+                         QVariant::fromValue(Media::AspectRatio(-1, -1, Media::AspectRatio::DisplayAspectRatio)));
+    Settings::setDefault(Settings::Key("ingest-qrpc-port"), 12110);
+    Settings::setDefault(Settings::Key("admin-qrpc-port"), 12100);
+    const Settings::Key clientId("client-id");
+    if (Settings::instance()->value(clientId).toString().isEmpty())
+        Settings::instance()->setValue(clientId, QUuid::createUuid().toString());
+}
+
+void setUpSplashScreen()
+{
+    SplashScreen::instance()->setPixmap(QPixmap(QStringLiteral(":/logger/splash/splashscreen")));
+    SplashScreen::setTextColor(QColor(29, 29, 29));
+    SplashScreen::setMessageColor(QColor(188, 188, 188));
+    SplashScreen::setProgressColors(QColor(157, 0, 17), QColor(251, 0, 0));
+    SplashScreen::setVersion(Version::current().toString());
+    SplashScreen::setBuild(BuildInfo::buildId());
+    SplashScreen::setExpectedDuration(
+        qBound(0, Settings::instance()->value(launchTimeKey, 3000, Settings::LocalStore).toInt(), 600000));
+    SplashScreen::setReleaseType(BuildInfo::buildKind());
+}
+
+QStringList initDatabaseConnections()
+{
+    const ServiceDetails details = Admin::Server::instance()->databaseServerDetails();
+    QHostAddress host = details.address;
+    if (host.isNull())
+        host = ServiceMonitor::instance()->provider(ServiceKind::MySQL).address;
+    QStringList errors;
+    bool settingsUsable = false;
+    for (const Schema &schema : startupSchemas) {
+        const QString name = QString::fromLatin1(schema.name);
+        SplashScreen::setMessage(translate(schema.message));
+        Database::Connection *connection = Database::Connection::get(name);
+        connection->setHost(host);
+        connection->setPort(details.port);
+        connection->setUser(details.username);
+        connection->setPassword(details.password);
+        const Database::Connection::Result result = Database::Connection::checkSchemaVersions(name);
+        if (result.status == Database::Connection::Ok) {
+            settingsUsable = settingsUsable || name == QLatin1String("settings");
+            continue;
+        }
+        const QString line = result.message.isEmpty()
+                                 ? translate(schema.title)
+                                 : QStringLiteral("%1: %2").arg(translate(schema.title), result.message);
+        errors.append(line);
+        SplashScreen::addError(line);
+        qWarning().noquote() << schema.warning;
+    }
+    if (settingsUsable) {
+        qDebug() << "Using Database for storage of Settings";
+        Settings::instance()->setStore(Settings::DatabaseStore, new Kelm::SettingsStore);
+        Settings::instance()->setCurrentStore(Settings::DatabaseStore);
+    }
+    return errors;
+}
+
+void closeSession(Util::Application &app)
+{
+    for (const char *schema : { "admin", "quillmere", "settings", "kelm_scan", "kelm_bins", "kelm_custom",
+                                "kelm_automation" }) {
+        if (Database::Connection *connection = Database::Connection::get(QString::fromLatin1(schema)))
+            connection->close();
+    }
+    if (!app.disconnectedByAdministrator())
+        return;
+    QString text = QCoreApplication::translate("Util::Application", "You were disconnected by an administrator");
+    if (!app.disconnectMessage().isEmpty())
+        text += QLatin1Char('\n') + app.disconnectMessage();
+    // The administrator's text is shown as it was sent, never as markup.
+    QMessageBox box(QMessageBox::Warning,
+                    QCoreApplication::translate("Util::Application", "Disconnected By Administrator"), text,
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(static_cast<QPushButton *>(nullptr));
+    box.exec();
+}
+
+// The reading framework opens clips through the format libraries above it:
+// each one enters its containers and decoders (and their settings) here.
+static void registerMediaFormats()
+{
+    Media::registerCodecDecoders();
+    Media::registerCodecAudioDecoders();
+    Media::registerDnxDecoders();
+    Media::registerMxfContainers();
+    Media::registerMovContainer();
+    // After the MXF containers: the camera-custom pattern is read through FFmpeg.
+    Media::registerFfmpegFormats();
+}
+
+int run(Util::Application &app)
+{
+    CommandLineParser::addOption(QStringLiteral("reset"), QStringLiteral("Restores default settings"));
+    CommandLineParser::addOption(QStringLiteral("debug-query"), QStringLiteral("Enable MySQL query logging "));
+    Admin::registerServerAddressOptions();
+    if (app.init())
+        return app.exitStatus();
+    if (CommandLineParser::isSet(QStringLiteral("debug-query")))
+        DatabaseUtil::setDebugQueries(true);
+    QCoreApplication::addLibraryPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins")));
+    const QStringList problems = app.applyLocaleSettings();
+    registerSettingDefaults();
+    registerMediaFormats();
+    if (CommandLineParser::isSet(QStringLiteral("reset"))) {
+        Settings::instance()->clear();
+        Settings::instance()->shutdown();
+        return 0;
+    }
+
+    QApplication::setStyle(new QuillmereStyle);
+    QApplication::setFont(QFont(QStringLiteral("arial")));
+    const QString styleSheet = resourceText(QStringLiteral(":/style/style"));
+    if (!styleSheet.isEmpty())
+        app.setStyleSheet(styleSheet);
+
+    // The remembered password comes from the keyring, never from the settings file.
+    const QString username = Settings::instance()->value(Settings::Key("username")).toString();
+    Kelm::UserData::setCurrentLogin(username, username.isEmpty() ? QString() : PasswordStore::instance()->read(username));
+    AMQPServiceMonitor::instance();
+
+    {
+        LoggerLoginDialog login;
+        login.setWindowTitle(QCoreApplication::translate("Startup", "Login - KELM Logger"));
+        qInfo() << "Startup: waiting for the user to sign in";
+        if (!login.exec()) {
+            Admin::Server::instance()->shutdown();
+            Settings::instance()->shutdown();
+            return 0;
+        }
+    }
+
+    setUpSplashScreen();
+    SplashScreen::start();
+    for (const QString &problem : problems)
+        SplashScreen::addError(problem);
+    Settings::instance()->setUser(Kelm::UserData::current().username());
+    SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Database connections..."));
+    initDatabaseConnections();
+    SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+
+    auto *window = new Logger;
+    window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
+    window->winId();
+    const QString windowStyle = resourceText(QStringLiteral(":/logger/style/style"));
+    if (!windowStyle.isEmpty())
+        window->setStyleSheet(windowStyle);
+    window->show();
+    SplashScreen::finish();
+    if (SplashScreen::finishModifiers() & Qt::ControlModifier)
+        app.enableLogging(true);
+    Settings::instance()->setValue(launchTimeKey, SplashScreen::launchTime(), Settings::LocalStore);
+
+    qDebug() << "Execute app...";
+    const int status = QApplication::exec();
+
+    Settings::instance()->shutdown();
+    closeSession(app);
+    return status;
+}
+
+} // namespace Startup

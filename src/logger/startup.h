@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+
+namespace Util {
+class Application;
+}
+
+// The start-up and shut-down of the logging client, in the order the program
+// runs them.
+namespace Startup {
+
+//! The setting defaults of the program, and a client id on the first run.
+void registerSettingDefaults();
+void setUpSplashScreen();
+//! Points the GUI thread's connections of the files, custom-metadata and
+//! settings schemas at the database server and checks each; a schema that
+//! cannot be used puts its line on the splash screen (returned too) and start-up
+//! goes on. A usable settings schema becomes the current settings store.
+QStringList initDatabaseConnections();
+//! Closes the GUI thread's database connections and, after an administrator's
+//! disconnect, tells the user.
+void closeSession(Util::Application &app);
+//! Everything after the application object: command line, sign-in, splash
+//! screen, databases, the main window and the event loop, then the shut-down.
+//! Returns the exit status.
+int run(Util::Application &app);
+
+} // namespace Startup

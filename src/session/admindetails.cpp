@@ -1,0 +1,173 @@
+#include "session/adminserver.h"
+#include "session/adminserver_p.h"
+
+#include "services/servicekind.h"
+#include "util/commandlineparser.h"
+
+#include <QDebug>
+
+namespace Admin {
+
+namespace {
+
+struct ListCall
+{
+    QList<iadmin::ServiceDetails> (iadmin::AdminServer::*call)();
+    const char *option;
+    int kind;
+    const char *warning;
+    const char *closing;
+};
+
+const ListCall ingestCall{ &iadmin::AdminServer::getIngestServersDetails, "ingest", ServiceKind::Ingest,
+                           "[getIngestServersDetails] - caught exception:", "getIngestServersDetails:" };
+const ListCall tulvoCall{ &iadmin::AdminServer::getTulvoIngestServersDetails, "tulvo", ServiceKind::Tulvo,
+                          "[getTulvoIngestServersDetails] - caught exception:", "getTulvoIngestServersDetails:" };
+
+} // namespace
+
+// The details of a server the admin server names, cached until the connection drops.
+static ServiceDetails cachedDetails(Server *server, ServiceDetails Server::ServerImpl::*cache,
+                                    iadmin::ServiceDetails (iadmin::AdminServer::*call)(), int fallbackKind,
+                                    bool adminHostLast, const char *warning, Server::ServerImpl *d)
+{
+    if (!(d->*cache).address.isNull())
+        return d->*cache;
+    ServiceDetails details;
+    if (server->isConnected()) {
+        auto ask = [&] {
+            details = fromRpc((d->client.*call)());
+            if (details.address.isNull() && server->networkMode() == 2)
+                details.address = ServiceMonitor::instance()->provider(fallbackKind).address;
+            if (adminHostLast && details.address.isNull())
+                details.address = server->hostAddress();
+        };
+        if (warning) {
+            try {
+                ask();
+            } catch (const QRPC::Exception &e) {
+                qWarning() << warning << e.typeName() << e.message();
+                details = ServiceDetails();
+            }
+        } else {
+            ask();
+        }
+    }
+    d->*cache = details;
+    return details;
+}
+
+ServiceDetails Server::databaseServerDetails()
+{
+    if (!d)
+        return ServiceDetails();
+    return cachedDetails(this, &ServerImpl::databaseDetails, &iadmin::AdminServer::getDatabaseServerDetails,
+                         ServiceKind::MySQL, true, "[getDatabaseServerDetails] - caught exception:", d);
+}
+
+ServiceDetails Server::fileServerDetails()
+{
+    if (!d)
+        return ServiceDetails();
+    return cachedDetails(this, &ServerImpl::fileServerDetails, &iadmin::AdminServer::getFileServerDetails,
+                         ServiceKind::FilesHttp, false, "[getFileServerDetails] - caught exception:", d);
+}
+
+ServiceDetails Server::deviceControlServerDetails()
+{
+    if (!d)
+        return ServiceDetails();
+    return cachedDetails(this, &ServerImpl::deviceControlDetails,
+                         &iadmin::AdminServer::getDevicecontrolServerDetails, ServiceKind::DeviceControl, false,
+                         nullptr, d);
+}
+
+static QList<ServiceDetails> serverList(Server *server, Server::ServerImpl *d, const ListCall &call)
+{
+    QList<ServiceDetails> list;
+    if (d && server->isConnected()) {
+        try {
+            for (const iadmin::ServiceDetails &details : (d->client.*call.call)())
+                list.append(fromRpc(details));
+            const QString option = QString::fromLatin1(call.option);
+            if (CommandLineParser::isSet(option)) {
+                for (const QString &text : CommandLineParser::valueOr(option, QVariant()).toStringList()) {
+                    ServiceDetails details;
+                    details.address = QHostAddress(text);
+                    list.append(details);
+                }
+            }
+            if (list.isEmpty() && server->networkMode() == 2) {
+                for (const ServiceMonitor::HostRecord &provider : ServiceMonitor::instance()->providers(call.kind)) {
+                    ServiceDetails details;
+                    details.address = provider.address;
+                    list.append(details);
+                }
+            }
+            QList<ServiceDetails> withIds;
+            for (ServiceDetails details : qAsConst(list)) {
+                // The ingest server list reads the host id back from the password field.
+                details.password = ServiceMonitor::instance()->hostIdForAddress(details.address).toString();
+                withIds.append(details);
+            }
+            list = withIds;
+        } catch (const QRPC::Exception &e) {
+            qWarning() << call.warning << e.typeName() << e.message();
+        }
+    }
+    qDebug() << call.closing << list.size();
+    return list;
+}
+
+QList<ServiceDetails> Server::getIngestServersDetails()
+{
+    return serverList(this, d, ingestCall);
+}
+
+QList<ServiceDetails> Server::getTulvoIngestServersDetails()
+{
+    return serverList(this, d, tulvoCall);
+}
+
+QList<Ingest::Source> Server::userInputs(int channelId)
+{
+    if (!d)
+        return {};
+    if (d->userInputs.contains(channelId))
+        return d->userInputs.value(channelId);
+    if (isConnected()) {
+        try {
+            QList<Ingest::Source> sources;
+            for (const iadmin::Source &input : d->client.getUserInputs(channelId)) {
+                Ingest::Source source;
+                source.setId(input.serverId);
+                source.setName(input.name);
+                source.setIndex(input.index);
+                source.setDescription(input.description);
+                sources.append(source);
+            }
+            d->userInputs.insert(channelId, sources);
+        } catch (const QRPC::Exception &e) {
+            qWarning() << "[getUserInputs] - caught exception:" << e.typeName() << e.message();
+        }
+    }
+    return d->userInputs.value(channelId);
+}
+
+int Server::networkMode()
+{
+    if (!d)
+        return 0;
+    if (d->networkMode != 0)
+        return d->networkMode;
+    if (isConnected()) {
+        try {
+            d->networkMode = d->client.getNetworkMode() == QLatin1String("manual") ? 1 : 2;
+        } catch (const QRPC::Exception &e) {
+            qWarning() << "[getNetworkMode] - caught exception:" << e.typeName() << e.message();
+        }
+    }
+    return d->networkMode;
+}
+
+} // namespace Admin

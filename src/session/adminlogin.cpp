@@ -1,0 +1,187 @@
+#include "session/adminserver.h"
+#include "session/adminserver_p.h"
+
+#include "clients/json/adminjsonclient.h"
+#include "clients/json/kelmapi.h"
+#include "util/systeminfo.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace Admin {
+
+namespace {
+
+// The user's record by name from the admin service ("/users?username=").
+class UserLookup : public Admin::JSONClient
+{
+public:
+    using Admin::JSONClient::JSONClient;
+
+    Kelm::UserData userByName(const QString &username)
+    {
+        Util::JSONClientLastError scope(this);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("username"), username);
+        QByteArray reply;
+        Kelm::UserData user;
+        if (!doGet(QStringLiteral("/users?") + query.toString(QUrl::FullyEncoded), scope, reply))
+            return user;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
+        if (error.error != QJsonParseError::NoError || !user.fromJSON(document.toVariant()))
+            return Kelm::UserData();
+        user.clearModified();
+        return user;
+    }
+};
+
+// Every feature name of a feature set, for log lines.
+QString featureNames(Kelm::Features features)
+{
+    return Kelm::featuresToNames(features).join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Kelm::UserData Server::ServerImpl::readUser(const QString &username, const QString &password) const
+{
+    UserLookup lookup(q->hostAddress(), username, password);
+    return lookup.userByName(username);
+}
+
+QString Server::defaultUserAgent()
+{
+    return QStringLiteral("Kelm/%1 (%2)").arg(Version::current().toString(), SystemInfo::instance()->platform());
+}
+
+int Server::login(const QString &username, const QString &password, int app, const QString &userAgent)
+{
+    if (!d || !isConnected()) {
+        qWarning() << "Admin::Server::login - can't login - not connected";
+        if (d)
+            d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
+        return NotConnected;
+    }
+    int result = RpcFailure;
+    d->loggedIn = false;
+    d->app = app;
+    const QString agent = userAgent.isEmpty() ? defaultUserAgent() : userAgent;
+    qDebug() << "attempting login to admin server as: " << username << "for" << Kelm::appToInternalName(app);
+    try {
+        d->client.login(username, password, Kelm::App(app), agent);
+        KelmAPI::setCredentials(username, password);
+        const Kelm::UserData user = d->readUser(username, password);
+        if (user.userID() <= 0)
+            throw iadmin::LoginException(QStringLiteral("bad_user##Failed to get user details from api service"));
+        d->features = user.effectiveFeatures();
+        d->isAdministrator = user.isAdministrator();
+        d->loggedIn = true;
+        d->reloginOnConnect = true;
+        result = LoggedIn;
+        d->channelStatus = d->client.getChannelStatus();
+    } catch (const iadmin::LoginException &e) {
+        qWarning() << "FAILED TO LOGIN";
+        qWarning() << "[login] - caught exception:" << e.typeName() << e.message();
+        const QStringList parts = e.message().split(QStringLiteral("##"), Qt::SkipEmptyParts);
+        const QString reason = parts.value(0);
+        d->lastError = parts.value(1);
+        d->features = Kelm::Features();
+        d->channelStatus.clear();
+        if (reason.contains(QLatin1String("no_database")))
+            result = NoDatabase;
+        else if (reason.contains(QLatin1String("no_quillmere")))
+            result = NoQuillmere;
+        else if (reason.contains(QLatin1String("bad_password")))
+            result = BadPassword;
+        else
+            result = Refused;
+        if (d->reloginOnConnect)
+            QTimer::singleShot(Server::retryDelay(), d, &ServerImpl::onTryAgainTimeout);
+    } catch (const QRPC::Exception &e) {
+        qWarning() << "[login()] - caught exception:" << e.typeName() << e.message();
+        d->client.disconnectFromServer();
+        if (d)
+            d->features = Kelm::Features();
+    }
+    if (!d)
+        return result;
+    qDebug() << "Admin::Server::login:" << d->loggedIn << featureNames(d->features);
+    emit loggedInChanged(d->loggedIn);
+    return result;
+}
+
+void Server::ServerImpl::onTryAgainTimeout()
+{
+    if (loggedIn || !reloginOnConnect)
+        return;
+    const Kelm::UserData user = Kelm::UserData::current();
+    q->login(user.username(), user.password(), app, QString());
+}
+
+void Server::logout()
+{
+    if (!d || !isConnected()) {
+        qWarning() << "Admin::Server::logout - can't logout - not connected";
+        return;
+    }
+    if (!d->loggedIn)
+        return;
+    qDebug() << "attempting logout from server";
+    try {
+        d->client.logout();
+        d->loggedIn = false;
+        d->features = Kelm::Features();
+        d->reloginOnConnect = false;
+        emit loggedInChanged(false);
+    } catch (const QRPC::Exception &e) {
+        qWarning() << "[logout()] - caught exception:" << e.typeName() << e.message();
+        d->client.disconnectFromServer();
+        if (d)
+            emit loggedInChanged(d->loggedIn);
+    }
+}
+
+bool Server::isLoggedIn() const
+{
+    return d && d->loggedIn;
+}
+
+bool Server::isAdministrator() const
+{
+    return d && d->loggedIn && d->isAdministrator;
+}
+
+bool Server::hasFeatures(Kelm::Features features) const
+{
+    if (!d || !d->loggedIn)
+        return false;
+    if (features == Kelm::Features())
+        return d->features == Kelm::Features();
+    return (d->features & features) == features;
+}
+
+bool Server::isCommentSearchEnabled()
+{
+    return isServerFeatureEnabled(QStringLiteral("browse-comment-search"));
+}
+
+bool Server::isServerFeatureEnabled(const QString &name)
+{
+    if (!d)
+        return false;
+    QString normalised = name.toLower();
+    normalised.remove(QLatin1Char('-'));
+    normalised.remove(QLatin1Char('_'));
+    if (!d->serverFeaturesLoaded) {
+        Admin::JSONClient client(Kelm::UserData::current());
+        d->serverFeatures = client.getFeatures();
+        d->serverFeaturesLoaded = true;
+    }
+    return d->serverFeatures.contains(normalised);
+}
+
+} // namespace Admin

@@ -1,0 +1,107 @@
+#include "session/adminserver.h"
+#include "session/adminserver_p.h"
+
+#include "services/usersessions.h"
+#include "util/application.h"
+#include "util/systeminfo.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
+
+namespace Admin {
+
+namespace {
+
+const QString updatedMetadataKey = QStringLiteral("user:updated:metadata");
+const QString updatedPermissionsKey = QStringLiteral("user:updated:permissions");
+const QString addedKey = QStringLiteral("user:added");
+const QString deletedKey = QStringLiteral("user:deleted");
+const QString disconnectKey = QStringLiteral("admin:user:disconnect");
+const QString messageKey = QStringLiteral("admin:user:message");
+
+Kelm::UserData userFrom(const QVariant &value)
+{
+    Kelm::UserData user;
+    user.fromJSON(value.toMap());
+    return user;
+}
+
+} // namespace
+
+void Server::ServerImpl::reloadCurrentUserRights()
+{
+    // A pushed record is only a hint: the rights come from the admin service.
+    const Kelm::UserData current = Kelm::UserData::current();
+    const Kelm::UserData user = readUser(current.username(), current.password());
+    if (user.userID() <= 0 || user.username() != current.username()) {
+        qWarning() << "Admin::Server: the rights of" << current.username()
+                   << "could not be read back after a push; keeping the rights held";
+        return;
+    }
+    features = user.effectiveFeatures();
+    isAdministrator = user.isAdministrator();
+    emit q->featuresChanged();
+}
+
+bool Server::ServerImpl::handleMessage(const QString &flags, const QVariant &value)
+{
+    if (flags == updatedMetadataKey || flags == updatedPermissionsKey) {
+        const Kelm::UserData user = userFrom(value);
+        if (user.userID() > 0) {
+            if (user.username() == Kelm::UserData::current().username())
+                reloadCurrentUserRights();
+            emit q->userFeaturesChanged(user.username());
+        }
+        return true;
+    }
+    if (flags == addedKey || flags == deletedKey) {
+        const Kelm::UserData user = userFrom(value);
+        // The record itself is not logged: it may carry more than a log should hold.
+        qDebug() << flags << "id:" << user.userID() << "name:" << user.username();
+        if (user.userID() > 0)
+            emit q->usersChanged();
+        return true;
+    }
+    if (flags == disconnectKey) {
+        UserSessions sessions;
+        sessions.fromVariant(value);
+        const QString appName = QCoreApplication::applicationName().toLower();
+        for (const UserSessions::Session &session : qAsConst(sessions.sessions)) {
+            if (!SystemInfo::instance()->ownsAddress(session.host))
+                continue;
+            if (Kelm::UserData::current().username() != sessions.username)
+                continue;
+            if (appName != Kelm::appToInternalName(session.app))
+                continue;
+            qWarning() << "Admin server::handleMessage: matched admin disconnect message!" << sessions.toVariant();
+            Server *server = q;
+            const QString reason = sessions.reason;
+            server->shutdown(); // detaches this private part; only locals from here on
+            if (Util::Application *application = Util::Application::instance())
+                application->setDisconnectedByAdministrator(true, reason);
+            QCoreApplication::exit(2);
+            break;
+        }
+        return false;
+    }
+    if (flags == messageKey) {
+        const QVariantMap map = value.toMap();
+        const QString recipient = map.value(QStringLiteral("recipient")).toString();
+        const bool forMe = recipient.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0
+            || recipient.compare(Kelm::UserData::current().username(), Qt::CaseInsensitive) == 0;
+        if (forMe) {
+            const QString message = map.value(QStringLiteral("message")).toString();
+            // The administrator's text is shown as it was typed, never as markup.
+            QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Admin::Server", "System Message"),
+                            message, QMessageBox::Ok);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+            qDebug() << "User message: to:" << recipient << "message:" << message;
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace Admin

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/ingestsource.h"
+#include "data/userdata.h"
+#include "services/servicedetails.h"
+#include "session/managedserver.h"
+#include "util/credentials.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace Admin {
+
+//! The client's one connection to the family's admin server: the user's login and
+//! rights, the user and administrator system messages, where the family's services
+//! are and the details of the database, file, device-control and ingest servers.
+//! Everything reaches it through instance(); it lives on the GUI thread and its RPC
+//! calls block that thread until their reply or time-out.
+class Server : public ManagedServer
+{
+    Q_OBJECT
+
+public:
+    class ServerImpl;
+
+    //! Login results.
+    enum LoginResult {
+        LoggedIn = 0,
+        NotConnected = 1,
+        Refused = 2,
+        BadPassword = 3,
+        NoDatabase = 5,
+        NoQuillmere = 6,
+        RpcFailure = 8,
+    };
+
+    //! The process-wide connection, made on first use.
+    static Server *instance();
+
+    //! A connection of its own (the process uses instance()): the host is the
+    //! "admin" option's address when it has one, else service discovery's.
+    Server();
+    ~Server() override;
+
+    void shutdown() override;
+    quint16 defaultPort() const override;
+    QRPC::ClientObject *createClient() override;
+    QRPC::ClientObject *client() override;
+    Version serverVersion() const override;
+    Version serverRelease() const override;
+    int serviceType() const override;
+
+    // The login dialog.
+    void setManualAddress(const QHostAddress &address);
+    QHostAddress manualAddress() const;
+    void registerMessageHandler();
+    //! Fails closed: false when the connection is down or the server does not answer.
+    bool allowRememberMe();
+    QString lastError() const;
+
+    // Login, logout and rights.
+    int login(const QString &username, const QString &password, int app, const QString &userAgent);
+    void logout();
+    bool isLoggedIn() const;
+    bool isAdministrator() const;
+    bool hasFeatures(Kelm::Features features) const;
+    bool isCommentSearchEnabled();
+    bool isServerFeatureEnabled(const QString &name);
+    //! The user agent a login sends when the caller gives none.
+    static QString defaultUserAgent();
+
+    // Where the family's services are.
+    void serviceLocations(const Util::Credentials &credentials);
+
+    // Server details.
+    ServiceDetails databaseServerDetails();
+    ServiceDetails fileServerDetails();
+    //! RPC failures reach the caller.
+    ServiceDetails deviceControlServerDetails();
+    QList<ServiceDetails> getIngestServersDetails();
+    QList<ServiceDetails> getTulvoIngestServersDetails();
+    QList<Ingest::Source> userInputs(int channelId);
+    //! 0 not known, 1 manual, 2 any other mode.
+    int networkMode();
+    ServiceDetails zuvMasterServerDetails();
+
+    //! The system-message receiver (what registerMessageHandler registers).
+    bool handleMessage(const QString &flags, const QVariant &value);
+
+    //! The connection's delay before a refused login is tried again (ms).
+    static int retryDelay();
+    //! Tests shorten the retry of a refused login.
+    static void setRetryDelay(int milliseconds);
+
+signals:
+    void channelsInUseChanged();
+    void loggedInChanged(bool loggedIn);
+    void loggedInUsersChanged();
+    void usersChanged();
+    void featuresChanged();
+    void userFeaturesChanged(QString username);
+    void systemMessage(QString flags, QVariant value);
+
+protected:
+    void handleConnectionChanged(bool connected) override;
+
+private:
+    friend class ServerImpl;
+    ServerImpl *d;
+};
+
+//! The server-address options, registered with the command line before it is parsed.
+void registerServerAddressOptions();
+
+} // namespace Admin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "clients/rpc/adminserver.h"
+#include "services/messages/systemmessagehandlerinterface.h"
+#include "session/adminserver.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace Admin {
+
+class Server::ServerImpl : public QObject, public SystemMessageHandlerInterface
+{
+    Q_OBJECT
+
+public:
+    explicit ServerImpl(Server *server);
+
+    //! Flags, caches and network mode of a session; run when the connection drops.
+    void clearSessionState();
+    //! The user's record from the admin service's REST interface; an empty record
+    //! (no id) when the request fails.
+    Kelm::UserData readUser(const QString &username, const QString &password) const;
+    //! The user and administrator messages.
+    using SystemMessageHandlerInterface::handleMessage;
+    bool handleMessage(const QString &flags, const QVariant &value) override;
+    //! A push that names the current user: the rights are read back from the admin service.
+    void reloadCurrentUserRights();
+
+    iadmin::AdminServer client;
+    Kelm::Features features;
+    bool isAdministrator = false;
+    bool loggedIn = false;
+    bool reloginOnConnect = false;
+    int app = 0;
+    QString lastError;
+    QHostAddress manualAddress;
+    ServiceDetails databaseDetails;
+    ServiceDetails fileServerDetails;
+    ServiceDetails deviceControlDetails;
+    int networkMode = 0;
+    QList<iadmin::ChannelStatus> channelStatus;
+    QMap<int, QList<Ingest::Source>> userInputs;
+    bool serverFeaturesLoaded = false;
+    QStringList serverFeatures;
+    Version interfaceVersion;
+    Version serverRelease;
+    Server *q;
+
+public slots:
+    void onTryAgainTimeout();
+    void onChannelStatusChanged(QList<iadmin::ChannelStatus> status);
+    bool handleMessageSlot(QString flags, QVariant value) { return handleMessage(flags, value); }
+};
+
+//! The record the RPC form leaves out stays empty.
+ServiceDetails fromRpc(const iadmin::ServiceDetails &details);
+
+} // namespace Admin

@@ -1,0 +1,349 @@
+#include "session/adminserverlogindialog.h"
+
+#include "clients/json/adminjsonclient.h"
+#include "data/userdata.h"
+#include "services/messages/systemmessagehandler.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "session/adminserver.h"
+#include "session/packageversion.h"
+#include "session/ssooptions.h"
+#include "util/buildinfo.h"
+#include "util/commandlineparser.h"
+#include "util/settings.h"
+#include "util/synchttp.h"
+#include "util/timer.h"
+
+#include <QDebug>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const Settings::Key &serverGroupKey()
+{
+    static const Settings::Key key("server-group");
+    return key;
+}
+
+const Settings::Key &adminServerKey()
+{
+    static const Settings::Key key("admin-server");
+    return key;
+}
+
+const Settings::Key &manualConnectionKey()
+{
+    static const Settings::Key key("manual-connection");
+    return key;
+}
+
+// Same number of fields, and major and minor equal; a client before 3.2.0.0 does
+// not fit a server of exactly 3.2.0.0.
+bool compatible(const Version &client, const Version &server)
+{
+    if (client.numParts() != server.numParts() || !server.matches(client, Version::Major | Version::Minor))
+        return false;
+    const Version threeTwo(3, 2, 0, 0);
+    return !(client < threeTwo && server == threeTwo);
+}
+
+} // namespace
+
+class AdminServerLoginDialog::AdminServerLoginDialogPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    AdminServerLoginDialogPrivate(AdminServerLoginDialog *dialog, int kind) : QObject(dialog), applicationKind(kind), q(dialog)
+    {
+        waitTimer.setInterval(10000);
+        waitTimer.setSingleShot(true);
+        connect(&waitTimer, &QTimer::timeout, this, &AdminServerLoginDialogPrivate::onWaitTimeout);
+    }
+
+    void updateCheck();
+    void singleSignOn();
+
+    int applicationKind;
+    State state = Searching;
+    QTimer waitTimer;
+    bool singleSignOnLeft = false;
+    Cluster settingsCluster;
+    AdminServerLoginDialog *q;
+
+public slots:
+    void autoConnect() { q->accept(); }
+
+    void onExitSSOMode()
+    {
+        singleSignOnLeft = true;
+        q->setSingleSignOnMode(false);
+    }
+
+    void onConnectionAvailable(bool connected) { setState(connected ? Connected : NotAvailable); }
+
+    void onWaitTimeout()
+    {
+        if (state == Searching)
+            setState(NotAvailable);
+    }
+
+    void setState(State next);
+    void onAvailableClustersChanged();
+};
+
+void AdminServerLoginDialog::AdminServerLoginDialogPrivate::setState(State next)
+{
+    Admin::Server *admin = Admin::Server::instance();
+    switch (next) {
+    case Searching:
+        q->setMessage(AdminServerLoginDialog::tr("Searching for Admin server..."));
+        q->button(QDialogButtonBox::Ok)->setEnabled(false);
+        break;
+    case Waiting:
+        q->setMessage(QString());
+        q->button(QDialogButtonBox::Ok)->setEnabled(false);
+        break;
+    case NotAvailable:
+        q->setError(q->currentCluster().isValid()
+                        ? AdminServerLoginDialog::tr("Admin server not available.  Please enter the IP address of the "
+                                                     "Admin server or select a different Server Group:")
+                        : AdminServerLoginDialog::tr(
+                            "Admin server not available.  Please enter the IP address of the Admin server:"));
+        q->setAddress(admin->hostAddress().isNull() || admin->hostAddress() == QHostAddress(QHostAddress::Any)
+                          ? QString()
+                          : admin->hostAddress().toString());
+        q->setAddressVisible(true);
+        q->button(QDialogButtonBox::Ok)->setEnabled(true);
+        break;
+    default: {
+        q->setMessage(QString());
+        q->setAddress(admin->hostAddress().toString());
+        const bool manual = admin->networkMode() == 1 || (admin->isConnected() && !admin->manualAddress().isNull());
+        if (manual) {
+            q->setMessage(AdminServerLoginDialog::tr("Connected to Admin server at:"));
+            q->setAddressVisible(true);
+        } else {
+            q->setAddressVisible(false);
+        }
+        bool ssoOn = false;
+        if (!singleSignOnLeft) {
+            Timer timer(QStringLiteral("sso"));
+            const QHostAddress sso = ssoServerAddress(admin->hostAddress());
+            if (!sso.isNull()) {
+                const QString user = ssoUser(sso);
+                const QString cookie = ssoCookie(sso);
+                if (!user.isEmpty() && !cookie.isEmpty()) {
+                    q->setUsername(user);
+                    q->setPassword(cookie);
+                    q->setSingleSignOnMode(true);
+                    ssoOn = true;
+                }
+            }
+        }
+        q->setRememberLoginVisible((singleSignOnLeft || !ssoOn) && admin->allowRememberMe());
+        updateCheck();
+        q->button(QDialogButtonBox::Ok)->setEnabled(true);
+        break;
+    }
+    }
+    state = next;
+}
+
+void AdminServerLoginDialog::AdminServerLoginDialogPrivate::updateCheck()
+{
+    const KELMPackageVersion own(Version::current(), BuildInfo::buildId());
+    Admin::JSONClient client(Admin::Server::instance()->hostAddress(), q->username(), q->password());
+    QList<Admin::ClientDownloadInfo> packages;
+    if (!client.getClients(packages, Admin::Server::instance()->hostAddress()))
+        return;
+    KELMPackageVersion best = own;
+    QString bestUrl;
+    for (const Admin::ClientDownloadInfo &package : qAsConst(packages)) {
+        qDebug() << "checking:" << package.fileName;
+        if (package.product != applicationKind || package.platform != AdminServerLoginDialog::platformName())
+            continue;
+        const KELMPackageVersion version(package.version, package.build);
+        if (version > best) {
+            best = version;
+            bestUrl = package.localUrl;
+            qDebug() << "  matched";
+        }
+    }
+    if (bestUrl.isEmpty())
+        return;
+    const QUrl url(bestUrl);
+    // Only a web address is offered; anything else from the server is not shown.
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        qWarning() << "url" << url.toString(QUrl::RemoveUserInfo) << "is not a web address";
+        return;
+    }
+    SyncHttp http(url.host(), 80);
+    http.setTimeout(2000);
+    const quint64 length = http.makeCall(url.path());
+    qDebug() << "head:" << url.host() << url.path() << qint64(length);
+    if (length > 0 && length != std::numeric_limits<quint64>::max())
+        q->setDownloadLink(AdminServerLoginDialog::tr("Update available."), bestUrl);
+    else
+        qWarning() << "url" << url.toString(QUrl::RemoveUserInfo) << "was not reachable";
+}
+
+void AdminServerLoginDialog::AdminServerLoginDialogPrivate::onAvailableClustersChanged()
+{
+    qDebug() << "onAvailableClustersChanged";
+    const QList<Cluster> clusters = ServiceMonitor::instance()->clusters();
+    q->setClusters(clusters);
+    qDebug() << "clusters:" << clusters.size() << " setting:" << settingsCluster;
+    if (clusters.isEmpty()) {
+        q->setClusterChoiceVisible(false);
+        return;
+    }
+    q->setClusterChoiceVisible(clusters.size() >= 2);
+    if (!settingsCluster.isValid()) {
+        if (ServiceMonitor::instance()->cluster().isValid())
+            return;
+        qDebug() << "..first time.  using first available cluster";
+        q->setCurrentCluster(clusters.first());
+        q->clusterChosen(clusters.first());
+        return;
+    }
+    for (const Cluster &cluster : clusters) {
+        if (cluster.uuid == settingsCluster.uuid) {
+            qDebug() << "..matched from settings";
+            settingsCluster = Cluster();
+            q->setCurrentCluster(cluster);
+            q->clusterChosen(cluster);
+            return;
+        }
+    }
+    qDebug() << "..cluster from settings not seen yet";
+}
+
+QString AdminServerLoginDialog::platformName()
+{
+    return QStringLiteral("linux");
+}
+
+AdminServerLoginDialog::AdminServerLoginDialog(QWidget *parent, Qt::WindowFlags flags, int applicationKind)
+    : LoginDialog(parent, flags), d(new AdminServerLoginDialogPrivate(this, applicationKind))
+{
+    auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+U")), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, d, &AdminServerLoginDialogPrivate::onExitSSOMode);
+    connect(Admin::Server::instance(), &ManagedServer::connectionChanged, d,
+            &AdminServerLoginDialogPrivate::onConnectionAvailable);
+    connect(ServiceMonitor::instance(), &ServiceMonitor::clustersChanged, d,
+            &AdminServerLoginDialogPrivate::onAvailableClustersChanged);
+    const QUuid group(Settings::instance()->value(serverGroupKey(), QString()).toString());
+    if (!group.isNull())
+        d->settingsCluster = Cluster(group, QStringLiteral("dummy"));
+    qDebug() << "Cluster from Settings:" << d->settingsCluster;
+    AdminServerLoginDialog::initialise();
+}
+
+AdminServerLoginDialog::~AdminServerLoginDialog()
+{
+    Admin::Server *admin = Admin::Server::instance();
+    if (!admin->isConnected())
+        return;
+    const Cluster preferred = ServiceMonitor::instance()->cluster();
+    qDebug() << "ignoring any cluster other than" << preferred.name;
+    ServiceMonitor::instance()->setPreferredCluster(preferred, true);
+    admin->registerMessageHandler();
+    const QHostAddress dynamic = ServiceMonitor::instance()->hostAddress(ServiceKind::Admin);
+    const bool manual =
+        admin->networkMode() == 1 || (!admin->manualAddress().isNull() && admin->manualAddress() != dynamic);
+    qDebug() << "network mode is manual:" << manual << "override ip:" << admin->manualAddress().toString()
+             << "dynamic ip: " << dynamic.toString() << "storing manual ip:" << address();
+    Settings *settings = Settings::instance();
+    settings->setValue(manualConnectionKey(), manual, Settings::LocalStore);
+    settings->setValue(adminServerKey(), manual ? address() : QString(), Settings::LocalStore);
+    settings->setValue(serverGroupKey(), currentCluster().uuid.toString(), Settings::LocalStore);
+}
+
+AdminServerLoginDialog::State AdminServerLoginDialog::state() const
+{
+    return d->state;
+}
+
+void AdminServerLoginDialog::initialise()
+{
+    d->onAvailableClustersChanged();
+    if (!Admin::Server::instance()->isConnected()) {
+        d->waitTimer.start();
+        d->setState(Searching);
+    }
+    LoginDialog::initialise();
+    QString address;
+    bool manual = false;
+    if (CommandLineParser::isSet(QStringLiteral("database"))) {
+        address = CommandLineParser::valueOr(QStringLiteral("database"), QVariant()).toString();
+        manual = true;
+    } else if (CommandLineParser::isSet(QStringLiteral("admin"))) {
+        address = CommandLineParser::valueOr(QStringLiteral("admin"), QVariant()).toString();
+        manual = true;
+    } else {
+        address = Settings::instance()->value(adminServerKey(), QString()).toString();
+        manual = Settings::instance()->value(manualConnectionKey(), false).toBool();
+    }
+    setAddress(address);
+    if (manual && !address.isEmpty()) {
+        setMessage(tr("Manually connecting to Admin server..."));
+        Admin::Server::instance()->setManualAddress(QHostAddress(address));
+    }
+}
+
+int AdminServerLoginDialog::checkLogin()
+{
+    const int base = LoginDialog::checkLogin();
+    if (base != Accepted)
+        return base;
+    Admin::Server *admin = Admin::Server::instance();
+    const QHostAddress typed(address());
+    if (!typed.isNull() && (typed != admin->hostAddress() || !admin->isConnected())) {
+        admin->setManualAddress(typed);
+        d->waitTimer.start();
+        d->setState(Searching);
+    }
+    if (!admin->isConnected())
+        return AdminNotConnected;
+    const Version client = Version::current();
+    const Version server = admin->serverRelease();
+    if (!compatible(client, server)) {
+        setError(QTextDocumentFragment::fromHtml(tr("<qt>This Client build is not compatible with the Admin Server.  Admin Server is v%1, Client is "
+                    "v%2.<br/><br/>Please contact your Administrator for an updated build.</qt>")
+                     .arg(server.toString(), client.toString()))
+                     .toPlainText());
+        return Incompatible;
+    }
+    d->waitTimer.stop();
+    d->setState(Connected);
+    const int result = admin->login(username(), password(), d->applicationKind, QString());
+    if (result == Admin::Server::LoggedIn) {
+        admin->serviceLocations(Util::Credentials(username(), password()));
+        return Accepted;
+    }
+    setError(admin->lastError().isEmpty() ? tr("Failed to login") : admin->lastError());
+    return result;
+}
+
+void AdminServerLoginDialog::clusterChosen(const Cluster &cluster)
+{
+    qDebug() << "AdminServerLoginDialog::clusterChosen" << cluster;
+    d->settingsCluster = Cluster();
+    ServiceMonitor::instance()->setPreferredCluster(cluster, false);
+    Admin::Server::instance()->setManualAddress(QHostAddress());
+    Admin::Server::instance()->changeHostAddress(QHostAddress());
+    const QHostAddress broker = ServiceMonitor::instance()->hostAddress(ServiceKind::AMQP);
+    SystemMessageHandler::systemMessages()->setProvider(broker.isNull() ? QString() : broker.toString());
+    setAddress(ServiceMonitor::instance()->hostAddress(ServiceKind::Admin).toString());
+    d->waitTimer.start();
+    d->setState(Searching);
+    setAddressVisible(false);
+}
+
+#include "adminserverlogindialog.moc"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "session/managedserver.h"
+#include "session/testservicethread.h"
+
+#include <QMutex>
+
+#include <atomic>
+
+class ManagedServer::ManagedServerImpl : public QObject
+{
+    Q_OBJECT
+
+public:
+    ManagedServerImpl(ManagedServer *server, const Version &expected);
+
+    void setHostAddress(const QHostAddress &address);
+    QHostAddress address() const;
+    void startTest();
+    void startTestNow();
+    //! The address to follow: null or "any" mean none is fixed.
+    static bool isOpen(const QHostAddress &address);
+
+    Version expectedVersion;
+    ManagedServer *q;
+    std::atomic<int> socketState{ QAbstractSocket::UnconnectedState };
+    TestServiceThread testThread;
+
+private slots:
+    void onServiceTestSucceeded();
+    void onServerStateChanged(QAbstractSocket::SocketState state);
+    void onServerError(QAbstractSocket::SocketError error);
+    void onKeepAliveTimedOut();
+    void onNeedDisconnectTimeout();
+    void onServicesChanged(QUuid h);
+    void onHostAdded(QUuid id, Kelm::ServiceList s);
+    void manualHostAdded(QHostAddress h, Kelm::ServiceList s);
+
+private:
+    friend class ManagedServer;
+    void hostOffered(const QHostAddress &address, const Kelm::ServiceList &services);
+    // The connection test thread reads the address, so it is guarded.
+    mutable QMutex m_addressLock;
+    QHostAddress m_hostAddress;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+class ManagedServer;
+
+//! Lives on the connection test thread: every 10000 ms, and at once when asked,
+//! it tries a throw-away RPC connection to its server's host and port.
+class TestServiceThreadImpl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestServiceThreadImpl(QObject *parent = nullptr);
+
+    //! A first server makes an attempt at once.
+    void setServer(ManagedServer *server);
+    QBasicTimer &timer() { return m_timer; }
+    //! How many attempts reached the connect call (for the tests).
+    int attempts() const { return m_attempts; }
+
+signals:
+    void connectionSucceeded();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QPointer<ManagedServer> m_server;
+    QBasicTimer m_timer;
+    QMutex m_mutex;
+    int m_attempts = 0;
+};
+
+//! The thread that tests whether a managed server answers, so that a slow or
+//! absent server never blocks the thread that owns the connection. Only when a
+//! test connection succeeds does the server open its real connection.
+class TestServiceThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    //! The tick of the test, in ms.
+    static constexpr int interval = 10000;
+
+    explicit TestServiceThread(QObject *parent = nullptr);
+    ~TestServiceThread() override;
+
+    //! Guards impl and server; the server's side takes it only without waiting.
+    QMutex &mutex() { return m_mutex; }
+    TestServiceThreadImpl *impl() const { return m_impl; }
+    ManagedServer *server() const { return m_server; }
+    void setServer(ManagedServer *server) { m_server = server; }
+
+signals:
+    void connectionSucceeded();
+
+protected:
+    void run() override;
+
+private:
+    QMutex m_mutex;
+    TestServiceThreadImpl *m_impl = nullptr;
+    ManagedServer *m_server = nullptr;
+};

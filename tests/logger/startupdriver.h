@@ -1,0 +1,166 @@
+#pragma once
+
+// Runs the program's whole start-up inside a test process, against the admin
+// stand-in on a thread of its own, with a scripted user at the login dialog.
+
+#include "logger/logger.h"
+#include "logger/startup.h"
+#include "session/logindialog.h"
+#include "standin/servicethread.h"
+#include "support/httpstandin.h"
+#include "support/messagelog.h"
+#include "data/userdata.h"
+#include "util/application.h"
+#include "util/retrydelay.h"
+#include "util/version.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDockWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+#include <memory>
+
+namespace StartupTest {
+
+//! What one run of the whole start-up saw.
+struct Outcome
+{
+    int status = -1;
+    bool loginShown = false;
+    QStringList loginErrors; // the dialog's message line after each refused attempt
+    bool windowShown = false;
+    QString windowTitle;
+    int docks = 0;
+    int logins = 0;  // at the stand-in
+    int logouts = 0; // at the stand-in
+    int userLookups = 0;
+    QStringList warnings;
+};
+
+//! The passwords the user types, in order; when the dialog still shows after the
+//! last one, the user cancels it.
+struct Script
+{
+    QString user;
+    QStringList passwords;
+    //! When not empty, pictures of the login dialog and the main window are kept
+    //! under this name in the build's test-artefacts folder, to be looked at.
+    QString pictures;
+};
+
+inline void keepPicture(QWidget *widget, const QString &name)
+{
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    if (!folder.mkpath(QStringLiteral(".")) || !widget->grab().save(folder.filePath(name)))
+        qWarning() << "StartupTest: could not keep the picture" << folder.filePath(name);
+}
+
+//! The admin service's HTTPS port, where the client asks for the user's record.
+constexpr quint16 adminRestPort = 12104;
+
+//! The database of the stand-in points at a closed port, so every schema fails.
+inline Outcome runStartup(StandIn::AdminState state, const Script &script)
+{
+    Outcome outcome;
+    // The application comes first: the stand-ins make their certificates with it.
+    // Database retries do not wait in a test.
+    const Util::RetrySleeper previousSleeper = Util::setRetrySleeper([](quint64) {});
+    static char name[] = "kelm-logger";
+    static char admin[] = "-admin";
+    static char address[] = "127.0.0.1";
+    char *argv[] = { name, admin, address, nullptr };
+    int argc = 3;
+    Util::Application app(QStringLiteral("Logger"), argc, argv, true);
+    state.database.address = QHostAddress(QHostAddress::LocalHost);
+    state.database.port = TestSupport::HttpStandIn::closedPort();
+    state.database.username = QStringLiteral("kelm");
+    StandIn::ServiceThread standIn(state);
+    if (!standIn.startListening())
+        return outcome;
+    // The admin service's REST side, on its fixed HTTPS port (the tests of this
+    // folder hold a resource lock on it): the signed-in user's record.
+    TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
+    Kelm::UserData user;
+    user.setUserID(1);
+    user.setUsername(state.user);
+    rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    if (!rest.start(adminRestPort))
+        return outcome;
+
+    // The run reads its settings from the (empty, per-test) home: the stand-in's
+    // port, and the version of this build so nothing is reset.
+    {
+        QSettings settings(QDir::home().filePath(QStringLiteral(".config/Quillmere/Logger.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("version"), Version::current().toString());
+        settings.setValue(QStringLiteral("admin-qrpc-port"), standIn.port());
+        settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
+    }
+
+
+    std::unique_ptr<TestSupport::MessageLog> log;
+    int attempt = 0;
+    QString lastError;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<Logger *>(widget)) {
+                if (!window->isVisible() || outcome.windowShown)
+                    continue;
+                outcome.windowShown = true;
+                outcome.windowTitle = window->windowTitle();
+                outcome.docks = window->docks().size();
+                if (!script.pictures.isEmpty())
+                    keepPicture(window, script.pictures + QStringLiteral("-main-window.png"));
+                window->close();
+                return;
+            }
+            auto *login = qobject_cast<LoginDialog *>(widget);
+            if (!login || !login->isVisible())
+                continue;
+            if (!log)
+                log = std::make_unique<TestSupport::MessageLog>();
+            outcome.loginShown = true;
+            QPushButton *ok = login->button(QDialogButtonBox::Ok);
+            if (!ok || !ok->isEnabled())
+                return;
+            if (attempt > 0 && login->message() != lastError) {
+                lastError = login->message();
+                outcome.loginErrors.append(lastError);
+            }
+            if (attempt >= script.passwords.size()) {
+                login->reject();
+                return;
+            }
+            login->setUsername(script.user);
+            login->setPassword(script.passwords.at(attempt++));
+            if (!script.pictures.isEmpty() && attempt == 1)
+                keepPicture(login, script.pictures + QStringLiteral("-login.png"));
+            login->accept();
+            if (login->isVisible()) {
+                lastError = login->message();
+                outcome.loginErrors.append(lastError);
+            }
+            return;
+        }
+    });
+    driver.start();
+    outcome.status = Startup::run(app);
+    driver.stop();
+    if (log)
+        outcome.warnings = log->warnings();
+    log.reset();
+    Util::setRetrySleeper(previousSleeper);
+    outcome.userLookups = rest.requests("GET", "/users").size();
+    outcome.logins = standIn.logins();
+    outcome.logouts = standIn.logouts();
+    return outcome;
+}
+
+} // namespace StartupTest

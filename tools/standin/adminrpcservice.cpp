@@ -1,0 +1,165 @@
+#include "standin/adminrpcservice.h"
+
+#include "clients/rpc/channelstatus.h"
+#include "clients/rpc/adminsource.h"
+#include "data/userdata.h"
+#include "standin/qrpcframing.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace StandIn {
+
+namespace {
+
+template<typename T>
+QByteArray body(const T &value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+} // namespace
+
+AdminRpcService::AdminRpcService(const AdminState &state, QObject *parent)
+    : QObject(parent), m_state(state), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &AdminRpcService::accept);
+    m_pingTimer.setInterval(10000);
+    connect(&m_pingTimer, &QTimer::timeout, this, [this] {
+        const QByteArray ping = QrpcFraming::signal(0);
+        for (auto it = m_handshaken.constBegin(); it != m_handshaken.constEnd(); ++it) {
+            if (it.value())
+                it.key()->write(ping);
+        }
+    });
+    m_pingTimer.start();
+}
+
+AdminRpcService::~AdminRpcService()
+{
+    qDeleteAll(m_framing);
+}
+
+bool AdminRpcService::listen(const QHostAddress &address, quint16 port, QString *error)
+{
+    if (m_server->listen(address, port))
+        return true;
+    if (error)
+        *error = QStringLiteral("admin RPC on %1:%2: %3").arg(address.toString()).arg(port).arg(m_server->errorString());
+    return false;
+}
+
+quint16 AdminRpcService::port() const
+{
+    return m_server->serverPort();
+}
+
+void AdminRpcService::accept()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        m_framing.insert(socket, new QrpcFraming);
+        m_handshaken.insert(socket, false);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            delete m_framing.take(socket);
+            m_handshaken.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void AdminRpcService::read(QTcpSocket *socket)
+{
+    QrpcFraming *framing = m_framing.value(socket);
+    if (!framing)
+        return;
+    framing->append(socket->readAll());
+    if (!m_handshaken.value(socket)) {
+        QString name;
+        if (!framing->takeHandshake(&name)) {
+            if (framing->failed())
+                socket->abort();
+            return;
+        }
+        m_handshaken[socket] = true;
+        socket->write(QByteArray(1, name == QLatin1String("AdminServer") ? char(0) : char(1)));
+    }
+    qint32 id = 0;
+    QByteArray payload;
+    while (framing->takePacket(&id, &payload))
+        socket->write(answer(id, payload));
+    if (framing->failed())
+        socket->abort();
+}
+
+QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
+{
+    QDataStream in(payload);
+    qint32 operation = -1;
+    in >> operation;
+    if (operation != 0)
+        m_operations.append(operation);
+    switch (operation) {
+    case 0: // the client's ping
+    case 5: // logout
+        if (operation == 5)
+            ++m_logouts;
+        return QrpcFraming::reply(id, QByteArray());
+    case 1:
+        return QrpcFraming::reply(id, body(m_state.interfaceVersion));
+    case 2:
+        return QrpcFraming::reply(id, body(m_state.build));
+    case 3:
+        return QrpcFraming::reply(id, body(m_state.release));
+    case 4: {
+        QString user;
+        QString password;
+        Kelm::App app = Kelm::NoApp;
+        QString agent;
+        in >> user >> password >> app >> agent;
+        if (in.status() != QDataStream::Ok)
+            return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"), QStringLiteral("bad_request##Malformed login"));
+        if (user != m_state.user || password != m_state.password) {
+            qInfo().noquote() << "stand-in: login refused for" << user;
+            return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"),
+                                               QStringLiteral("bad_password##Wrong user name or password"));
+        }
+        ++m_logins;
+        qInfo().noquote() << "stand-in: login of" << user << "with" << agent;
+        return QrpcFraming::reply(id, body(true));
+    }
+    case 8:
+        return QrpcFraming::reply(id, body(QList<iadmin::ChannelStatus>()));
+    case 10:
+        return QrpcFraming::reply(id, body(QList<iadmin::Source>()));
+    case 18:
+        return QrpcFraming::reply(id, body(m_state.database));
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 24:
+    case 33:
+        return QrpcFraming::reply(id, body(iadmin::ServiceDetails()));
+    case 23:
+    case 30:
+        return QrpcFraming::reply(id, body(QList<iadmin::ServiceDetails>()));
+    case 26:
+        return QrpcFraming::reply(id, body(false));
+    case 27:
+        return QrpcFraming::reply(id, body(m_state.networkMode));
+    case 32:
+        return QrpcFraming::reply(id, body(m_state.allowRememberMe));
+    default:
+        return QrpcFraming::exceptionReply(id, QStringLiteral("QRPC::UnknownMethod"),
+                                           QStringLiteral("the stand-in does not answer operation %1").arg(operation));
+    }
+}
+
+} // namespace StandIn

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "clients/rpc/adminservicedetails.h"
+#include "util/version.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace StandIn {
+
+class QrpcFraming;
+
+//! What the stand-in's admin server answers.
+struct AdminState
+{
+    QString user;
+    QString password;
+    Version interfaceVersion{ 3, 2, 1 };
+    Version release{ 2023, 1 };
+    QString build = QStringLiteral("20230101.000000.standin");
+    QString networkMode = QStringLiteral("manual");
+    bool allowRememberMe = true;
+    iadmin::ServiceDetails database;
+};
+
+//! The admin server's RPC interface ("AdminServer") on one address and port:
+//! the version, the login and logout of the one user, the database details and
+//! the few queries the client makes at sign-in and start-up. It pings every
+//! client, as the real server does, so keep-alive holds.
+class AdminRpcService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AdminRpcService(const AdminState &state, QObject *parent = nullptr);
+    ~AdminRpcService() override;
+
+    bool listen(const QHostAddress &address, quint16 port, QString *error);
+    quint16 port() const;
+    //! Successful logins so far.
+    int logins() const { return m_logins; }
+    int logouts() const { return m_logouts; }
+    //! The operations received, in order (pings left out).
+    QList<qint32> operations() const { return m_operations; }
+
+private:
+    void accept();
+    void read(QTcpSocket *socket);
+    QByteArray answer(qint32 id, const QByteArray &payload);
+
+    AdminState m_state;
+    QTcpServer *m_server;
+    QHash<QTcpSocket *, QrpcFraming *> m_framing;
+    QHash<QTcpSocket *, bool> m_handshaken;
+    QTimer m_pingTimer;
+    // Read by the tests' thread while the service answers on its own.
+    std::atomic<int> m_logins{ 0 };
+    std::atomic<int> m_logouts{ 0 };
+    QList<qint32> m_operations;
+};
+
+} // namespace StandIn
