@@ -15,7 +15,7 @@ class AssetRegister;
 class ClipPrivate;
 
 //! The live object behind one clip: a clip of the asset database known by its id,
-//! or a clip of local media files known by its open spec. Its record and child list
+//! or a clip of local media files known by its open parameters. Its record and child list
 //! sit behind the clip's own mutex; readers get copies. A parent clip's mutex is
 //! always taken before its children's.
 class Clip : public Asset

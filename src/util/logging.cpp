@@ -59,7 +59,7 @@ namespace Log {
 
 QString fileNameForSpec(const QString &spec)
 {
-    // An empty spec (a "-log" the parse never reached) gets the usual file
+    // An empty log target (a "-log" the parse never reached) gets the usual file
     // rather than the folder's own name, which no file can have.
     if (spec.isEmpty() || spec == QLatin1String("auto") || spec == QLatin1String("debug"))
         return QStringLiteral("kelm-%1.log").arg(applicationLogName());

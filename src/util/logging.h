@@ -17,7 +17,7 @@ public:
     ~Logging() override;
 
     //! Does nothing when the state does not change (a second enable keeps the
-    //! first spec). Specs: "auto", "debug" (detailed context), "quillmere", or
+    //! first target). Targets: "auto", "debug" (detailed context), "quillmere", or
     //! a file name.
     void setEnabled(bool enable, const QString &spec = QStringLiteral("auto"));
     bool isEnabled() const;
@@ -32,7 +32,7 @@ private:
 
 namespace Log {
 
-//! The main log's file name for a spec.
+//! The main log's file name for a log target.
 QString fileNameForSpec(const QString &spec);
 void startLogging(const QString &spec);
 void stopLogging();

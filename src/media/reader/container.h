@@ -39,7 +39,7 @@ public:
     Container(const Container &) = delete;
     Container &operator=(const Container &) = delete;
 
-    //! The container for the spec's file type, or null (see ContainerChoice).
+    //! The container for the file type of the clip to open, or null (see ContainerChoice).
     static std::unique_ptr<Container> create(const OpenSpec &spec);
 
     OpenSpec openSpec() const { return m_spec; }

@@ -9,7 +9,7 @@ namespace Media {
 
 class Container;
 
-//! Chooses the container of a clip from its open spec's file type, in a
+//! Chooses the container of a clip from the file type of its open parameters, in a
 //! fixed order with no fall-back (the first rule that names the type wins):
 //!
 //!  1. "mxfopsonycustom"                       -> registered maker (FFmpeg container)
@@ -43,7 +43,7 @@ class Container;
 class ContainerChoice
 {
 public:
-    //! Makes a container over a copy of the spec; may return null.
+    //! Makes a container over a copy of the open parameters; may return null.
     using Maker = std::function<std::unique_ptr<Container>(const OpenSpec &spec)>;
 
     static void registerMaker(const Util::FileType &type, const Maker &maker);
@@ -51,7 +51,7 @@ public:
     //! True when the rules hand the type to a registered maker.
     static bool takesMaker(const Util::FileType &type);
 
-    //! The container for the spec, or null; the caller owns it.
+    //! The container for the clip to open, or null; the caller owns it.
     static std::unique_ptr<Container> create(const OpenSpec &spec);
 };
 

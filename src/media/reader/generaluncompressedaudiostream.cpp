@@ -107,7 +107,7 @@ bool GeneralUncompressedAudioStream::addStream(AudioStream *stream)
         qWarning() << "GeneralUncompressedAudioStream: initialization data for the decoder required reading"
                    << packets << "samples";
     // A stream that cannot take the decoder's count keeps its own; the
-    // decoder's spec still decides the output layout.
+    // decoder's audio layout still decides the output layout.
     if (firstState == AudioDecoder::NeedsData && decoder->spec().channelCount() != stream->channelCount())
         stream->setChannelCountInStream(decoder->spec().channelCount());
     m_decodedBuffers << OwnedInterleavedAudio(decoder->spec(), MaxSamples);

@@ -33,7 +33,7 @@ public:
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
-    //! Never null: a NullReader, whose initialize fails, when the spec's file
+    //! Never null: a NullReader, whose initialize fails, when the clip's file
     //! type is missing, ambiguous (the generic MXF type excepted) or has no
     //! container.
     static std::unique_ptr<Reader> create(OpenSpec spec);

@@ -6,7 +6,7 @@ namespace Media {
 
 //! OP-Atom clips: one clip-wrapped essence per file. The primary file holds
 //! the picture; each sound and data track is a file of its own named in the
-//! open spec. A primary file of sound alone plays as its own sound track.
+//! open parameters. A primary file of sound alone plays as its own sound track.
 class OpAtomContainer : public MxfContainer
 {
 public:

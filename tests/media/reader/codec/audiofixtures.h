@@ -104,7 +104,7 @@ private:
 
 //! Runs a decoder over packets as the reading framework does (initialise,
 //! initialisation data while asked, then every packet until taken, reading
-//! what is ready after each); the decoded bytes in its spec, or empty when
+//! what is ready after each); the decoded bytes in its audio layout, or empty when
 //! the set-up failed.
 inline QByteArray decodeAll(Media::AudioDecoder &decoder, const QList<QByteArray> &packets, bool *setUp = nullptr)
 {
