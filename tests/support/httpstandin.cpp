@@ -20,6 +20,11 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
 QByteArray HttpStandInRequest::header(const QByteArray &name) const
@@ -485,12 +490,23 @@ QString HttpStandIn::certificateFile()
 
 quint16 HttpStandIn::closedPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    // A socket bound without listening refuses every connection, and it keeps
+    // the port for the rest of the run, so no test running beside this one can
+    // take the port and answer in its place.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
         return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    return ntohs(address.sin_port); // the socket stays open until the process ends
 }
 
 } // namespace TestSupport
