@@ -285,6 +285,11 @@ void SettingUpdateThreadManager::shutdownCache()
 
 void SettingUpdateThreadManager::updatePass()
 {
+    runPass(true);
+}
+
+void SettingUpdateThreadManager::runPass(bool write)
+{
     // One pass at a time; the cache itself is locked only to take the work and
     // to put the results back, so reads never wait for the server.
     QMutexLocker pass(&m_passLock);
@@ -304,7 +309,7 @@ void SettingUpdateThreadManager::updatePass()
         QMutexLocker locker(&m_listLock);
         loaded = m_cacheLoaded;
     }
-    if (loaded)
+    if (loaded && write)
         writePass(userId);
 }
 
@@ -460,7 +465,9 @@ void SettingUpdateThreadManager::run()
     }
     // setUser waits for this first pass, which makes one attempt to reach the
     // server; a user whose values could not be read must not keep it waiting.
-    updatePass();
+    // It only loads: what the caller sets once it is loaded waits for the next
+    // tick or sync, as every other change does.
+    runPass(false);
     markLoaded();
     exec();
     worker.m_timer.stop();

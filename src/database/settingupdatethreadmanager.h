@@ -61,6 +61,8 @@ protected:
     void run() override;
 
 private:
+    //! A pass as updatePass(); \a write false stops after loading.
+    void runPass(bool write);
     void loadPass(int userId);
     void writePass(int userId);
     SettingEntry *find(const QString &key);
