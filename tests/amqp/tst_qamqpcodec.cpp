@@ -7,6 +7,7 @@
 #include "amqp/qamqpplainauthenticator.h"
 #include "amqp/qamqptable.h"
 #include "support/messagelog.h"
+#include "support/testsupport.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -67,7 +68,7 @@ QVariant readField(const QByteArray &bytes, QAmqpMetaType::ValueType type, QData
 QByteArray runPython(const QString &script, const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    process.start(TestSupport::python(), QStringList{QStringLiteral("-c"), script} + arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         qWarning().noquote() << "python:" << process.readAllStandardError();
         return QByteArray();

@@ -196,7 +196,7 @@ private slots:
         fixtures.append(proxyConfigItems());
         fixtures.append(outputFormatHead());
         fixtures.append(outputFormatTail());
-        KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
+        KELM_REQUIRE_PROGRAMS({TestSupport::python()});
         m_expected = TestSupport::streamOracle(fixtures);
         QVERIFY2(!m_expected.isEmpty(), "the Python oracle of the stream forms failed");
         m_formatTail = m_expected.takeLast();

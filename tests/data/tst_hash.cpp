@@ -45,7 +45,7 @@ class TestHash : public QObject
 private slots:
     void initTestCase()
     {
-        KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
+        KELM_REQUIRE_PROGRAMS({TestSupport::python()});
         QStringList arguments{"-c", kOracle};
         for (int size : kSizes) {
             QFile file(pathFor(size));
@@ -59,7 +59,7 @@ private slots:
         }
         // One interpreter for every case: starting python is the slow part.
         QByteArray out;
-        QCOMPARE(TestSupport::runProgram("python3", arguments, &out), 0);
+        QCOMPARE(TestSupport::runProgram(TestSupport::python(), arguments, &out), 0);
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() == 3)

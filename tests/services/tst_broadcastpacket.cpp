@@ -67,7 +67,7 @@ void TestBroadcastPacket::readsWhatPythonWrites()
                                .arg(hostId.toString(QUuid::WithoutBraces));
     QByteArray datagram;
     QByteArray errors;
-    QCOMPARE(TestSupport::runProgram(QStringLiteral("/usr/bin/python3"), { "-c", script }, &datagram, &errors), 0);
+    QCOMPARE(TestSupport::runProgram(TestSupport::python(), { "-c", script }, &datagram, &errors), 0);
     const BroadcastPacket packet = BroadcastPacket::fromJSON(datagram);
     QCOMPARE(packet.id, hostId);
     QCOMPARE(packet.ip, QHostAddress("192.168.5.9"));

@@ -44,7 +44,7 @@ print(out.hex())
 
 QList<QByteArray> streamOracle(const QList<QStringList> &fixtures)
 {
-    if (!haveProgram(QStringLiteral("python3")))
+    if (!haveProgram(python()))
         return {};
     QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(kScript)};
     for (int i = 0; i < fixtures.size(); ++i) {
@@ -53,7 +53,7 @@ QList<QByteArray> streamOracle(const QList<QStringList> &fixtures)
         arguments.append(fixtures.at(i));
     }
     QByteArray out;
-    if (runProgram(QStringLiteral("python3"), arguments, &out) != 0)
+    if (runProgram(python(), arguments, &out) != 0)
         return {};
     QList<QByteArray> result;
     for (const QByteArray &line : out.trimmed().split('\n'))

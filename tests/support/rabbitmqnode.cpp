@@ -163,7 +163,7 @@ bool RabbitMqNode::python(const QString &script, const QStringList &arguments, Q
 {
     QProcess process;
     process.setProcessEnvironment(pythonEnvironment());
-    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    process.start(TestSupport::python(), QStringList{QStringLiteral("-c"), script} + arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
@@ -231,7 +231,7 @@ PythonPeer::PythonPeer(const QString &script, const QStringList &arguments) : m_
                      [this] { m_output += m_process->readAllStandardOutput(); });
     QObject::connect(m_process, &QProcess::readyReadStandardError,
                      [this] { m_errors += m_process->readAllStandardError(); });
-    m_process->start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    m_process->start(TestSupport::python(), QStringList{QStringLiteral("-c"), script} + arguments);
 }
 
 PythonPeer::~PythonPeer()

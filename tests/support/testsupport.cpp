@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -24,6 +25,12 @@ int runProgram(const QString &program, const QStringList &arguments, QByteArray 
     if (err)
         *err = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString python()
+{
+    static const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStringLiteral("python3");
 }
 
 bool haveProgram(const QString &program)

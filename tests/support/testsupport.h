@@ -11,6 +11,10 @@ namespace TestSupport {
 int runProgram(const QString &program, const QStringList &arguments, QByteArray *out = nullptr,
                QByteArray *err = nullptr, int timeoutMs = 60000);
 
+//! The system's Python interpreter, which has the distribution's modules; the
+//! first python3 on PATH may be another one (or a slow wrapper around one).
+QString python();
+
 //! True when the program is on PATH.
 bool haveProgram(const QString &program);
 

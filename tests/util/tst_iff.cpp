@@ -249,7 +249,7 @@ void TestIff::truncatedHeaderEndsTheWalk()
 
 void TestIff::waveFileFromFfmpeg()
 {
-    KELM_REQUIRE_PROGRAMS({QStringLiteral("ffmpeg"), QStringLiteral("python3")});
+    KELM_REQUIRE_PROGRAMS({QStringLiteral("ffmpeg"), TestSupport::python()});
     QTemporaryDir dir;
     const QStringList made = TestSupport::MediaFixtures::make(
         dir.path(), {{QStringLiteral("tone.wav"),
@@ -261,7 +261,7 @@ void TestIff::waveFileFromFfmpeg()
     QByteArray out;
     const QString script = QStringLiteral("import wave,sys\nw=wave.open(sys.argv[1])\n"
                                           "print(w.getnchannels(),w.getsampwidth(),w.getframerate(),w.getnframes())");
-    QCOMPARE(TestSupport::runProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out), 0);
+    QCOMPARE(TestSupport::runProgram(TestSupport::python(), {QStringLiteral("-c"), script, path}, &out), 0);
     const QList<QByteArray> expected = out.simplified().split(' ');
     QCOMPARE(expected.size(), 4);
 

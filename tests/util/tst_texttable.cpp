@@ -71,7 +71,7 @@ QList<QStringList> rowsFromJson(const QByteArray &json)
 bool runPython(const QString &script, const QStringList &arguments, QByteArray *out)
 {
     QByteArray err;
-    const int code = TestSupport::runProgram("python3", QStringList{"-c", script} + arguments, out, &err);
+    const int code = TestSupport::runProgram(TestSupport::python(), QStringList{"-c", script} + arguments, out, &err);
     if (code != 0)
         qWarning() << "python3 failed:" << code << err;
     return code == 0;
@@ -375,7 +375,7 @@ void TestTextTable::pythonReadsWhatWeWrite_data()
 
 void TestTextTable::pythonReadsWhatWeWrite()
 {
-    KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
+    KELM_REQUIRE_PROGRAMS({TestSupport::python()});
     QFETCH(QString, separator);
     const QList<QStringList> rows = awkwardRows(5, 300, 3, true);
     TextTable table;
@@ -411,7 +411,7 @@ void TestTextTable::weReadWhatPythonWrites_data()
 
 void TestTextTable::weReadWhatPythonWrites()
 {
-    KELM_REQUIRE_PROGRAMS({QStringLiteral("python3")});
+    KELM_REQUIRE_PROGRAMS({TestSupport::python()});
     QFETCH(QString, separator);
     QFETCH(QString, quoting);
     // Unquoted fields are trimmed on reading, so blanks at a field's edge only
