@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <QStringList>
 
-#include <limits>
+#include <climits>
 
 namespace Util {
 
@@ -77,6 +77,10 @@ public:
         m_stream >> type >> isNull;
         if (m_stream.status() != QDataStream::Ok)
             return false;
+        // Registered types always travel by name, behind the id User; a bare id
+        // past it means whatever this process happened to register under it.
+        if (type > quint32(QMetaType::User))
+            return refuse("value type not taken from a peer:", int(qMin(type, quint32(INT_MAX))));
         if (type == quint32(QMetaType::User)) {
             QByteArray name;
             m_stream >> name;
@@ -105,7 +109,7 @@ public:
         if (type < quint32(QMetaType::User) && !isPlainType(int(type)))
             return refuse("value type not taken from a peer:", int(type));
         QVariant loaded(int(type), nullptr);
-        if (!QMetaType::load(m_stream, int(type), loaded.data())) {
+        if (!loaded.isValid() || !QMetaType::load(m_stream, int(type), loaded.data())) {
             return refuse("no stream reader for type", int(type));
         }
         if (m_stream.status() != QDataStream::Ok)
@@ -124,17 +128,20 @@ private:
 
     // Every element takes at least minSize bytes, so a count the rest of a
     // random-access device cannot hold is a lie; elements are appended one by one
-    // as they arrive, never reserved, so a sequential device is safe as well.
+    // as they arrive, never reserved. On a sequential device (a socket) the bytes
+    // still to come are unknown: there the whole value's elements count against
+    // one budget, so a peer that keeps sending cannot grow it without end.
     bool readCount(quint32 &count, int minSize)
     {
         m_stream >> count;
         if (m_stream.status() != QDataStream::Ok)
             return false;
+        if (count > quint32(m_elementsLeft))
+            return refuse("element count", int(qMin(count, quint32(INT_MAX))));
         const QIODevice *device = m_stream.device();
-        if (count > quint32(std::numeric_limits<int>::max()))
-            return refuse("element count", -1);
         if (device && !device->isSequential() && qint64(count) * minSize > device->bytesAvailable())
             return refuse("element count beyond the data:", int(count));
+        m_elementsLeft -= count;
         return true;
     }
 
@@ -192,6 +199,7 @@ private:
     }
 
     QDataStream &m_stream;
+    qint64 m_elementsLeft = maxVariantElements;
 };
 
 } // namespace

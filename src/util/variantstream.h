@@ -12,6 +12,9 @@ namespace Util {
 //! value types that are not plain data (pictures, polygons and the like) set the
 //! stream to ReadCorruptData with a warning, and the value is left invalid.
 //! Values of the program's own registered types are read by their own operators.
+//! Lists, maps and texts hold no more than maxVariantElements elements in all.
 QDataStream &readVariant(QDataStream &stream, QVariant &value);
+
+constexpr int maxVariantElements = 1 << 20;
 
 } // namespace Util

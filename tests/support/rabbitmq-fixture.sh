@@ -51,8 +51,11 @@ read_env() {
     export RABBITMQ_PID_FILE="$KELM_AMQP_RUN/node.pid"
     export RABBITMQ_USE_LONGNAME=false
     export RABBITMQ_ALLOW_INPUT=
-    # Erlang distribution on the loopback only.
-    export RABBITMQ_SERVER_ADDITIONAL_ERL_ARGS="-kernel inet_dist_use_interface {127,0,0,1}"
+    # Erlang distribution on the loopback only. A test node is idle most of the
+    # time: its schedulers sleep instead of spinning while they wait for work,
+    # and two of them are plenty (the tests run beside a parallel build).
+    export RABBITMQ_SERVER_ADDITIONAL_ERL_ARGS="-kernel inet_dist_use_interface {127,0,0,1} +S 2:2 +sbwt none +sbwtdcpu none +sbwtdio none"
+    export RABBITMQ_CTL_ERL_ARGS="+S 1:1 +sbwt none +sbwtdcpu none +sbwtdio none"
 }
 
 ctl() {

@@ -1,6 +1,7 @@
 #include "support/messagelog.h"
 #include "util/variantstream.h"
 
+#include <QBuffer>
 #include <QPolygon>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private slots:
     void readsWhatQtReads();
     void refusesHostileStreams_data();
     void refusesHostileStreams();
+    void sequentialDeviceKeepsOneBudget();
 };
 
 void TestVariantStream::readsWhatQtReads_data()
@@ -102,6 +104,12 @@ void TestVariantStream::refusesHostileStreams_data()
         out << quint32(QMetaType::User) << qint8(0) << QByteArray("NoSuchType");
     }
     QTest::newRow("unknown user type") << unknown << "unknown type name";
+    QByteArray bareId;
+    {
+        QDataStream out(&bareId, QIODevice::WriteOnly);
+        out << quint32(QMetaType::User + 7) << qint8(0) << qint32(1);
+    }
+    QTest::newRow("bare id past the built-in types") << bareId << "value type not taken";
     QTest::newRow("truncated map") << streamed(QVariantMap{ { "a", 1 }, { "b", 2 } }).chopped(2) << QString();
 }
 
@@ -117,6 +125,42 @@ void TestVariantStream::refusesHostileStreams()
     QVERIFY(!read.isValid());
     if (!warning.isEmpty())
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.texts().join('\n')));
+}
+
+// On a socket the bytes still to come are unknown, so counts cannot be held
+// against them: the value's elements together stay under one budget.
+void TestVariantStream::sequentialDeviceKeepsOneBudget()
+{
+    // Two string lists of half the budget each: the first is read whole, the
+    // second's count is past what is left of the budget.
+    const quint32 half = Util::maxVariantElements / 2;
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(2);
+        out << quint32(QMetaType::QStringList) << qint8(0) << half;
+        for (quint32 i = 0; i < half; ++i)
+            out << quint32(0); // an empty text
+        out << quint32(QMetaType::QStringList) << qint8(0) << half;
+    }
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    struct Sequential : QIODevice
+    {
+        QIODevice *inner;
+        explicit Sequential(QIODevice *d) : inner(d) { open(ReadOnly); }
+        bool isSequential() const override { return true; }
+        qint64 bytesAvailable() const override { return 0; }
+        qint64 readData(char *data, qint64 size) override { return inner->read(data, size); }
+        qint64 writeData(const char *, qint64) override { return -1; }
+    } socketLike(&buffer);
+    TestSupport::MessageLog log;
+    QDataStream in(&socketLike);
+    QVariant read(QStringLiteral("before"));
+    Util::readVariant(in, read);
+    QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+    QVERIFY(!read.isValid());
+    QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("element count")), qPrintable(log.texts().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestVariantStream)

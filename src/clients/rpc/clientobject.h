@@ -2,7 +2,7 @@
 
 #include "clients/rpc/exception.h"
 #include "data/datastreamlist.h"
-#include "util/variantreader.h"
+#include "util/variantstream.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
