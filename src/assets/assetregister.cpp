@@ -196,7 +196,7 @@ SequencePtr AssetRegister::findOrCreateSequence(int sequenceId, bool &created)
     created = false;
     if (SequencePtr existing = DatabaseUtil::isValidId(sequenceId) ? sequence(sequenceId) : SequencePtr())
         return existing;
-    return adopt(SequencePtr(new Sequence(sequenceId, false)), m_sequences, m_sequencesMutex, created);
+    return adopt(SequencePtr(new Sequence(Sequence::Unregistered{}, sequenceId)), m_sequences, m_sequencesMutex, created);
 }
 
 ClipPtr AssetRegister::clip(int clipId) const

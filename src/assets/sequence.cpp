@@ -86,12 +86,10 @@ Sequence::Sequence(Type type, int id) : d(new SequenceImpl(this, type))
     init();
 }
 
-Sequence::Sequence(int id, bool registered) : d(new SequenceImpl(this, SEQUENCE_DATABASE))
+Sequence::Sequence(Unregistered, int id) : d(new SequenceImpl(this, SEQUENCE_DATABASE))
 {
     d->record.setSequenceID(id);
     d->syncRequested = DatabaseUtil::isValidId(id);
-    if (registered)
-        init();
 }
 
 void Sequence::init()

@@ -132,8 +132,12 @@ private:
     friend class AssetRegister;
     friend class SequenceImpl;
 
-    //! A database sequence made by the register's find-or-create, which enters it.
-    Sequence(int id, bool registered);
+    //! A database sequence made by the register's find-or-create, which enters it
+    //! itself (or drops it when another thread entered one first).
+    struct Unregistered
+    {
+    };
+    Sequence(Unregistered, int id);
     void init();
     void reloadChain();
     bool alive() const;
