@@ -135,7 +135,7 @@ void SequenceImpl::insertEntry(const SequenceEntry &entry, int position)
 }
 
 namespace {
-// Frames from the start of \a span, \a count long, at its rate.
+// \a count frames from \a first, at its rate.
 Media::TimecodePeriod framesAt(const Media::Timecode &first, qint64 count)
 {
     const Media::FrameRate rate = first.frameRate();
@@ -145,44 +145,20 @@ Media::TimecodePeriod framesAt(const Media::Timecode &first, qint64 count)
 
 void SequenceImpl::setEntryEnd(int key, const Media::Timecode &time, bool setFrame)
 {
-    SequenceEntry copy;
-    Media::TimecodePeriod before;
-    Media::TimecodePeriod after;
-    {
-        QWriteLocker locker(&lock);
-        const int i = indexOfKeyLocked(key);
-        if (i < 0)
-            return;
-        SequenceEntry &stored = entries[i];
-        const ClipPtr clip = stored.clip();
-        const Media::TimecodePeriod clipPeriod = clip ? clip->period() : Media::TimecodePeriod();
-        if (!clipPeriod.contains(time)) {
-            qWarning() << "SequenceImpl::setEntryEnd: timecode is outside bounds of file:" << time;
-            return;
-        }
-        const Media::Timecode in = stored.inTimecode();
-        if (in.frameRate().isValid() && !clipPeriod.compare(in, time)) {
-            qWarning() << "SequenceImpl::setEntryEnd: timecode is before entry end:" << time;
-            return;
-        }
-        if (stored.outTimecode() == time)
-            return;
-        before = spanLocked(i);
-        stored.setOutTimecode(time, 0);
-        after = spanLocked(i);
-        copy = stored;
-    }
-    const qint64 delta = before.isValid() && after.isValid() ? after.frameCount() - before.frameCount() : 0;
-    if (delta < 0)
-        emit owner->timeRemoved(framesAt(after.end() + 1, -delta));
-    else if (delta > 0)
-        emit owner->timeAdded(framesAt(before.end() + 1, delta));
-    emit owner->entryChanged(copy);
-    emit owner->entryOutChanged(copy, setFrame);
+    setEntryBound(key, time, setFrame, true);
 }
 
 void SequenceImpl::setEntryStart(int key, const Media::Timecode &time, bool setFrame)
 {
+    setEntryBound(key, time, setFrame, false);
+}
+
+// Moves one end of a stored entry inside its clip, keeping in before out, and
+// announces the frames the timeline gained or lost: at the entry's end for a new
+// out time, where the entry starts for a new in time.
+void SequenceImpl::setEntryBound(int key, const Media::Timecode &time, bool setFrame, bool isEnd)
+{
+    const char *const operation = isEnd ? "SequenceImpl::setEntryEnd:" : "SequenceImpl::setEntryStart:";
     SequenceEntry copy;
     Media::TimecodePeriod before;
     Media::TimecodePeriod after;
@@ -195,29 +171,35 @@ void SequenceImpl::setEntryStart(int key, const Media::Timecode &time, bool setF
         const ClipPtr clip = stored.clip();
         const Media::TimecodePeriod clipPeriod = clip ? clip->period() : Media::TimecodePeriod();
         if (!clipPeriod.contains(time)) {
-            qWarning() << "SequenceImpl::setEntryStart: timecode is outside bounds of file:" << time;
+            qWarning() << operation << "timecode is outside bounds of file:" << time;
             return;
         }
-        const Media::Timecode out = stored.outTimecode();
-        if (out.frameRate().isValid() && !clipPeriod.compare(time, out)) {
-            qWarning() << "SequenceImpl::setEntryStart: timecode is before entry end:" << time;
+        const Media::Timecode other = isEnd ? stored.inTimecode() : stored.outTimecode();
+        const bool ordered = isEnd ? clipPeriod.compare(other, time) : clipPeriod.compare(time, other);
+        if (other.frameRate().isValid() && !ordered) {
+            qWarning() << operation << "timecode is before entry end:" << time;
             return;
         }
-        if (stored.inTimecode() == time)
+        if ((isEnd ? stored.outTimecode() : stored.inTimecode()) == time)
             return;
         before = spanLocked(i);
-        stored.setInTimecode(time, 0);
+        if (isEnd)
+            stored.setOutTimecode(time, 0);
+        else
+            stored.setInTimecode(time, 0);
         after = spanLocked(i);
         copy = stored;
     }
-    // A trimmed head takes frames away where the entry starts on the timeline.
     const qint64 delta = before.isValid() && after.isValid() ? after.frameCount() - before.frameCount() : 0;
     if (delta < 0)
-        emit owner->timeRemoved(framesAt(before.start(), -delta));
+        emit owner->timeRemoved(framesAt(isEnd ? after.end() + 1 : before.start(), -delta));
     else if (delta > 0)
-        emit owner->timeAdded(framesAt(before.start(), delta));
+        emit owner->timeAdded(framesAt(isEnd ? before.end() + 1 : before.start(), delta));
     emit owner->entryChanged(copy);
-    emit owner->entryInChanged(copy, setFrame);
+    if (isEnd)
+        emit owner->entryOutChanged(copy, setFrame);
+    else
+        emit owner->entryInChanged(copy, setFrame);
 }
 
 void SequenceImpl::setEntryThumbnail(int key, const QImage &image)

@@ -87,6 +87,7 @@ private slots:
 
 private:
     enum class Reload { NotDue, Failed, Done };
+    void setEntryBound(int key, const Media::Timecode &time, bool setFrame, bool isEnd);
     //! The reload; the caller holds the write lock. A failed fetch keeps the
     //! record, its id and the entries as they are, and the reload stays due.
     Reload syncSequenceFromDatabase(bool &nameChanged);
