@@ -3,6 +3,8 @@
 #include "assets/clip.h"
 #include "assets/file.h"
 #include "assets/image.h"
+#include "assets/sequence.h"
+#include "database/databaseutil.h"
 #include "media/framerate.h"
 
 #include <QDebug>
@@ -155,6 +157,46 @@ void AssetRegister::removeImage(Image *image)
     m_updates.removeItem(image);
     m_images.removeAll(QPointer<Image>(image));
     m_images.removeAll(QPointer<Image>());
+}
+
+void AssetRegister::addSequence(Sequence *sequence)
+{
+    QMutexLocker lock(&m_sequencesMutex);
+    if (listHas(m_sequences, sequence)) {
+        qWarning() << "AssetRegister::addSequence: already have a mapping for" << sequence->debugString();
+        return;
+    }
+    sequence->setRegistered(true);
+    m_updates.addItem(sequence);
+    m_sequences.append(QPointer<Sequence>(sequence));
+}
+
+void AssetRegister::removeSequence(Sequence *sequence)
+{
+    if (m_shutdown.load())
+        return;
+    QMutexLocker lock(&m_sequencesMutex);
+    if (!listHas(m_sequences, sequence)) {
+        qWarning() << "AssetRegister::removeSequence: no mapping for" << static_cast<void *>(sequence);
+        return;
+    }
+    m_updates.removeItem(sequence);
+    m_sequences.removeAll(QPointer<Sequence>(sequence));
+    m_sequences.removeAll(QPointer<Sequence>());
+}
+
+SequencePtr AssetRegister::sequence(int sequenceId) const
+{
+    QMutexLocker lock(&m_sequencesMutex);
+    return firstMatch(m_sequences, [sequenceId](Sequence *s) { return s->id() == sequenceId; });
+}
+
+SequencePtr AssetRegister::findOrCreateSequence(int sequenceId, bool &created)
+{
+    created = false;
+    if (SequencePtr existing = DatabaseUtil::isValidId(sequenceId) ? sequence(sequenceId) : SequencePtr())
+        return existing;
+    return adopt(SequencePtr(new Sequence(Sequence::Unregistered{}, sequenceId)), m_sequences, m_sequencesMutex, created);
 }
 
 ClipPtr AssetRegister::clip(int clipId) const

@@ -18,9 +18,10 @@ namespace Kelm {
 class ClipData;
 class FileLocationData;
 class ImageEssenceData;
+class Sequence;
 
 //! The directory of live assets: at most one registered live object per clip,
-//! file and image id, an update thread that writes their marked changes back, and
+//! file, image and sequence id, an update thread that writes their marked changes back, and
 //! the slots through which values pushed by the servers reach them (always as
 //! change source 2). It holds no references; an object leaves when destroyed.
 //! Each list has its own mutex and the register never holds two at once.
@@ -46,6 +47,8 @@ public:
     void removeFile(File *file);
     void addImage(Image *image);
     void removeImage(Image *image);
+    void addSequence(Sequence *sequence);
+    void removeSequence(Sequence *sequence);
 
     // Lookups: none creates; each result carries a reference for the caller.
     ClipPtr clip(int clipId) const;
@@ -55,6 +58,7 @@ public:
     FilePtr fileForAsset(int assetId) const;
     ImagePtr image(int imageId) const;
     ImagePtr imageForAsset(int assetId) const;
+    QExplicitlySharedDataPointer<Sequence> sequence(int sequenceId) const;
     int clipCount() const;
 
     // Find or create: \a created tells whether a new object was made. Two callers
@@ -66,6 +70,8 @@ public:
     FilePtr findOrCreateFile(int fileId, bool &created);
     ImagePtr findOrCreateImage(const ImageEssenceData &record, bool &created);
     ImagePtr findOrCreateImage(int imageId, bool &created);
+    //! The live database sequence of the id.
+    QExplicitlySharedDataPointer<Sequence> findOrCreateSequence(int sequenceId, bool &created);
 
     void invalidateClip(int clipId);
     void regenerateAsset(int assetId);
@@ -100,6 +106,8 @@ private:
     QList<QPointer<Image>> m_images;
     mutable QMutex m_filesMutex;
     QList<QPointer<File>> m_files;
+    mutable QMutex m_sequencesMutex;
+    QList<QPointer<Sequence>> m_sequences;
 };
 
 } // namespace Kelm

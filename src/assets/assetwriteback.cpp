@@ -3,6 +3,7 @@
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
 #include "data/clipmetadata.h"
+#include "data/sequenceentrydata.h"
 
 namespace Kelm::AssetWriteBack {
 
@@ -102,6 +103,22 @@ void carryUnsent(const CaptureData &unsent, CaptureData &loaded)
         loaded.setProject(unsent.project());
     if (unsent.isFieldModified(CaptureData::TapeField))
         loaded.setTape(unsent.tape());
+}
+
+void carryUnsent(const SequenceEntryData &unsent, SequenceEntryData &loaded)
+{
+    if (!unsent.isModified() || unsent.sequenceEntryID() != loaded.sequenceEntryID())
+        return;
+    if (unsent.isFieldModified(SequenceEntryData::StartField))
+        loaded.setStart(unsent.start());
+    if (unsent.isFieldModified(SequenceEntryData::EndField))
+        loaded.setEnd(unsent.end());
+    if (unsent.isFieldModified(SequenceEntryData::NameField))
+        loaded.setName(unsent.name());
+    if (unsent.isFieldModified(SequenceEntryData::CommentField))
+        loaded.setComment(unsent.comment());
+    if (unsent.isFieldModified(SequenceEntryData::ThumbnailField))
+        loaded.setThumbnailImage(unsent.thumbnailImage());
 }
 
 } // namespace Kelm::AssetWriteBack

@@ -7,6 +7,7 @@ namespace Kelm {
 class AssetData;
 class CaptureData;
 class ClipMetaData;
+class SequenceEntryData;
 
 //! Sending the marked part of a live record. The part is copied and its marks
 //! cleared under the record's lock, the copy is sent without it, and a failed
@@ -25,6 +26,7 @@ Outcome sendCapture(QMutex &lock, CaptureData &live);
 void carryUnsent(const AssetData &unsent, AssetData &loaded);
 void carryUnsent(const ClipMetaData &unsent, ClipMetaData &loaded);
 void carryUnsent(const CaptureData &unsent, CaptureData &loaded);
+void carryUnsent(const SequenceEntryData &unsent, SequenceEntryData &loaded);
 
 } // namespace AssetWriteBack
 } // namespace Kelm

@@ -371,10 +371,11 @@ qint64 Clip::offsetInCapture() const
     return 0;
 }
 
+// A clip counts as online only when its flags say so: flags not worked out yet
+// are worked out here, never taken for "online".
 bool Clip::isOnlineFor(const Media::TimecodePeriod &span) const
 {
-    const int cached = d->cachedStatusFlags.load();
-    if ((cached == -1 || (cached & 1)) && period().contains(span))
+    if ((statusFlags() & 1) && period().contains(span))
         return true;
     for (const ClipPtr &child : childClips()) {
         if (child->isOnlineFor(span))
@@ -386,8 +387,7 @@ bool Clip::isOnlineFor(const Media::TimecodePeriod &span) const
 ClipPtrList Clip::clipsOnlineFor(const Media::TimecodePeriod &span) const
 {
     ClipPtrList result;
-    const int cached = d->cachedStatusFlags.load();
-    if ((cached == -1 || (cached & 1)) && period().contains(span))
+    if ((statusFlags() & 1) && period().contains(span))
         result.append(ClipPtr(const_cast<Clip *>(this)));
     for (const ClipPtr &child : childClips())
         result += child->clipsOnlineFor(span);

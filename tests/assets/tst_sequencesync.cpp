@@ -1,0 +1,367 @@
+#include "assets/assetregister.h"
+#include "assets/sequence.h"
+#include "data/projectdata.h"
+#include "data/sequencedata.h"
+#include "data/userdata.h"
+#include "sequencefixture.h"
+#include "support/messagelog.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <atomic>
+
+using Kelm::Clip;
+using Kelm::ClipPtr;
+using Kelm::ClipPtrList;
+using Kelm::Sequence;
+using Kelm::SequencePtr;
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+using TestSupport::MessageLog;
+
+namespace {
+
+QByteArray path(const char *pattern, int id)
+{
+    return QByteArray(pattern).replace("%1", QByteArray::number(id));
+}
+
+//! The service's copy of sequence \a id, named "Edit", with two entries of ten
+//! frames of clips 11 and 12; entry i has the id 100 id + i.
+HttpStandInReply storedSequence(int id)
+{
+    Kelm::SequenceData record;
+    record.setSequenceID(id);
+    record.setName(QStringLiteral("Edit"));
+    QList<Kelm::SequenceEntryData> entries;
+    for (int i = 0; i < 2; ++i) {
+        Kelm::SequenceEntryData entry(11 + i, clipTime(i * 10), clipTime(i * 10 + 9), QStringLiteral("e%1").arg(i),
+                                      QString(), QString());
+        entry.setSequenceEntryID(id * 100 + i);
+        entry.setSequence(id, i);
+        entries << entry;
+    }
+    record.setEntries(entries);
+    return HttpStandIn::json(record.toJSON(0));
+}
+
+//! The fields a sequence's write-back changes: the asset header the body always
+//! carries only names the asset's kind.
+QStringList sequenceFields(const TestSupport::HttpStandInRequest &request)
+{
+    QStringList fields = sentFields(request);
+    const QVariantMap asset = requestJson(request).toMap().value("asset").toMap();
+    const bool kindOnly = std::all_of(asset.keyBegin(), asset.keyEnd(),
+                                      [](const QString &key) { return key.startsWith("asset_type"); });
+    if (kindOnly)
+        fields.removeAll("asset");
+    return fields;
+}
+
+HttpStandInReply status(int code)
+{
+    HttpStandInReply reply;
+    reply.status = code;
+    reply.body = "{\"error\":\"no\"}";
+    return reply;
+}
+
+//! Status 0 stands for a service that never answers.
+HttpStandInReply failure(int code)
+{
+    HttpStandInReply reply = status(code);
+    reply.answer = code != 0;
+    return reply;
+}
+
+} // namespace
+
+class TestSequenceSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void loadsAndSendsOnlyWhatChanged();
+    void writeBackFailures_data();
+    void writeBackFailures();
+    void failedReloadNeverCreatesASequence_data();
+    void failedReloadNeverCreatesASequence();
+    void removalShutsOutWriteBack();
+    void oneLiveSequencePerId();
+
+private:
+    void serve(int id);
+    SequencePtr loaded(int id);
+    QList<TestSupport::HttpStandInRequest> sent(const QByteArray &method, const QByteArray &exactPath) const
+    {
+        return m_fixture.server.requests(method, exactPath);
+    }
+
+    AssetsFixture m_fixture;
+    ClipPtrList m_clips;
+};
+
+void TestSequenceSync::initTestCase()
+{
+    QVERIFY(m_fixture.start());
+    Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+    m_clips << Clip::fromData(clipOf(11, "a", Util::FileType::mov()))
+            << Clip::fromData(clipOf(12, "b", Util::FileType::mov()));
+}
+
+void TestSequenceSync::init()
+{
+    KelmAPI::instance()->setTimeout(60);
+    m_fixture.server.clearRoutes();
+    m_fixture.server.addRoute("POST", "/sequence_entries", { HttpStandIn::json(4242) });
+    m_fixture.server.addRoute("PUT", "/sequence_entries/*", { HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.clearRequests();
+}
+
+void TestSequenceSync::serve(int id)
+{
+    m_fixture.server.addRoute("GET", path("/sequences/%1", id), { storedSequence(id) });
+    m_fixture.server.addRoute("GET", path("/sequences/%1/owner", id),
+                              { HttpStandIn::json(Kelm::EntryOwner(QStringLiteral("ann"), 3).toJSON()) });
+    m_fixture.server.addRoute("PUT", path("/sequences/%1", id), { HttpStandIn::json(QVariantMap()) });
+}
+
+// The register runs a pass over a sequence as soon as it enters: the sequence is
+// taken once that pass has loaded it, so that no pass of its runs beside the test.
+SequencePtr TestSequenceSync::loaded(int id)
+{
+    SequencePtr sequence = Sequence::get(id, 0);
+    if (!QTest::qWaitFor([&] { return sent("GET", path("/sequences/%1/owner", id)).size() == 1; }))
+        return {};
+    sequence->updateNow();
+    return sequence;
+}
+
+void TestSequenceSync::loadsAndSendsOnlyWhatChanged()
+{
+    serve(7);
+    // Loaded before it is handed out, whichever of the register's first pass and
+    // this call gets there first.
+    SequencePtr sequence = Sequence::get(7, 1);
+    QVERIFY(sequence);
+    QCOMPARE(Sequence::get(7, 0), sequence);
+    QCOMPARE(sequence->entryCount(), 2);
+    QCOMPARE(sequence->sequenceName(), QString("Edit"));
+    QCOMPARE(sequence->entry(1).clip(), m_clips.at(1));
+    QCOMPARE(sequence->lockState(), int(Sequence::LockedByMe));
+    QVERIFY(!sequence->isReadOnly());
+
+    sequence->setName(QStringLiteral("Renamed"), true);
+    sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
+    QSignalSpy announced(Kelm::AssetRegister::instance(), &Kelm::AssetRegister::sequenceChanged);
+    sequence->updateNow();
+
+    const auto puts = sent("PUT", "/sequences/7");
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(sequenceFields(puts.first()), QStringList{ "name" });
+    const auto posts = sent("POST", "/sequence_entries");
+    QCOMPARE(posts.size(), 1);
+    const QVariantMap created = requestJson(posts.first()).toMap();
+    QCOMPARE(created.value("sequence_id").toInt(), 7);
+    QCOMPARE(created.value("sequence_index").toInt(), 2);
+    QCOMPARE(created.value("clip_id").toInt(), 11);
+    QVERIFY(requestsUnder(m_fixture.server, "PUT", "/sequence_entries").isEmpty());
+    QCOMPARE(sent("POST", "/sequences").size(), 0);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.at(0).at(0).toInt(), 7);
+    QCOMPARE(sequence->entry(2).record().sequenceEntryID(), 4242);
+    QCOMPARE(sent("GET", "/sequences/7").size(), 1);
+
+    m_fixture.server.clearRequests();
+    sequence->updateNow();
+    QVERIFY(m_fixture.server.requests().isEmpty());
+}
+
+// A refused login or right reloads the sequence and keeps what was not sent; a
+// server error or a lost reply only keeps it for the next pass.
+void TestSequenceSync::writeBackFailures_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("resync");
+    QTest::newRow("403") << 31 << 403 << true;
+    QTest::newRow("401") << 32 << 401 << true;
+    QTest::newRow("500") << 33 << 500 << false;
+    QTest::newRow("time-out") << 34 << 0 << false;
+}
+
+void TestSequenceSync::writeBackFailures()
+{
+    QFETCH(int, id);
+    QFETCH(int, code);
+    QFETCH(bool, resync);
+    serve(id);
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    QCOMPARE(sequence->entryCount(), 2);
+
+    sequence->setName(QStringLiteral("Renamed"), true);
+    sequence->setEntryEnd(sequence->entry(0), clipTime(7), false);
+    sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
+    m_fixture.server.addRoute("PUT", path("/sequences/%1", id), { failure(code) });
+    if (code == 0)
+        KelmAPI::instance()->setTimeout(1);
+    {
+        MessageLog log;
+        sequence->updateNow();
+        QCOMPARE(log.contains(QtWarningMsg, "Sequence update failed - going for resync"), resync);
+    }
+    KelmAPI::instance()->setTimeout(60);
+    m_fixture.server.addRoute("PUT", path("/sequences/%1", id), { HttpStandIn::json(QVariantMap()) });
+
+    QSignalSpy reloaded(sequence.data(), &Sequence::entriesChanged);
+    sequence->updateNow();
+    QCOMPARE(reloaded.count(), resync ? 1 : 0);
+    QCOMPARE(sent("GET", path("/sequences/%1", id)).size(), resync ? 2 : 1);
+    if (resync)
+        sequence->updateNow();
+
+    // Every edit reached the service once it answered, whatever happened first.
+    QCOMPARE(sequence->sequenceName(), QString("Renamed"));
+    QCOMPARE(sequence->entryCount(), 3);
+    QCOMPARE(sequence->entry(0).outTimecode(), clipTime(7));
+    const auto puts = sent("PUT", path("/sequences/%1", id));
+    QVERIFY(!puts.isEmpty());
+    QCOMPARE(sequenceFields(puts.last()), QStringList{ "name" });
+    QCOMPARE(sent("POST", "/sequence_entries").size(), 1);
+    const auto entryPuts = sent("PUT", path("/sequence_entries/%1", id * 100));
+    QVERIFY(!entryPuts.isEmpty());
+    QVERIFY(sentFields(entryPuts.last()).contains("end"));
+    QCOMPARE(sent("POST", "/sequences").size(), 0);
+
+    m_fixture.server.clearRequests();
+    sequence->updateNow();
+    QVERIFY(m_fixture.server.requests().isEmpty());
+}
+
+void TestSequenceSync::failedReloadNeverCreatesASequence_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<HttpStandInReply>("failed");
+    HttpStandInReply unreadable = HttpStandIn::json(QVariantMap());
+    unreadable.body = "{\"sequence_id\": ";
+    QTest::newRow("server error") << 61 << status(500);
+    QTest::newRow("not found") << 62 << status(404);
+    QTest::newRow("unreadable reply") << 63 << unreadable;
+    QTest::newRow("time-out") << 64 << failure(0);
+}
+
+void TestSequenceSync::failedReloadNeverCreatesASequence()
+{
+    QFETCH(int, id);
+    QFETCH(HttpStandInReply, failed);
+    serve(id);
+    // The first load fails, the second works, every later one fails.
+    m_fixture.server.addRoute("GET", path("/sequences/%1", id), { failed, storedSequence(id), failed });
+    m_fixture.server.addRoute("POST", "/sequences", { HttpStandIn::json(QVariantMap{ { "sequence_id", 999 } }) });
+    KelmAPI::instance()->setTimeout(1);
+    MessageLog log;
+
+    // The register's first pass loads it, and fails.
+    SequencePtr sequence = Sequence::get(id, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QtWarningMsg, "could not load sequence"), 10000);
+    QCOMPARE(sequence->id(), id);
+    QCOMPARE(sequence->entryCount(), 0);
+    sequence->updateNow();
+    QCOMPARE(sequence->entryCount(), 2);
+
+    // A reload asked for later fails too: the entries stay, the reload stays due.
+    sequence->requestGenerate(false);
+    sequence->updateNow();
+    sequence->updateNow();
+    QCOMPARE(sequence->id(), id);
+    QCOMPARE(sequence->entryCount(), 2);
+    QCOMPARE(sequence->sequenceName(), QString("Edit"));
+    QCOMPARE(sent("GET", path("/sequences/%1", id)).size(), 4);
+    QCOMPARE(sent("POST", "/sequences").size(), 0);
+    QCOMPARE(sent("PUT", path("/sequences/%1", id)).size(), 0);
+}
+
+// The deletion holds the sequence's lock: a write-back pass running beside it
+// never sends (or creates again) the sequence once it is gone.
+void TestSequenceSync::removalShutsOutWriteBack()
+{
+    const int id = 80;
+    serve(id);
+    m_fixture.server.addRoute("DELETE", path("/sequences/%1", id), { status(500), HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.addRoute("POST", "/sequences", { HttpStandIn::json(QVariantMap{ { "sequence_id", 998 } }) });
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    QCOMPARE(sequence->entryCount(), 2);
+
+    {
+        MessageLog log;
+        QVERIFY(!sequence->removeFromDatabase());
+        QVERIFY(log.contains(QtWarningMsg, "Sequence::removeFromDatabase: failed to remove sequence from database"));
+        QVERIFY(sequence->isValid());
+    }
+
+    std::atomic<bool> removed{ false };
+    std::atomic<int> passesAfter{ 0 };
+    std::atomic<int> passes{ 0 };
+    QThread *writer = QThread::create([&] {
+        for (int i = 0; passesAfter.load() < 3; ++i) {
+            const bool gone = removed.load();
+            sequence->setName(QStringLiteral("name %1").arg(i), true);
+            sequence->updateNow();
+            ++passes;
+            if (gone)
+                ++passesAfter;
+        }
+    });
+    QSignalSpy invalid(sequence.data(), &Sequence::validChanged);
+    writer->start();
+    QTRY_VERIFY(passes.load() >= 2);
+    QVERIFY(sequence->removeFromDatabase());
+    removed.store(true);
+    QVERIFY(writer->wait(30000));
+    delete writer;
+
+    QVERIFY(!sequence->isValid());
+    QCOMPARE(sequence->id(), -1);
+    QCOMPARE(sequence->type(), 0);
+    QCOMPARE(sequence->entryCount(), 0);
+    QCOMPARE(invalid.count(), 1);
+    QCOMPARE(invalid.at(0).at(0).toBool(), false);
+    const QList<TestSupport::HttpStandInRequest> requests = m_fixture.server.requests();
+    int deletedAt = -1;
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).method == "DELETE")
+            deletedAt = i;
+    }
+    QVERIFY(deletedAt >= 0);
+    for (int i = deletedAt + 1; i < requests.size(); ++i)
+        QVERIFY2(!requests.at(i).target.startsWith("/sequences"), requests.at(i).method + " " + requests.at(i).target);
+    QCOMPARE(sent("POST", "/sequences").size(), 0);
+}
+
+void TestSequenceSync::oneLiveSequencePerId()
+{
+    const int id = 90;
+    QList<QFuture<SequencePtr>> futures;
+    for (int i = 0; i < 16; ++i)
+        futures << QtConcurrent::run([id] { return Sequence::get(id, 0); });
+    QList<SequencePtr> got;
+    for (QFuture<SequencePtr> &future : futures)
+        got << future.result();
+    for (const SequencePtr &sequence : got)
+        QCOMPARE(sequence, got.first());
+    QCOMPARE(Kelm::AssetRegister::instance()->sequence(id), got.first());
+    // One object, entered once: one load.
+    QTRY_COMPARE(sent("GET", path("/sequences/%1", id)).size(), 1);
+    got.first()->updateNow();
+    QCOMPARE(sent("GET", path("/sequences/%1", id)).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestSequenceSync)
+#include "tst_sequencesync.moc"
