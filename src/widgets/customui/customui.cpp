@@ -52,9 +52,7 @@ QList<Kelm::CustomMetaDataConfigurationBasicDetails> fetchTemplates()
 
 QList<Kelm::CustomMetaDataFieldData> fetchFields()
 {
-    bool ok = false;
-    Kelm::MetadataService *s = service();
-    return s ? s->allCustomFields(&ok) : QList<Kelm::CustomMetaDataFieldData>();
+    return Kelm::CustomField::allFields();
 }
 
 QList<Kelm::MetadataMapping> fetchMappings()
