@@ -4,8 +4,12 @@
 //    same lookups in a plain QHash of the records; and a write-back pass with
 //    nothing marked (what the update thread does every 2000 ms) beside a walk
 //    over the QHash;
-//  - 100 local clips (two-frame PNG sequences made with ffmpeg) generated from
-//    their files beside `ffprobe -show_streams` on the same files.
+//  - 100 local clips (five-frame PNG sequences made with ffmpeg: a folder of
+//    fewer than five numbered stills is no image sequence) generated from their
+//    files beside `ffprobe -show_streams` on the same files.
+// Each line is flushed as soon as it is measured: into a pipe, stdout is block
+// buffered, and a run cut short (making and probing the files takes minutes on a
+// busy machine) would otherwise print nothing at all.
 // Run: build/bench/bench_assets [clips, default 10000] [local clips, default 100]
 #include "assets/assetdatagenerator.h"
 #include "assets/assetregister.h"
@@ -43,6 +47,8 @@ void registerBench(int count)
 {
     QList<Kelm::ClipPtr> clips;
     QHash<int, Kelm::ClipData> plain;
+    QElapsedTimer registration;
+    registration.start();
     for (int id = 1; id <= count; ++id) {
         Kelm::ClipData record;
         record.setClipID(id);
@@ -50,6 +56,8 @@ void registerBench(int count)
         clips.append(Kelm::Clip::fromData(record));
         plain.insert(id, record);
     }
+    std::printf("registering %d clips: %.3f ms\n", count, seconds(registration) * 1e3);
+    std::fflush(stdout);
     QList<int> ids;
     for (int i = 0; i < 1000; ++i)
         ids.append(1 + int(QRandomGenerator::global()->bounded(count)));
@@ -83,6 +91,7 @@ void registerBench(int count)
                 plainFound);
     std::printf("write-back pass, nothing marked: %.3f ms (QHash walk %.3f ms, ratio %.0f), written %d/%d\n",
                 pass * 1e3, hashPass * 1e3, pass / qMax(hashPass, 1e-9), written, modified);
+    std::fflush(stdout);
 }
 
 void generationBench(int count)
@@ -94,9 +103,10 @@ void generationBench(int count)
         QDir().mkpath(folder);
         if (!runTool(QStringLiteral("ffmpeg"),
                      { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                       QStringLiteral("testsrc=size=320x180:rate=25:duration=0.08"),
+                       QStringLiteral("testsrc=size=320x180:rate=25:duration=0.2"),
                        "-f", "image2", folder + QStringLiteral("/f%04d.png") })) {
             std::printf("ffmpeg failed\n");
+            std::fflush(stdout);
             return;
         }
         firsts.append(folder + QStringLiteral("/f0001.png"));
@@ -126,6 +136,7 @@ void generationBench(int count)
     const double probe = seconds(timer);
     std::printf("generation of %d local clips: %.3f s, %d loaded (ffprobe -show_streams %.3f s, %d read; ratio %.2f)\n",
                 count, generation, valid, probe, probed, generation / qMax(probe, 1e-9));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -135,7 +146,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int clips = argc > 1 ? QString(argv[1]).toInt() : 10000;
     const int local = argc > 2 ? QString(argv[2]).toInt() : 100;
-    Kelm::AssetSystemHolder holder;
+    // Timed passes are run here; the update thread's own passes (every 2000 ms in
+    // the program) would only add noise to them.
+    Kelm::AssetSystemHolder holder(3600 * 1000);
     registerBench(qBound(1, clips, 1000000));
     generationBench(qBound(1, local, 10000));
     return 0;

@@ -38,8 +38,9 @@ public:
     QStringList members() const { return m_members; }
     QStringList inheritedMembers() const { return m_inheritedMembers; }
     QStringList userGroups() const { return m_userGroups; }
-    QList<CustomMetaDataFieldData> fields() const { return m_fields; }
+    const QList<CustomMetaDataFieldData> &fields() const { return m_fields; }
     QList<CustomMetaDataUIGroupData> &groups() { return m_groups; }
+    const QList<CustomMetaDataUIGroupData> &groups() const { return m_groups; }
     const TemplateSetting<QList<CodecEntry>> &codecs() const { return m_codecs; }
     const TemplateSetting<QMap<QUuid, QString>> &spaces() const { return m_spaces; }
     TemplateSetting<QBitArray> audioChannels() const { return m_audioChannels; }

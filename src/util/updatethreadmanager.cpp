@@ -21,7 +21,8 @@ void UpdateThreadImpl::addItem(UpdateThreadItem *item)
         QWriteLocker lock(&m_itemsLock);
         m_items.append(item);
     }
-    QMetaObject::invokeMethod(this, &UpdateThreadImpl::onTimeout, Qt::QueuedConnection);
+    if (m_passQueued.testAndSetOrdered(0, 1))
+        QMetaObject::invokeMethod(this, &UpdateThreadImpl::onTimeout, Qt::QueuedConnection);
 }
 
 void UpdateThreadImpl::removeItem(UpdateThreadItem *item)
@@ -46,6 +47,9 @@ void UpdateThreadImpl::onTimeout()
     QList<UpdateThreadItem *> items;
     {
         QReadLocker itemsLock(&m_itemsLock);
+        // Cleared under the lock that addItem appends under: an item added after
+        // this point queues a pass of its own, one added before is in this copy.
+        m_passQueued.storeRelease(0);
         items = m_items;
         QWriteLocker removed(&m_removedLock);
         m_removed.clear();

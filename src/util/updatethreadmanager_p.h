@@ -30,6 +30,10 @@ public:
     QList<UpdateThreadItem *> m_removed;
     QAtomicInt m_shutdown { 0 };
     QAtomicInt m_complete { 0 };
+    // Set while an immediate pass is queued and has not yet taken its list of
+    // items: items added meanwhile ride on that pass instead of queueing their own
+    // (one pass per added item made registering n items cost n passes over them).
+    QAtomicInt m_passQueued { 0 };
 
 public slots:
     void onTimeout();

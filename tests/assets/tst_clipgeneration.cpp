@@ -5,7 +5,18 @@
 #include "assetsfixture.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
+#include "support/testsupport.h"
+#include "util/wrappertype.h"
 
+#include "media/reader/codec/codecaudiodecoders.h"
+#include "media/reader/codec/codecdecoders.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
+#include "media/reader/mov/movcontainer.h"
+#include "media/reader/mxf/registermxfcontainers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +24,53 @@ using Kelm::Clip;
 using Kelm::ClipPtr;
 using TestSupport::MessageLog;
 namespace Fixtures = TestSupport::MediaFixtures;
+
+namespace {
+
+// What ffprobe finds in a wrapped file: the picture's rate and packet count, the
+// sound streams' channels and rate, and the start timecode (the MXF file's, or a
+// QuickTime timecode track's; ffprobe writes drop-frame labels with a semicolon).
+struct Probed
+{
+    QString rate;
+    qint64 frames = -1;
+    QList<int> channels;
+    int sampleRate = 0;
+    QString timecode;
+};
+
+Probed probeWrapped(const QString &path)
+{
+    QByteArray out;
+    Probed probed;
+    if (TestSupport::runProgram("ffprobe", {"-v", "error", "-count_packets", "-of", "json", "-show_entries",
+                                            "stream=codec_type,r_frame_rate,nb_read_packets,channels,sample_rate:"
+                                            "stream_tags=timecode:format_tags=timecode",
+                                            path},
+                                &out)
+        != 0)
+        return probed;
+    const QJsonObject all = QJsonDocument::fromJson(out).object();
+    probed.timecode = all.value("format").toObject().value("tags").toObject().value("timecode").toString();
+    for (const QJsonValue &value : all.value("streams").toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value("codec_type").toString();
+        if (type == "video" && probed.frames < 0) {
+            probed.rate = stream.value("r_frame_rate").toString();
+            probed.frames = stream.value("nb_read_packets").toString().toLongLong();
+        } else if (type == "audio") {
+            probed.channels << stream.value("channels").toInt();
+            probed.sampleRate = stream.value("sample_rate").toString().toInt();
+        }
+        const QString tag = stream.value("tags").toObject().value("timecode").toString();
+        if (probed.timecode.isEmpty() && !tag.isEmpty())
+            probed.timecode = tag;
+    }
+    probed.timecode.replace(';', ':');
+    return probed;
+}
+
+} // namespace
 
 class TestClipGeneration : public QObject
 {
@@ -22,6 +80,8 @@ private slots:
     void initTestCase();
     void localClipDescribesItsMedia_data();
     void localClipDescribesItsMedia();
+    void wrappedClipDescribesItsMedia_data();
+    void wrappedClipDescribesItsMedia();
     void mxfAudioPartIsNeverLoaded();
     void fileGoneBeforeItsFirstPass();
     void slowDeviceGetsNoFullPass();
@@ -45,15 +105,34 @@ Media::OpenSpec TestClipGeneration::specOf(const QString &primary, const QString
 void TestClipGeneration::initTestCase()
 {
     QVERIFY(m_fixture.start());
+    KELM_REQUIRE_PROGRAMS({"ffmpeg", "ffprobe"});
+    // The wrapped formats and their decoders, entered as the program enters them.
+    Media::registerCodecDecoders();
+    Media::registerCodecAudioDecoders();
+    Media::registerMxfContainers();
+    Media::registerMovContainer();
+    Media::registerFfmpegFormats();
     for (const char *folder : { "png", "jpeg" })
         QVERIFY(QDir(m_dir.path()).mkpath(folder));
     const QStringList made = Fixtures::make(m_dir.path(),
                                             { { "png/f%04d.png", Fixtures::video({ "-f", "image2" }) },
                                               { "jpeg/f%04d.jpg", Fixtures::video({ "-f", "image2" }) },
                                               { "stereo.wav", Fixtures::audio({ "-ac", "2", "-c:a", "pcm_s16le" }) },
-                                              { "mono.wav", Fixtures::audio({ "-c:a", "pcm_s24le" }) } },
+                                              { "mono.wav", Fixtures::audio({ "-c:a", "pcm_s24le" }) },
+                                              // QuickTime and MXF OP1a, with and without sound and timecode.
+                                              { "h264.mov", { "-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264",
+                                                              "-g", "5", "-c:a", "pcm_s16le", "-ac:a:0", "2", "-ar", "48000",
+                                                              "-timecode", "01:00:00:00" } },
+                                              { "prores.mov", Fixtures::video({ "-c:v", "prores_ks", "-r", "30000/1001",
+                                                                                "-timecode", "00:59:59;28" }) },
+                                              { "dv.mxf", { "-map", "0:v", "-map", "1:a", "-vf", "scale=720:576", "-c:v",
+                                                            "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ar",
+                                                            "48000", "-timecode", "10:00:00:00", "-f", "mxf" } },
+                                              { "mpeg2.mxf", Fixtures::video({ "-vf", "scale=720:576", "-c:v", "mpeg2video",
+                                                                                "-pix_fmt", "yuv422p", "-b:v", "10M",
+                                                                                "-g", "3", "-bf", "1", "-f", "mxf" }) } },
                                             0.2);
-    QCOMPARE(made.size(), 4);
+    QCOMPARE(made.size(), 8);
 }
 
 void TestClipGeneration::localClipDescribesItsMedia_data()
@@ -97,6 +176,57 @@ void TestClipGeneration::localClipDescribesItsMedia()
     QCOMPARE(clip->id(), -1); // no database knows it
     QVERIFY(clip->clipData().metadata().captured().isValid());
     // The generator lets go of it before the next case asks for the same file.
+    QTRY_COMPARE_WITH_TIMEOUT(int(clip->ref.loadAcquire()), 1, 5000);
+}
+
+void TestClipGeneration::wrappedClipDescribesItsMedia_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("wrapper");
+    QTest::newRow("QuickTime H.264, stereo and mono sound, timecode") << "h264.mov" << int(Util::WrapperType::Mov);
+    QTest::newRow("QuickTime ProRes 29.97 drop-frame timecode") << "prores.mov" << int(Util::WrapperType::Mov);
+    QTest::newRow("MXF OP1a DV with sound and timecode") << "dv.mxf" << int(Util::WrapperType::MxfOp1a);
+    QTest::newRow("MXF OP1a long-GOP MPEG-2, no sound") << "mpeg2.mxf" << int(Util::WrapperType::MxfOp1a);
+}
+
+// A clip made from one wrapped file describes what ffprobe finds in it: frame
+// count, rate, one audio essence per channel of every sound track, start timecode.
+void TestClipGeneration::wrappedClipDescribesItsMedia()
+{
+    QFETCH(QString, name);
+    QFETCH(int, wrapper);
+    const QString path = m_dir.filePath(name);
+    const Probed theirs = probeWrapped(path);
+    QVERIFY2(theirs.frames > 0, qPrintable(name));
+
+    ClipPtr clip = Clip::createClip(QFileInfo(path));
+    QVERIFY(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isGeneratePending(), 10000);
+    QVERIFY(clip->isValid());
+    QCOMPARE(clip->period().frameCount(), theirs.frames);
+    const Media::FrameRate rate = clip->videoEssenceData().frameRate();
+    QCOMPARE(QStringLiteral("%1/%2").arg(rate.numerator()).arg(rate.denominator()), theirs.rate);
+    QCOMPARE(clip->wrapperType(), wrapper);
+    QCOMPARE(clip->localVideoFilePath(), QFileInfo(path).absoluteFilePath());
+    QVERIFY(!clip->videoCodecName().isEmpty());
+
+    int channelCount = 0;
+    for (int c : theirs.channels)
+        channelCount += c;
+    const QList<Kelm::AudioEssenceData> essences = clip->audioEssences();
+    QCOMPARE(essences.size(), channelCount);
+    for (int i = 0; i < essences.size(); ++i) {
+        QCOMPARE(essences.at(i).channel(), i);
+        // Sound inside the file points at the file itself.
+        QCOMPARE(essences.at(i).file().fileInfo().absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    }
+    if (channelCount > 0)
+        QCOMPARE(clip->audioSampleRate(), theirs.sampleRate);
+
+    if (theirs.timecode.isEmpty())
+        QCOMPARE(clip->startTimecode().frames(), qint64(0));
+    else
+        QCOMPARE(clip->startTimecode().toString(), theirs.timecode);
     QTRY_COMPARE_WITH_TIMEOUT(int(clip->ref.loadAcquire()), 1, 5000);
 }
 

@@ -6,7 +6,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,7 @@ private slots:
     void addingAnItemRunsAPassAtOnce();
     void timedPasses();
     void itemRegisteredTwiceUpdatesTwice();
+    void itemsAddedWhilePassIsQueuedShareIt();
     void removeWaitsForTheUpdateInProgress();
     void removalEndsThePassAtThatItem();
     void updateNowWaitsForThePass();
@@ -140,16 +143,45 @@ void TestUpdateThread::itemRegisteredTwiceUpdatesTwice()
     s.manager.addItem(&twice);
     s.manager.addItem(&twice);
     blocker.gate.release(100);
-    // Two more passes, each over [blocker, twice, twice].
-    QTRY_COMPARE(twice.count.load(), 4);
-    QTRY_COMPARE(blocker.count.load(), 3);
+    // The two additions share one more pass, over [blocker, twice, twice].
+    QTRY_COMPARE(twice.count.load(), 2);
+    QTRY_COMPARE(blocker.count.load(), 2);
 
     s.manager.removeItem(&twice); // one call removes both entries
     Item last(QStringLiteral("last"));
     s.manager.addItem(&last);
     QTRY_COMPARE(last.count.load(), 1);
-    QCOMPARE(twice.count.load(), 4);
+    QCOMPARE(twice.count.load(), 2);
     s.manager.removeItem(&last);
+    s.manager.removeItem(&blocker);
+}
+
+// Registering many items at once (a search result, a folder of clips) must not cost
+// one pass over the whole list per item: additions made while a pass is queued
+// ride on that pass.
+void TestUpdateThread::itemsAddedWhilePassIsQueuedShareIt()
+{
+    Started s;
+    QTRY_VERIFY(s.manager.isReady());
+    Item blocker(QStringLiteral("blocker"), true);
+    s.manager.addItem(&blocker);
+    QVERIFY(blocker.entered.tryAcquire(1, 5000)); // pass 1 holds [blocker] only
+    std::vector<std::unique_ptr<Item>> added;
+    for (int i = 0; i < 50; ++i) {
+        added.push_back(std::make_unique<Item>(QString::number(i)));
+        s.manager.addItem(added.back().get());
+    }
+    blocker.gate.release(1000);
+    QTRY_COMPARE(added.back()->count.load(), 1);
+    // A pass asked for now runs after every pass queued before it.
+    Item sentinel(QStringLiteral("sentinel"));
+    s.manager.addItem(&sentinel);
+    QTRY_COMPARE(sentinel.count.load(), 1);
+    QCOMPARE(blocker.count.load(), 3);
+    QCOMPARE(added.front()->count.load(), 2);
+    s.manager.removeItem(&sentinel);
+    for (const auto &item : added)
+        s.manager.removeItem(item.get());
     s.manager.removeItem(&blocker);
 }
 
@@ -191,12 +223,15 @@ void TestUpdateThread::removalEndsThePassAtThatItem()
     QVERIFY(first.entered.tryAcquire(1, 5000)); // pass 2: [first, removed, later], inside first
 
     s.manager.removeItem(&removed); // not current: returns at once
+    Item trigger(QStringLiteral("trigger"));
+    s.manager.addItem(&trigger); // asks for pass 3
     first.gate.release();
     QVERIFY(first.entered.tryAcquire(1, 5000)); // pass 3 started: pass 2 ended at "removed"
     QCOMPARE(later.count.load(), 0);
 
     first.gate.release(100);
     QTRY_COMPARE(later.count.load(), 1); // the next pass takes the rest
+    QCOMPARE(trigger.count.load(), 1);
     QCOMPARE(removed.count.load(), 0);
     QCOMPARE(journalEntries().mid(0, 4), (QStringList{ "first", "first", "first", "later" }));
     s.manager.removeItem(&first);

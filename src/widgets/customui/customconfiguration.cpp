@@ -8,6 +8,8 @@ namespace Kelm {
 
 CustomConfiguration::CustomConfiguration(int id)
 {
+    if (id <= 0)
+        return;
     MetadataService *service = MetadataService::instance();
     if (!service) {
         qWarning() << "CustomConfiguration - no metadata service to load template" << id;
@@ -17,6 +19,18 @@ CustomConfiguration::CustomConfiguration(int id)
     CustomMetaDataConfigurationData data = service->configuration(id, &ok);
     if (ok)
         m_data = data;
+    else
+        qWarning() << "CustomConfiguration - could not load template" << id;
+}
+
+QList<CustomMetaDataFieldData> CustomConfiguration::requiredFields(int extends) const
+{
+    QList<CustomMetaDataFieldData> required;
+    for (const CustomMetaDataFieldData &field : m_data.fieldsExtending(extends)) {
+        if (field.requiredField())
+            required.append(field);
+    }
+    return required;
 }
 
 } // namespace Kelm

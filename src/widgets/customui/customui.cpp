@@ -52,9 +52,7 @@ QList<Kelm::CustomMetaDataConfigurationBasicDetails> fetchTemplates()
 
 QList<Kelm::CustomMetaDataFieldData> fetchFields()
 {
-    bool ok = false;
-    Kelm::MetadataService *s = service();
-    return s ? s->allCustomFields(&ok) : QList<Kelm::CustomMetaDataFieldData>();
+    return Kelm::CustomField::allFields();
 }
 
 QList<Kelm::MetadataMapping> fetchMappings()
@@ -235,7 +233,7 @@ bool CustomUI::metadataMapping(int format, Kelm::MetadataMapping *mapping) const
 QMap<QString, QString> CustomUI::fieldNames(int extends) const
 {
     QMap<QString, QString> names;
-    for (const Kelm::CustomMetaDataFieldData &field : d->current.fields(extends))
+    for (const Kelm::CustomMetaDataFieldData &field : d->current.fieldsExtending(extends))
         names.insert(field.dbKey(), field.name());
     return names;
 }
@@ -286,7 +284,7 @@ void CustomUI::updateFields(const QList<Kelm::CustomMetaDataFieldData> &fields)
                 for (const auto &value : definition.allowedValues().values())
                     texts.append(value.value());
                 Kelm::CustomField field(definition);
-                updated.ok = field.setValues(texts) && updated.ok;
+                updated.ok = field.setAllowedValues(texts) && updated.ok;
             }
             if (isValidId(currentId))
                 updated.current = Kelm::CustomConfiguration(currentId);

@@ -137,7 +137,7 @@ CustomUIWidget *CustomUIWidget::createForField(const Kelm::CustomField &field, b
         else
             editor = new WrappingEditCustomUI;
         editor->setTrimmed(true);
-    } else if (field.isMultiSelect()) {
+    } else if (field.multiSelect()) {
         editor = new CheckListComboBoxCustomUI(items, QMetaType::QString);
     } else {
         editor = new ComboBoxCustomUI(items);
