@@ -3,6 +3,7 @@
 
 #include "data/userdata.h"
 #include "standin/adminrpcservice.h"
+#include "standin/servicedetailsroutes.h"
 #include "support/httpstandin.h"
 #include "util/version.h"
 
@@ -36,6 +37,40 @@ bool readPort(const QString &text, quint16 *port)
     return true;
 }
 
+// The options that name a server the client is pointed at.
+struct ServerOptions
+{
+    const QCommandLineOption &host;
+    const QCommandLineOption &port;
+    const QCommandLineOption &user;
+    const QCommandLineOption &passwordEnv;
+};
+
+// Reads a server's address, port, user and password (from the named environment
+// variable); a server whose address is not given stays unset.
+bool readServer(const QCommandLineParser &parser, const ServerOptions &options, iadmin::ServiceDetails *server,
+                QTextStream &err)
+{
+    quint16 port = 0;
+    if (!readPort(parser.value(options.port), &port)) {
+        err << "kelm-standin: a port is a number from 0 to 65535\n";
+        return false;
+    }
+    if (!parser.isSet(options.host))
+        return true;
+    server->address = QHostAddress(parser.value(options.host));
+    if (server->address.isNull()) {
+        err << "kelm-standin: --" << options.host.names().first() << " is no address: " << parser.value(options.host)
+            << '\n';
+        return false;
+    }
+    server->port = port;
+    server->username = parser.value(options.user);
+    if (parser.isSet(options.passwordEnv))
+        server->password = qEnvironmentVariable(parser.value(options.passwordEnv).toLocal8Bit().constData());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +94,17 @@ int main(int argc, char **argv)
         QStringLiteral("db-password-env"),
         QStringLiteral("environment variable that holds the MariaDB user's password (never on the command line)"),
         QStringLiteral("name"));
+    const QCommandLineOption amqpHostOption(QStringLiteral("amqp-host"),
+                                            QStringLiteral("address of the RabbitMQ node of the system messages"),
+                                            QStringLiteral("address"));
+    const QCommandLineOption amqpPortOption(QStringLiteral("amqp-port"), QStringLiteral("AMQP port of the node"),
+                                            QStringLiteral("port"), QStringLiteral("5672"));
+    const QCommandLineOption amqpUserOption(QStringLiteral("amqp-user"), QStringLiteral("AMQP user of the client"),
+                                            QStringLiteral("name"));
+    const QCommandLineOption amqpPasswordEnv(
+        QStringLiteral("amqp-password-env"),
+        QStringLiteral("environment variable that holds the AMQP user's password (never on the command line)"),
+        QStringLiteral("name"));
     const QCommandLineOption restPortOption(QStringLiteral("rest-port"),
                                             QStringLiteral("HTTPS port of the admin service's REST side"),
                                             QStringLiteral("port"), QStringLiteral("12104"));
@@ -68,7 +114,8 @@ int main(int argc, char **argv)
                        "certificate authority of the REST side are written there"),
         QStringLiteral("file"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
-                        dbPasswordEnv, clientConfigOption });
+                        dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
+                        clientConfigOption });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -77,23 +124,16 @@ int main(int argc, char **argv)
     state.password = newPassword();
     quint16 port = 0;
     quint16 restPort = 0;
-    quint16 dbPort = 0;
-    if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(restPortOption), &restPort)
-        || !readPort(parser.value(dbPortOption), &dbPort)) {
+    if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(restPortOption), &restPort)) {
         err << "kelm-standin: a port is a number from 0 to 65535\n";
         return 2;
     }
-    if (parser.isSet(dbHostOption)) {
-        state.database.address = QHostAddress(parser.value(dbHostOption));
-        if (state.database.address.isNull()) {
-            err << "kelm-standin: --db-host is no address: " << parser.value(dbHostOption) << '\n';
-            return 2;
-        }
-        state.database.port = dbPort;
-        state.database.username = parser.value(dbUserOption);
-        if (parser.isSet(dbPasswordEnv))
-            state.database.password = qEnvironmentVariable(parser.value(dbPasswordEnv).toLocal8Bit().constData());
-    }
+    StandIn::ServiceDetailsRoutes details;
+    if (!readServer(parser, { dbHostOption, dbPortOption, dbUserOption, dbPasswordEnv }, &state.database, err)
+        || !readServer(parser, { amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv }, &details.amqp,
+                       err))
+        return 2;
+    details.database = state.database;
 
     StandIn::AdminRpcService service(state);
     QString error;
@@ -108,6 +148,7 @@ int main(int argc, char **argv)
     user.setUserID(1);
     user.setUsername(state.user);
     rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    details.addTo(rest);
     if (!rest.start(restPort)) {
         err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
         return 1;
