@@ -108,6 +108,11 @@ int main(int argc, char **argv)
     const QCommandLineOption restPortOption(QStringLiteral("rest-port"),
                                             QStringLiteral("HTTPS port of the admin service's REST side"),
                                             QStringLiteral("port"), QStringLiteral("12104"));
+    const QCommandLineOption servicesPortOption(
+        QStringLiteral("services-port"),
+        QStringLiteral("HTTP port of the family server's service list, which a client signed in with a typed "
+                       "address reads"),
+        QStringLiteral("port"), QStringLiteral("12124"));
     const QCommandLineOption clientConfigOption(
         QStringLiteral("client-config"),
         QStringLiteral("settings file of a client run against this stand-in: its version, the RPC port and the "
@@ -115,7 +120,7 @@ int main(int argc, char **argv)
         QStringLiteral("file"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
-                        clientConfigOption });
+                        servicesPortOption, clientConfigOption });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -124,7 +129,9 @@ int main(int argc, char **argv)
     state.password = newPassword();
     quint16 port = 0;
     quint16 restPort = 0;
-    if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(restPortOption), &restPort)) {
+    quint16 servicesPort = 0;
+    if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(restPortOption), &restPort)
+        || !readPort(parser.value(servicesPortOption), &servicesPort)) {
         err << "kelm-standin: a port is a number from 0 to 65535\n";
         return 2;
     }
@@ -149,10 +156,20 @@ int main(int argc, char **argv)
     user.setUsername(state.user);
     rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
     details.addTo(rest);
+    // No client package is offered for download: the client runs as it is.
+    rest.addRoute("GET", "/clients", { TestSupport::HttpStandIn::json(QVariantList()) });
     if (!rest.start(restPort)) {
         err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
         return 1;
     }
+    // The family server's list of the services it runs: none beyond the ones
+    // whose details the REST side gives.
+    TestSupport::HttpStandIn services(TestSupport::HttpStandIn::Plain);
+    services.addRoute("GET", "/services",
+                      { TestSupport::HttpStandIn::json(QVariantMap{ { QStringLiteral("data"), QVariantList() } }) });
+    if (!services.start(servicesPort))
+        err << "kelm-standin: the service list cannot listen on 127.0.0.1:" << servicesPort
+            << "; a client signed in with a typed address finds no extra services\n";
     if (parser.isSet(clientConfigOption)) {
         QSettings settings(parser.value(clientConfigOption), QSettings::IniFormat);
         settings.setValue(QStringLiteral("version"), Version::current().toString());
