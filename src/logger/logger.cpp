@@ -9,6 +9,7 @@
 #include "session/adminserver.h"
 #include "util/settings.h"
 #include "widgets/dockwidget.h"
+#include "widgets/abstracttextzoominterface.h"
 #include "widgets/buttonactionconnector.h"
 #include "widgets/customui/customui.h"
 #include "widgets/imagebutton.h"
@@ -243,6 +244,8 @@ public slots:
     void onSwitchToGangedMode();
     void onIncreaseIconSize();
     void onDecreaseIconSize();
+    void onZoomIn();
+    void onZoomOut();
     void onInsertTimecode();
     void onRefreshThumbnails();
     void onShowSettingsDialog();
@@ -265,6 +268,7 @@ public slots:
 
 private:
     void changeIconSize(int delta);
+    void zoom(bool larger);
 };
 
 Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window)
@@ -634,6 +638,29 @@ void Logger::LoggerPrivate::onDecreaseIconSize()
     changeIconSize(-10);
 }
 
+void Logger::LoggerPrivate::zoom(bool larger)
+{
+    // From the focused widget up through its parents, to the first panel whose
+    // text zoom is on and changes size.
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        qDebug() << widget->objectName() << " - widget:";
+        auto *zoomable = dynamic_cast<AbstractTextZoomInterface *>(widget);
+        if (zoomable && zoomable->isTextZoomEnabled()
+            && (larger ? zoomable->increaseFontSize() : zoomable->decreaseFontSize()))
+            return;
+    }
+}
+
+void Logger::LoggerPrivate::onZoomIn()
+{
+    zoom(true);
+}
+
+void Logger::LoggerPrivate::onZoomOut()
+{
+    zoom(false);
+}
+
 void Logger::LoggerPrivate::onInsertTimecode()
 {
     // The current player's timecode; without a player it is invalid and nothing
@@ -866,9 +893,12 @@ bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::Wheel && (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier)) {
-        // Control and the wheel zoom the text of the focused panel; the panels
-        // that have text to zoom hook in here when they arrive.
+        // Control and the wheel zoom the text of the focused panel.
         event->accept();
+        if (static_cast<QWheelEvent *>(event)->angleDelta().y() < 1)
+            onZoomOut();
+        else
+            onZoomIn();
         return true;
     }
     return QObject::eventFilter(watched, event);

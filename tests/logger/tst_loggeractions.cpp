@@ -4,6 +4,7 @@
 
 #include "logger/logger.h"
 #include "media/aspectratio.h"
+#include "widgets/abstracttextzoominterface.h"
 #include "widgets/kelmcmd.h"
 #include "widgets/kelmundostack.h"
 #include "windowsettings.h"
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -45,6 +47,25 @@ void answerSettingsDialog(bool markers)
         dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_enable_markers"))->setChecked(markers);
         dialog->accept();
     });
+}
+
+// A panel whose text zoom counts the calls; it answers whether the size changed.
+class ZoomPanel : public QFrame, public AbstractTextZoomInterface
+{
+public:
+    bool increaseFontSize() override { return ++larger, changes; }
+    bool decreaseFontSize() override { return ++smaller, changes; }
+    int larger = 0;
+    int smaller = 0;
+    bool changes = true;
+};
+
+bool sendWheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    return wheel.isAccepted();
 }
 
 } // namespace
@@ -209,6 +230,40 @@ private slots:
         QVERIFY(!buttons->isHidden());
         // Without predefined-mark buttons their dock stays hidden.
         QVERIFY(marks->isHidden());
+    }
+
+    void controlWheelZoomsTheFocusedPanel()
+    {
+        Logger window;
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("loggingTabWidget"));
+        // An outer panel that zooms, an inner one whose zoom is off, and the
+        // focused field inside both.
+        auto *outer = new ZoomPanel;
+        auto *inner = new ZoomPanel;
+        inner->setParent(outer);
+        inner->setTextZoomEnabled(false);
+        auto *field = new QLineEdit(inner);
+        tabs->addTab(outer, QStringLiteral("Zoom"));
+        tabs->setCurrentWidget(outer);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+
+        QVERIFY(sendWheel(&window, 120, Qt::ControlModifier));
+        QVERIFY(sendWheel(&window, -120, Qt::ControlModifier));
+        QCOMPARE(inner->larger + inner->smaller, 0);
+        QCOMPARE(outer->larger, 1);
+        QCOMPARE(outer->smaller, 1);
+        // Without Control the wheel is left to the panels.
+        sendWheel(&window, 120, Qt::NoModifier);
+        QCOMPARE(outer->larger, 1);
+        // A panel whose size does not change lets the walk go on to its parents.
+        inner->setTextZoomEnabled(true);
+        inner->changes = false;
+        QVERIFY(sendWheel(&window, 120, Qt::ControlModifier));
+        QCOMPARE(inner->larger, 1);
+        QCOMPARE(outer->larger, 2);
     }
 
     void quitClosesTheWindow()
