@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace StartupTest {
@@ -55,6 +56,9 @@ struct Script
     //! Closes the main window the moment it is shown, while the splash screen
     //! still finishes (before the program's event loop runs).
     bool closeWhileStarting = false;
+    //! Runs inside the program's event loop once the main window shows, before
+    //! it is closed; it gets the admin service's REST stand-in.
+    std::function<void(TestSupport::HttpStandIn &rest)> whenShown;
 };
 
 //! Queues a close of the main window at its first show.
@@ -139,6 +143,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
                 if (!window->isVisible() || outcome.windowShown || QThread::currentThread()->loopLevel() == 0)
                     continue;
                 outcome.windowShown = true;
+                if (script.whenShown)
+                    script.whenShown(rest);
                 outcome.windowTitle = window->windowTitle();
                 outcome.docks = window->docks().size();
                 if (!script.pictures.isEmpty())
