@@ -2,6 +2,10 @@
 // start of the process to the main window shown, and the resident memory then.
 // A whole program (one start-up is one process); run it by hand:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_startup
+// With the environment of a MariaDB server with the client's schemas (the
+// KELM_DB_* lines that tests/support/mariadb-fixture.sh writes), the stand-in
+// points the client at it, as scripts/run.sh does; without it the databases
+// are unreachable and their retries do not wait.
 
 #include "logger/logger.h"
 #include "logger/startup.h"
@@ -10,6 +14,7 @@
 #include "standin/servicethread.h"
 #include "support/httpstandin.h"
 #include "util/application.h"
+#include "util/retrydelay.h"
 #include "util/version.h"
 
 #include <QApplication>
@@ -18,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -77,6 +83,24 @@ int main(int argc, char **argv)
     StandIn::AdminState state;
     state.user = QStringLiteral("demo");
     state.password = QStringLiteral("bench-password");
+    // The stand-in's own set-up (its TLS certificate is made with the openssl
+    // command) runs in this process too; it is reported apart.
+    const double setupStarted = msSinceProcessStart();
+    const bool withDatabase = qEnvironmentVariableIsSet("KELM_DB_HOST");
+    if (withDatabase) {
+        state.database.address = QHostAddress(qEnvironmentVariable("KELM_DB_HOST"));
+        bool ok = false;
+        const uint port = qEnvironmentVariable("KELM_DB_PORT").toUInt(&ok);
+        if (state.database.address.isNull() || !ok || port == 0 || port > 65535) {
+            std::fprintf(stderr, "bench_startup: KELM_DB_HOST and KELM_DB_PORT name no server\n");
+            return 1;
+        }
+        state.database.port = quint16(port);
+        state.database.username = qEnvironmentVariable("KELM_DB_USER");
+        state.database.password = qEnvironmentVariable("KELM_DB_PASSWORD");
+    } else {
+        Util::setRetrySleeper([](quint64) {});
+    }
     StandIn::ServiceThread standIn(state);
     if (!standIn.startListening())
         return 1;
@@ -96,6 +120,7 @@ int main(int argc, char **argv)
         settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
     }
 
+    const double setupTook = msSinceProcessStart() - setupStarted;
     double shownAfter = -1;
     QByteArray memory;
     bool signedIn = false;
@@ -107,8 +132,11 @@ int main(int argc, char **argv)
                 if (window->isVisible() && shownAfter < 0) {
                     shownAfter = msSinceProcessStart();
                     memory = residentMemory();
-                    window->close();
                 }
+                // The window is shown before the program's event loop runs; it
+                // is closed from inside that loop, so that closing it ends the run.
+                if (shownAfter >= 0 && QThread::currentThread()->loopLevel() > 0)
+                    window->close();
                 return;
             }
             auto *login = qobject_cast<LoginDialog *>(widget);
@@ -127,7 +155,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_startup: the main window did not show (status %d)\n", status);
         return 1;
     }
-    std::printf("process start to main window shown: %.0f ms\nresident memory then: %s\n", shownAfter,
-                memory.constData());
+    std::printf("process start to main window shown: %.0f ms (%s), of which the stand-in's set-up: %.0f ms\n"
+                "resident memory then: %s\n",
+                shownAfter, withDatabase ? "with a database" : "databases unreachable", setupTook, memory.constData());
     return 0;
 }

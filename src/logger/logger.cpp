@@ -1,10 +1,20 @@
 #include "logger/logger.h"
 
 #include "data/userdata.h"
+#include "logger/loggermessagehandler.h"
+#include "logger/settingsdialog.h"
+#include "media/aspectratio.h"
+#include "media/timecode.h"
+#include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
 #include "widgets/dockwidget.h"
+#include "widgets/abstracttextzoominterface.h"
+#include "widgets/buttonactionconnector.h"
+#include "widgets/customui/customui.h"
 #include "widgets/imagebutton.h"
+#include "widgets/kelmsignals.h"
+#include "widgets/kelmundostack.h"
 #include "widgets/kelmtoolbar.h"
 #include "widgets/splashscreen.h"
 #include "widgets/userbutton.h"
@@ -12,6 +22,12 @@
 #include "widgets/wrappingtextedit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalMapper>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDebug>
@@ -43,6 +59,101 @@ const Settings::Key previewRectKey(geometryGroup, Settings::Key("preview-rect"))
 const Settings::Key loggingModeKey("current_logging-mode");
 const Settings::Key logsEnabledKey("logs/enabled");
 const Settings::Key verbatimVisibleKey("verbatim_text/visible");
+const Settings::Key showLogEntriesKey("logger/timeline/show-log-entries");
+const Settings::Key captureDisplayKey("logger/capture/display-preference");
+const Settings::Key gangedModeKey("ganged-mode");
+const Settings::Key iconSizeKey("icon-size");
+const Settings::Key aspectRatioKey("playback/display-aspect-ratio");
+
+constexpr int minimumIconSize = 50;
+constexpr int maximumIconSize = 120;
+
+// The shortcut actions the window registers: key, title, description, icons
+// (normal, on) and default key ("Ctrl" is the platform's command modifier).
+struct ShortcutAction
+{
+    const char *key;
+    const char *title;
+    const char *description;
+    const char *icon;
+    const char *iconOn;
+    const char *keys;
+};
+
+const ShortcutAction windowActions[] = {
+    { "misc/lock_dockable_windows", QT_TRANSLATE_NOOP("Logger", "Lock dockable windows"), "",
+      ":/icons/icon_lockwindow", ":/icons/icon_lockwindow_on", "" },
+    { "misc/reset_layout", QT_TRANSLATE_NOOP("Logger", "Reset layout"), "", ":/icons/icon_resetlayout",
+      ":/icons/icon_resetlayout_on", "" },
+    { "logger/switch_to_live_logging", QT_TRANSLATE_NOOP("Logger", "Switch to Live Logging"), "", "", "", "Alt+L" },
+    { "logger/switch_to_file_logging", QT_TRANSLATE_NOOP("Logger", "Switch to File Logging"), "", "", "", "Alt+B" },
+    { "logger/switch_to_ganged_mode", QT_TRANSLATE_NOOP("Logger", "Ganged capture logging"), "", "", "", "" },
+    { "logger/refresh_thumbnails", QT_TRANSLATE_NOOP("Logger", "Refresh thumbnails"), "", "", "", "Ctrl+R" },
+    { "misc/insert_timecode", QT_TRANSLATE_NOOP("Logger", "Insert Timecode"), QT_TRANSLATE_NOOP("Logger", "Insert Timecode"),
+      "", "", "Ctrl+Shift+T" },
+};
+
+const ShortcutAction moveActions[] = {
+    { "logger/move_in_point_back", QT_TRANSLATE_NOOP("Logger", "Move in-point back"),
+      QT_TRANSLATE_NOOP("Logger", "Move the in point of currently selected log entry back by 1s"), "", "", "" },
+    { "logger/move_in_point_forward", QT_TRANSLATE_NOOP("Logger", "Move in-point forward"),
+      QT_TRANSLATE_NOOP("Logger", "Move the in point of currently selected log entry forward by 1s"), "", "", "" },
+    { "logger/move_out_point_back", QT_TRANSLATE_NOOP("Logger", "Move out-point back"),
+      QT_TRANSLATE_NOOP("Logger", "Move the out point of currently selected log entry back by 1s"), "", "", "" },
+    { "logger/move_out_point_forward", QT_TRANSLATE_NOOP("Logger", "Move out-point forward"),
+      QT_TRANSLATE_NOOP("Logger", "Move the out point of currently selected log entry forward by 1s"), "", "", "" },
+    { "logger/slip_entry_back", QT_TRANSLATE_NOOP("Logger", "Slip log entry back"),
+      QT_TRANSLATE_NOOP("Logger", "Move the currently selected log entry back by 1s"), "", "", "" },
+    { "logger/slip_entry_forward", QT_TRANSLATE_NOOP("Logger", "Slip log entry forward"),
+      QT_TRANSLATE_NOOP("Logger", "Move the currently selected log entry forward by 1s"), "", "", "" },
+};
+
+// The program-wide commands whose work the window does.
+const ShortcutAction commandActions[] = {
+    { "misc/undo", QT_TRANSLATE_NOOP("Logger", "Undo"), QT_TRANSLATE_NOOP("Logger", "Reverts the last action"),
+      ":/icons/icon_undo", "", "Ctrl+Z" },
+    { "misc/redo", QT_TRANSLATE_NOOP("Logger", "Redo"), QT_TRANSLATE_NOOP("Logger", "Repeats last reverted action"),
+      ":/icons/icon_redo", "", "Ctrl+Y" },
+    { "misc/quit", QT_TRANSLATE_NOOP("Logger", "Quit"), "", ":/icons/icon_quit", "", "Ctrl+Q" },
+    { "misc/toggle_full_screen", QT_TRANSLATE_NOOP("Logger", "Toggle Full Screen"), "", ":/icons/icon_fullscreen", "",
+      "Ctrl+D" },
+    { "playback/toggle_aspect_ratio", QT_TRANSLATE_NOOP("Logger", "Cycle Aspect Ratio"),
+      QT_TRANSLATE_NOOP("Logger", "Cycle between native, 4:3 and 16:9 aspect ratio"), ":/icons/icon_actside", "",
+      "Ctrl+Shift+W" },
+    { "misc/increase_icon_size", QT_TRANSLATE_NOOP("Logger", "Increase Icon Size"), "", ":/icons/icon_sizeicon_plus",
+      "", "Ctrl++" },
+    { "misc/decrease_icon_size", QT_TRANSLATE_NOOP("Logger", "Decrease Icon Size"), "", ":/icons/icon_sizeicon_minus",
+      "", "Ctrl+-" },
+    { "settings", QT_TRANSLATE_NOOP("Logger", "Settings"), "", ":/icons/cogs", "", "Ctrl+Shift+K" },
+};
+
+const char *const contextMenuKeys[] = { "logger/switch_to_live_logging", "logger/switch_to_file_logging",
+                                        "logger/switch_to_ganged_mode",  "misc/lock_dockable_windows",
+                                        "misc/reset_layout",             "misc/toggle_full_screen",
+                                        "misc/undo",                     "misc/redo",
+                                        "misc/quit" };
+
+QIcon shortcutIcon(const char *normal, const char *on)
+{
+    QIcon icon;
+    if (*normal)
+        icon.addPixmap(QPixmap(QLatin1String(normal)), QIcon::Normal, QIcon::Off);
+    if (*on)
+        icon.addPixmap(QPixmap(QLatin1String(on)), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+// The stored display aspect ratio; a value of another type is converted, one that
+// cannot be is the invalid (free) ratio.
+Media::AspectRatio storedAspectRatio()
+{
+    const QVariant value = Settings::instance()->value(aspectRatioKey);
+    if (value.userType() == qMetaTypeId<Media::AspectRatio>())
+        return value.value<Media::AspectRatio>();
+    if (value.canConvert<QString>() && !value.toString().isEmpty())
+        return Media::AspectRatio::fromString(value.toString(), Media::AspectRatio::DisplayAspectRatio);
+    return Media::AspectRatio();
+}
 
 // Set by the first show of the run; the stored layout is applied only then.
 bool g_shown = false;
@@ -70,7 +181,14 @@ class Logger::LoggerPrivate : public QObject
     Q_OBJECT
 
 public:
+    QAction *registerAction(const ShortcutAction &entry);
+    QAction *action(const char *key) const { return actions.value(QLatin1String(key)); }
+    void setUpActions();
+    void connectAction(const char *key, QObject *receiver, const char *slot);
+    void updateMarksDock();
+
     explicit LoggerPrivate(Logger *window);
+    ~LoggerPrivate() override;
 
     void buildPreviewView(QFrame *frame);
     QWidget *buildLoggingView();
@@ -106,15 +224,51 @@ public:
     QGridLayout *gridLayout = nullptr;
     QMenu *contextMenu = nullptr;
     QAction *lockAction = nullptr;
+    QHash<QString, QAction *> actions;
     QComboBox *templateBox = nullptr;
     bool placeholderShown = false;
     int currentEntryId = -1;
     int addedEntryId = -1;
     int settingsTab = 0;
+    //! Default values of new entries of live captures, from "set:field:value".
+    LoggerMessageHandler messageHandler;
 
 public slots:
     void onLockDockableWindows();
     void onLoggedInChanged(bool loggedIn);
+    void onToggleFullScreen();
+    void onResetLayout();
+    void onToggleAspectRatio();
+    void onSwitchToLiveLogging();
+    void onSwitchToFileLogging();
+    void onSwitchToGangedMode();
+    void onIncreaseIconSize();
+    void onDecreaseIconSize();
+    void onZoomIn();
+    void onZoomOut();
+    void onInsertTimecode();
+    void onRefreshThumbnails();
+    void onShowSettingsDialog();
+    void onSettingsDialogAccepted();
+    void updateTimelineFromSettings();
+    void updateCaptureViewFromSettings();
+    void onQuit();
+    void onUndoTextChanged(const QString &undoText);
+    void onRedoTextChanged(const QString &redoText);
+    void onCaptureTriggered(int s);
+    void onMoveInPointBack();
+    void onMoveInPointForward();
+    void onMoveOutPointBack();
+    void onMoveOutPointForward();
+    void onSlipBack();
+    void onSlipForward();
+    void onTemplateSelected();
+    void onTemplatesChanged();
+    void onTemplateChanged(int id);
+
+private:
+    void changeIconSize(int delta);
+    void zoom(bool larger);
 };
 
 Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window)
@@ -123,14 +277,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     contextMenu = new QMenu(q);
     q->installEventFilter(this);
 
-    lockAction = new QAction(Logger::tr("Lock dockable windows"), q);
-    lockAction->setObjectName(QStringLiteral("misc/lock_dockable_windows"));
+    lockAction = registerAction(windowActions[0]);
     lockAction->setCheckable(true);
     lockAction->setChecked(true);
     connect(lockAction, &QAction::toggled, this, &LoggerPrivate::onLockDockableWindows);
-    contextMenu->addAction(lockAction);
-    QAction *reset = contextMenu->addAction(Logger::tr("Reset layout"));
-    connect(reset, &QAction::triggered, q, &Logger::resetLayout);
 
     if (q->objectName().isEmpty())
         q->setObjectName(QStringLiteral("Logger"));
@@ -214,12 +364,20 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         splash->repaint();
     installEventFilter(this);
     setUpToolbar();
+    setUpActions();
     if (SplashScreen *splash = SplashScreen::instance())
         splash->repaint();
 
+    SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());
     SplashScreen::setMessage(Logger::tr("Logger window created..."));
+}
+
+Logger::LoggerPrivate::~LoggerPrivate()
+{
+    // No message may reach the handler once it is gone.
+    SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
 }
 
 void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
@@ -327,6 +485,333 @@ void Logger::LoggerPrivate::setUpToolbar()
     }
 }
 
+QAction *Logger::LoggerPrivate::registerAction(const ShortcutAction &entry)
+{
+    const QString key = QLatin1String(entry.key);
+    if (QAction *existing = actions.value(key))
+        return existing;
+    auto *created = new QAction(shortcutIcon(entry.icon, entry.iconOn), Logger::tr(entry.title), q);
+    created->setObjectName(key);
+    if (*entry.description)
+        created->setStatusTip(Logger::tr(entry.description));
+    if (*entry.keys)
+        created->setShortcut(QKeySequence(QLatin1String(entry.keys)));
+    q->addAction(created);
+    actions.insert(key, created);
+    return created;
+}
+
+void Logger::LoggerPrivate::connectAction(const char *key, QObject *receiver, const char *slot)
+{
+    QAction *found = action(key);
+    if (!found) {
+        qWarning() << "Could not find a shortcut defined for" << key;
+        return;
+    }
+    connect(found, SIGNAL(triggered()), receiver, slot);
+}
+
+void Logger::LoggerPrivate::setUpActions()
+{
+    for (const ShortcutAction &entry : windowActions)
+        registerAction(entry);
+    auto *mapper = new QSignalMapper(this);
+    for (int number = 1; number <= 8; ++number) {
+        const QByteArray key = "logger/capture" + QByteArray::number(number);
+        const ShortcutAction entry{ key.constData(), "", "", "", "", "" };
+        QAction *capture = registerAction(entry);
+        capture->setText(Logger::tr("Switch to Capture %1").arg(number));
+        connect(capture, &QAction::triggered, mapper, QOverload<>::of(&QSignalMapper::map));
+        mapper->setMapping(capture, number - 1);
+    }
+    connect(mapper, &QSignalMapper::mappedInt, this, &LoggerPrivate::onCaptureTriggered);
+    static const char *const moveSlots[] = { SLOT(onMoveInPointBack()),  SLOT(onMoveInPointForward()),
+                                             SLOT(onMoveOutPointBack()), SLOT(onMoveOutPointForward()),
+                                             SLOT(onSlipBack()),         SLOT(onSlipForward()) };
+    for (int i = 0; i < 6; ++i)
+        connect(registerAction(moveActions[i]), SIGNAL(triggered()), this, moveSlots[i]);
+    for (const ShortcutAction &entry : commandActions)
+        registerAction(entry);
+
+    QAction *ganged = action("logger/switch_to_ganged_mode");
+    ganged->setCheckable(true);
+    ganged->setChecked(Settings::instance()->value(gangedModeKey, false).toBool());
+    KelmUndoStack *undo = KelmUndoStack::instance();
+    action("misc/undo")->setEnabled(false);
+    action("misc/redo")->setEnabled(false);
+    connect(undo, &QUndoStack::undoTextChanged, this, &LoggerPrivate::onUndoTextChanged);
+    connect(undo, &QUndoStack::redoTextChanged, this, &LoggerPrivate::onRedoTextChanged);
+    connect(action("misc/undo"), &QAction::triggered, undo, &QUndoStack::undo);
+    connect(action("misc/redo"), &QAction::triggered, undo, &QUndoStack::redo);
+
+    // The commands of the logging table and the preview's timeline come with
+    // those panels; until then their keys are not registered here.
+    connectAction("misc/quit", this, SLOT(onQuit()));
+    connectAction("logger/switch_to_live_logging", this, SLOT(onSwitchToLiveLogging()));
+    connectAction("logger/switch_to_file_logging", this, SLOT(onSwitchToFileLogging()));
+    connectAction("logger/switch_to_ganged_mode", this, SLOT(onSwitchToGangedMode()));
+    connectAction("misc/reset_layout", this, SLOT(onResetLayout()));
+    connectAction("misc/toggle_full_screen", this, SLOT(onToggleFullScreen()));
+    connectAction("playback/toggle_aspect_ratio", this, SLOT(onToggleAspectRatio()));
+    connectAction("misc/increase_icon_size", this, SLOT(onIncreaseIconSize()));
+    connectAction("misc/decrease_icon_size", this, SLOT(onDecreaseIconSize()));
+    connectAction("logger/refresh_thumbnails", this, SLOT(onRefreshThumbnails()));
+    connectAction("settings", this, SLOT(onShowSettingsDialog()));
+    connectAction("misc/insert_timecode", this, SLOT(onInsertTimecode()));
+    if (auto *button = toolbar->findChild<ImageButton *>(QStringLiteral("settings")))
+        new ButtonActionConnector(action("settings"), button, this);
+
+    for (const char *key : contextMenuKeys) {
+        if (QAction *entry = action(key))
+            contextMenu->addAction(entry);
+    }
+
+    connect(CustomUI::instance(), &CustomUI::templatesChanged, this, &LoggerPrivate::onTemplatesChanged);
+    connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &LoggerPrivate::onTemplateChanged);
+    onTemplatesChanged();
+}
+
+void Logger::LoggerPrivate::updateMarksDock()
+{
+    const bool logsEnabled = Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool();
+    marksDock->setVisible(logsEnabled && markerLayout->count() > 0);
+}
+
+void Logger::LoggerPrivate::onToggleFullScreen()
+{
+    WindowUtils::toggleFullScreen(q);
+}
+
+void Logger::LoggerPrivate::onResetLayout()
+{
+    q->restoreState(defaultLayout, 0);
+    onLockDockableWindows();
+    q->setLoggingMode(loggingMode);
+    updateMarksDock();
+}
+
+void Logger::LoggerPrivate::onToggleAspectRatio()
+{
+    static const Media::AspectRatio wide(2);
+    static const Media::AspectRatio standard(3);
+    const Media::AspectRatio current = storedAspectRatio();
+    Media::AspectRatio next = wide;
+    if (current == wide)
+        next = standard;
+    else if (current == standard)
+        next = Media::AspectRatio(-1, -1, Media::AspectRatio::DisplayAspectRatio);
+    // The preview takes the ratio when it arrives; the choice is kept already.
+    Settings::instance()->setValue(aspectRatioKey, QVariant::fromValue(next));
+}
+
+void Logger::LoggerPrivate::onSwitchToLiveLogging()
+{
+    q->setLoggingMode(1);
+}
+
+void Logger::LoggerPrivate::onSwitchToFileLogging()
+{
+    q->setLoggingMode(0);
+}
+
+void Logger::LoggerPrivate::onSwitchToGangedMode()
+{
+    Settings::instance()->setValue(gangedModeKey, action("logger/switch_to_ganged_mode")->isChecked());
+}
+
+void Logger::LoggerPrivate::changeIconSize(int delta)
+{
+    bool ok = false;
+    const qlonglong stored = Settings::instance()->value(iconSizeKey, 65).toLongLong(&ok);
+    const int current = ok ? int(qBound<qlonglong>(minimumIconSize, stored, maximumIconSize)) : 65;
+    const int size = qBound(minimumIconSize, current + delta, maximumIconSize);
+    Settings::instance()->setValue(iconSizeKey, size);
+}
+
+void Logger::LoggerPrivate::onIncreaseIconSize()
+{
+    changeIconSize(10);
+}
+
+void Logger::LoggerPrivate::onDecreaseIconSize()
+{
+    changeIconSize(-10);
+}
+
+void Logger::LoggerPrivate::zoom(bool larger)
+{
+    // From the focused widget up through its parents, to the first panel whose
+    // text zoom is on and changes size.
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        qDebug() << widget->objectName() << " - widget:";
+        auto *zoomable = dynamic_cast<AbstractTextZoomInterface *>(widget);
+        if (zoomable && zoomable->isTextZoomEnabled()
+            && (larger ? zoomable->increaseFontSize() : zoomable->decreaseFontSize()))
+            return;
+    }
+}
+
+void Logger::LoggerPrivate::onZoomIn()
+{
+    zoom(true);
+}
+
+void Logger::LoggerPrivate::onZoomOut()
+{
+    zoom(false);
+}
+
+void Logger::LoggerPrivate::onInsertTimecode()
+{
+    // The current player's timecode; without a player it is invalid and nothing
+    // is inserted.
+    const Media::Timecode timecode;
+    if (!timecode.frameRate().isValid())
+        return;
+    Logger::pasteIntoTextField(QApplication::focusWidget(), timecode.toString(4));
+}
+
+void Logger::LoggerPrivate::onRefreshThumbnails()
+{
+    // The capture view refreshes its thumbnails; without it there is nothing to do.
+}
+
+void Logger::LoggerPrivate::onShowSettingsDialog()
+{
+    SettingsDialog dialog(q, toolbar);
+    dialog.setCurrentTab(settingsTab);
+    const int result = dialog.exec();
+    settingsTab = dialog.currentTab();
+    if (result == QDialog::Accepted)
+        onSettingsDialogAccepted();
+}
+
+void Logger::LoggerPrivate::onSettingsDialogAccepted()
+{
+    Settings *settings = Settings::instance();
+    loggingText->setVisible(settings->value(verbatimVisibleKey, true, Settings::DatabaseStore).toBool());
+    if (settings->value(logsEnabledKey, true, Settings::DatabaseStore).toBool()) {
+        if (!loggingPage)
+            loggingPage = new QWidget;
+        if (loggingTabWidget->indexOf(loggingPage) < 0)
+            loggingTabWidget->addTab(loggingPage, Logger::tr("Logging"));
+        logButtons->show();
+    } else {
+        const int tab = loggingPage ? loggingTabWidget->indexOf(loggingPage) : -1;
+        if (tab >= 0)
+            loggingTabWidget->removeTab(tab);
+        logButtons->hide();
+    }
+    updateMarksDock();
+    updateTimelineFromSettings();
+    updateCaptureViewFromSettings();
+}
+
+void Logger::LoggerPrivate::updateTimelineFromSettings()
+{
+    // The timeline slider shows log entries only when both options are on; it
+    // reads them when it arrives.
+}
+
+void Logger::LoggerPrivate::updateCaptureViewFromSettings()
+{
+    const QString preference = Settings::instance()->value(captureDisplayKey, QStringLiteral("clipname")).toString();
+    if (preference != QLatin1String("clipname") && preference != QLatin1String("channel")
+        && preference != QLatin1String("source"))
+        qWarning() << "unexpected preference for capture view:" << preference;
+}
+
+void Logger::LoggerPrivate::onQuit()
+{
+    qDebug() << "Logger::onQuit";
+    q->close();
+}
+
+void Logger::LoggerPrivate::onUndoTextChanged(const QString &undoText)
+{
+    QAction *undo = action("misc/undo");
+    undo->setText(Logger::tr("Undo") + QLatin1Char(' ') + undoText);
+    undo->setEnabled(!undoText.isEmpty());
+}
+
+void Logger::LoggerPrivate::onRedoTextChanged(const QString &redoText)
+{
+    QAction *redo = action("misc/redo");
+    redo->setText(Logger::tr("Redo") + QLatin1Char(' ') + redoText);
+    redo->setEnabled(!redoText.isEmpty());
+}
+
+void Logger::LoggerPrivate::onCaptureTriggered(int s)
+{
+    qDebug() << "Capture:" << s;
+    // In live logging the capture view selects that row when it arrives.
+}
+
+void Logger::LoggerPrivate::onMoveInPointBack()
+{
+    qDebug() << "Move in point back";
+}
+
+void Logger::LoggerPrivate::onMoveInPointForward()
+{
+    qDebug() << "Move in point forward";
+}
+
+void Logger::LoggerPrivate::onMoveOutPointBack()
+{
+    qDebug() << "Move out point back";
+}
+
+void Logger::LoggerPrivate::onMoveOutPointForward()
+{
+    qDebug() << "Move out point forward";
+}
+
+void Logger::LoggerPrivate::onSlipBack()
+{
+    qDebug() << "Slip back";
+}
+
+void Logger::LoggerPrivate::onSlipForward()
+{
+    qDebug() << "Slip forward";
+}
+
+void Logger::LoggerPrivate::onTemplateSelected()
+{
+    bool ok = false;
+    const int id = templateBox->currentData(Qt::UserRole).toInt(&ok);
+    KelmUndoStack::instance()->clear();
+    if (ok)
+        CustomUI::instance()->setCurrentTemplate(id);
+}
+
+void Logger::LoggerPrivate::onTemplatesChanged()
+{
+    disconnect(templateBox, QOverload<int>::of(&QComboBox::activated), this, &LoggerPrivate::onTemplateSelected);
+    templateBox->clear();
+    QList<Kelm::CustomMetaDataConfigurationBasicDetails> templates = CustomUI::instance()->templates();
+    if (templates.isEmpty()) {
+        templateBox->addItem(Logger::tr("None Available"), QString());
+    } else {
+        templateBox->addItem(Logger::tr("None"), QString());
+        std::stable_sort(templates.begin(), templates.end(),
+                         [](const Kelm::CustomMetaDataConfigurationBasicDetails &a,
+                            const Kelm::CustomMetaDataConfigurationBasicDetails &b) { return a.name < b.name; });
+        for (const Kelm::CustomMetaDataConfigurationBasicDetails &entry : qAsConst(templates))
+            templateBox->addItem(entry.name, entry.configurationId);
+    }
+    onTemplateChanged(CustomUI::instance()->currentTemplate().id());
+    connect(templateBox, QOverload<int>::of(&QComboBox::activated), this, &LoggerPrivate::onTemplateSelected);
+}
+
+void Logger::LoggerPrivate::onTemplateChanged(int id)
+{
+    const QSignalBlocker blocker(templateBox);
+    const int index = templateBox->findData(id);
+    templateBox->setCurrentIndex(index < 0 ? 0 : index);
+}
+
 void Logger::LoggerPrivate::showHelpText()
 {
     const QSignalBlocker blocker(loggingText);
@@ -408,9 +893,12 @@ bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::Wheel && (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier)) {
-        // Control and the wheel zoom the text of the focused panel; the panels
-        // that have text to zoom hook in here when they arrive.
+        // Control and the wheel zoom the text of the focused panel.
         event->accept();
+        if (static_cast<QWheelEvent *>(event)->angleDelta().y() < 1)
+            onZoomOut();
+        else
+            onZoomIn();
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -453,8 +941,22 @@ void Logger::setLoggingMode(int mode)
 
 void Logger::resetLayout()
 {
-    restoreState(d->defaultLayout, 0);
-    d->onLockDockableWindows();
+    d->onResetLayout();
+}
+
+bool Logger::pasteIntoTextField(QWidget *focus, const QString &text)
+{
+    if (!qobject_cast<QLineEdit *>(focus) && !qobject_cast<QTextEdit *>(focus)
+        && !qobject_cast<QPlainTextEdit *>(focus))
+        return false;
+    QApplication::clipboard()->setText(text);
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        line->paste();
+    else if (auto *edit = qobject_cast<QTextEdit *>(focus))
+        edit->paste();
+    else
+        static_cast<QPlainTextEdit *>(focus)->paste();
+    return true;
 }
 
 void Logger::resetFirstShowForTest()

@@ -30,6 +30,10 @@ public:
     void setLoggingMode(int mode);
     //! Returns the docks to the layout of this run's first show.
     void resetLayout();
+    //! Puts the text on the clipboard and pastes it into the focused text field
+    //! (a line edit, text edit or plain text edit); other widgets get nothing and
+    //! the clipboard keeps its content. Returns whether the text was pasted.
+    static bool pasteIntoTextField(QWidget *focus, const QString &text);
 
     //! Forgets that a window was shown before in this process (each test starts
     //! like a new run).

@@ -30,6 +30,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QResource>
 #include <QUuid>
 
@@ -221,7 +222,7 @@ int run(Util::Application &app)
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 
-    auto *window = new Logger;
+    QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();
     const QString windowStyle = resourceText(QStringLiteral(":/logger/style/style"));
@@ -233,8 +234,17 @@ int run(Util::Application &app)
         app.enableLogging(true);
     Settings::instance()->setValue(launchTimeKey, SplashScreen::launchTime(), Settings::LocalStore);
 
-    qDebug() << "Execute app...";
-    const int status = QApplication::exec();
+    // The splash screen lets pending events run as it finishes: a window closed
+    // there (the user quit at once) has ended the run already, and the event loop
+    // would wait for a close that will not come.
+    int status = 0;
+    if (window && window->isVisible()) {
+        qDebug() << "Execute app...";
+        status = QApplication::exec();
+    } else {
+        qDebug() << "Startup::run: the main window was closed while starting";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     Settings::instance()->shutdown();
     closeSession(app);

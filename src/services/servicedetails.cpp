@@ -27,7 +27,12 @@ bool ServiceDetails::fromJSON(const QVariant &json)
     qint64 portNumber = 0;
     if (!Util::variantToInteger(map.take(QStringLiteral("port")), portNumber))
         portNumber = 0;
-    port = quint16(quint64(portNumber) & 0xffff);
+    // A port outside 0 … 65535 names no port: it is not wrapped onto another one.
+    if (portNumber < 0 || portNumber > 65535) {
+        qWarning() << "ServiceDetails::fromJSON - port out of range:" << portNumber;
+        portNumber = 0;
+    }
+    port = quint16(portNumber);
     username = map.take(QStringLiteral("username")).toString();
     password = map.take(QStringLiteral("password")).toString();
     root = map.take(QStringLiteral("root")).toString();

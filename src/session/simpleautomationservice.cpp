@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <memory>
+
 class SimpleAutomationService::SimpleAutomationServicePrivate : public QObject
 {
 public:
@@ -15,24 +17,32 @@ public:
 
     QHostAddress address() const { return ServiceMonitor::instance()->provider(ServiceKind::Automation).address; }
 
+    //! A client for the service's address as service discovery gives it now,
+    //! signed in as the current user.
+    std::unique_ptr<Automation::SimpleJSONClient> client() const
+    {
+        const QHostAddress host = address();
+        auto made = std::make_unique<Automation::SimpleJSONClient>(host, Kelm::UserData::current().username(),
+                                                                   Kelm::UserData::current().password());
+        if (port > 0)
+            made->pointAt(host, port, scheme);
+        return made;
+    }
+
     void checkReachable()
     {
         if (address().isNull()) {
             reachable = false;
             return;
         }
-        Automation::SimpleJSONClient service(address(), Kelm::UserData::current().username(),
-                                             Kelm::UserData::current().password());
-        reachable = service.version();
+        reachable = client()->version();
     }
 
     void refresh()
     {
         if (templatesLoaded && sinceLoad.isValid() && sinceLoad.elapsed() <= cacheLifetime)
             return;
-        Automation::SimpleJSONClient service(address(), Kelm::UserData::current().username(),
-                                             Kelm::UserData::current().password());
-        const QList<AutomationExternalTemplateDescription> fetched = service.getExternalTemplates();
+        const QList<AutomationExternalTemplateDescription> fetched = client()->getExternalTemplates();
         if (Util::JSONClient::hasError())
             return;
         templates = fetched;
@@ -52,9 +62,7 @@ public:
         QVariantList body;
         for (const Automation::ExternalTriggerRequest &request : requests)
             body.append(request.toJSON());
-        Automation::SimpleJSONClient service(address(), Kelm::UserData::current().username(),
-                                             Kelm::UserData::current().password());
-        return !service.triggerExternalTemplate(t, QVariant(body)).isNull();
+        return !client()->triggerExternalTemplate(t, QVariant(body)).isNull();
     }
 
     bool enabled = false;
@@ -62,6 +70,8 @@ public:
     bool templatesLoaded = false;
     QElapsedTimer sinceLoad;
     QList<AutomationExternalTemplateDescription> templates;
+    quint16 port = 0;
+    int scheme = 1;
 };
 
 SimpleAutomationService *SimpleAutomationService::instance()
@@ -88,6 +98,12 @@ void SimpleAutomationService::setEnabled(bool enabled)
     d->enabled = enabled;
     if (enabled)
         d->checkReachable();
+}
+
+void SimpleAutomationService::setServicePort(quint16 port, int scheme)
+{
+    d->port = port;
+    d->scheme = scheme;
 }
 
 void SimpleAutomationService::onServicesChanged(QUuid)

@@ -26,6 +26,9 @@ public:
     bool isAvailable() const;
     //! Switches access on (checking the service at once) or off.
     void setEnabled(bool enabled);
+    //! Reaches the service on this port and scheme (0 http, 1 https) in place of
+    //! the service kind's defaults, as a local stand-in needs; port 0 restores them.
+    void setServicePort(quint16 port, int scheme);
     QStringList availableTemplates(const QList<AutomationItem> &items);
     //! The templates that take a media space.
     QStringList availableTemplates();

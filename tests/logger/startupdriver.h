@@ -21,8 +21,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace StartupTest {
@@ -51,6 +53,31 @@ struct Script
     //! When not empty, pictures of the login dialog and the main window are kept
     //! under this name in the build's test-artefacts folder, to be looked at.
     QString pictures;
+    //! Closes the main window the moment it is shown, while the splash screen
+    //! still finishes (before the program's event loop runs).
+    bool closeWhileStarting = false;
+    //! Runs inside the program's event loop once the main window shows, before
+    //! it is closed; it gets the admin service's REST stand-in.
+    std::function<void(TestSupport::HttpStandIn &rest)> whenShown;
+};
+
+//! Queues a close of the main window at its first show.
+class CloseAtShow : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_done) {
+            if (auto *window = qobject_cast<Logger *>(watched)) {
+                m_done = true;
+                QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
 };
 
 inline void keepPicture(QWidget *widget, const QString &name)
@@ -111,9 +138,13 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     QObject::connect(&driver, &QTimer::timeout, [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *window = qobject_cast<Logger *>(widget)) {
-                if (!window->isVisible() || outcome.windowShown)
+                // Closed from inside the program's event loop, so that closing
+                // it ends the run.
+                if (!window->isVisible() || outcome.windowShown || QThread::currentThread()->loopLevel() == 0)
                     continue;
                 outcome.windowShown = true;
+                if (script.whenShown)
+                    script.whenShown(rest);
                 outcome.windowTitle = window->windowTitle();
                 outcome.docks = window->docks().size();
                 if (!script.pictures.isEmpty())
@@ -151,7 +182,11 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
         }
     });
     driver.start();
+    CloseAtShow closer;
+    if (script.closeWhileStarting)
+        app.installEventFilter(&closer);
     outcome.status = Startup::run(app);
+    app.removeEventFilter(&closer);
     driver.stop();
     if (log)
         outcome.warnings = log->warnings();

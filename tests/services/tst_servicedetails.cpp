@@ -65,6 +65,15 @@ void TestServiceDetails::fromJSON()
     QCOMPARE(details.mount.mediaSpaceName(), QStringLiteral("Media"));
     QVERIFY(details.other.isEmpty());
     QVERIFY(!details.isValid());
+
+    // A port past 16 bits, or negative, is no port (not wrapped onto another).
+    for (const QVariant &wrong : { QVariant(70000), QVariant(-1), QVariant(65536) }) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ServiceDetails::fromJSON - port out of range"));
+        QVERIFY(details.fromJSON(QVariantMap{ { "address", "127.0.0.1" }, { "port", wrong } }));
+        QCOMPARE(details.port, quint16(0));
+    }
+    QVERIFY(details.fromJSON(QVariantMap{ { "address", "127.0.0.1" }, { "port", 65535 } }));
+    QCOMPARE(details.port, quint16(65535));
 }
 
 void TestServiceDetails::refusesNonObjects_data()

@@ -22,8 +22,9 @@ if [ -z "$mariadbd" ]; then
     echo "mariadb-fixture: mariadbd not found (scripts/install-deps.sh installs mariadb-server)" >&2
     exit 1
 fi
+# The run command passes a password of its own for each run.
 dbuser=kelm_test
-dbpass=kelm-test-password
+dbpass=${KELM_DB_FIXTURE_PASSWORD:-kelm-test-password}
 
 log() { echo "mariadb-fixture: $*" >&2; }
 

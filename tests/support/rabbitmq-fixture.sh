@@ -20,8 +20,10 @@ cmd=${1:?command}
 state=${2:?state folder}
 shift 2
 
+# The run command passes a password of its own for each run, and the broker
+# port the client dials (the AMQP port of the service kinds).
 user=kelm-test
-pass=kelm-test-password
+pass=${KELM_AMQP_FIXTURE_PASSWORD:-kelm-test-password}
 vhost=/
 
 log() { echo "rabbitmq-fixture: $*" >&2; }
@@ -97,7 +99,7 @@ start)
     # A cookie of its own: rabbitmqctl finds it through HOME.
     /usr/bin/python3 -c 'import secrets; print(secrets.token_hex(16).upper(), end="")' >"$run/home/.erlang.cookie"
     chmod 400 "$run/home/.erlang.cookie"
-    amqp_port=$(free_port)
+    amqp_port=${KELM_AMQP_FIXTURE_PORT:-$(free_port)}
     dist_port=$(free_port)
     epmd_port=$(free_port)
     ctl_port=$(free_port)

@@ -3,6 +3,7 @@
 
 #include "data/userdata.h"
 #include "standin/adminrpcservice.h"
+#include "standin/servicedetailsroutes.h"
 #include "support/httpstandin.h"
 #include "util/version.h"
 
@@ -36,6 +37,40 @@ bool readPort(const QString &text, quint16 *port)
     return true;
 }
 
+// The options that name a server the client is pointed at.
+struct ServerOptions
+{
+    const QCommandLineOption &host;
+    const QCommandLineOption &port;
+    const QCommandLineOption &user;
+    const QCommandLineOption &passwordEnv;
+};
+
+// Reads a server's address, port, user and password (from the named environment
+// variable); a server whose address is not given stays unset.
+bool readServer(const QCommandLineParser &parser, const ServerOptions &options, iadmin::ServiceDetails *server,
+                QTextStream &err)
+{
+    quint16 port = 0;
+    if (!readPort(parser.value(options.port), &port)) {
+        err << "kelm-standin: a port is a number from 0 to 65535\n";
+        return false;
+    }
+    if (!parser.isSet(options.host))
+        return true;
+    server->address = QHostAddress(parser.value(options.host));
+    if (server->address.isNull()) {
+        err << "kelm-standin: --" << options.host.names().first() << " is no address: " << parser.value(options.host)
+            << '\n';
+        return false;
+    }
+    server->port = port;
+    server->username = parser.value(options.user);
+    if (parser.isSet(options.passwordEnv))
+        server->password = qEnvironmentVariable(parser.value(options.passwordEnv).toLocal8Bit().constData());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,16 +94,33 @@ int main(int argc, char **argv)
         QStringLiteral("db-password-env"),
         QStringLiteral("environment variable that holds the MariaDB user's password (never on the command line)"),
         QStringLiteral("name"));
+    const QCommandLineOption amqpHostOption(QStringLiteral("amqp-host"),
+                                            QStringLiteral("address of the RabbitMQ node of the system messages"),
+                                            QStringLiteral("address"));
+    const QCommandLineOption amqpPortOption(QStringLiteral("amqp-port"), QStringLiteral("AMQP port of the node"),
+                                            QStringLiteral("port"), QStringLiteral("5672"));
+    const QCommandLineOption amqpUserOption(QStringLiteral("amqp-user"), QStringLiteral("AMQP user of the client"),
+                                            QStringLiteral("name"));
+    const QCommandLineOption amqpPasswordEnv(
+        QStringLiteral("amqp-password-env"),
+        QStringLiteral("environment variable that holds the AMQP user's password (never on the command line)"),
+        QStringLiteral("name"));
     const QCommandLineOption restPortOption(QStringLiteral("rest-port"),
                                             QStringLiteral("HTTPS port of the admin service's REST side"),
                                             QStringLiteral("port"), QStringLiteral("12104"));
+    const QCommandLineOption servicesPortOption(
+        QStringLiteral("services-port"),
+        QStringLiteral("HTTP port of the family server's service list, which a client signed in with a typed "
+                       "address reads"),
+        QStringLiteral("port"), QStringLiteral("12124"));
     const QCommandLineOption clientConfigOption(
         QStringLiteral("client-config"),
         QStringLiteral("settings file of a client run against this stand-in: its version, the RPC port and the "
                        "certificate authority of the REST side are written there"),
         QStringLiteral("file"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
-                        dbPasswordEnv, clientConfigOption });
+                        dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
+                        servicesPortOption, clientConfigOption });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -77,23 +129,18 @@ int main(int argc, char **argv)
     state.password = newPassword();
     quint16 port = 0;
     quint16 restPort = 0;
-    quint16 dbPort = 0;
+    quint16 servicesPort = 0;
     if (!readPort(parser.value(portOption), &port) || !readPort(parser.value(restPortOption), &restPort)
-        || !readPort(parser.value(dbPortOption), &dbPort)) {
+        || !readPort(parser.value(servicesPortOption), &servicesPort)) {
         err << "kelm-standin: a port is a number from 0 to 65535\n";
         return 2;
     }
-    if (parser.isSet(dbHostOption)) {
-        state.database.address = QHostAddress(parser.value(dbHostOption));
-        if (state.database.address.isNull()) {
-            err << "kelm-standin: --db-host is no address: " << parser.value(dbHostOption) << '\n';
-            return 2;
-        }
-        state.database.port = dbPort;
-        state.database.username = parser.value(dbUserOption);
-        if (parser.isSet(dbPasswordEnv))
-            state.database.password = qEnvironmentVariable(parser.value(dbPasswordEnv).toLocal8Bit().constData());
-    }
+    StandIn::ServiceDetailsRoutes details;
+    if (!readServer(parser, { dbHostOption, dbPortOption, dbUserOption, dbPasswordEnv }, &state.database, err)
+        || !readServer(parser, { amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv }, &details.amqp,
+                       err))
+        return 2;
+    details.database = state.database;
 
     StandIn::AdminRpcService service(state);
     QString error;
@@ -108,10 +155,21 @@ int main(int argc, char **argv)
     user.setUserID(1);
     user.setUsername(state.user);
     rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    details.addTo(rest);
+    // No client package is offered for download: the client runs as it is.
+    rest.addRoute("GET", "/clients", { TestSupport::HttpStandIn::json(QVariantList()) });
     if (!rest.start(restPort)) {
         err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
         return 1;
     }
+    // The family server's list of the services it runs: none beyond the ones
+    // whose details the REST side gives.
+    TestSupport::HttpStandIn services(TestSupport::HttpStandIn::Plain);
+    services.addRoute("GET", "/services",
+                      { TestSupport::HttpStandIn::json(QVariantMap{ { QStringLiteral("data"), QVariantList() } }) });
+    if (!services.start(servicesPort))
+        err << "kelm-standin: the service list cannot listen on 127.0.0.1:" << servicesPort
+            << "; a client signed in with a typed address finds no extra services\n";
     if (parser.isSet(clientConfigOption)) {
         QSettings settings(parser.value(clientConfigOption), QSettings::IniFormat);
         settings.setValue(QStringLiteral("version"), Version::current().toString());

@@ -1,0 +1,279 @@
+// The main window's commands: the actions it registers, the display aspect ratio
+// and icon size it keeps, the template box, undo and redo, pasting a timecode
+// and the options applied after the settings dialog.
+
+#include "logger/logger.h"
+#include "media/aspectratio.h"
+#include "widgets/abstracttextzoominterface.h"
+#include "widgets/kelmcmd.h"
+#include "widgets/kelmundostack.h"
+#include "windowsettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+const Settings::Key aspectKey("playback/display-aspect-ratio");
+const Settings::Key iconKey("icon-size");
+const Settings::Key logsEnabled("logs/enabled");
+
+QAction *windowAction(Logger *window, const char *key)
+{
+    return window->findChild<QAction *>(QLatin1String(key));
+}
+
+// Answers the next modal settings dialog: ticks or clears "Enable markers" and
+// presses OK.
+void answerSettingsDialog(bool markers)
+{
+    QTimer::singleShot(0, [markers] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_enable_markers"))->setChecked(markers);
+        dialog->accept();
+    });
+}
+
+// A panel whose text zoom counts the calls; it answers whether the size changed.
+class ZoomPanel : public QFrame, public AbstractTextZoomInterface
+{
+public:
+    bool increaseFontSize() override { return ++larger, changes; }
+    bool decreaseFontSize() override { return ++smaller, changes; }
+    int larger = 0;
+    int smaller = 0;
+    bool changes = true;
+};
+
+bool sendWheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    return wheel.isAccepted();
+}
+
+} // namespace
+
+class TestLoggerActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        WindowTest::setUpSettings(m_folder);
+    }
+
+    void registersItsActions()
+    {
+        Logger window;
+        QAction *capture = windowAction(&window, "logger/capture3");
+        QVERIFY(capture);
+        QCOMPARE(capture->text(), QStringLiteral("Switch to Capture 3"));
+        QCOMPARE(windowAction(&window, "logger/switch_to_live_logging")->shortcut(), QKeySequence("Alt+L"));
+        QCOMPARE(windowAction(&window, "misc/insert_timecode")->shortcut(), QKeySequence("Ctrl+Shift+T"));
+        QVERIFY(windowAction(&window, "logger/switch_to_ganged_mode")->isCheckable());
+        QVERIFY(windowAction(&window, "misc/lock_dockable_windows")->isCheckable());
+        QVERIFY(!windowAction(&window, "misc/undo")->isEnabled());
+
+        QStringList menu;
+        for (QAction *entry : window.findChild<QMenu *>()->actions())
+            menu.append(entry->objectName());
+        QCOMPARE(menu, (QStringList{ "logger/switch_to_live_logging", "logger/switch_to_file_logging",
+                                     "logger/switch_to_ganged_mode", "misc/lock_dockable_windows",
+                                     "misc/reset_layout", "misc/toggle_full_screen", "misc/undo", "misc/redo",
+                                     "misc/quit" }));
+    }
+
+    void loggingModeActions()
+    {
+        Logger window;
+        windowAction(&window, "logger/switch_to_live_logging")->trigger();
+        QCOMPARE(window.loggingMode(), 1);
+        windowAction(&window, "logger/switch_to_file_logging")->trigger();
+        QCOMPARE(window.loggingMode(), 0);
+    }
+
+    void aspectRatioCycles_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("16:9 to 4:3") << QVariant::fromValue(Media::AspectRatio(2)) << "4:3";
+        QTest::newRow("4:3 to free") << QVariant::fromValue(Media::AspectRatio(3)) << "-1:-1";
+        QTest::newRow("free to 16:9") << QVariant::fromValue(Media::AspectRatio()) << "16:9";
+        QTest::newRow("text converted") << QVariant("4:3") << "-1:-1";
+        QTest::newRow("unreadable counts as free") << QVariant("wide") << "16:9";
+        QTest::newRow("other ratio to 16:9") << QVariant::fromValue(Media::AspectRatio(0)) << "16:9";
+    }
+    void aspectRatioCycles()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, next);
+        Settings::instance()->setValue(aspectKey, stored);
+        Logger window;
+        windowAction(&window, "playback/toggle_aspect_ratio")->trigger();
+        const QVariant written = Settings::instance()->value(aspectKey);
+        QCOMPARE(written.userType(), qMetaTypeId<Media::AspectRatio>());
+        const Media::AspectRatio ratio = written.value<Media::AspectRatio>();
+        QCOMPARE(ratio.isValid() ? ratio.toString() : QStringLiteral("-1:-1"), next);
+    }
+
+    void iconSizeStaysInItsRange_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<int>("size");
+        QTest::newRow("larger") << QVariant(65) << QByteArray("misc/increase_icon_size") << 75;
+        QTest::newRow("largest stays") << QVariant(120) << QByteArray("misc/increase_icon_size") << 120;
+        QTest::newRow("smaller to the least") << QVariant(55) << QByteArray("misc/decrease_icon_size") << 50;
+        QTest::newRow("stored too large") << QVariant(5000) << QByteArray("misc/decrease_icon_size") << 110;
+        QTest::newRow("stored negative") << QVariant(-7) << QByteArray("misc/increase_icon_size") << 60;
+        QTest::newRow("unreadable is the default") << QVariant("big") << QByteArray("misc/increase_icon_size") << 75;
+    }
+    void iconSizeStaysInItsRange()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QByteArray, key);
+        QFETCH(int, size);
+        Settings::instance()->setValue(iconKey, stored);
+        Logger window;
+        windowAction(&window, key.constData())->trigger();
+        QCOMPARE(Settings::instance()->value(iconKey).toInt(), size);
+    }
+
+    void templateBoxWithoutTemplates()
+    {
+        Logger window;
+        auto *box = window.findChild<QComboBox *>(QStringLiteral("templateBox"));
+        QVERIFY(box);
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->itemText(0), QStringLiteral("None Available"));
+    }
+
+    void undoAndRedoFollowTheStack()
+    {
+        Logger window;
+        QAction *undo = windowAction(&window, "misc/undo");
+        QAction *redo = windowAction(&window, "misc/redo");
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        QVERIFY(stack->push(new KelmCmd(QStringLiteral("typing"), 1, 1)));
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo typing"));
+        undo->trigger();
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo typing"));
+        stack->clear();
+        QVERIFY(!redo->isEnabled());
+    }
+
+    void timecodeGoesOnlyIntoTextFields()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QComboBox combo;
+        QVERIFY(!Logger::pasteIntoTextField(&combo, QStringLiteral("10:00:00:00")));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(!Logger::pasteIntoTextField(nullptr, QStringLiteral("10:00:00:00")));
+
+        QLineEdit line(QStringLiteral("at "));
+        line.setCursorPosition(3);
+        QVERIFY(Logger::pasteIntoTextField(&line, QStringLiteral("10:00:00:00")));
+        QCOMPARE(line.text(), QStringLiteral("at 10:00:00:00"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("10:00:00:00"));
+    }
+
+    void settingsDialogSwitchesLoggingOffAndOn()
+    {
+        Settings::instance()->setValue(logsEnabled, true, Settings::DatabaseStore);
+        Logger window;
+        window.show();
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("loggingTabWidget"));
+        auto *buttons = window.findChild<QFrame *>(QStringLiteral("frame_logButtons"));
+        QDockWidget *marks = window.findChild<QDockWidget *>(QStringLiteral("Predefined Marks"));
+        QVERIFY(tabs && buttons && marks);
+        tabs->addTab(new QWidget, QStringLiteral("Notes"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Logging"));
+
+        answerSettingsDialog(false);
+        windowAction(&window, "settings")->trigger();
+        QCOMPARE(Settings::instance()->value(logsEnabled, true, Settings::DatabaseStore).toBool(), false);
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Notes"));
+        QVERIFY(buttons->isHidden());
+        QVERIFY(marks->isHidden());
+
+        // Switched on again, the logging tab comes back at the end.
+        answerSettingsDialog(true);
+        windowAction(&window, "settings")->trigger();
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Logging"));
+        QVERIFY(!buttons->isHidden());
+        // Without predefined-mark buttons their dock stays hidden.
+        QVERIFY(marks->isHidden());
+    }
+
+    void controlWheelZoomsTheFocusedPanel()
+    {
+        Logger window;
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("loggingTabWidget"));
+        // An outer panel that zooms, an inner one whose zoom is off, and the
+        // focused field inside both.
+        auto *outer = new ZoomPanel;
+        auto *inner = new ZoomPanel;
+        inner->setParent(outer);
+        inner->setTextZoomEnabled(false);
+        auto *field = new QLineEdit(inner);
+        tabs->addTab(outer, QStringLiteral("Zoom"));
+        tabs->setCurrentWidget(outer);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+
+        QVERIFY(sendWheel(&window, 120, Qt::ControlModifier));
+        QVERIFY(sendWheel(&window, -120, Qt::ControlModifier));
+        QCOMPARE(inner->larger + inner->smaller, 0);
+        QCOMPARE(outer->larger, 1);
+        QCOMPARE(outer->smaller, 1);
+        // Without Control the wheel is left to the panels.
+        sendWheel(&window, 120, Qt::NoModifier);
+        QCOMPARE(outer->larger, 1);
+        // A panel whose size does not change lets the walk go on to its parents.
+        inner->setTextZoomEnabled(true);
+        inner->changes = false;
+        QVERIFY(sendWheel(&window, 120, Qt::ControlModifier));
+        QCOMPARE(inner->larger, 1);
+        QCOMPARE(outer->larger, 2);
+    }
+
+    void quitClosesTheWindow()
+    {
+        QPointer<Logger> window = new Logger;
+        window->show();
+        windowAction(window, "misc/quit")->trigger();
+        QTRY_VERIFY(window.isNull()); // it deletes itself when closed
+    }
+};
+
+QTEST_MAIN(TestLoggerActions)
+#include "tst_loggeractions.moc"

@@ -1,0 +1,162 @@
+// The settings dialog: what it shows of the stored options, what OK writes and
+// that Cancel and "Reset to Defaults" write nothing.
+
+#include "logger/settingsdialog.h"
+#include "widgets/colorbutton.h"
+#include "windowsettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+const Settings::Key intervalKey("mediabrowser/auto-refresh-interval");
+const Settings::Key autoRefreshKey("mediabrowser/auto-refresh-file-list");
+const Settings::Key tabKey("mediabrowser/tab");
+const Settings::Key markerTextKey("mediabrowser/marker-text");
+const Settings::Key markerColorKey("mediabrowser/marker-color");
+const Settings::Key logsEnabledKey("logs/enabled");
+const Settings::Key captureKey("logger/capture/display-preference");
+
+template<typename T>
+T *part(SettingsDialog &dialog, const char *name)
+{
+    T *found = dialog.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("settings dialog without %s", name);
+    return found;
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        WindowTest::setUpSettings(m_folder);
+    }
+
+    void refreshIntervalInWholeSeconds_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("written");
+        QTest::newRow("fraction dropped") << QVariant(45500) << 45 << 45000;
+        QTest::newRow("below the least") << QVariant(2000) << 5 << 5000;
+        QTest::newRow("above the most") << QVariant(9000000) << 300 << 300000;
+        QTest::newRow("negative") << QVariant(-4000) << 5 << 5000;
+        QTest::newRow("beyond 32 bits") << QVariant(qlonglong(1) << 40) << 300 << 300000;
+        QTest::newRow("not a number") << QVariant("soon") << 30 << 30000;
+    }
+    void refreshIntervalInWholeSeconds()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, shown);
+        QFETCH(int, written);
+        Settings::instance()->setValue(intervalKey, stored);
+        SettingsDialog dialog(nullptr, nullptr);
+        QCOMPARE(part<QSpinBox>(dialog, "spinBox_refreshInterval")->value(), shown);
+        dialog.accept();
+        QCOMPARE(Settings::instance()->value(intervalKey).toInt(), written);
+    }
+
+    void choicesSelectedByTheirStoredText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("known") << "projects" << "Projects";
+        QTest::newRow("unknown") << "archive" << "Media Spaces";
+        QTest::newRow("case differs") << "Search" << "Media Spaces";
+    }
+    void choicesSelectedByTheirStoredText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, selected);
+        Settings::instance()->setValue(tabKey, stored);
+        SettingsDialog dialog(nullptr, nullptr);
+        QCOMPARE(part<QComboBox>(dialog, "comboBox_tab")->currentText(), selected);
+        dialog.accept();
+        QCOMPARE(Settings::instance()->value(tabKey).toString(),
+                 part<QComboBox>(dialog, "comboBox_tab")->currentData().toString());
+    }
+
+    void cancelAfterResetWritesNothing()
+    {
+        Settings *settings = Settings::instance();
+        settings->setValue(logsEnabledKey, false, Settings::DatabaseStore);
+        settings->setValue(autoRefreshKey, true);
+        settings->setValue(intervalKey, 120000);
+        settings->setValue(captureKey, QStringLiteral("channel"));
+        SettingsDialog dialog(nullptr, nullptr);
+        QVERIFY(!part<QCheckBox>(dialog, "checkBox_enable_markers")->isChecked());
+        QCOMPARE(part<QComboBox>(dialog, "comboBox_capture_view")->currentText(), QStringLiteral("Channel"));
+        part<QPushButton>(dialog, "pushButton_reset")->click();
+        QVERIFY(part<QCheckBox>(dialog, "checkBox_enable_markers")->isChecked());
+        QVERIFY(!part<QCheckBox>(dialog, "checkBox_autoRefresh")->isChecked());
+        QVERIFY(!part<QSpinBox>(dialog, "spinBox_refreshInterval")->isEnabled());
+        QCOMPARE(part<QSpinBox>(dialog, "spinBox_refreshInterval")->value(), 30);
+        QCOMPARE(part<QComboBox>(dialog, "comboBox_capture_view")->currentData().toString(), QStringLiteral("clipname"));
+        part<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(settings->value(logsEnabledKey, true, Settings::DatabaseStore).toBool(), false);
+        QCOMPARE(settings->value(autoRefreshKey).toBool(), true);
+        QCOMPARE(settings->value(intervalKey).toInt(), 120000);
+        QCOMPARE(settings->value(captureKey).toString(), QStringLiteral("channel"));
+    }
+
+    void okWritesTheOptions()
+    {
+        Settings *settings = Settings::instance();
+        settings->setValue(autoRefreshKey, false);
+        SettingsDialog dialog(nullptr, nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(dialog.currentTab(), 1); // "Options"
+        QVERIFY(part<QLabel>(dialog, "buildID")->text().startsWith(QLatin1Char('v')));
+        // Auto refresh off: the interval is disabled until the box is ticked.
+        QVERIFY(!part<QSpinBox>(dialog, "spinBox_refreshInterval")->isEnabled());
+        QVERIFY(!part<QLabel>(dialog, "label_refresh")->isEnabled());
+        part<QCheckBox>(dialog, "checkBox_autoRefresh")->setChecked(true);
+        QVERIFY(part<QSpinBox>(dialog, "spinBox_refreshInterval")->isEnabled());
+        QVERIFY(part<QLabel>(dialog, "label_refresh")->isEnabled());
+
+        part<QLineEdit>(dialog, "lineEdit_marker")->setText(QStringLiteral("   "));
+        part<QCheckBox>(dialog, "checkBox_enable_markers")->setChecked(false);
+        part<QComboBox>(dialog, "comboBox_capture_view")->setCurrentIndex(2);
+        part<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(settings->value(autoRefreshKey).toBool(), true);
+        QCOMPARE(settings->value(logsEnabledKey, true, Settings::DatabaseStore).toBool(), false);
+        QCOMPARE(settings->value(captureKey).toString(), QStringLiteral("source"));
+        // A text of spaces is written empty.
+        QCOMPARE(settings->value(markerTextKey, QStringLiteral("x")).toString(), QString());
+    }
+
+    void markerColourOutsideThePalette()
+    {
+        Settings::instance()->setValue(markerColorKey, QColor(1, 2, 3));
+        SettingsDialog dialog(nullptr, nullptr);
+        QVERIFY(!part<ColorButton>(dialog, "pushButton_marker")->color().isValid());
+        dialog.accept();
+        QVERIFY(!Settings::instance()->value(markerColorKey).value<QColor>().isValid());
+
+        Settings::instance()->setValue(markerColorKey, QColor(Qt::cyan));
+        SettingsDialog again(nullptr, nullptr);
+        QCOMPARE(part<ColorButton>(again, "pushButton_marker")->color(), QColor(Qt::cyan));
+    }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"

@@ -1,0 +1,143 @@
+// The users model: the rows of its two modes, the check boxes and the pictures.
+
+#include "widgets/usersmodel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Kelm::UserData user(const QString &name, const QImage &picture = QImage())
+{
+    Kelm::UserData record;
+    record.setUsername(name);
+    if (!picture.isNull())
+        record.setThumbnailImage(picture);
+    return record;
+}
+
+QStringList shownNames(const UsersModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.data(model.index(row, 0)).toString());
+    return names;
+}
+
+} // namespace
+
+class TestUsersModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowsOfBothModes_data()
+    {
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QStringList>("shown");
+        // Checkable: every user, whatever is checked.
+        QTest::newRow("checkable") << true << QStringList{ "cy" } << QStringList{ "ann", "bob", "cy" };
+        // Not checkable: the checked users in the order of the user list.
+        QTest::newRow("display order follows users")
+            << false << QStringList{ "cy", "ann" } << QStringList{ "ann", "cy" };
+        // A checked name that matches no user still takes a row, with an empty name.
+        QTest::newRow("unknown checked name") << false << QStringList{ "bob", "zed" } << QStringList{ "bob", "" };
+        QTest::newRow("nothing checked") << false << QStringList{} << QStringList{};
+        // The names are compared case-sensitively.
+        QTest::newRow("case matters") << false << QStringList{ "Ann" } << QStringList{ "" };
+    }
+    void rowsOfBothModes()
+    {
+        QFETCH(bool, checkable);
+        QFETCH(QStringList, checked);
+        QFETCH(QStringList, shown);
+        UsersModel model;
+        model.setUsers({ user("ann"), user("bob"), user("cy") });
+        model.setCheckable(checkable);
+        model.setCheckedUsers(checked);
+        QCOMPARE(shownNames(model), shown);
+        QCOMPARE(model.columnCount(), 1);
+        QVERIFY(!model.parent(model.index(0, 0)).isValid());
+        QCOMPARE(bool(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable), checkable);
+        QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).isValid(), checkable);
+    }
+
+    void checkBoxesEditTheCheckedNames()
+    {
+        UsersModel model;
+        model.setUsers({ user("ann"), user("bob") });
+        model.setCheckable(true);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QModelIndex bob = model.index(1, 0);
+
+        QVERIFY(model.setData(bob, Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(model.setData(bob, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(model.checkedUsers(), (QStringList{ "bob", "bob" }));
+        QCOMPARE(model.data(bob, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        QVERIFY(model.setData(bob, Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(model.checkedUsers().isEmpty());
+
+        // Another role changes nothing but still reports the row as changed.
+        QVERIFY(model.setData(bob, "x", Qt::EditRole));
+        QVERIFY(model.checkedUsers().isEmpty());
+        QCOMPARE(changed.count(), 4);
+        QVERIFY(!model.setData(QModelIndex(), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(changed.count(), 4);
+    }
+
+    void usersAreSetOnce()
+    {
+        UsersModel model;
+        model.setCheckable(true);
+        model.setUsers({ user("ann") });
+        model.setUsers({ user("bob"), user("cy") });
+        QCOMPARE(shownNames(model), QStringList{ "ann" });
+    }
+
+    void invalidIndexAndOtherColumns()
+    {
+        UsersModel model;
+        model.setUsers({ user("ann") });
+        model.setCheckable(true);
+        QCOMPARE(model.data(QModelIndex()), QVariant(false));
+        QVERIFY(!model.data(model.index(0, 1)).isValid());
+        QVERIFY(!model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
+        // A row past the end shows the empty user rather than reading past the list.
+        QCOMPARE(model.data(model.index(5, 0)).toString(), QString());
+    }
+
+    void pictures_data()
+    {
+        const QSize standard = UsersModel::defaultPicture().size();
+        QTest::addColumn<QSize>("own");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("none: the default picture") << QSize() << standard;
+        QTest::newRow("smaller keeps its size") << QSize(4, 3) << QSize(4, 3);
+        // Larger pictures shrink to the default's box, keeping their shape.
+        QTest::newRow("wide") << QSize(standard.width() * 4, standard.width()) << QSize(standard.width(), standard.width() / 4);
+        QTest::newRow("tall") << QSize(standard.height(), standard.height() * 2) << QSize(standard.height() / 2, standard.height());
+    }
+    void pictures()
+    {
+        QFETCH(QSize, own);
+        QFETCH(QSize, shown);
+        QVERIFY(!UsersModel::defaultPicture().isNull());
+        QImage picture;
+        if (own.isValid()) {
+            picture = QImage(own, QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+        }
+        UsersModel model;
+        model.setUsers({ user("ann", picture) });
+        model.setCheckable(true);
+        const QVariant decoration = model.data(model.index(0, 0), Qt::DecorationRole);
+        QCOMPARE(decoration.userType(), int(QMetaType::QImage));
+        QCOMPARE(decoration.value<QImage>().size(), shown);
+    }
+};
+
+QTEST_MAIN(TestUsersModel)
+#include "tst_usersmodel.moc"

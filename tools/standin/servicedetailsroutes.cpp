@@ -1,0 +1,60 @@
+#include "standin/servicedetailsroutes.h"
+
+#include "support/httpstandin.h"
+
+#include <QUrlQuery>
+#include <QVariantMap>
+
+namespace StandIn {
+
+namespace {
+
+QVariantMap toJson(const iadmin::ServiceDetails &details)
+{
+    return { { QStringLiteral("address"), details.address.toString() },
+             { QStringLiteral("port"), int(details.port) },
+             { QStringLiteral("username"), details.username },
+             { QStringLiteral("password"), details.password } };
+}
+
+} // namespace
+
+TestSupport::HttpStandInReply ServiceDetailsRoutes::reply(const TestSupport::HttpStandInRequest &request) const
+{
+    static const QByteArray prefix("/service-details/");
+    const int queryAt = request.target.indexOf('?');
+    const QByteArray path = queryAt < 0 ? request.target : request.target.left(queryAt);
+    const QUrlQuery query(QString::fromUtf8(queryAt < 0 ? QByteArray() : request.target.mid(queryAt + 1)));
+    if (!path.startsWith(prefix)) {
+        TestSupport::HttpStandInReply missing;
+        missing.status = 404;
+        return missing;
+    }
+    const QByteArray kind = path.mid(prefix.size());
+    const iadmin::ServiceDetails *details = nullptr;
+    if (kind == "mysql" && database.isValid())
+        details = &database;
+    else if (kind == "amqp" && amqp.isValid())
+        details = &amqp;
+    if (query.queryItemValue(QStringLiteral("list")) == QLatin1String("true")) {
+        QVariantList list;
+        if (details)
+            list.append(toJson(*details));
+        return TestSupport::HttpStandIn::json(list);
+    }
+    if (!details) {
+        TestSupport::HttpStandInReply missing;
+        missing.status = 404;
+        return missing;
+    }
+    return TestSupport::HttpStandIn::json(toJson(*details));
+}
+
+void ServiceDetailsRoutes::addTo(TestSupport::HttpStandIn &rest) const
+{
+    const ServiceDetailsRoutes routes = *this;
+    rest.addRoute("GET", "/service-details/*",
+                  [routes](const TestSupport::HttpStandInRequest &request) { return routes.reply(request); });
+}
+
+} // namespace StandIn

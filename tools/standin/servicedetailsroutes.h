@@ -1,0 +1,30 @@
+#pragma once
+
+#include "clients/rpc/adminservicedetails.h"
+
+#include <QByteArray>
+
+namespace TestSupport {
+class HttpStandIn;
+struct HttpStandInReply;
+struct HttpStandInRequest;
+} // namespace TestSupport
+
+namespace StandIn {
+
+//! The admin service's "/service-details/<kind>" paths as the stand-in serves
+//! them: the database and the message broker that the run command started,
+//! an empty list for every "?list=true" request and 404 for a kind that runs
+//! nowhere here.
+struct ServiceDetailsRoutes
+{
+    iadmin::ServiceDetails database;
+    iadmin::ServiceDetails amqp;
+
+    //! The reply to one request under "/service-details/".
+    TestSupport::HttpStandInReply reply(const TestSupport::HttpStandInRequest &request) const;
+    //! Serves the paths from the REST side.
+    void addTo(TestSupport::HttpStandIn &rest) const;
+};
+
+} // namespace StandIn
