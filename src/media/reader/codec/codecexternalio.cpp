@@ -36,18 +36,26 @@ bool CodecExternalIo::openDevice()
     return true;
 }
 
-bool CodecExternalIo::moveTo(qint64 position)
+bool CodecExternalIo::moveTo(qint64 position, qint64 &cursor)
 {
-    if (!m_device || position < 0)
+    if (!m_device || position < 0 || !m_device->seek(position))
         return false;
-    return m_device->seek(position);
+    cursor = position;
+    return true;
 }
 
-qint64 CodecExternalIo::readInto(uchar *buffer, qint64 count)
+qint64 CodecExternalIo::readInto(uchar *buffer, qint64 count, qint64 &cursor)
 {
     if (!m_device || !buffer || count <= 0)
         return 0;
-    return m_device->read(reinterpret_cast<char *>(buffer), count);
+    // The demultiplexer and the probe share the device: each reads on from
+    // its own position, whatever the other did in between.
+    if (m_device->pos() != cursor && !m_device->seek(cursor))
+        return -1;
+    const qint64 got = m_device->read(reinterpret_cast<char *>(buffer), count);
+    if (got > 0)
+        cursor += got;
+    return got;
 }
 
 const DemuxFileAccess *CodecExternalIo::demuxIo()
@@ -87,7 +95,7 @@ int CodecExternalIo::seek(qint64 position)
 {
     if (!m_device)
         return 0;
-    return moveTo(position) ? 0 : 1;
+    return moveTo(position, m_probePosition) ? 0 : 1;
 }
 
 int CodecExternalIo::demuxOpen(void *context, const char *, void **handle)
@@ -109,13 +117,13 @@ int CodecExternalIo::demuxOpenForWriting(void *, const char *, void **)
 int CodecExternalIo::demuxSeek(void *context, void *, qint64 position)
 {
     auto *self = static_cast<CodecExternalIo *>(context);
-    return self && self->moveTo(position) ? 0 : 1;
+    return self && self->moveTo(position, self->m_demuxPosition) ? 0 : 1;
 }
 
 qint64 CodecExternalIo::demuxRead(void *context, void *, uchar *buffer, qint64 count)
 {
     auto *self = static_cast<CodecExternalIo *>(context);
-    return self ? self->readInto(buffer, count) : -1;
+    return self ? self->readInto(buffer, count, self->m_demuxPosition) : -1;
 }
 
 void CodecExternalIo::demuxClose(void *, void *) {}
@@ -134,13 +142,13 @@ int CodecExternalIo::probeSeek(void *context, void *, qint64 position)
     auto *self = static_cast<CodecExternalIo *>(context);
     if (!self || !self->m_device)
         return 0;
-    return self->moveTo(position) ? 0 : 1;
+    return self->moveTo(position, self->m_probePosition) ? 0 : 1;
 }
 
 qint64 CodecExternalIo::probeRead(void *context, void *, uchar *buffer, qint64 count)
 {
     auto *self = static_cast<CodecExternalIo *>(context);
-    return self ? self->readInto(buffer, count) : 0;
+    return self ? self->readInto(buffer, count, self->m_probePosition) : 0;
 }
 
 void CodecExternalIo::probeClose(void *, void *) {}

@@ -40,8 +40,8 @@ public:
 
 private:
     bool openDevice();
-    bool moveTo(qint64 position);
-    qint64 readInto(uchar *buffer, qint64 count);
+    bool moveTo(qint64 position, qint64 &cursor);
+    qint64 readInto(uchar *buffer, qint64 count, qint64 &cursor);
 
     static int demuxOpen(void *context, const char *name, void **handle);
     static int demuxOpenForWriting(void *context, const char *name, void **handle);
@@ -60,6 +60,8 @@ private:
     qint64 m_openCount = 0;
     std::unique_ptr<QIODevice> m_device;
     bool m_openFailed = false;
+    qint64 m_demuxPosition = 0;
+    qint64 m_probePosition = 0;
 };
 
 } // namespace Media

@@ -1,5 +1,7 @@
 #include "media/reader/codec/demuxavinput.h"
 
+#include "media/reader/codec/codeccallbacks.h"
+
 #include <QDebug>
 
 #include <cerrno>
@@ -32,7 +34,7 @@ DemuxAvInput::~DemuxAvInput()
     }
 }
 
-bool DemuxAvInput::open(const char *owner)
+bool DemuxAvInput::open(const char *owner, CodecCallbacks *callbacks)
 {
     if (!m_read || !m_seek || m_format)
         return false;
@@ -48,6 +50,8 @@ bool DemuxAvInput::open(const char *owner)
     m_format = avformat_alloc_context();
     if (!m_format)
         return false;
+    if (callbacks)
+        callbacks->attach(m_format);
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary *options = nullptr;

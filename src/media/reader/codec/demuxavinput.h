@@ -8,6 +8,8 @@ struct AVIOContext;
 
 namespace Media {
 
+class CodecCallbacks;
+
 //! A libavformat reader of MPEG-2 program and transport streams over the
 //! program's read and seek functions: libavformat never opens a name or a
 //! protocol itself, and only the MPEG program and transport stream demuxers
@@ -25,8 +27,9 @@ public:
 
     //! Opens the demuxer and reads the streams' parameters; false (with
     //! libavformat's error text in a warning naming `owner`) when the bytes
-    //! are not a program or transport stream.
-    bool open(const char *owner);
+    //! are not a program or transport stream. libavformat's messages go to
+    //! `callbacks` when given.
+    bool open(const char *owner, CodecCallbacks *callbacks);
     AVFormatContext *context() const { return m_format; }
     qint64 size() const { return m_size; }
 

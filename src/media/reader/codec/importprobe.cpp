@@ -37,7 +37,7 @@ int ImportProbe::run(ImportProbeRecord &record)
         if (record.seek(record.context, handle, 0) != 0)
             qWarning() << "ImportProbe: failed to seek to the start";
         DemuxAvInput input(record.read, record.seek, record.context, handle, record.fileSize);
-        if (input.open("ImportProbe")) {
+        if (input.open("ImportProbe", nullptr)) {
             AVFormatContext *format = input.context();
             const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
             if (video >= 0) {

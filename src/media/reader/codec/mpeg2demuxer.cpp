@@ -72,14 +72,14 @@ AVRational frameRateOf(const AVStream *stream)
 
 } // namespace
 
-std::unique_ptr<Mpeg2Demuxer> Mpeg2Demuxer::create(CodecCallbacks *, const DemuxFileAccess *io)
+std::unique_ptr<Mpeg2Demuxer> Mpeg2Demuxer::create(CodecCallbacks *callbacks, const DemuxFileAccess *io)
 {
     if (!io || !io->open || !io->read || !io->seek)
         return nullptr;
-    return std::unique_ptr<Mpeg2Demuxer>(new Mpeg2Demuxer(*io));
+    return std::unique_ptr<Mpeg2Demuxer>(new Mpeg2Demuxer(callbacks, *io));
 }
 
-Mpeg2Demuxer::Mpeg2Demuxer(const DemuxFileAccess &io) : m_io(io) {}
+Mpeg2Demuxer::Mpeg2Demuxer(CodecCallbacks *callbacks, const DemuxFileAccess &io) : m_callbacks(callbacks), m_io(io) {}
 
 Mpeg2Demuxer::~Mpeg2Demuxer()
 {
@@ -96,7 +96,7 @@ int Mpeg2Demuxer::open(const QByteArray &name)
     if (m_io.seek(m_io.context, m_handle, 0) != 0)
         return 1;
     m_input = std::make_unique<DemuxAvInput>(m_io.read, m_io.seek, m_io.context, m_handle, m_io.fileSize);
-    if (!m_input->open("Mpeg2Demuxer")) {
+    if (!m_input->open("Mpeg2Demuxer", m_callbacks)) {
         m_input.reset();
         return 1;
     }
@@ -360,7 +360,7 @@ void Mpeg2Demuxer::settle(Unit &unit)
     unit.resolved = true;
 }
 
-void Mpeg2Demuxer::closeGop(int stream)
+void Mpeg2Demuxer::closeGop(int stream, bool atGopHeader)
 {
     VideoTiming &timing = m_timing[stream];
     // Pictures of a GOP that no time stamp anchored go on with their own.
@@ -368,10 +368,14 @@ void Mpeg2Demuxer::closeGop(int stream)
         if (unit.stream == stream)
             settle(unit);
     }
-    if (timing.anchored && timing.maxTemporalReference >= 0)
+    // The next GOP is shown after this one's last picture, when all of it was seen.
+    if (timing.anchored && timing.wholeGop && timing.maxTemporalReference >= 0)
         timing.base += (qint64(timing.maxTemporalReference) + 1) * timing.frame;
+    else
+        timing.anchored = false;
     timing.maxTemporalReference = -1;
     timing.gopOpen = true;
+    timing.wholeGop = atGopHeader;
 }
 
 void Mpeg2Demuxer::addUnit(AVPacket *packet)
@@ -380,6 +384,10 @@ void Mpeg2Demuxer::addUnit(AVPacket *packet)
     unit.stream = packet->stream_index;
     unit.packet = packet;
     unit.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    if ((packet->flags & AV_PKT_FLAG_CORRUPT) && !m_reportedDamage.contains(unit.stream)) {
+        m_reportedDamage.insert(unit.stream);
+        qWarning() << "Mpeg2Demuxer: damaged access unit in stream" << unit.stream << "at byte" << packet->pos;
+    }
     unit.hasDts = packet->dts != AV_NOPTS_VALUE;
     unit.dts = unit.hasDts ? packet->dts : 0;
     const AVStream *stream = m_input->context()->streams[unit.stream];
@@ -399,7 +407,7 @@ void Mpeg2Demuxer::addUnit(AVPacket *packet)
         return;
     }
     if (start.gopHeader || !timing.gopOpen)
-        closeGop(unit.stream);
+        closeGop(unit.stream, start.gopHeader);
     VideoTiming &gop = m_timing[unit.stream];
     if (packet->pts != AV_NOPTS_VALUE) {
         gop.base = packet->pts - qint64(start.temporalReference) * gop.frame;

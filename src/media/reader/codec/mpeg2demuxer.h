@@ -3,6 +3,7 @@
 #include "media/reader/codec/demuxrecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -74,11 +75,13 @@ private:
         qint64 frame = 0;
         bool anchored = false;
         bool gopOpen = false;
+        //! The current GOP was seen from its header on.
+        bool wholeGop = false;
         qint64 base = 0;
         qint32 maxTemporalReference = -1;
     };
 
-    explicit Mpeg2Demuxer(const DemuxFileAccess &io);
+    Mpeg2Demuxer(CodecCallbacks *callbacks, const DemuxFileAccess &io);
 
     AVStream *streamOf(int program, int stream) const;
     std::vector<int> programStreams(int program) const;
@@ -92,7 +95,7 @@ private:
     bool readOne();
     void addUnit(AVPacket *packet);
     void settle(Unit &unit);
-    void closeGop(int stream);
+    void closeGop(int stream, bool atGopHeader);
     void resetReading();
     void freeUnit(Unit &unit);
     bool deliver(Unit &unit);
@@ -100,6 +103,7 @@ private:
     void measureDurations();
     bool seekToByte(qint64 position);
 
+    CodecCallbacks *m_callbacks;
     DemuxFileAccess m_io;
     void *m_handle = nullptr;
     std::unique_ptr<DemuxAvInput> m_input;
@@ -113,6 +117,7 @@ private:
     QHash<int, qint64> m_lastPts;
     QHash<int, qint64> m_endPts;
     bool m_warnedTimeStamp = false;
+    QSet<int> m_reportedDamage;
 };
 
 } // namespace Media

@@ -35,12 +35,16 @@ void Mpeg2Stream::restart(int index)
 {
     m_packets.reset(index);
     m_stopped = false;
+    // After a seek the demultiplexer delivers again what it delivered before:
+    // that is no repeat.
+    m_seenPacket = false;
     onRestart();
 }
 
 void Mpeg2Stream::stop()
 {
     m_stopped = true;
+    m_seenPacket = false;
     onStop();
 }
 
