@@ -59,29 +59,34 @@ QList<QString> decodedMd5s(const Encoding &encoding, const QList<QByteArray> &pa
     return sums;
 }
 
-//! ffprobe's picture types of the decoded frames, in display order.
-QString pictureTypes(const QString &path)
+//! What ffprobe finds in a file, in one run: the picture types of the
+//! decoded video frames in display order, and the packets of each stream type.
+struct Probe
 {
-    QByteArray out;
-    TestSupport::runProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type",
-                                        "-of", "csv=p=0", path},
-                            &out);
     QString types;
-    for (const QByteArray &line : out.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            types += QChar(line.trimmed().at(0));
-    }
-    return types;
-}
+    QMap<QString, int> packets;
+};
 
-int packetCount(const QString &path, const QString &stream)
+Probe probeFile(const QString &path)
 {
     QByteArray out;
-    TestSupport::runProgram("ffprobe", {"-v", "error", "-select_streams", stream, "-count_packets", "-show_entries",
-                                        "stream=nb_read_packets", "-of", "csv=p=0", path},
+    TestSupport::runProgram("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
+                                        "stream=codec_type,nb_read_packets:frame=media_type,pict_type", "-of",
+                                        "csv=p=0", path},
                             &out);
-    // One line per stream, then the program's lines: "75,".
-    return out.split('\n').value(0).split(',').value(0).trimmed().toInt();
+    Probe probe;
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 2 || fields[1].isEmpty())
+            continue;
+        bool number = false;
+        const int count = fields[1].toInt(&number);
+        if (number)
+            probe.packets.insert(QString::fromLatin1(fields[0]), count);
+        else if (fields[0] == "video")
+            probe.types += QChar(fields[1].at(0));
+    }
+    return probe;
 }
 
 } // namespace
@@ -104,8 +109,16 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    //! ffmpeg's pictures of a fixture (made once).
+    QList<QByteArray> referenceOf(const QString &name)
+    {
+        if (!m_references.contains(name))
+            m_references.insert(name, CodecFixtures::reference(path(name), {"-pix_fmt", "yuv422p"}, FrameBytes));
+        return m_references.value(name);
+    }
 
     QTemporaryDir m_dir;
+    QMap<QString, QList<QByteArray>> m_references;
 };
 
 void TestMpeg2Container::initTestCase()
@@ -146,15 +159,16 @@ void TestMpeg2Container::readsLikeFfmpeg()
     QFETCH(AudioEncoding, audio);
     QFETCH(int, samplesPerPacket);
     const QString clip = path(file);
-    const QString types = pictureTypes(clip);
+    const Probe probe = probeFile(clip);
+    const QString types = probe.types;
     QCOMPARE(types.size(), 75);
-    const QList<QByteArray> reference = CodecFixtures::reference(clip, {"-pix_fmt", "yuv422p"}, FrameBytes);
+    const QList<QByteArray> reference = referenceOf(file);
     QCOMPARE(reference.size(), 75);
 
     std::unique_ptr<Mpeg2Container> container = openContainer(clip);
     QVERIFY(container);
     QCOMPARE(container->videoStreamCount(), 1);
-    QCOMPARE(container->frameCount(), packetCount(clip, "v:0"));
+    QCOMPARE(container->frameCount(), probe.packets.value("video"));
     QCOMPARE(container->frameRate(), FrameRate(25, 1, false));
     QCOMPARE(container->encoding().id(), Encodings::misc_mpeg2().id());
     QCOMPARE(container->encoding().frameSize(), FrameSize(64, 48));
@@ -163,7 +177,7 @@ void TestMpeg2Container::readsLikeFfmpeg()
     AudioStream *sound = container->audioStream(0);
     QCOMPARE(sound->sampleRate(), 48000);
     QCOMPARE(sound->channelCount(), 1);
-    QCOMPARE(sound->duration(), std::optional<qint64>(qint64(packetCount(clip, "a:0")) * samplesPerPacket));
+    QCOMPARE(sound->duration(), std::optional<qint64>(qint64(probe.packets.value("audio")) * samplesPerPacket));
 
     // Every frame's decoding starts at the I picture before it, and the next
     // GOP start is the next I picture.
@@ -290,7 +304,7 @@ void TestMpeg2Container::damagedStreams()
     const QList<QString> sums = decodedMd5s(container->encoding(), packets);
     QVERIFY(!sums.isEmpty());
     // The pictures before the damage are ffmpeg's.
-    const QList<QByteArray> reference = CodecFixtures::reference(path(file), {"-pix_fmt", "yuv422p"}, FrameBytes);
+    const QList<QByteArray> reference = referenceOf(file);
     for (int i = 0; i < 12; ++i)
         QCOMPARE(sums[i], md5(reference[i]));
     QVERIFY2(!log.warnings().isEmpty(), "damage goes unreported");
