@@ -282,16 +282,21 @@ void Mpeg2Container::stopStreams()
         audio->stop();
 }
 
-bool Mpeg2Container::seekToPts(qint64 pts)
+bool Mpeg2Container::demuxSeek(qint64 pts, DemuxSeek &record)
 {
     if (!m_demuxer || m_videoStreams.isEmpty())
         return false;
-    DemuxSeek record;
     record.parserId = m_parserId;
     record.programIndex = m_programIndex;
     record.streamIndex = m_videoStreams.first()->streamIndex();
     record.target = pts;
-    if (m_demuxer->seek(record) != 0) {
+    return m_demuxer->seek(record) == 0;
+}
+
+bool Mpeg2Container::seekToPts(qint64 pts)
+{
+    DemuxSeek record;
+    if (!demuxSeek(pts, record)) {
         qWarning() << "MainConceptMpeg2Container: failed to seek to" << pts;
         return false;
     }
@@ -301,16 +306,12 @@ bool Mpeg2Container::seekToPts(qint64 pts)
 
 bool Mpeg2Container::seekToFrame(int frame, qint64 pts)
 {
-    if (!m_demuxer || m_videoStreams.isEmpty())
+    if (m_videoStreams.isEmpty())
         return false;
     Mpeg2VideoStream *video = m_videoStreams.first();
     DemuxSeek record;
-    record.parserId = m_parserId;
-    record.programIndex = m_programIndex;
-    record.streamIndex = video->streamIndex();
-    record.target = pts;
     bool result = false;
-    if (m_demuxer->seek(record) != 0) {
+    if (!demuxSeek(pts, record)) {
         qWarning() << "MainConceptMpeg2Container: failed to seek to" << frame;
     } else if (qAbs(pts - record.target) > SeekTolerance) {
         qWarning() << "MainConceptMpeg2Container:"

@@ -14,6 +14,7 @@ class Mpeg2AudioStream;
 class Mpeg2Demuxer;
 class Mpeg2Stream;
 class Mpeg2VideoStream;
+struct DemuxSeek;
 struct DemuxStreamFormat;
 
 //! The container of MPEG-2 program and transport streams: the codec layer's
@@ -70,6 +71,8 @@ private:
     bool addAudioStream(int stream, const DemuxStreamFormat &format);
     bool addToParser(int stream, Mpeg2Stream *target);
     void probeFieldOrder();
+    //! The demultiplexer's seek of the video stream to the time stamp; false on failure.
+    bool demuxSeek(qint64 pts, DemuxSeek &record);
 
     std::unique_ptr<CodecCallbacks> m_callbacks;
     std::unique_ptr<CodecExternalIo> m_io;
