@@ -242,7 +242,11 @@ std::optional<int> Mpeg2VideoStream::gopStartToDecode(int frame)
         }
         const Gop gop = *gopOf(f);
         if (gop.complete && gop.start <= frame) {
-            answer = gop.first;
+            // Decoding starts at the random-access picture: the leading
+            // pictures of an open GOP (shown before it) need the GOP before,
+            // and a decoder started at the random-access picture drops them,
+            // so counting from the GOP's first frame would miscount.
+            answer = gop.start;
             break;
         }
         // Every frame from the GOP's first up to f has the same answer.
@@ -251,7 +255,7 @@ std::optional<int> Mpeg2VideoStream::gopStartToDecode(int frame)
     if (!answer && !failed) {
         const std::optional<Gop> zero = gopOf(0);
         if (zero && zero->complete)
-            answer = zero->first;
+            answer = zero->start <= frame ? zero->start : zero->first;
     }
     returnTo(remembered);
     return answer;

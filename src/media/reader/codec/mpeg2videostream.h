@@ -55,6 +55,9 @@ public:
     int frameOfPts(qint64 pts) const;
     qint64 ptsOfFrame(int frame) const;
 
+    //! The random-access frame from which decoding reaches the frame: its
+    //! GOP's when the frame is not a leading picture shown before it, else
+    //! the GOP's before.
     std::optional<int> gopStartToDecode(int frame);
     int gopStartAtOrAfter(int frame);
     //! Positions the stream so that its next packet is the frame's GOP's

@@ -134,6 +134,9 @@ void TestMpeg2Container::initTestCase()
     args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2" << "-f" << "mpegts" << path("mp2.ts");
     // Program streams leave many pictures without a time stamp of their own.
     args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "ac3" << "-f" << "vob" << path("ac3.mpg");
+    // Open GOPs: the B pictures after each I picture are shown before it.
+    args << "-map" << "0" << "-map" << "1" << video.mid(0, video.size() - 2) << "-c:a" << "mp2" << "-f" << "mpegts"
+         << path("open.ts");
     args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "aac" << "-f" << "mpegts" << path("aac.ts");
     args << "-map" << "1" << "-c:a" << "mp2" << "-f" << "mpegts" << path("sound.ts");
     args << "-map" << "0" << "-map" << "1" << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2"
@@ -151,6 +154,7 @@ void TestMpeg2Container::readsLikeFfmpeg_data()
     QTest::addColumn<int>("samplesPerPacket");
     QTest::newRow("transport stream, MPEG audio") << "mp2.ts" << AudioEncoding::mp2() << 1152;
     QTest::newRow("program stream, AC-3") << "ac3.mpg" << AudioEncoding::ac3() << 1536;
+    QTest::newRow("open GOPs") << "open.ts" << AudioEncoding::mp2() << 1152;
 }
 
 void TestMpeg2Container::readsLikeFfmpeg()
@@ -179,14 +183,27 @@ void TestMpeg2Container::readsLikeFfmpeg()
     QCOMPARE(sound->channelCount(), 1);
     QCOMPARE(sound->duration(), std::optional<qint64>(qint64(probe.packets.value("audio")) * samplesPerPacket));
 
-    // Every frame's decoding starts at the I picture before it, and the next
-    // GOP start is the next I picture.
+    // Every frame's decoding starts at the I picture shown at or before it.
+    // A GOP starts at its first frame in display order: its I picture, or in
+    // an open GOP the B pictures shown just before it.
+    QList<int> gopFirsts;
+    for (int i = 0; i < types.size(); ++i) {
+        if (types[i] != 'I')
+            continue;
+        int first = i;
+        while (i > 0 && first > 0 && types[first - 1] == 'B')
+            --first;
+        gopFirsts << first;
+    }
     for (int frame = 0; frame < types.size(); ++frame) {
-        const int before = types.lastIndexOf('I', frame);
-        int after = types.indexOf('I', frame);
-        if (after < 0)
-            after = types.size();
-        QCOMPARE(container->gopStartToDecode(frame), std::optional<int>(before));
+        int after = types.size();
+        for (int first : gopFirsts) {
+            if (first >= frame) {
+                after = first;
+                break;
+            }
+        }
+        QCOMPARE(container->gopStartToDecode(frame), std::optional<int>(types.lastIndexOf('I', frame)));
         QCOMPARE(container->gopStartAtOrAfter(frame), after);
     }
 
