@@ -4,7 +4,8 @@
 // way), beside libavformat/libavcodec doing the same in this process
 // (av_seek_frame back to a key frame, decode forward to the frame) and
 // beside the ffmpeg command line seeking (-ss, a process per seek). Each
-// figure is the median of three runs; the machine may be shared, so only the
+// figure is the median of three runs (the command line runs once); the
+// machine may be shared, so only the
 // ratios in one run are compared.
 //
 // Usage: bench_mpeg2 [video minutes]   (10 by default)
@@ -116,7 +117,10 @@ double libavSeconds(const QString &path, const QList<int> &frames, int &pictures
     pictures = 0;
     for (int frame : frames) {
         const qint64 target = start + frame * step;
-        av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD);
+        // Time-stamp seeks in transport streams may land past the key frame
+        // before the target: go back a GOP (15 frames) so that the frame
+        // itself is decoded, as ours does.
+        av_seek_frame(format, index, target - 15 * step, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(context);
         bool reached = false;
         while (!reached && av_read_frame(format, packet) >= 0) {
@@ -161,6 +165,9 @@ int main(int argc, char **argv)
     for (int run = 0; run < 3; ++run) {
         ours << oursSeconds(path, frames, ourPictures);
         libav << libavSeconds(path, frames, libavPictures);
+        // A process per seek is slow: once is enough to show the order.
+        if (run > 0)
+            continue;
         QElapsedTimer timer;
         timer.start();
         for (int frame : frames)
