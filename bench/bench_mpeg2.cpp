@@ -5,8 +5,7 @@
 // (av_seek_frame back to a key frame, decode forward to the frame) and
 // beside the ffmpeg command line seeking (-ss, a process per seek). Each
 // figure is the median of three runs (the command line runs once); the
-// machine may be shared, so only the
-// ratios in one run are compared.
+// machine may be shared, so only the ratios in one run are compared.
 //
 // Usage: bench_mpeg2 [video minutes]   (10 by default)
 
