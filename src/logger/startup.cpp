@@ -8,6 +8,7 @@
 #include "media/aspectratio.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
+#include "media/reader/codec/mpeg2container.h"
 #include "media/reader/dnx/dnxdecoders.h"
 #include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/mov/movcontainer.h"
@@ -167,6 +168,7 @@ static void registerMediaFormats()
     Media::registerDnxDecoders();
     Media::registerMxfContainers();
     Media::registerMovContainer();
+    Media::registerMpeg2Container();
     // After the MXF containers: the camera-custom pattern is read through FFmpeg.
     Media::registerFfmpegFormats();
 }

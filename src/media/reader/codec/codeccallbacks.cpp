@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -23,8 +24,13 @@ void route(void *object, int level, const char *format, va_list arguments)
 {
     if (object) {
         const AVClass *cls = *static_cast<AVClass **>(object);
-        if (cls && cls->class_name && qstrcmp(cls->class_name, "AVCodecContext") == 0) {
-            auto *callbacks = static_cast<CodecCallbacks *>(static_cast<AVCodecContext *>(object)->opaque);
+        void *opaque = nullptr;
+        if (cls && cls->class_name && qstrcmp(cls->class_name, "AVCodecContext") == 0)
+            opaque = static_cast<AVCodecContext *>(object)->opaque;
+        else if (cls && cls->class_name && qstrcmp(cls->class_name, "AVFormatContext") == 0)
+            opaque = static_cast<AVFormatContext *>(object)->opaque;
+        if (opaque) {
+            auto *callbacks = static_cast<CodecCallbacks *>(opaque);
             if (callbacks && *reinterpret_cast<const quint32 *>(callbacks) == Magic) {
                 callbacks->message(level, format, arguments);
                 return;
@@ -32,6 +38,12 @@ void route(void *object, int level, const char *format, va_list arguments)
         }
     }
     av_log_default_callback(object, level, format, arguments);
+}
+
+void installRoute()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { av_log_set_callback(route); });
 }
 
 } // namespace
@@ -57,8 +69,14 @@ QString CodecCallbacks::tagFor(const void *owner)
 
 void CodecCallbacks::attach(AVCodecContext *context)
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { av_log_set_callback(route); });
+    installRoute();
+    if (context)
+        context->opaque = this;
+}
+
+void CodecCallbacks::attach(AVFormatContext *context)
+{
+    installRoute();
     if (context)
         context->opaque = this;
 }

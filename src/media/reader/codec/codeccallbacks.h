@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 struct AVCodecContext;
+struct AVFormatContext;
 
 namespace Media {
 
@@ -43,6 +44,8 @@ public:
     //! for the context and the copies the library makes of it for its threads;
     //! the object must outlive the context.
     void attach(AVCodecContext *context);
+    //! The same for a demuxer's context and the contexts of its streams' parsers.
+    void attach(AVFormatContext *context);
     //! One av_log level and message, as the process-wide message route hands it on.
     void message(int level, const char *format, va_list arguments);
 

@@ -1,0 +1,182 @@
+// Seconds for 100 random frame seeks with decoding in a 10-minute MPEG-2
+// transport stream (made at start, small pictures) through the MPEG-2
+// container and decoder as the reader drives them (GOP index built on the
+// way), beside libavformat/libavcodec doing the same in this process
+// (av_seek_frame back to a key frame, decode forward to the frame) and
+// beside the ffmpeg command line seeking (-ss, a process per seek). Each
+// figure is the median of three runs (the command line runs once); the
+// machine may be shared, so only the ratios in one run are compared.
+//
+// Usage: bench_mpeg2 [video minutes]   (10 by default)
+
+#include "media/reader/codec/mpeg2container.h"
+#include "media/reader/codec/mpeg2decoder.h"
+#include "media/reader/videostream.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+using namespace Media;
+
+namespace {
+
+constexpr int Rate = 25;
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+bool ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y", "-loglevel", "error"} + args);
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+//! Seeks and decodes through our classes; the pictures decoded in `pictures`.
+double oursSeconds(const QString &path, const QList<int> &frames, int &pictures)
+{
+    OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(Util::FileType::mpegTs());
+    QElapsedTimer timer;
+    timer.start();
+    Mpeg2Container container(spec);
+    if (!container.initialize())
+        return 0;
+    Mpeg2Decoder decoder(container.encoding());
+    VideoStream *stream = container.videoStream(0);
+    int state = decoder.initialize();
+    while (state == VideoDecoder::NeedsData) {
+        const Mem::Section data = stream->getData();
+        if (Stream::isEmpty(data))
+            break;
+        int used = int(data.size());
+        state = decoder.initializeWithData(data, used);
+        stream->consume(int(data.size()));
+    }
+    decoder.flush();
+    pictures = 0;
+    for (int frame : frames) {
+        const int start = container.gopStartToDecode(frame).value_or(frame);
+        container.seek(start);
+        decoder.reset();
+        for (int at = start; at <= frame;) {
+            const Mem::Section data = stream->getData();
+            if (Stream::isEmpty(data))
+                break;
+            int used = 0, lost = 0;
+            decoder.decode(data, used, lost);
+            stream->consume(int(data.size()));
+            while (decoder.hasPicture() && at <= frame) {
+                decoder.takePicture();
+                ++at;
+                ++pictures;
+            }
+        }
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+//! The same with libavformat and libavcodec in this process.
+double libavSeconds(const QString &path, const QList<int> &frames, int &pictures)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0;
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVStream *video = format->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(video->codecpar->codec_id);
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, video->codecpar);
+    avcodec_open2(context, codec, nullptr);
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *picture = av_frame_alloc();
+    const qint64 start = video->start_time;
+    const qint64 step = av_rescale_q(1, AVRational{1, Rate}, video->time_base);
+    pictures = 0;
+    for (int frame : frames) {
+        const qint64 target = start + frame * step;
+        // Time-stamp seeks in transport streams may land past the key frame
+        // before the target: go back a GOP (15 frames) so that the frame
+        // itself is decoded, as ours does.
+        av_seek_frame(format, index, target - 15 * step, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(context);
+        bool reached = false;
+        while (!reached && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0) {
+                while (avcodec_receive_frame(context, picture) >= 0) {
+                    ++pictures;
+                    if (picture->best_effort_timestamp >= target)
+                        reached = true;
+                }
+            }
+            av_packet_unref(packet);
+        }
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    const int minutes = argc > 1 ? qMax(1, atoi(argv[1])) : 10;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("video.ts");
+    if (!ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x180:rate=%1:duration=%2").arg(Rate).arg(minutes * 60),
+                 "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(minutes * 60),
+                 "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2", "-f", "mpegts", path})) {
+        std::fprintf(stderr, "cannot make the transport stream\n");
+        return 1;
+    }
+    QList<int> frames;
+    QRandomGenerator random(1);
+    for (int i = 0; i < 100; ++i)
+        frames << int(random.bounded(minutes * 60 * Rate - 1));
+    QList<double> ours, libav, command;
+    int ourPictures = 0, libavPictures = 0;
+    for (int run = 0; run < 3; ++run) {
+        ours << oursSeconds(path, frames, ourPictures);
+        libav << libavSeconds(path, frames, libavPictures);
+        // A process per seek is slow: once is enough to show the order.
+        if (run > 0)
+            continue;
+        QElapsedTimer timer;
+        timer.start();
+        for (int frame : frames)
+            ffmpeg({"-ss", QString::number(double(frame) / Rate, 'f', 3), "-i", path, "-frames:v", "1", "-f", "null",
+                    "-"});
+        command << timer.nsecsElapsed() / 1e9;
+    }
+    const double o = median(ours), l = median(libav), c = median(command);
+    std::printf("seek 100 frames, %d min MPEG-2 TS: ours %.2f s (%d pictures), libav in process %.2f s (%d pictures), "
+                "ratio %.2f; ffmpeg (a process per seek) %.2f s, ratio %.2f\n",
+                minutes, o, ourPictures, l, libavPictures, l > 0 ? o / l : 0.0, c, c > 0 ? o / c : 0.0);
+    return 0;
+}

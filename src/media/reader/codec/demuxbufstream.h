@@ -1,0 +1,37 @@
+#pragma once
+
+#include "media/reader/codec/codecbufstreambase.h"
+
+#include <memory>
+
+namespace Media {
+
+class OwnedPacket;
+
+//! The buffer stream the demultiplexer writes one elementary stream into:
+//! the bytes of each access unit become an owned packet, handed to the user
+//! with its presentation time stamp (27 MHz ticks) and random-access flag
+//! when the access unit's information arrives.
+class DemuxBufStream final : public CodecBufStreamBase
+{
+public:
+    class User
+    {
+    public:
+        virtual ~User();
+        virtual void onPacket(std::unique_ptr<OwnedPacket> packet, qint64 pts, bool randomAccess) = 0;
+    };
+
+    explicit DemuxBufStream(User *user);
+    ~DemuxBufStream() override;
+
+    quint32 copyBytes(const uchar *data, quint32 size) override;
+    quint32 chunkSize() override { return 1024; }
+    quint32 auxInfo(quint32 offset, quint32 infoId, const void *info, quint32 infoSize) override;
+
+private:
+    User *m_user;
+    std::unique_ptr<OwnedPacket> m_pending;
+};
+
+} // namespace Media

@@ -1,0 +1,621 @@
+#include "media/reader/codec/mpeg2demuxer.h"
+
+#include "media/reader/codec/codecbufstreambase.h"
+#include "media/reader/codec/demuxavinput.h"
+
+#include <QDebug>
+#include <QMap>
+
+#include <limits>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace Media {
+
+namespace {
+
+const AVRational Ticks27MHz{1, 27000000};
+// The tolerance of a seek target, in 27 MHz ticks.
+constexpr qint64 SeekTolerance = 10000;
+// Access units held while a picture waits for its time stamp, or while a
+// seek looks for its random-access point; past these the oldest goes on.
+constexpr size_t MaxWaitingUnits = 1000;
+constexpr size_t MaxHeldUnits = 20000;
+// Bytes read at the end of the file to find where each stream ends.
+constexpr qint64 EndScanBytes = 6 * 1024 * 1024;
+constexpr int MaxDimension = 65536;
+constexpr int MaxSampleRate = 768000;
+constexpr int MaxChannels = 64;
+
+//! What a packet of MPEG-1/2 video holds: a GOP header, and the temporal
+//! reference of its picture (-1 when no picture header is found).
+struct PictureStart
+{
+    bool gopHeader = false;
+    qint32 temporalReference = -1;
+};
+
+PictureStart scanPicture(const uint8_t *data, int size)
+{
+    PictureStart start;
+    for (int i = 0; i + 5 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        if (data[i + 3] == 0xB8) {
+            start.gopHeader = true;
+        } else if (data[i + 3] == 0x00) {
+            start.temporalReference = (qint32(data[i + 4]) << 2) | (data[i + 5] >> 6);
+            break;
+        }
+    }
+    return start;
+}
+
+bool isMpegVideo(const AVStream *stream)
+{
+    const AVCodecID id = stream->codecpar->codec_id;
+    return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO;
+}
+
+AVRational frameRateOf(const AVStream *stream)
+{
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || rate.num / rate.den > 1000)
+        return AVRational{0, 1};
+    return rate;
+}
+
+} // namespace
+
+std::unique_ptr<Mpeg2Demuxer> Mpeg2Demuxer::create(CodecCallbacks *callbacks, const DemuxFileAccess *io)
+{
+    if (!io || !io->open || !io->read || !io->seek)
+        return nullptr;
+    return std::unique_ptr<Mpeg2Demuxer>(new Mpeg2Demuxer(callbacks, *io));
+}
+
+Mpeg2Demuxer::Mpeg2Demuxer(CodecCallbacks *callbacks, const DemuxFileAccess &io) : m_callbacks(callbacks), m_io(io) {}
+
+Mpeg2Demuxer::~Mpeg2Demuxer()
+{
+    freeParser(m_parserId);
+    close();
+}
+
+int Mpeg2Demuxer::open(const QByteArray &name)
+{
+    if (m_input)
+        return 1;
+    if (m_io.open(m_io.context, name.constData(), &m_handle) != 0)
+        return 1;
+    if (m_io.seek(m_io.context, m_handle, 0) != 0)
+        return 1;
+    m_input = std::make_unique<DemuxAvInput>(m_io.read, m_io.seek, m_io.context, m_handle, m_io.fileSize);
+    if (!m_input->open("Mpeg2Demuxer", m_callbacks)) {
+        m_input.reset();
+        return 1;
+    }
+    measureDurations();
+    return 0;
+}
+
+void Mpeg2Demuxer::close()
+{
+    resetReading();
+    m_input.reset();
+    if (m_handle && m_io.close)
+        m_io.close(m_io.context, m_handle);
+    m_handle = nullptr;
+}
+
+int Mpeg2Demuxer::programCount() const
+{
+    if (!m_input)
+        return 0;
+    const AVFormatContext *format = m_input->context();
+    return format->nb_programs > 0 ? int(format->nb_programs) : 1;
+}
+
+std::vector<int> Mpeg2Demuxer::programStreams(int program) const
+{
+    std::vector<int> streams;
+    if (!m_input || program < 0 || program >= programCount())
+        return streams;
+    const AVFormatContext *format = m_input->context();
+    if (format->nb_programs == 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            streams.push_back(int(i));
+        return streams;
+    }
+    const AVProgram *p = format->programs[program];
+    for (unsigned i = 0; i < p->nb_stream_indexes; ++i) {
+        if (p->stream_index[i] < format->nb_streams)
+            streams.push_back(int(p->stream_index[i]));
+    }
+    return streams;
+}
+
+AVStream *Mpeg2Demuxer::streamOf(int program, int stream) const
+{
+    const std::vector<int> streams = programStreams(program);
+    if (stream < 0 || size_t(stream) >= streams.size())
+        return nullptr;
+    return m_input->context()->streams[streams[size_t(stream)]];
+}
+
+int Mpeg2Demuxer::fileInfo(DemuxFileInfo &info) const
+{
+    if (!m_input)
+        return 1;
+    info.programCount = programCount();
+    return 0;
+}
+
+int Mpeg2Demuxer::programInfo(DemuxProgramInfo &info, int program) const
+{
+    if (!m_input || program < 0 || program >= programCount())
+        return 1;
+    info.streamCount = int(programStreams(program).size());
+    return 0;
+}
+
+int Mpeg2Demuxer::streamType(const AVStream *stream)
+{
+    const AVCodecParameters *p = stream->codecpar;
+    switch (p->codec_id) {
+    case AV_CODEC_ID_MPEG1VIDEO:
+        return DemuxMpeg1Video;
+    case AV_CODEC_ID_MPEG2VIDEO:
+        return DemuxMpeg2Video;
+    case AV_CODEC_ID_MPEG4:
+        return DemuxMpeg4Video;
+    case AV_CODEC_ID_H263:
+        return DemuxH263;
+    case AV_CODEC_ID_H264:
+        return DemuxH264;
+    case AV_CODEC_ID_VC1:
+        return DemuxVc1;
+    case AV_CODEC_ID_DVVIDEO:
+        return DemuxDv;
+    case AV_CODEC_ID_JPEG2000:
+        return DemuxJ2k;
+    case AV_CODEC_ID_DNXHD:
+        return DemuxVc3;
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+        // The lower sampling rates are MPEG-2's extension of MPEG-1 audio.
+        return p->sample_rate > 0 && p->sample_rate < 32000 ? DemuxMpeg2Audio : DemuxMpeg1Audio;
+    case AV_CODEC_ID_AAC:
+        return DemuxAacAdts;
+    case AV_CODEC_ID_AAC_LATM:
+        return DemuxAacLatm;
+    case AV_CODEC_ID_AC3:
+        return DemuxAc3;
+    case AV_CODEC_ID_EAC3:
+        return DemuxAc3DdPlus;
+    case AV_CODEC_ID_DTS:
+        return DemuxDts;
+    case AV_CODEC_ID_PCM_DVD:
+        return DemuxDvdLpcm;
+    case AV_CODEC_ID_PCM_BLURAY:
+        return DemuxHdmvLpcm;
+    case AV_CODEC_ID_S302M:
+        return DemuxAes3_302m;
+    case AV_CODEC_ID_DVB_TELETEXT:
+        return DemuxDvbTeletext;
+    case AV_CODEC_ID_DVD_SUBTITLE:
+        return DemuxDvdSubtitles;
+    default:
+        return p->codec_type == AVMEDIA_TYPE_DATA ? DemuxPrivateBinary : DemuxUnknownType;
+    }
+}
+
+qint64 Mpeg2Demuxer::to27MHz(qint64 time, const AVStream *stream) const
+{
+    if (time == AV_NOPTS_VALUE)
+        return 0;
+    const qint64 ticks = av_rescale_q(time, stream->time_base, Ticks27MHz);
+    return ticks == std::numeric_limits<qint64>::min() ? 0 : ticks;
+}
+
+qint64 Mpeg2Demuxer::from27MHz(qint64 ticks, const AVStream *stream) const
+{
+    return av_rescale_q(ticks, Ticks27MHz, stream->time_base);
+}
+
+int Mpeg2Demuxer::streamFormat(DemuxStreamFormat &format, int program, int stream) const
+{
+    const AVStream *s = m_input ? streamOf(program, stream) : nullptr;
+    if (!s)
+        return 1;
+    format = DemuxStreamFormat();
+    format.streamType = streamType(s);
+    const AVCodecParameters *p = s->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVRational rate = frameRateOf(s);
+        if (rate.num > 0)
+            format.video.frameTime = av_rescale(10000000, rate.den, rate.num);
+        if (p->width > 0 && p->width <= MaxDimension && p->height > 0 && p->height <= MaxDimension) {
+            format.video.width = p->width;
+            format.video.height = p->height;
+        }
+    } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+        if (p->codec_id == AV_CODEC_ID_MP1)
+            format.audio.layer = 1;
+        else if (p->codec_id == AV_CODEC_ID_MP2)
+            format.audio.layer = 2;
+        else if (p->codec_id == AV_CODEC_ID_MP3)
+            format.audio.layer = 3;
+        if (p->ch_layout.nb_channels > 0 && p->ch_layout.nb_channels <= MaxChannels)
+            format.audio.channelCount = quint16(p->ch_layout.nb_channels);
+        if (p->sample_rate > 0 && p->sample_rate <= MaxSampleRate)
+            format.audio.sampleRate = p->sample_rate;
+        // Compressed audio decodes to 16 bits; PCM carries its own depth.
+        const int bits = p->bits_per_raw_sample > 0 ? p->bits_per_raw_sample : p->bits_per_coded_sample;
+        const bool pcm = p->codec_id == AV_CODEC_ID_S302M || p->codec_id == AV_CODEC_ID_PCM_BLURAY
+                         || p->codec_id == AV_CODEC_ID_PCM_DVD;
+        format.audio.bitsPerSample = pcm && bits > 0 && bits <= 64 ? quint32(bits) : 16;
+    }
+    if (s->start_time != AV_NOPTS_VALUE)
+        format.startPts = to27MHz(s->start_time, s);
+    qint64 duration = 0;
+    const qint64 end = m_endPts.value(s->index, AV_NOPTS_VALUE);
+    if (end != AV_NOPTS_VALUE && s->start_time != AV_NOPTS_VALUE && end > s->start_time)
+        duration = to27MHz(end - s->start_time, s);
+    else if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+        duration = to27MHz(s->duration, s);
+    format.duration = qMax<qint64>(0, duration);
+    return 0;
+}
+
+QString Mpeg2Demuxer::streamTypeName(int type)
+{
+    static const QMap<int, QString> names{
+        {1, "MinVideoType"},    {2, "MPEG1V"},          {3, "MPEG2V"},          {4, "MPEG4V"},
+        {5, "H263"},            {10, "H264"},           {11, "MVCSub"},         {12, "MVCMux"},
+        {15, "VC1"},            {20, "DV"},             {25, "J2K"},            {30, "VC3"},
+        {35, "DIV3"},           {36, "DIV4"},           {128, "MaxVideoType"},  {130, "MinAudioType"},
+        {131, "MPEG1A"},        {132, "MPEG2A"},        {140, "AAC_Generic"},   {141, "AAC_RAW"},
+        {142, "AAC_LATM"},      {143, "AAC_ADTS"},      {150, "AC3"},           {151, "AC3_DDPlus"},
+        {160, "AMR"},           {165, "WMA"},           {170, "SDDS"},          {172, "DTS"},
+        {199, "MaxAudioType"},  {200, "MinPCMType"},    {201, "PCM"},           {202, "DVD_LPCM"},
+        {203, "HDMV_LPCM"},     {210, "AES3_302M"},     {211, "AES3_332M"},     {212, "AES3_382M"},
+        {213, "AES3_331M"},     {214, "BWF"},           {230, "TWOS_LPCM"},     {231, "QT_PCM"},
+        {240, "AIFF"},          {241, "ALAW"},          {259, "MaxPCMType"},    {260, "MinPrivateType"},
+        {269, "DVB_Teletext"},  {270, "PrivateBinary"}, {280, "DVD_Subtitles"}, {281, "DXSB_Subtitles"},
+        {282, "UTF8_Subtitles"}, {283, "SSA_Subtitles"}, {284, "ASS_Subtitles"}, {285, "USF_Subtitles"},
+        {286, "BMP_Subtitles"}, {287, "VSUB_Subtitles"}, {300, "VBI_Data"},     {301, "ANC_Data"},
+        {512, "MaxPrivateType"}};
+    return names.value(type, QStringLiteral("Unknown"));
+}
+
+int Mpeg2Demuxer::createParser()
+{
+    if (!m_input || m_parserId != 0)
+        return 0;
+    m_parserId = 1;
+    return m_parserId;
+}
+
+int Mpeg2Demuxer::addStream(int parserId, const DemuxAddStream &record, CodecBufStreamBase *output)
+{
+    if (parserId == 0 || parserId != m_parserId || !output)
+        return 1;
+    const AVStream *s = streamOf(record.programIndex, record.streamIndex);
+    if (!s || m_outputs.contains(s->index))
+        return 1;
+    m_outputs.insert(s->index, output);
+    return 0;
+}
+
+void Mpeg2Demuxer::freeParser(int parserId)
+{
+    if (parserId == 0 || parserId != m_parserId)
+        return;
+    for (CodecBufStreamBase *output : qAsConst(m_outputs))
+        output->done(0);
+    m_outputs.clear();
+    m_parserId = 0;
+    resetReading();
+}
+
+bool Mpeg2Demuxer::wanted(int stream) const
+{
+    return m_scanAll || m_outputs.contains(stream) || stream == m_seekStream;
+}
+
+void Mpeg2Demuxer::freeUnit(Unit &unit)
+{
+    av_packet_free(&unit.packet);
+}
+
+void Mpeg2Demuxer::resetReading()
+{
+    for (Unit &unit : m_queue)
+        freeUnit(unit);
+    m_queue.clear();
+    m_timing.clear();
+    m_ended = false;
+}
+
+void Mpeg2Demuxer::settle(Unit &unit)
+{
+    if (unit.resolved)
+        return;
+    const AVPacket *p = unit.packet;
+    qint64 pts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    if (pts == AV_NOPTS_VALUE) {
+        if (!m_warnedTimeStamp)
+            qWarning() << "Mpeg2Demuxer: access unit without a time stamp in stream" << unit.stream;
+        m_warnedTimeStamp = true;
+        pts = m_lastPts.value(unit.stream, 0) + qMax<qint64>(0, p->duration);
+    }
+    unit.pts = pts;
+    unit.resolved = true;
+}
+
+void Mpeg2Demuxer::closeGop(int stream, bool atGopHeader)
+{
+    VideoTiming &timing = m_timing[stream];
+    // Pictures of a GOP that no time stamp anchored go on with their own.
+    for (Unit &unit : m_queue) {
+        if (unit.stream == stream)
+            settle(unit);
+    }
+    // The next GOP is shown after this one's last picture, when all of it was seen.
+    if (timing.anchored && timing.wholeGop && timing.maxTemporalReference >= 0)
+        timing.base += (qint64(timing.maxTemporalReference) + 1) * timing.frame;
+    else
+        timing.anchored = false;
+    timing.maxTemporalReference = -1;
+    timing.gopOpen = true;
+    timing.wholeGop = atGopHeader;
+}
+
+void Mpeg2Demuxer::addUnit(AVPacket *packet)
+{
+    Unit unit;
+    unit.stream = packet->stream_index;
+    unit.packet = packet;
+    unit.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    if ((packet->flags & AV_PKT_FLAG_CORRUPT) && !m_reportedDamage.contains(unit.stream)) {
+        m_reportedDamage.insert(unit.stream);
+        qWarning() << "Mpeg2Demuxer: damaged access unit in stream" << unit.stream << "at byte" << packet->pos;
+    }
+    unit.hasDts = packet->dts != AV_NOPTS_VALUE;
+    unit.dts = unit.hasDts ? packet->dts : 0;
+    const AVStream *stream = m_input->context()->streams[unit.stream];
+    const AVRational rate = frameRateOf(stream);
+    if (!isMpegVideo(stream) || rate.num <= 0) {
+        settle(unit);
+        m_queue.push_back(unit);
+        return;
+    }
+    VideoTiming &timing = m_timing[unit.stream];
+    timing.frame = av_rescale_q(1, AVRational{rate.den, rate.num}, stream->time_base);
+    const PictureStart start = scanPicture(packet->data, packet->size);
+    unit.temporalReference = start.temporalReference;
+    if (start.temporalReference < 0) {
+        settle(unit);
+        m_queue.push_back(unit);
+        return;
+    }
+    if (start.gopHeader || !timing.gopOpen)
+        closeGop(unit.stream, start.gopHeader);
+    VideoTiming &gop = m_timing[unit.stream];
+    if (packet->pts != AV_NOPTS_VALUE) {
+        gop.base = packet->pts - qint64(start.temporalReference) * gop.frame;
+        if (!gop.anchored) {
+            gop.anchored = true;
+            for (Unit &waiting : m_queue) {
+                if (waiting.stream == unit.stream && !waiting.resolved) {
+                    waiting.pts = gop.base + qint64(waiting.temporalReference) * gop.frame;
+                    waiting.resolved = true;
+                }
+            }
+        }
+    }
+    gop.maxTemporalReference = qMax(gop.maxTemporalReference, start.temporalReference);
+    if (gop.anchored) {
+        unit.pts = gop.base + qint64(start.temporalReference) * gop.frame;
+        unit.resolved = true;
+    }
+    m_queue.push_back(unit);
+}
+
+bool Mpeg2Demuxer::readOne()
+{
+    if (m_ended || !m_input)
+        return false;
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return false;
+    while (true) {
+        const int result = av_read_frame(m_input->context(), packet);
+        if (result < 0) {
+            av_packet_free(&packet);
+            m_ended = true;
+            return false;
+        }
+        if (packet->stream_index >= 0 && unsigned(packet->stream_index) < m_input->context()->nb_streams
+            && wanted(packet->stream_index) && packet->size >= 0) {
+            addUnit(packet);
+            return true;
+        }
+        av_packet_unref(packet);
+    }
+}
+
+bool Mpeg2Demuxer::nextUnit(Unit &unit)
+{
+    while (true) {
+        if (!m_queue.empty() && m_queue.front().resolved)
+            break;
+        if (!m_queue.empty() && m_queue.size() > MaxWaitingUnits) {
+            settle(m_queue.front());
+            break;
+        }
+        if (!readOne()) {
+            if (m_queue.empty())
+                return false;
+            settle(m_queue.front());
+            break;
+        }
+    }
+    unit = m_queue.front();
+    m_queue.pop_front();
+    m_lastPts.insert(unit.stream, unit.pts);
+    return true;
+}
+
+bool Mpeg2Demuxer::deliver(Unit &unit)
+{
+    CodecBufStreamBase *output = m_outputs.value(unit.stream);
+    const AVStream *stream = m_input->context()->streams[unit.stream];
+    if (!output) {
+        freeUnit(unit);
+        return false;
+    }
+    DemuxAccessUnitInfo info;
+    info.size = quint32(qMax(0, unit.packet->size));
+    info.flags = unit.key ? DemuxAccessUnitInfo::RandomAccess : 0;
+    info.pts = to27MHz(unit.pts, stream);
+    output->copyBytes(unit.packet->data, info.size);
+    output->auxInfo(0, DemuxAccessUnitInfo::Id, &info, sizeof info);
+    freeUnit(unit);
+    return true;
+}
+
+int Mpeg2Demuxer::step(int parserId)
+{
+    if (!m_input || parserId == 0 || parserId != m_parserId)
+        return -1;
+    Unit unit;
+    while (nextUnit(unit)) {
+        if (deliver(unit))
+            return 1;
+    }
+    return 0;
+}
+
+bool Mpeg2Demuxer::seekToByte(qint64 position)
+{
+    resetReading();
+    return av_seek_frame(m_input->context(), -1, position, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+void Mpeg2Demuxer::measureDurations()
+{
+    // Stream durations from the time stamps at the end of the file, as the
+    // demuxer's own estimate misses pictures that carry no time stamp.
+    const qint64 size = m_input->size();
+    m_scanAll = true;
+    if (seekToByte(qMax<qint64>(0, size - EndScanBytes))) {
+        Unit unit;
+        while (nextUnit(unit)) {
+            const AVStream *stream = m_input->context()->streams[unit.stream];
+            qint64 length = unit.packet->duration > 0 ? unit.packet->duration : 0;
+            if (const VideoTiming *timing = m_timing.contains(unit.stream) ? &m_timing[unit.stream] : nullptr)
+                length = timing->frame;
+            else if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                const AVRational rate = frameRateOf(stream);
+                if (rate.num > 0)
+                    length = av_rescale_q(1, AVRational{rate.den, rate.num}, stream->time_base);
+            }
+            if (unit.pts <= std::numeric_limits<qint64>::max() - length) {
+                const qint64 end = unit.pts + length;
+                if (end > m_endPts.value(unit.stream, std::numeric_limits<qint64>::min()))
+                    m_endPts.insert(unit.stream, end);
+            }
+            freeUnit(unit);
+        }
+    }
+    m_scanAll = false;
+    m_lastPts.clear();
+    if (!seekToByte(0))
+        qWarning() << "Mpeg2Demuxer: failed to return to the start of the file";
+}
+
+int Mpeg2Demuxer::seek(DemuxSeek &record)
+{
+    record.reached = 0;
+    if (!m_input || record.parserId == 0 || record.parserId != m_parserId)
+        return 1;
+    const AVStream *video = streamOf(record.programIndex, record.streamIndex);
+    if (!video)
+        return 1;
+    m_seekStream = video->index;
+    const qint64 target = from27MHz(record.target, video);
+    const qint64 limit = target + from27MHz(SeekTolerance, video);
+    const qint64 second = from27MHz(27000000, video);
+    qint64 margin = 0;
+    bool found = false;
+    qint64 keyPts = 0;
+    std::vector<Unit> held;
+    for (int attempt = 0; attempt < 5 && !found; ++attempt) {
+        const bool fromStart = attempt == 4;
+        bool moved = false;
+        if (!fromStart) {
+            resetReading();
+            moved = av_seek_frame(m_input->context(), video->index, target - margin, AVSEEK_FLAG_BACKWARD) >= 0;
+        }
+        if (!moved && !seekToByte(0))
+            break;
+        bool overshot = false;
+        Unit unit;
+        while (nextUnit(unit)) {
+            if (unit.stream == video->index) {
+                if (unit.key && (unit.pts <= limit || (fromStart && !found))) {
+                    for (Unit &old : held)
+                        freeUnit(old);
+                    held.clear();
+                    found = true;
+                    keyPts = unit.pts;
+                    held.push_back(unit);
+                    if (unit.pts > limit)
+                        break;
+                    continue;
+                }
+                if (unit.hasDts && unit.dts > limit) {
+                    // No later picture can be shown at or before the target.
+                    overshot = !found;
+                    if (found)
+                        held.push_back(unit);
+                    else
+                        freeUnit(unit);
+                    break;
+                }
+            }
+            if (found && m_outputs.contains(unit.stream))
+                held.push_back(unit);
+            else
+                freeUnit(unit);
+            if (held.size() > MaxHeldUnits)
+                break;
+        }
+        if (!found && !overshot && !moved)
+            break;
+        if (!found)
+            margin = margin == 0 ? second : margin * 4;
+    }
+    m_seekStream = -1;
+    if (!found) {
+        resetReading();
+        return 1;
+    }
+    // What the scan read past the random-access point is delivered first.
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        m_queue.push_front(*it);
+    record.reached = to27MHz(keyPts, video);
+    if (qAbs(record.reached - record.target) <= SeekTolerance)
+        record.target = record.reached;
+    return 0;
+}
+
+} // namespace Media

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "media/reader/codec/demuxrecords.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+struct AVPacket;
+struct AVStream;
+
+namespace Media {
+
+class CodecBufStreamBase;
+class CodecCallbacks;
+class DemuxAvInput;
+
+//! The codec layer's demultiplexer of MPEG-2 program and transport streams,
+//! over libavformat. It reads the file only through the client's file access,
+//! describes the file's programs and elementary streams, and writes the
+//! access units of the streams a parser was given into their buffer streams,
+//! each followed by its presentation time stamp in 27 MHz ticks and its
+//! random-access flag. Pictures of MPEG-1/2 video that carry no time stamp of
+//! their own (common in program streams) get theirs from the GOP's temporal
+//! references. Seeks land on a random-access point of the video stream.
+class Mpeg2Demuxer
+{
+public:
+    //! Null without file access functions.
+    static std::unique_ptr<Mpeg2Demuxer> create(CodecCallbacks *callbacks, const DemuxFileAccess *io);
+    ~Mpeg2Demuxer();
+    Mpeg2Demuxer(const Mpeg2Demuxer &) = delete;
+    Mpeg2Demuxer &operator=(const Mpeg2Demuxer &) = delete;
+
+    //! 0 when the file could be opened and read as a program or transport stream.
+    int open(const QByteArray &name);
+    int fileInfo(DemuxFileInfo &info) const;
+    int programInfo(DemuxProgramInfo &info, int program) const;
+    int streamFormat(DemuxStreamFormat &format, int program, int stream) const;
+    //! The id of a new parser, 0 on failure. A demultiplexer serves one parser.
+    int createParser();
+    //! 0 when the stream's access units will be written into `output` (not owned).
+    int addStream(int parserId, const DemuxAddStream &record, CodecBufStreamBase *output);
+    //! Writes the next access unit of the parser's streams: 1 when one was
+    //! written, 0 at the end of the file, negative on failure.
+    int step(int parserId);
+    //! 0 when the next access unit of the video stream is the random-access
+    //! point at or before the target; see DemuxSeek.
+    int seek(DemuxSeek &record);
+    //! Tells every stream of the parser that it is done, and forgets them.
+    void freeParser(int parserId);
+    void close();
+
+    //! The name of a stream type as messages show it ("Unknown" for others).
+    static QString streamTypeName(int type);
+
+private:
+    struct Unit
+    {
+        int stream = -1;
+        AVPacket *packet = nullptr;
+        bool key = false;
+        bool resolved = false;
+        qint64 pts = 0;
+        qint64 dts = 0;
+        bool hasDts = false;
+        qint32 temporalReference = -1;
+    };
+    struct VideoTiming
+    {
+        qint64 frame = 0;
+        bool anchored = false;
+        bool gopOpen = false;
+        //! The current GOP was seen from its header on.
+        bool wholeGop = false;
+        qint64 base = 0;
+        qint32 maxTemporalReference = -1;
+    };
+
+    Mpeg2Demuxer(CodecCallbacks *callbacks, const DemuxFileAccess &io);
+
+    AVStream *streamOf(int program, int stream) const;
+    std::vector<int> programStreams(int program) const;
+    int programCount() const;
+    static int streamType(const AVStream *stream);
+    qint64 to27MHz(qint64 time, const AVStream *stream) const;
+    qint64 from27MHz(qint64 ticks, const AVStream *stream) const;
+
+    //! The next access unit with its time stamp, or false at the end.
+    bool nextUnit(Unit &unit);
+    bool readOne();
+    void addUnit(AVPacket *packet);
+    void settle(Unit &unit);
+    void closeGop(int stream, bool atGopHeader);
+    void resetReading();
+    void freeUnit(Unit &unit);
+    bool deliver(Unit &unit);
+    bool wanted(int stream) const;
+    void measureDurations();
+    bool seekToByte(qint64 position);
+
+    CodecCallbacks *m_callbacks;
+    DemuxFileAccess m_io;
+    void *m_handle = nullptr;
+    std::unique_ptr<DemuxAvInput> m_input;
+    int m_parserId = 0;
+    QHash<int, CodecBufStreamBase *> m_outputs;
+    int m_seekStream = -1;
+    bool m_scanAll = false;
+    bool m_ended = false;
+    std::deque<Unit> m_queue;
+    QHash<int, VideoTiming> m_timing;
+    QHash<int, qint64> m_lastPts;
+    QHash<int, qint64> m_endPts;
+    bool m_warnedTimeStamp = false;
+    QSet<int> m_reportedDamage;
+};
+
+} // namespace Media

@@ -1,0 +1,352 @@
+#include "codecfixtures.h"
+
+#include "media/encodings.h"
+#include "media/reader/audiostream.h"
+#include "media/reader/codec/mpeg2container.h"
+#include "media/reader/codec/mpeg2decoder.h"
+#include "media/reader/codec/mpeg2videostream.h"
+#include "media/reader/videostream.h"
+#include "support/messagelog.h"
+#include "support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Media;
+
+namespace {
+
+constexpr int FrameBytes = 64 * 48 * 2; // yuv422p
+
+std::unique_ptr<Mpeg2Container> openContainer(const QString &path)
+{
+    OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(path.endsWith(".ts") ? Util::FileType::mpegTs() : Util::FileType::mpegPs());
+    auto container = std::make_unique<Mpeg2Container>(spec);
+    if (!container->initialize())
+        return nullptr;
+    return container;
+}
+
+QString md5(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+//! Up to `limit` packets of the stream from where it stands, consumed as the reader does.
+QList<QByteArray> readPackets(VideoStream &stream, int limit = 100000)
+{
+    QList<QByteArray> packets;
+    while (packets.size() < limit) {
+        const Mem::Section data = stream.getData();
+        if (Stream::isEmpty(data))
+            break;
+        packets << QByteArray(reinterpret_cast<const char *>(data.constData()), int(data.size()));
+        stream.consume(int(data.size()));
+    }
+    return packets;
+}
+
+QList<QString> decodedMd5s(const Encoding &encoding, const QList<QByteArray> &packets)
+{
+    Mpeg2Decoder decoder(encoding);
+    QList<QString> sums;
+    for (const QByteArray &picture : CodecFixtures::decodeAll(decoder, packets))
+        sums << md5(picture);
+    return sums;
+}
+
+//! What ffprobe finds in a file, in one run: the picture types of the
+//! decoded video frames in display order, and the packets of each stream type.
+struct Probe
+{
+    QString types;
+    QMap<QString, int> packets;
+};
+
+Probe probeFile(const QString &path)
+{
+    QByteArray out;
+    TestSupport::runProgram("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
+                                        "stream=codec_type,nb_read_packets:frame=media_type,pict_type", "-of",
+                                        "csv=p=0", path},
+                            &out);
+    Probe probe;
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 2 || fields[1].isEmpty())
+            continue;
+        bool number = false;
+        const int count = fields[1].toInt(&number);
+        if (number)
+            probe.packets.insert(QString::fromLatin1(fields[0]), count);
+        else if (fields[0] == "video")
+            probe.types += QChar(fields[1].at(0));
+    }
+    return probe;
+}
+
+} // namespace
+
+//! The container of MPEG-2 program and transport streams over files made by
+//! ffmpeg: frame counts, key frames and audio lengths against ffprobe, and
+//! pictures decoded in order and after seeks against ffmpeg's.
+class TestMpeg2Container : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsLikeFfmpeg_data();
+    void readsLikeFfmpeg();
+    void refusedAndPartialFiles();
+    void damagedStreams_data();
+    void damagedStreams();
+    void rewindIndexesOnlyTheFirstSecond();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    //! ffmpeg's pictures of a fixture (made once).
+    QList<QByteArray> referenceOf(const QString &name)
+    {
+        if (!m_references.contains(name))
+            m_references.insert(name, CodecFixtures::reference(path(name), {"-pix_fmt", "yuv422p"}, FrameBytes));
+        return m_references.value(name);
+    }
+
+    QTemporaryDir m_dir;
+    QMap<QString, QList<QByteArray>> m_references;
+};
+
+void TestMpeg2Container::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // 3 s of 64x48 4:2:2 video (the decoder's own packing, so pictures
+    // compare byte for byte) with GOPs of 12 and B pictures.
+    const QStringList video{"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2",
+                            "-sc_threshold", "1000000000", "-flags", "+cgop"};
+    QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                     "testsrc=size=64x48:rate=25:duration=3", "-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=3"};
+    args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2" << "-f" << "mpegts" << path("mp2.ts");
+    // Program streams leave many pictures without a time stamp of their own.
+    args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "ac3" << "-f" << "vob" << path("ac3.mpg");
+    // Open GOPs: the B pictures after each I picture are shown before it.
+    args << "-map" << "0" << "-map" << "1" << video.mid(0, video.size() - 2) << "-c:a" << "mp2" << "-f" << "mpegts"
+         << path("open.ts");
+    args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "aac" << "-f" << "mpegts" << path("aac.ts");
+    args << "-map" << "1" << "-c:a" << "mp2" << "-f" << "mpegts" << path("sound.ts");
+    args << "-map" << "0" << "-map" << "1" << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2"
+         << "-program" << "title=one:st=0:st=1" << "-program" << "title=two:st=2:st=3" << "-f" << "mpegts"
+         << path("two.ts");
+    args << "-map" << "0" << "-r" << "30000/1001" << video << "-f" << "mpegts" << path("ntsc.ts");
+    QByteArray err;
+    QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+}
+
+void TestMpeg2Container::readsLikeFfmpeg_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<AudioEncoding>("audio");
+    QTest::addColumn<int>("samplesPerPacket");
+    QTest::newRow("transport stream, MPEG audio") << "mp2.ts" << AudioEncoding::mp2() << 1152;
+    QTest::newRow("program stream, AC-3") << "ac3.mpg" << AudioEncoding::ac3() << 1536;
+    QTest::newRow("open GOPs") << "open.ts" << AudioEncoding::mp2() << 1152;
+}
+
+void TestMpeg2Container::readsLikeFfmpeg()
+{
+    QFETCH(QString, file);
+    QFETCH(AudioEncoding, audio);
+    QFETCH(int, samplesPerPacket);
+    const QString clip = path(file);
+    const Probe probe = probeFile(clip);
+    const QString types = probe.types;
+    QCOMPARE(types.size(), 75);
+    const QList<QByteArray> reference = referenceOf(file);
+    QCOMPARE(reference.size(), 75);
+
+    std::unique_ptr<Mpeg2Container> container = openContainer(clip);
+    QVERIFY(container);
+    QCOMPARE(container->videoStreamCount(), 1);
+    QCOMPARE(container->frameCount(), probe.packets.value("video"));
+    QCOMPARE(container->frameRate(), FrameRate(25, 1, false));
+    QCOMPARE(container->encoding().id(), Encodings::misc_mpeg2().id());
+    QCOMPARE(container->encoding().frameSize(), FrameSize(64, 48));
+    QCOMPARE(container->audioStreamCount(), 1);
+    QCOMPARE(container->audioEncoding(), audio);
+    AudioStream *sound = container->audioStream(0);
+    QCOMPARE(sound->sampleRate(), 48000);
+    QCOMPARE(sound->channelCount(), 1);
+    QCOMPARE(sound->duration(), std::optional<qint64>(qint64(probe.packets.value("audio")) * samplesPerPacket));
+
+    // Every frame's decoding starts at the I picture shown at or before it.
+    // A GOP starts at its first frame in display order: its I picture, or in
+    // an open GOP the B pictures shown just before it.
+    QList<int> gopFirsts;
+    for (int i = 0; i < types.size(); ++i) {
+        if (types[i] != 'I')
+            continue;
+        int first = i;
+        while (i > 0 && first > 0 && types[first - 1] == 'B')
+            --first;
+        gopFirsts << first;
+    }
+    for (int frame = 0; frame < types.size(); ++frame) {
+        int after = types.size();
+        for (int first : gopFirsts) {
+            if (first >= frame) {
+                after = first;
+                break;
+            }
+        }
+        QCOMPARE(container->gopStartToDecode(frame), std::optional<int>(types.lastIndexOf('I', frame)));
+        QCOMPARE(container->gopStartAtOrAfter(frame), after);
+    }
+
+    // In order, from the start, every picture is ffmpeg's.
+    QVERIFY(container->seek(0));
+    VideoStream *stream = container->videoStream(0);
+    const QList<QString> inOrder = decodedMd5s(container->encoding(), readPackets(*stream));
+    QCOMPARE(inOrder.size(), reference.size());
+    for (int i = 0; i < inOrder.size(); ++i)
+        QVERIFY2(inOrder[i] == md5(reference[i]), qPrintable(QString("frame %1").arg(i)));
+
+    // After a seek the stream starts at the GOP's I picture, and decoding
+    // forward reaches the frame asked for.
+    for (int frame : {40, 5, 74, 12, 0, 61}) {
+        const std::optional<int> start = container->gopStartToDecode(frame);
+        QVERIFY(start);
+        QVERIFY(container->seek(*start));
+        const QList<QByteArray> packets = readPackets(*stream, frame - *start + 16);
+        QVERIFY(!packets.isEmpty());
+        QCOMPARE(Mpeg2Decoder(container->encoding()).pictureType(CodecFixtures::Bytes(packets[0]).section()), 1);
+        const QList<QString> sums = decodedMd5s(container->encoding(), packets);
+        QVERIFY(sums.size() > frame - *start);
+        QVERIFY2(sums[frame - *start] == md5(reference[frame]), qPrintable(QString("frame %1").arg(frame)));
+    }
+}
+
+void TestMpeg2Container::refusedAndPartialFiles()
+{
+    {
+        TestSupport::MessageLog log;
+        QVERIFY(!openContainer(path("two.ts")));
+        QVERIFY2(log.contains(QtWarningMsg, {"MainConceptMpeg2Container:", "2", "programs (expected 1)"}),
+                 qPrintable(log.warningText()));
+    }
+    {
+        // The AAC track is left out; the video opens.
+        TestSupport::MessageLog log;
+        std::unique_ptr<Mpeg2Container> container = openContainer(path("aac.ts"));
+        QVERIFY(container);
+        QCOMPARE(container->videoStreamCount(), 1);
+        QCOMPARE(container->audioStreamCount(), 0);
+        QVERIFY(log.contains(QtWarningMsg, {"ignoring audio stream", "AAC_ADTS"}));
+        QVERIFY(container->audioEncoding().isNull());
+    }
+    {
+        // Audio only: the video queries answer as for an empty video track.
+        TestSupport::MessageLog log;
+        std::unique_ptr<Mpeg2Container> container = openContainer(path("sound.ts"));
+        QVERIFY(container);
+        QCOMPARE(container->videoStreamCount(), 0);
+        QCOMPARE(container->audioStreamCount(), 1);
+        QCOMPARE(container->frameCount(), 0);
+        QVERIFY(container->frameRate().isNull());
+        QVERIFY(container->encoding().isNull());
+        QVERIFY(!container->seek(0));
+        QCOMPARE(container->gopStartToDecode(0), std::nullopt);
+        QCOMPARE(container->gopStartAtOrAfter(3), 3);
+        QVERIFY(!Stream::isEmpty(container->audioStream(0)->getData()));
+    }
+    {
+        TestSupport::MessageLog log;
+        QFile junk(path("junk.ts"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(50000, '\x47'));
+        junk.close();
+        QVERIFY(!openContainer(junk.fileName()));
+        QVERIFY(!openContainer(path("missing.ts")));
+        QVERIFY(!log.warnings().isEmpty());
+    }
+}
+
+void TestMpeg2Container::damagedStreams_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("damage");
+    QTest::newRow("transport stream cut in a packet") << "mp2.ts" << 0;
+    QTest::newRow("program stream cut in a packet") << "ac3.mpg" << 0;
+    QTest::newRow("transport stream with junk inside") << "mp2.ts" << 1;
+    QTest::newRow("program stream with junk inside") << "ac3.mpg" << 1;
+}
+
+void TestMpeg2Container::damagedStreams()
+{
+    QFETCH(QString, file);
+    QFETCH(int, damage);
+    QFile source(path(file));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    if (damage == 0) {
+        bytes.truncate(bytes.size() * 3 / 5 + 77);
+    } else {
+        for (int i = bytes.size() / 3; i < bytes.size() / 3 + 3000; ++i)
+            bytes[i] = char((i * 131) & 0xff);
+    }
+    const QString damaged = path(QStringLiteral("damaged-%1-%2").arg(damage).arg(file));
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    TestSupport::MessageLog log;
+    std::unique_ptr<Mpeg2Container> container = openContainer(damaged);
+    QVERIFY(container);
+    const int frames = container->frameCount();
+    QVERIFY(frames > 0 && frames <= 75);
+    // Every frame has an answer, and none sends the reader back to the start.
+    for (int frame = 0; frame < frames; frame += 7) {
+        QVERIFY(container->gopStartAtOrAfter(frame) >= frame);
+        const std::optional<int> start = container->gopStartToDecode(frame);
+        QVERIFY(!start || *start <= frame);
+    }
+    QVERIFY(container->seek(0));
+    const QList<QByteArray> packets = readPackets(*container->videoStream(0));
+    QVERIFY(!packets.isEmpty() && packets.size() <= 75);
+    const QList<QString> sums = decodedMd5s(container->encoding(), packets);
+    QVERIFY(!sums.isEmpty());
+    // The pictures before the damage are ffmpeg's.
+    const QList<QByteArray> reference = referenceOf(file);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(sums[i], md5(reference[i]));
+    QVERIFY2(!log.warnings().isEmpty(), "damage goes unreported");
+}
+
+void TestMpeg2Container::rewindIndexesOnlyTheFirstSecond()
+{
+    // At 30000/1001 a rewind indexes about a second of GOPs, not frame 30000
+    // (here the file's last frame).
+    std::unique_ptr<Mpeg2Container> container = openContainer(path("ntsc.ts"));
+    QVERIFY(container);
+    QCOMPARE(container->frameRate(), FrameRate(30000, 1001, true));
+    const int frames = container->frameCount();
+    QVERIFY(frames > 80);
+    auto *video = dynamic_cast<Mpeg2VideoStream *>(container->videoStream(0));
+    QVERIFY(video);
+    video->rewind();
+    QVERIFY(video->gopOf(0));
+    QVERIFY(video->gopOf(30));
+    QVERIFY(!video->gopOf(frames - 1));
+    // The stream stands at frame 0 again.
+    const QList<QByteArray> packets = readPackets(*video, 1);
+    QCOMPARE(packets.size(), 1);
+    QCOMPARE(Mpeg2Decoder(container->encoding()).pictureType(CodecFixtures::Bytes(packets[0]).section()), 1);
+}
+
+QTEST_GUILESS_MAIN(TestMpeg2Container)
+#include "tst_mpeg2container.moc"
