@@ -362,7 +362,7 @@ qint64 Reader::audioBlockFrames() const
 QByteArray Reader::readAudioBlock(qint64 block)
 {
     const qint64 frames = audioBlockFrames();
-    if (!m_clip || frames == 0 || block < 0 || block > audioSampleCount() / frames)
+    if (!hasAudio() || frames == 0 || block < 0 || block > audioSampleCount() / frames)
         return QByteArray();
     const int frameBytes = 4 * audioChannelCount();
     Buffer buffer(512, AudioBlockBytes);
