@@ -21,9 +21,13 @@ bool CameraRawContainer::initialize()
     CameraRawClip *clip = openClip(path);
     if (clip)
         makeStreams();
-    if (m_videoStreams.empty() && m_audioStreams.empty())
+    // A clip without its library (or that does not open) fails here, so the
+    // reader reports it instead of playing an empty clip.
+    if (m_videoStreams.empty() && m_audioStreams.empty()) {
         qWarning().noquote() << QStringLiteral("%1: not available: %2 could not be opened (see the messages above)")
                                     .arg(kindName(), path);
+        return false;
+    }
     return true;
 }
 

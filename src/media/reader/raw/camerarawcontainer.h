@@ -14,9 +14,8 @@ class CameraRawVideoStream;
 //! The common part of the containers of clips that a camera maker's library
 //! reads (R3D, Blackmagic RAW): every frame decodes on its own, the video
 //! streams deliver decoded pictures and the audio streams PCM blocks. When
-//! the library is not available or the clip does not open, initialize still
-//! succeeds, with no streams and a warning; the reading framework then
-//! reports the clip as unreadable.
+//! the library is not available or the clip does not open, initialize fails
+//! with a warning that says so and the container has no streams.
 class CameraRawContainer : public Container
 {
 public:
