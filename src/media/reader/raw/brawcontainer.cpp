@@ -14,6 +14,7 @@ BRawContainer::~BRawContainer()
     // The streams refer to the reader.
     m_videoStreams.clear();
     m_audioStreams.clear();
+    m_clip = nullptr;
 }
 
 CameraRawClip *BRawContainer::openClip(const QString &path)
@@ -27,22 +28,6 @@ void BRawContainer::makeStreams()
     addStream(std::make_unique<BRawVideoStream>(m_reader.get(), 0));
     if (m_reader->hasAudio() == 1)
         addStream(std::make_unique<BRawAudioStream>(m_reader.get()));
-}
-
-void BRawContainer::clipFrameRate(qint32 *numerator, qint32 *denominator) const
-{
-    if (m_reader)
-        m_reader->frameRate(numerator, denominator);
-}
-
-QDateTime BRawContainer::creationDateTime() const
-{
-    return m_reader ? m_reader->creationDateTime() : QDateTime();
-}
-
-QString BRawContainer::startTimecodeText() const
-{
-    return m_reader ? m_reader->startTimecodeText() : QString();
 }
 
 QString BRawContainer::clipName() const
@@ -63,11 +48,6 @@ QString BRawContainer::scene() const
 QString BRawContainer::take() const
 {
     return m_reader ? m_reader->take() : QString();
-}
-
-QVariantMap BRawContainer::metadata() const
-{
-    return m_reader ? m_reader->metadata() : QVariantMap();
 }
 
 std::optional<AspectRatio> BRawContainer::displayAspectRatio() const

@@ -21,7 +21,6 @@ public:
     QString sourceName() const override;
     QString scene() const override;
     QString take() const override;
-    QVariantMap metadata() const override;
     //! Width to height reduced, or 16:9 without a picture size.
     std::optional<AspectRatio> displayAspectRatio() const override;
 
@@ -30,9 +29,6 @@ public:
 protected:
     CameraRawClip *openClip(const QString &path) override;
     void makeStreams() override;
-    void clipFrameRate(qint32 *numerator, qint32 *denominator) const override;
-    QDateTime creationDateTime() const override;
-    QString startTimecodeText() const override;
     QString kindName() const override { return QStringLiteral("BRawContainer: Blackmagic RAW SDK"); }
 
 private:

@@ -26,6 +26,19 @@ const int maxMetadataItems = 4096;
 const quint32 maxSampleRate = 768000;
 const quint32 maxSide = 65536;
 
+//! A property asked of the library until it answers a value other than 0
+//! that is not above `max`.
+template <typename Value, typename Object, typename Call>
+Value cachedProperty(Value &cache, Object *object, Call call, Value max)
+{
+    if (object && cache == 0) {
+        Value value = 0;
+        if (call(object, &value) == 0 && value <= max)
+            cache = value;
+    }
+    return cache;
+}
+
 QString code(qint32 result)
 {
     return QStringLiteral("0x%1").arg(quint32(result), 8, 16, QLatin1Char('0'));
@@ -54,13 +67,13 @@ public:
     KelmBrawCodec *codec = nullptr;
     KelmBrawClip *clip = nullptr;
     KelmBrawClipAudio *clipAudio = nullptr;
-    mutable quint64 audioSampleCount = 0;
+    mutable uint64_t audioSampleCount = 0;
     mutable quint32 audioBitDepthValue = 0;
     mutable quint32 audioChannelCount = 0;
     mutable quint32 audioSampleRate = 0;
     mutable AudioEncoding audioEncoding;
     QByteArray audioBuffer;
-    mutable quint64 frameCount = 0;
+    mutable uint64_t frameCount = 0;
     mutable float frameRate = 0;
     mutable QDateTime dateRecorded;
     mutable QString timecodeText;
@@ -294,14 +307,7 @@ void Reader::ReaderImpl::loadMetadata() const
 
 quint32 Reader::ReaderImpl::audioBitDepth() const
 {
-    if (!open || !clipAudio)
-        return 0;
-    if (audioBitDepthValue == 0) {
-        quint32 depth = 0;
-        if (api->audioBitDepth(clipAudio, &depth) == 0 && depth <= 64)
-            audioBitDepthValue = depth;
-    }
-    return audioBitDepthValue;
+    return open ? cachedProperty(audioBitDepthValue, clipAudio, api->audioBitDepth, 64u) : 0;
 }
 
 quint32 Reader::ReaderImpl::audioChannels() const
@@ -331,32 +337,18 @@ int Reader::isOpen() const
 
 quint32 Reader::width() const
 {
-    if (d->open && d->width == 0) {
-        quint32 value = 0;
-        if (d->api->width(d->clip, &value) == 0 && value <= maxSide)
-            d->width = value;
-    }
-    return d->open ? d->width : 0;
+    return d->open ? cachedProperty(d->width, d->clip, d->api->width, maxSide) : 0;
 }
 
 quint32 Reader::height() const
 {
-    if (d->open && d->height == 0) {
-        quint32 value = 0;
-        if (d->api->height(d->clip, &value) == 0 && value <= maxSide)
-            d->height = value;
-    }
-    return d->open ? d->height : 0;
+    return d->open ? cachedProperty(d->height, d->clip, d->api->height, maxSide) : 0;
 }
 
 quint64 Reader::frameCount() const
 {
-    if (d->open && d->frameCount == 0) {
-        uint64_t value = 0;
-        if (d->api->frameCount(d->clip, &value) == 0)
-            d->frameCount = value;
-    }
-    return d->open ? d->frameCount : 0;
+    return d->open ? cachedProperty(d->frameCount, d->clip, d->api->frameCount, std::numeric_limits<uint64_t>::max())
+                   : 0;
 }
 
 bool Reader::rateFromFloat(float rate, qint32 *numerator, qint32 *denominator)
@@ -500,22 +492,14 @@ quint32 Reader::audioChannelCount() const
 
 quint32 Reader::audioSampleRate() const
 {
-    if (d->open && d->clipAudio && d->audioSampleRate == 0) {
-        quint32 rate = 0;
-        if (d->api->audioSampleRate(d->clipAudio, &rate) == 0 && rate <= maxSampleRate)
-            d->audioSampleRate = rate;
-    }
-    return d->audioSampleRate;
+    return d->open ? cachedProperty(d->audioSampleRate, d->clipAudio, d->api->audioSampleRate, maxSampleRate) : 0;
 }
 
 quint64 Reader::audioSampleCount() const
 {
-    if (d->open && d->clipAudio && d->audioSampleCount == 0) {
-        uint64_t count = 0;
-        if (d->api->audioSampleCount(d->clipAudio, &count) == 0)
-            d->audioSampleCount = count;
-    }
-    return d->audioSampleCount;
+    return d->open ? cachedProperty(d->audioSampleCount, d->clipAudio, d->api->audioSampleCount,
+                                    std::numeric_limits<uint64_t>::max())
+                   : 0;
 }
 
 QByteArray Reader::readAudioBlock(quint64 block)

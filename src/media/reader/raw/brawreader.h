@@ -74,6 +74,10 @@ public:
     //! a rate that is not a positive finite number below 1000.
     static bool rateFromFloat(float rate, qint32 *numerator, qint32 *denominator);
 
+    void clipFrameRate(qint32 *numerator, qint32 *denominator) const override { frameRate(numerator, denominator); }
+    QDateTime clipCreationDateTime() const override { return creationDateTime(); }
+    QString clipStartTimecodeText() const override { return startTimecodeText(); }
+    QVariantMap clipMetadata() const override { return metadata(); }
     qint64 clipFrameCount() const override;
     QByteArray clipDecodeFrame(qint64 frame) override;
     qint64 clipAudioSampleCount() const override;

@@ -41,13 +41,11 @@ QString Sdk::folder() const
 const Api *Sdk::acquire()
 {
     QMutexLocker locker(&m_lock);
-    if (m_users > 0) {
-        ++m_users;
-        return &m_api;
-    }
-    const QString folder = Settings::instance()->value(Settings::Key(folderSetting())).toString();
-    Api api;
-    const bool loaded = m_library.load(
+    const QString folder = m_library.users() > 0
+                               ? m_folder
+                               : Settings::instance()->value(Settings::Key(folderSetting())).toString();
+    Api api = m_api;
+    const bool held = m_library.acquire(
         folder, libraryFileName(),
         {entry("kelmBraw_createFactory", api.createFactory), entry("kelmBraw_releaseFactory", api.releaseFactory),
          entry("kelmBraw_createCodec", api.createCodec), entry("kelmBraw_releaseCodec", api.releaseCodec),
@@ -68,30 +66,25 @@ const Api *Sdk::acquire()
          entry("kelmBraw_audioBitDepth", api.audioBitDepth), entry("kelmBraw_audioChannelCount", api.audioChannelCount),
          entry("kelmBraw_audioSampleRate", api.audioSampleRate),
          entry("kelmBraw_audioSampleCount", api.audioSampleCount), entry("kelmBraw_audioRead", api.audioRead),
-         entry("kelmBraw_releaseAudio", api.releaseAudio)});
-    if (!loaded) {
+         entry("kelmBraw_releaseAudio", api.releaseAudio)},
+        {});
+    if (!held) {
         qWarning().noquote() << "BRaw::Sdk - not available:" << m_library.errorString() << "(setting"
                              << folderSetting() << ")";
         return nullptr;
     }
     m_api = api;
     m_folder = folder;
-    m_users = 1;
     return &m_api;
 }
 
 void Sdk::release()
 {
     QMutexLocker locker(&m_lock);
-    if (m_users <= 0) {
-        qWarning() << "BRaw::Sdk::release - not held";
-        return;
-    }
-    if (--m_users == 0) {
+    m_library.release([this] {
         m_api = Api();
         m_folder.clear();
-        m_library.unload();
-    }
+    });
 }
 
 } // namespace BRaw

@@ -70,7 +70,6 @@ private:
     Sdk() = default;
 
     mutable QMutex m_lock;
-    qint32 m_users = 0;
     QString m_folder;
     Media::SdkLibrary m_library;
     Api m_api;

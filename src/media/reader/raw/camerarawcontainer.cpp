@@ -18,8 +18,8 @@ CameraRawContainer::~CameraRawContainer() = default;
 bool CameraRawContainer::initialize()
 {
     const QString path = m_spec.primary().toLocalFile();
-    CameraRawClip *clip = openClip(path);
-    if (clip)
+    m_clip = openClip(path);
+    if (m_clip)
         makeStreams();
     // A clip without its library (or that does not open) fails here, so the
     // reader reports it instead of playing an empty clip.
@@ -97,7 +97,8 @@ FrameRate CameraRawContainer::frameRate() const
 {
     qint32 numerator = 0;
     qint32 denominator = 0;
-    clipFrameRate(&numerator, &denominator);
+    if (m_clip)
+        m_clip->clipFrameRate(&numerator, &denominator);
     if (numerator < 1 || denominator < 1)
         return FrameRate();
     const Rational rate(numerator, denominator, true);
@@ -106,11 +107,21 @@ FrameRate CameraRawContainer::frameRate() const
 
 Timecode CameraRawContainer::startTimecode() const
 {
-    const QString text = startTimecodeText();
+    const QString text = m_clip ? m_clip->clipStartTimecodeText() : QString();
     if (text.isEmpty())
         return Timecode();
     return Timecode::fromString(text + QLatin1Char(':') + frameRate().toRationalString(), Timecode::FormatWithRate,
                                 FrameRate());
+}
+
+QDateTime CameraRawContainer::creationDate() const
+{
+    return m_clip ? m_clip->clipCreationDateTime() : QDateTime();
+}
+
+QVariantMap CameraRawContainer::metadata() const
+{
+    return m_clip ? m_clip->clipMetadata() : QVariantMap();
 }
 
 } // namespace Media

@@ -43,26 +43,26 @@ public:
     QString clipName() const override { return QString(); }
     QString sourceName() const override { return QString(); }
     QString comment() const override { return QString(); }
-    QDateTime creationDate() const override { return creationDateTime(); }
-    QDateTime modificationDate() const override { return creationDateTime(); }
+    QDateTime creationDate() const override;
+    QDateTime modificationDate() const override { return creationDate(); }
     //! The library's timecode text of frame 0 at the clip's rate.
     Timecode startTimecode() const override;
     std::optional<int> gopStartToDecode(int frame) const override { return frame; }
     int gopStartAtOrAfter(int frame) const override { return frame; }
+    QVariantMap metadata() const override;
 
 protected:
-    //! Opens the clip at the local path; the reader is kept until the container goes.
+    //! Opens the clip at the local path; the reader is kept until the
+    //! container goes. Null when it did not open.
     virtual CameraRawClip *openClip(const QString &path) = 0;
     //! Streams of an open clip.
     virtual void makeStreams() = 0;
-    virtual void clipFrameRate(qint32 *numerator, qint32 *denominator) const = 0;
-    virtual QDateTime creationDateTime() const = 0;
-    virtual QString startTimecodeText() const = 0;
     //! The name of the clip's kind and library, for warnings.
     virtual QString kindName() const = 0;
     void addStream(std::unique_ptr<CameraRawVideoStream> stream);
     void addStream(std::unique_ptr<CameraRawAudioStream> stream);
 
+    CameraRawClip *m_clip = nullptr;
     std::vector<std::unique_ptr<CameraRawVideoStream>> m_videoStreams;
     std::vector<std::unique_ptr<CameraRawAudioStream>> m_audioStreams;
 };

@@ -13,6 +13,7 @@ R3dContainer::~R3dContainer()
     // The streams refer to the reader.
     m_videoStreams.clear();
     m_audioStreams.clear();
+    m_clip = nullptr;
 }
 
 CameraRawClip *R3dContainer::openClip(const QString &path)
@@ -27,27 +28,6 @@ void R3dContainer::makeStreams()
         addStream(std::make_unique<R3dVideoStream>(m_reader.get(), track));
     if (m_reader->hasAudio() == 1)
         addStream(std::make_unique<R3dAudioStream>(m_reader.get()));
-}
-
-void R3dContainer::clipFrameRate(qint32 *numerator, qint32 *denominator) const
-{
-    if (m_reader)
-        m_reader->frameRate(numerator, denominator);
-}
-
-QDateTime R3dContainer::creationDateTime() const
-{
-    return m_reader ? m_reader->creationDateTime() : QDateTime();
-}
-
-QString R3dContainer::startTimecodeText() const
-{
-    return m_reader ? m_reader->startTimecodeText() : QString();
-}
-
-QVariantMap R3dContainer::metadata() const
-{
-    return m_reader ? m_reader->metadata() : QVariantMap();
 }
 
 std::optional<AspectRatio> R3dContainer::displayAspectRatio() const

@@ -17,7 +17,6 @@ public:
     explicit R3dContainer(const OpenSpec &spec);
     ~R3dContainer() override;
 
-    QVariantMap metadata() const override;
     //! The clip's aspect ratio, or 16:9 when it has none.
     std::optional<AspectRatio> displayAspectRatio() const override;
     //! The reader's resolution index; a change resizes every video stream's encoding.
@@ -30,9 +29,6 @@ public:
 protected:
     CameraRawClip *openClip(const QString &path) override;
     void makeStreams() override;
-    void clipFrameRate(qint32 *numerator, qint32 *denominator) const override;
-    QDateTime creationDateTime() const override;
-    QString startTimecodeText() const override;
     QString kindName() const override { return QStringLiteral("R3dContainer: RED R3D SDK"); }
 
 private:

@@ -67,6 +67,10 @@ public:
     //! frames the library decoded (the last block of a clip is shorter).
     QByteArray readAudioBlock(qint64 block);
 
+    void clipFrameRate(qint32 *numerator, qint32 *denominator) const override { frameRate(numerator, denominator); }
+    QDateTime clipCreationDateTime() const override { return creationDateTime(); }
+    QString clipStartTimecodeText() const override { return startTimecodeText(); }
+    QVariantMap clipMetadata() const override { return metadata(); }
     qint64 clipFrameCount() const override { return frameCount(); }
     QByteArray clipDecodeFrame(qint64 frame) override;
     qint64 clipAudioSampleCount() const override { return audioSampleCount(); }

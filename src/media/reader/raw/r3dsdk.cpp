@@ -63,68 +63,56 @@ QString SDK::statusName(int status)
 int SDK::users() const
 {
     QMutexLocker locker(&m_lock);
-    return m_users;
+    return m_library.users();
 }
 
 bool SDK::acquire()
 {
     QMutexLocker locker(&m_lock);
-    if (m_users > 0) {
-        ++m_users;
-        return true;
-    }
-    const QString folder = Settings::instance()->value(Settings::Key(folderSetting())).toString();
-    qDebug() << "R3D SDK - initialising with path" << folder;
-    Api api;
-    const bool loaded = m_library.load(folder, libraryFileName(),
-                                       {entry("kelmR3d_initialize", api.initialize),
-                                        entry("kelmR3d_finalize", api.finalize),
-                                        entry("kelmR3d_openClip", api.openClip),
-                                        entry("kelmR3d_closeClip", api.closeClip),
-                                        entry("kelmR3d_width", api.width),
-                                        entry("kelmR3d_height", api.height),
-                                        entry("kelmR3d_videoFrameCount", api.videoFrameCount),
-                                        entry("kelmR3d_videoTrackCount", api.videoTrackCount),
-                                        entry("kelmR3d_metadataExists", api.metadataExists),
-                                        entry("kelmR3d_metadataType", api.metadataType),
-                                        entry("kelmR3d_metadataUInt", api.metadataUInt),
-                                        entry("kelmR3d_metadataFloat", api.metadataFloat),
-                                        entry("kelmR3d_metadataText", api.metadataText),
-                                        entry("kelmR3d_timecode", api.timecode),
-                                        entry("kelmR3d_audioChannelCount", api.audioChannelCount),
-                                        entry("kelmR3d_audioSampleCount", api.audioSampleCount),
-                                        entry("kelmR3d_audioBlockCount", api.audioBlockCount),
-                                        entry("kelmR3d_decodeAudio", api.decodeAudio),
-                                        entry("kelmR3d_decodeVideo", api.decodeVideo)});
-    if (!loaded) {
-        qWarning().noquote() << "R3D::SDK - not available:" << m_library.errorString() << "(setting"
-                             << folderSetting() << ")";
-        return false;
-    }
-    const int status = api.initialize(QFile::encodeName(folder).constData(), 0);
-    if (status != 0) {
-        qWarning() << "R3D::SDK - failed to initialise. error:" << status;
-        qDebug().noquote() << statusName(status);
-        m_library.unload();
+    const QString folder = m_library.users() > 0
+                               ? QString()
+                               : Settings::instance()->value(Settings::Key(folderSetting())).toString();
+    if (m_library.users() == 0)
+        qDebug() << "R3D SDK - initialising with path" << folder;
+    Api api = m_api;
+    const bool held = m_library.acquire(
+        folder, libraryFileName(),
+        {entry("kelmR3d_initialize", api.initialize), entry("kelmR3d_finalize", api.finalize),
+         entry("kelmR3d_openClip", api.openClip), entry("kelmR3d_closeClip", api.closeClip),
+         entry("kelmR3d_width", api.width), entry("kelmR3d_height", api.height),
+         entry("kelmR3d_videoFrameCount", api.videoFrameCount), entry("kelmR3d_videoTrackCount", api.videoTrackCount),
+         entry("kelmR3d_metadataExists", api.metadataExists), entry("kelmR3d_metadataType", api.metadataType),
+         entry("kelmR3d_metadataUInt", api.metadataUInt), entry("kelmR3d_metadataFloat", api.metadataFloat),
+         entry("kelmR3d_metadataText", api.metadataText), entry("kelmR3d_timecode", api.timecode),
+         entry("kelmR3d_audioChannelCount", api.audioChannelCount),
+         entry("kelmR3d_audioSampleCount", api.audioSampleCount),
+         entry("kelmR3d_audioBlockCount", api.audioBlockCount), entry("kelmR3d_decodeAudio", api.decodeAudio),
+         entry("kelmR3d_decodeVideo", api.decodeVideo)},
+        [&] {
+            const int status = api.initialize(QFile::encodeName(folder).constData(), 0);
+            if (status == 0)
+                return true;
+            qWarning() << "R3D::SDK - failed to initialise. error:" << status;
+            qDebug().noquote() << statusName(status);
+            return false;
+        });
+    if (!held) {
+        if (!m_library.errorString().isEmpty())
+            qWarning().noquote() << "R3D::SDK - not available:" << m_library.errorString() << "(setting"
+                                 << folderSetting() << ")";
         return false;
     }
     m_api = api;
-    m_users = 1;
     return true;
 }
 
 void SDK::release()
 {
     QMutexLocker locker(&m_lock);
-    if (m_users <= 0) {
-        qWarning() << "R3D::SDK::release - not held";
-        return;
-    }
-    if (--m_users == 0) {
+    m_library.release([this] {
         m_api.finalize();
         m_api = Api();
-        m_library.unload();
-    }
+    });
 }
 
 } // namespace R3d

@@ -61,7 +61,6 @@ public:
     int users() const;
 
 private:
-    qint32 m_users = 0;
     mutable QMutex m_lock;
     Media::SdkLibrary m_library;
     Api m_api;

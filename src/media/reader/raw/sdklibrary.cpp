@@ -57,6 +57,36 @@ bool SdkLibrary::load(const QString &folder, const QString &fileName, std::initi
     return true;
 }
 
+bool SdkLibrary::acquire(const QString &folder, const QString &fileName, std::initializer_list<Symbol> symbols,
+                         const std::function<bool()> &start)
+{
+    if (m_users > 0) {
+        ++m_users;
+        return true;
+    }
+    if (!load(folder, fileName, symbols))
+        return false;
+    if (start && !start()) {
+        unload();
+        return false;
+    }
+    m_users = 1;
+    return true;
+}
+
+void SdkLibrary::release(const std::function<void()> &stop)
+{
+    if (m_users <= 0) {
+        qWarning() << "SdkLibrary::release - not held" << m_path;
+        return;
+    }
+    if (--m_users == 0) {
+        if (stop)
+            stop();
+        unload();
+    }
+}
+
 QString SdkLibrary::readText(const std::function<qint64(char *, qint64)> &call, const char *what)
 {
     const qint64 maxBytes = 65536;

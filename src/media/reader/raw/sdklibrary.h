@@ -33,6 +33,15 @@ public:
     bool load(const QString &folder, const QString &fileName, std::initializer_list<Symbol> symbols);
     void unload();
     bool isLoaded() const { return m_handle != nullptr; }
+
+    //! Shared use of the library by several holders: the first acquire loads
+    //! it and runs `start` (a false answer unloads it again and fails), later
+    //! ones only count; the last release runs `stop` and unloads it. The
+    //! caller serialises these calls.
+    bool acquire(const QString &folder, const QString &fileName, std::initializer_list<Symbol> symbols,
+                 const std::function<bool()> &start);
+    void release(const std::function<void()> &stop);
+    int users() const { return m_users; }
     QString errorString() const { return m_error; }
     //! The file that was loaded.
     QString path() const { return m_path; }
@@ -44,6 +53,7 @@ public:
 
 private:
     void *m_handle = nullptr;
+    qint32 m_users = 0;
     QString m_path;
     QString m_error;
 };
