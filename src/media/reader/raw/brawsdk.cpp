@@ -73,8 +73,11 @@ const Api *Sdk::acquire()
                              << folderSetting() << ")";
         return nullptr;
     }
-    m_api = api;
-    m_folder = folder;
+    // Later holders share the entry points the first one resolved.
+    if (m_library.users() == 1) {
+        m_api = api;
+        m_folder = folder;
+    }
     return &m_api;
 }
 

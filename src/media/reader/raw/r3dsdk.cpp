@@ -102,7 +102,9 @@ bool SDK::acquire()
                                  << folderSetting() << ")";
         return false;
     }
-    m_api = api;
+    // Later holders share the entry points the first one resolved.
+    if (m_library.users() == 1)
+        m_api = api;
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace RawFixtures;
 
 class TestR3dReader : public QObject
@@ -20,6 +23,7 @@ private slots:
     void libraryMissing();
     void initialisationFailsAndIsRetried();
     void lastReaderFinalises();
+    void readersOnSeveralThreads();
     void clipDoesNotOpen_data();
     void clipDoesNotOpen();
     void decodeResolution_data();
@@ -125,6 +129,28 @@ void TestR3dReader::lastReaderFinalises()
         QCOMPARE(fake.call<int>("fakeR3d_initialised"), 1);
         QVERIFY(!second.decodeFrame(0).isEmpty());
     }
+    QCOMPARE(fake.call<int>("fakeR3d_initialised"), 0);
+}
+
+void TestR3dReader::readersOnSeveralThreads()
+{
+    FakeLibrary fake("fake-r3d", R3d::SDK::libraryFileName());
+    const QString path = clip({"width=16", "height=8", "frames=2"});
+    const QByteArray expected = picture(1, 16, 8, 3);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                R3d::Reader reader(path);
+                if (reader.decodeFrame(1) == expected)
+                    ++good;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(good.load(), 100);
     QCOMPARE(fake.call<int>("fakeR3d_initialised"), 0);
 }
 
