@@ -11,6 +11,7 @@
 #include "media/reader/codec/mpeg2container.h"
 #include "media/reader/dnx/dnxdecoders.h"
 #include "media/reader/ffmpeg/ffmpegformats.h"
+#include "media/reader/raw/camerarawformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
 #include "services/messages/amqpservicemonitor.h"
@@ -171,6 +172,7 @@ static void registerMediaFormats()
     Media::registerMpeg2Container();
     // After the MXF containers: the camera-custom pattern is read through FFmpeg.
     Media::registerFfmpegFormats();
+    Media::registerCameraRawFormats();
 }
 
 int run(Util::Application &app)

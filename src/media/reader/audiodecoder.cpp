@@ -29,6 +29,8 @@ void AudioDecoder::reset()
 {
 }
 
+void AudioDecoder::endOfData() {}
+
 void AudioDecoder::setConfig(const QVariant &)
 {
     qWarning() << "AudioDecoder::setConfig() not implemented";

@@ -35,6 +35,10 @@ public:
     virtual AudioSpec rawDecodedSpec() const = 0;
     //! The bytes of the packet it took.
     virtual int addData(const Mem::Section &packet) = 0;
+    //! The stream has no more packets: a decoder that holds decoded sound
+    //! back (a codec's last frame) makes it ready. It may be told again on
+    //! every read past the end; nothing more comes then.
+    virtual void endOfData();
     //! Whole sample sets buffered.
     virtual int samplesReady() const = 0;
     //! Fills the decoded view (and the raw view when given) with the first

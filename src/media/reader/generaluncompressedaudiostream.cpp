@@ -265,8 +265,14 @@ void GeneralUncompressedAudioStream::decodeStream(int index, InterleavedAudio vi
         readInto(k);
     while (remaining.sampleCount() > 0) {
         const Mem::Section packet = stream.getData();
-        if (Stream::isEmpty(packet))
+        if (Stream::isEmpty(packet)) {
+            // What the decoder still holds is the end of the stream's sound.
+            decoder.endOfData();
+            k = qMin(remaining.sampleCount(), decoder.samplesReady());
+            if (k > 0)
+                readInto(k);
             break;
+        }
         const int taken = decoder.addData(packet);
         stream.consume(taken);
         const int available = decoder.samplesReady();

@@ -71,6 +71,34 @@ QByteArray dolbyPacket(bool first)
     return bytes;
 }
 
+//! A codec that hands out its last frame (of 1000 sample sets of 1234) only
+//! once told that the stream has ended.
+class HoldingDecoder : public NullAudioDecoder
+{
+public:
+    using NullAudioDecoder::NullAudioDecoder;
+    void endOfData() override
+    {
+        ++m_endsSeen;
+        if (m_endsSeen == 1)
+            m_held = 1000;
+    }
+    int samplesReady() const override { return m_held; }
+    void read(InterleavedAudio &decoded, InterleavedAudio *) override
+    {
+        const int n = qMin(decoded.sampleCount(), m_held);
+        for (int set = 0; set < n; ++set)
+            for (int channel = 0; channel < decoded.spec().channelCount(); ++channel)
+                decoded.setSample(set, channel, 1234);
+        decoded = decoded.left(n);
+        m_held -= n;
+    }
+
+private:
+    int m_endsSeen = 0;
+    int m_held = 0;
+};
+
 qint16 sampleAt(const InterleavedAudio &audio, int set, int channel)
 {
     return qint16(audio.getSample(set, channel));
@@ -93,6 +121,7 @@ private slots:
     void rawOutputTakesTheFirstPacking();
     void mixedSampleRatesNeverPlayEarlierSamples();
     void registeredCompressedDecoderGetsTheDolbyConfiguration();
+    void theLastFrameComesOutAtTheEnd();
 };
 
 void TestUncompressedAudioStream::withoutAudioStreamsTheSpecIsNull()
@@ -258,6 +287,27 @@ void TestUncompressedAudioStream::registeredCompressedDecoderGetsTheDolbyConfigu
     GeneralUncompressedAudioStream silent(&again);
     QVERIFY(!silent.initialize());
     QVERIFY(log.contains(QtWarningMsg, QStringList{"ac3", "decoding not supported yet"}));
+}
+
+void TestUncompressedAudioStream::theLastFrameComesOutAtTheEnd()
+{
+    AudioDecoderChoice::registerMaker(AudioEncoding::wma(), [](AudioStream &stream, const QVariantMap &) {
+        return std::make_unique<HoldingDecoder>(stream.sampleRate(), stream.channelCount());
+    });
+    StreamsContainer container;
+    container.add(std::make_unique<BytesAudioStream>(QByteArray(10, '\0'), AudioEncoding::wma(), 1, 48000));
+    GeneralUncompressedAudioStream stream(&container);
+    QVERIFY(stream.initialize());
+    // The packet gives nothing; the end of the stream gives the held frame,
+    // read across two requests, then silence.
+    const InterleavedAudio first = stream.getAudio(600);
+    QCOMPARE(first.sampleCount(), 600);
+    QCOMPARE(sampleAt(first, 0, 0), qint16(1234));
+    QCOMPARE(sampleAt(first, 599, 0), qint16(1234));
+    const InterleavedAudio second = stream.getAudio(600);
+    QCOMPARE(sampleAt(second, 399, 0), qint16(1234));
+    QCOMPARE(sampleAt(second, 400, 0), qint16(0));
+    AudioDecoderChoice::registerMaker(AudioEncoding::wma(), AudioDecoderChoice::Maker());
 }
 
 QTEST_GUILESS_MAIN(TestUncompressedAudioStream)

@@ -81,16 +81,32 @@ int CodecAudioDecoder::feed(const Mem::Section &packet)
     return qMax(0, taken);
 }
 
-void CodecAudioDecoder::collectFrame()
+bool CodecAudioDecoder::collectFrame()
 {
     if (!(m_stream->request(AudioCodecStream::DecodeFrame) & AudioCodecStream::FrameComplete))
-        return;
+        return false;
     const AudioSpec decodedSpec = spec();
     const qint64 setBytes = decodedSpec.bytesFor(1);
     const quint32 bytes = qMin(m_outputBuffer.size, m_outputBlock->size());
     const int n = setBytes > 0 ? int(bytes / setBytes) : 0;
     if (n > 0)
         m_fifo.push(InterleavedAudio(decodedSpec, n, Mem::Section::whole(m_outputBlock).left(quint32(n * setBytes))));
+    return true;
+}
+
+void CodecAudioDecoder::endOfData()
+{
+    if (!m_initialized || !m_stream || m_state != Decoding)
+        return;
+    // An empty feed drains the codec: frames it holds back (the last one of a
+    // Windows Media stream) come out now, not never.
+    m_outputBuffer.data = Mem::Section::whole(m_outputBlock).data();
+    m_outputBuffer.size = m_outputBlock->size();
+    m_stream->feed(nullptr, 0);
+    for (int frame = 0; frame < 64 && collectFrame(); ++frame) {
+        m_outputBuffer.data = Mem::Section::whole(m_outputBlock).data();
+        m_outputBuffer.size = m_outputBlock->size();
+    }
 }
 
 int CodecAudioDecoder::decodePacket(const Mem::Section &packet)

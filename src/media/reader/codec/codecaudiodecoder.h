@@ -31,6 +31,7 @@ public:
     AudioSpec rawDecodedSpec() const override;
     //! The bytes the stream took.
     int addData(const Mem::Section &packet) override;
+    void endOfData() override;
     int samplesReady() const override;
     //! The raw view is never written.
     void read(InterleavedAudio &decoded, InterleavedAudio *raw) override;
@@ -53,7 +54,8 @@ protected:
 private:
     int feed(const Mem::Section &packet);
     //! Moves a frame the stream has decoded into the FIFO.
-    void collectFrame();
+    //! Takes a decoded frame into the FIFO; false when none was complete.
+    bool collectFrame();
     int decodePacket(const Mem::Section &packet);
     int firstPacket(const Mem::Section &packet);
     int fail(const char *warning, int result = 0);

@@ -149,6 +149,9 @@ inline QByteArray decodeAll(Media::AudioDecoder &decoder, const QList<QByteArray
                 break;
         }
     }
+    // As the reading framework does at the end of the stream.
+    decoder.endOfData();
+    read();
     return out;
 }
 

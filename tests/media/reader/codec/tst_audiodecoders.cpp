@@ -99,8 +99,7 @@ void TestAudioDecoders::decodesLikeFfmpeg_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("describe");
-    // Sample sets a decoder holds back until it is told the stream ended,
-    // which the reading framework never does.
+    // Sample sets a decoder never hands out, even once told the stream ended.
     QTest::addColumn<int>("heldBack");
     QTest::newRow("aac, raw frames with the stored config") << "aac.mkv" << true << 0;
     QTest::newRow("aac, raw frames, config from rate and channels") << "aac.mkv" << false << 0;
@@ -108,7 +107,8 @@ void TestAudioDecoders::decodesLikeFfmpeg_data()
     QTest::newRow("mp2") << "mp2.mkv" << true << 0;
     QTest::newRow("mp2 mono") << "mono.mkv" << true << 0;
     QTest::newRow("mp3") << "mp3.mkv" << true << 0;
-    QTest::newRow("wma") << "wma.asf" << true << 2048;
+    // The last 2048-sample frame comes out when the stream ends.
+    QTest::newRow("wma") << "wma.asf" << true << 0;
 }
 
 void TestAudioDecoders::decodesLikeFfmpeg()
@@ -138,7 +138,7 @@ void TestAudioDecoders::wmaNeedsTheStreamsFormat()
     PacketAudioStream described(path("wma.asf"));
     WmaAudioDecoder right(described.sampleRate(), described.channelCount(),
                           WmaAudioDecoder::formatOf(described.codecParameters()));
-    QCOMPARE(decodeAll(right, described.packets()).size(), oracle("wma.asf").size() - 2048 * 4);
+    QCOMPARE(decodeAll(right, described.packets()).size(), oracle("wma.asf").size());
 
     WmaAudioDecoder fixed(described.sampleRate(), described.channelCount(), WmaAudioDecoder::formatOf(nullptr));
     TestSupport::MessageLog log;
