@@ -63,6 +63,7 @@ function(kelm_add_library area)
   target_compile_options(${name} PRIVATE ${KELM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kelm_use_pch(${name})
+  kelm_use_unity(${name})
   set_property(GLOBAL APPEND PROPERTY KELM_LIBRARIES ${name})
 endfunction()
 
@@ -77,6 +78,17 @@ function(kelm_refresh_autogen target sources)
   if(NOT previous STREQUAL "${sources}")
     file(WRITE ${list_file} "${sources}")
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
+# A library compiles as a few large units instead of one per file: most of a
+# file's compile time is the headers it shares with its neighbours. Files of a
+# folder therefore keep their file-local names apart (one anonymous namespace
+# per folder, in effect); a file that cannot is left out with
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+function(kelm_use_unity target)
+  if(KELM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
 

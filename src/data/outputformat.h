@@ -41,18 +41,6 @@ private:
     qint32 m_id = 0;
 };
 
-//! Where one output of an ingest job is written.
-struct OutputLocation
-{
-    QUuid mediaSpaceID;
-    qint32 mediaSpaceDatabaseID = -1;
-    QString mediaSpaceName;
-    QString directory;
-    QString filename;
-    bool hasUpdatePMR = false;
-    bool updatePMR = false;
-};
-
 QDataStream &operator<<(QDataStream &stream, const OutputFormat &format);
 QDataStream &operator>>(QDataStream &stream, OutputFormat &format);
 //! A list of formats with a checked count.
