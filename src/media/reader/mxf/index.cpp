@@ -14,17 +14,6 @@ namespace Mxf {
 
 namespace {
 
-// Clip-wrapped essence holds one element; some writers still list several
-// delta entries for it, every one at the element's start.
-bool onlyOneElement(const QList<DeltaEntry> &entries)
-{
-    for (const DeltaEntry &entry : entries) {
-        if (entry.slice != 0 || entry.elementDelta != 0)
-            return false;
-    }
-    return true;
-}
-
 constexpr qint64 MaxFrames = std::numeric_limits<qint32>::max();
 
 qint32 toFrameCount(qint64 count)
@@ -81,7 +70,13 @@ bool Index::build()
     const IndexTableSegment &first = m_segments.first();
     if (m_hasExtraEssenceOffset && first.editUnitByteCount() != 0)
         m_partitions->addEssenceOffset(m_extraEssenceOffset);
-    if (first.deltaEntries().isEmpty() || (m_mode == ClipWrapped && onlyOneElement(first.deltaEntries())))
+    // Delta entries place the elements of a content package within its edit
+    // unit. A clip-wrapped container holds one element, the whole clip, whose
+    // edit units are the byte ranges between index entries: its edit units
+    // have that one component at their start, whatever entries the writer
+    // listed (all at 0, or a system item's at 0 and the picture's 512 bytes
+    // on as for a frame-wrapped package though no system item was written).
+    if (first.deltaEntries().isEmpty() || m_mode == ClipWrapped)
         m_layout = std::make_unique<SingleComponentEditUnitLayout>();
     else
         m_layout = std::make_unique<IndexedEditUnitLayout>(first.deltaEntries());

@@ -63,6 +63,10 @@ const QList<Fixtures::Output> &outputs()
             {"atom-video.mxf", Fixtures::video({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
                                                 "-timecode", "01:02:03:04", "-f", "mxf_opatom"})},
             {"atom-audio.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
+            {"atom-mpeg2.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g",
+                                                    "12", "-bf", "2", "-f", "mxf_opatom"}))},
+            {"atom-mpeg2-intra.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "30M",
+                                                          "-g", "1", "-f", "mxf_opatom"}))},
         };
         for (Fixtures::Output &output : made) {
             if (output.options.contains("dnxhd"))
@@ -214,6 +218,12 @@ void TestMxfContainer::opensLikeFfprobe_data()
     QTest::newRow("camera-custom pattern") << "camera.mxf" << "dv25 pal consumer" << "alaw" << "custom";
     QTest::newRow("OP-Atom video") << "atom-video.mxf" << "dv25 pal consumer" << "" << "atom";
     QTest::newRow("OP-Atom sound") << "atom-audio.mxf" << "" << "pcm24le" << "atom";
+    // Their index lists a system item's delta entry before the picture's,
+    // though the essence holds nothing but pictures.
+    // ffmpeg labels both as long GOP.
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2.mxf" << "mpeg2 generic 422 long-gop pal sd" << "" << "atom";
+    QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << "mpeg2 generic 422 long-gop pal sd" << ""
+                                            << "atom";
 }
 
 void TestMxfContainer::opensLikeFfprobe()
