@@ -367,7 +367,16 @@ void Reader::readRun(Binary::Reader &reader, Track *track, const TrackDefaults &
         const Binary::Result<quint32> offset = reader.readUInt32();
         if (!offset.ok)
             return;
-        position = qMax<qint64>(0, state.base + qint32(offset.value));
+        if (__builtin_add_overflow(state.base, qint64(qint32(offset.value)), &position)) {
+            qWarning() << "Mov::Reader: fragment run offset" << qint32(offset.value) << "from" << state.base
+                       << "overflows";
+            return;
+        }
+    }
+    if (position < 0 || (m_fileSize > 0 && position > m_fileSize)) {
+        qWarning() << "Mov::Reader: fragment run at" << position << "lies outside the file of" << m_fileSize
+                   << "bytes";
+        return;
     }
     std::optional<quint32> firstFlags;
     if (flags & FirstSampleFlagsPresent) {
@@ -380,8 +389,10 @@ void Reader::readRun(Binary::Reader &reader, Track *track, const TrackDefaults &
                                + ((flags & SampleFlagsPresent) != 0) + ((flags & CompositionOffsetPresent) != 0));
     const qint64 samples = count.value;
     const qint64 defaultSize = defaults.size.value_or(0);
+    qint64 runBytes = 0;
     const bool fits = perSample > 0 ? samples * perSample <= reader.bytesLeft()
-                                    : (defaultSize > 0 ? samples * defaultSize <= m_fileSize : samples <= MaxUnsizedRun);
+        : defaultSize > 0           ? !__builtin_mul_overflow(samples, defaultSize, &runBytes) && runBytes <= m_fileSize
+                                    : samples <= MaxUnsizedRun;
     if (!fits) {
         qWarning() << "Mov::Reader: fragment run of" << samples << "samples does not fit its atom or the file";
         return;
@@ -410,7 +421,8 @@ void Reader::readRun(Binary::Reader &reader, Track *track, const TrackDefaults &
             sync = !(*sampleFlags & NonSyncSample);
         if (track)
             track->addSample(size, duration, sync, compositionOffset);
-        end = qMin(end + size, std::numeric_limits<qint64>::max() - std::numeric_limits<quint32>::max());
+        if (__builtin_add_overflow(end, qint64(size), &end))
+            end = std::numeric_limits<qint64>::max();
     }
     state.runEnd = end;
 }

@@ -39,6 +39,32 @@ QByteArray moov(const QByteArray &inside)
     return atom("moov", inside);
 }
 
+//! A fragmented movie's "ftyp" and "moov": three video tracks with empty
+//! tables and their "trex" defaults.
+QByteArray fragmentedHeader()
+{
+    const auto emptyTrak = [](quint32 id) {
+        const QByteArray stbl = atom("stbl", stsd("avc1", videoDescription(0, 64, 48, 24, -1)) + stts({})
+                                                 + table("stsc", 0, QByteArray()) + fullAtom("stsz", 0, words({0, 0}))
+                                                 + table("stco", 0, QByteArray()));
+        return trak("vmhd", "vide", 25, 0, stbl, QByteArray(), id);
+    };
+    const QByteArray mvex = atom("mvex", fullAtom("trex", 0, words({1, 1, 1, 0, 0}))
+                                             + fullAtom("trex", 0, words({2, 1, 1, 0, 0}))
+                                             + fullAtom("trex", 0, words({3, 1, 1, 0, 0})));
+    return atom("ftyp", "iso5") + moov(mvhd(1000, 0) + emptyTrak(1) + emptyTrak(2) + emptyTrak(3) + mvex);
+}
+
+//! A "traf" of that track with one run of sized samples (flag 0x200) at a
+//! data offset (0x001) from the "moof".
+QByteArray sizedRun(quint32 id, quint32 dataOffset, std::initializer_list<quint32> sizes)
+{
+    QByteArray run = words({0x000201, quint32(sizes.size()), dataOffset});
+    for (const quint32 s : sizes)
+        run += be32(s);
+    return atom("traf", fullAtom("tfhd", 0x020000, be32(id)) + atom("trun", run));
+}
+
 } // namespace
 
 class TestMovTrack : public QObject
@@ -66,6 +92,8 @@ private slots:
     void userDataTexts_data();
     void userDataTexts();
     void fragmentsGoToTheirTracks();
+    void fragmentRunsOutsideTheFileAreRefused_data();
+    void fragmentRunsOutsideTheFileAreRefused();
 };
 
 void TestMovTrack::editListTiming_data()
@@ -435,27 +463,10 @@ void TestMovTrack::userDataTexts()
 
 void TestMovTrack::fragmentsGoToTheirTracks()
 {
-    // A fragmented movie header: three tracks with empty tables; a "moof"
-    // whose two "traf" name track IDs the movie does not have, so they go
-    // by their order; each holds one run of sized samples.
-    const auto emptyTrak = [](quint32 id) {
-        const QByteArray stbl = atom("stbl", stsd("avc1", videoDescription(0, 64, 48, 24, -1)) + stts({})
-                                                 + table("stsc", 0, QByteArray()) + fullAtom("stsz", 0, words({0, 0}))
-                                                 + table("stco", 0, QByteArray()));
-        return trak("vmhd", "vide", 25, 0, stbl, QByteArray(), id);
-    };
-    const QByteArray mvex = atom("mvex", fullAtom("trex", 0, words({1, 1, 1, 0, 0}))
-                                             + fullAtom("trex", 0, words({2, 1, 1, 0, 0}))
-                                             + fullAtom("trex", 0, words({3, 1, 1, 0, 0})));
-    const QByteArray header = atom("ftyp", "iso5") + moov(mvhd(1000, 0) + emptyTrak(1) + emptyTrak(2) + emptyTrak(3) + mvex);
-    // Runs with sizes only (flag 0x200) and a data offset (0x001) from the moof.
-    const auto traf = [](quint32 id, quint32 dataOffset, std::initializer_list<quint32> sizes) {
-        QByteArray run = words({0x000201, quint32(sizes.size()), dataOffset});
-        for (const quint32 s : sizes)
-            run += be32(s);
-        return atom("traf", fullAtom("tfhd", 0x020000, be32(id)) + atom("trun", run));
-    };
-    const QByteArray moof = atom("moof", fullAtom("mfhd", 0, be32(1)) + traf(70, 500, {10, 20}) + traf(90, 600, {30}));
+    // The two "traf" name track IDs the movie does not have, so they go by
+    // their order; each holds one run of sized samples.
+    const QByteArray header = fragmentedHeader();
+    const QByteArray moof = atom("moof", fullAtom("mfhd", 0, be32(1)) + sizedRun(70, 500, {10, 20}) + sizedRun(90, 600, {30}));
     Bytes file(header + moof + atom("mdat", QByteArray(700, 0)));
     TestSupport::MessageLog log;
     const Mov::Reader reader(file.device());
@@ -468,6 +479,50 @@ void TestMovTrack::fragmentsGoToTheirTracks()
     QCOMPARE(first->rangeOfFrame(1), Media::ByteRange(moofStart + 510, 20));
     QCOMPARE(second->frameCount(), qint64(1));
     QCOMPARE(second->rangeOfFrame(0), Media::ByteRange(moofStart + 600, 30));
+}
+
+void TestMovTrack::fragmentRunsOutsideTheFileAreRefused_data()
+{
+    QTest::addColumn<quint64>("base");
+    QTest::addColumn<bool>("runOffset");
+    QTest::addColumn<qint32>("offset");
+
+    constexpr quint64 nearTop = 0x7FFFFFFFFFFFFF00ULL;
+    QTest::newRow("base near 2^63 and a run offset") << nearTop << true << 0x1000;
+    QTest::newRow("base near 2^63, runs from it") << nearTop << false << 0;
+    QTest::newRow("base past 2^63") << 0xFFFFFFFFFFFFFFF0ULL << true << 16;
+    QTest::newRow("run offset before the file") << quint64(0) << true << -64;
+    QTest::newRow("base past the end of the file") << quint64(1 << 20) << true << 0;
+}
+
+void TestMovTrack::fragmentRunsOutsideTheFileAreRefused()
+{
+    QFETCH(quint64, base);
+    QFETCH(bool, runOffset);
+    QFETCH(qint32, offset);
+
+    // A "tfhd" with a base data offset (flag 0x000001) in front of a run of
+    // two sized samples, with or without a data offset of its own.
+    QByteArray run = words({runOffset ? 0x000201u : 0x000200u, 2});
+    if (runOffset)
+        run += be32(quint32(offset));
+    run += words({10, 20});
+    const QByteArray traf = atom("traf", fullAtom("tfhd", 0x000001, be32(1) + be64(base)) + atom("trun", run));
+    const QByteArray bytes =
+        fragmentedHeader() + atom("moof", fullAtom("mfhd", 0, be32(1)) + traf) + atom("mdat", QByteArray(700, 0));
+    Bytes file(bytes);
+    TestSupport::MessageLog log;
+    const Mov::Reader reader(file.device());
+    QVERIFY2(log.contains(QtWarningMsg, "Mov::Reader: fragment run"), qPrintable(log.warningText()));
+    // No sample of any track lies outside the file, or at its start where
+    // a wrapped position used to land.
+    for (const Mov::VideoTrack *track : reader.videoTracks()) {
+        for (qint64 f = 0; f < track->frameCount(); ++f) {
+            const Media::ByteRange range = track->rangeOfFrame(f);
+            QVERIFY(range.offset() > 0);
+            QVERIFY(range.end() <= bytes.size());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMovTrack)
