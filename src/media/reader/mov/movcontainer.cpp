@@ -82,6 +82,12 @@ bool MovContainer::initialize()
         Timer timer(QStringLiteral("mov read"));
         m_reader = std::make_shared<Mov::Reader>(m_device.get());
     }
+    // Without a movie atom nothing says what the bytes are: an empty clip
+    // would hide a file cut short or one that is not QuickTime at all.
+    if (!m_reader->movieHeader()) {
+        qWarning() << "MovContainer::initialize: no movie atom (moov) in" << m_spec.primary().toString();
+        return false;
+    }
     for (Mov::VideoTrack *track : m_reader->videoTracks()) {
         auto stream = std::make_unique<MovVideoStream>(m_device.get(), track);
         stream->setAllowUnsafe(m_allowUnsafeEncodings);

@@ -8,6 +8,7 @@
 #include "media/reader/mov/timecodetrack.h"
 #include "media/reader/mov/videotrack.h"
 #include "media/reader/videostream.h"
+#include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 #include "util/filetype.h"
@@ -22,6 +23,8 @@ struct Packet
 {
     qint64 pos = -1;
     qint64 size = 0;
+    qint64 pts = -1;
+    qint64 duration = 0;
 };
 
 //! The packets of the first stream of that type ("v" or "a") as ffprobe
@@ -30,8 +33,8 @@ QList<Packet> probePackets(const QString &path, const QString &type)
 {
     QByteArray out;
     const int status = TestSupport::runProgram(
-        "ffprobe", {"-v", "error", "-select_streams", type + ":0", "-show_entries", "packet=pos,size", "-of",
-                    "compact=p=0", path},
+        "ffprobe", {"-v", "error", "-select_streams", type + ":0", "-show_entries",
+                    "packet=pos,size,pts,duration", "-of", "compact=p=0", path},
         &out);
     QList<Packet> packets;
     if (status != 0)
@@ -46,6 +49,10 @@ QList<Packet> probePackets(const QString &path, const QString &type)
                 packet.pos = kv[1].toLongLong();
             else if (kv.size() == 2 && kv[0] == "size")
                 packet.size = kv[1].toLongLong();
+            else if (kv.size() == 2 && kv[0] == "pts")
+                packet.pts = kv[1].toLongLong();
+            else if (kv.size() == 2 && kv[0] == "duration")
+                packet.duration = kv[1].toLongLong();
         }
         packets << packet;
     }
@@ -115,6 +122,8 @@ private slots:
     void streamSeekBounds();
     void reloadedIndexKeepsTheStreams();
     void containerChoiceOpensQuickTimeFiles();
+    void fileWithoutAMovieIsRefused_data();
+    void fileWithoutAMovieIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -134,6 +143,8 @@ void TestMovFiles::initTestCase()
         {"aac.mp4", {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-c:a", "aac"}},
         {"frag.mp4", {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-g", "3", "-c:a", "aac", "-movflags",
                       "frag_keyframe+empty_moov"}},
+        {"everyframe.mp4", {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-c:a", "aac", "-movflags",
+                            "frag_every_frame+empty_moov"}},
         {"hevc.mp4", {"-map", "0:v", "-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none"}},
         {"offset.mp4", {"-map", "0:v", "-c:v", "libx264", "-bf", "0", "-output_ts_offset", "0.2"}},
         {"prores.mov", {"-map", "0:v", "-c:v", "prores_ks", "-profile:v", "2"}},
@@ -375,6 +386,42 @@ void TestMovFiles::containerChoiceOpensQuickTimeFiles()
         QVERIFY(container->initialize());
         QCOMPARE(container->frameCount(), 10);
     }
+}
+
+void TestMovFiles::fileWithoutAMovieIsRefused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("zero bytes") << "empty";
+    QTest::newRow("movie atom renamed free") << "renamed";
+    QTest::newRow("cut before the movie atom") << "cut";
+}
+
+void TestMovFiles::fileWithoutAMovieIsRefused()
+{
+    QFETCH(QString, how);
+    QFile source(path("aac.mp4"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // ffmpeg writes the movie atom after the media data.
+    const int moov = bytes.indexOf("moov") - 4;
+    QVERIFY(moov > bytes.indexOf("mdat"));
+    if (how == "empty")
+        bytes.clear();
+    else if (how == "renamed")
+        bytes.replace(moov + 4, 4, "free");
+    else
+        bytes.truncate(moov);
+    const QString damaged = path(how + ".mp4");
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+
+    TestSupport::MessageLog log;
+    bool ok = true;
+    const auto container = openContainer(damaged, ok);
+    QVERIFY(!ok);
+    QVERIFY2(log.contains(QtWarningMsg, "MovContainer::initialize: no movie atom"), qPrintable(log.warningText()));
 }
 
 QTEST_GUILESS_MAIN(TestMovFiles)
