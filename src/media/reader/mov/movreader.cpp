@@ -346,6 +346,22 @@ void Reader::readTrackFragment(Binary::Reader &reader, int index, FragmentState 
                 defaults.size = value;
             if (const std::optional<quint32> value = optional(flags.value & DefaultFlagsPresent))
                 defaults.flags = value;
+        } else if (atom.type() == "tfdt") {
+            // The fragment's decode time says where a gap before it ends.
+            Track *timed = haveHeader ? track : m_tracksByIndex.value(index, nullptr);
+            const Binary::Result<quint32> versionAndFlags = payload.readUInt32();
+            if (!timed || !versionAndFlags.ok)
+                continue;
+            // Version 1 has a 64-bit time.
+            Binary::Result<quint64> time = {false, 0};
+            if ((versionAndFlags.value >> 24) == 1) {
+                time = payload.readUInt64();
+            } else {
+                const Binary::Result<quint32> narrow = payload.readUInt32();
+                time = {narrow.ok, narrow.value};
+            }
+            if (time.ok)
+                timed->startFragmentAt(time.value);
         } else if (atom.type() == "trun") {
             if (!haveHeader)
                 track = m_tracksByIndex.value(index, nullptr);

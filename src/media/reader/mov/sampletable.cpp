@@ -354,4 +354,14 @@ void SampleTable::addSample(quint32 size, quint32 duration, std::optional<bool> 
         m_compositionOffsets->add(1, compositionOffset.value_or(0));
 }
 
+bool SampleTable::startFragmentAt(qint64 time)
+{
+    // A later decode time leaves a gap that the last sample fills; an
+    // earlier one would lay the fragment over samples already placed, which
+    // are kept as they are.
+    if (!m_timeToSample || time <= m_timeToSample->totalDuration())
+        return true;
+    return m_timeToSample->endAt(time);
+}
+
 } // namespace Mov

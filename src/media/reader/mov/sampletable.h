@@ -78,6 +78,9 @@ public:
     void addRun(quint32 count, qint64 position);
     //! `sync` and `compositionOffset` are what the fragment says, if anything.
     void addSample(quint32 size, quint32 duration, std::optional<bool> sync, std::optional<qint32> compositionOffset);
+    //! A fragment's decode time: when it lies after the end of the samples
+    //! before it, the last of them lasts up to it.
+    bool startFragmentAt(qint64 time);
 
 private:
     struct Location;

@@ -46,6 +46,14 @@ bool TimeToSampleTable::add(quint32 count, quint32 duration)
 
 bool TimeToSampleTable::addSample(quint32 duration)
 {
+    // A fragment writer that flushes each sample as it comes may not know
+    // how long the last one lasts and write 0: it lasts as long as the one
+    // after it. Left at 0, the sample would lie under the next and never be
+    // found by its time.
+    if (duration != 0 && !m_entries.isEmpty() && m_entries.last().duration == 0 && m_entries.last().count == 1
+        && m_entries.last().firstSample + 1 == m_sampleCount
+        && m_entries.last().start <= std::numeric_limits<qint64>::max() - qint64(duration))
+        endAt(m_entries.last().start + qint64(duration));
     if (!m_entries.isEmpty() && duration != 0) {
         Entry &last = m_entries.last();
         if (last.duration == duration && last.count < std::numeric_limits<quint32>::max()
@@ -59,6 +67,32 @@ bool TimeToSampleTable::addSample(quint32 duration)
         }
     }
     return add(1, duration);
+}
+
+bool TimeToSampleTable::endAt(qint64 time)
+{
+    if (m_sampleCount == 0 || time == m_totalDuration)
+        return true;
+    // A run that adds no sample holds nothing to stretch.
+    while (!m_entries.isEmpty() && m_entries.last().count == 0)
+        m_entries.removeLast();
+    if (m_entries.isEmpty())
+        return false;
+    const qint64 lastStart = timeOf(m_sampleCount - 1);
+    if (time < lastStart || time - lastStart > qint64(std::numeric_limits<quint32>::max()))
+        return false;
+    const quint32 duration = quint32(time - lastStart);
+    if (duration != m_entries.first().duration)
+        m_allEqual = false;
+    Entry &last = m_entries.last();
+    if (last.count == 1) {
+        last.duration = duration;
+    } else if (last.duration != duration) {
+        --last.count;
+        m_entries.append(Entry{lastStart, m_sampleCount - 1, 1, duration});
+    }
+    m_totalDuration = time;
+    return true;
 }
 
 int TimeToSampleTable::entryOfSample(qint64 sample) const

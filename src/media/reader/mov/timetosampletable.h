@@ -34,6 +34,10 @@ public:
     bool add(quint32 count, quint32 duration);
     //! Appends one sample, extending the last run when it has that duration.
     bool addSample(quint32 duration);
+    //! Gives the last sample the duration that makes the next one start at
+    //! the time (a fragment's decode time). False, and nothing changed, when
+    //! the time lies before the last sample or too far after it.
+    bool endAt(qint64 time);
 
     qint64 sampleCount() const { return m_sampleCount; }
     qint64 totalDuration() const { return m_totalDuration; }

@@ -397,4 +397,11 @@ void Track::addSample(quint32 size, quint32 duration, std::optional<bool> sync,
     m_fragmentsAdded = true;
 }
 
+void Track::startFragmentAt(quint64 time)
+{
+    if (time > quint64(std::numeric_limits<qint64>::max()) || !m_sampleTable->startFragmentAt(qint64(time)))
+        qWarning() << "Mov::Track: fragment decode time" << time << "lies too far after the samples before it,"
+                   << "kept their durations";
+}
+
 } // namespace Mov

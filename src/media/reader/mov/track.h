@@ -73,6 +73,9 @@ public:
     // The merge of movie fragments: a run of samples, then each of its samples.
     void addChunk(quint32 count, qint64 position);
     void addSample(quint32 size, quint32 duration, std::optional<bool> sync, std::optional<qint32> compositionOffset);
+    //! The decode time of the next fragment's first sample ("tfdt"): a gap
+    //! before it stretches the last sample, an overlap is left alone.
+    void startFragmentAt(quint64 time);
 
     const SampleTable &sampleTable() const { return *m_sampleTable; }
     const MediaHeader *mediaHeader() const { return m_mediaHeader.get(); }

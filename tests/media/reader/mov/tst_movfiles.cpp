@@ -118,6 +118,8 @@ private slots:
     void videoBecomesTheAnnexBStreamOfFfmpeg_data();
     void videoBecomesTheAnnexBStreamOfFfmpeg();
     void audioOnlyFileOpens();
+    void fragmentedSoundGivesEveryPacketAtItsTime_data();
+    void fragmentedSoundGivesEveryPacketAtItsTime();
     void seekMovesAudioByTheCadence();
     void streamSeekBounds();
     void reloadedIndexKeepsTheStreams();
@@ -317,6 +319,56 @@ void TestMovFiles::audioOnlyFileOpens()
              0);
     QCOMPARE(bytes.size(), expected.size());
     QVERIFY(bytes == expected);
+}
+
+void TestMovFiles::fragmentedSoundGivesEveryPacketAtItsTime_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one fragment per key frame") << "frag.mp4";
+    // Here ffmpeg gives every other sound fragment's sample a duration of 0
+    // and the fragment after it that sample's time, which ffprobe marks for
+    // discarding; near the end the decode times step back by a packet.
+    QTest::newRow("one fragment per frame") << "everyframe.mp4";
+}
+
+void TestMovFiles::fragmentedSoundGivesEveryPacketAtItsTime()
+{
+    QFETCH(QString, name);
+    const QList<Packet> packets = probePackets(path(name), "a");
+    QVERIFY(packets.size() > 10);
+    const QMap<QString, QString> stream = TestSupport::MediaFixtures::probe(path(name), "a", {"duration_ts"});
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    bool ok = false;
+    const auto container = openContainer(path(name), ok);
+    QVERIFY(ok);
+    QCOMPARE(container->audioStreamCount(), 1);
+    auto *audio = static_cast<Media::MovAudioStream *>(container->audioStream(0));
+    int handed = 0;
+    qint64 end = 0;
+    for (;;) {
+        const qint64 at = audio->position();
+        const Mem::Section data = audio->getData();
+        if (Media::Stream::isEmpty(data))
+            break;
+        QVERIFY2(handed < packets.size(), "more packets than ffprobe finds");
+        const Packet &theirs = packets.at(handed);
+        // Each packet starts at the time ffprobe gives it, or right after the
+        // packet before it where that time would lay it over that one.
+        QCOMPARE(at, qMax(theirs.pts, end));
+        end = at + theirs.duration;
+        QVERIFY2(data.toByteArray() == bytes.mid(int(theirs.pos), int(theirs.size)),
+                 qPrintable(QString("packet %1 differs").arg(handed)));
+        audio->consume(int(data.size()));
+        ++handed;
+    }
+    QCOMPARE(handed, packets.size());
+    // The sound ends where ffprobe says, later by as much as the last packet
+    // moved.
+    const qint64 moved = end - packets.constLast().pts - packets.constLast().duration;
+    QCOMPARE(QString::number(audio->frameCount() - moved), stream.value("duration_ts"));
 }
 
 void TestMovFiles::seekMovesAudioByTheCadence()
