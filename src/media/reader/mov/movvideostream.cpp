@@ -279,13 +279,20 @@ std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) co
     if (!m_track->hasSyncTable() && fallback)
         return lowest;
     int partial = 0;
+    std::optional<int> withLeadingPictures;
     for (int f = frame; f >= lowest; --f) {
         const int type = m_track->frameSyncType(f);
-        if (type == 2)
+        if (type == 2 && startsCleanly(f))
             return f;
+        // A key frame whose leading pictures the decoder drops starts late
+        // by their number; an earlier clean start is better when in reach.
+        if (type == 2 && !withLeadingPictures)
+            withLeadingPictures = f;
         if (type == 1 && ++partial == 2)
             return f;
     }
+    if (withLeadingPictures)
+        return withLeadingPictures;
     qWarning() << "MovContainer: didn't find a sync sample before" << frame;
     return std::nullopt;
 }
@@ -294,15 +301,29 @@ int MovVideoStream::gopStartAtOrAfter(int frame) const
 {
     if (!m_track->hasSyncTable())
         return frame;
+    // Default x264 and x265 groups are 250 frames long: the next group
+    // start may lie anywhere up to the end, and a frame that is none must
+    // never be taken for one.
     const int count = frameCount();
-    for (int f = frame; f < frame + 30 && f >= frame; ++f) {
-        if (f >= count)
-            return f;
+    for (int f = qMax(0, frame); f < count; ++f) {
         if (m_track->frameSyncType(f) != 0)
             return f;
     }
-    qWarning() << "MovContainer: didn't find a sync sample after" << frame;
-    return frame;
+    return qMax(frame, count);
+}
+
+bool MovVideoStream::startsCleanly(int frame) const
+{
+    if (!m_track->hasCompositionOffsets())
+        return true;
+    if (m_track->displayDelta(frame) != 0)
+        return false;
+    const qint64 end = qMin<qint64>(frameCount(), qint64(frame) + 1 + MaxReorderedFrames);
+    for (qint64 f = qint64(frame) + 1; f < end; ++f) {
+        if (f + m_track->displayDelta(f) < frame)
+            return false;
+    }
+    return true;
 }
 
 ByteRange MovVideoStream::sampleRange(qint64 &count)

@@ -27,6 +27,9 @@ class MovVideoStream : public VideoStream, public MovStream
 public:
     //! How far back the search for a key frame goes.
     static constexpr int GopSearchFrames = 300;
+    //! How far after a key frame in decode order a picture shown before it
+    //! may lie (the deepest reordering H.264 and HEVC allow).
+    static constexpr int MaxReorderedFrames = 16;
 
     MovVideoStream(QIODevice *device, Mov::VideoTrack *track);
     ~MovVideoStream() override;
@@ -58,6 +61,10 @@ public:
     //! key frame lies within 300 frames before it.
     std::optional<int> gopStartToDecode(int frame, bool fallback) const;
     int gopStartAtOrAfter(int frame) const;
+    //! True when decoding from the key frame gives its own frame first and
+    //! then the frames after it in order: no picture decoded after it is
+    //! shown before it (the leading pictures of an open group are).
+    bool startsCleanly(int frame) const;
     bool seek(qint64 frame) { return MovStream::seek(frame); }
 
 protected:

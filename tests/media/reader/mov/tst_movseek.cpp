@@ -1,0 +1,129 @@
+#include "../readerluma.h"
+#include "media/reader/codec/codecdecoders.h"
+#include "media/reader/mov/movcontainer.h"
+#include "support/messagelog.h"
+#include "support/testsupport.h"
+#include "util/filetype.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Clip
+{
+    QString name;
+    int frames = 0;
+    QStringList options;
+};
+
+// Small pictures keep the encoders and the decoding quick; the lengths are
+// what the faults need: a whole default x264/x265 group of pictures (250)
+// and then some, and short clips whose last pictures come out of the
+// decoder only when it is drained.
+const QList<Clip> &clips()
+{
+    static const QList<Clip> list{
+        {"gop250.mp4", 300, {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "2", "-sc_threshold", "0"}},
+        {"gop250-hevc.mov", 270,
+         {"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1", "-x265-params", "log-level=none:scenecut=0"}},
+        {"hevc-bframes.mov", 48, {"-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none"}},
+        {"h264-bframes.mov", 48, {"-c:v", "libx264", "-bf", "3", "-g", "12"}},
+    };
+    return list;
+}
+
+} // namespace
+
+class TestMovSeek : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void frameAfterSeekIsFrameInOrder_data();
+    void frameAfterSeekIsFrameInOrder();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    QHash<QString, QList<QByteArray>> m_theirs;
+};
+
+void TestMovSeek::initTestCase()
+{
+    KELM_REQUIRE_PROGRAMS({"ffmpeg"});
+    QVERIFY(m_dir.isValid());
+    Media::registerCodecDecoders();
+    Media::registerMovContainer();
+    for (const Clip &clip : clips()) {
+        QByteArray err;
+        const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                             "testsrc2=size=128x96:rate=25", "-frames:v", QString::number(clip.frames),
+                                             "-pix_fmt", "yuv420p"}
+                                 + clip.options + QStringList{path(clip.name)};
+        QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+        m_theirs.insert(clip.name, ReaderLuma::ffmpegLuma(path(clip.name), 128, 96));
+        QCOMPARE(m_theirs.value(clip.name).size(), clip.frames);
+    }
+}
+
+void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("targets");
+    // The group start at or after frame 200 (its key frame's place in
+    // decode order; x265 shows one leading picture before it), -1: none.
+    QTest::addColumn<int>("groupAfter200");
+
+    // Far into a group of pictures, in the next one, and the last frame.
+    QTest::newRow("H.264, 250-frame groups") << "gop250.mp4" << QList<int>{200, 249, 262, 299, 1, 150} << 250;
+    QTest::newRow("HEVC, 250-frame groups") << "gop250-hevc.mov" << QList<int>{200, 249, 262, 269, 1} << 249;
+    QTest::newRow("HEVC with B-frames, last frame") << "hevc-bframes.mov" << QList<int>{47, 46, 0, 47, 30} << -1;
+    QTest::newRow("H.264 with B-frames, last frame") << "h264-bframes.mov" << QList<int>{47, 46, 0, 47, 13} << -1;
+}
+
+void TestMovSeek::frameAfterSeekIsFrameInOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<int>, targets);
+    QFETCH(int, groupAfter200);
+    const QList<QByteArray> &theirs = m_theirs[name];
+
+    std::unique_ptr<Media::Reader> inOrder = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(inOrder);
+    QCOMPARE(inOrder->pictureStream()->frameCount(), theirs.size());
+    for (int frame = 0; frame < theirs.size(); ++frame) {
+        const QByteArray ours = ReaderLuma::lumaOf(inOrder->pictureStream()->getPicture());
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 in order is ffmpeg's frame %2")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))));
+    }
+
+    std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(seeking);
+    // No frame that is not a random-access point passes for a group start,
+    // however far the next one lies.
+    if (groupAfter200 >= 0)
+        QCOMPARE(seeking->pictureStream()->gopStartAtOrAfter(200), groupAfter200);
+    // Whole frames, with their encoded pictures, as the player reads them.
+    std::unique_ptr<Media::Reader> player = ReaderLuma::open(path(name), Util::FileType::mov(), true);
+    QVERIFY(player);
+    for (int frame : targets) {
+        const QByteArray ours = ReaderLuma::frameLumaAfterSeek(*player, frame);
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("whole frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))
+                                                          .arg(ours.size())));
+    }
+    for (int frame : targets) {
+        const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))
+                                                          .arg(ours.size())));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMovSeek)
+#include "tst_movseek.moc"
