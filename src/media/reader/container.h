@@ -82,6 +82,10 @@ public:
     virtual std::optional<int> gopStartToDecode(int frame) const = 0;
     //! The first group-of-pictures start at or after the frame.
     virtual int gopStartAtOrAfter(int frame) const = 0;
+    //! The frame whose picture the decoder gives first when decoding starts
+    //! at a group start: later than it when the decoder drops the pictures
+    //! stored after the key frame but shown before it.
+    virtual int firstDecodedFrame(int groupStart) const { return groupStart; }
     virtual QVariantMap metadata() const;
     //! Reduced-resolution decoding where the format has it; whether anything changed.
     virtual int setDecodeResolution(int level);

@@ -545,7 +545,8 @@ bool GeneralReader::seek(int frame)
     int duplicates = 0;
     if (const std::optional<int> gopStart = m_container->gopStartToDecode(frame)) {
         start = qBound(0, *gopStart, frame);
-        discard = frame - start;
+        // The pictures the decoder drops at the start are not there to count.
+        discard = frame - qBound(start, m_container->firstDecodedFrame(start), frame);
     } else {
         qWarning() << "Media::GeneralReader::seek: frame" << frame << "is in incomplete gop, will insert duplicates";
         duplicates = qMax(0, m_container->gopStartAtOrAfter(frame) - frame);

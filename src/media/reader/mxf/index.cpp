@@ -295,6 +295,14 @@ bool Index::isKeyFrame(int editUnit)
     return entry(editUnit).keyFrameOffset == 0;
 }
 
+bool Index::isRandomAccess(int editUnit)
+{
+    constexpr quint8 RandomAccess = 0x80;
+    if (constantSize())
+        return true;
+    return (entry(editUnit).flags & RandomAccess) != 0;
+}
+
 int Index::displayOffset(int frame)
 {
     if (constantSize())

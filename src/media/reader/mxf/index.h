@@ -48,6 +48,10 @@ public:
     QByteArray readPacket(int component, int editUnit);
     int displayOffset(int frame);
     bool isKeyFrame(int editUnit);
+    //! Whether the index flags the edit unit as a random-access point:
+    //! pictures that follow it in storage but are shown before it decode
+    //! from it alone (a closed group); true for constant-size edit units.
+    bool isRandomAccess(int editUnit);
 
     //! A stream offset and length: where (component, editUnit) lies,
     //! counted from the start of the essence; offset -1 when unknown,

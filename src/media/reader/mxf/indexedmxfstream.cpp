@@ -94,6 +94,18 @@ int IndexedMxfStream::gopStartAtOrAfter(int frame) const
     return m_reader->frameCount() - m_startOffset;
 }
 
+int IndexedMxfStream::firstDecodedFrame(int groupStart) const
+{
+    if (!m_reader || !m_reader->isIndexed())
+        return groupStart;
+    const qint64 unit = qint64(groupStart) + m_startOffset;
+    if (unit < 0 || unit >= m_reader->frameCount() || m_reader->isRandomAccess(int(unit)))
+        return groupStart;
+    // The key frame is shown this many frames after where it is stored.
+    const int shownLater = m_reader->displayOffset(int(unit));
+    return shownLater > 0 ? groupStart + shownLater : groupStart;
+}
+
 int IndexedMxfStream::displayOffset(int frame) const
 {
     if (!m_reader || !m_reader->isIndexed())

@@ -47,6 +47,10 @@ public:
     //! The first key frame at or after the frame within 30 edit units, else
     //! the frame count.
     int gopStartAtOrAfter(int frame) const;
+    //! The frame shown first when decoding starts at the group start: later
+    //! than it by the pictures stored after it but shown before it, which
+    //! the decoder drops when they refer to the group before (an open group).
+    int firstDecodedFrame(int groupStart) const;
     int displayOffset(int frame) const;
     //! The held packet of the frame, or null.
     Mem::Section packetOf(int frame) const;

@@ -34,6 +34,11 @@ int IndexPacketReader::displayOffset(int frame)
     return m_index->displayOffset(frame);
 }
 
+bool IndexPacketReader::isRandomAccess(int frame)
+{
+    return m_index->isRandomAccess(frame);
+}
+
 bool IndexPacketReader::isKeyFrame(int frame)
 {
     return m_index->isKeyFrame(frame);

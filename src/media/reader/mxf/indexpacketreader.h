@@ -20,6 +20,7 @@ public:
     bool isIndexed() const override { return true; }
     int displayOffset(int frame) override;
     bool isKeyFrame(int frame) override;
+    bool isRandomAccess(int frame) override;
 
 private:
     Index *m_index;

@@ -245,6 +245,11 @@ std::optional<int> MxfContainer::gopStartToDecode(int frame) const
     return m_videoStreams.empty() ? std::optional<int>(frame) : m_videoStreams.front()->gopStartToDecode(frame);
 }
 
+int MxfContainer::firstDecodedFrame(int groupStart) const
+{
+    return m_videoStreams.empty() ? groupStart : m_videoStreams.front()->firstDecodedFrame(groupStart);
+}
+
 int MxfContainer::gopStartAtOrAfter(int frame) const
 {
     return m_videoStreams.empty() ? frame : m_videoStreams.front()->gopStartAtOrAfter(frame);

@@ -60,6 +60,7 @@ public:
     std::optional<AspectRatio> displayAspectRatio() const override { return m_aspectRatio; }
     std::optional<int> gopStartToDecode(int frame) const override;
     int gopStartAtOrAfter(int frame) const override;
+    int firstDecodedFrame(int groupStart) const override;
     QVariantMap metadata() const override { return m_metadata; }
     void setApplyStartOffset(bool apply) override { m_skipStartOffset = !apply; }
     std::optional<VideoDescriptor> videoDescriptor(int index) const override;

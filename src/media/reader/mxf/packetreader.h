@@ -31,6 +31,8 @@ public:
     virtual int displayOffset(int frame);
     //! Without an index: every frame, with a warning.
     virtual bool isKeyFrame(int frame);
+    //! Without an index: every frame.
+    virtual bool isRandomAccess(int) { return true; }
 };
 
 } // namespace Mxf

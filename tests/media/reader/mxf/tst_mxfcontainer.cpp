@@ -1,4 +1,6 @@
+#include "../readerluma.h"
 #include "media/reader/audiostream.h"
+#include "media/reader/codec/codecdecoders.h"
 #include "media/reader/containerchoice.h"
 #include "media/reader/mxf/mxfcontainer.h"
 #include "media/reader/mxf/opatomcontainer.h"
@@ -185,6 +187,8 @@ private slots:
     void opensLikeFfprobe_data();
     void opensLikeFfprobe();
     void seeksToAFrameAndReadsItsPacket();
+    void decodesLikeFfmpeg_data();
+    void decodesLikeFfmpeg();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
 
@@ -200,6 +204,16 @@ void TestMxfContainer::initTestCase()
     QVERIFY(copyWithPattern(m_dir.filePath("dv.mxf"), m_dir.filePath("op1b.mxf"), 0x01, 0x02));
     QVERIFY(copyWithPattern(m_dir.filePath("dv.mxf"), m_dir.filePath("camera.mxf"), 0x40, 0x01));
     Media::registerMxfContainers();
+    Media::registerCodecDecoders();
+    // A second's worth of long groups of pictures, for seeks inside them and
+    // to the last frame.
+    const QList<Fixtures::Output> longer{
+        {"mpeg2-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g", "12",
+                                                  "-bf", "2", "-f", "mxf"}))},
+        {"atom-mpeg2-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g",
+                                                       "12", "-bf", "2", "-f", "mxf_opatom"}))},
+    };
+    QCOMPARE(Fixtures::make(m_dir.path(), longer, 1.0).size(), longer.size());
 }
 
 void TestMxfContainer::opensLikeFfprobe_data()
@@ -303,6 +317,56 @@ void TestMxfContainer::seeksToAFrameAndReadsItsPacket()
     }
     TestSupport::MessageLog log;
     QVERIFY(!container->seek(md5s.size()));
+}
+
+void TestMxfContainer::decodesLikeFfmpeg_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("activeTop");
+
+    QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576 << 0;
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576 << 0;
+    QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << 720 << 576 << 0;
+}
+
+void TestMxfContainer::decodesLikeFfmpeg()
+{
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, activeTop);
+    const QString path = m_dir.filePath(name);
+    const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path, width, height);
+    QVERIFY(theirs.size() >= 3);
+
+    std::unique_ptr<Media::Reader> inOrder = ReaderLuma::open(path, Util::FileType::mxf());
+    QVERIFY(inOrder);
+    QCOMPARE(inOrder->pictureStream()->frameCount(), theirs.size());
+    for (int frame = 0; frame < theirs.size(); ++frame) {
+        const QByteArray whole = ReaderLuma::lumaOf(inOrder->pictureStream()->getPicture());
+        // The lines of the active area that the descriptor gives, then the
+        // whole coded picture.
+        const QByteArray ours = whole.mid(activeTop * width);
+        QVERIFY2(ours == theirs.at(frame).mid(activeTop * width),
+                 qPrintable(QString("active lines of frame %1 differ from ffmpeg's").arg(frame)));
+        if (activeTop > 0)
+            QEXPECT_FAIL("D-10", "the decoder's pictures keep the active area only: the lines above it stay black",
+                         Continue);
+        QVERIFY2(whole == theirs.at(frame), qPrintable(QString("frame %1 in order is ffmpeg's frame %2 (%3 bytes)")
+                                                           .arg(frame)
+                                                           .arg(ReaderLuma::indexOf(theirs, whole))
+                                                           .arg(whole.size())));
+    }
+    std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path, Util::FileType::mxf(), true);
+    QVERIFY(seeking);
+    const int last = int(theirs.size()) - 1;
+    for (int frame : {last, last / 2, 0, last, 1}) {
+        const QByteArray ours = ReaderLuma::frameLumaAfterSeek(*seeking, frame).mid(activeTop * width);
+        QVERIFY2(ours == theirs.at(frame).mid(activeTop * width),
+                 qPrintable(QString("frame %1 after a seek differs from ffmpeg's (%2 bytes)").arg(frame).arg(ours.size())));
+    }
 }
 
 void TestMxfContainer::containerChoiceServesEveryMxfType()
