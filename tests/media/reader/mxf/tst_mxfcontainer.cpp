@@ -326,6 +326,9 @@ void TestMxfContainer::decodesLikeFfmpeg_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("activeTop");
 
+    // D-10 pictures are 608 lines: 32 lines of vertical blanking above the
+    // 576 active ones.
+    QTest::newRow("D-10") << "d10.mxf" << 720 << 608 << 32;
     QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << 720 << 576 << 0;
