@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace MovAtoms;
 
 Q_DECLARE_METATYPE(Media::ByteRange)
@@ -63,6 +65,8 @@ private slots:
     void brokenTablesRefuseOrAnswerNeutrally();
     void longRecordingTimesStayExact();
     void fragmentRunsResolveToTheirChunk();
+    void fragmentTimesFollowTheDecodeTimes_data();
+    void fragmentTimesFollowTheDecodeTimes();
 };
 
 void TestMovSampleTable::atomWalks_data()
@@ -388,6 +392,56 @@ void TestMovSampleTable::fragmentRunsResolveToTheirChunk()
     QVERIFY(st->isSync(2));
     QVERIFY(!st->isSync(3));
     QCOMPARE(st->sampleAtTime(3 * 512).value_or(-1), qint64(3));
+}
+
+void TestMovSampleTable::fragmentTimesFollowTheDecodeTimes_data()
+{
+    // Steps: a duration adds a sample of one byte with it; a negative value
+    // is the decode time ("tfdt") of the next fragment, negated.
+    QTest::addColumn<QList<qint64>>("steps");
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<qint64>("total");
+
+    QTest::newRow("a sample without duration lasts as long as the next")
+        << QList<qint64>{1024, 0, 1024} << QList<qint64>{0, 1024, 2048} << qint64(3072);
+    QTest::newRow("a later decode time stretches the last sample")
+        << QList<qint64>{1024, -4864, 1024} << QList<qint64>{0, 4864} << qint64(5888);
+    QTest::newRow("an earlier decode time leaves the samples alone")
+        << QList<qint64>{1024, 1024, -1024, 1024} << QList<qint64>{0, 1024, 2048} << qint64(3072);
+    // One sound sample per fragment, every other one without duration and
+    // the fragment after it at that sample's time.
+    QTest::newRow("ffmpeg's one fragment per frame")
+        << QList<qint64>{3840, -3840, 0, -3840, 1024, -5888, 0, -5888, 1024, -7936, 768}
+        << QList<qint64>{0, 3840, 4864, 5888, 6912, 7936} << qint64(8704);
+    QTest::newRow("a decode time too far after is refused")
+        << QList<qint64>{1024, -(qint64(1) << 40), 1024} << QList<qint64>{0, 1024} << qint64(2048);
+}
+
+void TestMovSampleTable::fragmentTimesFollowTheDecodeTimes()
+{
+    QFETCH(QList<qint64>, steps);
+    QFETCH(QList<qint64>, times);
+    QFETCH(qint64, total);
+
+    const auto st = readStbl(stsd("mp4a") + stts({}) + table("stsc", 0, QByteArray())
+                                + fullAtom("stsz", 0, words({0, 0})) + table("stco", 0, QByteArray()));
+    QVERIFY(st);
+    for (const qint64 step : steps) {
+        if (step < 0) {
+            const bool far = -step - st->totalDuration() > qint64(std::numeric_limits<quint32>::max());
+            QCOMPARE(st->startFragmentAt(-step), !far);
+            continue;
+        }
+        if (st->sampleCount() == 0)
+            st->addRun(quint32(times.size()), 100);
+        st->addSample(1, quint32(step), std::nullopt, std::nullopt);
+    }
+    QCOMPARE(st->sampleCount(), qint64(times.size()));
+    for (int s = 0; s < times.size(); ++s) {
+        QCOMPARE(st->timeOf(s), times[s]);
+        QCOMPARE(st->sampleAtTime(times[s]).value_or(-1), qint64(s));
+    }
+    QCOMPARE(st->totalDuration(), total);
 }
 
 QTEST_GUILESS_MAIN(TestMovSampleTable)
