@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -222,7 +223,9 @@ struct Site
     QByteArray exchange(quint16 port, const QByteArray &request)
     {
         QSslSocket socket;
-        socket.setCaCertificates(QSslCertificate::fromPath(TestSupport::HttpStandIn::certificateFile()));
+        QSslConfiguration tls = socket.sslConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(TestSupport::HttpStandIn::certificateFile()));
+        socket.setSslConfiguration(tls);
         socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
         if (!socket.waitForEncrypted(10000))
             return QByteArray();

@@ -86,6 +86,9 @@ struct HttpStandIn::Shared
     qint64 maxBody = qint64(64) << 20;
     // The outcome kept per idempotency key (with the method and path it came for).
     QMap<QByteArray, HttpStandInReply> outcomes;
+    // Oldest first: a long-running server forgets the oldest keys, as a real
+    // service lets kept outcomes expire.
+    QList<QByteArray> outcomeOrder;
     QList<HttpStandInRequest> requests;
     int connections = 0;
 };
@@ -282,8 +285,13 @@ private:
         }
         if (!routed)
             reply = m_shared->replies.value(path, reply);
-        if (keyed && reply.status >= 200 && reply.status < 300)
+        if (keyed && reply.status >= 200 && reply.status < 300) {
+            static constexpr int maxKeptOutcomes = 10000;
             m_shared->outcomes.insert(kept, reply);
+            m_shared->outcomeOrder.append(kept);
+            while (m_shared->outcomeOrder.size() > maxKeptOutcomes)
+                m_shared->outcomes.remove(m_shared->outcomeOrder.takeFirst());
+        }
         return reply;
     }
 
@@ -443,6 +451,7 @@ void HttpStandIn::clearRoutes()
     QMutexLocker lock(&m_shared->mutex);
     m_shared->routes.clear();
     m_shared->outcomes.clear();
+    m_shared->outcomeOrder.clear();
 }
 
 int HttpStandIn::routeHits(const QByteArray &method, const QByteArray &path) const

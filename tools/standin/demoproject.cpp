@@ -191,9 +191,14 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     return id;
 }
 
+bool DemoProject::isSeeded()
+{
+    return m_database.setting(seededKey) == QLatin1String("yes");
+}
+
 bool DemoProject::seed(const QString &user, const QString &secondUser, QString *error)
 {
-    if (m_database.setting(seededKey) == QLatin1String("yes"))
+    if (isSeeded())
         return true;
     if (!TestSupport::haveProgram(QStringLiteral("ffmpeg"))) {
         *error = QStringLiteral("ffmpeg is missing (scripts/install-deps.sh installs it)");

@@ -19,6 +19,8 @@ class DemoProject
 public:
     DemoProject(MetadataService &service, SiteDatabase &database, const QString &mediaRoot);
 
+    //! Whether the site has had its demo project (it is made once only).
+    bool isSeeded();
     //! Seeds a site that has not been seeded; true when the site has its demo
     //! project (seeded now or before), false (with \a error) when seeding failed.
     bool seed(const QString &user, const QString &secondUser, QString *error);

@@ -265,8 +265,10 @@ int main(int argc, char **argv)
         }
         metadata = std::make_unique<StandIn::MetadataService>(*site, access, messages.get(), media);
         if (!parser.isSet(noDemoOption)) {
-            QTextStream(stdout) << "kelm-standin: preparing the demo project (first start only)...\n" << Qt::flush;
             StandIn::DemoProject demo(*metadata, *site, media);
+            if (!demo.isSeeded())
+                QTextStream(stdout) << "kelm-standin: preparing the demo project (first start only)...\n"
+                                    << Qt::flush;
             if (!demo.seed(state.user, secondUser, &error)) {
                 err << "kelm-standin: the demo project could not be made: " << error << '\n';
                 return 1;

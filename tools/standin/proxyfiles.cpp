@@ -52,12 +52,14 @@ bool parseRange(const QByteArray &header, qint64 size, qint64 *first, qint64 *la
     } else {
         *first = a.toLongLong(&okA);
         *last = b.isEmpty() ? size - 1 : b.toLongLong(&okB);
-        if (!okA || !okB || *first < 0 || *last < *first)
+        if (!okA || !okB || *first < 0)
             return false;
         if (*first >= size) {
             *unsatisfiable = true;
             return false;
         }
+        if (*last < *first)
+            return false;
         *last = qMin(*last, size - 1);
     }
     if (size == 0) {

@@ -179,8 +179,12 @@ bool SiteDatabase::mirrorClip(const QVariantMap &clip)
             const int fileId = item.toMap().value(QStringLiteral("file_id")).toInt();
             if (fileId < 1)
                 continue;
-            ok = exec(QStringLiteral("REPLACE INTO quillmere.files (file_id, asset_id, type, filesize, hash) "
-                                     "VALUES (?, ?, ?, ?, ?)"),
+            // A second essence of the same file may carry no copy of its record:
+            // it names the file without replacing what the first one wrote.
+            const bool described = !file.isEmpty();
+            ok = exec(QStringLiteral("%1 INTO quillmere.files (file_id, asset_id, type, filesize, hash) "
+                                     "VALUES (?, ?, ?, ?, ?)")
+                          .arg(described ? QLatin1String("REPLACE") : QLatin1String("INSERT IGNORE")),
                       { fileId, assetId, orNull(file.value(QStringLiteral("type"))),
                         file.value(QStringLiteral("filesize"), 0).toLongLong(),
                         orNull(file.value(QStringLiteral("hash"))) })

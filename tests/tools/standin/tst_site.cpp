@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -92,7 +93,9 @@ RawReply exchange(QTcpSocket &socket, const QByteArray &request, bool head = fal
 RawReply tlsRequest(quint16 port, const QByteArray &request)
 {
     QSslSocket socket;
-    socket.setCaCertificates(QSslCertificate::fromPath(HttpStandIn::certificateFile()));
+    QSslConfiguration tls = socket.sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(HttpStandIn::certificateFile()));
+    socket.setSslConfiguration(tls);
     socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForEncrypted(10000))
         return RawReply();
@@ -434,7 +437,7 @@ void TestSite::proxyRanges()
     QCOMPARE(m_filesServer.connectionCount() > 0, true);
     QCOMPARE(head.status, status);
     QCOMPARE(get.status, status);
-    QCOMPARE(get.header("Accept-Ranges").isEmpty(), status == 416);
+    QCOMPARE(get.header("Accept-Ranges"), QByteArray("bytes"));
     if (status == 416) {
         QCOMPARE(get.header("Content-Range"), "bytes */" + QByteArray::number(bytes.size()));
         return;
