@@ -48,7 +48,8 @@ public:
     }
     ~SiteRun()
     {
-        if (m_process.state() != QProcess::NotRunning) {
+        // A failed check still lets the run clean up after itself.
+        if (m_process.state() != QProcess::NotRunning && !interrupt()) {
             m_process.kill();
             m_process.waitForFinished(30000);
         }
