@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -132,7 +133,9 @@ struct Nginx
                              << " server {\n  listen 127.0.0.1:" << port << " ssl;\n"
                              << "  ssl_certificate " << cert << ";\n  ssl_certificate_key " << key << ";\n"
                              << "  root " << dir.filePath(QStringLiteral("www")) << ";\n"
-                             << "  location / { default_type application/json; try_files $uri =404; }\n }\n}\n";
+                             << "  location / { default_type application/json; try_files $uri =404; }\n"
+                             << "  location /search/ { default_type application/x-qvariant; try_files $uri =404; }\n"
+                             << " }\n}\n";
         config.close();
         process.start(QStringLiteral("nginx"), { QStringLiteral("-p"), dir.path(), QStringLiteral("-c"), conf });
         if (!process.waitForStarted(10000))
@@ -189,7 +192,7 @@ struct Site
             QVariantMap entry{ { QStringLiteral("capture_id"), 100 + i % 10 },
                                { QStringLiteral("name"), QStringLiteral("Entry %1").arg(i) },
                                { QStringLiteral("comment"), QStringLiteral("A comment typed by a logger, number %1").arg(i) },
-                               { QStringLiteral("in_time"), QStringLiteral("10:00:%1:00@25").arg(i % 60, 2, 10, QLatin1Char('0')) },
+                               { QStringLiteral("in_time"), QStringLiteral("10:00:%1:00:25/1").arg(i % 60, 2, 10, QLatin1Char('0')) },
                                { QStringLiteral("source"), QStringLiteral("logger") } };
             const int id = metadata->create(QStringLiteral("log_entries"), entry);
             if (i == logEntries / 2)
@@ -211,7 +214,10 @@ struct Site
         QByteArray created = post(searchServer.port(), QStringLiteral("/search/cached"), "{}");
         cacheId = QUuid(QJsonDocument::fromJson(created).object().value(QStringLiteral("cache_id")).toString());
         const QString page = QStringLiteral("/search/cached/%1").arg(cacheId.toString(QUuid::WithoutBraces));
-        files.insert(page, fetch(searchServer.port(), page + QStringLiteral("?start=0&max_results=%1").arg(pageSize)));
+        // The search client reads pages in Qt's stream form where the service offers it.
+        files.insert(page, exchange(searchServer.port(), "GET " + page.toUtf8() + "?start=0&max_results="
+                                                             + QByteArray::number(pageSize) + " HTTP/1.1\r\n" + auth()
+                                                             + "\r\nAccept: application/x-qvariant\r\n\r\n"));
         if (!nginx.start(files)) {
             error = QStringLiteral("nginx did not start (scripts/install-deps.sh installs nginx-light)");
             return false;
@@ -336,6 +342,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The clients' debug lines would drown the table.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     benchmark::Initialize(&argc, argv);
     Site s;
     if (!s.start()) {

@@ -121,6 +121,10 @@ else
   echo "run.sh: a broker already listens on 127.0.0.1:5672; the client sends its system messages there"
 fi
 
+# Further options of the stand-in (other ports, say), split at blanks.
+read -r -a extra_args <<<"${KELM_STANDIN_EXTRA_ARGS:-}"
+standin_args+=("${extra_args[@]}")
+
 mkdir -p "$state/config/Quillmere"
 "$build/tools/standin/kelm-standin" --port "$port" --client-config "$state/config/Quillmere/Logger.conf" \
   "${standin_args[@]}" >"$state/standin.out" 2>"$state/standin.err" &

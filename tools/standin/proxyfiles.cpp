@@ -75,13 +75,16 @@ ProxyFiles::ProxyFiles(const QString &mediaRoot) : m_root(QFileInfo(mediaRoot).c
 
 QString ProxyFiles::fileFor(const QByteArray &path) const
 {
-    static const QRegularExpression form(
-        QStringLiteral("^/(proxy|images|aaf|shared|asset|transcript)-([0-9A-Za-z]{2})/([0-9A-Za-z_.{}-]{1,200})$"));
+    // "/images/images-ab/<name>" as the metadata client fetches resources, or
+    // "/proxy-ab/<name>" relative to the server's root as a proxy URL names one.
+    static const QRegularExpression form(QStringLiteral(
+        "^/(?:([a-z]+)/)?(proxy|images|aaf|shared|asset|transcript)-([0-9A-Za-z]{2})/([0-9A-Za-z_.{}-]{1,200})$"));
     const QRegularExpressionMatch match = form.match(QString::fromUtf8(QByteArray::fromPercentEncoding(path)));
-    if (m_root.isEmpty() || !match.hasMatch() || match.captured(3).startsWith(QLatin1Char('.')))
+    if (m_root.isEmpty() || !match.hasMatch() || match.captured(4).startsWith(QLatin1Char('.'))
+        || (!match.captured(1).isEmpty() && match.captured(1) != match.captured(2)))
         return QString();
     const QString file = QStringLiteral("%1/%2/%2-%3/%4")
-                             .arg(m_root, match.captured(1), match.captured(2), match.captured(3));
+                             .arg(m_root, match.captured(2), match.captured(3), match.captured(4));
     // A link inside the media folder may not lead out of it.
     const QString canonical = QFileInfo(file).canonicalFilePath();
     if (canonical.isEmpty() || !canonical.startsWith(m_root + QLatin1Char('/')))

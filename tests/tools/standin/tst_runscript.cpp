@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -36,6 +37,10 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Free ports of the system's choosing: another program may hold the usual ones.
+        env.insert(QStringLiteral("KELM_STANDIN_PORT"), QStringLiteral("0"));
+        env.insert(QStringLiteral("KELM_STANDIN_EXTRA_ARGS"),
+                   QStringLiteral("--rest-port 0 --services-port 0 --metadata-port 0 --search-port 0 --files-port 0"));
         QDir().mkpath(home + QStringLiteral("/runtime"));
         QDir().mkpath(home + QStringLiteral("/tmp"));
         m_runtime = home + QStringLiteral("/runtime");
@@ -79,6 +84,11 @@ public:
         const QRegularExpression line(QStringLiteral("\"%1\" with the password \"([^\"]+)\"").arg(user));
         return line.match(QString::fromUtf8(m_output)).captured(1);
     }
+    quint16 metadataPort() const
+    {
+        const QRegularExpression line(QStringLiteral("metadata on https://127\\.0\\.0\\.1:(\\d+)"));
+        return quint16(line.match(QString::fromUtf8(m_output)).captured(1).toUInt());
+    }
     //! The certificate authority that the run wrote into the client's settings.
     QString caFile() const
     {
@@ -88,6 +98,28 @@ public:
         return QSettings(it.next(), QSettings::IniFormat).value(QStringLiteral("http/tls-ca-file")).toString();
     }
     QByteArray output() const { return m_output; }
+    //! Kills the run's RabbitMQ node outright, as a crash would; false when the run
+    //! started none (a broker of the machine listened on its port).
+    bool killBroker() const
+    {
+        QDirIterator it(m_runtime, { QStringLiteral("env") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile env(it.next());
+            if (!env.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(env.readAll());
+            const QRegularExpression run(QStringLiteral("^KELM_AMQP_RUN=(.*)$"), QRegularExpression::MultilineOption);
+            const QString folder = run.match(text).captured(1);
+            if (folder.isEmpty())
+                continue;
+            QFile pidFile(folder + QStringLiteral("/node.pid"));
+            if (!pidFile.open(QIODevice::ReadOnly))
+                return false;
+            const int pid = pidFile.readAll().trimmed().toInt();
+            return pid > 1 && ::kill(pid_t(pid), SIGKILL) == 0;
+        }
+        return false;
+    }
 
 private:
     QProcess m_process;
@@ -124,12 +156,13 @@ void TestRunScript::siteKeepsWhatWasLoggedAndNoSecrets()
         QVERIFY2(site.waitUp(), site.output().constData());
         const QString password = site.password(QStringLiteral("demo"));
         QVERIFY2(!password.isEmpty(), site.output().constData());
+        QVERIFY2(site.metadataPort() > 0, site.output().constData());
         const QString ca = site.caFile();
         QVERIFY(!ca.isEmpty());
         Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), ca, Settings::SessionStore);
         {
             Metadata::JSONClient client(Util::Credentials(QStringLiteral("demo"), password));
-            client.pointAt(QHostAddress(QHostAddress::LocalHost), 12154, 1);
+            client.pointAt(QHostAddress(QHostAddress::LocalHost), site.metadataPort(), 1);
             client.setRetry(false);
             QCOMPARE(client.getClip(1).metadata().clipName(), QStringLiteral("Harbour interview"));
             QCOMPARE(client.getProjectNames(), QStringList{ QStringLiteral("Demo project") });
@@ -147,13 +180,19 @@ void TestRunScript::siteKeepsWhatWasLoggedAndNoSecrets()
             }
             // A wrong password gets nothing.
             Metadata::JSONClient old(Util::Credentials(QStringLiteral("demo"), password + QStringLiteral("x")));
-            old.pointAt(QHostAddress(QHostAddress::LocalHost), 12154, 1);
+            old.pointAt(QHostAddress(QHostAddress::LocalHost), site.metadataPort(), 1);
             old.setRetry(false);
             old.getClip(1);
             QVERIFY(old.hasError());
         }
         Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), QVariant(), Settings::SessionStore);
+        // A broker that died does not hold up the clean-up.
+        if (run == 0 && !site.killBroker())
+            qInfo("the run used a broker of the machine; its node was not killed");
+        QElapsedTimer stopping;
+        stopping.start();
         QVERIFY(site.interrupt());
+        QVERIFY2(stopping.elapsed() < 120000, qPrintable(QString::number(stopping.elapsed())));
         // Nothing of the run is left but the site's data: no passwords, sockets or keys.
         QCOMPARE(leftovers(home.filePath(QStringLiteral("runtime"))), QStringList());
         QCOMPARE(leftovers(home.filePath(QStringLiteral("tmp"))), QStringList());

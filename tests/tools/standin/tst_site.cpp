@@ -230,9 +230,21 @@ void TestSite::demoProjectIsSeeded()
         QCOMPARE(clip.clipID(), id);
         QCOMPARE(clip.metadata().clipName(), names.at(id - 1));
         QCOMPARE(SQL::Clip::clipIdsForName(names.at(id - 1)), QList<int>{ id });
-        // The proxy is served by the files server.
         const QString proxy = clip.proxy(Kelm::ClipData::Proxy);
         QVERIFY2(!proxy.isEmpty(), qPrintable(names.at(id - 1)));
+        // The thumbnail, where the clip has a picture, from the files server as
+        // the metadata client fetches resources.
+        const QString thumbnail = clip.asset().thumbnail();
+        QCOMPARE(thumbnail.isEmpty(), names.at(id - 1) == QLatin1String("Room tone"));
+        if (thumbnail.isEmpty())
+            continue;
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_filesServer.port());
+        QVERIFY(socket.waitForConnected(10000));
+        const RawReply picture = exchange(
+            socket, "GET /images/images-" + thumbnail.mid(34, 2).toLatin1() + '/' + thumbnail.toLatin1() + " HTTP/1.1\r\n\r\n");
+        QCOMPARE(picture.status, 200);
+        QVERIFY(picture.body.startsWith("\x89PNG"));
     }
     QCOMPARE(m_client->getAllCustomMetaDataConfigurationsBasicDetails().size(), 1);
     QVERIFY(m_client->getAllCustomMetaDataFields().size() >= 5);
@@ -398,13 +410,19 @@ void TestSite::proxyRanges_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("first"); // -1: from the end (a suffix of `last` bytes)
     QTest::addColumn<qint64>("last");
-    QTest::newRow("whole file") << QByteArray() << 200 << qint64(0) << qint64(-1);
-    QTest::newRow("first bytes") << QByteArray("bytes=0-99") << 206 << qint64(0) << qint64(99);
-    QTest::newRow("middle") << QByteArray("bytes=1000-4999") << 206 << qint64(1000) << qint64(4999);
-    QTest::newRow("open end") << QByteArray("bytes=2000-") << 206 << qint64(2000) << qint64(-1);
-    QTest::newRow("suffix") << QByteArray("bytes=-500") << 206 << qint64(-1) << qint64(500);
-    QTest::newRow("end beyond the file") << QByteArray("bytes=10-999999999") << 206 << qint64(10) << qint64(-1);
-    QTest::newRow("start beyond the file") << QByteArray("bytes=999999999-") << 416 << qint64(0) << qint64(0);
+    QTest::addColumn<bool>("typeFolder"); // "/proxy/proxy-ab/<name>", as resources are fetched
+    QTest::newRow("whole file") << QByteArray() << 200 << qint64(0) << qint64(-1) << false;
+    QTest::newRow("whole file, with the type's folder") << QByteArray() << 200 << qint64(0) << qint64(-1) << true;
+    QTest::newRow("first bytes") << QByteArray("bytes=0-99") << 206 << qint64(0) << qint64(99) << false;
+    QTest::newRow("middle") << QByteArray("bytes=1000-4999") << 206 << qint64(1000) << qint64(4999) << false;
+    QTest::newRow("middle, with the type's folder")
+        << QByteArray("bytes=1000-4999") << 206 << qint64(1000) << qint64(4999) << true;
+    QTest::newRow("open end") << QByteArray("bytes=2000-") << 206 << qint64(2000) << qint64(-1) << false;
+    QTest::newRow("suffix") << QByteArray("bytes=-500") << 206 << qint64(-1) << qint64(500) << false;
+    QTest::newRow("end beyond the file") << QByteArray("bytes=10-999999999") << 206 << qint64(10) << qint64(-1)
+                                         << false;
+    QTest::newRow("start beyond the file") << QByteArray("bytes=999999999-") << 416 << qint64(0) << qint64(0)
+                                           << false;
 }
 
 void TestSite::proxyRanges()
@@ -413,9 +431,11 @@ void TestSite::proxyRanges()
     QFETCH(int, status);
     QFETCH(qint64, first);
     QFETCH(qint64, last);
+    QFETCH(bool, typeFolder);
     const QString proxy = m_client->getClip(1).proxy(Kelm::ClipData::Proxy);
     QVERIFY(!proxy.isEmpty());
-    const QByteArray path = "/proxy-" + proxy.mid(34, 2).toLatin1() + '/' + proxy.toLatin1();
+    const QByteArray path = (typeFolder ? "/proxy" : "") + QByteArray("/proxy-") + proxy.mid(34, 2).toLatin1() + '/'
+        + proxy.toLatin1();
     QFile file(m_filesServer.port() ? m_media + QStringLiteral("/proxy/proxy-%1/%2").arg(proxy.mid(34, 2), proxy)
                                     : QString());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -457,6 +477,7 @@ void TestSite::proxyPathsStayInsideTheMediaFolder_data()
     QTest::newRow("encoded slash in the name") << QByteArray("/images-ab/x%2fy.png");
     QTest::newRow("absolute path") << QByteArray("//etc/passwd");
     QTest::newRow("unknown kind") << QByteArray("/originals/harbour_interview.mov");
+    QTest::newRow("type folder of another kind") << QByteArray("/images/proxy-ab/x.mp4");
     QTest::newRow("hidden file") << QByteArray("/proxy-ab/.profile");
     QTest::newRow("link out of the media folder") << QByteArray("/proxy-zz/outside.mp4");
 }
