@@ -319,8 +319,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            const std::string name = run.benchmark_name();
+            m_times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+        }
     }
     void Finalize() override
     {
@@ -342,8 +344,9 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The clients' debug lines would drown the table.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The clients' debug lines and the site's request log would drown the table
+    // (nginx runs without its access log).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     benchmark::Initialize(&argc, argv);
     Site s;
     if (!s.start()) {

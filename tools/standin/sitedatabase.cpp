@@ -106,40 +106,56 @@ int SiteDatabase::nextId(const QString &collection)
     return query.value(0).toInt();
 }
 
+QMap<int, QVariantMap> *SiteDatabase::cached(const QString &collection)
+{
+    auto it = m_cache.find(collection);
+    if (it != m_cache.end())
+        return &it.value();
+    QSqlQuery query;
+    if (!exec(QStringLiteral("SELECT id, body FROM kelm_site.records WHERE collection = ?"), { collection }, &query))
+        return nullptr;
+    QMap<int, QVariantMap> records;
+    while (query.next())
+        records.insert(query.value(0).toInt(), Util::JSON::toVariant(query.value(1).toString().toUtf8()).toMap());
+    return &m_cache.insert(collection, records).value();
+}
+
 bool SiteDatabase::store(const QString &collection, int id, const QVariantMap &record)
 {
-    return exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
-                { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) });
+    QMutexLocker lock(&m_cacheMutex);
+    if (!exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
+              { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) }))
+        return false;
+    if (QMap<int, QVariantMap> *records = cached(collection))
+        records->insert(id, record);
+    return true;
 }
 
 QVariantMap SiteDatabase::read(const QString &collection, int id)
 {
-    QSqlQuery query;
-    if (!exec(QStringLiteral("SELECT body FROM kelm_site.records WHERE collection = ? AND id = ?"), { collection, id },
-              &query)
-        || !query.next())
-        return {};
-    return Util::JSON::toVariant(query.value(0).toString().toUtf8()).toMap();
+    QMutexLocker lock(&m_cacheMutex);
+    const QMap<int, QVariantMap> *records = cached(collection);
+    return records ? records->value(id) : QVariantMap();
 }
 
 QList<QVariantMap> SiteDatabase::all(const QString &collection)
 {
-    QList<QVariantMap> records;
-    QSqlQuery query;
-    if (!exec(QStringLiteral("SELECT body FROM kelm_site.records WHERE collection = ? ORDER BY id"), { collection },
-              &query))
-        return records;
-    while (query.next())
-        records.append(Util::JSON::toVariant(query.value(0).toString().toUtf8()).toMap());
-    return records;
+    QMutexLocker lock(&m_cacheMutex);
+    const QMap<int, QVariantMap> *records = cached(collection);
+    return records ? records->values() : QList<QVariantMap>();
 }
 
 bool SiteDatabase::remove(const QString &collection, int id)
 {
+    QMutexLocker lock(&m_cacheMutex);
     QSqlQuery query;
-    return exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = ? AND id = ?"), { collection, id },
-                &query)
-        && query.numRowsAffected() > 0;
+    if (!exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = ? AND id = ?"), { collection, id },
+              &query)
+        || query.numRowsAffected() < 1)
+        return false;
+    if (QMap<int, QVariantMap> *records = cached(collection))
+        records->remove(id);
+    return true;
 }
 
 bool SiteDatabase::mirrorClip(const QVariantMap &clip)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -55,9 +58,16 @@ public:
 
 private:
     QSqlDatabase connection();
+    //! The collection's records by id, read from the server once; the caller
+    //! holds m_cacheMutex.
+    QMap<int, QVariantMap> *cached(const QString &collection);
 
     Server m_server;
     QString m_prefix;
+    // This process is the only writer of the records: reads are answered from
+    // memory, every change goes to the server first.
+    QMutex m_cacheMutex;
+    QHash<QString, QMap<int, QVariantMap>> m_cache;
 };
 
 } // namespace StandIn
