@@ -26,6 +26,8 @@ PACKAGES=(
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
   # the MXF benchmark sets the reader beside mediainfo
   mediainfo
+  # the site benchmark sets the stand-in beside nginx serving the same JSON
+  nginx-light
   # the free fonts compiled into the widget style
   fonts-liberation
   # broadcast datagrams are unpacked with zlib directly

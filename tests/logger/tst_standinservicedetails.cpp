@@ -7,6 +7,21 @@
 
 #include <QTest>
 
+namespace {
+
+StandIn::ServiceDetailsRoutes signedInRoutes()
+{
+    StandIn::ServiceDetailsRoutes routes;
+    routes.database = { QHostAddress(QHostAddress::LocalHost), 3307, "db-user", "db-secret", {} };
+    routes.amqp = { QHostAddress(QHostAddress::LocalHost), 5673, "mq-user", "mq-secret", {} };
+    routes.signedIn = [](const TestSupport::HttpStandInRequest &request) {
+        return request.header("Authorization") == "Basic " + QByteArray("demo:pw").toBase64();
+    };
+    return routes;
+}
+
+} // namespace
+
 class TestStandInServiceDetails : public QObject
 {
     Q_OBJECT
@@ -32,12 +47,11 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, entries);
         QFETCH(quint16, port);
-        StandIn::ServiceDetailsRoutes routes;
-        routes.database = { QHostAddress(QHostAddress::LocalHost), 3307, "db-user", "db-secret", {} };
-        routes.amqp = { QHostAddress(QHostAddress::LocalHost), 5673, "mq-user", "mq-secret", {} };
+        StandIn::ServiceDetailsRoutes routes = signedInRoutes();
         TestSupport::HttpStandInRequest request;
         request.method = "GET";
         request.target = target;
+        request.headers.append({ "Authorization", "Basic " + QByteArray("demo:pw").toBase64() });
         const TestSupport::HttpStandInReply reply = routes.reply(request);
         QCOMPARE(reply.status, status);
         if (status != 200)
@@ -58,9 +72,33 @@ private slots:
         QVERIFY(details.password.endsWith("-secret"));
     }
 
+    void anonymousCallersGetNoPasswords_data()
+    {
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("no credentials") << QByteArray();
+        QTest::newRow("wrong password") << "Basic " + QByteArray("demo:guess").toBase64();
+        QTest::newRow("not basic") << QByteArray("Bearer demo:pw");
+    }
+    void anonymousCallersGetNoPasswords()
+    {
+        QFETCH(QByteArray, authorization);
+        const StandIn::ServiceDetailsRoutes routes = signedInRoutes();
+        for (const QByteArray target : { QByteArray("/service-details/mysql"), QByteArray("/service-details/amqp?list=true") }) {
+            TestSupport::HttpStandInRequest request;
+            request.method = "GET";
+            request.target = target;
+            if (!authorization.isEmpty())
+                request.headers.append({ "Authorization", authorization });
+            const TestSupport::HttpStandInReply reply = routes.reply(request);
+            QCOMPARE(reply.status, 401);
+            QVERIFY(!reply.body.contains("secret"));
+        }
+    }
+
     void unsetDetailsAreNotServed()
     {
-        const StandIn::ServiceDetailsRoutes routes; // started without a database or broker
+        StandIn::ServiceDetailsRoutes routes; // started without a database or broker
+        routes.signedIn = [](const TestSupport::HttpStandInRequest &) { return true; };
         TestSupport::HttpStandInRequest request;
         request.method = "GET";
         request.target = "/service-details/mysql";

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -81,8 +82,13 @@ struct HttpStandIn::Shared
     Handler handler;
     bool neverAnswer = false;
     bool honourKeys = true;
+    bool keepRequests = true;
+    qint64 maxBody = qint64(64) << 20;
     // The outcome kept per idempotency key (with the method and path it came for).
     QMap<QByteArray, HttpStandInReply> outcomes;
+    // Oldest first: a long-running server forgets the oldest keys, as a real
+    // service lets kept outcomes expire.
+    QList<QByteArray> outcomeOrder;
     QList<HttpStandInRequest> requests;
     int connections = 0;
 };
@@ -170,17 +176,35 @@ private:
         }
     }
 
+    // A head larger than this without its end is no request this server takes.
+    static constexpr int maxHead = 64 * 1024;
+
+    void refuse(int status)
+    {
+        m_buffer.clear();
+        m_refused = true;
+        m_socket->write("HTTP/1.1 " + QByteArray::number(status)
+                        + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        m_socket->disconnectFromHost();
+    }
+
     bool handleOne()
     {
-        const int end = m_buffer.indexOf("\r\n\r\n");
-        if (end < 0)
+        if (m_refused)
             return false;
+        const int end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > maxHead)
+                refuse(431);
+            return false;
+        }
         const QList<QByteArray> lines = m_buffer.left(end).split('\n');
         HttpStandInRequest request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
         request.target = first.value(1);
         qint64 length = 0;
+        bool lengthOk = true;
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
             const int colon = line.indexOf(':');
@@ -190,7 +214,16 @@ private:
             const QByteArray value = line.mid(colon + 1).trimmed();
             request.headers.append({ name, value });
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                length = value.toLongLong();
+                length = value.toLongLong(&lengthOk);
+        }
+        qint64 maxBody = 0;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            maxBody = m_shared->maxBody;
+        }
+        if (!lengthOk || length < 0 || length > maxBody || length > std::numeric_limits<int>::max() - end - 4) {
+            refuse(413);
+            return false;
         }
         if (m_buffer.size() < end + 4 + length)
             return false;
@@ -213,7 +246,8 @@ private:
     HttpStandInReply choose(const HttpStandInRequest &request)
     {
         QMutexLocker lock(&m_shared->mutex);
-        m_shared->requests.append(request);
+        if (m_shared->keepRequests)
+            m_shared->requests.append(request);
         if (m_shared->neverAnswer)
             return HttpStandInReply{ 0, {}, {}, false, false };
         if (m_shared->handler) {
@@ -251,8 +285,13 @@ private:
         }
         if (!routed)
             reply = m_shared->replies.value(path, reply);
-        if (keyed && reply.status >= 200 && reply.status < 300)
+        if (keyed && reply.status >= 200 && reply.status < 300) {
+            static constexpr int maxKeptOutcomes = 10000;
             m_shared->outcomes.insert(kept, reply);
+            m_shared->outcomeOrder.append(kept);
+            while (m_shared->outcomeOrder.size() > maxKeptOutcomes)
+                m_shared->outcomes.remove(m_shared->outcomeOrder.takeFirst());
+        }
         return reply;
     }
 
@@ -284,6 +323,7 @@ private:
     int m_number;
     std::shared_ptr<HttpStandIn::Shared> m_shared;
     QByteArray m_buffer;
+    bool m_refused = false;
 };
 
 class Server : public QTcpServer
@@ -411,6 +451,7 @@ void HttpStandIn::clearRoutes()
     QMutexLocker lock(&m_shared->mutex);
     m_shared->routes.clear();
     m_shared->outcomes.clear();
+    m_shared->outcomeOrder.clear();
 }
 
 int HttpStandIn::routeHits(const QByteArray &method, const QByteArray &path) const
@@ -427,6 +468,18 @@ void HttpStandIn::setHonourIdempotencyKeys(bool honour)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->honourKeys = honour;
+}
+
+void HttpStandIn::setKeepRequests(bool keep)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->keepRequests = keep;
+}
+
+void HttpStandIn::setMaxBodySize(qint64 bytes)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->maxBody = qMax<qint64>(0, bytes);
 }
 
 QList<HttpStandInRequest> HttpStandIn::requests() const

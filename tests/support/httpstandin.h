@@ -96,6 +96,12 @@ public:
     int routeHits(const QByteArray &method, const QByteArray &path) const;
     //! Whether idempotency keys are honoured (on by default).
     void setHonourIdempotencyKeys(bool honour);
+    //! Whether requests are kept for requests() (on by default); a long-running
+    //! server turns it off so that memory does not grow with every request.
+    void setKeepRequests(bool keep);
+    //! The largest request body taken (64 MiB by default); a larger announced
+    //! length, or a negative one, is answered with 413 and the connection closed.
+    void setMaxBodySize(qint64 bytes);
 
     QList<HttpStandInRequest> requests() const;
     //! The requests whose method and path (query left out) are these.

@@ -5,6 +5,11 @@
 #   mariadb-fixture.sh stop    STATE_DIR              stops the server and removes everything
 #   mariadb-fixture.sh halt    STATE_DIR              stops the server, keeps its data
 #   mariadb-fixture.sh resume  STATE_DIR              starts the halted server again on its port
+#   mariadb-fixture.sh open    STATE_DIR SCHEMA_DIR DATA_DIR
+#                                                     a server over a data folder that outlives the run:
+#                                                     made with the schemas when it is new, kept otherwise;
+#                                                     the user's password is set anew for each run
+#   mariadb-fixture.sh close   STATE_DIR              stops that server, keeps DATA_DIR, removes the rest
 #
 # STATE_DIR/env holds what the tests read: host, port, socket, user and password.
 # Every start begins from an empty data folder, so no run depends on an earlier one.
@@ -61,15 +66,25 @@ launch() {
 shutdown_server() {
     [ -f "$state/env" ] || return 0
     read_env
-    if mariadb-admin --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas" shutdown >/dev/null 2>&1; then
+    local pid=""
+    [ -f "$KELM_DB_PIDFILE" ] && pid=$(cat "$KELM_DB_PIDFILE" 2>/dev/null || true)
+    # Every wait is bounded: a server that hangs is killed, never waited for.
+    if timeout 30 mariadb-admin --no-defaults --connect-timeout=5 --socket="$KELM_DB_SOCKET" -u"$runas" \
+        shutdown >/dev/null 2>&1; then
         local i
         for i in $(seq 1 200); do
             [ -e "$KELM_DB_PIDFILE" ] || return 0
             sleep 0.05
         done
     fi
-    if [ -f "$KELM_DB_PIDFILE" ]; then
-        kill "$(cat "$KELM_DB_PIDFILE")" 2>/dev/null || true
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        local i
+        for i in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || return 0
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
     fi
 }
 
@@ -103,6 +118,56 @@ EOF
         for f in "$schemas"/*.sql; do cat "$f"; done
     } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas"
     log "server up on 127.0.0.1:$port"
+    ;;
+open)
+    schemas=${3:?schema folder}
+    data=${4:?data folder}
+    "$0" close "$state" || true
+    mkdir -p "$state"
+    run=$(mktemp -d "${TMPDIR:-/tmp}/kelm-mariadb.XXXXXX")
+    fresh=no
+    if [ ! -d "$data/mysql" ]; then
+        fresh=yes
+        rm -rf "$data"
+        mkdir -p "$data"
+        chmod 700 "$data"
+        mariadb-install-db --no-defaults --user="$runas" --datadir="$data" \
+            --auth-root-authentication-method=socket --skip-test-db >"$state/install.log" 2>&1 || {
+            log "mariadb-install-db failed:"; cat "$state/install.log" >&2; rm -rf "$data"; exit 1; }
+    fi
+    port=$(free_port)
+    (
+        umask 077
+        {
+            echo "KELM_DB_RUN=$run"
+            echo "KELM_DB_DATA=$data"
+            echo "KELM_DB_SOCKET=$run/mysqld.sock"
+            echo "KELM_DB_PIDFILE=$run/mysqld.pid"
+            echo "KELM_DB_HOST=127.0.0.1"
+            echo "KELM_DB_PORT=$port"
+            echo "KELM_DB_USER=$dbuser"
+            echo "KELM_DB_PASSWORD=$dbpass"
+            echo "KELM_DB_SCRIPT=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+        } >"$state/env"
+    )
+    read_env
+    launch "$data" "$KELM_DB_SOCKET" "$port" "$KELM_DB_PIDFILE"
+    {
+        echo "CREATE USER IF NOT EXISTS '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
+        echo "ALTER USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
+        echo "GRANT ALL PRIVILEGES ON *.* TO '$dbuser'@'127.0.0.1' WITH GRANT OPTION;"
+        if [ "$fresh" = yes ]; then for f in "$schemas"/*.sql; do cat "$f"; done; fi
+    } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas" || {
+        log "the server's user or schemas could not be set up"; shutdown_server; exit 1; }
+    log "server up on 127.0.0.1:$port over $data"
+    ;;
+close)
+    if [ -f "$state/env" ]; then
+        shutdown_server
+        read_env
+        rm -rf "$KELM_DB_RUN"
+        rm -f "$state/env"
+    fi
     ;;
 halt)
     shutdown_server

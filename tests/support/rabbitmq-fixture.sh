@@ -80,12 +80,26 @@ launch() {
 }
 
 halt_node() {
-    ctl stop "$RABBITMQ_PID_FILE" >/dev/null 2>&1 || true
+    local node_pid=""
+    [ -f "$RABBITMQ_PID_FILE" ] && node_pid=$(cat "$RABBITMQ_PID_FILE" 2>/dev/null || true)
+    # A node that died leaves rabbitmqctl waiting: every stop is bounded, and a
+    # node still there afterwards is killed.
+    timeout 30 /usr/lib/rabbitmq/bin/rabbitmqctl -n "$RABBITMQ_NODENAME" stop "$RABBITMQ_PID_FILE" \
+        >/dev/null 2>&1 || true
     if [ -f "$KELM_AMQP_RUN/launcher.pid" ]; then
         local pid
         pid=$(cat "$KELM_AMQP_RUN/launcher.pid")
         kill "$pid" 2>/dev/null || true
         rm -f "$KELM_AMQP_RUN/launcher.pid"
+    fi
+    if [ -n "$node_pid" ] && kill -0 "$node_pid" 2>/dev/null; then
+        kill "$node_pid" 2>/dev/null || true
+        local i
+        for i in $(seq 1 50); do
+            kill -0 "$node_pid" 2>/dev/null || return 0
+            sleep 0.1
+        done
+        kill -9 "$node_pid" 2>/dev/null || true
     fi
 }
 

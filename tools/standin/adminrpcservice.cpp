@@ -125,7 +125,9 @@ QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
         in >> user >> password >> app >> agent;
         if (in.status() != QDataStream::Ok)
             return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"), QStringLiteral("bad_request##Malformed login"));
-        if (user != m_state.user || password != m_state.password) {
+        const bool accepted = m_state.checkLogin ? m_state.checkLogin(user, password)
+                                                 : user == m_state.user && password == m_state.password;
+        if (!accepted) {
             qInfo().noquote() << "stand-in: login refused for" << user;
             return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"),
                                                QStringLiteral("bad_password##Wrong user name or password"));

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -29,6 +30,9 @@ struct AdminState
     QString networkMode = QStringLiteral("manual");
     bool allowRememberMe = true;
     iadmin::ServiceDetails database;
+    //! Decides a login when set (a site with several users); else only `user`
+    //! with `password` signs in.
+    std::function<bool(const QString &user, const QString &password)> checkLogin;
 };
 
 //! The admin server's RPC interface ("AdminServer") on one address and port:

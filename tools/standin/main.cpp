@@ -3,17 +3,31 @@
 
 #include "data/userdata.h"
 #include "standin/adminrpcservice.h"
+#include "standin/demoproject.h"
+#include "standin/metadataservice.h"
+#include "standin/proxyfiles.h"
+#include "standin/searchservice.h"
 #include "standin/servicedetailsroutes.h"
+#include "standin/siteaccess.h"
+#include "standin/sitedatabase.h"
+#include "standin/sitemessages.h"
 #include "support/httpstandin.h"
 #include "util/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +85,40 @@ bool readServer(const QCommandLineParser &parser, const ServerOptions &options, 
     return true;
 }
 
+int signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Nothing else is safe here: the event loop hears the byte and quits.
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the event loop, so that the run's temporary
+// files (the TLS keys among them) are removed as the program returns.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char byte = 0;
+        (void)!::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        struct sigaction previous {};
+        // A signal the parent set to be ignored (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,10 +166,31 @@ int main(int argc, char **argv)
         QStringLiteral("settings file of a client run against this stand-in: its version, the RPC port and the "
                        "certificate authority of the REST side are written there"),
         QStringLiteral("file"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"),
+        QStringLiteral("the site's folder: its media (proxies, thumbnails, the demo clips) live there; with a "
+                       "database, the metadata, search and files services are started"),
+        QStringLiteral("folder"));
+    const QCommandLineOption secondUserOption(QStringLiteral("second-user"),
+                                              QStringLiteral("name of the second demo user, who has fewer rights"),
+                                              QStringLiteral("name"), QStringLiteral("viewer"));
+    const QCommandLineOption metadataPortOption(QStringLiteral("metadata-port"),
+                                                QStringLiteral("HTTPS port of the metadata service"),
+                                                QStringLiteral("port"), QStringLiteral("12154"));
+    const QCommandLineOption searchPortOption(QStringLiteral("search-port"),
+                                              QStringLiteral("HTTPS port of the search service"),
+                                              QStringLiteral("port"), QStringLiteral("12304"));
+    const QCommandLineOption filesPortOption(QStringLiteral("files-port"),
+                                             QStringLiteral("HTTP port of the files server (proxies, thumbnails)"),
+                                             QStringLiteral("port"), QStringLiteral("12010"));
+    const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
+                                          QStringLiteral("start a new site without the demo project"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
-                        servicesPortOption, clientConfigOption });
+                        servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
+                        searchPortOption, filesPortOption, noDemoOption });
     parser.process(app);
+    quitOnSignals(app);
 
     QTextStream err(stderr);
     StandIn::AdminState state;
@@ -142,6 +211,87 @@ int main(int argc, char **argv)
         return 2;
     details.database = state.database;
 
+    StandIn::SiteAccess access;
+    access.addUser(state.user, state.password);
+    const QString secondUser = parser.value(secondUserOption);
+    const QString secondPassword = newPassword();
+    if (!secondUser.isEmpty() && secondUser != state.user)
+        access.addUser(secondUser, secondPassword);
+    state.checkLogin = [&access](const QString &user, const QString &password) {
+        return access.check(user, password);
+    };
+    details.signedIn = [&access](const TestSupport::HttpStandInRequest &request) {
+        return !access.caller(request).isEmpty();
+    };
+
+    // The site: metadata, search and files services over the run's database,
+    // with the demo project seeded on first start.
+    quint16 metadataPort = 0;
+    quint16 searchPort = 0;
+    quint16 filesPort = 0;
+    if (!readPort(parser.value(metadataPortOption), &metadataPort) || !readPort(parser.value(searchPortOption), &searchPort)
+        || !readPort(parser.value(filesPortOption), &filesPort)) {
+        err << "kelm-standin: a port is a number from 0 to 65535\n";
+        return 2;
+    }
+    std::unique_ptr<StandIn::SiteDatabase> site;
+    std::unique_ptr<StandIn::SiteMessages> messages;
+    std::unique_ptr<StandIn::MetadataService> metadata;
+    std::unique_ptr<StandIn::SearchService> search;
+    std::unique_ptr<TestSupport::HttpStandIn> metadataServer;
+    std::unique_ptr<TestSupport::HttpStandIn> searchServer;
+    std::unique_ptr<TestSupport::HttpStandIn> filesServer;
+    const bool siteWanted = parser.isSet(dataOption) && state.database.isValid();
+    if (parser.isSet(dataOption) && !siteWanted)
+        err << "kelm-standin: --data needs a database (--db-host): only the admin server is started\n";
+    if (siteWanted) {
+        const QString media = QDir(parser.value(dataOption)).absoluteFilePath(QStringLiteral("media"));
+        if (!QDir().mkpath(media)) {
+            err << "kelm-standin: cannot make the media folder " << media << '\n';
+            return 1;
+        }
+        site = std::make_unique<StandIn::SiteDatabase>(StandIn::SiteDatabase::Server{
+            state.database.address.toString(), int(state.database.port), state.database.username,
+            state.database.password });
+        QString error;
+        if (!site->prepare(&error)) {
+            err << "kelm-standin: the site's database cannot be prepared: " << error << '\n';
+            return 1;
+        }
+        if (details.amqp.isValid()) {
+            messages = std::make_unique<StandIn::SiteMessages>();
+            messages->start(details.amqp.address.toString(), details.amqp.port, details.amqp.username,
+                            details.amqp.password);
+        }
+        metadata = std::make_unique<StandIn::MetadataService>(*site, access, messages.get(), media);
+        if (!parser.isSet(noDemoOption)) {
+            StandIn::DemoProject demo(*metadata, *site, media);
+            if (!demo.isSeeded())
+                QTextStream(stdout) << "kelm-standin: preparing the demo project (first start only)...\n"
+                                    << Qt::flush;
+            if (!demo.seed(state.user, secondUser, &error)) {
+                err << "kelm-standin: the demo project could not be made: " << error << '\n';
+                return 1;
+            }
+        }
+        search = std::make_unique<StandIn::SearchService>(*site, access);
+        metadataServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Tls);
+        searchServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Tls);
+        filesServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Plain);
+        for (TestSupport::HttpStandIn *server : { metadataServer.get(), searchServer.get(), filesServer.get() }) {
+            server->setKeepRequests(false);
+            server->setMaxBodySize(qint64(16) << 20);
+        }
+        metadata->addTo(*metadataServer);
+        search->addTo(*searchServer);
+        StandIn::ProxyFiles(media).addTo(*filesServer);
+        if (!metadataServer->start(metadataPort) || !searchServer->start(searchPort) || !filesServer->start(filesPort)) {
+            err << "kelm-standin: the site's services cannot listen on 127.0.0.1:" << metadataPort << ", "
+                << searchPort << " and " << filesPort << '\n';
+            return 1;
+        }
+    }
+
     StandIn::AdminRpcService service(state);
     QString error;
     if (!service.listen(QHostAddress::LocalHost, port, &error)) {
@@ -151,10 +301,23 @@ int main(int argc, char **argv)
     // The REST side: the signed-in user's record, over HTTPS with a certificate
     // authority made for this run.
     TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
-    Kelm::UserData user;
-    user.setUserID(1);
-    user.setUsername(state.user);
-    rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    rest.setKeepRequests(false);
+    // The signed-in caller's own record.
+    rest.addRoute("GET", "/users", [&access, &site, &state](const TestSupport::HttpStandInRequest &request) {
+        const QString caller = access.caller(request);
+        if (caller.isEmpty())
+            return StandIn::SiteAccess::refused();
+        if (site) {
+            for (const QVariantMap &record : site->all(QStringLiteral("users"))) {
+                if (record.value(QStringLiteral("username")).toString() == caller)
+                    return TestSupport::HttpStandIn::json(record);
+            }
+        }
+        Kelm::UserData user;
+        user.setUserID(caller == state.user ? 1 : 2);
+        user.setUsername(caller);
+        return TestSupport::HttpStandIn::json(user.toJSON());
+    });
     details.addTo(rest);
     // No client package is offered for download: the client runs as it is.
     rest.addRoute("GET", "/clients", { TestSupport::HttpStandIn::json(QVariantList()) });
@@ -185,6 +348,13 @@ int main(int argc, char **argv)
     out << "kelm-standin: admin server on 127.0.0.1:" << service.port() << ", its REST side on 127.0.0.1:"
         << rest.port() << '\n'
         << "kelm-standin: sign in as \"" << state.user << "\" with the password \"" << state.password << "\"\n";
+    if (siteWanted) {
+        out << "kelm-standin: metadata on https://127.0.0.1:" << metadataServer->port() << ", search on https://127.0.0.1:"
+            << searchServer->port() << ", files on http://127.0.0.1:" << filesServer->port() << '\n';
+        if (!secondUser.isEmpty() && secondUser != state.user)
+            out << "kelm-standin: a second user with fewer rights: \"" << secondUser << "\" with the password \""
+                << secondPassword << "\"\n";
+    }
     out.flush();
     return app.exec();
 }

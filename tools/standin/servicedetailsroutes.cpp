@@ -1,5 +1,6 @@
 #include "standin/servicedetailsroutes.h"
 
+#include "standin/siteaccess.h"
 #include "support/httpstandin.h"
 
 #include <QUrlQuery>
@@ -30,6 +31,8 @@ TestSupport::HttpStandInReply ServiceDetailsRoutes::reply(const TestSupport::Htt
         missing.status = 404;
         return missing;
     }
+    if (!signedIn || !signedIn(request))
+        return SiteAccess::refused();
     const QByteArray kind = path.mid(prefix.size());
     const iadmin::ServiceDetails *details = nullptr;
     if (kind == "mysql" && database.isValid())

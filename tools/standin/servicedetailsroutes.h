@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace TestSupport {
 class HttpStandIn;
 struct HttpStandInReply;
@@ -14,12 +16,15 @@ namespace StandIn {
 
 //! The admin service's "/service-details/<kind>" paths as the stand-in serves
 //! them: the database and the message broker that the run command started,
-//! an empty list for every "?list=true" request and 404 for a kind that runs
+//! 401 to a caller who did not sign in, an empty list for every "?list=true" request and 404 for a kind that runs
 //! nowhere here.
 struct ServiceDetailsRoutes
 {
     iadmin::ServiceDetails database;
     iadmin::ServiceDetails amqp;
+    //! Whether a request comes from a signed-in user: the details carry the
+    //! servers' passwords, so without this nothing is answered.
+    std::function<bool(const TestSupport::HttpStandInRequest &)> signedIn;
 
     //! The reply to one request under "/service-details/".
     TestSupport::HttpStandInReply reply(const TestSupport::HttpStandInRequest &request) const;

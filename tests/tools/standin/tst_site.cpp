@@ -1,0 +1,500 @@
+// The local site end to end: the demo project seeded with ffmpeg, records made
+// through the client's REST clients, read back by SQL through the database
+// layer and heard on the broker by a second client; search pages; proxy files
+// by byte ranges against the file itself; callers who did not sign in.
+
+#include "clients/json/metadatajsonclient.h"
+#include "clients/json/searchjsonclient.h"
+#include "data/clipdata.h"
+#include "data/logentrydata.h"
+#include "data/userdata.h"
+#include "database/databasetest.h"
+#include "database/sqlclip.h"
+#include "search/searchdescription.h"
+#include "services/messages/amqpsubscribe.h"
+#include "services/messages/systemmessage.h"
+#include "standin/demoproject.h"
+#include "standin/metadataservice.h"
+#include "standin/proxyfiles.h"
+#include "standin/searchservice.h"
+#include "standin/siteaccess.h"
+#include "standin/sitedatabase.h"
+#include "standin/sitemessages.h"
+#include "support/httpstandin.h"
+#include "support/mariadbserver.h"
+#include "support/rabbitmqnode.h"
+#include "util/json.h"
+#include "util/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using TestSupport::HttpStandIn;
+using TestSupport::MariaDbServer;
+using TestSupport::RabbitMqNode;
+
+namespace {
+
+const QString demoUser = QStringLiteral("demo");
+const QString demoPassword = QStringLiteral("site-test-demo");
+const QString viewer = QStringLiteral("viewer");
+const QString viewerPassword = QStringLiteral("site-test-viewer");
+
+//! One HTTP/1.1 exchange on a connection the caller keeps (keep-alive): the
+//! reply's head and body.
+struct RawReply
+{
+    int status = 0;
+    QByteArray head;
+    QByteArray body;
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const QByteArray &line : head.split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+};
+
+RawReply exchange(QTcpSocket &socket, const QByteArray &request, bool head = false)
+{
+    RawReply reply;
+    socket.write(request);
+    QByteArray buffer;
+    int end = -1;
+    while ((end = buffer.indexOf("\r\n\r\n")) < 0) {
+        if (!socket.waitForReadyRead(10000))
+            return reply;
+        buffer += socket.readAll();
+    }
+    reply.head = buffer.left(end);
+    reply.status = reply.head.mid(9, 3).toInt();
+    const qint64 length = head ? 0 : reply.header("Content-Length").toLongLong();
+    buffer.remove(0, end + 4);
+    while (buffer.size() < length) {
+        if (!socket.waitForReadyRead(10000))
+            break;
+        buffer += socket.readAll();
+    }
+    reply.body = buffer;
+    return reply;
+}
+
+RawReply tlsRequest(quint16 port, const QByteArray &request)
+{
+    QSslSocket socket;
+    QSslConfiguration tls = socket.sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(HttpStandIn::certificateFile()));
+    socket.setSslConfiguration(tls);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForEncrypted(10000))
+        return RawReply();
+    return exchange(socket, request);
+}
+
+QByteArray basic(const QString &user, const QString &password)
+{
+    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+} // namespace
+
+class TestSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void demoProjectIsSeeded();
+    void logEntryRoad();
+    void clipRenameReachesSqlAndSecondClient();
+    void callersWhoDidNotSignInGetNothing_data();
+    void callersWhoDidNotSignInGetNothing();
+    void badRequestsGetErrors_data();
+    void badRequestsGetErrors();
+    void searchPages();
+    void proxyRanges_data();
+    void proxyRanges();
+    void proxyPathsStayInsideTheMediaFolder_data();
+    void proxyPathsStayInsideTheMediaFolder();
+
+private:
+    //! The messages the second client heard, parsed.
+    QList<SystemMessage> heard() const;
+    Metadata::JSONClient *client(const QString &user = demoUser, const QString &password = demoPassword);
+
+    QTemporaryDir m_data;
+    QString m_media;
+    std::unique_ptr<StandIn::SiteDatabase> m_database;
+    StandIn::SiteAccess m_access;
+    std::unique_ptr<StandIn::SiteMessages> m_messages;
+    std::unique_ptr<StandIn::MetadataService> m_metadata;
+    std::unique_ptr<StandIn::SearchService> m_search;
+    HttpStandIn m_metadataServer{ HttpStandIn::Tls };
+    HttpStandIn m_searchServer{ HttpStandIn::Tls };
+    HttpStandIn m_filesServer{ HttpStandIn::Plain };
+    std::unique_ptr<Kelm::AMQP::Subscribe> m_secondClient;
+    std::unique_ptr<QSignalSpy> m_received;
+    std::unique_ptr<Metadata::JSONClient> m_client;
+};
+
+void TestSite::initTestCase()
+{
+    QVERIFY(DatabaseTest::connectToServer());
+    QVERIFY(DatabaseTest::resetServer());
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DROP DATABASE IF EXISTS kelm_site")));
+    QString why;
+    QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
+    QVERIFY(m_data.isValid());
+    m_media = m_data.filePath(QStringLiteral("media"));
+    QVERIFY(QDir().mkpath(m_media));
+
+    m_database = std::make_unique<StandIn::SiteDatabase>(StandIn::SiteDatabase::Server{
+        MariaDbServer::host(), MariaDbServer::port(), MariaDbServer::user(), MariaDbServer::password() });
+    QVERIFY2(m_database->prepare(&why), qPrintable(why));
+    m_access.addUser(demoUser, demoPassword);
+    m_access.addUser(viewer, viewerPassword);
+
+    // The second client listens before anything changes.
+    m_secondClient = std::make_unique<Kelm::AMQP::Subscribe>();
+    m_secondClient->setHost(RabbitMqNode::host());
+    m_secondClient->setPort(RabbitMqNode::port());
+    m_secondClient->setCredentials(RabbitMqNode::user(), RabbitMqNode::password());
+    m_secondClient->setExchange(QStringLiteral("kelm_system_messages"));
+    m_secondClient->setReconnectInterval(100);
+    m_received = std::make_unique<QSignalSpy>(m_secondClient.get(), &Kelm::AMQP::Subscribe::messageReceived);
+    QVERIFY(m_secondClient->init());
+    QTRY_VERIFY_WITH_TIMEOUT(m_secondClient->isOpen(), 20000);
+
+    m_messages = std::make_unique<StandIn::SiteMessages>();
+    QVERIFY(m_messages->start(RabbitMqNode::host(), RabbitMqNode::port(), RabbitMqNode::user(),
+                              RabbitMqNode::password()));
+    m_metadata = std::make_unique<StandIn::MetadataService>(*m_database, m_access, m_messages.get(), m_media);
+    StandIn::DemoProject demo(*m_metadata, *m_database, m_media);
+    QVERIFY2(demo.seed(demoUser, viewer, &why), qPrintable(why));
+    m_search = std::make_unique<StandIn::SearchService>(*m_database, m_access);
+    m_metadata->addTo(m_metadataServer);
+    m_search->addTo(m_searchServer);
+    StandIn::ProxyFiles(m_media).addTo(m_filesServer);
+    QVERIFY(m_metadataServer.start());
+    QVERIFY(m_searchServer.start());
+    QVERIFY(m_filesServer.start());
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
+                                   Settings::SessionStore);
+    m_client.reset(client());
+}
+
+void TestSite::cleanupTestCase()
+{
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), QVariant(), Settings::SessionStore);
+}
+
+Metadata::JSONClient *TestSite::client(const QString &user, const QString &password)
+{
+    auto *c = new Metadata::JSONClient(Util::Credentials(user, password));
+    c->pointAt(QHostAddress(QHostAddress::LocalHost), m_metadataServer.port(), 1);
+    c->setRetry(false);
+    return c;
+}
+
+QList<SystemMessage> TestSite::heard() const
+{
+    QList<SystemMessage> messages;
+    for (const QList<QVariant> &signal : *m_received)
+        messages.append(SystemMessage::fromJSON(signal.at(0).toByteArray()));
+    return messages;
+}
+
+void TestSite::demoProjectIsSeeded()
+{
+    // Five clips, each readable through the client's REST call and present in
+    // the asset schema that the database layer reads.
+    QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.clips")).toInt(), 5);
+    const QStringList names{ QStringLiteral("Harbour interview"), QStringLiteral("Market square"),
+                             QStringLiteral("Night drive 29.97 DF"), QStringLiteral("Room tone"),
+                             QStringLiteral("Title cards") };
+    for (int id = 1; id <= 5; ++id) {
+        const Kelm::ClipData clip = m_client->getClip(id);
+        QVERIFY2(!m_client->hasError(), qPrintable(m_client->lastError()));
+        QCOMPARE(clip.clipID(), id);
+        QCOMPARE(clip.metadata().clipName(), names.at(id - 1));
+        QCOMPARE(SQL::Clip::clipIdsForName(names.at(id - 1)), QList<int>{ id });
+        const QString proxy = clip.proxy(Kelm::ClipData::Proxy);
+        QVERIFY2(!proxy.isEmpty(), qPrintable(names.at(id - 1)));
+        // The thumbnail, where the clip has a picture, from the files server as
+        // the metadata client fetches resources.
+        const QString thumbnail = clip.asset().thumbnail();
+        QCOMPARE(thumbnail.isEmpty(), names.at(id - 1) == QLatin1String("Room tone"));
+        if (thumbnail.isEmpty())
+            continue;
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_filesServer.port());
+        QVERIFY(socket.waitForConnected(10000));
+        const RawReply picture = exchange(
+            socket, "GET /images/images-" + thumbnail.mid(34, 2).toLatin1() + '/' + thumbnail.toLatin1() + " HTTP/1.1\r\n\r\n");
+        QCOMPARE(picture.status, 200);
+        QVERIFY(picture.body.startsWith("\x89PNG"));
+    }
+    QCOMPARE(m_client->getAllCustomMetaDataConfigurationsBasicDetails().size(), 1);
+    QVERIFY(m_client->getAllCustomMetaDataFields().size() >= 5);
+    QCOMPARE(m_client->getProjectNames(), QStringList{ QStringLiteral("Demo project") });
+    QCOMPARE(m_client->getSequenceMarkers(1).size(), 2);
+    QCOMPARE(m_client->getLogEntriesForCapture(100).size(), 2);
+    QCOMPARE(m_client->getUserByName(viewer).username(), viewer);
+}
+
+void TestSite::logEntryRoad()
+{
+    m_received->clear();
+    Kelm::LogEntryData entry;
+    entry.setCaptureID(101);
+    entry.setName(QStringLiteral("Crowd"));
+    entry.setComment(QStringLiteral("Wide shot of the market"));
+    QVERIFY2(m_client->createLogEntry(entry), qPrintable(m_client->lastError()));
+    const int id = entry.logEntryID();
+    QVERIFY(id > 0);
+
+    // Read back through another signed-in user's client.
+    std::unique_ptr<Metadata::JSONClient> other(client(viewer, viewerPassword));
+    QCOMPARE(other->getLogEntry(id, false).comment(), QStringLiteral("Wide shot of the market"));
+
+    entry.setComment(QStringLiteral("Wide shot, market at noon"));
+    QVERIFY2(m_client->updateLogEntry(entry), qPrintable(m_client->lastError()));
+    QCOMPARE(other->getLogEntry(id, false).comment(), QStringLiteral("Wide shot, market at noon"));
+    QVERIFY(m_client->deleteLogEntry(id));
+    other->getLogEntry(id, false);
+    QVERIFY(other->hasError());
+
+    // The second client heard the three changes, with the ids its receivers read.
+    QTRY_VERIFY_WITH_TIMEOUT(m_received->count() >= 3, 10000);
+    QStringList keys;
+    for (const SystemMessage &message : heard()) {
+        if (!message.key.startsWith(QLatin1String("capture:logging:")))
+            continue;
+        keys.append(message.key);
+        QCOMPARE(message.value.toMap().value(QStringLiteral("log_entry_id")).toInt(), id);
+        QCOMPARE(message.value.toMap().value(QStringLiteral("capture_id")).toInt(), 101);
+    }
+    QCOMPARE(keys, (QStringList{ QStringLiteral("capture:logging:added"), QStringLiteral("capture:logging:updated"),
+                                 QStringLiteral("capture:logging:deleted") }));
+}
+
+void TestSite::clipRenameReachesSqlAndSecondClient()
+{
+    m_received->clear();
+    Kelm::ClipData clip = m_client->getClip(2);
+    QVERIFY(clip.clipID() == 2);
+    clip.metadata().setClipName(QStringLiteral("Market square, take 2"));
+    QVERIFY2(m_client->updateClipMetaData(clip.metadata()), qPrintable(m_client->lastError()));
+    QCOMPARE(SQL::Clip::clipIdsForName(QStringLiteral("Market square, take 2")), QList<int>{ 2 });
+    QVERIFY(SQL::Clip::clipIdsForName(QStringLiteral("Market square")).isEmpty());
+    QCOMPARE(m_client->getClip(2).metadata().clipName(), QStringLiteral("Market square, take 2"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_received->count() >= 1, 10000);
+    const SystemMessage message = heard().first();
+    QCOMPARE(message.key, QStringLiteral("clip:metadata:updated"));
+    QCOMPARE(message.value.toMap().value(QStringLiteral("field_name")).toString(), QStringLiteral("clip_name"));
+    QCOMPARE(message.value.toMap().value(QStringLiteral("field_value")).toString(),
+             QStringLiteral("Market square, take 2"));
+}
+
+void TestSite::callersWhoDidNotSignInGetNothing_data()
+{
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<bool>("search");
+    QTest::newRow("metadata, anonymous") << QByteArray() << false;
+    QTest::newRow("metadata, wrong password") << basic(demoUser, QStringLiteral("guess")) << false;
+    QTest::newRow("metadata, unknown user") << basic(QStringLiteral("mallory"), demoPassword) << false;
+    QTest::newRow("metadata, password of another user") << basic(viewer, demoPassword) << false;
+    QTest::newRow("search, anonymous") << QByteArray() << true;
+}
+
+void TestSite::callersWhoDidNotSignInGetNothing()
+{
+    QFETCH(QByteArray, authorization);
+    QFETCH(bool, search);
+    QByteArray request = search ? QByteArray("POST /search/cached HTTP/1.1\r\nContent-Length: 2\r\n")
+                                : QByteArray("GET /log_entries?capture_id=100 HTTP/1.1\r\n");
+    if (!authorization.isEmpty())
+        request += "Authorization: " + authorization + "\r\n";
+    request += search ? "\r\n{}" : "\r\n";
+    const RawReply reply = tlsRequest(search ? m_searchServer.port() : m_metadataServer.port(), request);
+    QCOMPARE(reply.status, 401);
+    QVERIFY(!reply.header("WWW-Authenticate").isEmpty());
+    QVERIFY(!reply.body.contains("Opening question"));
+}
+
+void TestSite::badRequestsGetErrors_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("body is no JSON") << QByteArray("POST /log_entries HTTP/1.1\r\nContent-Length: 5\r\n\r\n{oops") << 400;
+    QTest::newRow("body is a number") << QByteArray("POST /log_entries HTTP/1.1\r\nContent-Length: 1\r\n\r\n7") << 400;
+    QTest::newRow("id is no number") << QByteArray("GET /log_entries/abc HTTP/1.1\r\n\r\n") << 400;
+    QTest::newRow("id beyond 32 bits") << QByteArray("GET /log_entries/4294967297 HTTP/1.1\r\n\r\n") << 400;
+    QTest::newRow("negative id") << QByteArray("GET /log_entries/-3 HTTP/1.1\r\n\r\n") << 400;
+    QTest::newRow("no such record") << QByteArray("GET /log_entries/999999 HTTP/1.1\r\n\r\n") << 404;
+    QTest::newRow("no such collection") << QByteArray("GET /secrets/1 HTTP/1.1\r\n\r\n") << 404;
+    QTest::newRow("thumbnail that is no picture")
+        << QByteArray("POST /thumbnail/log_entry/1 HTTP/1.1\r\nContent-Length: 4\r\n\r\nGIF8") << 415;
+    QTest::newRow("thumbnail of an unknown kind")
+        << QByteArray("POST /thumbnail/../1 HTTP/1.1\r\nContent-Length: 4\r\n\r\nGIF8") << 400;
+    QTest::newRow("negative body length")
+        << QByteArray("POST /log_entries HTTP/1.1\r\nContent-Length: -20\r\n\r\n") << 413;
+    QTest::newRow("body larger than taken")
+        << QByteArray("POST /log_entries HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n") << 413;
+}
+
+void TestSite::badRequestsGetErrors()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    const int headEnd = request.indexOf("\r\n") + 2;
+    request.insert(headEnd, "Authorization: " + basic(demoUser, demoPassword) + "\r\n");
+    QCOMPARE(tlsRequest(m_metadataServer.port(), request).status, status);
+    // The service still answers.
+    QCOMPARE(m_client->getClip(1).clipID(), 1);
+}
+
+void TestSite::searchPages()
+{
+    Kelm::UserData user;
+    user.setUsername(demoUser);
+    user.setPassword(demoPassword);
+    Search::JSONClient search(user);
+    search.pointAt(QHostAddress(QHostAddress::LocalHost), m_searchServer.port(), 1);
+    search.setRetry(false);
+    Search::Description everything;
+    const Search::ResultPage first = search.createCachedSearch(everything);
+    QVERIFY2(!search.hasError(), qPrintable(search.lastError()));
+    // Five clips, the log entries and markers of the demo, a sequence.
+    QVERIFY2(first.total >= 12, qPrintable(QString::number(first.total)));
+    QList<int> seen;
+    for (int start = 0; start < first.total; start += 5) {
+        Search::RangeRequest range;
+        range.cacheId = first.cacheId;
+        range.start = start;
+        range.count = 5;
+        bool failed = true;
+        const Search::ResultPage page = search.cachedResults(range, failed);
+        QVERIFY(!failed);
+        QCOMPARE(page.total, first.total);
+        QCOMPARE(page.start, start);
+        QCOMPARE(page.results.size(), qMin(5, first.total - start));
+        for (const Search::ResultWithData &result : page.results)
+            seen.append(result.clipId > 0 ? result.clipId : -1);
+    }
+    QCOMPARE(seen.size(), first.total);
+    QCOMPARE(seen.count(-1), first.total - 5); // every clip once, on one page only
+    QVERIFY(search.deleteCachedSearch(first.cacheId));
+    Search::RangeRequest gone;
+    gone.cacheId = first.cacheId;
+    bool failed = false;
+    search.cachedResults(gone, failed);
+    QVERIFY(failed);
+}
+
+void TestSite::proxyRanges_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("first"); // -1: from the end (a suffix of `last` bytes)
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<bool>("typeFolder"); // "/proxy/proxy-ab/<name>", as resources are fetched
+    QTest::newRow("whole file") << QByteArray() << 200 << qint64(0) << qint64(-1) << false;
+    QTest::newRow("whole file, with the type's folder") << QByteArray() << 200 << qint64(0) << qint64(-1) << true;
+    QTest::newRow("first bytes") << QByteArray("bytes=0-99") << 206 << qint64(0) << qint64(99) << false;
+    QTest::newRow("middle") << QByteArray("bytes=1000-4999") << 206 << qint64(1000) << qint64(4999) << false;
+    QTest::newRow("middle, with the type's folder")
+        << QByteArray("bytes=1000-4999") << 206 << qint64(1000) << qint64(4999) << true;
+    QTest::newRow("open end") << QByteArray("bytes=2000-") << 206 << qint64(2000) << qint64(-1) << false;
+    QTest::newRow("suffix") << QByteArray("bytes=-500") << 206 << qint64(-1) << qint64(500) << false;
+    QTest::newRow("end beyond the file") << QByteArray("bytes=10-999999999") << 206 << qint64(10) << qint64(-1)
+                                         << false;
+    QTest::newRow("start beyond the file") << QByteArray("bytes=999999999-") << 416 << qint64(0) << qint64(0)
+                                           << false;
+}
+
+void TestSite::proxyRanges()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    QFETCH(bool, typeFolder);
+    const QString proxy = m_client->getClip(1).proxy(Kelm::ClipData::Proxy);
+    QVERIFY(!proxy.isEmpty());
+    const QByteArray path = (typeFolder ? "/proxy" : "") + QByteArray("/proxy-") + proxy.mid(34, 2).toLatin1() + '/'
+        + proxy.toLatin1();
+    QFile file(m_filesServer.port() ? m_media + QStringLiteral("/proxy/proxy-%1/%2").arg(proxy.mid(34, 2), proxy)
+                                    : QString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (last == -1)
+        last = bytes.size() - 1;
+    if (first == -1) {
+        first = bytes.size() - last;
+        last = bytes.size() - 1;
+    }
+
+    // HEAD and GET on one kept-alive connection.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), m_filesServer.port());
+    QVERIFY(socket.waitForConnected(10000));
+    const QByteArray rangeLine = range.isEmpty() ? QByteArray() : "Range: " + range + "\r\n";
+    const RawReply head = exchange(socket, "HEAD " + path + " HTTP/1.1\r\n" + rangeLine + "\r\n", true);
+    const RawReply get = exchange(socket, "GET " + path + " HTTP/1.1\r\n" + rangeLine + "\r\n");
+    QCOMPARE(m_filesServer.connectionCount() > 0, true);
+    QCOMPARE(head.status, status);
+    QCOMPARE(get.status, status);
+    QCOMPARE(get.header("Accept-Ranges"), QByteArray("bytes"));
+    if (status == 416) {
+        QCOMPARE(get.header("Content-Range"), "bytes */" + QByteArray::number(bytes.size()));
+        return;
+    }
+    QCOMPARE(head.header("Content-Length"), QByteArray::number(last - first + 1));
+    QCOMPARE(get.body, bytes.mid(int(first), int(last - first + 1)));
+    if (status == 206)
+        QCOMPARE(get.header("Content-Range"), "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
+                                                  + '/' + QByteArray::number(bytes.size()));
+}
+
+void TestSite::proxyPathsStayInsideTheMediaFolder_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("parent folder") << QByteArray("/proxy-ab/../../../etc/passwd");
+    QTest::newRow("encoded parent folder") << QByteArray("/proxy-ab/%2e%2e%2f%2e%2e%2fetc%2fpasswd");
+    QTest::newRow("encoded slash in the name") << QByteArray("/images-ab/x%2fy.png");
+    QTest::newRow("absolute path") << QByteArray("//etc/passwd");
+    QTest::newRow("unknown kind") << QByteArray("/originals/harbour_interview.mov");
+    QTest::newRow("type folder of another kind") << QByteArray("/images/proxy-ab/x.mp4");
+    QTest::newRow("hidden file") << QByteArray("/proxy-ab/.profile");
+    QTest::newRow("link out of the media folder") << QByteArray("/proxy-zz/outside.mp4");
+}
+
+void TestSite::proxyPathsStayInsideTheMediaFolder()
+{
+    QFETCH(QByteArray, path);
+    // A link inside the media folder that leads out of it.
+    QDir().mkpath(m_media + QStringLiteral("/proxy/proxy-zz"));
+    QFile::link(QStringLiteral("/etc/passwd"), m_media + QStringLiteral("/proxy/proxy-zz/outside.mp4"));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), m_filesServer.port());
+    QVERIFY(socket.waitForConnected(10000));
+    const RawReply reply = exchange(socket, "GET " + path + " HTTP/1.1\r\n\r\n");
+    QCOMPARE(reply.status, 404);
+    QVERIFY(!reply.body.contains("root:"));
+}
+
+QTEST_GUILESS_MAIN(TestSite)
+#include "tst_site.moc"

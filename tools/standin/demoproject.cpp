@@ -1,0 +1,373 @@
+#include "standin/demoproject.h"
+
+#include "data/clipdata.h"
+#include "data/customconfigurationdata.h"
+#include "data/customfielddata.h"
+#include "data/logentrydata.h"
+#include "data/markerdata.h"
+#include "data/projectdata.h"
+#include "data/sequencedata.h"
+#include "data/userdata.h"
+#include "media/framerate.h"
+#include "media/timecode.h"
+#include "standin/metadataservice.h"
+#include "standin/sitedatabase.h"
+#include "support/testsupport.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace StandIn {
+
+namespace {
+
+const QString seededKey = QStringLiteral("demo-project-seeded");
+
+//! A record map as the client's record class writes it after reading it, so
+//! the stored form is one the client reads back unchanged.
+template<typename Record>
+QVariantMap normalised(const QVariantMap &map)
+{
+    Record record;
+    if (!record.fromJSON(map)) {
+        qWarning() << "DemoProject: a seeded record does not read back; stored as made";
+        return map;
+    }
+    QVariantMap written = record.toJSON(0).toMap();
+    // Ids are given by the site when the record is stored.
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!written.contains(it.key()))
+            written.insert(it.key(), it.value());
+    }
+    return written;
+}
+
+QString timecodeText(int h, int m, int s, int f, const Media::FrameRate &rate)
+{
+    return Media::Timecode(h, m, s, f, rate).toString(Media::Timecode::FormatWithRate);
+}
+
+QVariantMap fileRecord(const QString &path, const QString &type)
+{
+    const QFileInfo info(path);
+    return { { QStringLiteral("type"), type },
+             { QStringLiteral("filesize"), info.size() },
+             { QStringLiteral("created"), info.lastModified().toUTC().toString(Qt::ISODate) },
+             { QStringLiteral("modified"), info.lastModified().toUTC().toString(Qt::ISODate) } };
+}
+
+} // namespace
+
+struct DemoProject::Clip
+{
+    QString name;
+    QString file;     // under originals/
+    QString type;     // the file type the record names
+    QStringList make; // ffmpeg arguments before the output name
+    int width;
+    int height;
+    Media::FrameRate rate;
+    int startHour;
+    bool video;
+    bool audio;
+    bool imageSequence;
+};
+
+DemoProject::DemoProject(MetadataService &service, SiteDatabase &database, const QString &mediaRoot)
+    : m_service(service), m_database(database), m_mediaRoot(mediaRoot)
+{
+}
+
+bool DemoProject::makeMedia(const Clip &clip, QString *error)
+{
+    const QString originals = m_mediaRoot + QStringLiteral("/originals");
+    QDir().mkpath(originals);
+    QStringList arguments{ QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                           QStringLiteral("-y") };
+    arguments += clip.make;
+    QString output = originals + QLatin1Char('/') + clip.file;
+    if (clip.imageSequence) {
+        QDir().mkpath(output);
+        output += QStringLiteral("/frame_%04d.png");
+    }
+    arguments.append(output);
+    QByteArray err;
+    if (TestSupport::runProgram(QStringLiteral("ffmpeg"), arguments, nullptr, &err, 120000) != 0) {
+        *error = QStringLiteral("ffmpeg could not make %1: %2").arg(clip.file, QString::fromLocal8Bit(err.left(400)));
+        return false;
+    }
+    return true;
+}
+
+int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
+{
+    const QString original = m_mediaRoot + QStringLiteral("/originals/") + clip.file;
+    const QString source = clip.imageSequence ? original + QStringLiteral("/frame_%04d.png") : original;
+    // The proxy (H.264 with AAC sound, small) and the thumbnail, as the proxy
+    // service would have made them.
+    const QString proxyName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".mp4");
+    const QString proxyFolder = QStringLiteral("%1/proxy/proxy-%2").arg(m_mediaRoot, proxyName.mid(34, 2));
+    QDir().mkpath(proxyFolder);
+    QStringList proxy{ QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                       QStringLiteral("-y") };
+    if (clip.imageSequence)
+        proxy += { QStringLiteral("-framerate"), QStringLiteral("25") };
+    proxy += { QStringLiteral("-i"), source };
+    if (!clip.video)
+        proxy += { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("color=c=black:s=320x180:r=25"), QStringLiteral("-shortest") };
+    proxy += { QStringLiteral("-vf"), QStringLiteral("scale=640:-2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+               QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+               QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-c:a"),
+               QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+               proxyFolder + QLatin1Char('/') + proxyName };
+    QByteArray err;
+    if (TestSupport::runProgram(QStringLiteral("ffmpeg"), proxy, nullptr, &err, 120000) != 0) {
+        *error = QStringLiteral("ffmpeg could not make the proxy of %1: %2")
+                     .arg(clip.name, QString::fromLocal8Bit(err.left(400)));
+        return -1;
+    }
+    QString thumbnail;
+    if (clip.video) {
+        QByteArray png;
+        if (TestSupport::runProgram(QStringLiteral("ffmpeg"),
+                                    { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                      QStringLiteral("error"), QStringLiteral("-i"),
+                                      proxyFolder + QLatin1Char('/') + proxyName, QStringLiteral("-frames:v"),
+                                      QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=320:-2"),
+                                      QStringLiteral("-f"), QStringLiteral("image2"), QStringLiteral("-c:v"),
+                                      QStringLiteral("png"), QStringLiteral("pipe:1") },
+                                    &png, &err, 60000)
+            == 0)
+            thumbnail = m_service.storeImage(png, QStringLiteral("png"));
+    }
+
+    QVariantMap fileVideo = fileRecord(clip.imageSequence ? original + QStringLiteral("/frame_0001.png") : original,
+                                       clip.type);
+    fileVideo.insert(QStringLiteral("file_id"), m_database.nextId(QStringLiteral("file_ids")));
+    QVariantMap record;
+    const QString start = timecodeText(clip.startHour, 0, 0, 0, clip.rate);
+    if (clip.video) {
+        record.insert(QStringLiteral("video"),
+                      QVariantList{ QVariantMap{ { QStringLiteral("file_id"), fileVideo.value(QStringLiteral("file_id")) },
+                                                 { QStringLiteral("file"), QVariantMap{ { QStringLiteral("file"), fileVideo } } },
+                                                 { QStringLiteral("width"), clip.width },
+                                                 { QStringLiteral("height"), clip.height },
+                                                 { QStringLiteral("frame_rate"), clip.rate.toRationalString() },
+                                                 { QStringLiteral("timecode_start"), start },
+                                                 { QStringLiteral("is_image_sequence"), clip.imageSequence } } });
+    }
+    if (clip.audio) {
+        // One file holds both the picture and the sound.
+        const QVariantMap fileAudio = fileVideo;
+        record.insert(QStringLiteral("audio"),
+                      QVariantList{ QVariantMap{ { QStringLiteral("file_id"), fileAudio.value(QStringLiteral("file_id")) },
+                                                 { QStringLiteral("file"), QVariantMap{ { QStringLiteral("file"), fileAudio } } },
+                                                 { QStringLiteral("channel"), 0 },
+                                                 { QStringLiteral("track"), 0 },
+                                                 { QStringLiteral("sample_rate"), 48000 },
+                                                 { QStringLiteral("bit_depth"), clip.type == QLatin1String("wav") ? 24 : 16 },
+                                                 { QStringLiteral("timecode_start"), start } } });
+    }
+    record.insert(QStringLiteral("asset"),
+                  QVariantMap{ { QStringLiteral("asset_type"), 3 }, // a clip
+                               { QStringLiteral("revision"), 1 },
+                               { QStringLiteral("comment"), QStringLiteral("Demo clip made by ffmpeg") },
+                               { QStringLiteral("thumbnail"), thumbnail } });
+    record.insert(QStringLiteral("metadata"),
+                  QVariantMap{ { QStringLiteral("clip_name"), clip.name },
+                               { QStringLiteral("metadata_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces) },
+                               { QStringLiteral("capture_id"), captureId } });
+    record.insert(QStringLiteral("proxy_id"), m_database.nextId(QStringLiteral("proxy_ids")));
+    record.insert(QStringLiteral("proxy_filename"), proxyName);
+    QVariantMap stored = normalised<Kelm::ClipData>(record);
+    const int id = m_service.create(QStringLiteral("clips"), stored);
+    if (id < 1)
+        *error = QStringLiteral("the clip %1 could not be stored").arg(clip.name);
+    return id;
+}
+
+bool DemoProject::isSeeded()
+{
+    return m_database.setting(seededKey) == QLatin1String("yes");
+}
+
+bool DemoProject::seed(const QString &user, const QString &secondUser, QString *error)
+{
+    if (isSeeded())
+        return true;
+    if (!TestSupport::haveProgram(QStringLiteral("ffmpeg"))) {
+        *error = QStringLiteral("ffmpeg is missing (scripts/install-deps.sh installs it)");
+        return false;
+    }
+    const QString lavfi = QStringLiteral("lavfi");
+    const QStringList h264{ QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                            QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p") };
+    const QList<Clip> clips = {
+        { QStringLiteral("Harbour interview"), QStringLiteral("harbour_interview.mov"), QStringLiteral("mov"),
+          QStringList{ "-f", lavfi, "-i", "testsrc2=size=1920x1080:rate=25:duration=4", "-f", lavfi, "-i",
+                       "sine=frequency=440:sample_rate=48000:duration=4" }
+              + h264 + QStringList{ "-c:a", "pcm_s16le", "-timecode", "10:00:00:00" },
+          1920, 1080, Media::FrameRate(25, 1, false), 10, true, true, false },
+        { QStringLiteral("Market square"), QStringLiteral("market_square.mxf"), QStringLiteral("mxf"),
+          QStringList{ "-f", lavfi, "-i", "smptehdbars=size=1920x1080:rate=25:duration=3", "-f", lavfi, "-i",
+                       "sine=frequency=1000:sample_rate=48000:duration=3", "-c:v", "mpeg2video", "-b:v", "20M",
+                       "-pix_fmt", "yuv422p", "-c:a", "pcm_s16le", "-timecode", "11:00:00:00", "-f", "mxf" },
+          1920, 1080, Media::FrameRate(25, 1, false), 11, true, true, false },
+        { QStringLiteral("Night drive 29.97 DF"), QStringLiteral("night_drive.mov"), QStringLiteral("mov"),
+          QStringList{ "-f", lavfi, "-i", "testsrc=size=1280x720:rate=30000/1001:duration=3", "-f", lavfi, "-i",
+                       "sine=frequency=660:sample_rate=48000:duration=3" }
+              + h264 + QStringList{ "-c:a", "pcm_s16le", "-timecode", "01:00:00;00" },
+          1280, 720, Media::FrameRate(30000, 1001, true), 1, true, true, false },
+        { QStringLiteral("Room tone"), QStringLiteral("room_tone.wav"), QStringLiteral("wav"),
+          QStringList{ "-f", lavfi, "-i", "anoisesrc=color=pink:amplitude=0.1:sample_rate=48000:duration=3", "-c:a",
+                       "pcm_s24le" },
+          0, 0, Media::FrameRate(25, 1, false), 0, false, true, false },
+        { QStringLiteral("Title cards"), QStringLiteral("title_cards"), QStringLiteral("png"),
+          QStringList{ "-f", lavfi, "-i", "testsrc=size=1280x720:rate=25:duration=0.4" }, 1280, 720,
+          Media::FrameRate(25, 1, false), 0, true, false, true },
+    };
+    const int captureBase = 100;
+    QList<int> clipIds;
+    for (int i = 0; i < clips.size(); ++i) {
+        if (!makeMedia(clips.at(i), error))
+            return false;
+        const int id = storeClip(clips.at(i), captureBase + i, error);
+        if (id < 1)
+            return false;
+        clipIds.append(id);
+    }
+
+    // The users: the demo user with every right, a second one who may browse and log only.
+    QVariantMap first = normalised<Kelm::UserData>(
+        { { QStringLiteral("username"), user },
+          { QStringLiteral("fullname"), QStringLiteral("Demo Logger") },
+          { QStringLiteral("group_applications"), QStringList{ QStringLiteral("all") } },
+          { QStringLiteral("group_features"),
+            QStringList{ QStringLiteral("meta_data_writes"), QStringLiteral("update_all_meta_data"),
+                         QStringLiteral("create_projects"), QStringLiteral("delete_own_files") } } });
+    first.remove(QStringLiteral("password"));
+    QVariantMap second = normalised<Kelm::UserData>(
+        { { QStringLiteral("username"), secondUser },
+          { QStringLiteral("fullname"), QStringLiteral("Demo Viewer") },
+          { QStringLiteral("group_applications"), QStringList{ QStringLiteral("browse"), QStringLiteral("logger") } },
+          { QStringLiteral("group_features"), QStringList() } });
+    second.remove(QStringLiteral("password"));
+    if (m_service.create(QStringLiteral("users"), first) < 1 || m_service.create(QStringLiteral("users"), second) < 1) {
+        *error = QStringLiteral("the users could not be stored");
+        return false;
+    }
+
+    // A template with custom fields of several types, for log entries and assets.
+    struct Field
+    {
+        const char *name;
+        const char *type;
+        const char *extends;
+        QStringList allowed;
+    };
+    const Field fields[] = {
+        { "Scene", "QString", "logs", {} },
+        { "Good take", "bool", "logs", {} },
+        { "Take", "int", "logs", {} },
+        { "Focus", "double", "logs", {} },
+        { "Shot on", "QDateTime", "assets", {} },
+        { "Shot type", "QStringList", "logs", { "Wide", "Medium", "Close-up", "Insert" } },
+    };
+    QVariantList fieldList;
+    for (const Field &field : fields) {
+        QVariantMap record{ { QStringLiteral("name"), QLatin1String(field.name) },
+                            { QStringLiteral("type"), QLatin1String(field.type) },
+                            { QStringLiteral("extends"), QLatin1String(field.extends) },
+                            { QStringLiteral("db_key"), QString::fromLatin1(field.name).toLower().replace(' ', '_') },
+                            { QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces) } };
+        if (!field.allowed.isEmpty()) {
+            QVariantList values;
+            for (const QString &value : field.allowed)
+                values.append(QVariantMap{ { QStringLiteral("value"), value } });
+            record.insert(QStringLiteral("allowed_values"),
+                          QVariantMap{ { QStringLiteral("name"), QLatin1String(field.name) },
+                                       { QStringLiteral("values"), values } });
+        }
+        record = normalised<Kelm::CustomMetaDataFieldData>(record);
+        if (m_service.create(QStringLiteral("custom_metadata_fields"), record) < 1) {
+            *error = QStringLiteral("the custom fields could not be stored");
+            return false;
+        }
+        fieldList.append(record);
+    }
+    QVariantMap configuration = normalised<Kelm::CustomMetaDataConfigurationData>(
+        { { QStringLiteral("name"), QStringLiteral("Documentary logging") },
+          { QStringLiteral("is_default"), true },
+          { QStringLiteral("is_enabled"), true },
+          { QStringLiteral("is_public"), true },
+          { QStringLiteral("fields"), fieldList } });
+    if (m_service.create(QStringLiteral("custom_metadata_configurations"), configuration) < 1) {
+        *error = QStringLiteral("the template could not be stored");
+        return false;
+    }
+
+    // The project with its clips, a sequence and its markers, and log entries.
+    QVariantMap project = normalised<Kelm::ProjectData>({ { QStringLiteral("name"), QStringLiteral("Demo project") },
+                                                          { QStringLiteral("description"),
+                                                            QStringLiteral("Clips made for a first look at the logger") },
+                                                          { QStringLiteral("is_public"), true } });
+    const int projectId = m_service.create(QStringLiteral("projects"), project);
+    if (projectId < 1) {
+        *error = QStringLiteral("the project could not be stored");
+        return false;
+    }
+    for (int clipId : qAsConst(clipIds)) {
+        QVariantMap entry = normalised<Kelm::ProjectEntryData>(
+            { { QStringLiteral("project_id"), projectId }, { QStringLiteral("clip_id"), clipId } });
+        m_service.create(QStringLiteral("project_entries"), entry);
+    }
+    QVariantMap sequence = normalised<Kelm::SequenceData>({ { QStringLiteral("name"), QStringLiteral("Demo cut") },
+                                                            { QStringLiteral("project_id"), projectId } });
+    const int sequenceId = m_service.create(QStringLiteral("sequences"), sequence);
+    QVariantMap sequenceEntry{ { QStringLiteral("sequence_id"), sequenceId }, { QStringLiteral("clip_id"), clipIds.first() } };
+    const int sequenceEntryId = m_service.create(QStringLiteral("sequence_entries"), sequenceEntry);
+    const Media::FrameRate pal(25, 1, false);
+    const struct
+    {
+        int clip;
+        int second;
+        const char *name;
+        const char *comment;
+    } entries[] = {
+        { 0, 1, "Opening question", "The interviewer asks about the harbour's history" },
+        { 0, 3, "Laugh", "Good reaction shot, use in the cut" },
+        { 1, 2, "Bars", "Reference bars and tone" },
+        { 2, 1, "Headlights", "Drop-frame clip: check the timecode" },
+    };
+    for (const auto &e : entries) {
+        const Clip &clip = clips.at(e.clip);
+        QVariantMap entry = normalised<Kelm::LogEntryData>(
+            { { QStringLiteral("capture_id"), captureBase + e.clip },
+              { QStringLiteral("name"), QLatin1String(e.name) },
+              { QStringLiteral("comment"), QLatin1String(e.comment) },
+              { QStringLiteral("user"), user },
+              { QStringLiteral("source"), QStringLiteral("user") },
+              { QStringLiteral("in_time"), timecodeText(clip.startHour, 0, e.second, 0, clip.rate) },
+              { QStringLiteral("out_time"), timecodeText(clip.startHour, 0, e.second + 1, 0, clip.rate) },
+              { QStringLiteral("created_date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) } });
+        m_service.create(QStringLiteral("log_entries"), entry);
+    }
+    for (int second : { 1, 4 }) {
+        QVariantMap marker = normalised<Kelm::SequenceMarkerData>(
+            { { QStringLiteral("sequence_id"), sequenceId },
+              { QStringLiteral("sequence_entry_id"), sequenceEntryId },
+              { QStringLiteral("name"), QStringLiteral("Marker at %1 s").arg(second) },
+              { QStringLiteral("comment"), QStringLiteral("Check the cut here") },
+              { QStringLiteral("user"), user },
+              { QStringLiteral("time_in_sequence"), timecodeText(0, 0, second, 0, pal) } });
+        m_service.create(QStringLiteral("sequence_markers"), marker);
+    }
+    return m_database.setSetting(seededKey, QStringLiteral("yes"));
+}
+
+} // namespace StandIn

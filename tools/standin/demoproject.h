@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace StandIn {
+
+class MetadataService;
+class SiteDatabase;
+
+//! The demo project a new site starts with: clips made at that moment with the
+//! ffmpeg command line (a 1080p25 H.264 MOV with timecode and sound, an MXF
+//! OP1a with PCM, a 29.97 drop-frame clip, a WAV-only clip and a short image
+//! sequence), each with a proxy and a thumbnail in the media folder, a template
+//! with custom fields of several types, a sequence with markers, log entries,
+//! and the site's two users.
+class DemoProject
+{
+public:
+    DemoProject(MetadataService &service, SiteDatabase &database, const QString &mediaRoot);
+
+    //! Whether the site has had its demo project (it is made once only).
+    bool isSeeded();
+    //! Seeds a site that has not been seeded; true when the site has its demo
+    //! project (seeded now or before), false (with \a error) when seeding failed.
+    bool seed(const QString &user, const QString &secondUser, QString *error);
+
+private:
+    struct Clip;
+    bool makeMedia(const Clip &clip, QString *error);
+    int storeClip(const Clip &clip, int captureId, QString *error);
+
+    MetadataService &m_service;
+    SiteDatabase &m_database;
+    QString m_mediaRoot;
+};
+
+} // namespace StandIn

@@ -1,0 +1,666 @@
+#include "standin/metadataservice.h"
+
+#include "standin/siteaccess.h"
+#include "standin/sitedatabase.h"
+#include "standin/sitemessages.h"
+#include "support/httpstandin.h"
+#include "util/httplogmask.h"
+#include "util/json.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <limits>
+
+namespace StandIn {
+
+namespace {
+
+using Reply = TestSupport::HttpStandInReply;
+using TestSupport::HttpStandIn;
+
+//! One collection of records: the path it is served under, the key of its id
+//! (and uuid), whether a creation answers with the whole record instead of the
+//! id, and the key a creation's path segment fills ("/sequence_markers/<entry>").
+struct CollectionInfo
+{
+    const char *name;
+    const char *idKey;
+    const char *uuidKey;
+    bool replyRecord;
+    const char *pathParentKey;
+};
+
+const CollectionInfo collections[] = {
+    { "log_entries", "log_entry_id", "log_entry_uuid", false, nullptr },
+    { "sequence_markers", "sequence_marker_id", "sequence_marker_uuid", false, "sequence_entry_id" },
+    { "projects", "project_id", "project_uuid", false, nullptr },
+    { "project_folders", "project_folder_id", nullptr, false, nullptr },
+    { "project_entries", "project_entry_id", nullptr, false, nullptr },
+    { "project_clips", "project_clip_id", "project_clip_uuid", false, nullptr },
+    { "sequences", "sequence_id", nullptr, true, nullptr },
+    { "sequence_entries", "sequence_entry_id", "sequence_entry_uuid", false, nullptr },
+    { "custom_metadata_fields", "custom_field_id", "uuid", false, nullptr },
+    { "custom_metadata_configurations", "configuration_id", nullptr, false, nullptr },
+    { "shared_resources", "id", nullptr, true, nullptr },
+    { "users", "user_id", nullptr, false, nullptr },
+    { "clips", "clip_id", nullptr, false, nullptr },
+    { "files", "file_id", nullptr, false, nullptr },
+    { "images", "image_id", "image_uuid", false, nullptr },
+    { "metadata_mappings", "metadata_mapping_id", nullptr, false, nullptr },
+    { "asset_events", "event_id", "event_uuid", true, nullptr },
+};
+
+const CollectionInfo *collectionInfo(const QString &name)
+{
+    for (const CollectionInfo &info : collections) {
+        if (name == QLatin1String(info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+// Query items that shape an answer rather than filter the records.
+const QStringList shapingItems{ QStringLiteral("custom"),   QStringLiteral("sort"),     QStringLiteral("countitems"),
+                                QStringLiteral("force"),    QStringLiteral("contents"), QStringLiteral("proxy"),
+                                QStringLiteral("metadata"), QStringLiteral("details"),  QStringLiteral("basic"),
+                                QStringLiteral("names"),    QStringLiteral("acquire"),  QStringLiteral("release"),
+                                QStringLiteral("folder_id"), QStringLiteral("list"),    QStringLiteral("user"),
+                                QStringLiteral("extends"),  QStringLiteral("source") };
+
+// The thumbnail kinds of the client, in its order, with the collection whose
+// record names the picture.
+const char *const thumbnailCollections[] = { "assets",        "sequences", "sequence_entries", "log_entries",
+                                             "custom_metadata_fields", "projects", "project_clips", "users",
+                                             "usergroups",    "images",    "timeline" };
+const char *const thumbnailKinds[] = { "asset",      "sequence", "sequence_entry", "log_entry",
+                                       "custom_field", "project", "project_clip_entry", "user",
+                                       "usergroup",  "image",    "timeline" };
+
+Reply error(int status, const QString &text)
+{
+    return HttpStandIn::json(QVariantMap{ { QStringLiteral("error"), text } }, status);
+}
+
+Reply notFound()
+{
+    return error(404, QStringLiteral("Not found"));
+}
+
+//! A positive 32-bit id from a path segment; -1 for anything else.
+int idFrom(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return -1;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max())
+        return -1;
+    return int(value);
+}
+
+int idOf(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong id = value.toLongLong(&ok);
+    return ok && id > 0 && id <= std::numeric_limits<qint32>::max() ? int(id) : -1;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// A change of a record merges the keys sent; nested maps (the asset header,
+// custom values, metadata) take the keys sent inside them.
+void merge(QVariantMap &stored, const QVariantMap &changes)
+{
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        if (it.value().type() == QVariant::Map && stored.value(it.key()).type() == QVariant::Map) {
+            QVariantMap inner = stored.value(it.key()).toMap();
+            merge(inner, it.value().toMap());
+            stored.insert(it.key(), inner);
+        } else {
+            stored.insert(it.key(), it.value());
+        }
+    }
+}
+
+bool matches(const QVariantMap &record, const QUrlQuery &query)
+{
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        if (shapingItems.contains(item.first) || !record.contains(item.first))
+            continue;
+        if (record.value(item.first).toString() != item.second)
+            return false;
+    }
+    if (query.hasQueryItem(QStringLiteral("source"))) {
+        const QStringList sources =
+            query.queryItemValue(QStringLiteral("source"), QUrl::FullyDecoded).split(QLatin1Char(','));
+        if (!sources.contains(record.value(QStringLiteral("source")).toString()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct MetadataService::Call
+{
+    QByteArray method;
+    QStringList segments;
+    QUrlQuery query;
+    QVariant body;
+    QByteArray rawBody;
+    QString caller;
+    QString origin;
+    bool stream = false;
+
+    Reply answer(const QVariant &value, int status = 200) const
+    {
+        return stream ? HttpStandIn::qvariant(value, status) : HttpStandIn::json(value, status);
+    }
+    bool flag(const char *name) const { return query.queryItemValue(QLatin1String(name)) == QLatin1String("true"); }
+};
+
+MetadataService::MetadataService(SiteDatabase &database, SiteAccess &access, SiteMessages *messages,
+                                 const QString &mediaRoot)
+    : m_database(database), m_access(access), m_messages(messages), m_mediaRoot(mediaRoot)
+{
+}
+
+void MetadataService::addTo(HttpStandIn &rest)
+{
+    for (const char *method : { "GET", "HEAD", "POST", "PUT", "DELETE" })
+        rest.addRoute(method, "/*", [this](const TestSupport::HttpStandInRequest &request) { return handle(request); });
+}
+
+Reply MetadataService::handle(const TestSupport::HttpStandInRequest &request)
+{
+    const int queryAt = request.target.indexOf('?');
+    const QByteArray path = queryAt < 0 ? request.target : request.target.left(queryAt);
+    Call call;
+    call.method = request.method;
+    call.query = QUrlQuery(QString::fromUtf8(queryAt < 0 ? QByteArray() : request.target.mid(queryAt + 1)));
+    for (const QString &segment : QString::fromUtf8(QByteArray::fromPercentEncoding(path)).split(QLatin1Char('/'))) {
+        if (!segment.isEmpty())
+            call.segments.append(segment);
+    }
+    qInfo().noquote() << "MetadataService:" << request.method << HttpLog::url(QUrl(QString::fromUtf8(request.target)));
+    if (call.segments == QStringList{ QStringLiteral("ping") })
+        return HttpStandIn::json(QVariantMap{ { QStringLiteral("server_time"), nowText() } });
+    if (call.segments == QStringList{ QStringLiteral("version") })
+        return HttpStandIn::json(QVariantList{ 5, 0, 0 });
+    call.caller = m_access.caller(request);
+    if (call.caller.isEmpty())
+        return SiteAccess::refused();
+    call.origin = QString::fromUtf8(request.header("X-Kelm-Origin")).left(256);
+    call.stream = request.header("Accept").contains("application/x-qvariant");
+    call.rawBody = request.body;
+    const QByteArray type = request.header("Content-Type");
+    if (!request.body.isEmpty() && call.segments.value(0) != QLatin1String("thumbnail")) {
+        call.body = Util::JSON::toVariant(request.body);
+        if (!call.body.isValid() || (call.body.type() != QVariant::Map && call.body.type() != QVariant::List))
+            return error(400, QStringLiteral("Invalid JSON body"));
+    }
+    Q_UNUSED(type);
+    return route(call);
+}
+
+Reply MetadataService::route(Call &call)
+{
+    const QString first = call.segments.value(0);
+    const int n = call.segments.size();
+    if (first == QLatin1String("thumbnail"))
+        return thumbnail(call);
+    if (first == QLatin1String("captures") && n == 3 && call.segments.at(2) == QLatin1String("clips")
+        && call.method == "GET") {
+        const int captureId = idFrom(call.segments.at(1));
+        if (captureId < 1)
+            return error(400, QStringLiteral("Invalid capture id"));
+        QVariantList clips;
+        for (const QVariantMap &clip : m_database.all(QStringLiteral("clips"))) {
+            if (idOf(clip.value(QStringLiteral("metadata")).toMap().value(QStringLiteral("capture_id"))) == captureId)
+                clips.append(clip);
+        }
+        return call.answer(clips);
+    }
+    if (first == QLatin1String("captures") && n == 2 && call.method == "PUT")
+        return QUuid(call.segments.at(1)).isNull() ? error(400, QStringLiteral("Invalid capture uuid"))
+                                                    : HttpStandIn::json(QVariantMap());
+    if (first == QLatin1String("metadata") && n == 2 && call.segments.at(1) == QLatin1String("mappings")) {
+        call.segments = QStringList{ QStringLiteral("metadata_mappings") };
+        return collection(call);
+    }
+    if (first == QLatin1String("metadata") && n == 2 && call.method == "PUT") {
+        // A clip's metadata, named by its uuid.
+        const QUuid uuid(call.segments.at(1));
+        if (uuid.isNull() || call.body.type() != QVariant::Map)
+            return error(400, QStringLiteral("Invalid metadata"));
+        const QString text = uuid.toString(QUuid::WithoutBraces);
+        for (QVariantMap clip : m_database.all(QStringLiteral("clips"))) {
+            QVariantMap metadata = clip.value(QStringLiteral("metadata")).toMap();
+            if (metadata.value(QStringLiteral("metadata_uuid")).toString() != text)
+                continue;
+            const QVariantMap changes = call.body.toMap();
+            merge(metadata, changes);
+            clip.insert(QStringLiteral("metadata"), metadata);
+            const int clipId = clip.value(QStringLiteral("clip_id")).toInt();
+            if (!m_database.store(QStringLiteral("clips"), clipId, clip) || !m_database.mirrorClip(clip))
+                return error(500, QStringLiteral("Database error"));
+            for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+                if (m_messages)
+                    m_messages->post(QStringLiteral("clip:metadata:updated"),
+                                     QVariantMap{ { QStringLiteral("metadata_id"), metadata.value(QStringLiteral("metadata_id")) },
+                                                  { QStringLiteral("clip_id"), clipId },
+                                                  { QStringLiteral("field_name"), it.key() },
+                                                  { QStringLiteral("field_value"), it.value() } },
+                                     call.origin);
+            }
+            return HttpStandIn::json(QVariantMap());
+        }
+        return notFound();
+    }
+    if (first == QLatin1String("assets") && n >= 2) {
+        const int assetId = idFrom(call.segments.at(1));
+        if (assetId < 1)
+            return error(400, QStringLiteral("Invalid asset id"));
+        if (n == 3 && call.segments.at(2) == QLatin1String("events") && call.method == "POST") {
+            if (call.body.type() != QVariant::Map)
+                return error(400, QStringLiteral("Invalid event"));
+            QVariantMap event = call.body.toMap();
+            event.insert(QStringLiteral("asset_id"), assetId);
+            if (!event.contains(QStringLiteral("event_uuid")))
+                event.insert(QStringLiteral("event_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+            if (create(QStringLiteral("asset_events"), event) < 1)
+                return error(500, QStringLiteral("Database error"));
+            return HttpStandIn::json(event);
+        }
+        if (n != 2 || call.method != "PUT")
+            return notFound();
+        if (call.body.type() != QVariant::Map)
+            return error(400, QStringLiteral("Invalid asset"));
+        // The asset header lives in its clip or sequence.
+        for (const char *owner : { "clips", "sequences" }) {
+            const QString name = QLatin1String(owner);
+            for (QVariantMap record : m_database.all(name)) {
+                QVariantMap asset = record.value(QStringLiteral("asset")).toMap();
+                if (idOf(asset.value(QStringLiteral("asset_id"))) != assetId)
+                    continue;
+                QVariantMap changes = call.body.toMap();
+                changes.remove(QStringLiteral("asset_id"));
+                merge(asset, changes);
+                asset.insert(QStringLiteral("revision"), asset.value(QStringLiteral("revision"), 0).toInt() + 1);
+                asset.insert(QStringLiteral("last_modified"), nowText());
+                record.insert(QStringLiteral("asset"), asset);
+                const int id = record.value(QLatin1String(collectionInfo(name)->idKey)).toInt();
+                if (!m_database.store(name, id, record) || (name == QLatin1String("clips") && !m_database.mirrorClip(record)))
+                    return error(500, QStringLiteral("Database error"));
+                for (auto it = changes.constBegin(); it != changes.constEnd() && m_messages; ++it) {
+                    if (it.key() == QLatin1String("custom")) {
+                        const QVariantMap custom = it.value().toMap();
+                        for (auto c = custom.constBegin(); c != custom.constEnd(); ++c)
+                            m_messages->post(QStringLiteral("asset:metadata:custom:updated"),
+                                             QVariantMap{ { QStringLiteral("asset_id"), assetId },
+                                                          { QStringLiteral("field_name"), c.key() },
+                                                          { QStringLiteral("field_value"), c.value() } },
+                                             call.origin);
+                        continue;
+                    }
+                    m_messages->post(QStringLiteral("asset:metadata:updated"),
+                                     QVariantMap{ { QStringLiteral("asset_id"), assetId },
+                                                  { QStringLiteral("field_name"), it.key() },
+                                                  { QStringLiteral("field_value"), it.value() } },
+                                     call.origin);
+                }
+                return HttpStandIn::json(QVariantMap());
+            }
+        }
+        return notFound();
+    }
+    if (first == QLatin1String("clips") && n == 3 && call.segments.at(2) == QLatin1String("subclip")
+        && call.method == "POST") {
+        const int parentId = idFrom(call.segments.at(1));
+        QVariantMap parent = parentId > 0 ? m_database.read(QStringLiteral("clips"), parentId) : QVariantMap();
+        if (parent.isEmpty())
+            return notFound();
+        if (call.body.type() != QVariant::Map)
+            return error(400, QStringLiteral("Invalid subclip"));
+        QVariantMap clip = parent;
+        clip.remove(QStringLiteral("clip_id"));
+        QVariantMap asset = clip.value(QStringLiteral("asset")).toMap();
+        asset.remove(QStringLiteral("asset_id"));
+        asset.insert(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        clip.insert(QStringLiteral("asset"), asset);
+        clip.insert(QStringLiteral("virtual_parent_clip_id"), parentId);
+        QVariantMap metadata = clip.value(QStringLiteral("metadata")).toMap();
+        const QString name = call.body.toMap().value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            metadata.insert(QStringLiteral("clip_name"), name.left(255));
+        metadata.insert(QStringLiteral("metadata_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        clip.insert(QStringLiteral("metadata"), metadata);
+        const int id = create(QStringLiteral("clips"), clip);
+        if (id < 1)
+            return error(500, QStringLiteral("Database error"));
+        if (m_messages)
+            m_messages->post(QStringLiteral("clip:added"), id, call.origin);
+        return HttpStandIn::json(id);
+    }
+    if (first == QLatin1String("sequences") && n == 3 && call.method == "GET"
+        && call.segments.at(2) == QLatin1String("owner")) {
+        const QVariantMap sequence = m_database.read(QStringLiteral("sequences"), idFrom(call.segments.at(1)));
+        if (sequence.isEmpty())
+            return notFound();
+        return HttpStandIn::json(QVariantMap{ { QStringLiteral("owner_id"), sequence.value(QStringLiteral("owner_id"), -1) },
+                                              { QStringLiteral("owner_name"), sequence.value(QStringLiteral("owner_name")) } });
+    }
+    if (first == QLatin1String("sequences") && n == 3 && call.method == "GET"
+        && call.segments.at(2) == QLatin1String("project_entries")) {
+        const int sequenceId = idFrom(call.segments.at(1));
+        QVariantList entries;
+        for (const QVariantMap &entry : m_database.all(QStringLiteral("project_entries"))) {
+            if (idOf(entry.value(QStringLiteral("sequence_id"))) == sequenceId)
+                entries.append(entry);
+        }
+        return call.answer(entries);
+    }
+    if (first == QLatin1String("sequences") && n == 1 && call.method == "POST"
+        && call.query.hasQueryItem(QStringLiteral("source"))) {
+        QVariantMap sequence = m_database.read(QStringLiteral("sequences"),
+                                               idFrom(call.query.queryItemValue(QStringLiteral("source"))));
+        if (sequence.isEmpty())
+            return notFound();
+        sequence.remove(QStringLiteral("sequence_id"));
+        sequence.remove(QStringLiteral("owner_id"));
+        sequence.remove(QStringLiteral("owner_name"));
+        if (create(QStringLiteral("sequences"), sequence) < 1)
+            return error(500, QStringLiteral("Database error"));
+        return HttpStandIn::json(sequence);
+    }
+    if (first == QLatin1String("sequences") && n == 2 && call.method == "PUT"
+        && (call.flag("acquire") || call.flag("release"))) {
+        const int id = idFrom(call.segments.at(1));
+        QVariantMap sequence = m_database.read(QStringLiteral("sequences"), id);
+        if (sequence.isEmpty())
+            return notFound();
+        const QString owner = sequence.value(QStringLiteral("owner_name")).toString();
+        if (!owner.isEmpty() && owner != call.caller)
+            return error(409, QStringLiteral("Sequence is owned by %1").arg(owner));
+        if (call.flag("acquire")) {
+            sequence.insert(QStringLiteral("owner_name"), call.caller);
+            sequence.insert(QStringLiteral("owner_id"), 1);
+        } else {
+            sequence.remove(QStringLiteral("owner_name"));
+            sequence.remove(QStringLiteral("owner_id"));
+        }
+        if (!m_database.store(QStringLiteral("sequences"), id, sequence))
+            return error(500, QStringLiteral("Database error"));
+        return HttpStandIn::json(QVariantMap());
+    }
+    if (first == QLatin1String("projects") && n == 2 && call.method == "DELETE" && call.flag("contents")) {
+        const int projectId = idFrom(call.segments.at(1));
+        const int folderId = idFrom(call.query.queryItemValue(QStringLiteral("folder_id")));
+        for (const char *name : { "project_entries", "project_folders" }) {
+            const CollectionInfo *info = collectionInfo(QLatin1String(name));
+            for (const QVariantMap &entry : m_database.all(QLatin1String(name))) {
+                if (idOf(entry.value(QStringLiteral("project_id"))) != projectId)
+                    continue;
+                if (folderId > 0 && idOf(entry.value(QStringLiteral("parent_folder_id"))) != folderId)
+                    continue;
+                m_database.remove(QLatin1String(name), entry.value(QLatin1String(info->idKey)).toInt());
+            }
+        }
+        return HttpStandIn::json(QVariantMap());
+    }
+    if (first == QLatin1String("project_folders") && n == 1 && call.method == "GET")
+        return notFound();
+    return collection(call);
+}
+
+Reply MetadataService::collection(Call &call)
+{
+    const QString name = call.segments.value(0);
+    const CollectionInfo *info = collectionInfo(name);
+    const int n = call.segments.size();
+    if (!info || n > 2)
+        return notFound();
+    const QString idKey = QLatin1String(info->idKey);
+    if (call.method == "POST") {
+        if (call.body.type() != QVariant::Map && !(call.body.isNull() && info->replyRecord))
+            return error(400, QStringLiteral("Invalid record"));
+        QVariantMap record = call.body.toMap();
+        if (n == 2) {
+            const int parent = idFrom(call.segments.at(1));
+            if (!info->pathParentKey || parent < 1)
+                return error(400, QStringLiteral("Invalid path"));
+            record.insert(QLatin1String(info->pathParentKey), parent);
+        }
+        if (name == QLatin1String("sequence_markers") && !record.contains(QStringLiteral("sequence_id"))) {
+            const QVariantMap entry = m_database.read(QStringLiteral("sequence_entries"),
+                                                      idOf(record.value(QStringLiteral("sequence_entry_id"))));
+            if (!entry.isEmpty())
+                record.insert(QStringLiteral("sequence_id"), entry.value(QStringLiteral("sequence_id")));
+        }
+        if (!record.contains(QStringLiteral("created_date")) && (name == QLatin1String("log_entries") || name == QLatin1String("sequence_markers")))
+            record.insert(QStringLiteral("created_date"), nowText());
+        if (!record.contains(QStringLiteral("user")) && name == QLatin1String("log_entries"))
+            record.insert(QStringLiteral("user"), call.caller);
+        const int id = create(name, record);
+        if (id < 1)
+            return error(500, QStringLiteral("Database error"));
+        announce(call, QStringLiteral("added"), record, record);
+        return info->replyRecord ? HttpStandIn::json(record) : HttpStandIn::json(id);
+    }
+    if (n == 1) {
+        if (call.method != "GET")
+            return error(405, QStringLiteral("Method not allowed"));
+        const QList<QVariantMap> records = m_database.all(name);
+        if (name == QLatin1String("projects") && call.flag("names")) {
+            QStringList names;
+            for (const QVariantMap &project : records)
+                names.append(project.value(QStringLiteral("name")).toString());
+            return HttpStandIn::json(names);
+        }
+        // Lookups by name answer one record.
+        for (const char *single : { "username", "name" }) {
+            const QString key = QLatin1String(single);
+            if (!call.query.hasQueryItem(key) || call.query.hasQueryItem(QStringLiteral("extends")))
+                continue;
+            for (const QVariantMap &record : records) {
+                if (matches(record, call.query))
+                    return call.answer(record);
+            }
+            return notFound();
+        }
+        const QString extends = call.query.queryItemValue(QStringLiteral("extends"));
+        QVariantList list;
+        for (const QVariantMap &record : records) {
+            if (!matches(record, call.query))
+                continue;
+            if (!extends.isEmpty() && extends != QLatin1String("all")
+                && record.value(QStringLiteral("extends")).toString() != extends)
+                continue;
+            list.append(record);
+        }
+        return call.answer(list);
+    }
+    // One record, by id or uuid.
+    int id = idFrom(call.segments.at(1));
+    if (id < 1 && info->uuidKey) {
+        const QUuid uuid(call.segments.at(1));
+        if (!uuid.isNull()) {
+            for (const QVariantMap &record : m_database.all(name)) {
+                if (QUuid(record.value(QLatin1String(info->uuidKey)).toString()) == uuid) {
+                    id = record.value(idKey).toInt();
+                    break;
+                }
+            }
+        }
+    }
+    if (id < 1)
+        return error(400, QStringLiteral("Invalid id"));
+    QVariantMap stored = m_database.read(name, id);
+    if (stored.isEmpty())
+        return notFound();
+    if (call.method == "GET" || call.method == "HEAD")
+        return call.answer(stored);
+    if (call.method == "PUT") {
+        if (call.body.type() != QVariant::Map)
+            return error(400, QStringLiteral("Invalid record"));
+        QVariantMap changes = call.body.toMap();
+        changes.remove(idKey);
+        merge(stored, changes);
+        if (!m_database.store(name, id, stored) || (name == QLatin1String("clips") && !m_database.mirrorClip(stored)))
+            return error(500, QStringLiteral("Database error"));
+        announce(call, QStringLiteral("updated"), stored, changes);
+        return HttpStandIn::json(QVariantMap());
+    }
+    if (call.method == "DELETE") {
+        if (!m_database.remove(name, id))
+            return error(500, QStringLiteral("Database error"));
+        if (name == QLatin1String("clips"))
+            m_database.removeClipRows(id);
+        announce(call, QStringLiteral("deleted"), stored, {});
+        return HttpStandIn::json(QVariantMap());
+    }
+    return error(405, QStringLiteral("Method not allowed"));
+}
+
+void MetadataService::announce(const Call &call, const QString &change, const QVariantMap &record,
+                               const QVariantMap &changes)
+{
+    if (!m_messages)
+        return;
+    const QString name = call.segments.value(0);
+    if (name == QLatin1String("log_entries")) {
+        m_messages->post(QStringLiteral("capture:logging:") + change,
+                         QVariantMap{ { QStringLiteral("capture_id"), record.value(QStringLiteral("capture_id")) },
+                                      { QStringLiteral("log_entry_id"), record.value(QStringLiteral("log_entry_id")) } },
+                         call.origin);
+    } else if (name == QLatin1String("sequence_markers")) {
+        m_messages->post(QStringLiteral("sequence:marker:") + change,
+                         QVariantMap{ { QStringLiteral("sequence_id"), record.value(QStringLiteral("sequence_id")) },
+                                      { QStringLiteral("sequence_marker_id"),
+                                        record.value(QStringLiteral("sequence_marker_id")) } },
+                         call.origin);
+    } else if (name == QLatin1String("custom_metadata_configurations")) {
+        static const QMap<QString, QString> keys{ { QStringLiteral("added"), QStringLiteral("template:added") },
+                                                  { QStringLiteral("updated"), QStringLiteral("template:changed") },
+                                                  { QStringLiteral("deleted"), QStringLiteral("template:removed") } };
+        const int id = record.value(QStringLiteral("configuration_id")).toInt();
+        m_messages->post(keys.value(change), id, call.origin);
+        if (change == QLatin1String("updated") && changes.contains(QStringLiteral("name")))
+            m_messages->post(QStringLiteral("template:renamed"), id, call.origin);
+    } else if (name == QLatin1String("clips")) {
+        if (change == QLatin1String("deleted"))
+            m_messages->post(QStringLiteral("clip:removed"), record.value(QStringLiteral("clip_id")), call.origin);
+        else if (change == QLatin1String("added"))
+            m_messages->post(QStringLiteral("clip:added"), record.value(QStringLiteral("clip_id")), call.origin);
+    } else if (name == QLatin1String("users")) {
+        static const QMap<QString, QString> keys{ { QStringLiteral("added"), QStringLiteral("user:added") },
+                                                  { QStringLiteral("updated"), QStringLiteral("user:updated:metadata") },
+                                                  { QStringLiteral("deleted"), QStringLiteral("user:deleted") } };
+        m_messages->post(keys.value(change), record, call.origin);
+    }
+}
+
+int MetadataService::create(const QString &collection, QVariantMap &record)
+{
+    const CollectionInfo *info = collectionInfo(collection);
+    if (!info)
+        return -1;
+    const int id = m_database.nextId(collection);
+    if (id < 1)
+        return -1;
+    record.insert(QLatin1String(info->idKey), id);
+    if (info->uuidKey && QUuid(record.value(QLatin1String(info->uuidKey)).toString()).isNull())
+        record.insert(QLatin1String(info->uuidKey), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (collection == QLatin1String("clips") || collection == QLatin1String("sequences")) {
+        // The asset header gets its id from the asset table's own counter.
+        QVariantMap asset = record.value(QStringLiteral("asset")).toMap();
+        if (idOf(asset.value(QStringLiteral("asset_id"))) < 1)
+            asset.insert(QStringLiteral("asset_id"), m_database.nextId(QStringLiteral("assets")));
+        if (QUuid(asset.value(QStringLiteral("uuid")).toString()).isNull())
+            asset.insert(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (!asset.contains(QStringLiteral("revision")))
+            asset.insert(QStringLiteral("revision"), 1);
+        asset.insert(QStringLiteral("last_modified"), nowText());
+        record.insert(QStringLiteral("asset"), asset);
+    }
+    if (!m_database.store(collection, id, record))
+        return -1;
+    if (collection == QLatin1String("clips") && !m_database.mirrorClip(record))
+        return -1;
+    return id;
+}
+
+QString MetadataService::storeImage(const QByteArray &bytes, const QString &suffix)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + suffix;
+    const QString folder = QStringLiteral("%1/images/images-%2").arg(m_mediaRoot, name.mid(34, 2));
+    if (!QDir().mkpath(folder))
+        return QString();
+    QSaveFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning() << "MetadataService::storeImage - cannot write" << file.fileName();
+        return QString();
+    }
+    return name;
+}
+
+Reply MetadataService::thumbnail(Call &call)
+{
+    if (call.method != "POST" || call.segments.size() != 3)
+        return notFound();
+    int kind = -1;
+    for (int i = 0; i < int(sizeof(thumbnailKinds) / sizeof(thumbnailKinds[0])); ++i) {
+        if (call.segments.at(1) == QLatin1String(thumbnailKinds[i]))
+            kind = i;
+    }
+    const int id = idFrom(call.segments.at(2));
+    if (kind < 0 || id < 1)
+        return error(400, QStringLiteral("Invalid thumbnail target"));
+    const QByteArray &bytes = call.rawBody;
+    QString suffix;
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        suffix = QStringLiteral("png");
+    else if (bytes.startsWith("\xff\xd8\xff"))
+        suffix = QStringLiteral("jpg");
+    else
+        return error(415, QStringLiteral("The picture is no PNG or JPEG"));
+    const QString collection = QLatin1String(thumbnailCollections[kind]);
+    QVariantMap record;
+    if (collection != QLatin1String("assets"))
+        record = m_database.read(collection, id);
+    if (collection != QLatin1String("assets") && record.isEmpty())
+        return notFound();
+    const QString name = storeImage(bytes, suffix);
+    if (name.isEmpty())
+        return error(500, QStringLiteral("Cannot store the picture"));
+    if (collection == QLatin1String("assets")) {
+        for (const char *owner : { "clips", "sequences" }) {
+            for (QVariantMap item : m_database.all(QLatin1String(owner))) {
+                QVariantMap asset = item.value(QStringLiteral("asset")).toMap();
+                if (idOf(asset.value(QStringLiteral("asset_id"))) != id)
+                    continue;
+                asset.insert(QStringLiteral("thumbnail"), name);
+                item.insert(QStringLiteral("asset"), asset);
+                const QString ownerName = QLatin1String(owner);
+                m_database.store(ownerName, item.value(QLatin1String(collectionInfo(ownerName)->idKey)).toInt(), item);
+                if (ownerName == QLatin1String("clips"))
+                    m_database.mirrorClip(item);
+            }
+        }
+    } else {
+        record.insert(QStringLiteral("thumbnail"), name);
+        if (!m_database.store(collection, id, record))
+            return error(500, QStringLiteral("Database error"));
+    }
+    return HttpStandIn::json(QVariantMap{ { QStringLiteral("thumbnail"), name } });
+}
+
+} // namespace StandIn

@@ -1,0 +1,248 @@
+#include "standin/sitedatabase.h"
+
+#include "util/json.h"
+
+#include <QDebug>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
+
+namespace StandIn {
+
+namespace {
+
+const char *const schemaStatements[] = {
+    "CREATE DATABASE IF NOT EXISTS kelm_site",
+    "CREATE TABLE IF NOT EXISTS kelm_site.records (collection VARCHAR(64) NOT NULL, id INT NOT NULL, "
+    "body LONGTEXT NOT NULL, PRIMARY KEY (collection, id)) ENGINE=InnoDB",
+    "CREATE TABLE IF NOT EXISTS kelm_site.next_ids (collection VARCHAR(64) NOT NULL PRIMARY KEY, "
+    "next_id INT NOT NULL) ENGINE=InnoDB",
+    "CREATE TABLE IF NOT EXISTS kelm_site.settings (name VARCHAR(64) NOT NULL PRIMARY KEY, value TEXT) "
+    "ENGINE=InnoDB",
+};
+
+QVariant orNull(const QVariant &value)
+{
+    return value.isValid() ? value : QVariant(QVariant::String);
+}
+
+} // namespace
+
+SiteDatabase::SiteDatabase(const Server &server)
+    : m_server(server), m_prefix(QStringLiteral("kelm-site-%1-").arg(QUuid::createUuid().toString(QUuid::Id128)))
+{
+}
+
+SiteDatabase::~SiteDatabase() = default;
+
+QSqlDatabase SiteDatabase::connection()
+{
+    const QString name = m_prefix + QString::number(quintptr(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(m_server.host);
+    db.setPort(m_server.port);
+    db.setUserName(m_server.user);
+    db.setPassword(m_server.password);
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    if (!db.open())
+        qWarning() << "SiteDatabase::connection - cannot open the database:" << db.lastError().text();
+    return db;
+}
+
+bool SiteDatabase::exec(const QString &statement, const QVariantList &values, QSqlQuery *result)
+{
+    QSqlQuery query(connection());
+    if (!query.prepare(statement)) {
+        qWarning() << "SiteDatabase::exec - cannot prepare:" << query.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning() << "SiteDatabase::exec - failed:" << query.lastError().text();
+        return false;
+    }
+    if (result)
+        *result = query;
+    return true;
+}
+
+bool SiteDatabase::prepare(QString *error)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    for (const char *statement : schemaStatements) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(statement))) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+int SiteDatabase::nextId(const QString &collection)
+{
+    QSqlQuery query;
+    if (!exec(QStringLiteral("INSERT INTO kelm_site.next_ids (collection, next_id) VALUES (?, LAST_INSERT_ID(1)) "
+                             "ON DUPLICATE KEY UPDATE next_id = LAST_INSERT_ID(next_id + 1)"),
+              { collection })
+        || !exec(QStringLiteral("SELECT LAST_INSERT_ID()"), {}, &query) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+QMap<int, QVariantMap> *SiteDatabase::cached(const QString &collection)
+{
+    auto it = m_cache.find(collection);
+    if (it != m_cache.end())
+        return &it.value();
+    QSqlQuery query;
+    if (!exec(QStringLiteral("SELECT id, body FROM kelm_site.records WHERE collection = ?"), { collection }, &query))
+        return nullptr;
+    QMap<int, QVariantMap> records;
+    while (query.next())
+        records.insert(query.value(0).toInt(), Util::JSON::toVariant(query.value(1).toString().toUtf8()).toMap());
+    return &m_cache.insert(collection, records).value();
+}
+
+bool SiteDatabase::store(const QString &collection, int id, const QVariantMap &record)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (!exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
+              { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) }))
+        return false;
+    if (QMap<int, QVariantMap> *records = cached(collection))
+        records->insert(id, record);
+    return true;
+}
+
+QVariantMap SiteDatabase::read(const QString &collection, int id)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    const QMap<int, QVariantMap> *records = cached(collection);
+    return records ? records->value(id) : QVariantMap();
+}
+
+QList<QVariantMap> SiteDatabase::all(const QString &collection)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    const QMap<int, QVariantMap> *records = cached(collection);
+    return records ? records->values() : QList<QVariantMap>();
+}
+
+bool SiteDatabase::remove(const QString &collection, int id)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    QSqlQuery query;
+    if (!exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = ? AND id = ?"), { collection, id },
+              &query)
+        || query.numRowsAffected() < 1)
+        return false;
+    if (QMap<int, QVariantMap> *records = cached(collection))
+        records->remove(id);
+    return true;
+}
+
+bool SiteDatabase::mirrorClip(const QVariantMap &clip)
+{
+    const int clipId = clip.value(QStringLiteral("clip_id")).toInt();
+    const QVariantMap asset = clip.value(QStringLiteral("asset")).toMap();
+    const int assetId = asset.value(QStringLiteral("asset_id")).toInt();
+    if (clipId < 1 || assetId < 1)
+        return false;
+    const QVariantMap metadata = clip.value(QStringLiteral("metadata")).toMap();
+    const QDateTime modified = QDateTime::fromString(asset.value(QStringLiteral("last_modified")).toString(),
+                                                     Qt::ISODate);
+    bool ok = removeClipRows(clipId);
+    ok = exec(QStringLiteral("REPLACE INTO quillmere.assets (asset_id, asset_type, comments, thumbnail, uuid, "
+                             "last_modified, revision) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              { assetId, 1, orNull(asset.value(QStringLiteral("comment"))),
+                orNull(asset.value(QStringLiteral("thumbnail"))), orNull(asset.value(QStringLiteral("uuid"))),
+                modified.isValid() ? QVariant(modified) : QVariant(QVariant::DateTime),
+                asset.value(QStringLiteral("revision"), 1) })
+        && ok;
+    ok = exec(QStringLiteral("REPLACE INTO quillmere.clip_meta_data (clip_meta_id, clipname) VALUES (?, ?)"),
+              { clipId, orNull(metadata.value(QStringLiteral("clip_name"))) })
+        && ok;
+    ok = exec(QStringLiteral("REPLACE INTO quillmere.clips (clip_id, asset_id, clip_meta_id) VALUES (?, ?, ?)"),
+              { clipId, assetId, clipId })
+        && ok;
+    static const struct
+    {
+        const char *key;
+        const char *table;
+    } essences[] = { { "video", "video_essence" }, { "audio", "audio_essence" } };
+    for (const auto &essence : essences) {
+        for (const QVariant &item : clip.value(QLatin1String(essence.key)).toList()) {
+            // An essence names its file by id, with the file's record inside its locations.
+            const QVariantMap file =
+                item.toMap().value(QStringLiteral("file")).toMap().value(QStringLiteral("file")).toMap();
+            const int fileId = item.toMap().value(QStringLiteral("file_id")).toInt();
+            if (fileId < 1)
+                continue;
+            // A second essence of the same file may carry no copy of its record:
+            // it names the file without replacing what the first one wrote.
+            const bool described = !file.isEmpty();
+            ok = exec(QStringLiteral("%1 INTO quillmere.files (file_id, asset_id, type, filesize, hash) "
+                                     "VALUES (?, ?, ?, ?, ?)")
+                          .arg(described ? QLatin1String("REPLACE") : QLatin1String("INSERT IGNORE")),
+                      { fileId, assetId, orNull(file.value(QStringLiteral("type"))),
+                        file.value(QStringLiteral("filesize"), 0).toLongLong(),
+                        orNull(file.value(QStringLiteral("hash"))) })
+                && ok;
+            ok = exec(QStringLiteral("INSERT INTO quillmere.%1 (clip_id, file_id) VALUES (?, ?)")
+                          .arg(QLatin1String(essence.table)),
+                      { clipId, fileId })
+                && ok;
+        }
+    }
+    return ok;
+}
+
+bool SiteDatabase::removeClipRows(int clipId)
+{
+    bool ok = exec(QStringLiteral("DELETE FROM quillmere.video_essence WHERE clip_id = ?"), { clipId });
+    ok = exec(QStringLiteral("DELETE FROM quillmere.audio_essence WHERE clip_id = ?"), { clipId }) && ok;
+    ok = exec(QStringLiteral("DELETE FROM quillmere.files WHERE asset_id IN "
+                             "(SELECT asset_id FROM quillmere.clips WHERE clip_id = ?)"),
+              { clipId })
+        && ok;
+    ok = exec(QStringLiteral("DELETE FROM quillmere.assets WHERE asset_id IN "
+                             "(SELECT asset_id FROM quillmere.clips WHERE clip_id = ?)"),
+              { clipId })
+        && ok;
+    ok = exec(QStringLiteral("DELETE FROM quillmere.clip_meta_data WHERE clip_meta_id = ?"), { clipId }) && ok;
+    ok = exec(QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = ?"), { clipId }) && ok;
+    return ok;
+}
+
+QString SiteDatabase::setting(const QString &name)
+{
+    QSqlQuery query;
+    if (!exec(QStringLiteral("SELECT value FROM kelm_site.settings WHERE name = ?"), { name }, &query)
+        || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+bool SiteDatabase::setSetting(const QString &name, const QString &value)
+{
+    return exec(QStringLiteral("REPLACE INTO kelm_site.settings (name, value) VALUES (?, ?)"), { name, value });
+}
+
+} // namespace StandIn

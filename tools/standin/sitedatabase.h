@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace StandIn {
+
+//! The site's storage in the run's MariaDB server. Records the REST side serves
+//! are kept as JSON text per collection in the site's own schema; clips, their
+//! assets and files are written into the client's asset schema as well, so that
+//! what the client reads by SQL and by REST agrees. Every thread that calls gets
+//! a connection of its own.
+class SiteDatabase
+{
+public:
+    struct Server
+    {
+        QString host;
+        int port = 3306;
+        QString user;
+        QString password;
+    };
+
+    explicit SiteDatabase(const Server &server);
+    ~SiteDatabase();
+    SiteDatabase(const SiteDatabase &) = delete;
+    SiteDatabase &operator=(const SiteDatabase &) = delete;
+
+    //! Creates the site's schema where it is missing; false (with \a error) when
+    //! the server cannot be reached.
+    bool prepare(QString *error);
+
+    //! A new id of a collection (ids start at 1 and are never reused).
+    int nextId(const QString &collection);
+    bool store(const QString &collection, int id, const QVariantMap &record);
+    //! The record, or an empty map when there is none.
+    QVariantMap read(const QString &collection, int id);
+    QList<QVariantMap> all(const QString &collection);
+    bool remove(const QString &collection, int id);
+
+    //! The clip's rows in the asset schema (asset, clip, name, files, essences).
+    bool mirrorClip(const QVariantMap &clip);
+    bool removeClipRows(int clipId);
+
+    QString setting(const QString &name);
+    bool setSetting(const QString &name, const QString &value);
+
+    //! Runs one statement with bound values; false (with a warning) on failure.
+    bool exec(const QString &statement, const QVariantList &values = {}, QSqlQuery *result = nullptr);
+
+private:
+    QSqlDatabase connection();
+    //! The collection's records by id, read from the server once; the caller
+    //! holds m_cacheMutex.
+    QMap<int, QVariantMap> *cached(const QString &collection);
+
+    Server m_server;
+    QString m_prefix;
+    // This process is the only writer of the records: reads are answered from
+    // memory, every change goes to the server first.
+    QMutex m_cacheMutex;
+    QHash<QString, QMap<int, QVariantMap>> m_cache;
+};
+
+} // namespace StandIn
