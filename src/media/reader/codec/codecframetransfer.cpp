@@ -3,8 +3,13 @@
 #include "media/reader/codec/planelayout.h"
 
 #include <QDebug>
+#include <QtEndian>
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -81,28 +86,55 @@ bool isFullRangeFormat(int format)
     return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
 }
 
+quint32 clip10(quint16 sample)
+{
+    return sample < 4 ? 4u : (sample > 1019 ? 1019u : quint32(sample));
+}
+
+void putWord(uchar *&out, quint32 word)
+{
+    word = qToLittleEndian(word);
+    std::memcpy(out, &word, 4);
+    out += 4;
+}
+
 // Six 4:2:2 pixels of 10 bits in four little-endian words; codes 0 to 3 and
-// 1020 to 1023 are reserved in v210, so samples are kept to 4..1019.
+// 1020 to 1023 are reserved in v210, so samples are kept to 4..1019. Whole
+// groups of six go without bounds checks (the line's bulk); only the last,
+// partial group checks each sample.
 void packV210Line(const quint16 *y, const quint16 *u, const quint16 *v, int width, uchar *out)
 {
-    auto at = [](const quint16 *p, int i, int n) -> quint32 {
-        return i < n ? quint32(qBound<quint16>(4, p[i], 1019)) : 0u;
-    };
-    const int chroma = (width + 1) / 2;
-    auto put = [&out](quint32 w) {
-        out[0] = uchar(w);
-        out[1] = uchar(w >> 8);
-        out[2] = uchar(w >> 16);
-        out[3] = uchar(w >> 24);
-        out += 4;
-    };
-    for (int x = 0; x < width; x += 6) {
-        const int c = x / 2;
-        put(at(u, c, chroma) | at(y, x, width) << 10 | at(v, c, chroma) << 20);
-        put(at(y, x + 1, width) | at(u, c + 1, chroma) << 10 | at(y, x + 2, width) << 20);
-        put(at(v, c + 1, chroma) | at(y, x + 3, width) << 10 | at(u, c + 2, chroma) << 20);
-        put(at(y, x + 4, width) | at(v, c + 2, chroma) << 10 | at(y, x + 5, width) << 20);
+    const int groups = width / 6;
+    for (int g = 0; g < groups; ++g, y += 6, u += 3, v += 3) {
+        putWord(out, clip10(u[0]) | clip10(y[0]) << 10 | clip10(v[0]) << 20);
+        putWord(out, clip10(y[1]) | clip10(u[1]) << 10 | clip10(y[2]) << 20);
+        putWord(out, clip10(v[1]) | clip10(y[3]) << 10 | clip10(u[2]) << 20);
+        putWord(out, clip10(y[4]) | clip10(v[2]) << 10 | clip10(y[5]) << 20);
     }
+    const int rest = width - groups * 6;
+    if (rest == 0)
+        return;
+    const int chroma = (rest + 1) / 2;
+    auto at = [](const quint16 *p, int i, int n) -> quint32 { return i < n ? clip10(p[i]) : 0u; };
+    putWord(out, at(u, 0, chroma) | at(y, 0, rest) << 10 | at(v, 0, chroma) << 20);
+    putWord(out, at(y, 1, rest) | at(u, 1, chroma) << 10 | at(y, 2, rest) << 20);
+    putWord(out, at(v, 1, chroma) | at(y, 3, rest) << 10 | at(u, 2, chroma) << 20);
+    putWord(out, at(y, 4, rest) | at(v, 2, chroma) << 10 | at(y, 5, rest) << 20);
+}
+
+// The rounded mean of two lines of bytes.
+void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= count; x += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_avg_epu8(p, q));
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = uchar((a[x] + b[x] + 1) >> 1);
 }
 
 // 4:2:0 to 4:2:2 without a scaler: the luma is copied, each chroma line pair
@@ -122,9 +154,7 @@ void upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[
             if (y % 2 == 0 || k + 1 >= chromaLines) {
                 std::memcpy(out, a, size_t(chromaWidth));
             } else {
-                const uchar *b = a + stride;
-                for (int x = 0; x < chromaWidth; ++x)
-                    out[x] = uchar((a[x] + b[x] + 1) >> 1);
+                averageLines(a, a + stride, out, chromaWidth);
             }
         }
     }
