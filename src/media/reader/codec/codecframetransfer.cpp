@@ -137,6 +137,44 @@ void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
         out[x] = uchar((a[x] + b[x] + 1) >> 1);
 }
 
+// One line of 8-bit planar 4:2:2 interleaved into packed 4:2:2 ("YUYV" or
+// "UYVY"; even widths). With tables, each sample goes through its own.
+void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, uchar *out, bool uyvy,
+                    const CodecFrameTransfer::SampleTables *tables)
+{
+    const int pairs = width / 2;
+    if (tables) {
+        const int luma = uyvy ? 1 : 0, chroma = uyvy ? 0 : 1;
+        for (int i = 0; i < pairs; ++i, out += 4) {
+            out[luma] = tables->luma[y[2 * i]];
+            out[chroma] = tables->cb[u[i]];
+            out[luma + 2] = tables->luma[y[2 * i + 1]];
+            out[chroma + 2] = tables->cr[v[i]];
+        }
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= pairs; i += 8, out += 32) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i));
+        const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + i));
+        const __m128i cr = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i));
+        const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
+        const __m128i low = uyvy ? _mm_unpacklo_epi8(chroma, luma) : _mm_unpacklo_epi8(luma, chroma);
+        const __m128i high = uyvy ? _mm_unpackhi_epi8(chroma, luma) : _mm_unpackhi_epi8(luma, chroma);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+    }
+#endif
+    const int luma = uyvy ? 1 : 0, chroma = uyvy ? 0 : 1;
+    for (; i < pairs; ++i, out += 4) {
+        out[luma] = y[2 * i];
+        out[chroma] = u[i];
+        out[luma + 2] = y[2 * i + 1];
+        out[chroma + 2] = v[i];
+    }
+}
+
 // 4:2:0 to 4:2:2 without a scaler: the luma is copied, each chroma line pair
 // gets the line itself and the mean of it and the next.
 void upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[3], int width, int height)
@@ -251,6 +289,21 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         upsample420(frame, dst, dstStride, width, height);
         return true;
     }
+    if ((t.format == AV_PIX_FMT_YUYV422 || t.format == AV_PIX_FMT_UYVY422) && sameRange && width % 2 == 0
+        && storage(frame->format) == AV_PIX_FMT_YUV422P) {
+        // Planar to packed 4:2:2 is an interleave; full-range JPEG samples
+        // are mapped to the limited range as the scaler does.
+        const SampleTables *tables = isFullRangeFormat(frame->format) ? fullRangeTables(t.format) : nullptr;
+        if ((tables || !isFullRangeFormat(frame->format)) && record.stride[0] >= width * 2) {
+            for (int line = 0; line < height; ++line)
+                packYuv422Line(frame->data[0] + qint64(line) * frame->linesize[0],
+                               frame->data[1] + qint64(line) * frame->linesize[1],
+                               frame->data[2] + qint64(line) * frame->linesize[2], width,
+                               record.plane[0] + qint64(line) * record.stride[0], t.format == AV_PIX_FMT_UYVY422,
+                               tables);
+            return true;
+        }
+    }
     if (storage(frame->format) == t.format && sameRange) {
         // Its own layout: a plain copy of the covered area.
         for (int i = 0; i < planes; ++i) {
@@ -266,6 +319,50 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         return true;
     }
     return scale(frame, t.format, dst, dstStride, width, height, sourceRange, outputRange);
+}
+
+const CodecFrameTransfer::SampleTables *CodecFrameTransfer::fullRangeTables(int targetFormat)
+{
+    if (m_tables.format == targetFormat)
+        return &m_tables;
+    // The scaler's own fixed-point mapping of each full-range sample to the
+    // limited range, read off a ramp of two lines (its vertical filter then
+    // leaves every sample alone; on taller pictures the scaler's output may
+    // differ from this by one code where neighbouring lines round it).
+    constexpr int Width = 512, Height = 2;
+    // The scaler may write a little past the end of a packed line.
+    constexpr int Slack = 64;
+    QVector<uchar> luma(Width * Height), cb(Width / 2 * Height), cr(Width / 2 * Height),
+        packed(Width * 2 * Height + Slack);
+    for (int line = 0; line < Height; ++line) {
+        for (int x = 0; x < Width; ++x)
+            luma[line * Width + x] = uchar(x);
+        for (int x = 0; x < Width / 2; ++x) {
+            cb[line * Width / 2 + x] = uchar(x);
+            cr[line * Width / 2 + x] = uchar(255 - x);
+        }
+    }
+    SwsContext *context = sws_getContext(Width, Height, AV_PIX_FMT_YUVJ422P, Width, Height,
+                                         AVPixelFormat(targetFormat), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context)
+        return nullptr;
+    const uint8_t *const source[4] = {luma.constData(), cb.constData(), cr.constData(), nullptr};
+    const int sourceStrides[4] = {Width, Width / 2, Width / 2, 0};
+    uint8_t *const target[4] = {packed.data(), nullptr, nullptr, nullptr};
+    const int targetStrides[4] = {Width * 2, 0, 0, 0};
+    const int lines = sws_scale(context, source, sourceStrides, 0, Height, target, targetStrides);
+    sws_freeContext(context);
+    if (lines <= 0)
+        return nullptr;
+    const bool uyvy = targetFormat == AV_PIX_FMT_UYVY422;
+    const int lumaAt = uyvy ? 1 : 0, chromaAt = uyvy ? 0 : 1;
+    for (int i = 0; i < 256; ++i) {
+        m_tables.luma[i] = packed[i * 2 + lumaAt];
+        m_tables.cb[i] = packed[i * 4 + chromaAt];
+        m_tables.cr[255 - i] = packed[i * 4 + chromaAt + 2];
+    }
+    m_tables.format = targetFormat;
+    return &m_tables;
 }
 
 bool CodecFrameTransfer::scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4],

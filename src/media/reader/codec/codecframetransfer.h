@@ -34,12 +34,24 @@ public:
     //! The fourcc of a libavcodec pixel format's own layout; 0 when it has none.
     static quint32 nativeFourcc(int pixelFormat);
 
+    //! What each 8-bit sample becomes, per component.
+    struct SampleTables
+    {
+        int format = -1;
+        uchar luma[256];
+        uchar cb[256];
+        uchar cr[256];
+    };
+
 private:
+    //! The scaler's full-to-limited range mapping into the packed format; null when it cannot be read.
+    const SampleTables *fullRangeTables(int targetFormat);
     bool scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4], int width,
                int height, int sourceRange, int outputRange);
 
     SwsContext *m_context = nullptr;
     QVector<quint16> m_scratch;
+    SampleTables m_tables;
 };
 
 } // namespace Media
