@@ -514,10 +514,14 @@ bool Mpeg2Demuxer::seekToByte(qint64 position)
 void Mpeg2Demuxer::measureDurations()
 {
     // Stream durations from the time stamps at the end of the file, as the
-    // demuxer's own estimate misses pictures that carry no time stamp.
+    // demuxer's own estimate misses pictures that carry no time stamp. The
+    // last megabyte holds every stream's end in most files; the wider window
+    // is read only when some audio or video stream has none there.
     const qint64 size = m_input->size();
     m_scanAll = true;
-    if (seekToByte(qMax<qint64>(0, size - EndScanBytes))) {
+    for (const qint64 window : {EndScanBytes / 6, EndScanBytes}) {
+        if (!seekToByte(qMax<qint64>(0, size - window)))
+            break;
         Unit unit;
         while (nextUnit(unit)) {
             const AVStream *stream = m_input->context()->streams[unit.stream];
@@ -536,6 +540,15 @@ void Mpeg2Demuxer::measureDurations()
             }
             freeUnit(unit);
         }
+        bool everyStream = true;
+        const AVFormatContext *context = m_input->context();
+        for (unsigned i = 0; i < context->nb_streams && everyStream; ++i) {
+            const AVMediaType type = context->streams[i]->codecpar->codec_type;
+            if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !m_endPts.contains(int(i)))
+                everyStream = false;
+        }
+        if (everyStream || size <= window)
+            break;
     }
     m_scanAll = false;
     m_lastPts.clear();
