@@ -12,6 +12,7 @@
 #endif
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -205,6 +206,54 @@ CodecFrameTransfer::CodecFrameTransfer() = default;
 CodecFrameTransfer::~CodecFrameTransfer()
 {
     sws_freeContext(m_context);
+    avcodec_free_context(&m_v210);
+    av_packet_free(&m_v210Packet);
+}
+
+bool CodecFrameTransfer::packByEncoder(const AVFrame *frame, const CodecFrameRecord &record, int height)
+{
+    // libavcodec's v210 encoder packs with the processor's vector units, many
+    // times faster than sample by sample; its words are the same (clipped to
+    // 4..1019). Intra only: one frame in, one packet out.
+    if (m_v210Failed)
+        return false;
+    if (m_v210 && (m_v210->width != frame->width || m_v210->height != frame->height))
+        avcodec_free_context(&m_v210);
+    if (!m_v210) {
+        const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_V210);
+        m_v210 = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!m_v210Packet)
+            m_v210Packet = av_packet_alloc();
+        if (!m_v210 || !m_v210Packet) {
+            m_v210Failed = true;
+            return false;
+        }
+        m_v210->width = frame->width;
+        m_v210->height = frame->height;
+        m_v210->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        m_v210->time_base = AVRational{1, 25};
+        m_v210->thread_count = 1;
+        if (avcodec_open2(m_v210, codec, nullptr) < 0) {
+            avcodec_free_context(&m_v210);
+            m_v210Failed = true;
+            return false;
+        }
+    }
+    if (avcodec_send_frame(m_v210, frame) < 0)
+        return false;
+    const int received = avcodec_receive_packet(m_v210, m_v210Packet);
+    if (received < 0)
+        return false;
+    const qint64 lineBytes = frame->height > 0 ? m_v210Packet->size / frame->height : 0;
+    const qint64 bytes = (qint64(frame->width) + 5) / 6 * 16;
+    const bool fits = lineBytes >= bytes && lineBytes * frame->height <= m_v210Packet->size;
+    if (fits) {
+        for (int line = 0; line < height; ++line)
+            std::memcpy(record.plane[0] + qint64(line) * record.stride[0], m_v210Packet->data + line * lineBytes,
+                        size_t(bytes));
+    }
+    av_packet_unref(m_v210Packet);
+    return fits;
 }
 
 bool CodecFrameTransfer::supports(quint32 fourcc)
@@ -249,6 +298,8 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         && outputRange == AsSignalled) {
         if (record.stride[0] < (width + 5) / 6 * 16)
             return false;
+        if (width == frame->width && packByEncoder(frame, record, height))
+            return true;
         for (int line = 0; line < height; ++line) {
             packV210Line(reinterpret_cast<const quint16 *>(frame->data[0] + qint64(line) * frame->linesize[0]),
                          reinterpret_cast<const quint16 *>(frame->data[1] + qint64(line) * frame->linesize[1]),

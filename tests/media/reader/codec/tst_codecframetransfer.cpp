@@ -155,24 +155,30 @@ void TestCodecFrameTransfer::packed422MatchesTheScaler()
 
 void TestCodecFrameTransfer::v210MatchesTheEncoder_data()
 {
+    // A record narrower than the frame is packed line by line, a whole frame
+    // through the encoder: both must give the encoder's words.
     QTest::addColumn<int>("width");
-    QTest::newRow("whole groups") << 48;
-    QTest::newRow("partial last group") << 52;
-    QTest::newRow("1920") << 1920;
+    QTest::addColumn<int>("recordWidth");
+    QTest::newRow("whole groups") << 48 << 48;
+    QTest::newRow("partial last group") << 52 << 52;
+    QTest::newRow("1920") << 1920 << 1920;
+    QTest::newRow("narrower record, whole groups") << 52 << 48;
+    QTest::newRow("narrower record, 1920") << 1926 << 1920;
 }
 
 void TestCodecFrameTransfer::v210MatchesTheEncoder()
 {
     QFETCH(int, width);
+    QFETCH(int, recordWidth);
     const int height = 3;
     FramePtr frame = randomFrame(AV_PIX_FMT_YUV422P10LE, width, height, quint32(width));
     QVERIFY(frame);
-    const int stride = (width + 5) / 6 * 16;
+    const int stride = (recordWidth + 5) / 6 * 16;
     const QByteArray expected = encodedV210(frame.get(), stride);
     QCOMPARE(expected.size(), stride * height);
     QByteArray out(stride * height, '\0');
     CodecFrameRecord record;
-    record.width = quint32(width);
+    record.width = quint32(recordWidth);
     record.height = quint32(height);
     record.fourcc = fourccCode("v210");
     record.plane[0] = reinterpret_cast<uchar *>(out.data());
