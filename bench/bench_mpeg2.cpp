@@ -4,11 +4,15 @@
 // way), beside libavformat/libavcodec doing the same in this process
 // (av_seek_frame back to a key frame, decode forward to the frame) and
 // beside the ffmpeg command line seeking (-ss, a process per seek). Each
-// figure is the median of three runs (the command line runs once); the
-// machine may be shared, so only the ratios in one run are compared.
+// figure is the median of three runs (the command line runs once) of
+// processor time (user and system; decoding on one thread on both sides),
+// which other load on a shared machine disturbs far less than real time;
+// the command line's figure is real time.
 //
-// Usage: bench_mpeg2 [video minutes]   (10 by default)
+// Usage: bench_mpeg2 [video minutes] [--in-process]
+//   10 minutes by default; --in-process leaves the command line out.
 
+#include "media/reader/codec/avcodecstream.h"
 #include "media/reader/codec/mpeg2container.h"
 #include "media/reader/codec/mpeg2decoder.h"
 #include "media/reader/videostream.h"
@@ -21,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,6 +49,13 @@ bool ffmpeg(const QStringList &args)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -50,13 +63,12 @@ double median(QList<double> v)
 }
 
 //! Seeks and decodes through our classes; the pictures decoded in `pictures`.
-double oursSeconds(const QString &path, const QList<int> &frames, int &pictures)
+double oursSeconds(const QString &path, const QList<int> &frames, int &pictures, double &open)
 {
     OpenSpec spec;
     spec.setPrimary(path);
     spec.setFileType(Util::FileType::mpegTs());
-    QElapsedTimer timer;
-    timer.start();
+    const double cpu = processCpuSeconds();
     Mpeg2Container container(spec);
     if (!container.initialize())
         return 0;
@@ -72,6 +84,7 @@ double oursSeconds(const QString &path, const QList<int> &frames, int &pictures)
         stream->consume(int(data.size()));
     }
     decoder.flush();
+    open = processCpuSeconds() - cpu;
     pictures = 0;
     for (int frame : frames) {
         const int start = container.gopStartToDecode(frame).value_or(frame);
@@ -91,14 +104,13 @@ double oursSeconds(const QString &path, const QList<int> &frames, int &pictures)
             }
         }
     }
-    return timer.nsecsElapsed() / 1e9;
+    return processCpuSeconds() - cpu;
 }
 
 //! The same with libavformat and libavcodec in this process.
-double libavSeconds(const QString &path, const QList<int> &frames, int &pictures)
+double libavSeconds(const QString &path, const QList<int> &frames, int &pictures, double &open)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double cpu = processCpuSeconds();
     AVFormatContext *format = nullptr;
     if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
         return 0;
@@ -108,9 +120,11 @@ double libavSeconds(const QString &path, const QList<int> &frames, int &pictures
     const AVCodec *codec = avcodec_find_decoder(video->codecpar->codec_id);
     AVCodecContext *context = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(context, video->codecpar);
+    context->thread_count = 1;
     avcodec_open2(context, codec, nullptr);
     AVPacket *packet = av_packet_alloc();
     AVFrame *picture = av_frame_alloc();
+    open = processCpuSeconds() - cpu;
     const qint64 start = video->start_time;
     const qint64 step = av_rescale_q(1, AVRational{1, Rate}, video->time_base);
     pictures = 0;
@@ -137,7 +151,7 @@ double libavSeconds(const QString &path, const QList<int> &frames, int &pictures
     av_packet_free(&packet);
     avcodec_free_context(&context);
     avformat_close_input(&format);
-    return timer.nsecsElapsed() / 1e9;
+    return processCpuSeconds() - cpu;
 }
 
 } // namespace
@@ -146,7 +160,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const int minutes = argc > 1 ? qMax(1, atoi(argv[1])) : 10;
+    AvCodecStream::setDefaultThreads(1);
+    int minutes = 10;
+    bool commandLine = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--in-process")
+            commandLine = false;
+        else
+            minutes = qMax(1, atoi(argv[i]));
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath("video.ts");
     if (!ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x180:rate=%1:duration=%2").arg(Rate).arg(minutes * 60),
@@ -159,13 +181,16 @@ int main(int argc, char **argv)
     QRandomGenerator random(1);
     for (int i = 0; i < 100; ++i)
         frames << int(random.bounded(minutes * 60 * Rate - 1));
-    QList<double> ours, libav, command;
+    QList<double> ours, libav, command, oursOpen, libavOpen;
     int ourPictures = 0, libavPictures = 0;
     for (int run = 0; run < 3; ++run) {
-        ours << oursSeconds(path, frames, ourPictures);
-        libav << libavSeconds(path, frames, libavPictures);
+        double opened = 0;
+        ours << oursSeconds(path, frames, ourPictures, opened);
+        oursOpen << opened;
+        libav << libavSeconds(path, frames, libavPictures, opened);
+        libavOpen << opened;
         // A process per seek is slow: once is enough to show the order.
-        if (run > 0)
+        if (run > 0 || !commandLine)
             continue;
         QElapsedTimer timer;
         timer.start();
@@ -175,8 +200,9 @@ int main(int argc, char **argv)
         command << timer.nsecsElapsed() / 1e9;
     }
     const double o = median(ours), l = median(libav), c = median(command);
-    std::printf("seek 100 frames, %d min MPEG-2 TS: ours %.2f s (%d pictures), libav in process %.2f s (%d pictures), "
-                "ratio %.2f; ffmpeg (a process per seek) %.2f s, ratio %.2f\n",
+    std::printf("seek 100 frames, %d min MPEG-2 TS: ours %.2f s cpu (%d pictures), libav in process %.2f s cpu (%d "
+                "pictures), ratio %.2f; ffmpeg (a process per seek) %.2f s real, ratio %.2f\n",
                 minutes, o, ourPictures, l, libavPictures, l > 0 ? o / l : 0.0, c, c > 0 ? o / c : 0.0);
+    std::printf("of which opening: ours %.3f s cpu, libav %.3f s cpu\n", median(oursOpen), median(libavOpen));
     return 0;
 }

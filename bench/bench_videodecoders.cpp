@@ -10,7 +10,9 @@
 // processor time (user and system, all threads), which other load on the
 // machine disturbs far less.
 //
-// Usage: bench_videodecoders [frames]   (30 by default)
+// Usage: bench_videodecoders [frames] [--one-thread] [name]
+//   frames 30 by default; --one-thread leaves out the runs with libavcodec's
+//   own thread count; a name measures only the rows whose name contains it.
 
 #include "media/encodings.h"
 #include "media/ownedpicture.h"
@@ -195,7 +197,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    int count = 30;
+    bool oneThread = false;
+    QString only;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        bool number = false;
+        const int n = arg.toInt(&number);
+        if (number && n > 0)
+            count = n;
+        else if (arg == "--one-thread")
+            oneThread = true;
+        else
+            only = QString::fromLocal8Bit(arg);
+    }
     QTemporaryDir dir;
     const QString frames = QString::number(count);
     const QList<Fixture> fixtures{
@@ -223,6 +238,8 @@ int main(int argc, char **argv)
                 "| ours auto fps | ffmpeg auto fps | ratio (real) | ratio (cpu) |\n|---|---|---|---|---|---|---|---|---|\n",
                 count);
     for (const Fixture &f : fixtures) {
+        if (!QString::fromLatin1(f.name).contains(only, Qt::CaseInsensitive))
+            continue;
         const QString path = dir.path() + "/" + f.file;
         if (!ffmpeg(QStringList{"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25",
                                 "-frames:v", frames}
@@ -241,12 +258,16 @@ int main(int argc, char **argv)
         const Comparison one = compare([&] { return oursRun(f.make, list, decoded, nullptr); },
                                        [&] { return ffmpegRun(path, 1, QString()); });
         threads(0);
-        const Comparison many = compare([&] { return oursRun(f.make, list, decoded, nullptr); },
-                                        [&] { return ffmpegRun(path, 0, QString()); });
-        std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %.1f | %.1f | %.2f | %.2f |\n", f.name, decoded / one.ours.real,
-                    count / one.theirs.real, one.ours.real / one.theirs.real, one.ours.cpu / one.theirs.cpu,
-                    decoded / many.ours.real, count / many.theirs.real, many.ours.real / many.theirs.real,
-                    many.ours.cpu / many.theirs.cpu);
+        const Comparison many = oneThread ? Comparison{{1, 1}, {1, 1}}
+                                          : compare([&] { return oursRun(f.make, list, decoded, nullptr); },
+                                                    [&] { return ffmpegRun(path, 0, QString()); });
+        std::printf("| %s | %.1f | %.1f | %.2f | %.2f |", f.name, decoded / one.ours.real, count / one.theirs.real,
+                    one.ours.real / one.theirs.real, one.ours.cpu / one.theirs.cpu);
+        if (oneThread)
+            std::printf(" - | - | - | - |\n");
+        else
+            std::printf(" %.1f | %.1f | %.2f | %.2f |\n", decoded / many.ours.real, count / many.theirs.real,
+                        many.ours.real / many.theirs.real, many.ours.cpu / many.theirs.cpu);
         std::fflush(stdout);
     }
 
@@ -255,6 +276,8 @@ int main(int argc, char **argv)
                 "(cpu) |\n|---|---|---|---|---|\n");
     AvCodecStream::setDefaultThreads(0);
     for (const QString size : {QString("1920x1080"), QString("3840x2160")}) {
+        if (!QStringLiteral("path ").append(size).contains(only, Qt::CaseInsensitive))
+            continue;
         const QString path = dir.path() + "/proxy" + size + ".h264";
         if (!ffmpeg({"-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v",
                      frames, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path}))

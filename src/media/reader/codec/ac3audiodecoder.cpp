@@ -2,7 +2,7 @@
 
 #include "media/reader/codec/audiocodecstream.h"
 #include "media/reader/codec/avaudiocodecstream.h"
-#include "media/reader/codec/dolbyaudioconfig.h"
+#include "media/reader/codec/ac3audioconfig.h"
 
 #include <QDebug>
 
@@ -185,7 +185,7 @@ void Ac3AudioDecoder::read(InterleavedAudio &decoded, InterleavedAudio *)
 
 std::unique_ptr<AudioCodecStream> Ac3AudioDecoder::openStream()
 {
-    return AvAudioCodecStream::open(AvAudioCodecStream::Dolby, m_callbacks, AvAudioCodecStream::Output());
+    return AvAudioCodecStream::open(AvAudioCodecStream::Ac3, m_callbacks, AvAudioCodecStream::Output());
 }
 
 int Ac3AudioDecoder::fail(const char *warning)
@@ -230,10 +230,10 @@ quint32 Ac3AudioDecoder::parseInit(AudioCodecStream &stream)
 {
     if (stream.request(AudioCodecStream::GetSettings, &m_settings, sizeof m_settings) != 0)
         return 1;
-    DolbyAudioConfig config = DolbyAudioConfig::fromSettings();
+    Ac3AudioConfig config = Ac3AudioConfig::fromSettings();
     if (!m_config.isEmpty())
         config.apply(m_config);
-    DolbyDecoderSettings &s = m_settings;
+    Ac3DecoderSettings &s = m_settings;
     if (config.outputNumChannels != s.outputNumChannels) {
         if (config.outputNumChannels < 0 || config.outputNumChannels > 8) {
             qWarning().nospace() << "MainConceptAc3AudioDecoder::parseInit: the setting 'output-num-channels' is invalid ("
@@ -308,7 +308,7 @@ quint32 Ac3AudioDecoder::parseInit(AudioCodecStream &stream)
 
 void Ac3AudioDecoder::logSettings() const
 {
-    const DolbyDecoderSettings &s = m_settings;
+    const Ac3DecoderSettings &s = m_settings;
     QString text = QStringLiteral("MainConceptAc3AudioDecoder:: PARSE_SETTINGS:");
     auto add = [&text](const char *label, const QString &value) {
         text += QLatin1String(label) + QLatin1Char(' ') + value;
@@ -358,7 +358,7 @@ int Ac3AudioDecoder::setUp(const Mem::Section &packet)
         const void *record = nullptr;
         if (m_stream->request(AudioCodecStream::FrameHeader, &record, sizeof record) != 0 || !record)
             return fail("MainConceptAc3AudioDecoder: didn't get AC3 frame header");
-        m_header = static_cast<const DolbyFrameHeader *>(record);
+        m_header = static_cast<const Ac3FrameHeader *>(record);
         if (m_stream->request(AudioCodecStream::ParseAudioHeader) != 0)
             return fail("MainConceptAc3AudioDecoder: initFrameParser failed");
         m_state = HeaderFound;
@@ -424,7 +424,7 @@ int Ac3AudioDecoder::decodePacket(const Mem::Section &packet)
 
 void Ac3AudioDecoder::handleFirstHeader()
 {
-    DolbyProductionInfo info;
+    Ac3ProductionInfo info;
     if (m_stream->request(AudioCodecStream::ProductionInfo, &info, sizeof info) == 0) {
         qDebug().nospace() << "MainConceptAc3AudioDecoder: production info:"
                            << "\n\tbitstream mode: " << info.bitstreamMode << "\n\tcopyright bit: " << info.copyrightBit
@@ -442,7 +442,7 @@ void Ac3AudioDecoder::handleFirstHeader()
     }
     if (!m_header)
         return;
-    const DolbyFrameHeader &h = *m_header;
+    const Ac3FrameHeader &h = *m_header;
     qDebug().noquote().nospace() << "MainConceptAc3AudioDecoder: AC3 header:"
                                  << "\n\tsample rate code: " << coded(sampleRateCodes, h.sampleRateCode, "unknown")
                                  << "\n\taudio rate: " << h.audioRate << "\n\tchannel mode: " << channelMode(h.channelMode)
@@ -458,7 +458,7 @@ void Ac3AudioDecoder::handleFirstHeader()
     if (found == expected)
         return;
     if (found.channelCount() != expected.channelCount()) {
-        DolbyDecoderSettings current;
+        Ac3DecoderSettings current;
         if (m_stream->request(AudioCodecStream::GetSettings, &current, sizeof current) == 0
             && current.outputNumChannels != 0)
             qWarning().nospace() << "MainConceptAc3AudioDecoder: audio spec found in header doesn't match the "

@@ -13,12 +13,12 @@ namespace Media {
 
 class AudioCodecStream;
 
-//! Dolby Digital and Dolby Digital Plus. Set up from the "dolby" settings
+//! AC-3 and E-AC-3 (Dolby Digital and Dolby Digital Plus). Set up from the "dolby" settings
 //! and the decoder's configuration map; needs initialisation data: the
 //! first frame's header gives the rate, channel count and sample format it
 //! then delivers (16-, 24- or 32-bit integer, or 32- or 64-bit float, as
 //! asked). Decoded frames are collected into a FIFO from the first frame on.
-//! The Dolby audio decoder owns one or two of these.
+//! Ac3Eac3AudioDecoder owns one or two of these.
 class Ac3AudioDecoder : public AudioDecoder
 {
 public:
@@ -45,7 +45,7 @@ public:
     int streamState() const { return m_state; }
     bool headerSeen() const { return m_headerSeen; }
     //! The settings as last handed to the codec.
-    const DolbyDecoderSettings &codecSettings() const { return m_settings; }
+    const Ac3DecoderSettings &codecSettings() const { return m_settings; }
 
 protected:
     virtual std::unique_ptr<AudioCodecStream> openStream();
@@ -70,8 +70,8 @@ private:
     AudioPacking m_outputPacking;
     AudioOutputBuffer m_outputBuffer;
     std::unique_ptr<AudioCodecStream> m_stream;
-    const DolbyFrameHeader *m_header = nullptr;
-    DolbyDecoderSettings m_settings;
+    const Ac3FrameHeader *m_header = nullptr;
+    Ac3DecoderSettings m_settings;
 };
 
 } // namespace Media

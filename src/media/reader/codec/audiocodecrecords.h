@@ -54,7 +54,7 @@ struct MpegAudioHeader
 };
 
 //! The Dolby Digital (Plus) decoder's settings, read and written whole.
-struct DolbyDecoderSettings
+struct Ac3DecoderSettings
 {
     //! 0 16-bit native order, 1 16-bit swapped, 2 32-bit float, 4 64-bit
     //! float, 8 24-bit integer, 16 32-bit integer.
@@ -85,7 +85,7 @@ struct DolbyDecoderSettings
 
 //! The frame header the Dolby decoder found; the rate, sample size and
 //! channels are those of the samples it writes.
-struct DolbyFrameHeader
+struct Ac3FrameHeader
 {
     qint32 sampleRateCode = 0;
     qint32 frameSizeCode = 0;
@@ -101,7 +101,7 @@ struct DolbyFrameHeader
 };
 
 //! The production information of a Dolby Digital bitstream.
-struct DolbyProductionInfo
+struct Ac3ProductionInfo
 {
     qint16 bitstreamMode = 0;
     qint16 copyrightBit = 0;

@@ -22,18 +22,18 @@ public:
         //! Writes the next decoded frame into the output buffer: bit 0 when it did.
         DecodeFrame = 0x10003,
         //! Data: a `const void *` that receives the stream's frame-header
-        //! record (MpegAudioHeader or DolbyFrameHeader).
+        //! record (MpegAudioHeader or Ac3FrameHeader).
         FrameHeader = 0x10006,
         //! The state bits of the last feed (Dolby streams), cleared by asking.
         State = 0x10010,
-        //! Data: a DolbyDecoderSettings, read or written.
+        //! Data: a Ac3DecoderSettings, read or written.
         GetSettings = 0x10011,
         SetSettings = 0x10012,
         //! Data: an AacDecoderSetup (AAC) or nothing; after a discontinuity
         //! it starts parsing afresh.
         InitFrameParser = 0x10202,
         ParseAudioHeader = 0x10FFF,
-        //! Data: a DolbyProductionInfo.
+        //! Data: a Ac3ProductionInfo.
         ProductionInfo = 0x20004,
     };
 

@@ -32,7 +32,7 @@ const int channelsOfMode[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 // The bit stream information of Dolby Digital after the channel mode:
 // mixing levels, surround mode, the LFE flag (returned), then per programme
 // dialogue normalisation, compression, language and production fields.
-int readProductionInfo(H264::BitReader &bits, int mode, DolbyProductionInfo &info)
+int readProductionInfo(H264::BitReader &bits, int mode, Ac3ProductionInfo &info)
 {
     if ((mode & 1) && mode != 1)
         bits.readBits(2); // centre mix level
@@ -64,12 +64,12 @@ int readProductionInfo(H264::BitReader &bits, int mode, DolbyProductionInfo &inf
 
 } // namespace
 
-bool AudioFrameHeader::parseDolby(const uchar *data, int size, DolbyFrameHeader &header, DolbyProductionInfo &info)
+bool AudioFrameHeader::parseAc3(const uchar *data, int size, Ac3FrameHeader &header, Ac3ProductionInfo &info)
 {
     if (!data || size < 8 || data[0] != 0x0B || data[1] != 0x77)
         return false;
     const int bsid = data[5] >> 3;
-    info = DolbyProductionInfo();
+    info = Ac3ProductionInfo();
     if (bsid <= 10) {
         const int rateCode = data[4] >> 6;
         const int sizeCode = data[4] & 0x3F;

@@ -17,7 +17,7 @@ struct AudioFrameHeader
     //! bytes in the frame; the rate and channels of the coded stream), and,
     //! for Dolby Digital, the production information. False when the bytes do
     //! not start with a valid frame header.
-    static bool parseDolby(const uchar *data, int size, DolbyFrameHeader &header, DolbyProductionInfo &info);
+    static bool parseAc3(const uchar *data, int size, Ac3FrameHeader &header, Ac3ProductionInfo &info);
 };
 
 } // namespace Media

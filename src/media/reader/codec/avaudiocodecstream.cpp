@@ -154,7 +154,7 @@ void AvAudioCodecStream::done(bool abort)
 
 AudioPacking AvAudioCodecStream::outputPacking() const
 {
-    if (m_codec != Dolby)
+    if (m_codec != Ac3)
         return AudioPacking::pcm16le;
     switch (m_settings.outputWordSize) {
     case 1: return AudioPacking::pcm16be;
@@ -188,7 +188,7 @@ bool AvAudioCodecStream::openDecoder(int id, const QByteArray &extraData)
         m_context->extradata_size = extraData.size();
     }
     AVDictionary *options = nullptr;
-    if (m_codec == Dolby) {
+    if (m_codec == Ac3) {
         // A damaged frame must fail (and be concealed or stop the stream as
         // the settings say) rather than play as noise: check every CRC.
         m_context->err_recognition = AV_EF_CRCCHECK | AV_EF_EXPLODE;
@@ -240,10 +240,10 @@ bool AvAudioCodecStream::prepareDecoder(const uchar *data, int size)
         const AVCodecID id = header.layer == 1 ? AV_CODEC_ID_MP1 : header.layer == 2 ? AV_CODEC_ID_MP2 : AV_CODEC_ID_MP3;
         return openDecoder(id, QByteArray());
     }
-    case Dolby: {
-        DolbyFrameHeader header;
-        DolbyProductionInfo info;
-        if (!AudioFrameHeader::parseDolby(data, size, header, info))
+    case Ac3: {
+        Ac3FrameHeader header;
+        Ac3ProductionInfo info;
+        if (!AudioFrameHeader::parseAc3(data, size, header, info))
             return false;
         return openDecoder((data[5] >> 3) > 10 ? AV_CODEC_ID_EAC3 : AV_CODEC_ID_AC3, QByteArray());
     }
@@ -253,7 +253,7 @@ bool AvAudioCodecStream::prepareDecoder(const uchar *data, int size)
 
 int AvAudioCodecStream::feed(const uchar *data, int count)
 {
-    if (m_codec == Dolby && m_outputBuffer) {
+    if (m_codec == Ac3 && m_outputBuffer) {
         // The buffer's size says how much room there is; after the feed it
         // says how much was written.
         m_outputCapacity = m_outputBuffer->size;
@@ -265,7 +265,7 @@ int AvAudioCodecStream::feed(const uchar *data, int count)
         return 0;
     }
     if (!m_ready.empty()) {
-        if (m_codec == Dolby)
+        if (m_codec == Ac3)
             writeReady();
         return 0;
     }
@@ -275,8 +275,8 @@ int AvAudioCodecStream::feed(const uchar *data, int count)
         return 0;
     if (m_codec == MpegAudio && !m_haveMpegHeader)
         findMpegHeader(data, count);
-    if (m_codec == Dolby) {
-        feedDolby(data, count);
+    if (m_codec == Ac3) {
+        feedAc3(data, count);
         writeReady();
         return count;
     }
@@ -304,14 +304,14 @@ int AvAudioCodecStream::feed(const uchar *data, int count)
         if (used == 0 && outSize == 0)
             break;
     }
-    if (m_codec == Dolby)
+    if (m_codec == Ac3)
         writeReady();
     return count - left;
 }
 
-void AvAudioCodecStream::feedDolby(const uchar *data, int count)
+void AvAudioCodecStream::feedAc3(const uchar *data, int count)
 {
-    // Dolby frames carry their length in their header: each is decoded as
+    // AC-3 frames carry their length in their header: each is decoded as
     // soon as its last byte arrives (a parser that waits for the next sync
     // word would hold the last frame of a stream back for good).
     m_pending.append(reinterpret_cast<const char *>(data), count);
@@ -328,9 +328,9 @@ void AvAudioCodecStream::feedDolby(const uchar *data, int count)
         const int available = m_pending.size() - at;
         if (available < 8)
             break;
-        DolbyFrameHeader header;
-        DolbyProductionInfo info;
-        if (!AudioFrameHeader::parseDolby(frame, available, header, info) || header.bytesInFrame < 8) {
+        Ac3FrameHeader header;
+        Ac3ProductionInfo info;
+        if (!AudioFrameHeader::parseAc3(frame, available, header, info) || header.bytesInFrame < 8) {
             ++at; // not a frame start after all
             continue;
         }
@@ -371,22 +371,22 @@ void AvAudioCodecStream::drain()
         receiveFrames();
     // New data after a drain starts the decoder over; what was decoded stays.
     flushDecoder();
-    if (m_codec == Dolby)
+    if (m_codec == Ac3)
         writeReady();
 }
 
 void AvAudioCodecStream::decodeUnit(const uchar *data, int size)
 {
     if (!avcodec_is_open(m_context) && !prepareDecoder(data, size)) {
-        if (m_codec == Dolby && !m_failed)
+        if (m_codec == Ac3 && !m_failed)
             decodeFailed();
         return;
     }
-    if (m_codec == Dolby) {
-        DolbyFrameHeader header = m_dolbyHeader;
-        if (AudioFrameHeader::parseDolby(data, size, header, m_production)) {
-            m_dolbyHeader = header;
-            m_haveDolbyHeader = true;
+    if (m_codec == Ac3) {
+        Ac3FrameHeader header = m_ac3Header;
+        if (AudioFrameHeader::parseAc3(data, size, header, m_production)) {
+            m_ac3Header = header;
+            m_haveAc3Header = true;
         }
     }
     m_packet->data = const_cast<uint8_t *>(data);
@@ -423,12 +423,12 @@ void AvAudioCodecStream::receiveFrames()
 
 void AvAudioCodecStream::decodeFailed()
 {
-    if (m_codec != Dolby)
+    if (m_codec != Ac3)
         return; // the decoder has written why; the frame is left out
-    // Dolby streams hide a bad frame behind silence of its length, keeping
+    // AC-3 streams hide a bad frame behind silence of its length, keeping
     // the sound in step, unless concealment is off.
-    if (m_settings.errorConcealFlag && m_dolbyHeader.samplesInFrame > 0 && m_outputChannels > 0) {
-        const int bytes = m_dolbyHeader.samplesInFrame * m_outputChannels * outputPacking().bytesPerSample();
+    if (m_settings.errorConcealFlag && m_ac3Header.samplesInFrame > 0 && m_outputChannels > 0) {
+        const int bytes = m_ac3Header.samplesInFrame * m_outputChannels * outputPacking().bytesPerSample();
         m_ready.emplace_back(bytes, '\0');
         return;
     }
@@ -446,11 +446,11 @@ bool AvAudioCodecStream::convert(const AVFrame *frame)
         return false;
     // Once the first frame has set the format, later frames keep to it
     // (their callers read the samples in that format).
-    int channels = m_codec == Dolby ? m_settings.outputNumChannels : m_output.channels;
+    int channels = m_codec == Ac3 ? m_settings.outputNumChannels : m_output.channels;
     if (channels <= 0 || channels > 8)
         channels = m_outputChannels > 0 ? m_outputChannels : in.nb_channels;
-    int rate = m_codec != Dolby && m_output.sampleRate > 0 ? m_output.sampleRate : frame->sample_rate;
-    if (m_codec == Dolby && m_outputRate > 0)
+    int rate = m_codec != Ac3 && m_output.sampleRate > 0 ? m_output.sampleRate : frame->sample_rate;
+    if (m_codec == Ac3 && m_outputRate > 0)
         rate = m_outputRate;
     AVChannelLayout out;
     if (channels == in.nb_channels)
@@ -512,11 +512,11 @@ bool AvAudioCodecStream::convert(const AVFrame *frame)
     }
     m_outputChannels = channels;
     m_outputRate = rate;
-    if (m_codec == Dolby) {
-        m_dolbyHeader.audioRate = rate;
-        m_dolbyHeader.channels = channels;
-        m_dolbyHeader.sampleSize = packing.bits();
-        m_dolbyHeader.bytesPerSample = packing.bytesPerSample();
+    if (m_codec == Ac3) {
+        m_ac3Header.audioRate = rate;
+        m_ac3Header.channels = channels;
+        m_ac3Header.sampleSize = packing.bits();
+        m_ac3Header.bytesPerSample = packing.bytesPerSample();
     }
     m_ready.push_back(samples);
     return true;
@@ -530,7 +530,7 @@ quint32 AvAudioCodecStream::writeReadyTo(AudioOutputBuffer &buffer)
     }
     QByteArray &front = m_ready.front();
     const int set = m_outputChannels * outputPacking().bytesPerSample();
-    const quint32 room = m_codec == Dolby ? m_outputCapacity : buffer.size;
+    const quint32 room = m_codec == Ac3 ? m_outputCapacity : buffer.size;
     const int fit = qMin(front.size(), int(qMin<quint32>(room, quint32(INT_MAX)) / quint32(set)) * set);
     std::memcpy(buffer.data, front.constData(), size_t(fit));
     buffer.size = quint32(fit);
@@ -577,15 +577,15 @@ quint32 AvAudioCodecStream::request(quint32 id, void *data, quint32 size)
     case SetOptions:
         return 0;
     case DecodeFrame:
-        return m_codec != Dolby && m_outputBuffer ? writeReadyTo(*m_outputBuffer) : 0;
+        return m_codec != Ac3 && m_outputBuffer ? writeReadyTo(*m_outputBuffer) : 0;
     case FrameHeader: {
         if (!data || size != sizeof(void *))
             return 1;
         const void **target = static_cast<const void **>(data);
         if (m_codec == MpegAudio && m_haveMpegHeader)
             *target = &m_mpegHeader;
-        else if (m_codec == Dolby)
-            *target = &m_dolbyHeader;
+        else if (m_codec == Ac3)
+            *target = &m_ac3Header;
         else
             return 1;
         return 0;
@@ -596,13 +596,13 @@ quint32 AvAudioCodecStream::request(quint32 id, void *data, quint32 size)
         return events;
     }
     case GetSettings:
-        if (DolbyDecoderSettings *settings = m_codec == Dolby ? record<DolbyDecoderSettings>(data, size) : nullptr) {
+        if (Ac3DecoderSettings *settings = m_codec == Ac3 ? record<Ac3DecoderSettings>(data, size) : nullptr) {
             *settings = m_settings;
             return 0;
         }
         return 1;
     case SetSettings: {
-        const DolbyDecoderSettings *s = m_codec == Dolby ? record<DolbyDecoderSettings>(data, size) : nullptr;
+        const Ac3DecoderSettings *s = m_codec == Ac3 ? record<Ac3DecoderSettings>(data, size) : nullptr;
         if (!s || !validWordSize(s->outputWordSize) || s->outputNumChannels > 8 || s->compressionMode < -1
             || s->compressionMode > 3 || s->stereoOutputMode > 2 || s->dynamicRangeScaleLow < -1
             || s->dynamicRangeScaleLow > 100 || s->dynamicRangeScaleHigh < -1 || s->dynamicRangeScaleHigh > 100
@@ -619,14 +619,14 @@ quint32 AvAudioCodecStream::request(quint32 id, void *data, quint32 size)
         }
         if (m_codec == Wma)
             return m_wmaSet && !m_failed && avcodec_is_open(m_context) ? 0 : 1;
-        if (m_codec == Dolby && m_haveDolbyHeader)
+        if (m_codec == Ac3 && m_haveAc3Header)
             restart();
         return m_failed ? 1 : 0;
     case ParseAudioHeader:
-        return m_codec == MpegAudio || m_codec == Dolby ? 0 : 1;
+        return m_codec == MpegAudio || m_codec == Ac3 ? 0 : 1;
     case ProductionInfo:
-        if (DolbyProductionInfo *info = m_codec == Dolby && m_haveDolbyHeader
-                                            ? record<DolbyProductionInfo>(data, size)
+        if (Ac3ProductionInfo *info = m_codec == Ac3 && m_haveAc3Header
+                                            ? record<Ac3ProductionInfo>(data, size)
                                             : nullptr) {
             *info = m_production;
             return 0;

@@ -20,20 +20,20 @@ namespace Media {
 class CodecCallbacks;
 
 //! An audio codec stream over libavcodec's AAC, Windows Media audio, MPEG
-//! audio (layers 1 to 3) and Dolby Digital (Plus) decoders. Fed bytes are cut
+//! audio (layers 1 to 3) and AC-3 and E-AC-3 decoders. Fed bytes are cut
 //! into frames by libavcodec's parser where the format has one (MPEG audio,
-//! ADTS AAC, Dolby), decoded, converted by libswresample into the output
+//! ADTS AAC, AC-3), decoded, converted by libswresample into the output
 //! format, and wait until written out. MPEG audio, AAC and WMA frames are
-//! written by the DecodeFrame request; Dolby frames while they are fed,
+//! written by the DecodeFrame request; AC-3 frames while they are fed,
 //! into the buffer of ParseFrames, with the State bits telling the caller.
 class AvAudioCodecStream final : public AudioCodecStream
 {
 public:
-    enum Codec { Aac, Wma, MpegAudio, Dolby };
+    enum Codec { Aac, Wma, MpegAudio, Ac3 };
 
     //! The decoded format of the AAC, WMA and MPEG audio streams: 16-bit
     //! interleaved samples at this rate and channel count (0: as decoded).
-    //! Dolby streams take theirs from their settings.
+    //! Ac3 streams take theirs from their settings.
     struct Output
     {
         qint32 sampleRate = 0;
@@ -47,7 +47,7 @@ public:
     quint32 request(quint32 id, void *data = nullptr, quint32 size = 0) override;
     void done(bool abort) override;
 
-    //! The samples the stream writes: 16-bit little-endian, or for Dolby as
+    //! The samples the stream writes: 16-bit little-endian, or for Ac3 as
     //! the settings' word size asks.
     AudioPacking outputPacking() const;
 
@@ -60,7 +60,7 @@ private:
     //! flushDecoder, and drops the decoded frames too.
     void restart();
     void findMpegHeader(const uchar *data, int size);
-    void feedDolby(const uchar *data, int count);
+    void feedAc3(const uchar *data, int count);
     void drain();
     bool prepareDecoder(const uchar *data, int size);
     bool openDecoder(int codecId, const QByteArray &extraData);
@@ -80,7 +80,7 @@ private:
     AVFrame *m_frame = nullptr;
     SwrContext *m_swr = nullptr;
     QByteArray m_swrKey;
-    //! Dolby bytes fed that do not yet make a whole frame.
+    //! Ac3 bytes fed that do not yet make a whole frame.
     QByteArray m_pending;
     std::deque<QByteArray> m_ready;
     AudioOutputBuffer *m_outputBuffer = nullptr;
@@ -97,10 +97,10 @@ private:
     bool m_wmaSet = false;
     MpegAudioHeader m_mpegHeader;
     bool m_haveMpegHeader = false;
-    DolbyDecoderSettings m_settings;
-    DolbyFrameHeader m_dolbyHeader;
-    DolbyProductionInfo m_production;
-    bool m_haveDolbyHeader = false;
+    Ac3DecoderSettings m_settings;
+    Ac3FrameHeader m_ac3Header;
+    Ac3ProductionInfo m_production;
+    bool m_haveAc3Header = false;
 };
 
 } // namespace Media

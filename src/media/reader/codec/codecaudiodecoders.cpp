@@ -3,8 +3,8 @@
 #include "media/reader/audiodecoderchoice.h"
 #include "media/reader/audiostream.h"
 #include "media/reader/codec/aacaudiodecoder.h"
-#include "media/reader/codec/dolbyaudioconfig.h"
-#include "media/reader/codec/dolbyaudiodecoder.h"
+#include "media/reader/codec/ac3audioconfig.h"
+#include "media/reader/codec/ac3eac3audiodecoder.h"
 #include "media/reader/codec/mpegaudiodecoder.h"
 #include "media/reader/codec/wmaaudiodecoder.h"
 
@@ -28,7 +28,7 @@ QByteArray extraDataOf(const AudioStream &stream)
 
 void registerCodecAudioDecoders()
 {
-    DolbyAudioConfig::registerSettings();
+    Ac3AudioConfig::registerSettings();
     AudioDecoderChoice::registerMaker(AudioEncoding::aac(), [](AudioStream &stream, const QVariantMap &) {
         return std::unique_ptr<AudioDecoder>(
             new AacAudioDecoder(stream.sampleRate(), stream.channelCount(), extraDataOf(stream)));
@@ -44,7 +44,7 @@ void registerCodecAudioDecoders()
     });
     const AudioDecoderChoice::Maker dolby = [](AudioStream &stream, const QVariantMap &config) {
         return std::unique_ptr<AudioDecoder>(
-            new DolbyAudioDecoder(stream.sampleRate(), stream.channelCount(), QVariant(config)));
+            new Ac3Eac3AudioDecoder(stream.sampleRate(), stream.channelCount(), QVariant(config)));
     };
     AudioDecoderChoice::registerMaker(AudioEncoding::ac3(), dolby);
     AudioDecoderChoice::registerMaker(AudioEncoding::eac3(), dolby);

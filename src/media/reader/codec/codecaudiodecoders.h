@@ -9,7 +9,7 @@ namespace Media {
 //!     "aac"                -> AacAudioDecoder (with the stream's AudioSpecificConfig, when it has one)
 //!     "mp1", "mp2", "mp3"  -> MpegAudioDecoder
 //!     "wma"                -> WmaAudioDecoder (with the stream's format)
-//!     "ac3", "eac3"        -> DolbyAudioDecoder (with the reader's configuration map)
+//!     "ac3", "eac3"        -> Ac3Eac3AudioDecoder (with the reader's configuration map)
 void registerCodecAudioDecoders();
 
 } // namespace Media

@@ -3,10 +3,16 @@
 #include "media/reader/codec/planelayout.h"
 
 #include <QDebug>
+#include <QtEndian>
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -81,27 +87,92 @@ bool isFullRangeFormat(int format)
     return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
 }
 
+quint32 clip10(quint16 sample)
+{
+    return sample < 4 ? 4u : (sample > 1019 ? 1019u : quint32(sample));
+}
+
+void putWord(uchar *&out, quint32 word)
+{
+    word = qToLittleEndian(word);
+    std::memcpy(out, &word, 4);
+    out += 4;
+}
+
 // Six 4:2:2 pixels of 10 bits in four little-endian words; codes 0 to 3 and
-// 1020 to 1023 are reserved in v210, so samples are kept to 4..1019.
+// 1020 to 1023 are reserved in v210, so samples are kept to 4..1019. Whole
+// groups of six go without bounds checks (the line's bulk); only the last,
+// partial group checks each sample.
 void packV210Line(const quint16 *y, const quint16 *u, const quint16 *v, int width, uchar *out)
 {
-    auto at = [](const quint16 *p, int i, int n) -> quint32 {
-        return i < n ? quint32(qBound<quint16>(4, p[i], 1019)) : 0u;
-    };
-    const int chroma = (width + 1) / 2;
-    auto put = [&out](quint32 w) {
-        out[0] = uchar(w);
-        out[1] = uchar(w >> 8);
-        out[2] = uchar(w >> 16);
-        out[3] = uchar(w >> 24);
-        out += 4;
-    };
-    for (int x = 0; x < width; x += 6) {
-        const int c = x / 2;
-        put(at(u, c, chroma) | at(y, x, width) << 10 | at(v, c, chroma) << 20);
-        put(at(y, x + 1, width) | at(u, c + 1, chroma) << 10 | at(y, x + 2, width) << 20);
-        put(at(v, c + 1, chroma) | at(y, x + 3, width) << 10 | at(u, c + 2, chroma) << 20);
-        put(at(y, x + 4, width) | at(v, c + 2, chroma) << 10 | at(y, x + 5, width) << 20);
+    const int groups = width / 6;
+    for (int g = 0; g < groups; ++g, y += 6, u += 3, v += 3) {
+        putWord(out, clip10(u[0]) | clip10(y[0]) << 10 | clip10(v[0]) << 20);
+        putWord(out, clip10(y[1]) | clip10(u[1]) << 10 | clip10(y[2]) << 20);
+        putWord(out, clip10(v[1]) | clip10(y[3]) << 10 | clip10(u[2]) << 20);
+        putWord(out, clip10(y[4]) | clip10(v[2]) << 10 | clip10(y[5]) << 20);
+    }
+    const int rest = width - groups * 6;
+    if (rest == 0)
+        return;
+    const int chroma = (rest + 1) / 2;
+    auto at = [](const quint16 *p, int i, int n) -> quint32 { return i < n ? clip10(p[i]) : 0u; };
+    putWord(out, at(u, 0, chroma) | at(y, 0, rest) << 10 | at(v, 0, chroma) << 20);
+    putWord(out, at(y, 1, rest) | at(u, 1, chroma) << 10 | at(y, 2, rest) << 20);
+    putWord(out, at(v, 1, chroma) | at(y, 3, rest) << 10 | at(u, 2, chroma) << 20);
+    putWord(out, at(y, 4, rest) | at(v, 2, chroma) << 10 | at(y, 5, rest) << 20);
+}
+
+// The rounded mean of two lines of bytes.
+void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= count; x += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_avg_epu8(p, q));
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = uchar((a[x] + b[x] + 1) >> 1);
+}
+
+// One line of 8-bit planar 4:2:2 interleaved into packed 4:2:2 ("YUYV" or
+// "UYVY"; even widths). With tables, each sample goes through its own.
+void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, uchar *out, bool uyvy,
+                    const CodecFrameTransfer::SampleTables *tables)
+{
+    const int pairs = width / 2;
+    if (tables) {
+        const int luma = uyvy ? 1 : 0, chroma = uyvy ? 0 : 1;
+        for (int i = 0; i < pairs; ++i, out += 4) {
+            out[luma] = tables->luma[y[2 * i]];
+            out[chroma] = tables->cb[u[i]];
+            out[luma + 2] = tables->luma[y[2 * i + 1]];
+            out[chroma + 2] = tables->cr[v[i]];
+        }
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= pairs; i += 8, out += 32) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i));
+        const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + i));
+        const __m128i cr = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i));
+        const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
+        const __m128i low = uyvy ? _mm_unpacklo_epi8(chroma, luma) : _mm_unpacklo_epi8(luma, chroma);
+        const __m128i high = uyvy ? _mm_unpackhi_epi8(chroma, luma) : _mm_unpackhi_epi8(luma, chroma);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+    }
+#endif
+    const int luma = uyvy ? 1 : 0, chroma = uyvy ? 0 : 1;
+    for (; i < pairs; ++i, out += 4) {
+        out[luma] = y[2 * i];
+        out[chroma] = u[i];
+        out[luma + 2] = y[2 * i + 1];
+        out[chroma + 2] = v[i];
     }
 }
 
@@ -122,9 +193,7 @@ void upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[
             if (y % 2 == 0 || k + 1 >= chromaLines) {
                 std::memcpy(out, a, size_t(chromaWidth));
             } else {
-                const uchar *b = a + stride;
-                for (int x = 0; x < chromaWidth; ++x)
-                    out[x] = uchar((a[x] + b[x] + 1) >> 1);
+                averageLines(a, a + stride, out, chromaWidth);
             }
         }
     }
@@ -137,6 +206,54 @@ CodecFrameTransfer::CodecFrameTransfer() = default;
 CodecFrameTransfer::~CodecFrameTransfer()
 {
     sws_freeContext(m_context);
+    avcodec_free_context(&m_v210);
+    av_packet_free(&m_v210Packet);
+}
+
+bool CodecFrameTransfer::packByEncoder(const AVFrame *frame, const CodecFrameRecord &record, int height)
+{
+    // libavcodec's v210 encoder packs with the processor's vector units, many
+    // times faster than sample by sample; its words are the same (clipped to
+    // 4..1019). Intra only: one frame in, one packet out.
+    if (m_v210Failed)
+        return false;
+    if (m_v210 && (m_v210->width != frame->width || m_v210->height != frame->height))
+        avcodec_free_context(&m_v210);
+    if (!m_v210) {
+        const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_V210);
+        m_v210 = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!m_v210Packet)
+            m_v210Packet = av_packet_alloc();
+        if (!m_v210 || !m_v210Packet) {
+            m_v210Failed = true;
+            return false;
+        }
+        m_v210->width = frame->width;
+        m_v210->height = frame->height;
+        m_v210->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        m_v210->time_base = AVRational{1, 25};
+        m_v210->thread_count = 1;
+        if (avcodec_open2(m_v210, codec, nullptr) < 0) {
+            avcodec_free_context(&m_v210);
+            m_v210Failed = true;
+            return false;
+        }
+    }
+    if (avcodec_send_frame(m_v210, frame) < 0)
+        return false;
+    const int received = avcodec_receive_packet(m_v210, m_v210Packet);
+    if (received < 0)
+        return false;
+    const qint64 lineBytes = frame->height > 0 ? m_v210Packet->size / frame->height : 0;
+    const qint64 bytes = (qint64(frame->width) + 5) / 6 * 16;
+    const bool fits = lineBytes >= bytes && lineBytes * frame->height <= m_v210Packet->size;
+    if (fits) {
+        for (int line = 0; line < height; ++line)
+            std::memcpy(record.plane[0] + qint64(line) * record.stride[0], m_v210Packet->data + line * lineBytes,
+                        size_t(bytes));
+    }
+    av_packet_unref(m_v210Packet);
+    return fits;
 }
 
 bool CodecFrameTransfer::supports(quint32 fourcc)
@@ -181,6 +298,8 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         && outputRange == AsSignalled) {
         if (record.stride[0] < (width + 5) / 6 * 16)
             return false;
+        if (width == frame->width && packByEncoder(frame, record, height))
+            return true;
         for (int line = 0; line < height; ++line) {
             packV210Line(reinterpret_cast<const quint16 *>(frame->data[0] + qint64(line) * frame->linesize[0]),
                          reinterpret_cast<const quint16 *>(frame->data[1] + qint64(line) * frame->linesize[1]),
@@ -221,6 +340,21 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         upsample420(frame, dst, dstStride, width, height);
         return true;
     }
+    if ((t.format == AV_PIX_FMT_YUYV422 || t.format == AV_PIX_FMT_UYVY422) && sameRange && width % 2 == 0
+        && storage(frame->format) == AV_PIX_FMT_YUV422P) {
+        // Planar to packed 4:2:2 is an interleave; full-range JPEG samples
+        // are mapped to the limited range as the scaler does.
+        const SampleTables *tables = isFullRangeFormat(frame->format) ? fullRangeTables(t.format) : nullptr;
+        if ((tables || !isFullRangeFormat(frame->format)) && record.stride[0] >= width * 2) {
+            for (int line = 0; line < height; ++line)
+                packYuv422Line(frame->data[0] + qint64(line) * frame->linesize[0],
+                               frame->data[1] + qint64(line) * frame->linesize[1],
+                               frame->data[2] + qint64(line) * frame->linesize[2], width,
+                               record.plane[0] + qint64(line) * record.stride[0], t.format == AV_PIX_FMT_UYVY422,
+                               tables);
+            return true;
+        }
+    }
     if (storage(frame->format) == t.format && sameRange) {
         // Its own layout: a plain copy of the covered area.
         for (int i = 0; i < planes; ++i) {
@@ -236,6 +370,50 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         return true;
     }
     return scale(frame, t.format, dst, dstStride, width, height, sourceRange, outputRange);
+}
+
+const CodecFrameTransfer::SampleTables *CodecFrameTransfer::fullRangeTables(int targetFormat)
+{
+    if (m_tables.format == targetFormat)
+        return &m_tables;
+    // The scaler's own fixed-point mapping of each full-range sample to the
+    // limited range, read off a ramp of two lines (its vertical filter then
+    // leaves every sample alone; on taller pictures the scaler's output may
+    // differ from this by one code where neighbouring lines round it).
+    constexpr int Width = 512, Height = 2;
+    // The scaler may write a little past the end of a packed line.
+    constexpr int Slack = 64;
+    QVector<uchar> luma(Width * Height), cb(Width / 2 * Height), cr(Width / 2 * Height),
+        packed(Width * 2 * Height + Slack);
+    for (int line = 0; line < Height; ++line) {
+        for (int x = 0; x < Width; ++x)
+            luma[line * Width + x] = uchar(x);
+        for (int x = 0; x < Width / 2; ++x) {
+            cb[line * Width / 2 + x] = uchar(x);
+            cr[line * Width / 2 + x] = uchar(255 - x);
+        }
+    }
+    SwsContext *context = sws_getContext(Width, Height, AV_PIX_FMT_YUVJ422P, Width, Height,
+                                         AVPixelFormat(targetFormat), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context)
+        return nullptr;
+    const uint8_t *const source[4] = {luma.constData(), cb.constData(), cr.constData(), nullptr};
+    const int sourceStrides[4] = {Width, Width / 2, Width / 2, 0};
+    uint8_t *const target[4] = {packed.data(), nullptr, nullptr, nullptr};
+    const int targetStrides[4] = {Width * 2, 0, 0, 0};
+    const int lines = sws_scale(context, source, sourceStrides, 0, Height, target, targetStrides);
+    sws_freeContext(context);
+    if (lines <= 0)
+        return nullptr;
+    const bool uyvy = targetFormat == AV_PIX_FMT_UYVY422;
+    const int lumaAt = uyvy ? 1 : 0, chromaAt = uyvy ? 0 : 1;
+    for (int i = 0; i < 256; ++i) {
+        m_tables.luma[i] = packed[i * 2 + lumaAt];
+        m_tables.cb[i] = packed[i * 4 + chromaAt];
+        m_tables.cr[255 - i] = packed[i * 4 + chromaAt + 2];
+    }
+    m_tables.format = targetFormat;
+    return &m_tables;
 }
 
 bool CodecFrameTransfer::scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4],

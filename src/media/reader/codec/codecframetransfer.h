@@ -4,7 +4,9 @@
 
 #include <QVector>
 
+struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 struct SwsContext;
 
 namespace Media {
@@ -34,12 +36,30 @@ public:
     //! The fourcc of a libavcodec pixel format's own layout; 0 when it has none.
     static quint32 nativeFourcc(int pixelFormat);
 
+    //! What each 8-bit sample becomes, per component.
+    struct SampleTables
+    {
+        int format = -1;
+        uchar luma[256];
+        uchar cb[256];
+        uchar cr[256];
+    };
+
 private:
+    //! 10-bit 4:2:2 of the frame's whole width into "v210" lines; false when
+    //! the encoder cannot do it (the caller packs the lines itself).
+    bool packByEncoder(const AVFrame *frame, const CodecFrameRecord &record, int height);
+    //! The scaler's full-to-limited range mapping into the packed format; null when it cannot be read.
+    const SampleTables *fullRangeTables(int targetFormat);
     bool scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4], int width,
                int height, int sourceRange, int outputRange);
 
     SwsContext *m_context = nullptr;
     QVector<quint16> m_scratch;
+    SampleTables m_tables;
+    AVCodecContext *m_v210 = nullptr;
+    AVPacket *m_v210Packet = nullptr;
+    bool m_v210Failed = false;
 };
 
 } // namespace Media

@@ -2,6 +2,7 @@
 
 #include "media/reader/codec/codecassertion.h"
 #include "media/reader/codec/codecstream.h"
+#include "media/reader/codec/planelayout.h"
 #include "util/kelmerror.h"
 
 #include <QDebug>
@@ -98,18 +99,15 @@ int CodecVideoDecoder::handleDecoderState()
             return 0;
         }
         if ((state & CodecStream::PictureReady) == CodecStream::PictureReady && m_outputFrame
-            && stream.takePicture(m_outputFrame->codecRecord()) == 0) {
-            pushFrame(*m_outputFrame);
+            && takeReadyPicture(stream) == 0)
             return 2;
-        }
     }
     qWarning() << "MainConceptVideoDecoder::handleDecoderState a ready picture could not be taken";
     return 0;
 }
 
-void CodecVideoDecoder::pushFrame(const CodecFrame &frame)
+std::shared_ptr<OwnedPicture> CodecVideoDecoder::pictureLike(const Picture &layout)
 {
-    const Picture &source = frame.picture();
     while (!m_spare.empty()) {
         std::shared_ptr<OwnedPicture> spare = std::move(m_spare.back());
         m_spare.pop_back();
@@ -117,15 +115,43 @@ void CodecVideoDecoder::pushFrame(const CodecFrame &frame)
         // keeps it: only a buffer nobody else owns is written again.
         if (spare.use_count() != 1 || spare->wholeBuffer().blockRef().use_count() != 1)
             continue;
-        Picture &target = spare->picture();
-        if (target.packing() == source.packing() && target.geometry() == source.geometry()
-            && target.dominance() == source.dominance() && Picture::convertTo(target, source)) {
-            m_queue.push_back(std::move(spare));
-            return;
+        const Picture &target = spare->picture();
+        if (target.packing() == layout.packing() && target.geometry() == layout.geometry()
+            && target.dominance() == layout.dominance() && target.physicalDominance() == layout.physicalDominance())
+            return spare;
+    }
+    auto picture = std::make_shared<OwnedPicture>(layout.packing(), layout.dominance(), layout.physicalDominance(),
+                                                  layout.geometry(), layout.colorTable());
+    return picture->isNull() ? nullptr : picture;
+}
+
+int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
+{
+    // The output frame only lays the picture out: the stream writes into the
+    // queued picture itself, so each picture is converted and copied once.
+    CodecFrameRecord record = m_outputFrame->codecRecord();
+    std::shared_ptr<OwnedPicture> target = pictureLike(m_outputFrame->picture());
+    if (target) {
+        Picture &picture = target->picture();
+        // Its planes are in picture order (Y, Cb, Cr), not in "YV16"'s memory order.
+        if (record.fourcc == fourccCode("YV16"))
+            record.fourcc = fourccCode("I422");
+        record.width = qMin<quint32>(record.width, quint32(picture.frameSize().width()));
+        record.height = qMin<quint32>(record.height, quint32(picture.frameSize().height()));
+        for (int i = 0; i < 4; ++i) {
+            const bool present = i < picture.planeCount();
+            record.plane[i] = present ? picture.plane(i).data().data() : nullptr;
+            record.stride[i] = present ? picture.plane(i).stride() : 0;
         }
     }
-    if (std::shared_ptr<OwnedPicture> picture = frame.sharedPicture())
-        m_queue.push_back(std::move(picture));
+    const int result = stream.takePicture(record);
+    if (result == 0 && target) {
+        target->picture().setAspectRatio(AspectRatio());
+        m_queue.push_back(std::move(target));
+    } else if (target && m_spare.size() < size_t(MaxSparePictures)) {
+        m_spare.push_back(std::move(target));
+    }
+    return result;
 }
 
 Picture CodecVideoDecoder::takePicture()
@@ -149,10 +175,8 @@ bool CodecVideoDecoder::flush()
     int count = 0;
     for (int round = 0; round < MaxFlushedPictures; ++round) {
         const int remaining = stream.flush();
-        if (m_outputFrame && stream.takePicture(m_outputFrame->codecRecord()) == 0) {
-            pushFrame(*m_outputFrame);
+        if (m_outputFrame && takeReadyPicture(stream) == 0)
             ++count;
-        }
         if (remaining == 0)
             break;
     }

@@ -45,7 +45,10 @@ public:
 protected:
     virtual bool preallocateOutputFrame();
     virtual quint32 decoderOptions() const { return 0; }
-    virtual void pushFrame(const CodecFrame &frame);
+    //! Takes the stream's ready picture straight into the owned picture that
+    //! joins the queue (laid out as the output frame's picture), in one pass;
+    //! returns the stream's answer (0 taken).
+    int takeReadyPicture(CodecBufStream &stream);
     //! Opens the subclass's stream with the table of callbacks(); null on failure.
     virtual std::unique_ptr<CodecStream> createVideoStream() = 0;
     virtual bool needsInitializationData() const { return false; }
@@ -59,13 +62,16 @@ protected:
     int feedSection(const Mem::Section &packet, int &used, int &errors);
 
 private:
+    //! A released picture of the layout whose buffer nobody else holds, else a new one; null when none can be made.
+    std::shared_ptr<OwnedPicture> pictureLike(const Picture &layout);
+
     CodecCallbacks m_callbacks;
     std::unique_ptr<CodecBufStream> m_bufStream;
     std::unique_ptr<CodecFrame> m_outputFrame;
     std::deque<std::shared_ptr<OwnedPicture>> m_queue;
     std::shared_ptr<OwnedPicture> m_current;
-    //! Pictures taken and released since: their buffers take later copies in
-    //! place of new allocations.
+    //! Pictures taken and released since: their buffers take later pictures
+    //! in place of new allocations.
     std::vector<std::shared_ptr<OwnedPicture>> m_spare;
 };
 

@@ -45,6 +45,7 @@ quint32 DemuxBufStream::auxInfo(quint32, quint32 infoId, const void *info, quint
     if (quint64(unit->size) != quint64(m_pending->section().size()))
         qWarning() << "MainConceptDemuxBufStream: size mismatch" << unit->size << m_pending->section().size();
     const bool randomAccess = (unit->flags & DemuxAccessUnitInfo::RandomAccess) != 0;
+    m_lastPosition = unit->position;
     if (m_user)
         m_user->onPacket(std::move(m_pending), unit->pts, randomAccess);
     m_pending.reset();

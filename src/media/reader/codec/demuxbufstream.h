@@ -28,9 +28,12 @@ public:
     quint32 copyBytes(const uchar *data, quint32 size) override;
     quint32 chunkSize() override { return 1024; }
     quint32 auxInfo(quint32 offset, quint32 infoId, const void *info, quint32 infoSize) override;
+    //! The file position of the access unit handed over last (-1 when not known).
+    qint64 lastPosition() const { return m_lastPosition; }
 
 private:
     User *m_user;
+    qint64 m_lastPosition = -1;
     std::unique_ptr<OwnedPacket> m_pending;
 };
 

@@ -109,6 +109,10 @@ struct DemuxSeek
     qint64 target = 0;
     qint64 reached = 0;
     qint32 flags = 0x10000;
+    //! The byte position of the random-access unit at `target` when an
+    //! earlier read saw it (-1 when not known): the seek then goes there
+    //! directly, and by time stamp only when the unit is not found there.
+    qint64 position = -1;
 };
 
 //! What the demultiplexer tells a buffer stream after the bytes of one access unit.
@@ -121,6 +125,8 @@ struct DemuxAccessUnitInfo
     quint32 flags = 0;
     //! Presentation time stamp in 27 MHz ticks.
     qint64 pts = 0;
+    //! Where the unit starts in the file (-1 when not known).
+    qint64 position = -1;
 };
 
 //! The import probe's record: the file it reads (through the functions when

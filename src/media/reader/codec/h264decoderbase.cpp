@@ -164,12 +164,10 @@ int H264DecoderBase::handleDecoderState()
             continue;
         if (!ensureOutputFrame())
             return 0;
-        std::unique_ptr<CodecFrame> &frame = outputFrame();
-        if (stream.takePicture(frame->codecRecord()) != 0) {
+        if (takeReadyPicture(stream) != 0) {
             qWarning() << "MainConceptH264DecoderBase::handleDecoderState Picture was decoder but unable to be obtained";
             return 0;
         }
-        pushFrame(*frame);
         return 2;
     }
     qWarning() << "MainConceptH264DecoderBase::handleDecoderState a ready picture could not be taken";

@@ -274,6 +274,12 @@ bool Mpeg2Container::demuxStep()
     return m_demuxer && m_parserId != 0 && m_demuxer->step(m_parserId) > 0;
 }
 
+void Mpeg2Container::returnFromScan()
+{
+    if (!m_videoStreams.isEmpty())
+        m_videoStreams.first()->returnFromScan();
+}
+
 void Mpeg2Container::stopStreams()
 {
     for (Mpeg2VideoStream *video : qAsConst(m_videoStreams))
@@ -282,7 +288,7 @@ void Mpeg2Container::stopStreams()
         audio->stop();
 }
 
-bool Mpeg2Container::demuxSeek(qint64 pts, DemuxSeek &record)
+bool Mpeg2Container::demuxSeek(qint64 pts, DemuxSeek &record, qint64 position)
 {
     if (!m_demuxer || m_videoStreams.isEmpty())
         return false;
@@ -290,6 +296,7 @@ bool Mpeg2Container::demuxSeek(qint64 pts, DemuxSeek &record)
     record.programIndex = m_programIndex;
     record.streamIndex = m_videoStreams.first()->streamIndex();
     record.target = pts;
+    record.position = position;
     return m_demuxer->seek(record) == 0;
 }
 
@@ -304,14 +311,14 @@ bool Mpeg2Container::seekToPts(qint64 pts)
     return true;
 }
 
-bool Mpeg2Container::seekToFrame(int frame, qint64 pts)
+bool Mpeg2Container::seekToFrame(int frame, qint64 pts, qint64 position)
 {
     if (m_videoStreams.isEmpty())
         return false;
     Mpeg2VideoStream *video = m_videoStreams.first();
     DemuxSeek record;
     bool result = false;
-    if (!demuxSeek(pts, record)) {
+    if (!demuxSeek(pts, record, position)) {
         qWarning() << "MainConceptMpeg2Container: failed to seek to" << frame;
     } else if (qAbs(pts - record.target) > SeekTolerance) {
         qWarning() << "MainConceptMpeg2Container:"

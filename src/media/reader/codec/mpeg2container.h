@@ -60,8 +60,11 @@ public:
     bool seekToPts(qint64 pts);
     //! Moves the demultiplexer so that the video stream's next packet is the
     //! random-access point at `pts`, numbered `frame`; audio restarts at packet 0.
-    bool seekToFrame(int frame, qint64 pts);
+    //! `position` is that point's byte position when known (-1 when not).
+    bool seekToFrame(int frame, qint64 pts, qint64 position = -1);
     void stopStreams();
+    //! Lets the video stream go back to where a scan of the GOP index left it.
+    void returnFromScan();
 
     //! The field dominance of a probed picture size (see FieldDominance).
     static int dominanceFor(int width, int height, bool progressive);
@@ -72,7 +75,7 @@ private:
     bool addToParser(int stream, Mpeg2Stream *target);
     void probeFieldOrder();
     //! The demultiplexer's seek of the video stream to the time stamp; false on failure.
-    bool demuxSeek(qint64 pts, DemuxSeek &record);
+    bool demuxSeek(qint64 pts, DemuxSeek &record, qint64 position = -1);
 
     std::unique_ptr<CodecCallbacks> m_callbacks;
     std::unique_ptr<CodecExternalIo> m_io;

@@ -486,6 +486,7 @@ bool Mpeg2Demuxer::deliver(Unit &unit)
     info.size = quint32(qMax(0, unit.packet->size));
     info.flags = unit.key ? DemuxAccessUnitInfo::RandomAccess : 0;
     info.pts = to27MHz(unit.pts, stream);
+    info.position = unit.packet->pos;
     output->copyBytes(unit.packet->data, info.size);
     output->auxInfo(0, DemuxAccessUnitInfo::Id, &info, sizeof info);
     freeUnit(unit);
@@ -513,10 +514,14 @@ bool Mpeg2Demuxer::seekToByte(qint64 position)
 void Mpeg2Demuxer::measureDurations()
 {
     // Stream durations from the time stamps at the end of the file, as the
-    // demuxer's own estimate misses pictures that carry no time stamp.
+    // demuxer's own estimate misses pictures that carry no time stamp. The
+    // last megabyte holds every stream's end in most files; the wider window
+    // is read only when some audio or video stream has none there.
     const qint64 size = m_input->size();
     m_scanAll = true;
-    if (seekToByte(qMax<qint64>(0, size - EndScanBytes))) {
+    for (const qint64 window : {EndScanBytes / 6, EndScanBytes}) {
+        if (!seekToByte(qMax<qint64>(0, size - window)))
+            break;
         Unit unit;
         while (nextUnit(unit)) {
             const AVStream *stream = m_input->context()->streams[unit.stream];
@@ -535,6 +540,15 @@ void Mpeg2Demuxer::measureDurations()
             }
             freeUnit(unit);
         }
+        bool everyStream = true;
+        const AVFormatContext *context = m_input->context();
+        for (unsigned i = 0; i < context->nb_streams && everyStream; ++i) {
+            const AVMediaType type = context->streams[i]->codecpar->codec_type;
+            if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !m_endPts.contains(int(i)))
+                everyStream = false;
+        }
+        if (everyStream || size <= window)
+            break;
     }
     m_scanAll = false;
     m_lastPts.clear();
@@ -554,23 +568,44 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
     const qint64 target = from27MHz(record.target, video);
     const qint64 limit = target + from27MHz(SeekTolerance, video);
     const qint64 second = from27MHz(27000000, video);
-    qint64 margin = 0;
+    // A time-stamp seek lands near the target, often past the random-access
+    // point before it: the first try starts a GOP earlier when one was seen.
+    qint64 margin = m_keyInterval;
     bool found = false;
     qint64 keyPts = 0;
     std::vector<Unit> held;
-    for (int attempt = 0; attempt < 5 && !found; ++attempt) {
+    // The first try goes to a known byte position (attempt -1), without one
+    // straight to the time stamps.
+    const bool atPosition = record.position >= 0;
+    for (int attempt = atPosition ? -1 : 0; attempt < 5 && !found; ++attempt) {
         const bool fromStart = attempt == 4;
         bool moved = false;
-        if (!fromStart) {
+        if (attempt < 0) {
+            moved = seekToByte(record.position);
+        } else if (!fromStart) {
             resetReading();
             moved = av_seek_frame(m_input->context(), video->index, target - margin, AVSEEK_FLAG_BACKWARD) >= 0;
         }
+        if (!moved && attempt < 0)
+            continue;
         if (!moved && !seekToByte(0))
             break;
         bool overshot = false;
+        qint64 lastKey = AV_NOPTS_VALUE;
         Unit unit;
         while (nextUnit(unit)) {
+            if (unit.stream == video->index && unit.key) {
+                // A gap of more than a few seconds is a cut or damage, not a GOP.
+                if (lastKey != AV_NOPTS_VALUE && unit.pts > lastKey && unit.pts - lastKey <= 4 * second)
+                    m_keyInterval = unit.pts - lastKey;
+                lastKey = unit.pts;
+            }
             if (unit.stream == video->index) {
+                // At a known position the unit there must be the one asked for.
+                if (attempt < 0 && !found && !(unit.key && qAbs(unit.pts - target) <= limit - target)) {
+                    freeUnit(unit);
+                    break;
+                }
                 if (unit.key && (unit.pts <= limit || (fromStart && !found))) {
                     for (Unit &old : held)
                         freeUnit(old);
@@ -599,10 +634,12 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
             if (held.size() > MaxHeldUnits)
                 break;
         }
+        if (attempt < 0)
+            continue;
         if (!found && !overshot && !moved)
             break;
         if (!found)
-            margin = margin == 0 ? second : margin * 4;
+            margin = margin < second ? second : margin * 4;
     }
     m_seekStream = -1;
     if (!found) {

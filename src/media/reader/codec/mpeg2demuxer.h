@@ -110,6 +110,9 @@ private:
     int m_parserId = 0;
     QHash<int, CodecBufStreamBase *> m_outputs;
     int m_seekStream = -1;
+    //! The time between the video stream's last two random-access points
+    //! seen in one read (stream time base; 0 before).
+    qint64 m_keyInterval = 0;
     bool m_scanAll = false;
     bool m_ended = false;
     std::deque<Unit> m_queue;

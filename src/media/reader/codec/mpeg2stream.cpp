@@ -56,6 +56,8 @@ void Mpeg2Stream::onStop() {}
 
 Mem::Section Mpeg2Stream::nextData()
 {
+    if (m_container)
+        m_container->returnFromScan();
     while (!m_packets.hasPacket()) {
         // A stopped stream buffers nothing: reading on would run to the end.
         if (m_stopped || !m_container || !m_container->demuxStep())

@@ -177,7 +177,7 @@ void Mpeg2VideoStream::onPacketAdded(qint64 pts, bool randomAccess)
     if (randomAccess) {
         if (m_haveGop)
             m_gopIndex.insert(m_currentGop.first, m_currentGop);
-        m_currentGop = Gop{true, n, n, n};
+        m_currentGop = Gop{true, n, n, n, output()->lastPosition()};
     } else if (m_haveGop) {
         m_currentGop.first = qMin(m_currentGop.first, n);
         m_currentGop.last = qMax(m_currentGop.last, n);
@@ -227,12 +227,25 @@ void Mpeg2VideoStream::returnTo(std::optional<int> packet)
 {
     // Only a scan moves the demultiplexer; without one the stream is where it was.
     if (packet && isStopped())
-        seek(qBound(0, *packet, qMax(0, m_frameCount - 1)));
+        m_pendingReturn = qBound(0, *packet, qMax(0, m_frameCount - 1));
+}
+
+std::optional<int> Mpeg2VideoStream::remembered() const
+{
+    if (m_pendingReturn)
+        return m_pendingReturn;
+    return isStopped() ? std::nullopt : std::optional<int>(packetIndex());
+}
+
+void Mpeg2VideoStream::returnFromScan()
+{
+    if (m_pendingReturn)
+        seek(*m_pendingReturn);
 }
 
 std::optional<int> Mpeg2VideoStream::gopStartToDecode(int frame)
 {
-    const std::optional<int> remembered = isStopped() ? std::nullopt : std::optional<int>(packetIndex());
+    const std::optional<int> back = remembered();
     std::optional<int> answer;
     bool failed = false;
     for (int f = frame; f >= 0;) {
@@ -257,13 +270,13 @@ std::optional<int> Mpeg2VideoStream::gopStartToDecode(int frame)
         if (zero && zero->complete)
             answer = zero->start <= frame ? zero->start : zero->first;
     }
-    returnTo(remembered);
+    returnTo(back);
     return answer;
 }
 
 int Mpeg2VideoStream::gopStartAtOrAfter(int frame)
 {
-    const std::optional<int> remembered = isStopped() ? std::nullopt : std::optional<int>(packetIndex());
+    const std::optional<int> back = remembered();
     int answer = m_frameCount;
     for (int f = frame; f < m_frameCount;) {
         if (!ensureGop(f)) {
@@ -278,18 +291,19 @@ int Mpeg2VideoStream::gopStartAtOrAfter(int frame)
         }
         f = qMax(f, gop.last) + 1;
     }
-    returnTo(remembered);
+    returnTo(back);
     return answer;
 }
 
 bool Mpeg2VideoStream::seek(int frame)
 {
+    m_pendingReturn.reset();
     if (!m_container)
         return false;
     if (ensureGop(frame)) {
         const Gop gop = *gopOf(frame);
         if (gop.complete)
-            return m_container->seekToFrame(frame, ptsOfFrame(gop.start));
+            return m_container->seekToFrame(frame, ptsOfFrame(gop.start), gop.position);
         if (frame != 0) {
             qWarning() << "MainConceptMpeg2VideoStream::seekPosForPos:"
                        << "partial gop but not at start";

@@ -30,6 +30,8 @@ public:
         //! The lowest and highest frame seen in the GOP.
         qint32 first = 0;
         qint32 last = 0;
+        //! Where the random-access unit starts in the file (-1 when not known).
+        qint64 position = -1;
     };
 
     Mpeg2VideoStream(Mpeg2Container *container, int streamIndex);
@@ -66,6 +68,9 @@ public:
     //! Runs the demultiplexer until the frames from `fromPts` up to before
     //! `toFrame` went by (at most 200).
     bool dropFrames(qint64 fromPts, int toFrame);
+    //! Goes back to where a scan left off, when one did; any stream's next
+    //! data waits for that.
+    void returnFromScan();
 
     //! The GOP holding the frame, when it is indexed.
     std::optional<Gop> gopOf(int frame) const;
@@ -83,6 +88,9 @@ private:
     void clearGop();
     bool ensureGop(int frame);
     void returnTo(std::optional<int> packet);
+    //! The packet a scan left the stream away from, when the stream must go
+    //! back there before it delivers data.
+    std::optional<int> remembered() const;
 
     Encoding m_encoding;
     qint32 m_rateNumerator = 0;
@@ -93,6 +101,9 @@ private:
     bool m_haveGop = false;
     Gop m_currentGop;
     QMap<qint32, Gop> m_gopIndex;
+    //! Going back after a scan waits until data is asked for: a caller that
+    //! seeks next (the usual case) saves the demultiplexer that seek.
+    std::optional<int> m_pendingReturn;
     bool m_dropping = false;
     qint64 m_dropFrom = 0;
     qint32 m_dropped = 0;

@@ -47,24 +47,43 @@ void AvFormatStream::push(AVPacket *packet)
     if (m_firstTimestamp == AV_NOPTS_VALUE && packet)
         m_firstTimestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     auto wrapped = std::make_unique<AvFormatPacket>(packet);
+    const qint64 size = wrapped->data().size();
     // The buffer drops its oldest packets past its limits; a packet the
     // reader has not consumed yet is data it still needs, so the limits
     // grow to keep it (up to the hard limit, where the buffer warns).
     const int end = m_packets.firstIndex() + m_packets.packetCount();
-    const int unconsumed = end - m_packets.currentIndex();
-    qint64 needed = wrapped->data().size();
-    for (int i = m_packets.currentIndex(); i < end; ++i)
-        needed += m_packets.packetAt(i).size();
+    const int current = m_packets.currentIndex();
+    const int unconsumed = end - current;
+    const qint64 needed = m_unconsumedBytes + size;
     if (m_packetLimit > 0)
         m_packets.setMaxPacketCount(qMin(HardPacketLimit, qMax(m_packetLimit, unconsumed + 1)));
     const qint64 bytes = m_byteLimit > 0 ? m_byteLimit : HardByteLimit;
     m_packets.setMaxByteCount(int(qMin(HardByteLimit, qMax(bytes, needed))));
     m_packets.append(std::move(wrapped));
+    if (m_packets.currentIndex() == current) {
+        m_unconsumedBytes = needed;
+    } else {
+        // Past the hard limits the buffer dropped packets the reader had
+        // not consumed: count again what is left (rare, and warned about).
+        m_unconsumedBytes = 0;
+        for (int i = m_packets.currentIndex(); i < m_packets.firstIndex() + m_packets.packetCount(); ++i)
+            m_unconsumedBytes += m_packets.packetAt(i).size();
+    }
+}
+
+void AvFormatStream::consumeData(int bytes)
+{
+    const int current = m_packets.currentIndex();
+    const qint64 size = m_packets.packetAt(current).size();
+    m_packets.consume(bytes);
+    if (m_packets.currentIndex() != current)
+        m_unconsumedBytes -= size;
 }
 
 void AvFormatStream::resetTo(int packetIndex)
 {
     m_packets.reset(packetIndex);
+    m_unconsumedBytes = 0;
 }
 
 Mem::Section AvFormatStream::nextData()

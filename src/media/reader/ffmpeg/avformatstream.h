@@ -31,6 +31,9 @@ public:
     int nextIndex() const { return m_packets.firstIndex() + m_packets.packetCount(); }
     //! The time stamp of the first packet ever pushed (AV_NOPTS_VALUE before).
     qint64 firstTimestamp() const { return m_firstTimestamp; }
+    //! The bytes of the held packets not yet consumed whole (a packet counts
+    //! whole until its last byte is consumed).
+    qint64 unconsumedBytes() const { return m_unconsumedBytes; }
 
 protected:
     //! The packet buffer keeps at least the consumed packets under these
@@ -38,7 +41,7 @@ protected:
     void setLimits(int packets, qint64 bytes);
     Mem::Section packetData(int index) const { return m_packets.packetAt(index); }
     Mem::Section nextData();
-    void consumeData(int bytes) { m_packets.consume(bytes); }
+    void consumeData(int bytes);
 
 private:
     AvFormatContainer *m_container;
@@ -47,6 +50,9 @@ private:
     qint64 m_firstTimestamp;
     int m_packetLimit = 0;
     qint64 m_byteLimit = 0;
+    //! Kept as packets come and go: summing the held packets on every push
+    //! made reading a badly interleaved file quadratic.
+    qint64 m_unconsumedBytes = 0;
 };
 
 } // namespace Media

@@ -106,6 +106,7 @@ private slots:
     void damagedStreams_data();
     void damagedStreams();
     void rewindIndexesOnlyTheFirstSecond();
+    void readingGoesOnWhereAScanLeftOff();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -346,6 +347,36 @@ void TestMpeg2Container::rewindIndexesOnlyTheFirstSecond()
     const QList<QByteArray> packets = readPackets(*video, 1);
     QCOMPARE(packets.size(), 1);
     QCOMPARE(Mpeg2Decoder(container->encoding()).pictureType(CodecFixtures::Bytes(packets[0]).section()), 1);
+}
+
+void TestMpeg2Container::readingGoesOnWhereAScanLeftOff()
+{
+    // The whole video stream in order, then the same with GOP-index scans
+    // (of GOPs not indexed yet, far ahead and back) between the reads: the
+    // scans must not show in what the reader gets, on video or audio.
+    const QString clip = path("mp2.ts");
+    std::unique_ptr<Mpeg2Container> plain = openContainer(clip);
+    QVERIFY(plain);
+    QVERIFY(plain->seek(0));
+    const QList<QByteArray> expected = readPackets(*plain->videoStream(0));
+    QVERIFY(expected.size() > 40);
+    const int after50 = plain->gopStartAtOrAfter(50);
+
+    std::unique_ptr<Mpeg2Container> container = openContainer(clip);
+    QVERIFY(container);
+    QVERIFY(container->seek(0));
+    VideoStream *video = container->videoStream(0);
+    QList<QByteArray> read = readPackets(*video, 10);
+    QVERIFY(container->gopStartToDecode(70));
+    QCOMPARE(container->gopStartAtOrAfter(50), after50);
+    read += readPackets(*video, 10);
+    QVERIFY(container->gopStartToDecode(container->frameCount() - 1));
+    QVERIFY(container->audioStreamCount() > 0);
+    QVERIFY(!Stream::isEmpty(container->audioStream(0)->getData()));
+    read += readPackets(*video);
+    QCOMPARE(read.size(), expected.size());
+    for (int i = 0; i < read.size(); ++i)
+        QVERIFY2(read[i] == expected[i], qPrintable(QString("packet %1").arg(i)));
 }
 
 QTEST_GUILESS_MAIN(TestMpeg2Container)

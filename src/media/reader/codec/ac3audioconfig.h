@@ -4,17 +4,17 @@
 
 namespace Media {
 
-//! The Dolby decoder's settings as the program configures them: read from
+//! The AC-3 decoder's settings as the program configures them: read from
 //! the settings group "dolby", then overridden by a decoder's configuration
 //! map. Values are kept whole; the decoder checks their ranges before they
 //! reach the codec. The three output fields are configurable but not used.
-class DolbyAudioConfig
+class Ac3AudioConfig
 {
 public:
-    virtual ~DolbyAudioConfig();
+    virtual ~Ac3AudioConfig();
 
     //! The values of the "dolby/..." settings, each field's default where unset.
-    static DolbyAudioConfig fromSettings();
+    static Ac3AudioConfig fromSettings();
     //! Registers the ten "dolby/..." keys (once per process).
     static void registerSettings();
     //! Takes the map's keys ("output_num_channels", "compression_mode", ...)

@@ -1,4 +1,4 @@
-#include "media/reader/codec/dolbyaudiodecoder.h"
+#include "media/reader/codec/ac3eac3audiodecoder.h"
 
 #include "media/reader/codec/ac3audiodecoder.h"
 
@@ -6,25 +6,25 @@
 
 namespace Media {
 
-DolbyAudioDecoder::DolbyAudioDecoder(int sampleRate, int channelCount, const QVariant &config)
+Ac3Eac3AudioDecoder::Ac3Eac3AudioDecoder(int sampleRate, int channelCount, const QVariant &config)
     : AudioDecoder(sampleRate, channelCount)
     , m_config(config.toMap())
 {
 }
 
-DolbyAudioDecoder::~DolbyAudioDecoder() = default;
+Ac3Eac3AudioDecoder::~Ac3Eac3AudioDecoder() = default;
 
-std::unique_ptr<Ac3AudioDecoder> DolbyAudioDecoder::makeDecoder(const AudioSpec &spec, const QVariantMap &config)
+std::unique_ptr<Ac3AudioDecoder> Ac3Eac3AudioDecoder::makeDecoder(const AudioSpec &spec, const QVariantMap &config)
 {
     return std::make_unique<Ac3AudioDecoder>(spec, config);
 }
 
-void DolbyAudioDecoder::setConfig(const QVariant &config)
+void Ac3Eac3AudioDecoder::setConfig(const QVariant &config)
 {
     m_config = config.toMap();
 }
 
-int DolbyAudioDecoder::initialize()
+int Ac3Eac3AudioDecoder::initialize()
 {
     m_initialized = true;
     m_decoders.clear();
@@ -58,7 +58,7 @@ int DolbyAudioDecoder::initialize()
     return result;
 }
 
-int DolbyAudioDecoder::initializeWithData(const Mem::Section &packet, int &byteCount)
+int Ac3Eac3AudioDecoder::initializeWithData(const Mem::Section &packet, int &byteCount)
 {
     int result = Failed;
     int first = 0;
@@ -84,7 +84,7 @@ int DolbyAudioDecoder::initializeWithData(const Mem::Section &packet, int &byteC
     return result;
 }
 
-int DolbyAudioDecoder::addData(const Mem::Section &packet)
+int Ac3Eac3AudioDecoder::addData(const Mem::Section &packet)
 {
     int result = 0;
     for (size_t i = 0; i < m_decoders.size(); ++i) {
@@ -97,7 +97,7 @@ int DolbyAudioDecoder::addData(const Mem::Section &packet)
     return result;
 }
 
-int DolbyAudioDecoder::samplesReady() const
+int Ac3Eac3AudioDecoder::samplesReady() const
 {
     int result = 0;
     for (size_t i = 0; i < m_decoders.size(); ++i) {
@@ -110,7 +110,7 @@ int DolbyAudioDecoder::samplesReady() const
     return result;
 }
 
-void DolbyAudioDecoder::read(InterleavedAudio &decoded, InterleavedAudio *raw)
+void Ac3Eac3AudioDecoder::read(InterleavedAudio &decoded, InterleavedAudio *raw)
 {
     if (m_decoders.empty())
         return;
@@ -119,18 +119,18 @@ void DolbyAudioDecoder::read(InterleavedAudio &decoded, InterleavedAudio *raw)
         m_decoders[1]->read(*raw, nullptr);
 }
 
-void DolbyAudioDecoder::reset()
+void Ac3Eac3AudioDecoder::reset()
 {
     for (const auto &decoder : m_decoders)
         decoder->reset();
 }
 
-AudioSpec DolbyAudioDecoder::spec() const
+AudioSpec Ac3Eac3AudioDecoder::spec() const
 {
     return m_decoders.empty() ? AudioDecoder::spec() : m_decoders.front()->spec();
 }
 
-AudioSpec DolbyAudioDecoder::rawDecodedSpec() const
+AudioSpec Ac3Eac3AudioDecoder::rawDecodedSpec() const
 {
     if (m_decoders.empty())
         return AudioDecoder::spec();

@@ -3,8 +3,8 @@
 #include "media/reader/audiodecoderchoice.h"
 #include "media/reader/codec/ac3audiodecoder.h"
 #include "media/reader/codec/codecaudiodecoders.h"
-#include "media/reader/codec/dolbyaudioconfig.h"
-#include "media/reader/codec/dolbyaudiodecoder.h"
+#include "media/reader/codec/ac3audioconfig.h"
+#include "media/reader/codec/ac3eac3audiodecoder.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
@@ -22,14 +22,14 @@ const char *const fiveOne = "aevalsrc=0.3*sin(2*PI*300*t)|0.3*sin(2*PI*400*t)|0.
                             "0.1*sin(2*PI*60*t)|0.3*sin(2*PI*700*t)|0.3*sin(2*PI*800*t):s=48000:d=0.3:c=5.1";
 const char *const stereoTone = "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*660*t):s=48000:d=0.3";
 
-void setDolby(const char *name, const QVariant &value)
+void setAc3Setting(const char *name, const QVariant &value)
 {
     Settings::instance()->setValue(Settings::Key(name), value, Settings::SessionStore);
 }
 
-//! Decodes with a DolbyAudioDecoder as the reading framework makes it;
+//! Decodes with a Ac3Eac3AudioDecoder as the reading framework makes it;
 //! `raw` receives the second output when there is one.
-QByteArray decodeDolby(DolbyAudioDecoder &decoder, const QList<QByteArray> &packets, QByteArray *raw = nullptr)
+QByteArray decodeAc3(Ac3Eac3AudioDecoder &decoder, const QList<QByteArray> &packets, QByteArray *raw = nullptr)
 {
     QByteArray out;
     int state = decoder.initialize();
@@ -67,10 +67,10 @@ QByteArray decodeDolby(DolbyAudioDecoder &decoder, const QList<QByteArray> &pack
 
 } // namespace
 
-//! The Dolby Digital (Plus) decoder: output against ffmpeg from the first
+//! The AC-3 and E-AC-3 decoder: output against ffmpeg from the first
 //! frame on, the settings as they reach the codec, the format the first
 //! header sets, and the second decoder for raw output.
-class TestDolbyAudioDecoder : public QObject
+class TestAc3Eac3AudioDecoder : public QObject
 {
     Q_OBJECT
 
@@ -96,7 +96,7 @@ private:
     QMap<QString, QByteArray> m_oracles;
 };
 
-void TestDolbyAudioDecoder::initTestCase()
+void TestAc3Eac3AudioDecoder::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     registerCodecAudioDecoders();
@@ -126,20 +126,20 @@ void TestDolbyAudioDecoder::initTestCase()
     m_oracles.insert("ac3 s24", wide.first());
 }
 
-void TestDolbyAudioDecoder::cleanup()
+void TestAc3Eac3AudioDecoder::cleanup()
 {
     for (const char *name : {"dolby/output-num-channels", "dolby/compression-mode", "dolby/stereo-output-mode"})
-        setDolby(name, QVariant());
+        setAc3Setting(name, QVariant());
 }
 
-void TestDolbyAudioDecoder::decodesFromTheFirstFrame_data()
+void TestAc3Eac3AudioDecoder::decodesFromTheFirstFrame_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("ac3") << "ac3.mkv";
     QTest::newRow("eac3") << "eac3.mkv";
 }
 
-void TestDolbyAudioDecoder::decodesFromTheFirstFrame()
+void TestAc3Eac3AudioDecoder::decodesFromTheFirstFrame()
 {
     QFETCH(QString, file);
     PacketAudioStream stream(path(file));
@@ -153,7 +153,7 @@ void TestDolbyAudioDecoder::decodesFromTheFirstFrame()
     QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
 }
 
-void TestDolbyAudioDecoder::settingsReachTheCodec_data()
+void TestAc3Eac3AudioDecoder::settingsReachTheCodec_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("settingValue");
@@ -187,7 +187,7 @@ void TestDolbyAudioDecoder::settingsReachTheCodec_data()
         << "the setting 'output-num-channels' is invalid (258)" << QList<int>{0, -2, -1, -1, -1, -1, 0};
 }
 
-void TestDolbyAudioDecoder::settingsReachTheCodec()
+void TestAc3Eac3AudioDecoder::settingsReachTheCodec()
 {
     QFETCH(QString, setting);
     QFETCH(int, settingValue);
@@ -195,7 +195,7 @@ void TestDolbyAudioDecoder::settingsReachTheCodec()
     QFETCH(QString, warning);
     QFETCH(QList<int>, expected);
     if (!setting.isEmpty())
-        setDolby(setting.toLatin1().constData(), settingValue);
+        setAc3Setting(setting.toLatin1().constData(), settingValue);
     Ac3AudioDecoder decoder(AudioSpec(AudioPacking::pcm16le, 48000, 2), map);
     TestSupport::MessageLog log;
     QCOMPARE(decoder.initialize(), int(AudioDecoder::NeedsData));
@@ -203,13 +203,13 @@ void TestDolbyAudioDecoder::settingsReachTheCodec()
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
     else
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
-    const DolbyDecoderSettings &s = decoder.codecSettings();
+    const Ac3DecoderSettings &s = decoder.codecSettings();
     const QList<int> got{s.outputNumChannels,    s.outputMode,           s.outputLfe,       s.compressionMode,
                          s.dynamicRangeScaleLow, s.dynamicRangeScaleHigh, s.stereoOutputMode};
     QCOMPARE(got, expected);
 }
 
-void TestDolbyAudioDecoder::unsupportedPackingKeepsTheCodecsWordSize()
+void TestAc3Eac3AudioDecoder::unsupportedPackingKeepsTheCodecsWordSize()
 {
     Ac3AudioDecoder decoder(AudioSpec(AudioPacking::pcm24be, 48000, 2), QVariantMap());
     TestSupport::MessageLog log;
@@ -218,31 +218,31 @@ void TestDolbyAudioDecoder::unsupportedPackingKeepsTheCodecsWordSize()
     QCOMPARE(int(decoder.codecSettings().outputWordSize), 0);
 }
 
-void TestDolbyAudioDecoder::firstHeaderSetsTheChannelCount()
+void TestAc3Eac3AudioDecoder::firstHeaderSetsTheChannelCount()
 {
     PacketAudioStream stream(path("ac51.mkv"));
-    DolbyAudioDecoder decoder(48000, 2, QVariant());
+    Ac3Eac3AudioDecoder decoder(48000, 2, QVariant());
     TestSupport::MessageLog log;
-    const QByteArray decoded = decodeDolby(decoder, stream.packets());
+    const QByteArray decoded = decodeAc3(decoder, stream.packets());
     QCOMPARE(decoder.spec().channelCount(), 6);
     QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
     QCOMPARE(decoded.size(), m_oracles.value("ac51.mkv").size());
     QVERIFY(maxDifference(decoded, m_oracles.value("ac51.mkv")) <= 1);
 }
 
-void TestDolbyAudioDecoder::stereoOutputIsDownmixed()
+void TestAc3Eac3AudioDecoder::stereoOutputIsDownmixed()
 {
     PacketAudioStream stream(path("ac51.mkv"));
-    DolbyAudioDecoder decoder(48000, 6, QVariantMap{{"output_num_channels", 2}});
+    Ac3Eac3AudioDecoder decoder(48000, 6, QVariantMap{{"output_num_channels", 2}});
     TestSupport::MessageLog log;
-    const QByteArray decoded = decodeDolby(decoder, stream.packets());
+    const QByteArray decoded = decodeAc3(decoder, stream.packets());
     QCOMPARE(decoder.spec().channelCount(), 2);
     QVERIFY(log.contains(QtWarningMsg, "audio spec found in header doesn't match the expected spec"));
     QCOMPARE(decoded.size(), m_oracles.value("ac51 stereo").size());
     QVERIFY(maxDifference(decoded, m_oracles.value("ac51 stereo")) <= 1);
 }
 
-void TestDolbyAudioDecoder::rawOutputGetsASecondDecoder_data()
+void TestAc3Eac3AudioDecoder::rawOutputGetsASecondDecoder_data()
 {
     QTest::addColumn<QVariantMap>("config");
     QTest::addColumn<int>("decoders");
@@ -257,16 +257,16 @@ void TestDolbyAudioDecoder::rawOutputGetsASecondDecoder_data()
                                            << AudioPacking::pcm16be;
 }
 
-void TestDolbyAudioDecoder::rawOutputGetsASecondDecoder()
+void TestAc3Eac3AudioDecoder::rawOutputGetsASecondDecoder()
 {
     QFETCH(QVariantMap, config);
     QFETCH(int, decoders);
     QFETCH(AudioPacking, rawPacking);
     PacketAudioStream stream(path("ac3.mkv"));
-    DolbyAudioDecoder decoder(48000, 2, config);
+    Ac3Eac3AudioDecoder decoder(48000, 2, config);
     TestSupport::MessageLog log;
     QByteArray raw;
-    const QByteArray decoded = decodeDolby(decoder, stream.packets(), &raw);
+    const QByteArray decoded = decodeAc3(decoder, stream.packets(), &raw);
     QCOMPARE(decoder.decoderCount(), decoders);
     QCOMPARE(decoder.spec().packing(), AudioPacking::pcm16le);
     QCOMPARE(decoder.rawDecodedSpec().packing(), rawPacking);
@@ -288,7 +288,7 @@ void TestDolbyAudioDecoder::rawOutputGetsASecondDecoder()
     }
 }
 
-void TestDolbyAudioDecoder::badFrameIsConcealedOrFailsTheStream()
+void TestAc3Eac3AudioDecoder::badFrameIsConcealedOrFailsTheStream()
 {
     PacketAudioStream stream(path("ac3.mkv"));
     QList<QByteArray> packets = stream.packets();
@@ -297,8 +297,8 @@ void TestDolbyAudioDecoder::badFrameIsConcealedOrFailsTheStream()
     for (int i = 16; i < packets[4].size(); ++i)
         packets[4][i] = char(0x5A ^ i);
     {
-        DolbyAudioDecoder concealing(48000, 2, QVariant());
-        const QByteArray decoded = decodeDolby(concealing, packets);
+        Ac3Eac3AudioDecoder concealing(48000, 2, QVariant());
+        const QByteArray decoded = decodeAc3(concealing, packets);
         // The bad frame's length of silence keeps the rest in step.
         QCOMPARE(decoded.size(), m_oracles.value("ac3.mkv").size());
         // From the second block of the next frame on, which no longer
@@ -313,14 +313,14 @@ void TestDolbyAudioDecoder::badFrameIsConcealedOrFailsTheStream()
         QVERIFY2(worst <= 64, qPrintable(QString::number(worst)));
         QCOMPARE(decoded.mid(4 * frame, frame), QByteArray(frame, '\0'));
     }
-    DolbyAudioDecoder strict(48000, 2, QVariantMap{{"error_conceal_flag", false}});
+    Ac3Eac3AudioDecoder strict(48000, 2, QVariantMap{{"error_conceal_flag", false}});
     TestSupport::MessageLog log;
-    const QByteArray decoded = decodeDolby(strict, packets);
+    const QByteArray decoded = decodeAc3(strict, packets);
     QVERIFY(log.contains(QtWarningMsg, "MainConceptAc3AudioDecoder: parse frame failed"));
     QCOMPARE(decoded.size(), 4 * 1536 * 4);
 }
 
-void TestDolbyAudioDecoder::resetAfterAFailureStaysFailed()
+void TestAc3Eac3AudioDecoder::resetAfterAFailureStaysFailed()
 {
     PacketAudioStream stream(path("ac3.mkv"));
     QList<QByteArray> packets = stream.packets();
@@ -339,5 +339,5 @@ void TestDolbyAudioDecoder::resetAfterAFailureStaysFailed()
     QCOMPARE(decoder.addData(Mem::Section::whole(next)), 0);
 }
 
-QTEST_GUILESS_MAIN(TestDolbyAudioDecoder)
-#include "tst_dolbyaudiodecoder.moc"
+QTEST_GUILESS_MAIN(TestAc3Eac3AudioDecoder)
+#include "tst_ac3eac3audiodecoder.moc"

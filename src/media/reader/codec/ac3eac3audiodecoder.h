@@ -11,17 +11,17 @@ namespace Media {
 
 class Ac3AudioDecoder;
 
-//! The decoder of Dolby Digital ("ac3") and Dolby Digital Plus ("eac3")
+//! The decoder of AC-3 ("ac3") and E-AC-3 ("eac3")
 //! streams: one Ac3AudioDecoder for the decoded 16-bit output and, when the
 //! configuration asks for raw output in another integer format
 //! ("produce_raw_decoded_audio", "output_sample_size", "byte_order"), a
 //! second one on the same packets for that. Disagreements between the two
 //! are logged; the last one's answer counts.
-class DolbyAudioDecoder : public AudioDecoder
+class Ac3Eac3AudioDecoder : public AudioDecoder
 {
 public:
-    DolbyAudioDecoder(int sampleRate, int channelCount, const QVariant &config);
-    ~DolbyAudioDecoder() override;
+    Ac3Eac3AudioDecoder(int sampleRate, int channelCount, const QVariant &config);
+    ~Ac3Eac3AudioDecoder() override;
 
     //! Makes the inner decoders: NeedsData, or Failed when one fails.
     int initialize() override;

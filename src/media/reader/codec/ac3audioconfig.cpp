@@ -1,4 +1,4 @@
-#include "media/reader/codec/dolbyaudioconfig.h"
+#include "media/reader/codec/ac3audioconfig.h"
 
 #include "util/settings.h"
 
@@ -13,20 +13,20 @@ struct Field
     const char *setting;
     const char *mapKey;
     bool readFromSettings;
-    qint32 DolbyAudioConfig::*value;
+    qint32 Ac3AudioConfig::*value;
 };
 
 const Field fields[] = {
-    {"dolby/output-word-size", "output_word_size", false, &DolbyAudioConfig::outputWordSize},
-    {"dolby/output-mode", "output_mode", false, &DolbyAudioConfig::outputMode},
-    {"dolby/output-lfe", "output_lfe", false, &DolbyAudioConfig::outputLfe},
-    {"dolby/output-num-channels", "output_num_channels", true, &DolbyAudioConfig::outputNumChannels},
-    {"dolby/stereo-output-mode", "stereo_output_mode", true, &DolbyAudioConfig::stereoOutputMode},
-    {"dolby/compression-mode", "compression_mode", true, &DolbyAudioConfig::compressionMode},
-    {"dolby/dynamic-range-scale-low", "dynamic_range_scale_low", true, &DolbyAudioConfig::dynamicRangeScaleLow},
-    {"dolby/dynamic-range-scale-hi", "dynamic_range_scale_hi", true, &DolbyAudioConfig::dynamicRangeScaleHigh},
+    {"dolby/output-word-size", "output_word_size", false, &Ac3AudioConfig::outputWordSize},
+    {"dolby/output-mode", "output_mode", false, &Ac3AudioConfig::outputMode},
+    {"dolby/output-lfe", "output_lfe", false, &Ac3AudioConfig::outputLfe},
+    {"dolby/output-num-channels", "output_num_channels", true, &Ac3AudioConfig::outputNumChannels},
+    {"dolby/stereo-output-mode", "stereo_output_mode", true, &Ac3AudioConfig::stereoOutputMode},
+    {"dolby/compression-mode", "compression_mode", true, &Ac3AudioConfig::compressionMode},
+    {"dolby/dynamic-range-scale-low", "dynamic_range_scale_low", true, &Ac3AudioConfig::dynamicRangeScaleLow},
+    {"dolby/dynamic-range-scale-hi", "dynamic_range_scale_hi", true, &Ac3AudioConfig::dynamicRangeScaleHigh},
     {"dolby/error-conceal-block-repeats", "error_conceal_block_repeats", true,
-     &DolbyAudioConfig::errorConcealBlockRepeats},
+     &Ac3AudioConfig::errorConcealBlockRepeats},
 };
 
 const char *const concealSetting = "dolby/error-conceal-flag";
@@ -34,9 +34,9 @@ const char *const concealKey = "error_conceal_flag";
 
 } // namespace
 
-DolbyAudioConfig::~DolbyAudioConfig() = default;
+Ac3AudioConfig::~Ac3AudioConfig() = default;
 
-void DolbyAudioConfig::registerSettings()
+void Ac3AudioConfig::registerSettings()
 {
     static const bool registered = [] {
         for (const Field &field : fields)
@@ -47,10 +47,10 @@ void DolbyAudioConfig::registerSettings()
     Q_UNUSED(registered)
 }
 
-DolbyAudioConfig DolbyAudioConfig::fromSettings()
+Ac3AudioConfig Ac3AudioConfig::fromSettings()
 {
     registerSettings();
-    DolbyAudioConfig config;
+    Ac3AudioConfig config;
     Settings *settings = Settings::instance();
     for (const Field &field : fields) {
         if (field.readFromSettings)
@@ -60,7 +60,7 @@ DolbyAudioConfig DolbyAudioConfig::fromSettings()
     return config;
 }
 
-void DolbyAudioConfig::apply(const QVariantMap &map)
+void Ac3AudioConfig::apply(const QVariantMap &map)
 {
     for (const Field &field : fields) {
         const auto it = map.constFind(QLatin1String(field.mapKey));

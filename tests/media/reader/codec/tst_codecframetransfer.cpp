@@ -1,0 +1,192 @@
+#include "media/reader/codec/codecframetransfer.h"
+#include "media/reader/codec/planelayout.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+using namespace Media;
+
+namespace {
+
+struct FrameDeleter
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// A frame of random samples over the whole range of its depth.
+FramePtr randomFrame(AVPixelFormat format, int width, int height, quint32 seed)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    QRandomGenerator random(seed);
+    const bool deep = format == AV_PIX_FMT_YUV422P10LE;
+    for (int p = 0; p < 3; ++p) {
+        const int lines = (format == AV_PIX_FMT_YUV420P && p > 0) ? (height + 1) / 2 : height;
+        for (int line = 0; line < lines; ++line) {
+            uchar *row = frame->data[p] + line * frame->linesize[p];
+            if (deep) {
+                for (int x = 0; x < frame->linesize[p] / 2; ++x)
+                    reinterpret_cast<quint16 *>(row)[x] = quint16(random.bounded(1024));
+            } else {
+                for (int x = 0; x < frame->linesize[p]; ++x)
+                    row[x] = uchar(random.bounded(256));
+            }
+        }
+    }
+    return frame;
+}
+
+// libswscale's own conversion into the packed format, as the oracle.
+QByteArray scaled(const AVFrame *frame, AVPixelFormat target)
+{
+    SwsContext *context = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                         frame->height, target, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // The scaler may write a little past the end of a packed picture.
+    QByteArray out(frame->width * 2 * frame->height + 64, '\0');
+    uint8_t *const planes[4] = {reinterpret_cast<uint8_t *>(out.data()), nullptr, nullptr, nullptr};
+    const int strides[4] = {frame->width * 2, 0, 0, 0};
+    sws_scale(context, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_freeContext(context);
+    out.chop(64);
+    return out;
+}
+
+// libavcodec's v210 encoder, as the oracle of the 10-bit packing.
+QByteArray encodedV210(const AVFrame *frame, int stride)
+{
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_V210);
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    context->width = frame->width;
+    context->height = frame->height;
+    context->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+    context->time_base = {1, 25};
+    QByteArray out;
+    AVPacket *packet = av_packet_alloc();
+    if (avcodec_open2(context, codec, nullptr) == 0 && avcodec_send_frame(context, frame) == 0
+        && avcodec_receive_packet(context, packet) == 0) {
+        const int line = packet->size / frame->height;
+        for (int y = 0; y < frame->height; ++y)
+            out += QByteArray(reinterpret_cast<const char *>(packet->data) + y * line, qMin(line, stride));
+    }
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return out;
+}
+
+} // namespace
+
+//! The transfer of decoded frames into the program's layouts against the
+//! libraries' own conversions: packed 4:2:2 from planar (limited and
+//! full-range JPEG samples) against libswscale, v210 against libavcodec's
+//! v210 encoder, byte for byte.
+class TestCodecFrameTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packed422MatchesTheScaler_data();
+    void packed422MatchesTheScaler();
+    void v210MatchesTheEncoder_data();
+    void v210MatchesTheEncoder();
+};
+
+void TestCodecFrameTransfer::packed422MatchesTheScaler_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("fourcc");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("width");
+    for (int width : {64, 38}) {
+        for (int source : {int(AV_PIX_FMT_YUV422P), int(AV_PIX_FMT_YUVJ422P)}) {
+            const QByteArray name = QByteArray(source == AV_PIX_FMT_YUV422P ? "limited" : "full range") + " "
+                + QByteArray::number(width);
+            QTest::newRow(name + " YUYV") << source << QByteArray("YUYV") << int(AV_PIX_FMT_YUYV422) << width;
+            QTest::newRow(name + " UYVY") << source << QByteArray("UYVY") << int(AV_PIX_FMT_UYVY422) << width;
+        }
+    }
+}
+
+void TestCodecFrameTransfer::packed422MatchesTheScaler()
+{
+    QFETCH(int, source);
+    QFETCH(QByteArray, fourcc);
+    QFETCH(int, target);
+    QFETCH(int, width);
+    const int height = 5;
+    FramePtr frame = randomFrame(AVPixelFormat(source), width, height, quint32(width + source));
+    QVERIFY(frame);
+    const QByteArray expected = scaled(frame.get(), AVPixelFormat(target));
+    QByteArray out(width * 2 * height, '\x55');
+    CodecFrameRecord record;
+    record.width = quint32(width);
+    record.height = quint32(height);
+    record.fourcc = fourccCode(fourcc.constData()[0] == 'Y' ? "YUYV" : "UYVY");
+    record.plane[0] = reinterpret_cast<uchar *>(out.data());
+    record.stride[0] = width * 2;
+    CodecFrameTransfer transfer;
+    // Twice: the second picture goes through what the first set up. Limited
+    // samples are only interleaved; full-range ones are mapped as the scaler
+    // maps single samples (its vertical filter may round a code either way).
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(transfer.write(frame.get(), record));
+        if (source == AV_PIX_FMT_YUV422P) {
+            QCOMPARE(out.toHex(), expected.toHex());
+        } else {
+            int worst = 0;
+            for (int i = 0; i < out.size(); ++i)
+                worst = qMax(worst, qAbs(int(uchar(out[i])) - int(uchar(expected[i]))));
+            QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        }
+    }
+}
+
+void TestCodecFrameTransfer::v210MatchesTheEncoder_data()
+{
+    // A record narrower than the frame is packed line by line, a whole frame
+    // through the encoder: both must give the encoder's words.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("recordWidth");
+    QTest::newRow("whole groups") << 48 << 48;
+    QTest::newRow("partial last group") << 52 << 52;
+    QTest::newRow("1920") << 1920 << 1920;
+    QTest::newRow("narrower record, whole groups") << 52 << 48;
+    QTest::newRow("narrower record, 1920") << 1926 << 1920;
+}
+
+void TestCodecFrameTransfer::v210MatchesTheEncoder()
+{
+    QFETCH(int, width);
+    QFETCH(int, recordWidth);
+    const int height = 3;
+    FramePtr frame = randomFrame(AV_PIX_FMT_YUV422P10LE, width, height, quint32(width));
+    QVERIFY(frame);
+    const int stride = (recordWidth + 5) / 6 * 16;
+    const QByteArray expected = encodedV210(frame.get(), stride);
+    QCOMPARE(expected.size(), stride * height);
+    QByteArray out(stride * height, '\0');
+    CodecFrameRecord record;
+    record.width = quint32(recordWidth);
+    record.height = quint32(height);
+    record.fourcc = fourccCode("v210");
+    record.plane[0] = reinterpret_cast<uchar *>(out.data());
+    record.stride[0] = stride;
+    CodecFrameTransfer transfer;
+    QVERIFY(transfer.write(frame.get(), record));
+    QCOMPARE(out.toHex(), expected.toHex());
+}
+
+QTEST_GUILESS_MAIN(TestCodecFrameTransfer)
+#include "tst_codecframetransfer.moc"
