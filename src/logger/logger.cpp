@@ -777,6 +777,11 @@ void Logger::LoggerPrivate::onSlipForward()
     qDebug() << "Slip forward";
 }
 
+void Logger::finishBackgroundWork()
+{
+    CustomUI::shutdownInstance(3000);
+}
+
 void Logger::LoggerPrivate::onTemplateSelected()
 {
     bool ok = false;

@@ -26,6 +26,7 @@
 #include "util/settings.h"
 #include "util/systeminfo.h"
 #include "util/version.h"
+#include "widgets/customui/metadataserviceadapter.h"
 #include "widgets/splashscreen.h"
 #include "widgets/style/quillmerestyle.h"
 
@@ -226,6 +227,12 @@ int run(Util::Application &app)
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 
+    // The template registry and the editors reach the metadata service through the
+    // shared client. The registry's worker may still be in a call when the run
+    // ends, so the adapter lives as long as the process.
+    static Kelm::MetadataServiceAdapter metadataService;
+    Kelm::MetadataService::setInstance(&metadataService);
+
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();
@@ -250,6 +257,7 @@ int run(Util::Application &app)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    Logger::finishBackgroundWork();
     Settings::instance()->shutdown();
     closeSession(app);
     return status;
