@@ -1,4 +1,5 @@
 #include "logger/logger.h"
+#include "logger/startup.h"
 
 #include "data/userdata.h"
 #include "logger/loggermessagehandler.h"
@@ -478,7 +479,8 @@ void Logger::LoggerPrivate::setUpToolbar()
     settings->setHoverImage(QPixmap(QStringLiteral(":/icons/cogs_hover")));
     settings->setPressedImage(QPixmap(QStringLiteral(":/icons/cogs_on")));
     toolbar->addWidget(settings);
-    const QPixmap logo(QStringLiteral(":/logger/logo/logger"));
+    Startup::initResources();
+    const QPixmap logo(QLatin1String(Startup::logoImage));
     if (!logo.isNull()) {
         toolbar->setLogo(logo, Qt::Horizontal);
         toolbar->setLogo(logo.transformed(QTransform().rotate(90)), Qt::Vertical);

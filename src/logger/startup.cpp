@@ -76,7 +76,18 @@ QString resourceText(const QString &path)
 
 } // namespace
 
+static void initLoggerQrc()
+{
+    Q_INIT_RESOURCE(logger);
+}
+
 namespace Startup {
+
+void initResources()
+{
+    static const bool done = (initLoggerQrc(), true);
+    Q_UNUSED(done)
+}
 
 void registerSettingDefaults()
 {
@@ -93,7 +104,8 @@ void registerSettingDefaults()
 
 void setUpSplashScreen()
 {
-    SplashScreen::instance()->setPixmap(QPixmap(QStringLiteral(":/logger/splash/splashscreen")));
+    initResources();
+    SplashScreen::instance()->setPixmap(QPixmap(QLatin1String(splashImage)));
     SplashScreen::setTextColor(QColor(29, 29, 29));
     SplashScreen::setMessageColor(QColor(188, 188, 188));
     SplashScreen::setProgressColors(QColor(157, 0, 17), QColor(251, 0, 0));

@@ -10,6 +10,13 @@ class Application;
 // runs them.
 namespace Startup {
 
+//! The pictures of the splash screen and of the main window's toolbar, from the
+//! program's own resources.
+constexpr char splashImage[] = ":/logger/splash/splashscreen";
+constexpr char logoImage[] = ":/logger/logo/logger";
+//! Makes the program's resources available (they live in a static library).
+void initResources();
+
 //! The setting defaults of the program, and a client id on the first run.
 void registerSettingDefaults();
 void setUpSplashScreen();
