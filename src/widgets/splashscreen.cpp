@@ -223,7 +223,7 @@ void SplashScreen::drawContents(QPainter *painter)
     if (!d->messages.isEmpty()) {
         painter->save();
         painter->setPen(d->messageColor);
-        painter->drawText(QRect(20, 340, 260, 30), Qt::AlignLeft | Qt::AlignVCenter, d->messages.last());
+        painter->drawText(QRect(20, 340, width() - 40, 30), Qt::AlignLeft | Qt::AlignVCenter, d->messages.last());
         painter->restore();
     }
     if (!d->errors.isEmpty()) {
