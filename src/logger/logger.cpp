@@ -3,6 +3,7 @@
 
 #include "data/userdata.h"
 #include "logger/loggermessagehandler.h"
+#include "logger/messagingstatus.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
@@ -42,6 +43,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QSpacerItem>
 #include <QTabWidget>
 #include <QTransform>
@@ -370,6 +372,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         splash->repaint();
 
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
+    new MessagingStatus(q->statusBar());
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());
     SplashScreen::setMessage(Logger::tr("Logger window created..."));
