@@ -1,5 +1,7 @@
 #include "logger/startup.h"
 
+#include "assets/assetsystemholder.h"
+#include "assets/filemessagehandler.h"
 #include "database/connection.h"
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
@@ -352,6 +354,11 @@ int run(Util::Application &app)
     }
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // The live assets (register with its update thread, and the generator), then
+    // the receiver of the servers' file and clip messages that changes them;
+    // both go, in reverse order, when the run ends.
+    Kelm::AssetSystemHolder assetSystem;
+    FileMessageHandler fileMessages;
 
     // The template registry and the editors reach the metadata service through the
     // shared client. The registry's worker may still be in a call when the run
