@@ -32,9 +32,10 @@ private slots:
         std::atomic<bool> sent{ false };
         QSemaphore heard;
         QMetaObject::Connection hearing;
-        // The wait goes on until the program has heard the Ctrl+C.
+        // At start-up's first wait for the server (other threads' connections
+        // wait too), which goes on until the program has heard the Ctrl+C.
         script.atRetryWait = [&] {
-            if (sent.exchange(true))
+            if (QThread::currentThread()->objectName() != QLatin1String("database start") || sent.exchange(true))
                 return;
             hearing = QObject::connect(Util::SignalHandler::instance(), &Util::SignalHandler::killUnixSignalReceived,
                                        [&heard] { heard.release(); });
