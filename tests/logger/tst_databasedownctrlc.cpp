@@ -1,5 +1,6 @@
-// Ctrl+C while start-up waits for a stopped database server ends the run at
-// once, without the main window.
+// Ctrl+C while start-up waits for a stopped database server (its port refuses
+// connections, as the stand-in's closed port does) ends the run at once,
+// without the main window.
 
 #include "databasedown.h"
 
@@ -11,24 +12,14 @@
 #include <csignal>
 #include <unistd.h>
 
-using TestSupport::MariaDbServer;
-
 class TestDatabaseDownCtrlC : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        QVERIFY2(DatabaseDown::loadServer(&why), qPrintable(why));
-    }
-    void cleanupTestCase() { QVERIFY(MariaDbServer::resume()); }
-
     void ctrlCEndsTheWaitForTheServer()
     {
-        QVERIFY(MariaDbServer::halt());
-        StartupTest::Script script = DatabaseDown::signIn();
+        StartupTest::Script script = DatabaseDown::signIn(QString(), false);
         std::atomic<bool> sent{ false };
         QSemaphore heard;
         QMetaObject::Connection hearing;
@@ -44,7 +35,12 @@ private slots:
         };
         const StartupTest::Outcome outcome = StartupTest::runStartup(DatabaseDown::demo(), script);
         QObject::disconnect(hearing);
-        QVERIFY(sent);
+        QVERIFY2(sent, qPrintable(QStringLiteral("login %1 window %2 status %3 waits %4: %5")
+                                      .arg(outcome.loginShown)
+                                      .arg(outcome.windowShown)
+                                      .arg(outcome.status)
+                                      .arg(outcome.otherRetryWaits)
+                                      .arg(outcome.warnings.join(QLatin1Char('\n')).right(600))));
         QVERIFY(!outcome.windowShown);
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.guiThreadRetryWaits, 0);

@@ -17,15 +17,15 @@ private slots:
     {
         QString why;
         QVERIFY2(DatabaseDown::loadServer(&why), qPrintable(why));
-        QVERIFY(MariaDbServer::resume());
+        QVERIFY(DatabaseDown::resumeServer());
     }
-    void cleanupTestCase() { QVERIFY(MariaDbServer::resume()); }
+    void cleanupTestCase() { QVERIFY(DatabaseDown::resumeServer()); }
 
     void quitsAtOnceAfterTheServerWentAway()
     {
         StartupTest::Script script = DatabaseDown::signIn();
         bool halted = false;
-        script.whenShown = [&halted](TestSupport::HttpStandIn &) { halted = MariaDbServer::halt(); };
+        script.whenShown = [&halted](TestSupport::HttpStandIn &) { halted = DatabaseDown::haltServer(); };
         const StartupTest::Outcome outcome = StartupTest::runStartup(DatabaseDown::demo(), script);
         QVERIFY(outcome.windowShown);
         QVERIFY(halted);

@@ -1,4 +1,5 @@
-// Start-up while the database server is stopped: no retry pause is waited for on
+// Start-up while the database server is stopped (its port refuses connections,
+// as the stand-in's closed port does): no retry pause is waited for on
 // the GUI thread, the splash screen keeps painting and says what it waits for,
 // and one server that cannot be reached is not tried again for every schema.
 
@@ -6,25 +7,15 @@
 
 #include <QtTest>
 
-using TestSupport::MariaDbServer;
-
 class TestDatabaseDownStart : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        QVERIFY2(DatabaseDown::loadServer(&why), qPrintable(why));
-    }
-    void cleanupTestCase() { QVERIFY(MariaDbServer::resume()); }
-
     void startsWhileTheServerIsStopped()
     {
-        QVERIFY(MariaDbServer::halt());
         const StartupTest::Outcome outcome
-            = StartupTest::runStartup(DatabaseDown::demo(), DatabaseDown::signIn(QStringLiteral("database-stopped")));
+            = StartupTest::runStartup(DatabaseDown::demo(), DatabaseDown::signIn(QStringLiteral("database-stopped"), false));
         QVERIFY(outcome.windowShown);
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.guiThreadRetryWaits, 0);
