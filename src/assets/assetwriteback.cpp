@@ -5,42 +5,100 @@
 #include "data/clipmetadata.h"
 #include "data/sequenceentrydata.h"
 
+#include <QDebug>
+
 namespace Kelm::AssetWriteBack {
 
 namespace {
+//! The fields of \a sent that \a live has not had edited since: those a failed
+//! send gives back.
+template<typename Part>
+Part notEditedSince(const Part &sent, const Part &live)
+{
+    Part back = sent;
+    for (int field : sent.modifiedFields()) {
+        if (live.isFieldModified(field))
+            back.unmarkModified(field);
+    }
+    for (const QString &name : sent.modifiedCustomFields()) {
+        if (live.isCustomModified(name))
+            back.unmarkCustomModified(name);
+    }
+    return back;
+}
+
+template<typename Part>
+void markAs(const Part &marks, Part &target)
+{
+    for (int field : marks.modifiedFields())
+        target.markModified(field);
+    for (const QString &name : marks.modifiedCustomFields())
+        target.markCustomModified(name);
+}
+
+template<typename Part>
+void unmarkAs(const Part &marks, Part &target)
+{
+    for (int field : marks.modifiedFields())
+        target.unmarkModified(field);
+    for (const QString &name : marks.modifiedCustomFields())
+        target.unmarkCustomModified(name);
+}
+
 template<typename Part, typename GetId, typename Send, typename After>
-Outcome sendPart(QMutex &lock, Part &live, GetId getId, Send send, After after)
+Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, GetId getId, Send send, After after)
 {
     Part copy;
+    int ticket = 0;
     {
         QMutexLocker locker(&lock);
         if (getId(live) <= 0 || !live.isModified())
             return NothingToSend;
         copy = live;
         live.clearModified();
+        if (inFlight)
+            ticket = inFlight->add(copy);
     }
-    if (send(copy)) {
-        QMutexLocker locker(&lock);
+    const Part sent = copy;
+    const bool ok = send(copy);
+    QMutexLocker locker(&lock);
+    if (inFlight)
+        inFlight->remove(ticket);
+    if (ok) {
         after(copy, live);
         return Sent;
     }
-    QMutexLocker locker(&lock);
-    for (int field : copy.modifiedFields())
-        live.markModified(field);
-    for (const QString &name : copy.modifiedCustomFields())
-        live.markCustomModified(name);
+    // A reload meanwhile may have put the server's old value into a field whose
+    // edit this call carried: the edit comes back, unless the field was edited again.
+    if (getId(live) != getId(sent)) {
+        qWarning() << "AssetWriteBack::sendPart - the record changed its id while a write was in flight;"
+                   << "the unsent edits of" << getId(sent) << "are dropped";
+        return Failed;
+    }
+    const Part back = notEditedSince(sent, live);
+    carryUnsent(back, live);
+    markAs(back, live);
     return Failed;
+}
+
+template<typename Part>
+void carryInFlightParts(const InFlight<Part> &inFlight, Part &loaded)
+{
+    for (const Part &part : inFlight.parts()) {
+        carryUnsent(part, loaded);
+        unmarkAs(part, loaded);
+    }
 }
 } // namespace
 
-Outcome sendAsset(QMutex &lock, AssetData &live)
+Outcome sendAsset(QMutex &lock, AssetData &live, InFlight<AssetData> *inFlight)
 {
     const bool thumbnailMarked = [&] {
         QMutexLocker locker(&lock);
         return live.isFieldModified(AssetData::ThumbnailField);
     }();
     return sendPart(
-        lock, live, [](const AssetData &a) { return a.assetID(); },
+        lock, live, inFlight, [](const AssetData &a) { return a.assetID(); },
         [](AssetData &copy) { return KelmAPI::updateAssetData(copy); },
         [thumbnailMarked](const AssetData &sent, AssetData &current) {
             // An uploaded picture has a name on the server now; a picture changed
@@ -53,17 +111,17 @@ Outcome sendAsset(QMutex &lock, AssetData &live)
         });
 }
 
-Outcome sendClipMetaData(QMutex &lock, ClipMetaData &live)
+Outcome sendClipMetaData(QMutex &lock, ClipMetaData &live, InFlight<ClipMetaData> *inFlight)
 {
     return sendPart(
-        lock, live, [](const ClipMetaData &m) { return m.metadataID(); },
+        lock, live, inFlight, [](const ClipMetaData &m) { return m.metadataID(); },
         [](ClipMetaData &copy) { return KelmAPI::updateClipMetaData(copy); }, [](const ClipMetaData &, ClipMetaData &) {});
 }
 
-Outcome sendCapture(QMutex &lock, CaptureData &live)
+Outcome sendCapture(QMutex &lock, CaptureData &live, InFlight<CaptureData> *inFlight)
 {
     return sendPart(
-        lock, live, [](const CaptureData &c) { return c.captureID(); },
+        lock, live, inFlight, [](const CaptureData &c) { return c.captureID(); },
         [](CaptureData &copy) { return KelmAPI::updateCaptureData(copy); }, [](const CaptureData &, CaptureData &) {});
 }
 
@@ -119,6 +177,21 @@ void carryUnsent(const SequenceEntryData &unsent, SequenceEntryData &loaded)
         loaded.setComment(unsent.comment());
     if (unsent.isFieldModified(SequenceEntryData::ThumbnailField))
         loaded.setThumbnailImage(unsent.thumbnailImage());
+}
+
+void carryInFlight(const InFlight<AssetData> &inFlight, AssetData &loaded)
+{
+    carryInFlightParts(inFlight, loaded);
+}
+
+void carryInFlight(const InFlight<ClipMetaData> &inFlight, ClipMetaData &loaded)
+{
+    carryInFlightParts(inFlight, loaded);
+}
+
+void carryInFlight(const InFlight<CaptureData> &inFlight, CaptureData &loaded)
+{
+    carryInFlightParts(inFlight, loaded);
 }
 
 } // namespace Kelm::AssetWriteBack

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMutex>
+#include <QPair>
 
 namespace Kelm {
 
@@ -11,15 +13,52 @@ class SequenceEntryData;
 
 //! Sending the marked part of a live record. The part is copied and its marks
 //! cleared under the record's lock, the copy is sent without it, and a failed
-//! call puts the marks back, so that an edit made meanwhile is neither lost nor
-//! sent twice, and a failure is tried again on the next pass.
+//! call puts the sent values back, marked, into every field not edited
+//! meanwhile, so that an edit made meanwhile is neither lost nor sent twice, and
+//! a failure is tried again on the next pass.
 namespace AssetWriteBack {
 
 enum Outcome { NothingToSend, Sent, Failed };
 
-Outcome sendAsset(QMutex &lock, AssetData &live);
-Outcome sendClipMetaData(QMutex &lock, ClipMetaData &live);
-Outcome sendCapture(QMutex &lock, CaptureData &live);
+//! The copies of one live record part that are on their way to the server. A
+//! reload that lands while they travel takes their values (carryInFlight), so
+//! that neither the view nor a failed send falls back to the server's old value.
+//! Used under the record's lock only.
+template<typename Part>
+class InFlight
+{
+public:
+    int add(const Part &copy)
+    {
+        m_parts.append(qMakePair(++m_last, copy));
+        return m_last;
+    }
+    void remove(int ticket)
+    {
+        for (int i = 0; i < m_parts.size(); ++i) {
+            if (m_parts.at(i).first == ticket) {
+                m_parts.removeAt(i);
+                return;
+            }
+        }
+    }
+    //! Oldest first.
+    QList<Part> parts() const
+    {
+        QList<Part> all;
+        for (const auto &entry : m_parts)
+            all.append(entry.second);
+        return all;
+    }
+
+private:
+    QList<QPair<int, Part>> m_parts;
+    int m_last = 0;
+};
+
+Outcome sendAsset(QMutex &lock, AssetData &live, InFlight<AssetData> *inFlight = nullptr);
+Outcome sendClipMetaData(QMutex &lock, ClipMetaData &live, InFlight<ClipMetaData> *inFlight = nullptr);
+Outcome sendCapture(QMutex &lock, CaptureData &live, InFlight<CaptureData> *inFlight = nullptr);
 
 //! Puts the edits still marked in \a unsent onto a record just loaded for the
 //! same asset, so that a reload never drops them; they stay marked.
@@ -27,6 +66,13 @@ void carryUnsent(const AssetData &unsent, AssetData &loaded);
 void carryUnsent(const ClipMetaData &unsent, ClipMetaData &loaded);
 void carryUnsent(const CaptureData &unsent, CaptureData &loaded);
 void carryUnsent(const SequenceEntryData &unsent, SequenceEntryData &loaded);
+
+//! Puts the values on their way to the server onto a record just loaded, unmarked:
+//! they are sent already, and a failure marks them again. Call before carryUnsent,
+//! whose edits are newer.
+void carryInFlight(const InFlight<AssetData> &inFlight, AssetData &loaded);
+void carryInFlight(const InFlight<ClipMetaData> &inFlight, ClipMetaData &loaded);
+void carryInFlight(const InFlight<CaptureData> &inFlight, CaptureData &loaded);
 
 } // namespace AssetWriteBack
 } // namespace Kelm

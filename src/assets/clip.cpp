@@ -39,6 +39,9 @@ public:
     QString extension;
     QString localProxyFile;
     ClipData record;
+    AssetWriteBack::InFlight<AssetData> assetInFlight;
+    AssetWriteBack::InFlight<ClipMetaData> metadataInFlight;
+    AssetWriteBack::InFlight<CaptureData> captureInFlight;
 };
 
 namespace {
@@ -769,9 +772,9 @@ bool Clip::sendChanges(int source)
         return false;
     using namespace AssetWriteBack;
     const Outcome outcomes[] = {
-        sendAsset(d->mutex, d->record.asset()),
-        sendClipMetaData(d->mutex, d->record.metadata()),
-        sendCapture(d->mutex, d->record.capture()),
+        sendAsset(d->mutex, d->record.asset(), &d->assetInFlight),
+        sendClipMetaData(d->mutex, d->record.metadata(), &d->metadataInFlight),
+        sendCapture(d->mutex, d->record.capture(), &d->captureInFlight),
     };
     bool sent = false;
     bool failed = false;
@@ -1098,7 +1101,11 @@ bool Clip::setData(const ClipData &incoming)
     carryFiles(current.data(), record.data(), false);
     {
         QMutexLocker lock(&d->mutex);
-        // Edits not yet sent survive a reload of the same clip.
+        // Edits on their way to the server or not yet sent survive a reload of the
+        // same clip; the unsent ones are the newer.
+        AssetWriteBack::carryInFlight(d->assetInFlight, record.asset());
+        AssetWriteBack::carryInFlight(d->metadataInFlight, record.metadata());
+        AssetWriteBack::carryInFlight(d->captureInFlight, record.capture());
         AssetWriteBack::carryUnsent(d->record.asset(), record.asset());
         AssetWriteBack::carryUnsent(d->record.metadata(), record.metadata());
         AssetWriteBack::carryUnsent(d->record.capture(), record.capture());

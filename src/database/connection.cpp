@@ -117,6 +117,7 @@ public:
     qint32 status = NotOpened;
     QDateTime lastUse;
     bool retry = true;
+    Connection::RetryWait retryWait;
 
     bool inTransaction = false;
     bool transactionFailed = false;
@@ -271,6 +272,29 @@ bool Connection::canRetry() const
         && d->status != VersionMismatch;
 }
 
+bool Connection::retry() const
+{
+    return d->retry;
+}
+
+void Connection::setRetry(bool retry)
+{
+    d->retry = retry;
+}
+
+void Connection::setRetryWait(RetryWait wait)
+{
+    d->retryWait = std::move(wait);
+}
+
+bool Connection::waitBeforeRetry(quint32 retry)
+{
+    if (d->retryWait)
+        return d->retryWait(retry);
+    Util::sleepBeforeRetry(retry);
+    return true;
+}
+
 bool Connection::openWithRetry()
 {
     QString ignored;
@@ -282,8 +306,8 @@ bool Connection::openWithRetry(QString &errorText)
     if (isOpen())
         return true;
     for (int n = 0; n < maxAttempts; ++n) {
-        if (n > 0)
-            Util::sleepBeforeRetry(static_cast<quint32>(n));
+        if (n > 0 && !waitBeforeRetry(static_cast<quint32>(n)))
+            break;
         d->errorText.clear();
         if (isOpen())
             closeRegistered();
@@ -331,8 +355,8 @@ QSqlQuery Connection::exec(const QString &statement, const QString &, const QVar
             return failedQuery(QSqlError(QStringLiteral("transaction"), QStringLiteral("the transaction has failed"),
                                          QSqlError::TransactionError));
         }
-        if (n > 0)
-            Util::sleepBeforeRetry(static_cast<quint32>(n));
+        if (n > 0 && !waitBeforeRetry(static_cast<quint32>(n)))
+            return failedQuery(lastError);
         if (!isOpen() && d->inTransaction) {
             qWarning() << "Database::Connection::exec: the connection was lost inside a transaction";
             d->transactionFailed = true;

@@ -66,6 +66,15 @@ public:
     static Version schemaVersion(const QString &schema);
 
     bool canRetry() const;
+    //! Whether a failed open or statement is tried again; by default the setting
+    //! "database/retry-connect" as it was when the connection was made.
+    bool retry() const;
+    void setRetry(bool retry);
+    //! Waits before retry \a retry (counted from 1) of a failed open or
+    //! statement; false gives the retries up. Without one, the shared back-off
+    //! pause (Util::sleepBeforeRetry).
+    using RetryWait = std::function<bool(quint32 retry)>;
+    void setRetryWait(RetryWait wait);
 
     Status status() const;
     QString errorText() const;
@@ -95,6 +104,7 @@ private:
     Connection();
     void keepAlive();
     bool attemptOpen();
+    bool waitBeforeRetry(quint32 retry);
     void closeRegistered();
     QSqlQuery failedQuery(const QSqlError &error) const;
 

@@ -4,8 +4,11 @@
 #include "database/databaseutil.h"
 #include "database/secretvalue.h"
 #include "database/settingsstore.h"
+#include "util/retrydelay.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,6 +105,39 @@ int userIdFor(const QString &user)
     return id;
 }
 
+// A pass tries a statement again only while the server is there (a lock that
+// timed out): a server that went away is tried by the next pass, ten seconds on,
+// rather than through the back-off pauses. A pass on the GUI thread (the sync
+// when the program quits) tries nothing again: the window would hang meanwhile.
+class PassAttempts
+{
+public:
+    PassAttempts() : m_connection(Database::Connection::get(schema)), m_retry(m_connection->retry())
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            m_connection->setRetry(false);
+        Database::Connection *connection = m_connection;
+        m_connection->setRetryWait([connection](quint32 retry) {
+            if (!connection->isOpen())
+                return false;
+            Util::sleepBeforeRetry(retry);
+            return true;
+        });
+    }
+    ~PassAttempts()
+    {
+        m_connection->setRetry(m_retry);
+        m_connection->setRetryWait({});
+    }
+    PassAttempts(const PassAttempts &) = delete;
+    PassAttempts &operator=(const PassAttempts &) = delete;
+
+private:
+    Database::Connection *m_connection;
+    bool m_retry;
+};
+
 } // namespace
 
 SettingUpdateThreadManager::SettingUpdateThreadManager(int intervalMs, QObject *parent)
@@ -156,6 +192,7 @@ void SettingUpdateThreadManager::handUser(const QString &user)
         QMutexLocker load(&m_loadLock);
         m_isLoaded = false;
     }
+    const PassAttempts attempts;
     const bool reachable = connectOnce();
     if (reachable)
         writePass(userIdFor(previous));
@@ -293,6 +330,7 @@ void SettingUpdateThreadManager::runPass(bool write)
     // One pass at a time; the cache itself is locked only to take the work and
     // to put the results back, so reads never wait for the server.
     QMutexLocker pass(&m_passLock);
+    const PassAttempts attempts;
     QString user;
     bool loaded = false;
     {

@@ -1,7 +1,9 @@
 #include "logger/logger.h"
+#include "logger/startup.h"
 
 #include "data/userdata.h"
 #include "logger/loggermessagehandler.h"
+#include "logger/messagingstatus.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
@@ -41,6 +43,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QSpacerItem>
 #include <QTabWidget>
 #include <QTransform>
@@ -369,6 +372,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         splash->repaint();
 
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
+    new MessagingStatus(q->statusBar());
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());
     SplashScreen::setMessage(Logger::tr("Logger window created..."));
@@ -478,7 +482,8 @@ void Logger::LoggerPrivate::setUpToolbar()
     settings->setHoverImage(QPixmap(QStringLiteral(":/icons/cogs_hover")));
     settings->setPressedImage(QPixmap(QStringLiteral(":/icons/cogs_on")));
     toolbar->addWidget(settings);
-    const QPixmap logo(QStringLiteral(":/logger/logo/logger"));
+    Startup::initResources();
+    const QPixmap logo(QLatin1String(Startup::logoImage));
     if (!logo.isNull()) {
         toolbar->setLogo(logo, Qt::Horizontal);
         toolbar->setLogo(logo.transformed(QTransform().rotate(90)), Qt::Vertical);
@@ -775,6 +780,11 @@ void Logger::LoggerPrivate::onSlipBack()
 void Logger::LoggerPrivate::onSlipForward()
 {
     qDebug() << "Slip forward";
+}
+
+void Logger::finishBackgroundWork()
+{
+    CustomUI::shutdownInstance(3000);
 }
 
 void Logger::LoggerPrivate::onTemplateSelected()

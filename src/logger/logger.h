@@ -35,6 +35,10 @@ public:
     //! the clipboard keeps its content. Returns whether the text was pasted.
     static bool pasteIntoTextField(QWidget *focus, const QString &text);
 
+    //! Ends the background loads the window's panels started (the template
+    //! registry's may still wait for the metadata service), at the end of the run.
+    static void finishBackgroundWork();
+
     //! Forgets that a window was shown before in this process (each test starts
     //! like a new run).
     static void resetFirstShowForTest();

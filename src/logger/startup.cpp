@@ -1,5 +1,7 @@
 #include "logger/startup.h"
 
+#include "assets/assetsystemholder.h"
+#include "assets/filemessagehandler.h"
 #include "database/connection.h"
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
@@ -23,18 +25,26 @@
 #include "util/application.h"
 #include "util/buildinfo.h"
 #include "util/commandlineparser.h"
+#include "util/retrydelay.h"
 #include "util/settings.h"
+#include "util/signalhandler.h"
 #include "util/systeminfo.h"
 #include "util/version.h"
+#include "widgets/customui/metadataserviceadapter.h"
 #include "widgets/splashscreen.h"
 #include "widgets/style/quillmerestyle.h"
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QThread>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QResource>
 #include <QUuid>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -43,6 +53,7 @@ const Settings::Key launchTimeKey("launch-time");
 struct Schema
 {
     const char *name;
+    const char *label;
     const char *message;
     const char *title;
     const char *warning;
@@ -50,15 +61,21 @@ struct Schema
 
 // The schemas the GUI thread uses, with what start-up says when one fails.
 const Schema startupSchemas[] = {
-    { "quillmere", QT_TRANSLATE_NOOP("Startup", "Initializing File Database connection..."),
+    { "quillmere", QT_TRANSLATE_NOOP("Startup", "File Database"),
+      QT_TRANSLATE_NOOP("Startup", "Initializing File Database connection..."),
       QT_TRANSLATE_NOOP("Startup", "File Database error"), "Database connection failed. No logging available" },
-    { "kelm_custom", QT_TRANSLATE_NOOP("Startup", "Initializing Custom MetaData Database connection..."),
+    { "kelm_custom", QT_TRANSLATE_NOOP("Startup", "Custom MetaData Database"),
+      QT_TRANSLATE_NOOP("Startup", "Initializing Custom MetaData Database connection..."),
       QT_TRANSLATE_NOOP("Startup", "Custom MetaData Database error"),
       "Database connection failed. No custom metadata available" },
-    { "settings", QT_TRANSLATE_NOOP("Startup", "Initializing Settings Database connection..."),
+    { "settings", QT_TRANSLATE_NOOP("Startup", "Settings Database"),
+      QT_TRANSLATE_NOOP("Startup", "Initializing Settings Database connection..."),
       QT_TRANSLATE_NOOP("Startup", "Settings Database error"),
       "Settings Database connection failed. No centralised settings available" },
 };
+
+const char *const noAnswer = QT_TRANSLATE_NOOP("Startup", "the database server does not answer");
+const char *const retryLine = QT_TRANSLATE_NOOP("Startup", "%1: no answer, trying again in %2 s (attempt %3)");
 
 QString translate(const char *text)
 {
@@ -75,7 +92,18 @@ QString resourceText(const QString &path)
 
 } // namespace
 
+static void initLoggerQrc()
+{
+    Q_INIT_RESOURCE(logger);
+}
+
 namespace Startup {
+
+void initResources()
+{
+    static const bool done = (initLoggerQrc(), true);
+    Q_UNUSED(done)
+}
 
 void registerSettingDefaults()
 {
@@ -92,7 +120,8 @@ void registerSettingDefaults()
 
 void setUpSplashScreen()
 {
-    SplashScreen::instance()->setPixmap(QPixmap(QStringLiteral(":/logger/splash/splashscreen")));
+    initResources();
+    SplashScreen::instance()->setPixmap(QPixmap(QLatin1String(splashImage)));
     SplashScreen::setTextColor(QColor(29, 29, 29));
     SplashScreen::setMessageColor(QColor(188, 188, 188));
     SplashScreen::setProgressColors(QColor(157, 0, 17), QColor(251, 0, 0));
@@ -103,31 +132,125 @@ void setUpSplashScreen()
     SplashScreen::setReleaseType(BuildInfo::buildKind());
 }
 
-QStringList initDatabaseConnections()
+DatabaseStart initDatabaseConnections()
 {
     const ServiceDetails details = Admin::Server::instance()->databaseServerDetails();
     QHostAddress host = details.address;
     if (host.isNull())
         host = ServiceMonitor::instance()->provider(ServiceKind::MySQL).address;
-    QStringList errors;
-    bool settingsUsable = false;
+
+    // The GUI thread's connections are pointed at the server but not opened: the
+    // checks run on a thread of their own, so that the splash screen keeps
+    // painting its progress and Ctrl+C is heard while the server is slow or away
+    // and the connection waits between its attempts.
     for (const Schema &schema : startupSchemas) {
-        const QString name = QString::fromLatin1(schema.name);
-        SplashScreen::setMessage(translate(schema.message));
-        Database::Connection *connection = Database::Connection::get(name);
+        Database::Connection *connection = Database::Connection::get(QString::fromLatin1(schema.name));
         connection->setHost(host);
         connection->setPort(details.port);
         connection->setUser(details.username);
         connection->setPassword(details.password);
-        const Database::Connection::Result result = Database::Connection::checkSchemaVersions(name);
+    }
+
+    struct Shared
+    {
+        std::atomic<bool> cancelled{ false };
+        QVector<Database::Connection::Result> results;
+    };
+    auto shared = std::make_shared<Shared>();
+    QPointer<QObject> gui(QCoreApplication::instance());
+    const auto show = [gui](const QString &message) {
+        QMetaObject::invokeMethod(
+            gui, [message] { SplashScreen::setMessage(message); }, Qt::QueuedConnection);
+    };
+    QThread *worker = QThread::create([shared, show, host, details] {
+        bool serverAway = false;
+        Database::Connection::Result away;
+        for (const Schema &schema : startupSchemas) {
+            if (shared->cancelled)
+                return;
+            const QString name = QString::fromLatin1(schema.name);
+            if (serverAway) {
+                // One connection serves every schema: a server that could not be
+                // reached for one is not tried again for the next.
+                shared->results.append(away);
+                continue;
+            }
+            const QString message = translate(schema.message);
+            show(message);
+            Database::Connection *connection = Database::Connection::get(name);
+            connection->setHost(host);
+            connection->setPort(details.port);
+            connection->setUser(details.username);
+            connection->setPassword(details.password);
+            const QString label = translate(schema.label);
+            connection->setRetryWait([shared, show, connection, label](quint32 retry) {
+                const quint64 seconds = Util::retryPauseSeconds(retry);
+                const QString why = connection->errorText().isEmpty() ? translate(noAnswer) : connection->errorText();
+                qWarning().noquote() << "Startup::initDatabaseConnections -" << why << "- trying again in" << seconds << "s";
+                show(translate(retryLine).arg(label).arg(seconds).arg(retry + 1));
+                if (shared->cancelled)
+                    return false;
+                Util::sleepBeforeRetry(retry);
+                return !shared->cancelled;
+            });
+            const Database::Connection::Result result = Database::Connection::checkSchemaVersions(name);
+            connection->setRetryWait({});
+            shared->results.append(result);
+            switch (result.status) {
+            case Database::Connection::NotOpened:
+            case Database::Connection::NoHost:
+            case Database::Connection::NoDriver:
+            case Database::Connection::AccessDenied:
+            case Database::Connection::OpenError:
+                serverAway = true;
+                away = result;
+                break;
+            default:
+                break;
+            }
+        }
+    });
+    worker->setObjectName(QStringLiteral("database start"));
+
+    QEventLoop loop;
+    bool interrupted = false;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    // The application quits on Ctrl+C or a termination request: start-up stops here.
+    QObject::connect(Util::SignalHandler::instance(), &Util::SignalHandler::killUnixSignalReceived, &loop, [&] {
+        interrupted = true;
+        loop.quit();
+    });
+    worker->start();
+    loop.exec();
+
+    DatabaseStart start;
+    if (interrupted || worker->isRunning()) {
+        shared->cancelled = true;
+        start.interrupted = true;
+        qWarning() << "Startup::initDatabaseConnections - interrupted while connecting to the database";
+        // A check in the middle of a pause ends when the pause does; the program
+        // does not wait for it.
+        if (worker->wait(2000))
+            delete worker;
+        else
+            QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        return start;
+    }
+    worker->wait();
+    delete worker;
+
+    bool settingsUsable = false;
+    for (int i = 0; i < shared->results.size(); ++i) {
+        const Schema &schema = startupSchemas[i];
+        const Database::Connection::Result &result = shared->results.at(i);
         if (result.status == Database::Connection::Ok) {
-            settingsUsable = settingsUsable || name == QLatin1String("settings");
+            settingsUsable = settingsUsable || qstrcmp(schema.name, "settings") == 0;
             continue;
         }
         const QString line = result.message.isEmpty()
                                  ? translate(schema.title)
                                  : QStringLiteral("%1: %2").arg(translate(schema.title), result.message);
-        errors.append(line);
+        start.errors.append(line);
         SplashScreen::addError(line);
         qWarning().noquote() << schema.warning;
     }
@@ -136,7 +259,7 @@ QStringList initDatabaseConnections()
         Settings::instance()->setStore(Settings::DatabaseStore, new Kelm::SettingsStore);
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
     }
-    return errors;
+    return start;
 }
 
 void closeSession(Util::Application &app)
@@ -222,9 +345,26 @@ int run(Util::Application &app)
         SplashScreen::addError(problem);
     Settings::instance()->setUser(Kelm::UserData::current().username());
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Database connections..."));
-    initDatabaseConnections();
+    if (initDatabaseConnections().interrupted) {
+        SplashScreen::finish();
+        Admin::Server::instance()->shutdown();
+        Settings::instance()->shutdown();
+        closeSession(app);
+        return 0;
+    }
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // The live assets (register with its update thread, and the generator), then
+    // the receiver of the servers' file and clip messages that changes them;
+    // both go, in reverse order, when the run ends.
+    Kelm::AssetSystemHolder assetSystem;
+    FileMessageHandler fileMessages;
+
+    // The template registry and the editors reach the metadata service through the
+    // shared client. The registry's worker may still be in a call when the run
+    // ends, so the adapter lives as long as the process.
+    static Kelm::MetadataServiceAdapter metadataService;
+    Kelm::MetadataService::setInstance(&metadataService);
 
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
@@ -250,6 +390,7 @@ int run(Util::Application &app)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    Logger::finishBackgroundWork();
     Settings::instance()->shutdown();
     closeSession(app);
     return status;

@@ -10,14 +10,29 @@ class Application;
 // runs them.
 namespace Startup {
 
+//! The pictures of the splash screen and of the main window's toolbar, from the
+//! program's own resources.
+constexpr char splashImage[] = ":/logger/splash/splashscreen";
+constexpr char logoImage[] = ":/logger/logo/logger";
+//! Makes the program's resources available (they live in a static library).
+void initResources();
+
 //! The setting defaults of the program, and a client id on the first run.
 void registerSettingDefaults();
 void setUpSplashScreen();
-//! Points the GUI thread's connections of the files, custom-metadata and
-//! settings schemas at the database server and checks each; a schema that
-//! cannot be used puts its line on the splash screen (returned too) and start-up
-//! goes on. A usable settings schema becomes the current settings store.
-QStringList initDatabaseConnections();
+struct DatabaseStart
+{
+    //! The lines of the schemas that cannot be used, as the splash screen shows them.
+    QStringList errors;
+    //! Ctrl+C or a termination request came while the schemas were checked.
+    bool interrupted = false;
+};
+//! Points the connections of the files, custom-metadata and settings schemas at
+//! the database server and checks each on a thread of its own, while the splash
+//! screen shows the progress; a schema that cannot be used puts its line on the
+//! splash screen and start-up goes on. A usable settings schema becomes the
+//! current settings store.
+DatabaseStart initDatabaseConnections();
 //! Closes the GUI thread's database connections and, after an administrator's
 //! disconnect, tells the user.
 void closeSession(Util::Application &app);

@@ -73,6 +73,8 @@ void ButtonPanel::ButtonPanelPrivate::setupUi()
     titleRow->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     title = new QLabel(titleFrame);
     title->setObjectName(QStringLiteral("button_panel_label"));
+    // The title is a field name from the server: shown as it stands, never as markup.
+    title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title);
     auto lockColumn = new QVBoxLayout;
     lockColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -118,14 +118,15 @@ public:
             layout = new QVBoxLayout(logoContainer);
             layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding));
             logoLabel->setPixmap(verticalLogo);
-            logoContainer->setMinimumHeight(0);
+            logoContainer->setMinimumHeight(verticalLogo.height());
             logoContainer->setMaximumHeight(65535);
             logoContainer->setFixedWidth(verticalLogo.width());
         } else {
             layout = new QHBoxLayout(logoContainer);
             layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Maximum));
             logoLabel->setPixmap(horizontalLogo);
-            logoContainer->setMinimumWidth(0);
+            // Never narrower than the logo: a clipped name reads as a fault.
+            logoContainer->setMinimumWidth(horizontalLogo.width());
             logoContainer->setMaximumWidth(65535);
             logoContainer->setFixedHeight(horizontalLogo.height());
         }

@@ -207,7 +207,7 @@ void SplashScreen::drawContents(QPainter *painter)
         font.setPixelSize(12);
         painter->setFont(font);
         painter->setPen(d->textColor);
-        painter->drawText(QRect(25, 5, 100, 30), Qt::AlignLeft | Qt::AlignBottom, d->version);
+        painter->drawText(QRect(25, 5, 250, 30), Qt::AlignLeft | Qt::AlignBottom, d->version);
         painter->restore();
     }
     if (!d->build.isEmpty()) {
@@ -217,13 +217,13 @@ void SplashScreen::drawContents(QPainter *painter)
         font.setPixelSize(10);
         painter->setFont(font);
         painter->setPen(d->textColor);
-        painter->drawText(QRect(25, 35, 100, 30), Qt::AlignLeft | Qt::AlignTop, d->build);
+        painter->drawText(QRect(25, 35, 250, 30), Qt::AlignLeft | Qt::AlignTop, d->build);
         painter->restore();
     }
     if (!d->messages.isEmpty()) {
         painter->save();
         painter->setPen(d->messageColor);
-        painter->drawText(QRect(20, 340, 260, 30), Qt::AlignLeft | Qt::AlignVCenter, d->messages.last());
+        painter->drawText(QRect(20, 340, width() - 40, 30), Qt::AlignLeft | Qt::AlignVCenter, d->messages.last());
         painter->restore();
     }
     if (!d->errors.isEmpty()) {

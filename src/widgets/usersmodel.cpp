@@ -1,24 +1,35 @@
 #include "widgets/usersmodel.h"
 
-#include "clients/json/kelmapi.h"
+#include "widgets/metadataservice.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
+#include <QSet>
+#include <QtConcurrent>
 
 class UsersModel::UsersModelPrivate : public QObject
 {
 public:
-    explicit UsersModelPrivate(QObject *parent) : QObject(parent) {}
+    explicit UsersModelPrivate(UsersModel *model) : QObject(model), model(model) {}
 
     //! The user shown in a row: in checkable mode the row's user, otherwise the
     //! row-th user whose name is checked (an empty record when there is none).
     const Kelm::UserData &userAt(int row) const;
+    //! The user's picture as far as it is known: a picture that must come from
+    //! the server is fetched in the background and the default shows until then.
     QImage picture(const Kelm::UserData &user);
+    void fetch(const QString &username, const QString &thumbnail);
+    void pictureArrived(const QString &username, QImage image);
 
+    UsersModel *model;
     QList<Kelm::UserData> users;
     bool checkable = false;
     QStringList checkedUsers;
+    //! Every user asked for once: a picture that could not be had is the default
+    //! one here, so a repaint never asks the server again.
     QHash<QString, QImage> pictures;
+    QSet<QString> fetching;
 };
 
 const Kelm::UserData &UsersModel::UsersModelPrivate::userAt(int row) const
@@ -42,16 +53,46 @@ QImage UsersModel::UsersModelPrivate::picture(const Kelm::UserData &user)
     const auto cached = pictures.constFind(user.username());
     if (cached != pictures.constEnd())
         return cached.value();
-    QImage image = user.thumbnailImage();
-    if (image.isNull() && !user.thumbnail().isEmpty())
-        image = KelmAPI::getThumbnail(user.thumbnail());
+    const QImage own = user.thumbnailImage();
+    if (!own.isNull() || user.thumbnail().isEmpty()) {
+        pictureArrived(user.username(), own);
+        return pictures.value(user.username());
+    }
+    fetch(user.username(), user.thumbnail());
+    return UsersModel::defaultPicture();
+}
+
+void UsersModel::UsersModelPrivate::fetch(const QString &username, const QString &thumbnail)
+{
+    if (fetching.contains(username))
+        return;
+    fetching.insert(username);
+    auto watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, username] {
+        fetching.remove(username);
+        pictureArrived(username, watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([thumbnail] {
+        Kelm::MetadataService *service = Kelm::MetadataService::instance();
+        return service ? service->thumbnail(thumbnail) : QImage();
+    }));
+}
+
+void UsersModel::UsersModelPrivate::pictureArrived(const QString &username, QImage image)
+{
     const QImage fallback = UsersModel::defaultPicture();
     if (image.isNull())
-        return fallback;
-    if (image.width() > fallback.width() || image.height() > fallback.height())
+        image = fallback;
+    else if (image.width() > fallback.width() || image.height() > fallback.height())
         image = image.scaled(fallback.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pictures.insert(user.username(), image);
-    return image;
+    pictures.insert(username, image);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (userAt(row).username() == username) {
+            const QModelIndex index = model->index(row, 0);
+            emit model->dataChanged(index, index, { Qt::DecorationRole });
+        }
+    }
 }
 
 UsersModel::UsersModel(QObject *parent) : QAbstractItemModel(parent), d(new UsersModelPrivate(this)) {}

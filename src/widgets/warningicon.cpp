@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -57,7 +58,10 @@ public:
                 pressed = false;
                 QToolTip::hideText();
             } else if (!QToolTip::isVisible()) {
-                QToolTip::showText(mouse->globalPos(), message, widget, iconRect());
+                // The message may come from the server: a tool tip would take
+                // anything that looks like markup for markup.
+                QToolTip::showText(mouse->globalPos(), Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal),
+                                   widget, iconRect());
             }
             return false;
         }

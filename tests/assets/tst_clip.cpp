@@ -44,6 +44,8 @@ private slots:
     void updateThreadSendsDeferredChanges();
     void failedWriteBackIsAFailureAndIsTriedAgain();
     void failedReloadKeepsIdRecordAndEdits();
+    void reloadDuringAWriteKeepsTheTypedText_data();
+    void reloadDuringAWriteKeepsTheTypedText();
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
     void statusFlagsAreCachedUntilTheStateChanges();
     void periodsAndKinds();
@@ -253,6 +255,54 @@ void TestClip::failedReloadKeepsIdRecordAndEdits()
     QCOMPARE(clip->metaData().scene(), QString("unsent"));
     QVERIFY(clip->updateNow());
     QCOMPARE(sentFields(requestsUnder(m_fixture.server, "PUT", "/metadata/").last()), QStringList{ "scene" });
+}
+
+void TestClip::reloadDuringAWriteKeepsTheTypedText_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("editedMeanwhile");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("sentAgain");
+    QTest::newRow("write fails") << 500 << QString() << "typed" << true;
+    QTest::newRow("write succeeds") << 200 << QString() << "typed" << false;
+    QTest::newRow("write fails, edited again meanwhile") << 500 << "newer" << "newer" << true;
+    QTest::newRow("write succeeds, edited again meanwhile") << 200 << "newer" << "newer" << true;
+}
+
+void TestClip::reloadDuringAWriteKeepsTheTypedText()
+{
+    QFETCH(int, status);
+    QFETCH(QString, editedMeanwhile);
+    QFETCH(QString, expected);
+    QFETCH(bool, sentAgain);
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(120, "original"), false)); // unregistered: only the test runs passes
+    Clip *live = clip.data();
+    QString shownInFlight;
+    // The reload lands while the write is on the wire: the stand-in takes it in
+    // before it answers.
+    m_fixture.server.addRoute("PUT", "/metadata/*", [&, live](const TestSupport::HttpStandInRequest &) {
+        live->setData(clipRecord(120, "from server"));
+        shownInFlight = live->metaData().clipName();
+        if (!editedMeanwhile.isEmpty())
+            live->setName(editedMeanwhile, 0);
+        return HttpStandIn::json(status == 200 ? QVariantMap() : QVariantMap{ { "error", "down" } }, status);
+    });
+    MessageLog log;
+    clip->setName("typed", 0);
+    QCOMPARE(clip->updateNow(), status == 200);
+    QCOMPARE(shownInFlight, QString("typed"));
+    QCOMPARE(clip->metaData().clipName(), expected);
+    QCOMPARE(clip->metaData().isFieldModified(Kelm::ClipMetaData::ClipNameField), sentAgain);
+    m_fixture.server.clearRoutes();
+    m_fixture.server.addRoute("PUT", "/metadata/*", { HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.clearRequests();
+    QCOMPARE(clip->updateNow(), sentAgain);
+    const auto puts = requestsUnder(m_fixture.server, "PUT", "/metadata/");
+    QCOMPARE(puts.size(), sentAgain ? 1 : 0);
+    if (sentAgain)
+        QCOMPARE(requestJson(puts.first()).toMap().value("clip_name"), QVariant(expected));
+    QCOMPARE(clip->metaData().clipName(), expected);
+    QVERIFY(!clip->metaData().isModified());
 }
 
 void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()

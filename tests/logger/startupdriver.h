@@ -8,7 +8,9 @@
 #include "session/logindialog.h"
 #include "standin/servicethread.h"
 #include "support/httpstandin.h"
+#include "support/mariadbserver.h"
 #include "support/messagelog.h"
+#include "widgets/splashscreen.h"
 #include "data/userdata.h"
 #include "util/application.h"
 #include "util/retrydelay.h"
@@ -24,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,6 +45,9 @@ struct Outcome
     int logouts = 0; // at the stand-in
     int userLookups = 0;
     QStringList warnings;
+    //! Retry pauses of the database connections, by the thread that waited.
+    int guiThreadRetryWaits = 0;
+    int otherRetryWaits = 0;
 };
 
 //! The passwords the user types, in order; when the dialog still shows after the
@@ -59,6 +65,12 @@ struct Script
     //! Runs inside the program's event loop once the main window shows, before
     //! it is closed; it gets the admin service's REST stand-in.
     std::function<void(TestSupport::HttpStandIn &rest)> whenShown;
+    //! The stand-in names the test's MariaDB server (see mariadbserver.h) rather
+    //! than a port where nothing listens.
+    bool realDatabase = false;
+    //! Runs at each retry pause of a database connection (which does not sleep),
+    //! on the thread that waits.
+    std::function<void()> atRetryWait;
 };
 
 //! Queues a close of the main window at its first show.
@@ -90,13 +102,33 @@ inline void keepPicture(QWidget *widget, const QString &name)
 //! The admin service's HTTPS port, where the client asks for the user's record.
 constexpr quint16 adminRestPort = 12104;
 
-//! The database of the stand-in points at a closed port, so every schema fails.
+//! The database of the stand-in points at a closed port, so every schema fails,
+//! unless the script names the test's MariaDB server.
 inline Outcome runStartup(StandIn::AdminState state, const Script &script)
 {
     Outcome outcome;
     // The application comes first: the stand-ins make their certificates with it.
     // Database retries do not wait in a test.
-    const Util::RetrySleeper previousSleeper = Util::setRetrySleeper([](quint64) {});
+    std::atomic<int> guiWaits{ 0 };
+    std::atomic<int> otherWaits{ 0 };
+    bool splashKept = false;
+    const Util::RetrySleeper previousSleeper = Util::setRetrySleeper([&](quint64) {
+        const bool onGui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+        ++(onGui ? guiWaits : otherWaits);
+        if (!onGui && !script.pictures.isEmpty() && !splashKept) {
+            // The splash screen as the user sees it while the connection waits.
+            splashKept = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    if (SplashScreen *splash = SplashScreen::instance())
+                        keepPicture(splash, script.pictures + QStringLiteral("-splash-retrying.png"));
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        if (script.atRetryWait)
+            script.atRetryWait();
+    });
     static char name[] = "kelm-logger";
     static char admin[] = "-admin";
     static char address[] = "127.0.0.1";
@@ -106,6 +138,12 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     state.database.address = QHostAddress(QHostAddress::LocalHost);
     state.database.port = TestSupport::HttpStandIn::closedPort();
     state.database.username = QStringLiteral("kelm");
+    if (script.realDatabase) {
+        state.database.address = QHostAddress(TestSupport::MariaDbServer::host());
+        state.database.port = TestSupport::MariaDbServer::port();
+        state.database.username = TestSupport::MariaDbServer::user();
+        state.database.password = TestSupport::MariaDbServer::password();
+    }
     StandIn::ServiceThread standIn(state);
     if (!standIn.startListening())
         return outcome;
@@ -192,6 +230,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
         outcome.warnings = log->warnings();
     log.reset();
     Util::setRetrySleeper(previousSleeper);
+    outcome.guiThreadRetryWaits = guiWaits;
+    outcome.otherRetryWaits = otherWaits;
     outcome.userLookups = rest.requests("GET", "/users").size();
     outcome.logins = standIn.logins();
     outcome.logouts = standIn.logouts();

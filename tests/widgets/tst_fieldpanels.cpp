@@ -7,6 +7,7 @@
 
 #include "support/messagelog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -56,6 +57,16 @@ private slots:
         QCOMPARE(panel.cellOf(list.at(labels - 1)), qMakePair((labels - 1) % rows, (labels - 1) / rows));
         QVERIFY(list.at(labels - 1)->isCheckable());
         QVERIFY(!list.last()->isCheckable() || buttons == labels);
+    }
+
+    void titleFromTheServerIsPlainText()
+    {
+        ButtonPanel panel;
+        panel.setTitle(QStringLiteral("<img src=x><b>Camera</b>"));
+        auto *label = panel.findChild<QLabel *>(QStringLiteral("button_panel_label"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), QStringLiteral("<img src=x><b>Camera</b>"));
     }
 
     void selectionWithoutSignals()

@@ -9,6 +9,10 @@
 #include <QActionGroup>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -64,6 +68,31 @@ private slots:
         QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(g_boxes, 1);
         WarningIcon::setMessageBoxFunction(nullptr);
+    }
+
+    // A message from the server is shown in the tool tip as it stands, never as markup.
+    void warningIconToolTipIsPlainText()
+    {
+        QWidget widget;
+        widget.resize(100, 40);
+        widget.show();
+        WarningIcon icon(&widget);
+        const QString message = QStringLiteral("<b>Name</b> & <i>taken</i>");
+        icon.setMessage(message);
+        const QPoint inside = icon.iconRect().center();
+        QMouseEvent move(QEvent::MouseMove, inside, widget.mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString tip = QToolTip::text();
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, message);
+        QToolTip::hideText();
     }
 
     void backOnScreen()

@@ -1,7 +1,10 @@
 // The users model: the rows of its two modes, the check boxes and the pictures.
 
+#include "widgets/metadataservice.h"
 #include "widgets/usersmodel.h"
 
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +18,77 @@ Kelm::UserData user(const QString &name, const QImage &picture = QImage())
         record.setThumbnailImage(picture);
     return record;
 }
+
+Kelm::UserData userWithThumbnail(const QString &name, const QString &thumbnail)
+{
+    Kelm::UserData record;
+    record.setUsername(name);
+    record.setThumbnail(thumbnail);
+    return record;
+}
+
+// A metadata service that has a picture for "ann.png" only and answers it only
+// when the test lets it (a slow server); it counts the pictures asked for.
+class PictureService : public Kelm::MetadataService
+{
+public:
+    PictureService() { Kelm::MetadataService::setInstance(this); }
+    ~PictureService() override
+    {
+        held.release(100);
+        Kelm::MetadataService::setInstance(nullptr);
+    }
+
+    QImage thumbnail(const QString &name) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            asked.append(name);
+        }
+        if (name != QLatin1String("ann.png"))
+            return QImage();
+        held.tryAcquire(1, 30000);
+        QImage image(3, 2, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        return image;
+    }
+    QStringList askedFor()
+    {
+        QMutexLocker lock(&mutex);
+        return asked;
+    }
+
+    QList<Kelm::CustomMetaDataConfigurationBasicDetails> templateList(bool *ok) override { return none(ok); }
+    Kelm::CustomMetaDataConfigurationData configuration(int, bool *ok) override { return none(ok); }
+    QList<Kelm::CustomMetaDataFieldData> allCustomFields(bool *ok) override { return none(ok); }
+    QList<Kelm::MetadataMapping> metadataMappings(bool, bool, bool *ok) override { return none(ok); }
+    QList<Kelm::UserData> usersBasicDetails(bool *ok) override { return none(ok); }
+    bool updateCustomField(const Kelm::CustomMetaDataFieldData &) override { return false; }
+    Kelm::CustomMetaDataFieldData customFieldById(int, bool *ok) override { return none(ok); }
+    bool updateUser(Kelm::UserData &) override { return false; }
+
+    QSemaphore held;
+
+private:
+    // Every other call fails with an empty answer.
+    struct None
+    {
+        template<typename T>
+        operator T() const
+        {
+            return T();
+        }
+    };
+    static None none(bool *ok)
+    {
+        if (ok)
+            *ok = false;
+        return None();
+    }
+
+    QMutex mutex;
+    QStringList asked;
+};
 
 QStringList shownNames(const UsersModel &model)
 {
@@ -136,6 +210,40 @@ private slots:
         const QVariant decoration = model.data(model.index(0, 0), Qt::DecorationRole);
         QCOMPARE(decoration.userType(), int(QMetaType::QImage));
         QCOMPARE(decoration.value<QImage>().size(), shown);
+    }
+
+    // A picture the server keeps is fetched in the background: the view paints
+    // the default picture at once and is told when the user's own arrives; a
+    // picture the server cannot give is asked for once, however often the view
+    // repaints.
+    void picturesFromTheServer()
+    {
+        PictureService service;
+        UsersModel model;
+        model.setUsers({ userWithThumbnail("ann", "ann.png"), userWithThumbnail("bob", "bob.png") });
+        model.setCheckable(true);
+        const QModelIndex ann = model.index(0, 0);
+        const QModelIndex bob = model.index(1, 0);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QSize standard = UsersModel::defaultPicture().size();
+        // The server holds its answer: the view still gets a picture at once.
+        for (int repaint = 0; repaint < 5; ++repaint)
+            QCOMPARE(model.data(ann, Qt::DecorationRole).value<QImage>().size(), standard);
+        service.held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+        QCOMPARE(changed.first().at(0).toModelIndex(), ann);
+        QCOMPARE(model.data(ann, Qt::DecorationRole).value<QImage>().size(), QSize(3, 2));
+        QCOMPARE(service.askedFor(), QStringList{ "ann.png" });
+
+        changed.clear();
+        for (int repaint = 0; repaint < 5; ++repaint)
+            QCOMPARE(model.data(bob, Qt::DecorationRole).value<QImage>().size(), standard);
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+        QCOMPARE(changed.first().at(0).toModelIndex(), bob);
+        for (int repaint = 0; repaint < 5; ++repaint)
+            QCOMPARE(model.data(bob, Qt::DecorationRole).value<QImage>().size(), standard);
+        QCoreApplication::processEvents();
+        QCOMPARE(service.askedFor(), (QStringList{ "ann.png", "bob.png" }));
     }
 };
 

@@ -159,10 +159,24 @@ public:
     QThreadPool pool;
 };
 
+namespace {
+CustomUI *processRegistry = nullptr;
+}
+
 CustomUI *CustomUI::instance()
 {
-    static CustomUI *registry = new CustomUI;
-    return registry;
+    if (!processRegistry)
+        processRegistry = new CustomUI;
+    return processRegistry;
+}
+
+void CustomUI::shutdownInstance(int timeoutMs)
+{
+    if (!processRegistry)
+        return;
+    processRegistry->d->pool.clear();
+    if (!processRegistry->d->pool.waitForDone(timeoutMs))
+        qWarning() << "CustomUI::shutdownInstance - a metadata request is still under way";
 }
 
 CustomUI::CustomUI(QObject *parent)
@@ -182,6 +196,10 @@ CustomUI::CustomUI(QObject *parent)
                            d->mappings = state.mappings;
                            d->ready = true;
                            emit ready();
+                           // The window and the editors read the list and the
+                           // current template when these reach them.
+                           emit templatesChanged();
+                           emit KelmSignals::instance()->signalTemplateChanged(d->current.id());
                        });
     SystemMessageHandler::systemMessages()->registerHandler(d);
 }
@@ -263,6 +281,9 @@ void CustomUI::setCurrentTemplate(int id)
             d->current = loaded.current;
             d->allFields = loaded.fields;
             emit templateLoaded(id);
+            // The editors rebuild from the template now here, not from the empty
+            // one shown while it loaded.
+            emit KelmSignals::instance()->signalTemplateChanged(d->current.id());
         });
 }
 

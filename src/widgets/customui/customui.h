@@ -16,7 +16,10 @@ class CustomField;
 //! The registry of metadata templates: the current template, the template list,
 //! every custom-field definition and the mappings users may apply by hand. It
 //! loads them in the background through the metadata service (nothing waits on
-//! the GUI thread) and announces ready() when the first load is done.
+//! the GUI thread). When the first load is done it announces ready(), the list
+//! (templatesChanged()) and the current template (KelmSignals'
+//! signalTemplateChanged()); a template made current announces itself the same way
+//! when it arrives.
 class CustomUI : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,10 @@ public:
     //! A registry of its own (the process-wide one is made by instance()).
     explicit CustomUI(QObject *parent = nullptr);
     ~CustomUI() override;
+    //! Ends the background work of the process-wide registry, when it was made:
+    //! loads not yet started are dropped and the one under way is waited for, up
+    //! to \a timeoutMs, so that no request is still running when the program ends.
+    static void shutdownInstance(int timeoutMs);
 
     bool isReady() const;
     const Kelm::CustomConfiguration &currentTemplate() const;
@@ -37,8 +44,8 @@ public:
     bool metadataMapping(int format, Kelm::MetadataMapping *mapping) const;
     //! db_key to name over the current template's fields of one kind.
     QMap<QString, QString> fieldNames(int extends) const;
-    //! Makes a template current (loaded in the background; templateLoaded() follows)
-    //! and stores its id in the setting "template".
+    //! Makes a template current (loaded in the background; templateLoaded() and
+    //! signalTemplateChanged() follow) and stores its id in the setting "template".
     void setCurrentTemplate(int id);
     //! Writes edited allowed values to the server, then reloads; fieldsUpdated()
     //! reports whether every write succeeded.

@@ -5,6 +5,8 @@
 #include "widgets/customui/wrappingsearchableeditcustomui.h"
 #include "widgets/yetanothersearchabletextedit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -209,12 +211,19 @@ QString CustomUIStackedWidget::labelText(int type, const QVariant &value)
         const QString s = value.toString();
         if (s.isEmpty())
             return QString();
-        const QString target = s.contains(QLatin1String("://")) ? s : QStringLiteral("http://") + s;
-        const QUrl url(target);
-        const QString scheme = url.scheme().toLower();
-        // Only web and mail links are made clickable; anything else stays plain text.
+        // Only web and mail links are made clickable; anything else stays plain
+        // text. A text without a scheme of its own is taken for a web address.
+        static const QLatin1String linkSchemes[] = { QLatin1String("http:"), QLatin1String("https:"),
+                                                     QLatin1String("mailto:") };
+        const bool ownScheme = s.contains(QLatin1String("://"))
+                               || std::any_of(std::begin(linkSchemes), std::end(linkSchemes), [&](QLatin1String scheme) {
+                                      return s.startsWith(scheme, Qt::CaseInsensitive);
+                                  });
+        const QUrl url(ownScheme ? s : QStringLiteral("http://") + s);
+        const QString scheme = url.scheme().toLower() + QLatin1Char(':');
         if (!url.isValid()
-            || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")))
+            || std::none_of(std::begin(linkSchemes), std::end(linkSchemes),
+                            [&](QLatin1String known) { return scheme == known; }))
             return s.toHtmlEscaped();
         return QStringLiteral("<a style=\"color: rgb(187,187,187);\" href=\"%1\">%2</a>")
             .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(), s.toHtmlEscaped());

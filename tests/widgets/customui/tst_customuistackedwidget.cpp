@@ -41,6 +41,14 @@ private slots:
                                           << R"(<a style="color: rgb(187,187,187);" href="https://x.org/a?b=1&amp;c=2">https://x.org/a?b=1&amp;c=2</a>)";
         QTest::newRow("script link is text") << int(QMetaType::QUrl) << QVariant("javascript://alert(1)")
                                              << "javascript://alert(1)";
+        QTest::newRow("mail link") << int(QMetaType::QUrl) << QVariant("mailto:ann@x.org")
+                                   << R"(<a style="color: rgb(187,187,187);" href="mailto:ann@x.org">mailto:ann@x.org</a>)";
+        QTest::newRow("mail link in capitals") << int(QMetaType::QUrl) << QVariant("MAILTO:ann@x.org")
+                                               << R"(<a style="color: rgb(187,187,187);" href="mailto:ann@x.org">MAILTO:ann@x.org</a>)";
+        QTest::newRow("host and port") << int(QMetaType::QUrl) << QVariant("x.org:8080/a")
+                                       << R"(<a style="color: rgb(187,187,187);" href="http://x.org:8080/a">x.org:8080/a</a>)";
+        QTest::newRow("script without slashes is text") << int(QMetaType::QUrl) << QVariant("javascript:alert(1)")
+                                                        << "javascript:alert(1)";
         QTest::newRow("markup in a link") << int(QMetaType::QUrl) << QVariant("x.org/\"><b>")
                                           << R"(<a style="color: rgb(187,187,187);" href="http://x.org/%22%3E%3Cb%3E">x.org/&quot;&gt;&lt;b&gt;</a>)";
     }
