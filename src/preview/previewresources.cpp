@@ -1,0 +1,18 @@
+#include "preview/previewresources.h"
+
+#include <QtGlobal>
+
+static void initPreviewQrc()
+{
+    Q_INIT_RESOURCE(preview);
+}
+
+namespace Preview {
+
+void initPreviewResources()
+{
+    static const bool done = (initPreviewQrc(), true);
+    Q_UNUSED(done)
+}
+
+} // namespace Preview
