@@ -261,7 +261,8 @@ endfunction()
 # declarations must stand in the global namespace or in a named one of their
 # own, or whose includes depend on conditions (Q_DECLARE_METATYPE, an explicit
 # specialization, a named namespace opened at file scope such as QTest or the
-# namespace of a type given an operator, a #if, an included source file).
+# namespace of a type given an operator, a name of the file called as
+# "::name", a #if, an included source file).
 # With KELM_UNITY the other files go KELM_TEST_UNIT_SIZE to a unit, else one to
 # a unit. Each test file is a configure dependency: the hoisted includes follow
 # its edits.
@@ -324,6 +325,20 @@ function(kelm_test_units out tests alone)
         # A named namespace opened at file scope (an alias is no reason).
         set(own_unit FALSE)
       endif()
+    endforeach()
+
+    # A name of the file called from the global namespace ("::helper()") is
+    # not there once the file is inside a namespace.
+    file(STRINGS ${src} qualified REGEX "(^|[^A-Za-z0-9_>):])::[A-Za-z_]")
+    foreach(line IN LISTS qualified)
+      string(REGEX MATCHALL "(^|[^A-Za-z0-9_>):])::[A-Za-z_][A-Za-z0-9_]*" names "${line}")
+      foreach(global IN LISTS names)
+        string(REGEX REPLACE "^.*::" "" global "${global}")
+        file(STRINGS ${src} defined REGEX "^[A-Za-z_].*[ \t*&]${global}[ \t]*[(=;{[]")
+        if(defined)
+          set(own_unit FALSE)
+        endif()
+      endforeach()
     endforeach()
 
     if(NOT own_unit)
