@@ -1,16 +1,18 @@
 // The live-asset register and clip generation, each beside a public yardstick
 // in the same run:
-//  - 10,000 registered clips: lookups by id through the register beside the
-//    same lookups in a plain QHash of the records; and a write-back pass with
-//    nothing marked (what the update thread does every 2000 ms) beside a walk
-//    over the QHash;
+//  - finding-or-creating all clips and releasing them, for half the count and
+//    for the count: the cost a clip should not grow with the count;
+//  - 100,000 registered clips: lookups by id through the register beside the
+//    same lookups in a plain QHash of the records (medians of five rounds); and
+//    a write-back pass with nothing marked (what the update thread does every
+//    2000 ms) beside a walk over the QHash;
 //  - 100 local clips (five-frame PNG sequences made with ffmpeg: a folder of
 //    fewer than five numbered stills is no image sequence) generated from their
 //    files beside `ffprobe -show_streams` on the same files.
 // Each line is flushed as soon as it is measured: into a pipe, stdout is block
 // buffered, and a run cut short (making and probing the files takes minutes on a
 // busy machine) would otherwise print nothing at all.
-// Run: build/bench/bench_assets [clips, default 10000] [local clips, default 100]
+// Run: build/bench/bench_assets [clips, default 100000] [local clips, default 100]
 #include "assets/assetdatagenerator.h"
 #include "assets/assetregister.h"
 #include "assets/assetsystemholder.h"
@@ -24,7 +26,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,6 +47,48 @@ double seconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Median of five timings of \a work, in seconds.
+template<typename Work>
+double median(Work work)
+{
+    QVector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(seconds(timer));
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+Kelm::ClipData benchRecord(int id)
+{
+    Kelm::ClipData record;
+    record.setClipID(id);
+    record.metadata().setClipName(QStringLiteral("clip %1").arg(id));
+    return record;
+}
+
+// Finding-or-creating \a count clips, then releasing them all: each should cost
+// the same per clip whatever the count.
+void createAllBench(int count)
+{
+    QList<Kelm::ClipPtr> clips;
+    clips.reserve(count);
+    QElapsedTimer timer;
+    timer.start();
+    for (int id = 1; id <= count; ++id)
+        clips.append(Kelm::Clip::fromData(benchRecord(id)));
+    const double create = seconds(timer);
+    timer.restart();
+    clips.clear();
+    const double release = seconds(timer);
+    std::printf("create-all of %d clips: %.3f ms (%.2f us a clip); release-all: %.3f ms (%.2f us a clip)\n", count,
+                create * 1e3, create * 1e6 / count, release * 1e3, release * 1e6 / count);
+    std::fflush(stdout);
+}
+
 void registerBench(int count)
 {
     QList<Kelm::ClipPtr> clips;
@@ -50,32 +96,32 @@ void registerBench(int count)
     QElapsedTimer registration;
     registration.start();
     for (int id = 1; id <= count; ++id) {
-        Kelm::ClipData record;
-        record.setClipID(id);
-        record.metadata().setClipName(QStringLiteral("clip %1").arg(id));
+        const Kelm::ClipData record = benchRecord(id);
         clips.append(Kelm::Clip::fromData(record));
         plain.insert(id, record);
     }
     std::printf("registering %d clips: %.3f ms\n", count, seconds(registration) * 1e3);
     std::fflush(stdout);
-    QList<int> ids;
-    for (int i = 0; i < 1000; ++i)
+    QVector<int> ids;
+    for (int i = 0; i < 100000; ++i)
         ids.append(1 + int(QRandomGenerator::global()->bounded(count)));
 
     Kelm::AssetRegister *reg = Kelm::AssetRegister::instance();
+    int found = 0;
+    const double registerLookup = median([&] {
+        found = 0;
+        for (int id : qAsConst(ids))
+            found += reg->clip(id) ? 1 : 0;
+    });
+    int plainFound = 0;
+    const double hashLookup = median([&] {
+        plainFound = 0;
+        for (int id : qAsConst(ids))
+            plainFound += plain.contains(id) ? 1 : 0;
+    });
+
     QElapsedTimer timer;
     timer.start();
-    int found = 0;
-    for (int id : qAsConst(ids))
-        found += reg->clip(id) ? 1 : 0;
-    const double registerLookup = seconds(timer);
-    timer.restart();
-    int plainFound = 0;
-    for (int id : qAsConst(ids))
-        plainFound += plain.contains(id) ? 1 : 0;
-    const double hashLookup = seconds(timer);
-
-    timer.restart();
     int written = 0;
     for (const Kelm::ClipPtr &clip : qAsConst(clips))
         written += clip->updateNow() ? 1 : 0;
@@ -86,7 +132,7 @@ void registerBench(int count)
         modified += it->metadata().isModified() || it->capture().isModified() || it->asset().isModified() ? 1 : 0;
     const double hashPass = seconds(timer);
 
-    std::printf("register of %d clips: %d lookups by id %.3f ms (QHash %.3f ms, ratio %.0f), found %d/%d\n", count,
+    std::printf("register of %d clips: %d lookups by id %.3f ms (QHash %.3f ms, ratio %.1f), found %d/%d\n", count,
                 int(ids.size()), registerLookup * 1e3, hashLookup * 1e3, registerLookup / qMax(hashLookup, 1e-9), found,
                 plainFound);
     std::printf("write-back pass, nothing marked: %.3f ms (QHash walk %.3f ms, ratio %.0f), written %d/%d\n",
@@ -144,12 +190,14 @@ void generationBench(int count)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int clips = argc > 1 ? QString(argv[1]).toInt() : 10000;
+    const int clips = qBound(2, argc > 1 ? QString(argv[1]).toInt() : 100000, 1000000);
     const int local = argc > 2 ? QString(argv[2]).toInt() : 100;
     // Timed passes are run here; the update thread's own passes (every 2000 ms in
     // the program) would only add noise to them.
     Kelm::AssetSystemHolder holder(3600 * 1000);
-    registerBench(qBound(1, clips, 1000000));
+    createAllBench(clips / 2);
+    createAllBench(clips);
+    registerBench(clips);
     generationBench(qBound(1, local, 10000));
     return 0;
 }

@@ -1,7 +1,8 @@
-// Round trips per second of a QRPC call on loopback against the stand-in
-// server, beside a plain TCP echo of the same request and reply sizes on a
-// server thread built the same way, so the cost of the protocol layer shows as
-// a ratio. Run: build/bench/bench_qrpc
+// Round trips of a QRPC call with a byte-array argument of 16 B, 1 KiB and
+// 64 KiB on loopback against the stand-in server in its lean echo mode, beside
+// a plain TCP echo of the same request and reply sizes on a server thread built
+// the same way, so the cost of the client's encoding and decoding shows as a
+// ratio. Run: build/bench/bench_qrpc
 #include "../tests/support/qrpcstandin.h"
 
 #include "clients/rpc/clientobject.h"
@@ -37,19 +38,10 @@ QByteArray body(int size)
     return QByteArray(size, 'x');
 }
 
-//! The reply a QRPC echo sends: status 0 and the request's byte array.
-QByteArray echoReplyBody(const QByteArray &requestPayload)
-{
-    return requestPayload.mid(4); // the byte array after the operation number
-}
-
 void BM_QrpcRoundTrip(benchmark::State &state)
 {
     TestSupport::QrpcStandIn server;
-    server.setHandler([](const TestSupport::QrpcStandIn::Request &request) {
-        return TestSupport::QrpcStandIn::Answer{
-            TestSupport::QrpcStandIn::reply(request.id, echoReplyBody(request.payload)), 0, false};
-    });
+    server.setEcho(true);
     BenchInterface client;
     client.setTimeout(10000);
     client.connectToServer(server.host(), server.port());
@@ -130,8 +122,10 @@ void BM_TcpEcho(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_QrpcRoundTrip)->Arg(16)->Arg(1024)->Arg(64 * 1024)->UseRealTime();
-BENCHMARK(BM_TcpEcho)->Arg(16)->Arg(1024)->Arg(64 * 1024)->UseRealTime();
+// Processor time of the whole process (client and server thread), medians of
+// five runs: on a shared machine the wall clock mostly measures the neighbours.
+BENCHMARK(BM_QrpcRoundTrip)->Arg(16)->Arg(1024)->Arg(64 * 1024)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TcpEcho)->Arg(16)->Arg(1024)->Arg(64 * 1024)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

@@ -146,18 +146,21 @@ function(kelm_test_settings target definitions)
 endfunction()
 
 # kelm_add_tests([LIBS <targets>...] [FIXTURES <fixtures>...] [RESOURCE_LOCK <locks>...]
-#                [LABELS <labels>...] [DEFINITIONS <definitions>...] [DEPENDS <targets>...])
+#                [LABELS <labels>...] [DEFINITIONS <definitions>...] [DEPENDS <targets>...]
+#                [ALONE <files>...])
 # One CTest test per tst_*.cpp of the folder, named after the file. The folder's
 # tests are linked into one program, tests_<folder> ("/" as "_"), which runs the
-# test named by its first argument: each file is compiled through a small
-# wrapper that renames its main() to <test>_main, and a generated runner picks
-# one by name. So the folder's tests share one link, one moc step and the
-# tree's precompiled test header. File-level helpers of a test must therefore
-# be static or in an anonymous namespace. DEFINITIONS are compile definitions
-# of the folder's program; DEPENDS are targets built before it (a program the
-# tests start); the rest are properties of every test of the folder.
+# test named by its first argument: each file's main() is renamed to
+# <test>_main, and a generated runner picks one by name. So the folder's tests
+# share one link, one moc step and the tree's precompiled test header.
+# File-level helpers of a test must therefore be static or in an anonymous
+# namespace. With KELM_UNITY, the files are also compiled a few at a time, each
+# in a namespace of its own (see kelm_test_units); ALONE names files that must
+# be compiled on their own. DEFINITIONS are compile definitions of the folder's
+# program; DEPENDS are targets built before it (a program the tests start); the
+# rest are properties of every test of the folder.
 function(kelm_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;FIXTURES;RESOURCE_LOCK;LABELS;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;FIXTURES;RESOURCE_LOCK;LABELS;DEFINITIONS;DEPENDS;ALONE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   if(NOT tests)
     return()
@@ -166,16 +169,18 @@ function(kelm_add_tests)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" program "tests_${folder}")
 
+  set(alone "")
+  foreach(file IN LISTS ARG_ALONE)
+    get_filename_component(file ${file} ABSOLUTE)
+    list(APPEND alone ${file})
+  endforeach()
   set(sources "")
   set(declarations "")
   set(entries "")
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
-    set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${name}_entry.cpp)
-    file(CONFIGURE OUTPUT ${wrapper} CONTENT
-         "// Generated: ${name} inside ${program}, its main() renamed.\n#define main ${name}_main\n#include \"${src}\"\n")
-    list(APPEND sources ${wrapper} ${src})
-    # The test file itself is scanned by moc, and compiled through its wrapper.
+    # The test file itself is scanned by moc, and compiled through a generated file.
+    list(APPEND sources ${src})
     set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
     string(APPEND declarations "int ${name}_main(int, char **);\n")
     string(APPEND entries "    {\"${name}\", ${name}_main},\n")
@@ -191,6 +196,8 @@ function(kelm_add_tests)
       endif()
     endforeach()
   endforeach()
+  kelm_test_units(units "${tests}" "${alone}")
+  list(APPEND sources ${units})
 
   set(runner ${CMAKE_CURRENT_BINARY_DIR}/${program}_runner.cpp)
   file(CONFIGURE OUTPUT ${runner} @ONLY CONTENT [=[
@@ -232,6 +239,7 @@ int main(int argc, char **argv)
   kelm_test_settings(${program} "${ARG_DEFINITIONS}" ${ARG_LIBS})
   kelm_refresh_autogen(${program} "${sources}")
   set_source_files_properties(${runner} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+  set_source_files_properties(${units} PROPERTIES SKIP_AUTOGEN ON)
   if(KELM_PCH)
     kelm_tests_pch()
     target_precompile_headers(${program} REUSE_FROM kelm_tests_pch)
@@ -239,4 +247,159 @@ int main(int argc, char **argv)
   if(ARG_DEPENDS)
     add_dependencies(${program} ${ARG_DEPENDS})
   endif()
+endfunction()
+
+# kelm_test_units(<out> <tests> <alone>): the generated files that compile the
+# tests of a folder, in <out>. A test file is compiled inside a namespace of its
+# own, kelm_<test>, so that the anonymous namespaces, using-directives, helper
+# names and main() of one file never meet another's; its macros are undefined
+# after it. The headers it includes come first, outside every namespace (each
+# is included again inside the namespace, where its include guard makes that a
+# no-op); quoted ones are resolved against the test's own folder, as the
+# compiler would. A file that must be compiled on its own is compiled through a
+# wrapper that only renames its main(): one named in <alone>, and one whose
+# declarations must stand in the global namespace or in a named one of their
+# own, or whose includes depend on conditions (Q_DECLARE_METATYPE, an explicit
+# specialization, a named namespace opened at file scope such as QTest or the
+# namespace of a type given an operator, a name of the file called as
+# "::name", a #if, an included source file).
+# With KELM_UNITY the other files go KELM_TEST_UNIT_SIZE to a unit, else one to
+# a unit. Each test file is a configure dependency: the hoisted includes follow
+# its edits.
+function(kelm_test_units out tests alone)
+  set(size 1)
+  if(KELM_UNITY)
+    set(size ${KELM_TEST_UNIT_SIZE})
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" program "tests_${folder}")
+  set(units "")
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  set(directive "^[ \t]*#[ \t]*")
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    get_filename_component(dir ${src} DIRECTORY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+    file(STRINGS ${src} lines REGEX
+         "${directive}(include|define|if)|^[ \t]*extern[ \t]+\"C\".*{|^}|Q_DECLARE_METATYPE|^[ \t]*namespace[ \t]+[A-Za-z_]|^[ \t]*template[ \t]*<[ \t]*>")
+    set(own_unit TRUE)
+    if(src IN_LIST alone)
+      set(own_unit FALSE)
+    endif()
+    set(hoisted "")
+    set(macros "")
+    set(in_c FALSE)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "${directive}include[ \t]*([<\"])([^>\"]+)[>\"]")
+        set(bracket ${CMAKE_MATCH_1})
+        set(header ${CMAKE_MATCH_2})
+        if(header MATCHES "\\.moc$|(^|/)moc_")
+          continue()
+        endif()
+        if(header MATCHES "\\.(c|cc|cpp|cxx)$")
+          set(own_unit FALSE) # a source has no include guard
+        endif()
+        if(bracket STREQUAL "\"" AND EXISTS ${dir}/${header})
+          get_filename_component(header ${dir}/${header} ABSOLUTE)
+        endif()
+        if(bracket STREQUAL "<")
+          set(text "#include <${header}>")
+        else()
+          set(text "#include \"${header}\"")
+        endif()
+        if(in_c)
+          set(text "extern \"C\" {\n${text}\n}")
+        endif()
+        list(APPEND hoisted "${text}")
+      elseif(line MATCHES "${directive}define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+        list(APPEND macros ${CMAKE_MATCH_1})
+      elseif(line MATCHES "^[ \t]*extern")
+        set(in_c TRUE)
+      elseif(line MATCHES "^}")
+        set(in_c FALSE)
+      elseif(line MATCHES "${directive}if|Q_DECLARE_METATYPE|template[ \t]*<")
+        set(own_unit FALSE)
+      elseif(line MATCHES "namespace[ \t]+[A-Za-z_][A-Za-z0-9_:]*[ \t]*({.*)?$")
+        # A named namespace opened at file scope (an alias is no reason).
+        set(own_unit FALSE)
+      endif()
+    endforeach()
+
+    # A name of the file called from the global namespace ("::helper()") is
+    # not there once the file is inside a namespace.
+    file(STRINGS ${src} qualified REGEX "(^|[^A-Za-z0-9_>):])::[A-Za-z_]")
+    foreach(line IN LISTS qualified)
+      string(REGEX MATCHALL "(^|[^A-Za-z0-9_>):])::[A-Za-z_][A-Za-z0-9_]*" names "${line}")
+      foreach(global IN LISTS names)
+        string(REGEX REPLACE "^.*::" "" global "${global}")
+        file(STRINGS ${src} defined REGEX "^[A-Za-z_].*[ \t*&]${global}[ \t]*[(=;{[]")
+        if(defined)
+          set(own_unit FALSE)
+        endif()
+      endforeach()
+    endforeach()
+
+    if(NOT own_unit)
+      set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${name}_entry.cpp)
+      file(CONFIGURE OUTPUT ${wrapper} CONTENT
+           "// Generated: ${name} inside ${program}, its main() renamed.\n#define main ${name}_main\n#include \"${src}\"\n")
+      list(APPEND units ${wrapper})
+      continue()
+    endif()
+    list(APPEND batch ${name})
+    set(head_${name} ${hoisted})
+    set(macros_${name} ${macros})
+    set(src_${name} ${src})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL size)
+      kelm_write_test_unit(unit ${program} ${index} "${batch}")
+      list(APPEND units ${unit})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(batch)
+    kelm_write_test_unit(unit ${program} ${index} "${batch}")
+    list(APPEND units ${unit})
+  endif()
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
+# Writes one unit of kelm_test_units (whose head_, macros_ and src_ variables
+# of each test it sees) and names it in <out>.
+function(kelm_write_test_unit out program index names)
+  set(head "")
+  set(body "")
+  set(seen "")
+  foreach(name IN LISTS names)
+    foreach(line IN LISTS head_${name})
+      if(NOT line IN_LIST seen)
+        list(APPEND seen "${line}")
+        string(APPEND head "${line}\n")
+      endif()
+    endforeach()
+    string(APPEND body "\n#define main ${name}_main\nnamespace kelm_${name} {\n#include \"${src_${name}}\"\n}\n#undef main\n")
+    foreach(macro IN LISTS macros_${name})
+      string(APPEND body "#undef ${macro}\n")
+    endforeach()
+    string(APPEND body "int ${name}_main(int argc, char **argv)\n{\n    return kelm_${name}::${name}_main(argc, argv);\n}\n")
+  endforeach()
+  string(REPLACE ";" ", " list "${names}")
+  set(unit ${CMAKE_CURRENT_BINARY_DIR}/${program}_unit${index}.cpp)
+  file(CONFIGURE OUTPUT ${unit} @ONLY CONTENT [=[
+// Generated: @list@ of @program@, each in a namespace of its own.
+#include <QtTest/QtTest>
+@head@
+// QTEST_MAIN declares two of Qt's own variables where it stands: declare them
+// here, outside the tests' namespaces, and nowhere else.
+#ifdef QTEST_ADD_GPU_BLACKLIST_SUPPORT_DEFS
+QTEST_ADD_GPU_BLACKLIST_SUPPORT_DEFS
+#undef QTEST_ADD_GPU_BLACKLIST_SUPPORT_DEFS
+#define QTEST_ADD_GPU_BLACKLIST_SUPPORT_DEFS
+#endif
+@body@]=])
+  set(${out} ${unit} PARENT_SCOPE)
 endfunction()

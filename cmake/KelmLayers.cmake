@@ -21,9 +21,30 @@ function(kelm_layer_order out source_dir)
   set(${out} "${order}" PARENT_SCOPE)
 endfunction()
 
+# kelm_include_folder(<out> <source dir> <dir of the including file> <" or \<> <header>):
+# the folder under src/ whose file the include names, as the compiler finds it:
+# a quoted include is looked for beside the including file first, so
+# "../session/x.h" and "mxf/x.h" name the folders they lead to; else the
+# include is relative to src/. Empty for a header beside the including file or
+# outside src/.
+function(kelm_include_folder out source_dir file_dir bracket header)
+  set(src "${source_dir}/src")
+  set(path "${src}/${header}")
+  if(bracket STREQUAL "\"" AND (header MATCHES "^\\.\\.?/" OR EXISTS "${file_dir}/${header}"))
+    set(path "${file_dir}/${header}")
+  endif()
+  get_filename_component(path "${path}" ABSOLUTE)
+  get_filename_component(dir "${path}" DIRECTORY)
+  file(RELATIVE_PATH dir "${src}" "${dir}")
+  if(dir MATCHES "^\\.\\.(/|$)")
+    set(dir "")
+  endif()
+  set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+
 # kelm_layer_problems(<out> <source dir> <folder>): one "file:line: text" entry
 # for every #include in src/<folder>/*.{h,cpp} that names a folder under src/
-# which is not <folder> nor one before it.
+# which is not <folder> nor one before it, relative includes resolved first.
 function(kelm_layer_problems out source_dir folder)
   kelm_layer_order(order "${source_dir}")
   list(FIND order "${folder}" position)
@@ -47,10 +68,13 @@ function(kelm_layer_problems out source_dir folder)
   file(GLOB files "${source_dir}/src/${folder}/*.h" "${source_dir}/src/${folder}/*.cpp")
   list(SORT files)
   foreach(file IN LISTS files)
+    get_filename_component(file_dir "${file}" DIRECTORY)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" header "${line}")
-      get_filename_component(dir "${header}" DIRECTORY)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">].*$" "\\1;\\2" parts "${line}")
+      list(GET parts 0 bracket)
+      list(GET parts 1 header)
+      kelm_include_folder(dir "${source_dir}" "${file_dir}" "${bracket}" "${header}")
       if(dir STREQUAL "" OR dir IN_LIST allowed OR NOT IS_DIRECTORY "${source_dir}/src/${dir}")
         continue()
       endif()

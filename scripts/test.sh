@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test, then builds the fuzz
-# targets with clang and runs each one (scripts/fuzz.sh). KELM_DEBUG_INFO
+# targets with clang and runs each one (scripts/fuzz.sh) on the fixed inputs CI
+# runs: its seed corpus, then KELM_FUZZ_RUNS (4000) inputs from the fixed seed 1,
+# so that a run passes or fails as CI's does. Exploring for new findings, for a
+# time and from a random seed, is scripts/fuzz.sh's own. KELM_DEBUG_INFO
 # (-g1, -g0) trims the debug information of the build, as CI does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +16,6 @@ options=(-DKELM_BUILD_TESTS=ON -DKELM_BUILD_BENCH=ON)
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
 if [ "${KELM_SKIP_FUZZ:-0}" != 1 ]; then
-  "$root/scripts/fuzz.sh" || status=1
+  KELM_FUZZ_RUNS=${KELM_FUZZ_RUNS:-4000} "$root/scripts/fuzz.sh" || status=1
 fi
 exit $status

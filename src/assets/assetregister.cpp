@@ -18,32 +18,6 @@ namespace Kelm {
 namespace {
 std::atomic<AssetRegister *> theRegister{ nullptr };
 
-// The first live entry that \a match accepts, with a new reference; entries whose
-// last reference is already gone are passed over.
-template<typename T, typename Match>
-QExplicitlySharedDataPointer<T> firstMatch(const QList<QPointer<T>> &list, Match match)
-{
-    for (const QPointer<T> &entry : list) {
-        T *object = entry.data();
-        if (!object || object->ref.loadAcquire() <= 0)
-            continue;
-        if (!match(object))
-            continue;
-        if (auto result = Asset::tryRef(object))
-            return result;
-    }
-    return {};
-}
-
-template<typename T>
-bool listHas(const QList<QPointer<T>> &list, const T *object)
-{
-    for (const QPointer<T> &entry : list) {
-        if (entry.data() == object)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 AssetRegister::AssetRegister()
@@ -83,13 +57,13 @@ void AssetRegister::addImpl(Clip *clip)
     bool capturing = false;
     {
         QMutexLocker lock(&m_clipsMutex);
-        if (listHas(m_clips, clip)) {
+        if (m_clips.contains(clip)) {
             qWarning() << "AssetRegister::addImpl: already have a mapping for" << clip->mediaFileName()
                        << clip->displayName(0);
             return;
         }
         m_updates.addItem(clip);
-        m_clips.append(QPointer<Clip>(clip));
+        m_clips.add(clip);
         capturing = m_capturingIds.contains(clip->id());
     }
     if (clip->id() > 0)
@@ -101,23 +75,21 @@ void AssetRegister::removeImpl(Clip *clip)
     if (m_shutdown.load())
         return;
     QMutexLocker lock(&m_clipsMutex);
-    if (!listHas(m_clips, clip))
+    if (!m_clips.contains(clip))
         return;
     m_updates.removeItem(clip);
-    m_clips.removeAll(QPointer<Clip>(clip));
-    // Entries of objects already destroyed go too.
-    m_clips.removeAll(QPointer<Clip>());
+    m_clips.remove(clip);
 }
 
 void AssetRegister::addFile(File *file)
 {
     QMutexLocker lock(&m_filesMutex);
-    if (listHas(m_files, file)) {
+    if (m_files.contains(file)) {
         qWarning() << "AssetRegister::addFile: already have a mapping for" << file->debugString();
         return;
     }
     m_updates.addItem(file);
-    m_files.append(QPointer<File>(file));
+    m_files.add(file);
 }
 
 void AssetRegister::removeFile(File *file)
@@ -125,24 +97,23 @@ void AssetRegister::removeFile(File *file)
     if (m_shutdown.load())
         return;
     QMutexLocker lock(&m_filesMutex);
-    if (!listHas(m_files, file)) {
+    if (!m_files.contains(file)) {
         qWarning() << "AssetRegister::removeFile: no mapping for" << file->debugString();
         return;
     }
     m_updates.removeItem(file);
-    m_files.removeAll(QPointer<File>(file));
-    m_files.removeAll(QPointer<File>());
+    m_files.remove(file);
 }
 
 void AssetRegister::addImage(Image *image)
 {
     QMutexLocker lock(&m_imagesMutex);
-    if (listHas(m_images, image)) {
+    if (m_images.contains(image)) {
         qWarning() << "AssetRegister::addImage: already have a mapping for" << image->debugString();
         return;
     }
     m_updates.addItem(image);
-    m_images.append(QPointer<Image>(image));
+    m_images.add(image);
 }
 
 void AssetRegister::removeImage(Image *image)
@@ -150,25 +121,24 @@ void AssetRegister::removeImage(Image *image)
     if (m_shutdown.load())
         return;
     QMutexLocker lock(&m_imagesMutex);
-    if (!listHas(m_images, image)) {
+    if (!m_images.contains(image)) {
         qWarning() << "AssetRegister::removeImage: no mapping for" << image->debugString();
         return;
     }
     m_updates.removeItem(image);
-    m_images.removeAll(QPointer<Image>(image));
-    m_images.removeAll(QPointer<Image>());
+    m_images.remove(image);
 }
 
 void AssetRegister::addSequence(Sequence *sequence)
 {
     QMutexLocker lock(&m_sequencesMutex);
-    if (listHas(m_sequences, sequence)) {
+    if (m_sequences.contains(sequence)) {
         qWarning() << "AssetRegister::addSequence: already have a mapping for" << sequence->debugString();
         return;
     }
     sequence->setRegistered(true);
     m_updates.addItem(sequence);
-    m_sequences.append(QPointer<Sequence>(sequence));
+    m_sequences.add(sequence);
 }
 
 void AssetRegister::removeSequence(Sequence *sequence)
@@ -176,19 +146,18 @@ void AssetRegister::removeSequence(Sequence *sequence)
     if (m_shutdown.load())
         return;
     QMutexLocker lock(&m_sequencesMutex);
-    if (!listHas(m_sequences, sequence)) {
+    if (!m_sequences.contains(sequence)) {
         qWarning() << "AssetRegister::removeSequence: no mapping for" << static_cast<void *>(sequence);
         return;
     }
     m_updates.removeItem(sequence);
-    m_sequences.removeAll(QPointer<Sequence>(sequence));
-    m_sequences.removeAll(QPointer<Sequence>());
+    m_sequences.remove(sequence);
 }
 
 SequencePtr AssetRegister::sequence(int sequenceId) const
 {
     QMutexLocker lock(&m_sequencesMutex);
-    return firstMatch(m_sequences, [sequenceId](Sequence *s) { return s->id() == sequenceId; });
+    return m_sequences.find(sequenceId);
 }
 
 SequencePtr AssetRegister::findOrCreateSequence(int sequenceId, bool &created)
@@ -202,60 +171,56 @@ SequencePtr AssetRegister::findOrCreateSequence(int sequenceId, bool &created)
 ClipPtr AssetRegister::clip(int clipId) const
 {
     QMutexLocker lock(&m_clipsMutex);
-    return firstMatch(m_clips, [clipId](Clip *c) { return c->id() == clipId; });
+    return m_clips.find(clipId);
 }
 
 ClipPtr AssetRegister::clipForAsset(int assetId) const
 {
     QMutexLocker lock(&m_clipsMutex);
-    return firstMatch(m_clips, [assetId](Clip *c) { return c->assetId() == assetId; });
+    return m_clips.first([assetId](Clip *c) { return c->assetId() == assetId; });
 }
 
 ClipPtrList AssetRegister::clipsForCapture(int captureId) const
 {
     ClipPtrList result;
     QMutexLocker lock(&m_clipsMutex);
-    for (const QPointer<Clip> &entry : m_clips) {
-        Clip *c = entry.data();
-        if (!c || c->ref.loadAcquire() <= 0 || c->captureId() != captureId)
-            continue;
+    m_clips.forEach([&result, captureId](Clip *c) {
+        if (c->ref.loadAcquire() <= 0 || c->captureId() != captureId)
+            return;
         if (ClipPtr ptr = Asset::tryRef(c))
             result.append(ptr);
-    }
+    });
     return result;
 }
 
 FilePtr AssetRegister::file(int fileId) const
 {
     QMutexLocker lock(&m_filesMutex);
-    return firstMatch(m_files, [fileId](File *f) { return f->id() == fileId; });
+    return m_files.find(fileId);
 }
 
 FilePtr AssetRegister::fileForAsset(int assetId) const
 {
     QMutexLocker lock(&m_filesMutex);
-    return firstMatch(m_files, [assetId](File *f) { return f->assetId() == assetId; });
+    return m_files.first([assetId](File *f) { return f->assetId() == assetId; });
 }
 
 ImagePtr AssetRegister::image(int imageId) const
 {
     QMutexLocker lock(&m_imagesMutex);
-    return firstMatch(m_images, [imageId](Image *i) { return i->id() == imageId; });
+    return m_images.find(imageId);
 }
 
 ImagePtr AssetRegister::imageForAsset(int assetId) const
 {
     QMutexLocker lock(&m_imagesMutex);
-    return firstMatch(m_images, [assetId](Image *i) { return i->assetId() == assetId; });
+    return m_images.first([assetId](Image *i) { return i->assetId() == assetId; });
 }
 
 int AssetRegister::clipCount() const
 {
     QMutexLocker lock(&m_clipsMutex);
-    int count = 0;
-    for (const QPointer<Clip> &entry : m_clips)
-        count += entry.isNull() ? 0 : 1;
-    return count;
+    return m_clips.count();
 }
 
 // A new object is made outside the list's lock (its construction may load other
@@ -263,14 +228,14 @@ int AssetRegister::clipCount() const
 // entered one for the same key meanwhile: then that one is returned and the new
 // one, never registered, is dropped.
 template<typename T>
-QExplicitlySharedDataPointer<T> AssetRegister::adopt(QExplicitlySharedDataPointer<T> made, QList<QPointer<T>> &list,
+QExplicitlySharedDataPointer<T> AssetRegister::adopt(QExplicitlySharedDataPointer<T> made, AssetIndex<T> &index,
                                                      QMutex &mutex, bool &created)
 {
     const int id = made->id();
     {
         QMutexLocker lock(&mutex);
         if (id > 0) {
-            if (auto existing = firstMatch(list, [id](T *object) { return object->id() == id; })) {
+            if (auto existing = index.find(id)) {
                 lock.unlock();
                 made.reset();
                 return existing;
@@ -278,7 +243,7 @@ QExplicitlySharedDataPointer<T> AssetRegister::adopt(QExplicitlySharedDataPointe
         }
         made->setRegistered(true);
         m_updates.addItem(made.data());
-        list.append(QPointer<T>(made.data()));
+        index.add(made.data());
     }
     created = true;
     return made;
@@ -292,10 +257,10 @@ ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
         QMutexLocker lock(&m_clipsMutex);
         ClipPtr existing;
         if (id > 0)
-            existing = firstMatch(m_clips, [id](Clip *c) { return c->id() == id; });
+            existing = m_clips.find(id);
         else if (made->hasOpenSpec()) {
             const QFileInfo info(made->localVideoFilePath());
-            existing = firstMatch(m_clips, [&info](Clip *c) { return c->matchesFile(info); });
+            existing = m_clips.first([&info](Clip *c) { return c->matchesFile(info); });
         }
         if (existing) {
             lock.unlock();
@@ -308,7 +273,7 @@ ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
             return made;
         made->setRegistered(true);
         m_updates.addItem(made.data());
-        m_clips.append(QPointer<Clip>(made.data()));
+        m_clips.add(made.data());
         capturing = m_capturingIds.contains(id);
     }
     if (id > 0)
@@ -336,7 +301,7 @@ ClipPtr AssetRegister::findOrCreateClip(const Media::OpenSpec &spec, bool &creat
     const QFileInfo info(spec.primary().toLocalFile());
     {
         QMutexLocker lock(&m_clipsMutex);
-        if (ClipPtr existing = firstMatch(m_clips, [&info](Clip *c) { return c->matchesFile(info); }))
+        if (ClipPtr existing = m_clips.first([&info](Clip *c) { return c->matchesFile(info); }))
             return existing;
     }
     return adoptClip(ClipPtr(new Clip(spec, false)), created);
@@ -460,7 +425,7 @@ void AssetRegister::updateClipMetaData(int clipMetaId, Field field, QVariant val
     ClipPtr c;
     {
         QMutexLocker lock(&m_clipsMutex);
-        c = firstMatch(m_clips, [clipMetaId](Clip *each) { return each->metadataId() == clipMetaId; });
+        c = m_clips.first([clipMetaId](Clip *each) { return each->metadataId() == clipMetaId; });
     }
     if (c)
         applyClipField(c, field, value);
@@ -515,14 +480,13 @@ void AssetRegister::setCapturingFiles(QList<int> fileIDs)
                 stopped.append(id);
         }
         m_capturingIds = fileIDs;
-        for (const QPointer<Clip> &entry : qAsConst(m_clips)) {
-            Clip *c = entry.data();
-            if (!c || c->ref.loadAcquire() <= 0)
-                continue;
+        m_clips.forEach([&now](Clip *c) {
+            if (c->ref.loadAcquire() <= 0)
+                return;
             const int id = c->id();
             if (id > 0)
                 c->setCapturing(now.contains(id));
-        }
+        });
     }
     for (int id : qAsConst(stopped))
         Clip::refreshClip(id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/asset.h"
+#include "assets/assetregister_p.h"
 #include "util/updatethreadmanager.h"
 
 #include <QList>
@@ -93,21 +94,22 @@ private:
     AssetPtr assetForAsset(int assetId) const;
     ClipPtr adoptClip(ClipPtr made, bool &created);
     template<typename T>
-    QExplicitlySharedDataPointer<T> adopt(QExplicitlySharedDataPointer<T> made, QList<QPointer<T>> &list,
-                                         QMutex &mutex, bool &created);
+    QExplicitlySharedDataPointer<T> adopt(QExplicitlySharedDataPointer<T> made, AssetIndex<T> &index, QMutex &mutex,
+                                         bool &created);
     void applyClipField(const ClipPtr &clip, Field field, const QVariant &value);
 
     UpdateThreadManager m_updates;
     std::atomic<bool> m_shutdown{ false };
+    // A lookup moves the entries whose ids changed, hence mutable.
     mutable QMutex m_clipsMutex; // guards m_clips and m_capturingIds
-    QList<QPointer<Clip>> m_clips;
+    mutable AssetIndex<Clip> m_clips;
     QList<int> m_capturingIds;
     mutable QMutex m_imagesMutex;
-    QList<QPointer<Image>> m_images;
+    mutable AssetIndex<Image> m_images;
     mutable QMutex m_filesMutex;
-    QList<QPointer<File>> m_files;
+    mutable AssetIndex<File> m_files;
     mutable QMutex m_sequencesMutex;
-    QList<QPointer<Sequence>> m_sequences;
+    mutable AssetIndex<Sequence> m_sequences;
 };
 
 } // namespace Kelm

@@ -26,6 +26,9 @@ private slots:
     void lookupsFindOnlyLiveObjects();
     void recordForALiveClipReplacesItsRecord();
     void doubleRegistrationWarnsOnce();
+    void idsThatChangeAreFoundUnderTheNewId();
+    void firstRegisteredLiveObjectWins();
+    void manyObjectsComeAndGo();
     void concurrentRequestsShareOneObject();
     void pushedClipFields_data();
     void pushedClipFields();
@@ -97,6 +100,71 @@ void TestAssetRegister::doubleRegistrationWarnsOnce()
     ClipPtr loose(new Clip(clipRecord(12), false));
     reg()->removeImpl(loose.data()); // never registered: nothing happens, nothing said
     QVERIFY(log.warnings().filter("removeImpl").isEmpty());
+}
+
+void TestAssetRegister::idsThatChangeAreFoundUnderTheNewId()
+{
+    // A clip known first without an id, as a local clip is until the database
+    // names it, is found under its id at once.
+    ClipPtr local(new Clip(clipRecord(0), true));
+    ClipPtr named = Clip::fromData(clipRecord(60));
+    QCOMPARE(reg()->clip(0), local);
+    QVERIFY(!reg()->clip(61));
+    local->assignData(clipRecord(61));
+    QCOMPARE(reg()->clip(61), local);
+    QVERIFY(!reg()->clip(0));
+    bool created = true;
+    QCOMPARE(reg()->findOrCreateClip(61, created), local);
+    QVERIFY(!created);
+    // An id that changes again moves with it.
+    named->assignData(clipRecord(62));
+    QVERIFY(!reg()->clip(60));
+    QCOMPARE(reg()->clip(62), named);
+    local->assignData(clipRecord(0));
+    QVERIFY(!reg()->clip(61));
+    QCOMPARE(reg()->clip(0), local);
+    QCOMPARE(reg()->clipCount(), 2);
+}
+
+void TestAssetRegister::firstRegisteredLiveObjectWins()
+{
+    ClipPtr older(new Clip(clipRecord(70), true));
+    ClipPtr newer(new Clip(clipRecord(70), true));
+    QCOMPARE(reg()->clip(70), older);
+    older.reset();
+    QCOMPARE(reg()->clip(70), newer);
+    // One registered earlier without an id that gains it comes first as well.
+    ClipPtr early(new Clip(clipRecord(0), true));
+    ClipPtr late(new Clip(clipRecord(71), true));
+    QCOMPARE(reg()->clip(71), late);
+    early->assignData(clipRecord(71));
+    QCOMPARE(reg()->clip(71), early);
+    early.reset();
+    QCOMPARE(reg()->clip(71), late);
+}
+
+void TestAssetRegister::manyObjectsComeAndGo()
+{
+    // Released in an order of their own, every other one first: each lookup
+    // sees exactly the objects still alive.
+    QList<ClipPtr> clips;
+    for (int id = 1; id <= 2000; ++id)
+        clips.append(Clip::fromData(clipRecord(id)));
+    for (int i = 0; i < clips.size(); i += 2)
+        clips[i].reset();
+    QCOMPARE(reg()->clipCount(), 1000);
+    for (int id = 1; id <= 2000; ++id)
+        QCOMPARE(bool(reg()->clip(id)), id % 2 == 0);
+    QList<Kelm::FilePtr> files;
+    bool created = false;
+    for (int id = 1; id <= 500; ++id)
+        files.append(reg()->findOrCreateFile(id, created));
+    for (int id = 500; id >= 1; --id) {
+        QCOMPARE(reg()->file(id), files.at(id - 1));
+        files.removeLast();
+        QVERIFY(!reg()->file(id));
+    }
+    clips.clear();
 }
 
 void TestAssetRegister::concurrentRequestsShareOneObject()

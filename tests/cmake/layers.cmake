@@ -24,18 +24,23 @@ file(WRITE "${WORK}/src/media/b.h" "#pragma once\n#include \"util/a.h\"\n#includ
 file(WRITE "${WORK}/src/media/b.cpp" "#include \"media/b.h\"\n  #  include \"media/reader/r.h\"\n")
 file(WRITE "${WORK}/src/media/reader/r.h" "#include \"media/b.h\"\n#include \"util/a.h\"\n#include \"extra/x.h\"\n")
 file(WRITE "${WORK}/src/data/d.cpp" "#include \"media/reader/r.h\"\n#include \"data/d.h\"\n#include <util/a.h>\n")
+# Includes relative to the including file, as the compiler resolves them first.
+file(WRITE "${WORK}/src/util/rel.cpp" "#include \"a.h\"\n#include \"../util/a.h\"\n#include \"./../media/b.h\"\n")
+file(WRITE "${WORK}/src/media/rel.cpp" "#include \"b.h\"\n#include \"../util/a.h\"\n#include \"reader/r.h\"\n")
+file(WRITE "${WORK}/src/data/rel.cpp" "#include \"../media/reader/r.h\"\n#include \"./d.h\"\n#include \"../../outside.h\"\n")
+file(WRITE "${WORK}/src/data/d.h" "#pragma once\n")
 
 kelm_layer_order(order "${WORK}")
 list(JOIN order "," order)
 check("order is ${order}" order STREQUAL "util,media,media/reader,data")
 
 kelm_layer_problems(problems "${WORK}" util)
-check("util: ${problems}" problems MATCHES "^src/util/a.cpp:5: includes \"media/b.h\": media/ comes after util/")
-list(LENGTH problems count)
-check("util: ${count} problems" count EQUAL 1)
+list(JOIN problems "|" joined)
+check("util: ${joined}" joined STREQUAL "src/util/a.cpp:5: includes \"media/b.h\": media/ comes after util/ in the layer order (src/CMakeLists.txt)|src/util/rel.cpp:3: includes \"./../media/b.h\": media/ comes after util/ in the layer order (src/CMakeLists.txt)")
 
 kelm_layer_problems(problems "${WORK}" media)
-check("media: ${problems}" problems MATCHES "^src/media/b.cpp:2: includes \"media/reader/r.h\": media/reader/ comes after media/")
+list(JOIN problems "|" joined)
+check("media: ${joined}" joined STREQUAL "src/media/b.cpp:2: includes \"media/reader/r.h\": media/reader/ comes after media/ in the layer order (src/CMakeLists.txt)|src/media/rel.cpp:3: includes \"reader/r.h\": media/reader/ comes after media/ in the layer order (src/CMakeLists.txt)")
 
 kelm_layer_problems(problems "${WORK}" media/reader)
 check("media/reader: ${problems}" problems MATCHES "^src/media/reader/r.h:3: includes \"extra/x.h\": extra/ is not in the layer order")

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace TestSupport {
 
@@ -81,7 +84,10 @@ public:
     {
         if (socket != m_socket)
             return;
-        m_buffer.append(socket->readAll());
+        if (m_buffer.isEmpty())
+            m_buffer = socket->readAll();
+        else
+            m_buffer.append(socket->readAll());
         if (!m_handshakeDone) {
             if (m_buffer.size() < 4)
                 return;
@@ -104,6 +110,10 @@ public:
             if (answer >= 0)
                 write(QByteArray(1, char(answer)) + after);
         }
+        if (m_echo) {
+            echo(socket);
+            return;
+        }
         while (m_buffer.size() >= 8) {
             QDataStream in(m_buffer);
             QrpcStandIn::Request request;
@@ -122,6 +132,35 @@ public:
             }
             answer(handler ? handler(request) : QrpcStandIn::Answer{QrpcStandIn::reply(request.id, {}), 0, false});
         }
+    }
+
+    // Every whole request buffered is answered from the buffer in place, and the
+    // answered front dropped once.
+    void echo(QTcpSocket *socket)
+    {
+        int at = 0;
+        while (m_buffer.size() - at >= 8) {
+            const uchar *head = reinterpret_cast<const uchar *>(m_buffer.constData()) + at;
+            const qint32 id = qFromBigEndian<qint32>(head);
+            const qint32 length = qMax(0, qFromBigEndian<qint32>(head + 4));
+            if (m_buffer.size() - at - 8 < length)
+                break;
+            const int body = qMax(0, length - 4);
+            m_reply.resize(8 + 2 + body);
+            uchar *out = reinterpret_cast<uchar *>(m_reply.data());
+            qToBigEndian<qint32>(id, out);
+            qToBigEndian<qint32>(2 + body, out + 4);
+            qToBigEndian<qint16>(0, out + 8);
+            if (body > 0)
+                std::memcpy(out + 10, head + 12, size_t(body));
+            socket->write(m_reply);
+            at += 8 + length;
+        }
+        socket->flush();
+        if (at == m_buffer.size())
+            m_buffer.clear();
+        else if (at > 0)
+            m_buffer.remove(0, at);
     }
 
     void answer(const QrpcStandIn::Answer &answer)
@@ -146,6 +185,8 @@ public:
     QByteArray m_buffer;
     bool m_handshakeDone = false;
     int m_chunk = 0;
+    bool m_echo = false;
+    QByteArray m_reply;
 
     mutable QMutex m_mutex; // guards what the test thread reads and sets
     mutable QWaitCondition m_requestsChanged;
@@ -207,6 +248,12 @@ void QrpcStandIn::setChunkSize(int bytes)
 {
     QMetaObject::invokeMethod(
         m_worker, [this, bytes] { m_worker->m_chunk = bytes; }, Qt::BlockingQueuedConnection);
+}
+
+void QrpcStandIn::setEcho(bool echo)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this, echo] { m_worker->m_echo = echo; }, Qt::BlockingQueuedConnection);
 }
 
 QStringList QrpcStandIn::interfaceNames() const

@@ -52,6 +52,11 @@ public:
     void setHandler(const Handler &handler);
     //! Writes are cut into pieces of this many bytes, each flushed alone (0: whole).
     void setChunkSize(int bytes);
+    //! Answers every request at once with status 0 and the request's payload
+    //! after its operation number (the echo of one byte-array argument), copied
+    //! once and written without waiting, and neither records it nor calls the
+    //! handler: the lean server a benchmark measures the client against.
+    void setEcho(bool echo);
 
     QStringList interfaceNames() const;
     QList<Request> requests() const;

@@ -18,7 +18,7 @@
 
 namespace {
 
-QStringList labels(int n)
+QStringList labelTexts(int n)
 {
     QStringList list;
     for (int i = 0; i < n; ++i)
@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, buttons);
         QFETCH(int, rows);
         ButtonPanel panel;
-        panel.setItems(::labels(labels), {});
+        panel.setItems(labelTexts(labels), {});
         panel.setColumnCount(columns);
         const QList<QPushButton *> list = panel.buttons();
         QCOMPARE(list.size(), buttons);
@@ -72,7 +72,7 @@ private slots:
     void selectionWithoutSignals()
     {
         ButtonPanel panel;
-        panel.setItems(labels(4), {});
+        panel.setItems(labelTexts(4), {});
         QSignalSpy changed(&panel, &FieldsPanel::selectionChanged);
         panel.setSelectionMode(FieldsPanel::MultiSelection);
         panel.setSelected({"v1", "v3"});
@@ -90,7 +90,7 @@ private slots:
     void editInPlace()
     {
         ButtonPanel panel;
-        panel.setItems(labels(5), {});
+        panel.setItems(labelTexts(5), {});
         panel.setEditable(true);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -152,7 +152,7 @@ private slots:
         QFETCH(int, tiles);
         QFETCH(QSize, viewSize);
         IconPanel panel;
-        panel.setItems(labels(values), {});
+        panel.setItems(labelTexts(values), {});
         QCOMPARE(panel.model()->rowCount(), tiles);
         QCOMPARE(panel.view()->minimumSize(), viewSize);
         QCOMPARE(panel.count(), values);
@@ -161,7 +161,7 @@ private slots:
     void iconSelectionAndEditing()
     {
         IconPanel panel;
-        panel.setItems(labels(3), {});
+        panel.setItems(labelTexts(3), {});
         QSignalSpy changed(&panel, &FieldsPanel::selectionChanged);
         panel.setSelected({"v2"});
         QCOMPARE(panel.selected(), QStringList{"v2"});

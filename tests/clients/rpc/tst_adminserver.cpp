@@ -42,7 +42,7 @@ Op voidOp(const char *name, qint32 number, QStringList arguments, std::function<
     return {name, number, arguments, {}, returningNothing<AdminServer>(f)};
 }
 
-QVector<Op> operations()
+QVector<Op> adminOperations()
 {
     return {
         voidOp("pingServer", 0, {}, [](AdminServer &s) { s.pingServer(); }),
@@ -119,7 +119,7 @@ class TestAdminServer : public QObject
 {
     Q_OBJECT
 
-    QVector<Op> m_operations = ::operations();
+    QVector<Op> m_operations = adminOperations();
     QList<QByteArray> m_oracle;
     struct SignalCase
     {

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "assets/asset.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
+#include <QPointer>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace Kelm {
+
+//! The registered objects of one kind, in the order they were registered, with
+//! an index by id beside them, so that a lookup, a registration and a release
+//! cost about as much among a hundred thousand objects as among ten. The caller
+//! holds the kind's lock around every call.
+//!
+//! The objects change their ids themselves (a local clip gets its database id,
+//! a new sequence one when stored) without telling the register, so the index
+//! is kept by what it sees: each entry is filed under the id it had when last
+//! looked at; one found under an id it no longer has moves to its new one; and
+//! the entries last seen without a valid id (ids above 0 are valid) are looked
+//! at again on every lookup, so an object that gains an id is found under it at
+//! once. Among the live objects with the id, the first registered wins.
+template<typename T>
+class AssetIndex
+{
+public:
+    bool contains(const T *object) const { return live(object) != nullptr; }
+
+    void add(T *object)
+    {
+        // An entry left at this address by an object destroyed unregistered goes first.
+        if (const auto it = m_byAddress.find(object); it != m_byAddress.end())
+            drop(it.value());
+        const auto placed = m_order.emplace(m_next++, Entry{}).first;
+        Entry *entry = &placed->second;
+        entry->sequence = placed->first;
+        entry->object = object;
+        entry->address = object;
+        entry->key = object->id();
+        m_byAddress.insert(object, entry);
+        file(entry);
+    }
+
+    void remove(const T *object)
+    {
+        if (Entry *entry = live(object))
+            drop(entry);
+    }
+
+    //! The first registered live object whose id is \a id, with a new reference.
+    QExplicitlySharedDataPointer<T> find(int id)
+    {
+        QVarLengthArray<Entry *, 4> candidates;
+        QVarLengthArray<std::pair<Entry *, int>, 4> moved;
+        if (id > 0) {
+            const auto filed = m_byId.constFind(id);
+            if (filed != m_byId.cend()) {
+                for (Entry *entry : *filed) {
+                    const int now = current(entry);
+                    if (now == id)
+                        candidates.append(entry);
+                    else
+                        moved.append({ entry, now });
+                }
+            }
+        }
+        for (const auto &unkeyed : m_unkeyed) {
+            Entry *entry = unkeyed.second;
+            const int now = current(entry);
+            if (now == id)
+                candidates.append(entry);
+            if (now > 0)
+                moved.append({ entry, now });
+        }
+        for (const auto &[entry, now] : moved)
+            refile(entry, now);
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Entry *a, const Entry *b) { return a->sequence < b->sequence; });
+        for (Entry *entry : candidates) {
+            T *object = entry->object.data();
+            if (object && object->ref.loadAcquire() > 0) {
+                if (auto result = Asset::tryRef(object))
+                    return result;
+            }
+        }
+        return {};
+    }
+
+    //! Calls \a visit with every live object, in the order of registration.
+    template<typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (const auto &placed : m_order) {
+            if (T *object = placed.second.object.data())
+                visit(object);
+        }
+    }
+
+    //! The first registered live object that \a match accepts, with a new reference.
+    template<typename Match>
+    QExplicitlySharedDataPointer<T> first(Match match) const
+    {
+        for (const auto &placed : m_order) {
+            T *object = placed.second.object.data();
+            if (!object || object->ref.loadAcquire() <= 0 || !match(object))
+                continue;
+            if (auto result = Asset::tryRef(object))
+                return result;
+        }
+        return {};
+    }
+
+    int count() const
+    {
+        int alive = 0;
+        forEach([&alive](T *) { ++alive; });
+        return alive;
+    }
+
+private:
+    struct Entry
+    {
+        quint64 sequence = 0;
+        QPointer<T> object;
+        const T *address = nullptr; // its key in m_byAddress, also once the object is gone
+        int key = 0; // the id it is filed under
+    };
+
+    Entry *live(const T *object) const
+    {
+        const auto it = m_byAddress.constFind(object);
+        return it != m_byAddress.cend() && it.value()->object.data() == object ? it.value() : nullptr;
+    }
+
+    // The id of the entry's object now; one whose object is gone reads as no id
+    // (and is dropped when it is next removed or its address is used again).
+    static int current(const Entry *entry)
+    {
+        const T *object = entry->object.data();
+        return object ? object->id() : 0;
+    }
+
+    void file(Entry *entry)
+    {
+        if (entry->key <= 0) {
+            m_unkeyed.emplace(entry->sequence, entry);
+            return;
+        }
+        std::vector<Entry *> &filed = m_byId[entry->key];
+        // In the order of registration; an entry that moves here may be older.
+        filed.insert(std::upper_bound(filed.begin(), filed.end(), entry,
+                                      [](const Entry *a, const Entry *b) { return a->sequence < b->sequence; }),
+                     entry);
+    }
+
+    void unfile(Entry *entry)
+    {
+        if (entry->key <= 0) {
+            m_unkeyed.erase(entry->sequence);
+            return;
+        }
+        const auto filed = m_byId.find(entry->key);
+        if (filed == m_byId.end())
+            return;
+        filed->erase(std::remove(filed->begin(), filed->end(), entry), filed->end());
+        if (filed->empty())
+            m_byId.erase(filed);
+    }
+
+    void refile(Entry *entry, int key)
+    {
+        if (entry->key == key || (entry->key <= 0 && key <= 0))
+            return;
+        unfile(entry);
+        entry->key = key;
+        file(entry);
+    }
+
+    void drop(Entry *entry)
+    {
+        unfile(entry);
+        const auto it = m_byAddress.find(entry->address);
+        if (it != m_byAddress.end() && it.value() == entry)
+            m_byAddress.erase(it);
+        m_order.erase(entry->sequence);
+    }
+
+    std::map<quint64, Entry> m_order; // its nodes never move: the other members point into it
+    QHash<const T *, Entry *> m_byAddress;
+    QHash<int, std::vector<Entry *>> m_byId;
+    std::map<quint64, Entry *> m_unkeyed;
+    quint64 m_next = 0;
+};
+
+} // namespace Kelm
