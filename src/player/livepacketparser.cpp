@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <cstring>
+
 const QByteArray LivePacketParser::ClearMarker = QByteArrayLiteral("CLEAR");
 
 namespace {
@@ -265,6 +267,31 @@ LivePacketParser::Result LivePacketParser::parse(const char *data, int size, Liv
     }
     *used = c.pos();
     return Complete;
+}
+
+LivePacketParser::Plausibility LivePacketParser::plausibleStart(const char *data, int size)
+{
+    const int marker = qMin(size, ClearMarker.size());
+    if (std::memcmp(data, ClearMarker.constData(), size_t(marker)) == 0)
+        return marker == ClearMarker.size() ? Plausible : NeedMore;
+    LiveCursor c(data, size);
+    quint8 flags = 0;
+    qint8 compression = 0, layout = 0;
+    if (!c.u8(&flags) || !c.i8(&compression) || !c.i8(&layout))
+        return size == 0 || (size >= 1 && (flags & 3) && !(flags & ~3)) ? NeedMore : Implausible;
+    if (!(flags & 3) || (flags & ~3) || compression < 0 || compression > 2 || layout < 0 || layout > 1)
+        return Implausible;
+    qint32 v[7];
+    for (qint32 &x : v) {
+        if (!(layout == 1 ? c.i32be(&x) : c.i32le(&x)))
+            return NeedMore;
+    }
+    // Serialised: h m s f num den (drop follows); raw: num den drop h m s f.
+    const qint32 h = layout == 1 ? v[0] : v[3], m = layout == 1 ? v[1] : v[4], sec = layout == 1 ? v[2] : v[5],
+                 f = layout == 1 ? v[3] : v[6], num = layout == 1 ? v[4] : v[0], den = layout == 1 ? v[5] : v[1];
+    const bool sane = num >= 1 && num <= 1000000 && den >= 1 && den <= 1000000 && h >= 0 && h < 24 && m >= 0
+                      && m < 60 && sec >= 0 && sec < 60 && f >= 0 && f <= 1000;
+    return sane ? Plausible : Implausible;
 }
 
 QByteArray LivePacketParser::uncompress(const QByteArray &compressed, int maxBytes)

@@ -66,6 +66,13 @@ public:
     //! be a packet (a size beyond its cap, a negative size).
     static Result parse(const char *data, int size, LivePacket *packet, int *used);
 
+    enum Plausibility { Implausible, Plausible, NeedMore };
+    //! Whether the bytes could begin a packet or a reset marker, judged by the
+    //! fields a server always sends sane (flags, compression, layout, frame
+    //! rate, timecode). Used only to decide where a reset marker met inside a
+    //! packet belongs.
+    static Plausibility plausibleStart(const char *data, int size);
+
     //! qUncompress with the declared size checked against \a maxBytes first;
     //! null for anything larger or broken.
     static QByteArray uncompress(const QByteArray &compressed, int maxBytes);

@@ -107,6 +107,24 @@ void SocketInputImpl::consume(SocketReader *reader)
             ++at;
             continue;
         }
+        // A marker inside a packet is data, unless the packet was cut short
+        // by it: then what follows the marker starts a packet and what
+        // follows the "packet" does not.
+        const int inside = buffer.lastIndexOf(LivePacketParser::ClearMarker, at + used - markerLength);
+        if (inside > at) {
+            const char *base = buffer.constData();
+            const int end = buffer.size();
+            const LivePacketParser::Plausibility asData =
+                LivePacketParser::plausibleStart(base + at + used, end - at - used);
+            const LivePacketParser::Plausibility asReset =
+                LivePacketParser::plausibleStart(base + inside + markerLength, end - inside - markerLength);
+            if (asData == LivePacketParser::NeedMore && asReset != LivePacketParser::Implausible)
+                break;
+            if (asData == LivePacketParser::Implausible && asReset != LivePacketParser::Implausible) {
+                at = inside + markerLength;
+                continue;
+            }
+        }
         at += used;
         handle(packet);
     }
