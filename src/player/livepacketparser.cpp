@@ -109,7 +109,7 @@ Media::Timecode liveTimecode(qint32 h, qint32 m, qint32 s, qint32 f, qint32 num,
     return Media::Timecode(h % 24, m, s, f, rate);
 }
 
-LiveStep serialisedTimecode(LiveCursor &c, Media::Timecode *tc)
+LiveStep liveSerialisedTimecode(LiveCursor &c, Media::Timecode *tc)
 {
     qint32 v[6];
     quint8 drop = 0;
@@ -123,7 +123,7 @@ LiveStep serialisedTimecode(LiveCursor &c, Media::Timecode *tc)
     return LiveStep::Ok;
 }
 
-LiveStep rawTimecode(LiveCursor &c, Media::Timecode *tc)
+LiveStep liveRawTimecode(LiveCursor &c, Media::Timecode *tc)
 {
     qint32 num = 0, den = 0, drop = 0, h = 0, m = 0, s = 0, f = 0;
     if (!c.i32le(&num) || !c.i32le(&den) || !c.i32le(&drop) || !c.i32le(&h) || !c.i32le(&m) || !c.i32le(&s)
@@ -135,7 +135,7 @@ LiveStep rawTimecode(LiveCursor &c, Media::Timecode *tc)
 }
 
 //! A serialised QByteArray: 0xFFFFFFFF is the null array.
-LiveStep serialisedBytes(LiveCursor &c, int cap, QByteArray *out)
+LiveStep liveSerialisedBytes(LiveCursor &c, int cap, QByteArray *out)
 {
     quint32 length = 0;
     if (!c.u32be(&length))
@@ -149,12 +149,12 @@ LiveStep serialisedBytes(LiveCursor &c, int cap, QByteArray *out)
     return c.bytes(int(length), out) ? LiveStep::Ok : LiveStep::Short;
 }
 
-LiveStep videoPart(LiveCursor &c, LiveVideoPart *v)
+LiveStep liveVideoPart(LiveCursor &c, LiveVideoPart *v)
 {
     if (!c.i8(&v->compression) || !c.i8(&v->layout))
         return LiveStep::Short;
     if (v->layout == 1) {
-        const LiveStep t = serialisedTimecode(c, &v->timecode);
+        const LiveStep t = liveSerialisedTimecode(c, &v->timecode);
         if (t != LiveStep::Ok)
             return t;
         if (!c.i32be(&v->width) || !c.i32be(&v->height))
@@ -168,9 +168,9 @@ LiveStep videoPart(LiveCursor &c, LiveVideoPart *v)
             if (!c.skip(nameLength))
                 return LiveStep::Short;
         }
-        return serialisedBytes(c, LivePacketParser::MaxVideoPayload, &v->payload);
+        return liveSerialisedBytes(c, LivePacketParser::MaxVideoPayload, &v->payload);
     }
-    const LiveStep t = rawTimecode(c, &v->timecode);
+    const LiveStep t = liveRawTimecode(c, &v->timecode);
     if (t != LiveStep::Ok)
         return t;
     qint32 payloadSize = 0;
@@ -184,17 +184,17 @@ LiveStep videoPart(LiveCursor &c, LiveVideoPart *v)
     return c.bytes(payloadSize, &v->payload) ? LiveStep::Ok : LiveStep::Short;
 }
 
-LiveStep audioPart(LiveCursor &c, LiveAudioPart *a)
+LiveStep liveAudioPart(LiveCursor &c, LiveAudioPart *a)
 {
     if (!c.i8(&a->compression) || !c.i8(&a->layout))
         return LiveStep::Short;
     a->hasSound = false;
     a->channels = a->sampleCount = a->sampleRate = 0;
     if (a->layout == 1) {
-        LiveStep t = serialisedTimecode(c, &a->timecode);
+        LiveStep t = liveSerialisedTimecode(c, &a->timecode);
         if (t != LiveStep::Ok)
             return t;
-        t = serialisedBytes(c, LivePacketParser::MaxAudioBytes, &a->payload);
+        t = liveSerialisedBytes(c, LivePacketParser::MaxAudioBytes, &a->payload);
         if (t != LiveStep::Ok || a->payload.isEmpty())
             return t;
         quint32 bits = 0;
@@ -217,7 +217,7 @@ LiveStep audioPart(LiveCursor &c, LiveAudioPart *a)
         a->hasSound = true;
         return LiveStep::Ok;
     }
-    const LiveStep t = rawTimecode(c, &a->timecode);
+    const LiveStep t = liveRawTimecode(c, &a->timecode);
     if (t != LiveStep::Ok)
         return t;
     qint32 payloadSize = 0;
@@ -256,12 +256,12 @@ LivePacketParser::Result LivePacketParser::parse(const char *data, int size, Liv
     packet->hasVideo = packet->flags & 1;
     packet->hasAudio = packet->flags & 2;
     if (packet->hasVideo) {
-        const LiveStep step = videoPart(c, &packet->video);
+        const LiveStep step = liveVideoPart(c, &packet->video);
         if (step != LiveStep::Ok)
             return step == LiveStep::Short ? Incomplete : Malformed;
     }
     if (packet->hasAudio) {
-        const LiveStep step = audioPart(c, &packet->audio);
+        const LiveStep step = liveAudioPart(c, &packet->audio);
         if (step != LiveStep::Ok)
             return step == LiveStep::Short ? Incomplete : Malformed;
     }

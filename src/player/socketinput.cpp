@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -110,7 +111,11 @@ void SocketInputImpl::consume(SocketReader *reader)
         // A marker inside a packet is data, unless the packet was cut short
         // by it: then what follows the marker starts a packet and what
         // follows the "packet" does not.
-        const int inside = buffer.lastIndexOf(LivePacketParser::ClearMarker, at + used - markerLength);
+        const char *packetBegin = buffer.constData() + at;
+        const char *packetEnd = packetBegin + used;
+        const char *markerBegin = LivePacketParser::ClearMarker.constData();
+        const char *found = std::find_end(packetBegin + 1, packetEnd, markerBegin, markerBegin + markerLength);
+        const int inside = found == packetEnd ? -1 : int(found - buffer.constData());
         if (inside > at) {
             const char *base = buffer.constData();
             const int end = buffer.size();
