@@ -24,6 +24,12 @@ Prefetcher::~Prefetcher()
 void Prefetcher::request(int block)
 {
     QMutexLocker lock(&m_mutex);
+    // A reader reads a block in many small pieces: the blocks after it are
+    // already on their way (or in place) unless that request failed.
+    if (block == m_lastRequest && !m_lastFailed)
+        return;
+    m_lastRequest = block;
+    m_lastFailed = false;
     m_start = block;
     m_step = 0;
     m_wake.wakeAll();
@@ -59,6 +65,9 @@ void Prefetcher::run()
             if (quint32(m_step) <= m_count)
                 continue;
         }
+        // The requested block itself could not be had: a new request for it tries again.
+        if (!fetched && m_step == 0)
+            m_lastFailed = true;
         m_start = -1;
         m_step = -1;
     }

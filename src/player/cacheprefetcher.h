@@ -39,6 +39,8 @@ private:
     bool m_stop = false;
     qint32 m_start = -1;
     qint32 m_step = -1;
+    qint32 m_lastRequest = -1;
+    bool m_lastFailed = false;
 };
 
 } // namespace Cache
