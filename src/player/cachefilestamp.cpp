@@ -5,6 +5,21 @@
 
 namespace Cache {
 
+namespace {
+
+// JSON text cuts strings at a NUL; a stamp holding control characters would
+// not read back as written.
+bool plainStampText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray FileStamp::toJson() const
 {
     QJsonObject o;
@@ -28,7 +43,10 @@ FileStamp FileStamp::fromJson(const QByteArray &json)
         return FileStamp();
     s.server = o.value(QStringLiteral("server")).toString();
     s.path = o.value(QStringLiteral("path")).toString();
-    s.modified = o.value(QStringLiteral("modified")).toString().toLatin1();
+    const QString modified = o.value(QStringLiteral("modified")).toString();
+    if (!plainStampText(s.server) || !plainStampText(s.path) || !plainStampText(modified))
+        return FileStamp();
+    s.modified = modified.toLatin1();
     return s.isValid() ? s : FileStamp();
 }
 
