@@ -41,6 +41,11 @@ public:
     }
     void putBlock(const Cache::BlockId &, const QByteArray &) override {}
 
+    void addFile(const QUuid &id, const QByteArray &bytes)
+    {
+        QMutexLocker lock(&m_lock);
+        files.insert(id, bytes);
+    }
     int readsOf(int index)
     {
         QMutexLocker lock(&m_lock);
@@ -94,6 +99,7 @@ private slots:
     void wrongLengthBlockIsDropped();
     void prefetchLoadsAhead();
     void prefetchStopsAtEnd();
+    void idlePrefetchersRetired();
     void deviceReads();
     void deviceFailedReadIsError();
     void deviceOnlyReadOnly();
@@ -310,6 +316,28 @@ void TestCacheLayer::prefetchStopsAtEnd()
     QTRY_COMPARE(source->totalReads(), 1);
     // Nothing past the end was asked for.
     QCOMPARE(source->readsOf(3), 0);
+}
+
+void TestCacheLayer::idlePrefetchersRetired()
+{
+    Cache::Cache stack;
+    auto *source = new SourceLayer(16);
+    stack.addLayer(source);
+    auto *mem = new Cache::MemLayer(16, 1000);
+    stack.addLayer(mem);
+    auto *prefetch = new Cache::PrefetchLayer(16, 1);
+    stack.addLayer(prefetch);
+    // Each first read of a file retires the prefetchers that wait idle; once
+    // all others are idle at such a read, only the new file's is left.
+    bool one = false;
+    for (int i = 0; i < 50 && !one; ++i) {
+        const QUuid file = QUuid::createUuid();
+        source->addFile(file, pattern(32));
+        QVERIFY(!stack.read(Cache::Range{ file, 0, 4 }).isNull());
+        one = i > 0 && prefetch->prefetcherCount() == 1;
+        QTRY_VERIFY(mem->ageOf({ file, 1 }) >= 0);
+    }
+    QVERIFY(one);
 }
 
 void TestCacheLayer::deviceReads()
