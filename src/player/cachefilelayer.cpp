@@ -58,6 +58,12 @@ FileLayer::FileLayer(const QDir &dir, quint32 blockSize, quint32 maxBlocks)
     scanCacheDir();
 }
 
+int FileLayer::blockCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_files.size();
+}
+
 QString FileLayer::blockFileName(qint64 age, const QUuid &fileId, qint64 offset, qint64 length)
 {
     return blockFilePrefix + QStringLiteral("%1-%2-%3-%4")

@@ -27,7 +27,7 @@ public:
     FileLayer(const QDir &dir, quint32 blockSize, quint32 maxBlocks);
 
     void removeFile(const QUuid &fileId) override;
-    int blockCount() const override { return m_files.size(); }
+    int blockCount() const override;
 
     QDir dir() const { return m_dir; }
 

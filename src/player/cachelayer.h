@@ -54,7 +54,7 @@ protected:
     virtual void discardBlock(const BlockId &id);
 
     //! Guards what a layer stores and the blocks in flight.
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
 
 private:
     friend class Cache;

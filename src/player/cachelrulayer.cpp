@@ -6,6 +6,24 @@ AbstractLRULayer::AbstractLRULayer(quint32 blockSize, quint32 maxBlocks) : Layer
 {
 }
 
+qint64 AbstractLRULayer::nextAge() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_nextAge;
+}
+
+int AbstractLRULayer::listedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_byAge.size();
+}
+
+qint64 AbstractLRULayer::ageOf(const BlockId &id) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ageOf.value(id, -1);
+}
+
 qint64 AbstractLRULayer::fileSize(const QUuid &)
 {
     return -1;

@@ -28,10 +28,10 @@ public:
     bool addExistingBlock(qint64 age, const BlockId &id);
 
     quint32 maxBlocks() const { return m_maxBlocks; }
-    qint64 nextAge() const { return m_nextAge; }
-    int listedCount() const { return m_byAge.size(); }
+    qint64 nextAge() const;
+    int listedCount() const;
     //! The age of a listed block, -1 when it is not listed.
-    qint64 ageOf(const BlockId &id) const { return m_ageOf.value(id, -1); }
+    qint64 ageOf(const BlockId &id) const;
 
 protected:
     virtual QByteArray readBlock(const BlockId &id) = 0;

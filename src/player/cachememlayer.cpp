@@ -6,6 +6,12 @@ MemLayer::MemLayer(quint32 blockSize, quint32 maxBlocks) : AbstractLRULayer(bloc
 {
 }
 
+int MemLayer::blockCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_blocks.size();
+}
+
 QByteArray MemLayer::readBlock(const BlockId &id)
 {
     return m_blocks.value(id);

@@ -10,7 +10,7 @@ class MemLayer : public AbstractLRULayer
 public:
     MemLayer(quint32 blockSize, quint32 maxBlocks);
 
-    int blockCount() const override { return m_blocks.size(); }
+    int blockCount() const override;
 
 protected:
     QByteArray readBlock(const BlockId &id) override;
