@@ -108,6 +108,9 @@ private slots:
     void changedFileNotReused();
     void changeDetectedAtReopen();
     void cacheFolderIsPrivate();
+    void clearOnEveryOpen();
+    void settingsChecked_data();
+    void settingsChecked();
     void proxyUrl_data();
     void proxyUrl();
 };
@@ -250,6 +253,54 @@ void TestProxyFileCache::cacheFolderIsPrivate()
             && permissions.testFlag(QFile::ExeOwner));
     // Nothing for the group or others.
     QCOMPARE(int(permissions & 0x00FF), 0);
+}
+
+void TestProxyFileCache::clearOnEveryOpen()
+{
+    QTemporaryDir dir;
+    ProxyFiles server;
+    QVERIFY(server.http.start());
+    server.put(path, media(3000, 4), "Mon, 07 Dec 2026 10:00:00 GMT");
+    const Settings::Key key = ProxyFileCacheConfig::key("clear-cache-on-reload");
+    Settings::instance()->setValue(key, true, Settings::LocalStore);
+    ProxyFileCache cache(smallConfig(dir.path()));
+    QCOMPARE(readAll(server.url(path)), media(3000, 4));
+    const int gets = server.gets();
+    QCOMPARE(readAll(server.url(path)), media(3000, 4));
+    QCOMPARE(server.gets(), 2 * gets);
+    Settings::instance()->setValue(key, false, Settings::LocalStore);
+    QCOMPARE(readAll(server.url(path)), media(3000, 4));
+    QCOMPARE(server.gets(), 2 * gets);
+}
+
+void TestProxyFileCache::settingsChecked_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<quint32>("blockSize");
+    QTest::addColumn<quint32>("memBlocks");
+    QTest::newRow("defaults") << QString() << QVariant() << 1024u * 1024 << 50u;
+    QTest::newRow("block size") << "block-size-k" << QVariant(64) << 64u * 1024 << 50u;
+    QTest::newRow("negative block size") << "block-size-k" << QVariant(-5) << 1024u * 1024 << 50u;
+    QTest::newRow("huge block size") << "block-size-k" << QVariant(1 << 30) << 1024u * 1024 << 50u;
+    QTest::newRow("text") << "mem-blocks" << QVariant("many") << 1024u * 1024 << 50u;
+    QTest::newRow("mem blocks") << "mem-blocks" << QVariant(7) << 1024u * 1024 << 7u;
+}
+
+void TestProxyFileCache::settingsChecked()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(quint32, blockSize);
+    QFETCH(quint32, memBlocks);
+    if (!key.isEmpty())
+        Settings::instance()->setValue(ProxyFileCacheConfig::key(key.toLatin1().constData()), value);
+    const ProxyFileCacheConfig c = ProxyFileCacheConfig::fromSettings();
+    if (!key.isEmpty())
+        Settings::instance()->remove(ProxyFileCacheConfig::key(key.toLatin1().constData()));
+    QCOMPARE(c.blockSize, blockSize);
+    QCOMPARE(c.memBlocks, memBlocks);
+    QVERIFY(c.timeoutMs > 0);
 }
 
 void TestProxyFileCache::proxyUrl_data()
