@@ -16,6 +16,7 @@
 #include "media/reader/raw/camerarawformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
+#include "player/proxyfilecache.h"
 #include "services/messages/amqpservicemonitor.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -377,6 +378,9 @@ int run(Util::Application &app)
     if (SplashScreen::finishModifiers() & Qt::ControlModifier)
         app.enableLogging(true);
     Settings::instance()->setValue(launchTimeKey, SplashScreen::launchTime(), Settings::LocalStore);
+
+    // Proxy URLs become readable through the block cache from here to the end of the run.
+    ProxyFileCache proxyFileCache;
 
     // The splash screen lets pending events run as it finishes: a window closed
     // there (the user quit at once) has ended the run already, and the event loop

@@ -233,6 +233,10 @@ private:
         request.encrypted = qobject_cast<QSslSocket *>(m_socket) != nullptr;
 
         const HttpStandInReply reply = choose(request);
+        if (reply.drop) {
+            m_socket->abort();
+            return false;
+        }
         if (!reply.answer)
             return true;
         if (reply.delayMs > 0) {
@@ -523,6 +527,38 @@ HttpStandInReply HttpStandIn::qvariant(const QVariant &value, int status)
 {
     return HttpStandInReply{ status, { { "Content-Type", "application/x-qvariant" } }, qvariantBody(value), true,
                              false };
+}
+
+HttpStandInReply HttpStandIn::rangeReply(const HttpStandInRequest &request, const QByteArray &file,
+                                         const QByteArray &lastModified)
+{
+    HttpStandInReply reply;
+    if (!lastModified.isEmpty())
+        reply.headers.append({ "Last-Modified", lastModified });
+    if (request.method == "HEAD") {
+        reply.headers.append({ "Content-Length", QByteArray::number(file.size()) });
+        return reply;
+    }
+    const QByteArray range = request.header("Range");
+    if (!range.startsWith("bytes=")) {
+        reply.body = file;
+        return reply;
+    }
+    const QList<QByteArray> ends = range.mid(6).split('-');
+    bool okFirst = false, okLast = false;
+    const qint64 first = ends.value(0).toLongLong(&okFirst);
+    qint64 last = ends.value(1).toLongLong(&okLast);
+    if (!okFirst || !okLast || first > last || first >= file.size()) {
+        reply.status = 416;
+        reply.headers.append({ "Content-Range", "bytes */" + QByteArray::number(file.size()) });
+        return reply;
+    }
+    last = qMin<qint64>(last, file.size() - 1);
+    reply.status = 206;
+    reply.headers.append({ "Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                                                + QByteArray::number(file.size()) });
+    reply.body = file.mid(int(first), int(last - first + 1));
+    return reply;
 }
 
 int HttpStandIn::connectionCount() const

@@ -47,6 +47,7 @@ struct HttpStandInReply
     //! reply a client sees when the answer is lost behind a failing proxy. The
     //! outcome kept for an idempotency key is the one with `status` and `body`.
     int sentStatus = 0;
+    bool drop = false; // close the connection without answering
 };
 
 //! A small HTTP/1.1 server on 127.0.0.1 with scripted replies, for tests of HTTP
@@ -121,6 +122,13 @@ public:
     //! A PEM file of the test certificate authority that signed it: what a client
     //! must trust to verify the TLS variant.
     static QString certificateFile();
+
+    //! The reply of a server holding \a file that honours byte ranges: a HEAD gets
+    //! the length (and \a lastModified when given); a GET with "Range: bytes=a-b"
+    //! gets 206 with that slice and its "Content-Range", a range past the end 416,
+    //! a GET without a range the whole file.
+    static HttpStandInReply rangeReply(const HttpStandInRequest &request, const QByteArray &file,
+                                       const QByteArray &lastModified = QByteArray());
 
     //! A port of 127.0.0.1 on which nothing listens.
     static quint16 closedPort();

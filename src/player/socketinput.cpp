@@ -1,0 +1,405 @@
+#include "player/socketinput.h"
+
+#include "media/encodings.h"
+#include "media/framegeometry.h"
+#include "media/reader/codec/mjpegdecoder.h"
+#include "player/socketinput_p.h"
+
+#include <QDebug>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Pictures the ring and the reader can hold at once, plus the one being made.
+constexpr int LivePoolSize = SocketInputImpl::RingSize + 3;
+
+} // namespace
+
+SocketReader::SocketReader(SocketInputImpl *input, QIODevice *socket) : m_input(input), m_socket(socket)
+{
+}
+
+void SocketReader::onReadyRead()
+{
+    buffer += m_socket->readAll();
+    m_input->consume(this);
+}
+
+SocketInputImpl::SocketInputImpl(QObject *videoSocket, QObject *audioSocket)
+    : m_ring(RingSize), m_videoSocket(videoSocket), m_audioSocket(audioSocket), m_hasAudioSocket(audioSocket)
+{
+    for (QObject *socket : { videoSocket, audioSocket }) {
+        if (!socket)
+            continue;
+        socket->setParent(nullptr);
+        socket->moveToThread(this);
+    }
+    start(QThread::InheritPriority);
+}
+
+SocketInputImpl::~SocketInputImpl()
+{
+    // The loop only ever runs short parses between events: it ends promptly.
+    quit();
+    wait();
+}
+
+void SocketInputImpl::run()
+{
+    QList<SocketReader *> readers;
+    QList<QObject *> sockets;
+    for (QObject *object : { m_videoSocket.data(), m_audioSocket.data() }) {
+        auto *socket = qobject_cast<QIODevice *>(object);
+        if (!socket)
+            continue;
+        auto *reader = new SocketReader(this, socket);
+        connect(socket, &QIODevice::readyRead, reader, &SocketReader::onReadyRead);
+        readers.append(reader);
+        sockets.append(object);
+        // Bytes that arrived before the reader was connected.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(reader, &SocketReader::onReadyRead, Qt::QueuedConnection);
+    }
+    exec();
+    qDeleteAll(readers);
+    for (QObject *object : qAsConst(sockets)) {
+        if (auto *socket = qobject_cast<QIODevice *>(object))
+            socket->close();
+        delete object;
+    }
+    m_decoder.reset();
+}
+
+void SocketInputImpl::consume(SocketReader *reader)
+{
+    QByteArray &buffer = reader->buffer;
+    const int markerLength = LivePacketParser::ClearMarker.size();
+    int at = 0;
+    while (at < buffer.size()) {
+        if (reader->resyncing) {
+            const int marker = buffer.indexOf(LivePacketParser::ClearMarker, at);
+            if (marker < 0) {
+                // Keep what could be the start of a marker.
+                at = qMax(at, buffer.size() - (markerLength - 1));
+                break;
+            }
+            reader->resyncing = false;
+            at = marker + markerLength;
+            continue;
+        }
+        // A reset marker stands between packets; one inside a packet is data.
+        if (buffer.size() - at >= markerLength
+            && std::memcmp(buffer.constData() + at, LivePacketParser::ClearMarker.constData(), size_t(markerLength)) == 0) {
+            at += markerLength;
+            continue;
+        }
+        LivePacket packet;
+        int used = 0;
+        const LivePacketParser::Result result =
+            LivePacketParser::parse(buffer.constData() + at, buffer.size() - at, &packet, &used);
+        if (result == LivePacketParser::Incomplete)
+            break;
+        if (result == LivePacketParser::Malformed) {
+            qWarning() << "SocketInput: malformed packet, skipping to the next reset marker";
+            reader->resyncing = true;
+            ++at;
+            continue;
+        }
+        // A marker inside a packet is data, unless the packet was cut short
+        // by it: then what follows the marker starts a packet and what
+        // follows the "packet" does not.
+        const char *packetBegin = buffer.constData() + at;
+        const char *packetEnd = packetBegin + used;
+        const char *markerBegin = LivePacketParser::ClearMarker.constData();
+        const char *found = std::find_end(packetBegin + 1, packetEnd, markerBegin, markerBegin + markerLength);
+        const int inside = found == packetEnd ? -1 : int(found - buffer.constData());
+        if (inside > at) {
+            const char *base = buffer.constData();
+            const int end = buffer.size();
+            const LivePacketParser::Plausibility asData =
+                LivePacketParser::plausibleStart(base + at + used, end - at - used);
+            const LivePacketParser::Plausibility asReset =
+                LivePacketParser::plausibleStart(base + inside + markerLength, end - inside - markerLength);
+            if (asData == LivePacketParser::NeedMore && asReset != LivePacketParser::Implausible)
+                break;
+            if (asData == LivePacketParser::Implausible && asReset != LivePacketParser::Implausible) {
+                at = inside + markerLength;
+                continue;
+            }
+        }
+        at += used;
+        handle(packet);
+    }
+    buffer.remove(0, at);
+}
+
+void SocketInputImpl::handle(const LivePacket &packet)
+{
+    if (packet.hasVideo && readVideo(packet.video) && !m_hasAudioSocket) {
+        setCurrent(m_videoTimecode);
+        publish();
+    }
+    if (packet.hasAudio && readAudio(packet.audio))
+        publish();
+}
+
+std::shared_ptr<Media::OwnedPicture> SocketInputImpl::acquirePicture(int width, int height,
+                                                                     Media::PixelPacking packing)
+{
+    const Media::FrameSize size(width, height);
+    for (int i = m_pool.size() - 1; i >= 0; --i) {
+        const std::shared_ptr<Media::OwnedPicture> &p = m_pool.at(i);
+        if (p.use_count() != 1)
+            continue;
+        if (p->picture().packing() == packing && p->picture().frameSize() == size)
+            return p;
+        // A free buffer of an old size is of no more use.
+        m_pool.remove(i);
+    }
+    auto made = std::make_shared<Media::OwnedPicture>(packing, 0, 0, Media::FrameGeometry::fromSize(width, height),
+                                                      Media::ColorTable());
+    if (made->isNull())
+        return nullptr;
+    if (m_pool.size() < LivePoolSize)
+        m_pool.append(made);
+    return made;
+}
+
+bool SocketInputImpl::readVideo(const LiveVideoPart &part)
+{
+    QByteArray payload = part.payload;
+    if (part.compression == 1) {
+        payload = LivePacketParser::uncompress(payload, LivePacketParser::MaxPictureBytes);
+        if (payload.isNull()) {
+            qWarning() << "SocketInput: video payload does not uncompress - frame dropped";
+            return false;
+        }
+    } else if (part.compression != 0 && part.compression != 2) {
+        qWarning() << "unhandled video compression:" << part.compression;
+    }
+    const int width = part.width;
+    const int height = part.height;
+    if (width <= 0 || height <= 0 || width > LivePacketParser::MaxWidth || height > LivePacketParser::MaxHeight) {
+        qWarning() << "SocketInput: picture size" << width << height << "out of range - frame dropped";
+        return false;
+    }
+    const bool jpeg = part.compression == 2;
+    const std::shared_ptr<Media::OwnedPicture> picture =
+        acquirePicture(width, height, jpeg ? Media::PackingYuv422 : Media::PackingYuv422p);
+    if (!picture)
+        return false;
+    if (jpeg) {
+        if (!m_decoder || m_decoderWidth != width || m_decoderHeight != height) {
+            Media::Encoding encoding = Media::Encodings::mjpg();
+            encoding.setGeometry(Media::FrameGeometry::fromSize(width, height), true);
+            m_decoder = std::make_unique<Media::MjpegDecoder>(encoding);
+            m_decoderWidth = width;
+            m_decoderHeight = height;
+            if (m_decoder->initialize() == Media::VideoDecoder::Failed) {
+                qWarning() << "SocketInput: no JPEG decoder for" << width << height;
+                m_decoder.reset();
+                return false;
+            }
+        }
+        Mem::BlockPtr block = Mem::Section::wrap(const_cast<char *>(payload.constData()), quint32(payload.size()));
+        int used = 0;
+        int lost = 0;
+        m_decoder->decode(Mem::Section::whole(block), used, lost);
+        if (!m_decoder->hasPicture() || !Media::Picture::convertTo(picture->picture(), m_decoder->takePicture())) {
+            qWarning() << "SocketInput: JPEG picture not decoded - frame dropped";
+            return false;
+        }
+    } else {
+        const Mem::Section target = picture->wholeBuffer();
+        if (payload.size() < 0 || quint32(payload.size()) != target.size()) {
+            qWarning() << "SocketInput: video payload of" << payload.size() << "bytes does not fit a" << width << "x"
+                       << height << "picture of" << target.size() << "bytes - frame dropped";
+            return false;
+        }
+        std::memcpy(target.data(), payload.constData(), size_t(payload.size()));
+    }
+    m_picture = picture;
+    m_videoTimecode = part.timecode;
+    return true;
+}
+
+bool SocketInputImpl::readAudio(const LiveAudioPart &part)
+{
+    if (!part.hasSound) {
+        m_audio.reset();
+        setCurrent(part.timecode);
+        return true;
+    }
+    QByteArray payload = part.payload;
+    if (part.compression == 1) {
+        payload = LivePacketParser::uncompress(payload, LivePacketParser::MaxAudioBytes);
+        if (payload.isNull()) {
+            qWarning() << "SocketInput: audio payload does not uncompress - frame dropped";
+            return false;
+        }
+    } else if (part.compression != 0) {
+        qWarning() << "unhandled audio compression:" << part.compression;
+    }
+    if (part.channels <= 0 || part.channels > LivePacketParser::MaxChannels || part.sampleRate <= 0
+        || part.sampleCount <= 0 || part.sampleCount > LivePacketParser::MaxSampleCount) {
+        qWarning() << "SocketInput: sound of" << part.channels << "channels," << part.sampleCount << "samples at"
+                   << part.sampleRate << "Hz refused - frame dropped";
+        return false;
+    }
+    const Media::AudioSpec spec(Media::AudioPacking::pcm16le, part.sampleRate, part.channels);
+    if (spec.bytesFor(part.sampleCount) != payload.size()) {
+        qWarning() << "SocketInput: audio payload of" << payload.size() << "bytes does not fit" << part.channels
+                   << "channels of" << part.sampleCount << "samples - frame dropped";
+        return false;
+    }
+    auto audio = std::make_shared<Media::OwnedInterleavedAudio>(spec, part.sampleCount);
+    const Mem::Section target = audio->data();
+    if (target.size() != quint32(payload.size()))
+        return false;
+    std::memcpy(target.data(), payload.constData(), size_t(payload.size()));
+    m_audio = audio;
+    setCurrent(part.timecode);
+    return true;
+}
+
+void SocketInputImpl::setCurrent(const Media::Timecode &timecode)
+{
+    QMutexLocker lock(&m_ringMutex);
+    m_current = timecode;
+}
+
+void SocketInputImpl::publish()
+{
+    LiveFrame frame;
+    frame.picture = m_picture;
+    frame.audio = m_audio;
+    {
+        QMutexLocker lock(&m_ringMutex);
+        frame.frameNumber = qint32(m_current.frames());
+        frame.inSync = m_current == m_videoTimecode;
+        const int next = m_writeCount.loadAcquire() + 1;
+        m_ring[next % RingSize] = frame;
+    }
+    m_writeCount.fetchAndAddRelease(1);
+}
+
+Media::Timecode SocketInputImpl::current() const
+{
+    QMutexLocker lock(&m_ringMutex);
+    return m_current;
+}
+
+void SocketInputImpl::ensureReader()
+{
+    if (m_readIndex == -1)
+        m_readIndex = writeCount();
+}
+
+int SocketInputImpl::position()
+{
+    ensureReader();
+    QMutexLocker lock(&m_ringMutex);
+    const LiveFrame &slot = m_ring.at(m_readIndex % RingSize);
+    return slot.picture ? slot.frameNumber : -1;
+}
+
+void SocketInputImpl::step()
+{
+    ++m_readIndex;
+    const int written = writeCount();
+    const qint64 lag = qint64(written) - m_readIndex;
+    if (lag < 0 || lag > RingSize)
+        m_readIndex = written;
+}
+
+LiveFrame SocketInputImpl::frameAtReader()
+{
+    ensureReader();
+    QMutexLocker lock(&m_ringMutex);
+    m_lastRead = m_ring.at(m_readIndex % RingSize);
+    return m_lastRead;
+}
+
+bool SocketInputImpl::hasNewFrame()
+{
+    ensureReader();
+    QMutexLocker lock(&m_ringMutex);
+    return m_ring.at(m_readIndex % RingSize).inSync;
+}
+
+int SocketInputImpl::frameDelay()
+{
+    ensureReader();
+    const qint64 lag = qint64(writeCount()) - m_readIndex;
+    if (lag < 0 || lag > 9)
+        return 0;
+    const Media::FrameRate rate = current().frameRate();
+    // A rate from the stream: the interval is kept to what a player can use.
+    qint64 interval = 40;
+    if (rate.numerator() >= 1)
+        interval = qBound<qint64>(1, 1000 * qint64(qMax(rate.denominator(), 0)) / rate.numerator(), 1000);
+    return int(lag == 0 ? interval : interval * 10 / lag);
+}
+
+SocketInput::SocketInput(QObject *videoSocket, QObject *audioSocket)
+    : d(std::make_shared<SocketInputImpl>(videoSocket, audioSocket))
+{
+}
+
+SocketInput::~SocketInput() = default;
+
+int SocketInput::frameCount()
+{
+    return 2147483647;
+}
+
+int SocketInput::position()
+{
+    return d->position();
+}
+
+bool SocketInput::setPosition(int)
+{
+    d->step();
+    return true;
+}
+
+Media::Frame SocketInput::getFrame()
+{
+    const LiveFrame frame = d->frameAtReader();
+    return Media::Frame(frame.picture ? frame.picture->picture() : Media::Picture(),
+                        frame.audio ? frame.audio->toInterleavedAudio() : Media::InterleavedAudio(),
+                        Media::FrameAncData());
+}
+
+void SocketInput::refreshIndex()
+{
+}
+
+Media::FrameRate SocketInput::frameRate() const
+{
+    return d->current().frameRate();
+}
+
+Media::Timecode SocketInput::currentTimecode() const
+{
+    return d->current();
+}
+
+bool SocketInput::hasNewFrame()
+{
+    return d->hasNewFrame();
+}
+
+int SocketInput::frameDelay()
+{
+    return d->frameDelay();
+}
+
+int SocketInput::writeCount() const
+{
+    return d->writeCount();
+}
