@@ -274,6 +274,12 @@ bool QAmqpClientPrivate::_q_method(const QAmqpMethodFrame &frame)
     case miCloseOk:
         closeOk(frame);
         break;
+    case miBlocked:
+        blockedReceived(frame);
+        break;
+    case miUnblocked:
+        unblockedReceived();
+        break;
     default:
         qAmqpDebug("Unknown method-id %d", frame.id());
         break;
@@ -400,9 +406,42 @@ void QAmqpClientPrivate::closeOk(const QAmqpMethodFrame &)
     socket->disconnectFromHost();
 }
 
+void QAmqpClientPrivate::blockedReceived(const QAmqpMethodFrame &frame)
+{
+    QByteArray data = frame.arguments();
+    QDataStream stream(&data, QIODevice::ReadOnly);
+    const QString reason = QAmqpFrame::readAmqpField(stream, QAmqpMetaType::ShortString).toString();
+    qAmqpDebug("-> connection#blocked( reason=%s )", qPrintable(reason));
+    const bool wasBlocked = blocked;
+    blocked = true;
+    blockedReason = reason;
+    if (!wasBlocked) {
+        qWarning().noquote() << QStringLiteral("QAmqpClient: the broker at %1:%2 blocks publishing: %3")
+                                    .arg(host)
+                                    .arg(port)
+                                    .arg(reason);
+    }
+    emit q->blocked(reason);
+}
+
+void QAmqpClientPrivate::unblockedReceived()
+{
+    qAmqpDebug("-> connection#unblocked()");
+    if (!blocked)
+        return;
+    blocked = false;
+    blockedReason.clear();
+    qInfo().noquote() << QStringLiteral("QAmqpClient: the broker at %1:%2 takes publishing again").arg(host).arg(port);
+    emit q->unblocked();
+}
+
 void QAmqpClientPrivate::startOk()
 {
     QAmqpTable clientProperties;
+    // Without this capability a broker under a resource alarm just stops
+    // reading, and what is published piles up unseen in the socket.
+    clientProperties.insert(QStringLiteral("capabilities"),
+                            QVariantHash{{QStringLiteral("connection.blocked"), true}});
     clientProperties.insert(QStringLiteral("product"), QStringLiteral("QAMQP"));
     clientProperties.insert(QStringLiteral("version"), QStringLiteral("0.5.0"));
     clientProperties.insert(QStringLiteral("platform"), QStringLiteral("Qt %1").arg(QLatin1String(qVersion())));
@@ -611,6 +650,21 @@ bool QAmqpClient::isConnected() const
     return d->connected;
 }
 
+bool QAmqpClient::isBlocked() const
+{
+    return d->blocked;
+}
+
+QString QAmqpClient::blockedReason() const
+{
+    return d->blockedReason;
+}
+
+qint64 QAmqpClient::bytesToWrite() const
+{
+    return d->socket ? d->socket->bytesToWrite() : 0;
+}
+
 QAbstractSocket::SocketState QAmqpClient::socketState() const
 {
     return d->socket->state();
@@ -706,6 +760,9 @@ void QAmqpClient::_q_socketDisconnected()
     for (QAmqpChannel *channel : channels)
         QAmqpChannelPrivate::get(channel)->resetInternalState();
     d->connected = false;
+    // A new connection starts unblocked; the broker tells it again if need be.
+    d->blocked = false;
+    d->blockedReason.clear();
     emit disconnected();
     if (d->reconnectPending && d->socket->state() == QAbstractSocket::UnconnectedState)
         d->reconnectTimer->start(qMax(d->timeout, 0));

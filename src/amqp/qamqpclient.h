@@ -67,6 +67,13 @@ public:
     void setHeartbeatDelay(qint16 delay);
 
     bool isConnected() const;
+    //! The broker blocks this connection's publishing (connection.blocked, sent
+    //! during a resource alarm to clients that announce the capability, as this
+    //! one does): what is published meanwhile only waits in the socket.
+    bool isBlocked() const;
+    QString blockedReason() const;
+    //! Bytes written to the connection that have not left the process yet.
+    qint64 bytesToWrite() const;
     QAbstractSocket::SocketState socketState() const;
     QAMQP::Error error() const;
     QString errorString() const;
@@ -86,6 +93,8 @@ public:
 signals:
     void connected();
     void disconnected();
+    void blocked(const QString &reason);
+    void unblocked();
     void error(QAMQP::Error error);
     void socketError(QAbstractSocket::SocketError error);
     void socketStateChanged(QAbstractSocket::SocketState state);

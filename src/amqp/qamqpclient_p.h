@@ -19,7 +19,8 @@ class QAmqpClientPrivate : public QAmqpMethodFrameHandler
 {
 public:
     enum ConnectionMethod { miStart = 10, miStartOk = 11, miSecure = 20, miSecureOk = 21, miTune = 30,
-                            miTuneOk = 31, miOpen = 40, miOpenOk = 41, miClose = 50, miCloseOk = 51 };
+                            miTuneOk = 31, miOpen = 40, miOpenOk = 41, miClose = 50, miCloseOk = 51,
+                            miBlocked = 60, miUnblocked = 61 };
 
     static constexpr quint16 defaultPort = 5672;
     static constexpr quint16 defaultTlsPort = 5671;
@@ -47,6 +48,8 @@ public:
     void openOk(const QAmqpMethodFrame &frame);
     void closeReceived(const QAmqpMethodFrame &frame);
     void closeOk(const QAmqpMethodFrame &frame);
+    void blockedReceived(const QAmqpMethodFrame &frame);
+    void unblockedReceived();
     void startOk();
     void tuneOk();
     void open();
@@ -88,6 +91,10 @@ public:
     QTimer *reconnectTimer = nullptr;
 
     bool connected = false;
+    //! The broker stopped reading what this connection publishes (a resource
+    //! alarm), until it says otherwise or the connection ends.
+    bool blocked = false;
+    QString blockedReason;
     //! A close handshake is under way or done: the socket's end is expected.
     bool closing = false;
     QPointer<QTimer> heartbeatTimer;

@@ -332,11 +332,13 @@ qint64 ClipData::totalFilesize() const
         const qint64 most = std::numeric_limits<qint64>::max();
         return total > most ? most : total < -most ? -most : qint64(total);
     }
+    // The sizes come from the server: their sum saturates instead of overflowing.
     qint64 total = 0;
     FileSet seen;
     forEachEssence([&](const EssenceData &essence) {
-        if (seen.insert(essence.file()))
-            total += essence.fileData().filesize();
+        if (seen.insert(essence.file())
+            && __builtin_add_overflow(total, qMax<qint64>(0, essence.fileData().filesize()), &total))
+            total = std::numeric_limits<qint64>::max();
     });
     return total;
 }

@@ -1,6 +1,7 @@
 #include "data/restorejob.h"
 
 #include "data/datastreamlist.h"
+#include "media/metatype.h"
 
 #include <QTimeZone>
 
@@ -56,6 +57,13 @@ QDataStream &operator>>(QDataStream &stream, RestoreJob &job)
     readTime(stream, job.time);
     stream >> job.linkToSource >> job.state;
     return readList(stream, job.messages, 4, "Zuv::RestoreJob messages");
+}
+
+int registerRestoreJobTypes()
+{
+    static const int registered = (Media::registerStreamableType<RestoreItem>("Zuv::RestoreItem"),
+                                   Media::registerStreamableType<RestoreJob>("Zuv::RestoreJob"));
+    return registered;
 }
 
 } // namespace Zuv

@@ -58,7 +58,20 @@ QDataStream &operator>>(QDataStream &stream, RestoreItem &item);
 QDataStream &operator<<(QDataStream &stream, const RestoreJob &job);
 QDataStream &operator>>(QDataStream &stream, RestoreJob &job);
 
+//! Registers both records and their stream operators under their qualified
+//! names; repeated calls are harmless.
+int registerRestoreJobTypes();
+
 } // namespace Zuv
 
 Q_DECLARE_METATYPE(Zuv::RestoreItem)
 Q_DECLARE_METATYPE(Zuv::RestoreJob)
+
+namespace Zuv {
+namespace {
+// Every file that includes this header registers the records before the entry
+// point runs, so a variant stream can name them even in a program that links
+// no other record file of the library.
+[[maybe_unused]] const int restoreJobTypesRegistered = registerRestoreJobTypes();
+} // namespace
+} // namespace Zuv

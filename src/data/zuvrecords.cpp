@@ -108,8 +108,7 @@ QDataStream &operator>>(QDataStream &stream, BackupDetailList &list)
 void registerMetaTypes()
 {
     using Media::registerStreamableType;
-    registerStreamableType<RestoreItem>("Zuv::RestoreItem");
-    registerStreamableType<RestoreJob>("Zuv::RestoreJob");
+    registerRestoreJobTypes();
     registerStreamableType<Ingest::DeviceType>("Ingest::DeviceType");
     registerStreamableType<Ingest::DeviceTypes>("Ingest::DeviceTypes");
     registerStreamableType<RestoreTarget>("Zuv::RestoreTarget");

@@ -64,7 +64,10 @@ BroadcastListener::BroadcastListenerPrivate::BroadcastListenerPrivate(BroadcastL
     port = configured > 0 && configured <= 65535 ? quint16(configured) : quint16(10101);
     timer.setInterval(5000);
     connect(&timer, &QTimer::timeout, this, &BroadcastListenerPrivate::onTimerTimeout);
-    localEntries = ipMonitor.entries();
+    {
+        QMutexLocker entries(&entriesLock);
+        localEntries = ipMonitor.entries();
+    }
     connect(&ipMonitor, &IPMonitor::networkEntryAdded, this, &BroadcastListenerPrivate::onNetworkEntryAdded);
     connect(&ipMonitor, &IPMonitor::networkEntryRemoved, this, &BroadcastListenerPrivate::onNetworkEntryRemoved);
 }
@@ -112,16 +115,19 @@ void BroadcastListener::BroadcastListenerPrivate::onStateChanged(QAbstractSocket
 
 void BroadcastListener::BroadcastListenerPrivate::onNetworkEntryAdded(QNetworkAddressEntry entry)
 {
+    QMutexLocker entries(&entriesLock);
     localEntries.append(entry);
 }
 
 void BroadcastListener::BroadcastListenerPrivate::onNetworkEntryRemoved(QNetworkAddressEntry entry)
 {
+    QMutexLocker entries(&entriesLock);
     localEntries.removeAll(entry);
 }
 
 bool BroadcastListener::BroadcastListenerPrivate::isLocal(const QHostAddress &address) const
 {
+    QMutexLocker entries(&entriesLock);
     for (const QNetworkAddressEntry &entry : localEntries) {
         if (entry.ip() == address)
             return true;
@@ -335,6 +341,7 @@ bool BroadcastListener::isLocal(const QHostAddress &address) const
 QList<QHostAddress> BroadcastListener::localAddresses() const
 {
     QList<QHostAddress> addresses;
+    QMutexLocker entries(&d->entriesLock);
     for (const QNetworkAddressEntry &entry : d->localEntries)
         addresses << entry.ip();
     return addresses;

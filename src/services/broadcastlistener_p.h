@@ -33,7 +33,10 @@ public:
     QString groupName;
     Version version;
     BroadcastListener *owner;
+    //! Written on the listener's thread as interfaces come and go, read from
+    //! any thread: only under entriesLock. Never held while anything is emitted.
     QList<QNetworkAddressEntry> localEntries;
+    mutable QMutex entriesLock;
     IPMonitor ipMonitor;
     QUdpSocket *socket = nullptr;
     QMutex mutex;

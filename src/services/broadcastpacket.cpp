@@ -83,6 +83,16 @@ BroadcastPacket BroadcastPacket::fromJSON(const QByteArray &datagram)
     QByteArray text;
     if (!unpack(datagram, text))
         return BroadcastPacket();
+    // Checked before Qt's parser sees the text: it takes raw control bytes in
+    // strings and loses memory on each such datagram, which anyone on the
+    // network may send.
+    const int control = Util::JSON::rawControlByteInString(text);
+    if (control >= 0) {
+        qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n"
+                             << "raw control character in a string at offset" << control << ":"
+                             << excerpt(text, control);
+        return BroadcastPacket();
+    }
     QJsonParseError error;
     QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {

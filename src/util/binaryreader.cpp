@@ -212,8 +212,17 @@ Reader Reader::createSubReader(qint64 start, qint64 length) const
         qWarning() << "Binary::Reader::createSubReader: start is after parent end" << start << parentEnd;
         start = parentEnd;
     }
-    if (start + length > parentEnd) {
-        qWarning() << "Binary::Reader::createSubReader: end is after parent end" << start + length << parentEnd;
+    // A length from a file may reach the 64-bit limit, so the end is summed with a check.
+    qint64 end = 0;
+    const bool endOverflows = __builtin_add_overflow(start, length, &end);
+    if (endOverflows || end > parentEnd) {
+        QDebug warning = qWarning().noquote();
+        warning << "Binary::Reader::createSubReader: end is after parent end";
+        if (endOverflows)
+            warning << QStringLiteral("%1 + %2").arg(start).arg(length);
+        else
+            warning << end;
+        warning << parentEnd;
         length = parentEnd - start;
     }
     Reader sub(*this);

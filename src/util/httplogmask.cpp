@@ -8,27 +8,6 @@ namespace HttpLog {
 
 namespace {
 
-enum class BodyKind { Json, Xml, Form, Other };
-
-BodyKind kindOf(const QByteArray &body, const QByteArray &contentType)
-{
-    const QByteArray type = contentType.toLower();
-    if (type.contains("json"))
-        return BodyKind::Json;
-    if (type.contains("xml"))
-        return BodyKind::Xml;
-    if (type.contains("x-www-form-urlencoded"))
-        return BodyKind::Form;
-    const QByteArray start = body.trimmed().left(1);
-    if (start == "{" || start == "[")
-        return BodyKind::Json;
-    if (start == "<")
-        return BodyKind::Xml;
-    if (body.contains('='))
-        return BodyKind::Form;
-    return BodyKind::Other;
-}
-
 // Query and fragment items in the encoded form the URL holds them.
 QString maskedItems(const QString &items)
 {
@@ -72,19 +51,7 @@ QString path(const QString &path)
 
 QByteArray body(const QByteArray &body, const QByteArray &contentType)
 {
-    if (body.isEmpty())
-        return body;
-    switch (kindOf(body, contentType)) {
-    case BodyKind::Json:
-        return Util::maskJsonText(body);
-    case BodyKind::Xml:
-        return Util::maskXmlText(body);
-    case BodyKind::Form:
-        return Util::maskFormText(body);
-    case BodyKind::Other:
-        break;
-    }
-    return body;
+    return Util::maskBodyText(body, contentType);
 }
 
 QString text(const QString &message, const QUrl &address)

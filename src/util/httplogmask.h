@@ -23,10 +23,8 @@ QString url(const QUrl &url);
 //! A request path as the client passes it ("/a/b?token=x"), masked as url() masks.
 QString path(const QString &path);
 
-//! A request or reply body with the secrets of its kind masked: JSON members,
-//! XML elements and attributes, form fields. The kind comes from the content type
-//! when it names one, else from the body's first character; other text is left
-//! as it is.
+//! A request or reply body with the secrets of its kind masked
+//! (Util::maskBodyText): JSON, XML, form and multipart bodies.
 QByteArray body(const QByteArray &body, const QByteArray &contentType = QByteArray());
 
 //! A message with every occurrence of the URL's full text replaced by its masked form.

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QtEndian>
 
 namespace Util::JSON {
 
@@ -53,19 +54,48 @@ QVariant fromJsonValue(const QJsonValue &value)
     return QVariant();
 }
 
-// \a shift is where the caller's text starts inside \a json. A failure logs the
-// position in the caller's text and a masked excerpt around it: replies carry
-// passwords and tokens, and a cut reply must not print them.
+// Replies carry passwords and tokens, and a cut reply must not print them: a
+// failure shows its position and a masked excerpt around it.
+void warnParseError(const QString &what, const QByteArray &callersText, int position)
+{
+    position = qBound(0, position, callersText.size());
+    qWarning() << "JSON - parse error:" << what << "at" << position << "of" << callersText.size() << "near"
+               << Util::maskedJsonExcerpt(callersText, position);
+}
+
+// \a shift is where the caller's text starts inside \a json.
 bool parse(const QByteArray &json, const QByteArray &callersText, int shift, QJsonDocument *document)
 {
+    const int control = rawControlByteInString(callersText);
+    if (control >= 0) {
+        warnParseError(QStringLiteral("raw control character in a string"), callersText, control);
+        return false;
+    }
     QJsonParseError error;
     *document = QJsonDocument::fromJson(json, &error);
     if (error.error == QJsonParseError::NoError)
         return true;
-    const int position = qBound(0, error.offset - shift, callersText.size());
-    qWarning() << "JSON - parse error:" << error.errorString() << "at" << position << "of" << callersText.size()
-               << "near" << Util::maskedJsonExcerpt(callersText, position);
+    warnParseError(error.errorString(), callersText, error.offset - shift);
     return false;
+}
+
+constexpr quint64 eachByte(quint8 byte)
+{
+    return 0x0101010101010101ULL * byte;
+}
+
+// The high bit of each of the eight bytes (first byte lowest) that is a quote, a
+// backslash or below 0x20, by the classic tests for a zero byte and for a byte
+// less than n. Bits above the lowest one may be false (a borrow carries up),
+// but the lowest one always marks the first such byte.
+inline quint64 specialBytes(quint64 word)
+{
+    constexpr quint64 high = eachByte(0x80);
+    const quint64 quote = word ^ eachByte('"');
+    const quint64 backslash = word ^ eachByte('\\');
+    return (((quote - eachByte(1)) & ~quote) | ((backslash - eachByte(1)) & ~backslash)
+            | ((word - eachByte(0x20)) & ~word))
+        & high;
 }
 
 bool isDocumentType(const QVariant &value)
@@ -75,6 +105,40 @@ bool isDocumentType(const QVariant &value)
 }
 
 } // namespace
+
+int rawControlByteInString(const QByteArray &text)
+{
+    const char *bytes = text.constData();
+    const int size = text.size();
+    bool inString = false;
+    int i = 0;
+    while (i < size) {
+        // Runs of bytes that are no quote, backslash or control byte change
+        // nothing: they are passed eight at a time, up to the next one that does.
+        while (i + 8 <= size) {
+            const quint64 special = specialBytes(qFromLittleEndian<quint64>(bytes + i));
+            if (special) {
+                i += __builtin_ctzll(special) / 8;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= size)
+            break;
+        const uchar c = uchar(bytes[i]);
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '"') {
+            inString = false;
+        } else if (c == '\\') {
+            ++i; // the escaped byte, whatever it is
+        } else if (c < 0x20) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
 
 QVariant toVariant(const QByteArray &text)
 {

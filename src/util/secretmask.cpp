@@ -1,12 +1,17 @@
 #include "util/secretmask.h"
 
+#include "util/json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace Util {
 
@@ -31,11 +36,56 @@ const QRegularExpression &secretNamePattern()
     return pattern;
 }
 
+// "Pass" as a word of a camel-case name ("smbPass", "userPass2"), where letter
+// case is all that marks the word: "bypass" and "PassThrough" stay readable.
+const QRegularExpression &camelCasePassPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("(?<=[A-Za-z0-9])Pass(?![A-Za-z])"));
+    return pattern;
+}
+
+// Names under which a record says which setting it carries ("name": "password"),
+// and those under which it carries the setting's value.
+bool isMarkerName(const QString &name)
+{
+    static const QStringList markers{QStringLiteral("name"),  QStringLiteral("key"),       QStringLiteral("type"),
+                                     QStringLiteral("field"), QStringLiteral("parameter"), QStringLiteral("param"),
+                                     QStringLiteral("property")};
+    return markers.contains(name, Qt::CaseInsensitive);
+}
+
+bool isValueName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?:default[-_]?)?values?$|^default$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// A URL's scheme and "//" (also JSON's escaped "\/\/"), then its user information.
+const QRegularExpression &userInfoPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*:(?:\\?/){2})([^\s/?#@"\\]+)@)"));
+    return pattern;
+}
+
+bool mayHoldUserInfo(const QByteArray &text)
+{
+    return text.contains('@') && text.contains('/');
+}
+
 const QByteArray maskedJsonValue = QByteArray("\"") + secretMask + '"';
 
 bool isJsonBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+int skipBlanks(const QByteArray &text, int i)
+{
+    while (i < text.size() && isJsonBlank(text.at(i)))
+        ++i;
+    return i;
 }
 
 // Index just past the string literal that starts at \a i, or the end of a cut text.
@@ -80,9 +130,17 @@ int skipValue(const QByteArray &text, int i)
     return i;
 }
 
+bool isWholeLiteral(const QByteArray &literal)
+{
+    return literal.size() >= 2 && literal.endsWith('"') && skipString(literal, 0) == literal.size();
+}
+
 // The text of a string literal, escapes resolved where the literal is whole.
 QString literalText(const QByteArray &literal)
 {
+    // Qt's parser would take raw control bytes (and lose memory on them).
+    if (JSON::rawControlByteInString(literal) >= 0)
+        return QString::fromUtf8(literal.mid(1));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson('[' + literal + ']', &error);
     if (error.error == QJsonParseError::NoError && document.isArray())
@@ -90,16 +148,281 @@ QString literalText(const QByteArray &literal)
     return QString::fromUtf8(literal.mid(1));
 }
 
+QByteArray jsonLiteral(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+bool startsLikeJson(const QByteArray &text)
+{
+    const QByteArray start = text.trimmed().left(1);
+    return start == "{" || start == "[";
+}
+
+// A string literal in a value's place: a URL's password in it and the secrets of
+// JSON text it holds are masked.
+QByteArray maskedValueLiteral(const QByteArray &literal)
+{
+    const bool json = literal.size() > 2 && (literal.at(1) == '{' || literal.at(1) == '[' || isJsonBlank(literal.at(1)));
+    if (!isWholeLiteral(literal) || (!json && !mayHoldUserInfo(literal)))
+        return literal;
+    const QString text = literalText(literal);
+    if (startsLikeJson(text.toUtf8())) {
+        const QByteArray inner = text.toUtf8();
+        const QByteArray masked = maskJsonText(inner);
+        return masked == inner ? literal : jsonLiteral(QString::fromUtf8(masked));
+    }
+    // Matched on the literal itself, so that its escapes stay as they were.
+    const QString raw = QString::fromUtf8(literal);
+    const QString masked = maskUrlUserInfo(raw);
+    return masked == raw ? literal : masked.toUtf8();
+}
+
+// The values of the objects that name or flag a secret ({"name": "password",
+// "value": ...}, {"value": ..., "password": true}), as [start, end) ranges in
+// order. The name may come after the value, so each object is read whole
+// before its values are taken; a text cut short still gives the objects it began.
+QVector<QPair<int, int>> flaggedValueRanges(const QByteArray &text)
+{
+    struct Frame
+    {
+        bool object = false;
+        bool flagged = false;
+        QVector<QPair<int, int>> values;
+    };
+    QVector<QPair<int, int>> ranges;
+    QVector<Frame> stack;
+    const auto close = [&] {
+        const Frame frame = stack.takeLast();
+        if (frame.flagged)
+            ranges += frame.values;
+    };
+    int i = 0;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '{' || c == '[') {
+            Frame frame;
+            frame.object = c == '{';
+            stack.append(frame);
+            ++i;
+            continue;
+        }
+        if (c == '}' || c == ']') {
+            if (!stack.isEmpty())
+                close();
+            ++i;
+            continue;
+        }
+        if (c != '"') {
+            ++i;
+            continue;
+        }
+        const int end = skipString(text, i);
+        const int colon = skipBlanks(text, end);
+        if (stack.isEmpty() || !stack.last().object || colon >= text.size() || text.at(colon) != ':') {
+            i = end;
+            continue;
+        }
+        const QString name = literalText(text.mid(i, end - i));
+        const int value = skipBlanks(text, colon + 1);
+        if (value >= text.size())
+            break;
+        const int valueEnd = skipValue(text, value);
+        Frame &frame = stack.last();
+        if (isValueName(name))
+            frame.values.append({value, valueEnd});
+        if (text.at(value) == '"' && isMarkerName(name) && isSecretName(literalText(text.mid(value, valueEnd - value))))
+            frame.flagged = true;
+        if (text.mid(value, valueEnd - value) == "true" && isSecretName(name))
+            frame.flagged = true;
+        // Objects and arrays are entered, so that their own objects are read too.
+        i = text.at(value) == '{' || text.at(value) == '[' ? value : valueEnd;
+    }
+    while (!stack.isEmpty())
+        close();
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
 QVariant maskedValue()
 {
     return QString::fromLatin1(secretMask);
+}
+
+bool namesOrFlagsSecret(const QVariantMap &map)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (isMarkerName(it.key()) && it.value().userType() == QMetaType::QString
+            && isSecretName(it.value().toString()))
+            return true;
+        if (it.value().userType() == QMetaType::Bool && it.value().toBool() && isSecretName(it.key()))
+            return true;
+    }
+    return false;
+}
+
+QString maskedText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (startsLikeJson(utf8)) {
+        const QByteArray masked = maskJsonText(utf8);
+        return masked == utf8 ? text : QString::fromUtf8(masked);
+    }
+    return mayHoldUserInfo(utf8) ? maskUrlUserInfo(text) : text;
+}
+
+// Form and query values as they travel: percent-encoded, "+" for a blank.
+QByteArray maskedFormValue(const QByteArray &value)
+{
+    if (!value.contains('@') && !value.contains("%40"))
+        return value;
+    const QString text = QUrl::fromPercentEncoding(QByteArray(value).replace('+', ' '));
+    const QString masked = maskUrlUserInfo(text);
+    return masked == text ? value : QUrl::toPercentEncoding(masked, "*");
+}
+
+QByteArray partHeaderValue(const QByteArray &headers, const QByteArray &name)
+{
+    for (const QByteArray &line : headers.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+// A parameter of a header value ("form-data; name=\"password\"").
+QByteArray headerParameter(const QByteArray &value, const QByteArray &parameter)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re((?:^|;)\s*([A-Za-z0-9_*-]+)\s*=\s*(?:"((?:[^"\\]|\\.)*)"|([^;\s]*)))re"));
+    auto matches = pattern.globalMatch(QString::fromLatin1(value));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.captured(1).compare(QLatin1String(parameter), Qt::CaseInsensitive) == 0)
+            return (match.capturedLength(2) > 0 ? match.captured(2) : match.captured(3)).toLatin1();
+    }
+    return QByteArray();
+}
+
+QByteArray maskedPart(const QByteArray &part)
+{
+    // A part is its header lines, a blank line and its content.
+    int headerEnd = part.indexOf("\r\n\r\n");
+    int separator = 4;
+    if (headerEnd < 0) {
+        headerEnd = part.indexOf("\n\n");
+        separator = 2;
+    }
+    if (headerEnd < 0)
+        return part;
+    const QByteArray headers = part.left(headerEnd);
+    QByteArray content = part.mid(headerEnd + separator);
+    QByteArray tail;
+    for (const char *end : {"\r\n", "\n"}) {
+        if (content.endsWith(end)) {
+            tail = end;
+            content.chop(tail.size());
+            break;
+        }
+    }
+    QList<QByteArray> lines = headers.split('\n');
+    for (QByteArray &line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && isSecretName(QString::fromLatin1(line.left(colon).trimmed())))
+            line = line.left(colon + 1) + ' ' + secretMask + (line.endsWith('\r') ? "\r" : "");
+    }
+    const QByteArray name = headerParameter(partHeaderValue(headers, "content-disposition"), "name");
+    const QByteArray masked = isSecretName(QString::fromUtf8(name))
+        ? QByteArray(secretMask)
+        : maskBodyText(content, partHeaderValue(headers, "content-type"));
+    return lines.join('\n') + part.mid(headerEnd, separator) + masked + tail;
+}
+
+enum class BodyKind { Json, Xml, Form, Multipart, Other };
+
+const char utf8Bom[] = "\xEF\xBB\xBF";
+
+// The boundary line a multipart body begins with ("--" and the boundary), when it does.
+QByteArray sniffedBoundary(const QByteArray &body)
+{
+    if (!body.startsWith("--"))
+        return QByteArray();
+    const int end = body.indexOf('\n');
+    if (end < 0)
+        return QByteArray();
+    const QByteArray boundary = body.mid(2, end - 2).trimmed();
+    if (boundary.isEmpty() || boundary.size() > 70 || !body.contains("--" + boundary + "--"))
+        return QByteArray();
+    return boundary;
+}
+
+// A JSON object or array as far as its ends show: a form text may begin with a
+// brace ("{token}=1") but not with a brace and a member name.
+bool readsAsJson(const QByteArray &body)
+{
+    const QByteArray text = (body.startsWith(utf8Bom) ? body.mid(3) : body).trimmed();
+    if (text.startsWith('['))
+        return text.endsWith(']');
+    if (!text.startsWith('{') || !text.endsWith('}'))
+        return false;
+    const int next = skipBlanks(text, 1);
+    return text.at(next) == '"' || text.at(next) == '}';
+}
+
+BodyKind kindOf(const QByteArray &body, const QByteArray &contentType, QByteArray *boundary)
+{
+    const QByteArray type = contentType.toLower();
+    if (type.contains("multipart/")) {
+        *boundary = headerParameter(contentType, "boundary");
+        return boundary->isEmpty() ? BodyKind::Other : BodyKind::Multipart;
+    }
+    if (type.contains("json"))
+        return BodyKind::Json;
+    if (type.contains("xml"))
+        return BodyKind::Xml;
+    if (type.contains("x-www-form-urlencoded"))
+        return BodyKind::Form;
+    const QByteArray text = body.startsWith(utf8Bom) ? body.mid(3) : body;
+    const QByteArray start = text.trimmed().left(1);
+    if (start == "{" || start == "[")
+        return BodyKind::Json;
+    if (start == "<")
+        return BodyKind::Xml;
+    *boundary = sniffedBoundary(text);
+    if (!boundary->isEmpty())
+        return BodyKind::Multipart;
+    if (body.contains('='))
+        return BodyKind::Form;
+    return BodyKind::Other;
 }
 
 } // namespace
 
 bool isSecretName(const QString &name)
 {
-    return secretNamePattern().match(name).hasMatch();
+    return secretNamePattern().match(name).hasMatch() || camelCasePassPattern().match(name).hasMatch();
+}
+
+QString maskUrlUserInfo(const QString &text)
+{
+    QString result;
+    int done = 0;
+    auto matches = userInfoPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString userInfo = match.captured(2);
+        const int colon = userInfo.indexOf(QLatin1Char(':'));
+        result += text.midRef(done, match.capturedStart(2) - done);
+        if (colon > 0)
+            result += userInfo.leftRef(colon + 1);
+        result += QLatin1String(secretMask);
+        done = match.capturedEnd(2);
+    }
+    if (done == 0)
+        return text;
+    result += text.midRef(done);
+    return result;
 }
 
 QVariant maskSecrets(const QVariant &value)
@@ -108,8 +431,11 @@ QVariant maskSecrets(const QVariant &value)
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
         QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            it.value() = isSecretName(it.key()) ? maskedValue() : maskSecrets(it.value());
+        const bool flagged = namesOrFlagsSecret(map);
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const bool secret = isSecretName(it.key()) || (flagged && isValueName(it.key()));
+            it.value() = secret ? maskedValue() : maskSecrets(it.value());
+        }
         return map;
     }
     case QMetaType::QVariantList: {
@@ -118,6 +444,8 @@ QVariant maskSecrets(const QVariant &value)
             element = maskSecrets(element);
         return list;
     }
+    case QMetaType::QString:
+        return maskedText(value.toString());
     default:
         return value;
     }
@@ -125,27 +453,36 @@ QVariant maskSecrets(const QVariant &value)
 
 QByteArray maskJsonText(const QByteArray &text)
 {
+    const QVector<QPair<int, int>> flagged = flaggedValueRanges(text);
+    int nextFlagged = 0;
     QByteArray out;
     out.reserve(text.size());
     int i = 0;
     while (i < text.size()) {
+        while (nextFlagged < flagged.size() && flagged.at(nextFlagged).first < i)
+            ++nextFlagged;
+        if (nextFlagged < flagged.size() && flagged.at(nextFlagged).first == i) {
+            out += maskedJsonValue;
+            i = qMax(i + 1, flagged.at(nextFlagged).second);
+            continue;
+        }
         if (text.at(i) != '"') {
             out += text.at(i++);
             continue;
         }
         const int end = skipString(text, i);
         const QByteArray literal = text.mid(i, end - i);
-        out += literal;
         i = end;
         // A string followed by a colon is a member name, whatever came before.
-        int colon = end;
-        while (colon < text.size() && isJsonBlank(text.at(colon)))
-            ++colon;
-        if (colon >= text.size() || text.at(colon) != ':' || !isSecretName(literalText(literal)))
+        const int colon = skipBlanks(text, end);
+        if (colon >= text.size() || text.at(colon) != ':') {
+            out += maskedValueLiteral(literal);
             continue;
-        int value = colon + 1;
-        while (value < text.size() && isJsonBlank(text.at(value)))
-            ++value;
+        }
+        out += literal;
+        if (!isSecretName(literalText(literal)))
+            continue;
+        const int value = skipBlanks(text, colon + 1);
         out += text.mid(end, value - end);
         i = value;
         if (value < text.size()) {
@@ -166,6 +503,8 @@ QByteArray maskFormText(const QByteArray &text)
         const QByteArray name = field.left(equals);
         if (isSecretName(QUrl::fromPercentEncoding(QByteArray(name).replace('+', ' '))))
             field = name + '=' + secretMask;
+        else
+            field = name + '=' + maskedFormValue(field.mid(equals + 1));
     }
     return fields.join('&');
 }
@@ -178,6 +517,14 @@ QByteArray maskXmlText(const QByteArray &text)
     QXmlStreamWriter writer(&out);
     const QString mask = QString::fromLatin1(secretMask);
     int secretDepth = 0; // elements open inside a secret element, itself included
+    // An element that names a secret gets the mask only where it has content,
+    // so that an empty one keeps its form.
+    bool maskPending = false;
+    const auto writePendingMask = [&] {
+        if (maskPending)
+            writer.writeCharacters(mask);
+        maskPending = false;
+    };
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.hasError())
@@ -191,36 +538,55 @@ QByteArray maskXmlText(const QByteArray &text)
         case QXmlStreamReader::DTD:
             writer.writeDTD(reader.text().toString());
             break;
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             if (secretDepth > 0) {
+                writePendingMask();
                 ++secretDepth;
                 break;
             }
             writer.writeStartElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            bool flagged = false;
+            for (const QXmlStreamAttribute &attribute : attributes) {
                 const QString name = attribute.qualifiedName().toString();
-                writer.writeAttribute(name, isSecretName(name) ? mask : attribute.value().toString());
+                const QString value = attribute.value().toString();
+                if ((isMarkerName(name) && isSecretName(value))
+                    || (isSecretName(name) && value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0))
+                    flagged = true;
+            }
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                const QString name = attribute.qualifiedName().toString();
+                const bool secret = isSecretName(name) || (flagged && isValueName(name));
+                writer.writeAttribute(name, secret ? mask : maskUrlUserInfo(attribute.value().toString()));
             }
             if (isSecretName(reader.qualifiedName().toString())) {
                 writer.writeCharacters(mask);
                 secretDepth = 1;
+            } else if (flagged) {
+                maskPending = true;
+                secretDepth = 1;
             }
             break;
+        }
         case QXmlStreamReader::EndElement:
             if (secretDepth > 1) {
                 --secretDepth;
                 break;
             }
             secretDepth = 0;
+            maskPending = false;
             writer.writeEndElement();
             break;
         case QXmlStreamReader::Characters:
-            if (secretDepth > 0)
+            if (secretDepth > 0) {
+                if (!reader.isWhitespace())
+                    writePendingMask();
                 break;
+            }
             if (reader.isCDATA())
-                writer.writeCDATA(reader.text().toString());
+                writer.writeCDATA(maskUrlUserInfo(reader.text().toString()));
             else
-                writer.writeCharacters(reader.text().toString());
+                writer.writeCharacters(maskUrlUserInfo(reader.text().toString()));
             break;
         case QXmlStreamReader::Comment:
             if (secretDepth == 0)
@@ -243,13 +609,58 @@ QByteArray maskXmlText(const QByteArray &text)
     return out;
 }
 
+QByteArray maskMultipartText(const QByteArray &text, const QByteArray &boundary)
+{
+    if (boundary.isEmpty())
+        return text;
+    const QByteArray delimiter = "--" + boundary;
+    QByteArray out;
+    int at = text.indexOf(delimiter);
+    if (at < 0)
+        return text;
+    out += text.left(at); // the preamble, which nothing reads
+    while (at >= 0) {
+        const int start = at + delimiter.size();
+        out += delimiter;
+        if (text.mid(start, 2) == "--") {
+            out += text.mid(start);
+            break;
+        }
+        const int next = text.indexOf(delimiter, start);
+        out += maskedPart(text.mid(start, next < 0 ? -1 : next - start));
+        at = next;
+    }
+    return out;
+}
+
+QByteArray maskBodyText(const QByteArray &body, const QByteArray &contentType)
+{
+    if (body.isEmpty())
+        return body;
+    QByteArray boundary;
+    switch (kindOf(body, contentType, &boundary)) {
+    case BodyKind::Json:
+        return maskJsonText(body);
+    case BodyKind::Xml:
+        return maskXmlText(body);
+    case BodyKind::Form:
+        // Some clients send JSON under a form's content type.
+        return readsAsJson(body) ? maskJsonText(body) : maskFormText(body);
+    case BodyKind::Multipart:
+        return maskMultipartText(body, boundary);
+    case BodyKind::Other:
+        break;
+    }
+    return body;
+}
+
 QString maskedJsonExcerpt(const QByteArray &text, int position)
 {
     const int radius = 40;
     position = qBound(0, position, text.size());
-    // Masked from the start, so that a secret whose name lies before the window
-    // is masked inside it too.
-    const QByteArray masked = maskJsonText(text.left(position + radius));
+    // Masked whole, so that a secret whose name lies before the window (or, for
+    // a value that a record's "name" flags, after it) is masked inside it too.
+    const QByteArray masked = maskJsonText(text);
     const int centre = qMin(maskJsonText(text.left(position)).size(), masked.size());
     const int start = qMax(0, centre - radius);
     QString excerpt = QString::fromUtf8(masked.mid(start, centre + radius - start));

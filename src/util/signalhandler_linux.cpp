@@ -42,8 +42,15 @@ int install()
     action.sa_flags = SA_RESTART;
     for (int number : userSet)
         ::sigaction(number, &action, nullptr);
-    for (int number : killSet)
+    for (int number : killSet) {
+        // A kill signal the parent set to be ignored stays ignored: a client
+        // started under nohup (or in the background by a shell) must outlive the
+        // hang-up or interrupt it was started to survive.
+        struct sigaction current = {};
+        if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(number, &action, nullptr);
+    }
     return g_pipe[0];
 }
 

@@ -232,6 +232,7 @@ private slots:
     void queueIgnoresStrayContent();
     void confirms();
     void destroyingWhileConnected();
+    void blockedUntilUnblockedOrReconnected();
 };
 
 void TstQAmqpClient::urls_data()
@@ -279,7 +280,11 @@ void TstQAmqpClient::handshakeFrames()
     QDataStream in(startOk);
     QAmqpTable properties;
     in >> properties;
-    QCOMPARE(properties.size(), 3);
+    QCOMPARE(properties.size(), 4);
+    // Announced, so that a broker under a resource alarm says it blocks publishing.
+    const QVariantHash capabilities = properties.value(QStringLiteral("capabilities")).toHash();
+    QCOMPARE(capabilities.size(), 1);
+    QCOMPARE(capabilities.value(QStringLiteral("connection.blocked")), QVariant(true));
     QCOMPARE(properties.value(QStringLiteral("product")).toString(), QStringLiteral("QAMQP"));
     QCOMPARE(properties.value(QStringLiteral("version")).toString(), QStringLiteral("0.5.0"));
     QCOMPARE(properties.value(QStringLiteral("platform")).toString(),
@@ -868,6 +873,40 @@ void TstQAmqpClient::destroyingWhileConnected()
     QTRY_VERIFY(s.broker.socket()->bytesToWrite() == 0);
     QCoreApplication::processEvents();
     QVERIFY(s.client.isConnected());
+}
+
+void TstQAmqpClient::blockedUntilUnblockedOrReconnected()
+{
+    Session s;
+    s.client.setAutoReconnect(true, 1);
+    QVERIFY(s.open());
+    QVERIFY(!s.client.isBlocked());
+    QSignalSpy blocked(&s.client, &QAmqpClient::blocked);
+    QSignalSpy unblocked(&s.client, &QAmqpClient::unblocked);
+    TestSupport::MessageLog log;
+
+    s.broker.send(method(0, 10, 60, shortString("low on memory")));
+    QTRY_COMPARE(blocked.count(), 1);
+    QVERIFY(s.client.isBlocked());
+    QCOMPARE(s.client.blockedReason(), QStringLiteral("low on memory"));
+    QCOMPARE(blocked.first().first().toString(), QStringLiteral("low on memory"));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("blocks publishing: low on memory")));
+
+    s.broker.send(method(0, 10, 61));
+    QTRY_COMPARE(unblocked.count(), 1);
+    QVERIFY(!s.client.isBlocked());
+    QVERIFY(s.client.blockedReason().isEmpty());
+
+    // A connection that ends while blocked starts the next one unblocked.
+    s.broker.send(method(0, 10, 60, shortString("low on disk")));
+    QTRY_VERIFY(s.client.isBlocked());
+    QSignalSpy connected(&s.client, &QAmqpClient::connected);
+    s.broker.closeSocket();
+    QTRY_VERIFY(!s.client.isBlocked());
+    QTRY_COMPARE(s.broker.connections, 2);
+    QVERIFY(s.broker.handshake());
+    QTRY_COMPARE(connected.count(), 1);
+    QVERIFY(!s.client.isBlocked());
 }
 
 QTEST_GUILESS_MAIN(TstQAmqpClient)

@@ -176,6 +176,12 @@ private slots:
         // A size and a frame count whose product passes 64 bits saturates.
         sequence.video()[0].fileData().setFilesize(std::numeric_limits<qint64>::max() / 2);
         QCOMPARE(sequence.totalFilesize(), std::numeric_limits<qint64>::max());
+
+        // So does the sum of files whose sizes the server gives near the 64-bit limit.
+        ClipData huge;
+        huge.video() << video(1, std::numeric_limits<qint64>::max()) << video(2, std::numeric_limits<qint64>::max());
+        huge.audio() << audio(1, 3, 5);
+        QCOMPARE(huge.totalFilesize(), std::numeric_limits<qint64>::max());
     }
 
     void namesAndTypes()

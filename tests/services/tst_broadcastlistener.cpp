@@ -9,6 +9,9 @@
 #include <QNetworkInterface>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using TestSupport::BroadcastSender;
 
 namespace {
@@ -59,6 +62,7 @@ private slots:
     void versionMustMatch();
     void silentHostsRemoved();
     void ignoreLocal();
+    void localAddressesReadFromAnotherThread();
     void sameMachineInTwoClusters();
     void rebindsOnEnable();
     void ipMonitorEntries();
@@ -293,6 +297,41 @@ void TestBroadcastListener::ignoreLocal()
     QCOMPARE(m_listener->hosts().first().id, hostUuid(2));
     d()->onNetworkEntryRemoved(entry(QStringLiteral("10.77.0.1")));
     QVERIFY(!m_listener->isLocal(QHostAddress("10.77.0.1")));
+}
+
+void TestBroadcastListener::localAddressesReadFromAnotherThread()
+{
+    // Interfaces come and go on the listener's thread while a worker asks
+    // whether a sender is local: the list must never be read half-changed.
+    QList<QNetworkAddressEntry> entries;
+    for (int i = 1; i <= 64; ++i)
+        entries << entry(QStringLiteral("10.78.%1.1").arg(i));
+    const QHostAddress stable(QStringLiteral("10.79.0.1"));
+    d()->onNetworkEntryAdded(entry(stable.toString()));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            if (!m_listener->isLocal(stable) || !m_listener->localAddresses().contains(stable))
+                ++misses;
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 300 || reads.load() < 1000; ++round) {
+        for (const QNetworkAddressEntry &e : qAsConst(entries))
+            d()->onNetworkEntryAdded(e);
+        for (const QNetworkAddressEntry &e : qAsConst(entries))
+            d()->onNetworkEntryRemoved(e);
+        if (round > 100000)
+            break;
+    }
+    stop = true;
+    reader.join();
+    QCOMPARE(misses.load(), 0);
+    QVERIFY(m_listener->isLocal(stable));
+    QCOMPARE(m_listener->localAddresses().size(), IPMonitor::currentEntries().size() + 1);
 }
 
 void TestBroadcastListener::sameMachineInTwoClusters()

@@ -104,6 +104,11 @@ void TestBroadcastPacket::brokenDatagrams_data()
     QVariantMap noId = fullPacket();
     noId.remove("id");
     QTest::newRow("no id") << BroadcastSender::datagram(noId) << "failed to parse JSON data";
+    // A valid announcement but for one raw control byte inside a string: Qt's
+    // parser would take it, and lose memory on every such datagram.
+    QByteArray control = QJsonDocument::fromVariant(fullPacket()).toJson(QJsonDocument::Compact);
+    control.insert(control.indexOf("\"key\":\"announce") + 7, '\x01');
+    QTest::newRow("raw control byte in a string") << qCompress(control) << "raw control character in a string";
 }
 
 void TestBroadcastPacket::brokenDatagrams()

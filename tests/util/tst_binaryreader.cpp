@@ -242,6 +242,15 @@ void TestBinaryReader::subReadersAreClampedToTheirParent_data()
     QTest::newRow("huge length") << qint64(50) << qint64(0xffffffff) << qint64(50) << qint64(60)
                                  << QStringList{QStringLiteral(
                                         "Binary::Reader::createSubReader: end is after parent end 4294967345 110")};
+    // A length read from a file may reach the 64-bit limit: its end is past the
+    // parent's without a sum that overflows.
+    QTest::newRow("length at the 64-bit limit")
+        << qint64(50) << std::numeric_limits<qint64>::max() << qint64(50) << qint64(60)
+        << QStringList{QStringLiteral("Binary::Reader::createSubReader: end is after parent end 50 + 9223372036854775807 110")};
+    QTest::newRow("start and length at the 64-bit limit")
+        << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max() << qint64(110) << qint64(0)
+        << QStringList{QStringLiteral("Binary::Reader::createSubReader: start is after parent end 9223372036854775807 110"),
+                       QStringLiteral("Binary::Reader::createSubReader: end is after parent end 110 + 9223372036854775807 110")};
 }
 
 void TestBinaryReader::subReadersAreClampedToTheirParent()

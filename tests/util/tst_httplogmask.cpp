@@ -27,10 +27,12 @@ void TestHttpLogMask::headerNames_data()
     for (const char *name : { "Authorization", "authorization", "Proxy-Authorization", "Cookie", "Set-Cookie",
                               "X-Auth-Token", "X-Api-Key", "X-Session-Id", "client_secret", "Password", "auth_key",
                               "access_key", "passphrase", "smb_pass", "cifs_pass", "isis_pass", "massstore_pass",
-                              "pass", "credentials", "aws_secret_key_id", "apikey" })
+                              "pass", "credentials", "aws_secret_key_id", "apikey", "smbPass", "userPass",
+                              "cifsPass2", "SMBPass" })
         QTest::newRow(name) << QByteArray(name) << true;
     for (const char *name : { "Accept", "Content-Type", "Content-Length", "Host", "X-Family", "WWW-Authenticate",
-                              "author", "Keep-Alive", "passthrough", "bypass", "compass", "smb_user", "key" })
+                              "author", "Keep-Alive", "passthrough", "bypass", "compass", "smb_user", "key",
+                              "PassThrough", "usePassThrough", "Compass" })
         QTest::newRow(name) << QByteArray(name) << false;
 }
 
@@ -55,6 +57,9 @@ void TestHttpLogMask::urls_data()
     QTest::newRow("plain fragment") << "http://h/a#part" << "http://h/a#part";
     // The URL decodes what needs no encoding, so the name is seen as it reads.
     QTest::newRow("encoded name") << "http://h/a?pass%77ord=abc" << "http://h/a?password=******";
+    // A URL inside a query value keeps its user but not its password.
+    QTest::newRow("user info in a query value") << "http://h/cb?next=amqp%3A%2F%2Fkelm%3Ahunter2%40mq%2F&n=1"
+                                                << "http://h/cb?next=amqp%3A%2F%2Fkelm%3A******%40mq%2F&n=1";
 }
 
 void TestHttpLogMask::urls()
@@ -104,6 +109,50 @@ void TestHttpLogMask::bodies_data()
                                   << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><secret>******</secret></r>");
     QTest::newRow("xml broken") << QByteArray("<a><token>t</token><b>x</c><secret>s</secret></a>")
                                 << QByteArray("<a><token>******</token><b>x [unreadable rest left out]");
+
+    // Settings carried as name and value: the name says what the value is.
+    QTest::newRow("json name and value")
+        << QByteArray(R"([{"name":"password","value":"pw"},{"name":"user","value":"ann"}])")
+        << QByteArray(R"([{"name":"password","value":"******"},{"name":"user","value":"ann"}])");
+    QTest::newRow("json value before its key")
+        << QByteArray(R"({"settings":[{"value":{"a":"pw"},"key":"smb_pass"},{"value":3,"key":"port"}]})")
+        << QByteArray(R"({"settings":[{"value":"******","key":"smb_pass"},{"value":3,"key":"port"}]})");
+    QTest::newRow("json property flagged as a password")
+        << QByteArray(R"([{"name":"share_login","value":"pw","password":true},{"name":"a","value":"b","password":false}])")
+        << QByteArray(R"([{"name":"share_login","value":"******","password":"******"},{"name":"a","value":"b","password":"******"}])");
+    QTest::newRow("json name and value cut short")
+        << QByteArray(R"([{"name":"password","value":"hun)") << QByteArray(R"([{"name":"password","value":"******")");
+    QTest::newRow("json url user info")
+        << QByteArray(R"({"broker":"amqp://kelm:hunter2@10.0.0.1:5672/","repo":"https://ghp_x1@git.example/r","web":"http://h/a@b"})")
+        << QByteArray(R"({"broker":"amqp://kelm:******@10.0.0.1:5672/","repo":"https://******@git.example/r","web":"http://h/a@b"})");
+    QTest::newRow("json url user info with escaped slashes")
+        << QByteArray(R"({"url":"https:\/\/ann:pw@h\/a"})") << QByteArray(R"({"url":"https:\/\/ann:******@h\/a"})");
+    QTest::newRow("json inside a json string")
+        << QByteArray(R"({"payload":"{\"user\":\"ann\",\"password\":\"pw\"}","n":1})")
+        << QByteArray(R"({"payload":"{\"user\":\"ann\",\"password\":\"******\"}","n":1})");
+    QTest::newRow("json after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF{\"password\":\"pw\",\"q\":\"a=b\"}")
+        << QByteArray("\xEF\xBB\xBF{\"password\":\"******\",\"q\":\"a=b\"}");
+    QTest::newRow("json camel-case names")
+        << QByteArray(R"({"smbPass":"a","userPass":"b","bypass":"c","usePassThrough":true})")
+        << QByteArray(R"({"smbPass":"******","userPass":"******","bypass":"c","usePassThrough":true})");
+    QTest::newRow("xml param name and value")
+        << QByteArray(R"(<params><param name="password" value="pw"/><param name="user" value="ann"/></params>)")
+        << QByteArray(R"(<params><param name="password" value="******"/><param name="user" value="ann"/></params>)");
+    QTest::newRow("xml param with content")
+        << QByteArray(R"(<p><param name="smbPass">pw</param><param name="share">s</param></p>)")
+        << QByteArray(R"(<p><param name="smbPass">******</param><param name="share">s</param></p>)");
+    QTest::newRow("xml property flagged as a password")
+        << QByteArray(R"(<property name="login" password="true" value="pw"/>)")
+        << QByteArray(R"(<property name="login" password="******" value="******"/>)");
+    QTest::newRow("form url user info")
+        << QByteArray("user=ann&dsn=mysql%3A%2F%2Fkelm%3Ahunter2%40db%2Fx")
+        << QByteArray("user=ann&dsn=mysql%3A%2F%2Fkelm%3A******%40db%2Fx");
+    QTest::newRow("multipart without its content type")
+        << QByteArray("--b1\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nann\r\n"
+                      "--b1\r\nContent-Disposition: form-data; name=\"userPass\"\r\n\r\nhunter2\r\n--b1--\r\n")
+        << QByteArray("--b1\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nann\r\n"
+                      "--b1\r\nContent-Disposition: form-data; name=\"userPass\"\r\n\r\n******\r\n--b1--\r\n");
 }
 
 void TestHttpLogMask::bodies()
@@ -127,6 +176,29 @@ void TestHttpLogMask::bodiesByContentType_data()
                          << QByteArray("<r><secret>******</secret></r>");
     QTest::newRow("plain text") << QByteArray("password=x") << QByteArray("text/plain")
                                 << QByteArray("password=******");
+    // Some clients send JSON with a form's content type.
+    QTest::newRow("json sent as a form")
+        << QByteArray(R"({"password":"pw","q":"a=1&b=2"})") << QByteArray("application/x-www-form-urlencoded")
+        << QByteArray(R"({"password":"******","q":"a=1&b=2"})");
+    QTest::newRow("json after a byte-order mark sent as a form")
+        << QByteArray("\xEF\xBB\xBF[{\"token\":\"t\"}]") << QByteArray("application/x-www-form-urlencoded")
+        << QByteArray("\xEF\xBB\xBF[{\"token\":\"******\"}]");
+    const QByteArray multipart = "preamble\r\n--XyZ\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nann\r\n"
+                                 "--XyZ\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\nhunter2\r\n"
+                                 "--XyZ\r\nContent-Disposition: form-data; name=\"meta\"\r\n"
+                                 "Content-Type: application/json\r\n\r\n{\"token\":\"t\",\"n\":1}\r\n"
+                                 "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.xml\"\r\n"
+                                 "Content-Type: text/xml\r\n\r\n<r><secret>s</secret></r>\r\n--XyZ--\r\n";
+    QTest::newRow("multipart")
+        << multipart << QByteArray("multipart/form-data; boundary=XyZ")
+        << QByteArray(multipart)
+               .replace("hunter2", "******")
+               .replace("\"token\":\"t\"", "\"token\":\"******\"")
+               .replace("<secret>s</secret>", "<secret>******</secret>");
+    QTest::newRow("multipart quoted boundary")
+        << QByteArray("--a b\r\nContent-Disposition: form-data; name=\"api_key\"\r\n\r\nk\r\n--a b--")
+        << QByteArray("multipart/form-data; boundary=\"a b\"")
+        << QByteArray("--a b\r\nContent-Disposition: form-data; name=\"api_key\"\r\n\r\n******\r\n--a b--");
 }
 
 void TestHttpLogMask::bodiesByContentType()

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <random>
+
 using TestSupport::MessageLog;
 
 class TestJson : public QObject
@@ -16,6 +18,11 @@ private slots:
     void parseErrorsWarnWithCallersText();
     void cutReplyLogsPositionAndMaskedExcerpt_data();
     void cutReplyLogsPositionAndMaskedExcerpt();
+    void rawControlBytesInStringsAreRefused_data();
+    void rawControlBytesInStringsAreRefused();
+    void controlBytesOutsideStringsAndEscapesAreKept_data();
+    void controlBytesOutsideStringsAndEscapesAreKept();
+    void controlByteScanAgreesWithBytewiseReading();
     void nullIsInvalidAtEveryDepth();
     void fromStringIsUtf8();
     void toJsonCompact_data();
@@ -115,6 +122,94 @@ void TestJson::cutReplyLogsPositionAndMaskedExcerpt()
     QVERIFY2(warning.contains(position), qPrintable(warning));
     QVERIFY2(!warning.contains("hunter2") && !warning.contains("t1"), qPrintable(warning));
     QVERIFY2(warning.size() < 200, qPrintable(warning));
+}
+
+void TestJson::rawControlBytesInStringsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("offset");
+    // JSON forbids them; Qt's parser takes them and loses memory on each text.
+    QTest::newRow("tab in value") << QByteArray("{\"a\":\"x\ty\"}") << 7;
+    QTest::newRow("line feed in bare string") << QByteArray("\"ab\ncd\"") << 3;
+    QTest::newRow("nul in value") << QByteArray("{\"a\":\"\0\"}", 8) << 6;
+    QTest::newRow("in member name") << QByteArray("{\"a\x01\":1}") << 3;
+    QTest::newRow("after escaped quote") << QByteArray("[\"\\\"\x02\"]") << 4;
+    QTest::newRow("after escaped backslash") << QByteArray("[\"\\\\\x1f\"]") << 4;
+    QTest::newRow("deep in a long string")
+        << QByteArray("{\"password\":\"hunter2\",\"note\":\"" + QByteArray(61, 'x') + "\x1f\"}") << 91;
+}
+
+void TestJson::rawControlBytesInStringsAreRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, offset);
+    QCOMPARE(Util::JSON::rawControlByteInString(text), offset);
+    MessageLog log;
+    QVERIFY(!Util::JSON::toVariant(text).isValid());
+    const QStringList warnings = log.texts(QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith("JSON - parse error: \"raw control character in a string\" at "
+                                         + QString::number(offset) + " of " + QString::number(text.size())),
+             qPrintable(warnings.first()));
+    QVERIFY2(!warnings.first().contains("hunter2"), qPrintable(warnings.first()));
+}
+
+void TestJson::controlBytesOutsideStringsAndEscapesAreKept_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("blanks between tokens")
+        << QByteArray("{\r\n\t\"a\" :\n [1,\t\"b\"]\r\n}\n")
+        << QVariant(QVariantMap{{"a", QVariantList{1.0, QStringLiteral("b")}}});
+    QTest::newRow("escaped controls") << QByteArray("[\"a\\n\\t\\u0001\\\"\"]")
+                                      << QVariant(QVariantList{QString::fromLatin1("a\n\t\x01\"")});
+    QTest::newRow("escaped backslash before the quote")
+        << QByteArray("{\"a\":\"x\\\\\",\n\"b\":2}")
+        << QVariant(QVariantMap{{"a", QStringLiteral("x\\")}, {"b", 2.0}});
+    QTest::newRow("utf-8 text") << QByteArray("[\"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC and more bytes\"]")
+                                << QVariant(QVariantList{QString::fromUtf8("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC and more bytes")});
+}
+
+void TestJson::controlBytesOutsideStringsAndEscapesAreKept()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QVariant, expected);
+    QCOMPARE(Util::JSON::rawControlByteInString(text), -1);
+    MessageLog log;
+    QCOMPARE(Util::JSON::toVariant(text), expected);
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
+}
+
+void TestJson::controlByteScanAgreesWithBytewiseReading()
+{
+    // The scan passes eight bytes at a time: random texts of the bytes that
+    // matter, at every alignment, against a reading one byte at a time.
+    const auto bytewise = [](const QByteArray &text) {
+        bool inString = false;
+        for (int i = 0; i < text.size(); ++i) {
+            const uchar c = uchar(text.at(i));
+            if (!inString)
+                inString = c == '"';
+            else if (c == '"')
+                inString = false;
+            else if (c == '\\')
+                ++i;
+            else if (c < 0x20)
+                return i;
+        }
+        return -1;
+    };
+    const char alphabet[] = {'"', '\\', 'a', ' ', '\n', '\x01', '\x1f', '\x20', '\x7f', '\x80', '\xC3', '\xff', '{'};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, int(sizeof alphabet) - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::bernoulli_distribution plain(0.8);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text;
+        for (int n = length(random); n > 0; --n)
+            text += plain(random) ? 'x' : alphabet[pick(random)];
+        QCOMPARE(Util::JSON::rawControlByteInString(text), bytewise(text));
+    }
 }
 
 void TestJson::nullIsInvalidAtEveryDepth()

@@ -2,7 +2,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include "support/testsupport.h"
 #include "util/signalhandler.h"
 
 class TestSignalHandler : public QObject
@@ -13,6 +16,8 @@ private slots:
     void signalsBecomeQtSignals_data();
     void signalsBecomeQtSignals();
     void burstIsNotLost();
+    void ignoredHangUpStaysIgnored_data();
+    void ignoredHangUpStaysIgnored();
 };
 
 void TestSignalHandler::signalsBecomeQtSignals_data()
@@ -60,5 +65,66 @@ void TestSignalHandler::burstIsNotLost()
     QTRY_COMPARE_WITH_TIMEOUT(users.count(), 2, 5000);
 }
 
-QTEST_GUILESS_MAIN(TestSignalHandler)
+void TestSignalHandler::ignoredHangUpStaysIgnored_data()
+{
+    QTest::addColumn<QStringList>("launcher");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("disposition");
+
+    // The child raises a hang-up and then a user signal: a hang-up it handles
+    // ends it (3) before the user signal, which otherwise ends it cleanly (0).
+    QTest::newRow("under nohup") << QStringList{QStringLiteral("nohup")} << 0 << QByteArray("ignored");
+    QTest::newRow("default disposition") << QStringList{QStringLiteral("env"), QStringLiteral("--default-signal=HUP")}
+                                         << 3 << QByteArray("handled");
+}
+
+void TestSignalHandler::ignoredHangUpStaysIgnored()
+{
+    QFETCH(QStringList, launcher);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, disposition);
+
+    const QStringList self = TestSupport::selfCommand();
+    QByteArray out;
+    QByteArray err;
+    const int code = TestSupport::runProgram(launcher.first(),
+                                             launcher.mid(1) + self + QStringList{QStringLiteral("--hangup-child")},
+                                             &out, &err, 30000);
+    QVERIFY2(code == exitCode, err.constData());
+    QCOMPARE(out.trimmed(), disposition);
+}
+
+// The child of ignoredHangUpStaysIgnored: the handler installed as the
+// application installs it, then a hang-up and a user signal in turn.
+static int hangUpChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Util::SignalHandler *handler = Util::SignalHandler::instance();
+    struct sigaction current = {};
+    ::sigaction(SIGHUP, nullptr, &current);
+    std::printf("%s\n", current.sa_handler == SIG_IGN ? "ignored" : "handled");
+    std::fflush(stdout);
+    // Both signals may come in one batch: the first one decides.
+    int result = -1;
+    const auto end = [&result](int code) {
+        if (result < 0)
+            result = code;
+        QCoreApplication::quit();
+    };
+    QObject::connect(handler, &Util::SignalHandler::killUnixSignalReceived, &app, [&end] { end(3); });
+    QObject::connect(handler, &Util::SignalHandler::userUnixSignalReceived, &app, [&end] { end(0); });
+    ::raise(SIGHUP);
+    ::raise(SIGUSR1);
+    app.exec();
+    return result;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--hangup-child") == 0)
+        return hangUpChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSignalHandler test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_signalhandler.moc"

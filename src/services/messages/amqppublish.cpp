@@ -45,6 +45,20 @@ bool Publish::isOpen() const
     return m_exchangeObject && m_exchangeObject->isOpen();
 }
 
+bool Publish::isBlocked() const
+{
+    return m_client && (m_client->isBlocked() || m_client->bytesToWrite() > maxBytesWaiting);
+}
+
+QString Publish::blockedReason() const
+{
+    if (!m_client)
+        return QString();
+    if (m_client->isBlocked())
+        return m_client->blockedReason();
+    return m_client->bytesToWrite() > maxBytesWaiting ? QStringLiteral("the broker reads too slowly") : QString();
+}
+
 bool Publish::canSend(const char *operation) const
 {
     if (!m_exchangeObject) {
@@ -55,7 +69,8 @@ bool Publish::canSend(const char *operation) const
         qWarning().nospace() << "Kelm::AMQP::Publish::" << operation << "() - exchange is not open";
         return false;
     }
-    return true;
+    // The caller keeps the message and tries again; it reports the state once.
+    return !isBlocked();
 }
 
 QAmqpMessage::PropertyHash Publish::properties() const

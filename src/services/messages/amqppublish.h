@@ -26,6 +26,15 @@ public:
     bool init();
     //! The exchange's channel is open.
     bool isOpen() const override;
+    //! Nothing more should be published for now: the broker blocks publishing
+    //! (a resource alarm), or more than maxBytesWaiting bytes of earlier
+    //! messages still wait in the socket. sendMessage() then refuses, so that
+    //! the caller's bounded queue keeps the messages instead of the socket.
+    bool isBlocked() const;
+    //! Why the broker blocks publishing, as it said.
+    QString blockedReason() const;
+
+    static constexpr qint64 maxBytesWaiting = 1 << 20;
 
 public slots:
     bool sendMessage(const QString &msg);

@@ -239,12 +239,14 @@ void SystemMessageHandler::publishQueued(const QList<SystemMessage> &messages)
             allOpen = false;
         } else {
             // Each message leaves this broker's list once the broker has it, so
-            // a later attempt never sends it there again.
-            while (!backlog.isEmpty()
+            // a later attempt never sends it there again. A blocking broker
+            // stops the list before the socket holds more than a bounded amount.
+            while (!backlog.isEmpty() && !publisher->isBlocked()
                    && publisher->sendMessage(backlog.first().message.toJSON(m_origin), QString::fromLatin1(jsonType))) {
                 backlog.removeFirst();
                 ++sent;
             }
+            noteBlocked(host, publisher->isBlocked() ? publisher->blockedReason() : QString());
         }
         if (!backlog.isEmpty()) {
             unsent = true;
@@ -267,10 +269,23 @@ void SystemMessageHandler::publishQueued(const QList<SystemMessage> &messages)
         qDebug() << "SystemMessageHandler: failed to send" << waiting << "messages. queuing them.";
     m_lastAttemptQueued = true;
     m_lastAttemptAllOpen = allOpen;
-    if (++m_failedAttempts > maxFailedAttempts) {
+    // A broker that blocks publishing is alive: a new connection would only be
+    // blocked in turn, and would lose what waits in the old one's socket.
+    if (!allOpen && ++m_failedAttempts > maxFailedAttempts) {
         qWarning() << "SystemMessageHandler: too many failed attempts to publish.  resetting";
         deleteConnections();
         m_failedAttempts = 0;
+    }
+}
+
+void SystemMessageHandler::noteBlocked(const QString &host, const QString &reason)
+{
+    if (!reason.isEmpty() && !m_blockedHosts.contains(host)) {
+        m_blockedHosts.insert(host);
+        qWarning().noquote() << "SystemMessageHandler: broker" << host << "blocks publishing (" + reason
+                                    + "); messages wait for it";
+    } else if (reason.isEmpty() && m_blockedHosts.remove(host)) {
+        qInfo().noquote() << "SystemMessageHandler: broker" << host << "takes messages again";
     }
 }
 

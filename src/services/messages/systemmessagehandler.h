@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,9 +27,10 @@ class Subscribe;
 //! message, less its own echo, to the registered receivers in order.
 //!
 //! Every broker gets every message once: a message waits per broker until that
-//! broker's exchange is open (at most the newest 100 each), so one closed
-//! broker does not hold up the others, and messages posted while no broker is
-//! known wait (at most the newest 100) until one is.
+//! broker's exchange is open and takes messages (at most the newest 100 each),
+//! so one closed or blocking broker does not hold up the others, and messages
+//! posted while no broker is known wait (at most the newest 100) until one is.
+//! A broker that blocks publishing (a resource alarm) keeps its connection.
 class SystemMessageHandler : public QObject
 {
     Q_OBJECT
@@ -112,6 +114,8 @@ private:
     //! Moves the waiting messages of hosts no longer known to the new hosts.
     void handOverBacklogs(const QStringList &oldTargets);
     static void trim(QList<Pending> &backlog, const QString &host);
+    //! Reports a broker that starts or stops blocking publishing, once each time.
+    void noteBlocked(const QString &host, const QString &reason);
 
     QList<SystemMessageHandlerInterface *> m_receivers;
     mutable QMutex m_receiversLock;
@@ -127,6 +131,8 @@ private:
 
     QHash<QString, Kelm::AMQP::Publish *> m_publishers;
     QHash<QString, QList<Pending>> m_backlogs;
+    //! Broker hosts that block publishing, as last reported.
+    QSet<QString> m_blockedHosts;
     quint64 m_nextSequence = 1;
     Kelm::AMQP::Subscribe *m_subscriber = nullptr;
     QElapsedTimer m_subscriberAge;

@@ -1,6 +1,9 @@
 // The system-message handler end to end through a real RabbitMQ node: two
 // clients talking, pika as a third, messages that wait for a broker, a closed
-// broker beside an open one, and recovery after a node restart.
+// broker beside an open one, a broker that blocks publishing, and recovery
+// after a node restart.
+#include "amqp/qamqpclient.h"
+#include "services/messages/amqppublish.h"
 #include "services/messages/amqpservicemonitor.h"
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
@@ -83,6 +86,7 @@ private slots:
     void closedBrokerBlocksNoOtherAndGetsEachMessageOnce();
     void recoversAfterNodeRestart();
     void discoveredBrokerIsUsed();
+    void blockingBrokerKeepsMessagesInTheBacklog();
 };
 
 void TstSystemMessageHandlerBroker::initTestCase()
@@ -206,6 +210,66 @@ void TstSystemMessageHandlerBroker::discoveredBrokerIsUsed()
                                  {exchangeName, QString(), pikaMessage(QStringLiteral("user:updated:permissions"),
                                                                        QStringLiteral("pika"))}));
     QTRY_COMPARE_WITH_TIMEOUT(c.receiver.keys, QStringList{QStringLiteral("user:updated:permissions")}, 10000);
+}
+
+void TstSystemMessageHandlerBroker::blockingBrokerKeepsMessagesInTheBacklog()
+{
+    // A memory alarm (a high watermark of 0 sets it at once): the node stops
+    // reading every connection that publishes until the alarm clears. What is
+    // posted meanwhile must wait in the bounded backlog, not in the socket as
+    // if sent.
+    struct Alarm
+    {
+        Alarm() : set(RabbitMqNode::ctl({QStringLiteral("set_vm_memory_high_watermark"), QStringLiteral("0")})) {}
+        ~Alarm() { clear(); }
+        bool clear() { return RabbitMqNode::ctl({QStringLiteral("set_vm_memory_high_watermark"), QStringLiteral("0.4")}); }
+        bool set;
+    };
+
+    PythonPeer peer(RabbitMqNode::consumerScript(), {exchangeName, QStringLiteral("102"), QStringLiteral("60")});
+    QVERIFY(peer.waitForLine("ready"));
+    TestSupport::MessageLog log;
+    Client c;
+    const QString host = RabbitMqNode::host();
+    c.connectTo({host});
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.isSubscribed(), 10000);
+    c.handler.post(SystemMessage(QStringLiteral("before:alarm"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(c.handler.queuedCount() == 0 && c.handler.pendingCount(host) == 0, 10000);
+    auto *publisher = c.handler.findChild<Kelm::AMQP::Publish *>();
+    QVERIFY(publisher);
+    auto *connection = publisher->findChild<QAmqpClient *>();
+    QVERIFY(connection);
+
+    Alarm alarm;
+    QVERIFY(alarm.set);
+    const QString payload(100 * 1024, QLatin1Char('p'));
+    for (int i = 0; i < 150; ++i) // the newest 100 are kept
+        c.handler.post(SystemMessage(QStringLiteral("big:%1").arg(i), payload));
+    QTRY_VERIFY2_WITH_TIMEOUT(c.handler.pendingCount(host) > 0, "every message left the backlog for a blocked broker",
+                              20000);
+    // The node says so (the client announces that it understands), and the
+    // handler reports it.
+    QTRY_VERIFY_WITH_TIMEOUT(connection->isBlocked(), 20000);
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("QAmqpClient: the broker at")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("SystemMessageHandler: broker 127.0.0.1 blocks publishing")));
+    QVERIFY(c.handler.pendingCount(host) > 0);
+    QVERIFY(connection->bytesToWrite() <= Kelm::AMQP::Publish::maxBytesWaiting + 2 * payload.size());
+    // Blocked is not broken: the connection is kept, its waiting bytes with it.
+    QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("too many failed attempts")));
+
+    QVERIFY(alarm.clear());
+    QTRY_COMPARE_WITH_TIMEOUT(c.handler.pendingCount(host), 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!connection->isBlocked(), 20000);
+    c.handler.post(SystemMessage(QStringLiteral("after:alarm"), 1));
+    QVERIFY(peer.waitForFinished(120000));
+
+    // Each kept message arrived once, in order, between the two small ones.
+    const QJsonArray received = QJsonDocument::fromJson(peer.output()).array();
+    QCOMPARE(received.size(), 102);
+    QCOMPARE(keysOf(QJsonArray{received.first()}), QStringList{QStringLiteral("before:alarm")});
+    QCOMPARE(keysOf(QJsonArray{received.last()}), QStringList{QStringLiteral("after:alarm")});
+    for (int i = 1; i <= 100; ++i)
+        QVERIFY(received.at(i).toObject().value(QStringLiteral("size")).toInt() > payload.size());
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessageHandlerBroker)

@@ -1,0 +1,73 @@
+#include "util/secretmask.h"
+
+#include <QtTest>
+
+// The mask over decoded values (records, settings, debug forms); the same
+// shapes in text form are in the HTTP mask's tables.
+class TestSecretMask : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void variants_data();
+    void variants();
+    void urlUserInfo_data();
+    void urlUserInfo();
+};
+
+void TestSecretMask::variants_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("masked");
+    const QString mask = QString::fromLatin1(Util::secretMask);
+
+    QTest::newRow("secret name") << QVariant(QVariantMap{{"password", "pw"}, {"user", "ann"}})
+                                 << QVariant(QVariantMap{{"password", mask}, {"user", "ann"}});
+    QTest::newRow("camel-case name") << QVariant(QVariantMap{{"smbPass", "pw"}, {"bypass", "b"}})
+                                     << QVariant(QVariantMap{{"smbPass", mask}, {"bypass", "b"}});
+    QTest::newRow("name and value")
+        << QVariant(QVariantList{QVariantMap{{"name", "password"}, {"value", "pw"}},
+                                 QVariantMap{{"name", "user"}, {"value", "ann"}}})
+        << QVariant(QVariantList{QVariantMap{{"name", "password"}, {"value", mask}},
+                                 QVariantMap{{"name", "user"}, {"value", "ann"}}});
+    QTest::newRow("key and default value")
+        << QVariant(QVariantMap{{"key", "api_key"}, {"default_value", "k"}, {"label", "API"}})
+        << QVariant(QVariantMap{{"key", "api_key"}, {"default_value", mask}, {"label", "API"}});
+    QTest::newRow("flagged property")
+        << QVariant(QVariantMap{{"name", "login"}, {"value", "pw"}, {"isPassword", true}})
+        << QVariant(QVariantMap{{"name", "login"}, {"value", mask}, {"isPassword", mask}});
+    QTest::newRow("url user info in a text")
+        << QVariant(QVariantMap{{"broker", "amqp://kelm:hunter2@mq:5672/"}})
+        << QVariant(QVariantMap{{"broker", "amqp://kelm:" + mask + "@mq:5672/"}});
+    QTest::newRow("json in a text")
+        << QVariant(QVariantMap{{"payload", R"({"token":"t","n":1})"}})
+        << QVariant(QVariantMap{{"payload", R"({"token":")" + mask + R"(","n":1})"}});
+    QTest::newRow("plain text") << QVariant(QStringLiteral("see ann@example.com")) << QVariant("see ann@example.com");
+}
+
+void TestSecretMask::variants()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, masked);
+    QCOMPARE(Util::maskSecrets(value), masked);
+}
+
+void TestSecretMask::urlUserInfo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("password") << "amqp://u:p@h/ and https://a:b@c/d" << "amqp://u:******@h/ and https://a:******@c/d";
+    QTest::newRow("token as user") << "https://ghp_abc@github.com/x" << "https://******@github.com/x";
+    QTest::newRow("no user info") << "http://h/a@b mailto:ann@h" << "http://h/a@b mailto:ann@h";
+    QTest::newRow("escaped slashes") << R"(http:\/\/u:p@h\/x)" << R"(http:\/\/u:******@h\/x)";
+}
+
+void TestSecretMask::urlUserInfo()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(Util::maskUrlUserInfo(text), masked);
+}
+
+QTEST_GUILESS_MAIN(TestSecretMask)
+#include "tst_secretmask.moc"
