@@ -4,6 +4,7 @@
 #include "media/ownedpicture.h"
 #include "media/pixeltransfer.h"
 #include "player/picturelayout.h"
+#include "player/picturesink.h"
 #include "player/playerevents.h"
 #include "util/settings.h"
 #include "widgets/splashscreen.h"
@@ -108,7 +109,7 @@ public:
     float textureRight = 1.0f;
     float textureBottom = 1.0f;
     Media::YcbcrMatrix textureMatrix = Media::YcbcrMatrix::Bt601;
-    Media::Picture picture;
+    Media::OwnedPicture picture;
     bool uploadNeeded = true;
     Media::AspectRatio aspectRatio;
     bool scaleToFit = false;
@@ -139,6 +140,11 @@ void GLPlayer::setImage(const QImage &) {}
 
 void GLPlayer::setPicture(const Media::Picture &picture)
 {
+    showOwnedPicture(PictureSink::copyOf(picture));
+}
+
+void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
+{
     {
         QMutexLocker locker(&d->lock);
         d->picture = picture;
@@ -157,11 +163,12 @@ void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)
 
 QImage GLPlayer::image() const
 {
-    Media::Picture picture;
+    Media::OwnedPicture owned;
     {
         QMutexLocker locker(&d->lock);
-        picture = d->picture;
+        owned = d->picture;
     }
+    const Media::Picture &picture = owned.picture();
     if (picture.isNull())
         return QImage();
     const QSize display = displaySize();
@@ -200,11 +207,12 @@ bool GLPlayer::usesShader() const
 
 QSize GLPlayer::displaySize() const
 {
-    Media::Picture picture;
+    Media::OwnedPicture owned;
     {
         QMutexLocker locker(&d->lock);
-        picture = d->picture;
+        owned = d->picture;
     }
+    const Media::Picture &picture = owned.picture();
     if (picture.isNull())
         return size();
     const Media::FrameSize active = picture.activeSize();
@@ -302,7 +310,9 @@ void GLPlayer::paintGL()
     QOpenGLFunctions_2_0 *gl = context()->versionFunctions<QOpenGLFunctions_2_0>();
     if (!d->lock.tryLock())
         return;
-    const Media::Picture picture = d->picture;
+    // The copy shares the pixels and keeps them alive for this paint.
+    const Media::OwnedPicture owned = d->picture;
+    const Media::Picture &picture = owned.picture();
     const bool upload = d->uploadNeeded;
     d->uploadNeeded = false;
     d->lock.unlock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/ownedpicture.h"
 #include "player/player.h"
 
 #include <QOpenGLFunctions>
@@ -21,7 +22,10 @@ public:
 
     //! Ignored: still images go to the painter view.
     void setImage(const QImage &image) override;
+    //! Keeps a copy of the picture for the next paint.
     void setPicture(const Media::Picture &picture) override;
+    //! The same without a copy: the view shares the owner's pixels.
+    void showOwnedPicture(const Media::OwnedPicture &picture);
     void setAspectRatio(const Media::AspectRatio &ratio) override;
     QImage image() const override;
     void setScaleToFit(bool scale) override;

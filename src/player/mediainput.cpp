@@ -94,7 +94,7 @@ int MediaInput::position()
 
 bool MediaInput::setPosition(int position)
 {
-    if (!d->stream)
+    if (!d->stream || position < 0 || position >= d->stream->frameCount())
         return false;
     // Playing moves one frame a tick to where the stream already is.
     if (d->stream->position() != position && !d->stream->seek(position))

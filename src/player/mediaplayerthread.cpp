@@ -1,5 +1,6 @@
 #include "player/mediaplayerthread.h"
 
+#include "media/ownedaudio.h"
 #include "player/audioplayer.h"
 #include "player/audiosystem.h"
 #include "player/controlinterface.h"
@@ -320,7 +321,12 @@ void MediaPlayerThread::run()
             QMutexLocker levels(&d->levelsLock);
             gains = d->gains;
         }
-        Media::InterleavedAudio sound = frame.audio();
+        // Gains and silence work on a copy: the frame's sound may be the
+        // reader's own buffer, read again for the same frame later.
+        Media::OwnedInterleavedAudio ownedSound;
+        if (!frame.audio().isNull() && !frame.audio().data().isNull())
+            ownedSound = Media::OwnedInterleavedAudio(frame.audio());
+        Media::InterleavedAudio sound = ownedSound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
         if (hasPicture && (moved || fresh != previousFresh) && d->sink)

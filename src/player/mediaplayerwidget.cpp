@@ -57,7 +57,7 @@ public:
     QMap<int, QWidget *> views;
 
     QMutex mailboxLock;
-    Media::Picture mailbox;
+    Media::OwnedPicture mailbox;
     bool mailboxFull = false;
     std::atomic<bool> handOverPosted{false};
 };
@@ -173,6 +173,15 @@ void MediaPlayerWidget::setPicture(const Media::Picture &picture)
     currentView()->setPicture(picture);
 }
 
+void MediaPlayerWidget::showOwnedPicture(const Media::OwnedPicture &picture)
+{
+    d->switchTo(OpenGLView);
+    if (auto *gl = dynamic_cast<GLPlayer *>(d->views.value(d->current)))
+        gl->showOwnedPicture(picture);
+    else
+        currentView()->setPicture(picture.picture());
+}
+
 void MediaPlayerWidget::reset()
 {
     qDebug() << "MediaPlayerWidget::reset";
@@ -207,9 +216,12 @@ void MediaPlayerWidget::setBorderColor(const QColor &color)
 
 void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
 {
+    // Copied here, on the pacing thread: the decoder may overwrite its
+    // buffer with the next frame before the GUI thread takes this one.
+    Media::OwnedPicture copy = copyOf(picture);
     {
         QMutexLocker locker(&d->mailboxLock);
-        d->mailbox = picture;
+        d->mailbox = copy;
         d->mailboxFull = true;
     }
     if (!d->handOverPosted.exchange(true))
@@ -281,17 +293,17 @@ bool MediaPlayerWidget::event(QEvent *event)
 {
     if (event->type() == ThreadSafeUpdateEvent::EventType) {
         d->handOverPosted = false;
-        Media::Picture picture;
+        Media::OwnedPicture picture;
         bool full = false;
         {
             QMutexLocker locker(&d->mailboxLock);
             picture = d->mailbox;
             full = d->mailboxFull;
-            d->mailbox = Media::Picture();
+            d->mailbox = Media::OwnedPicture();
             d->mailboxFull = false;
         }
         if (full)
-            setPicture(picture);
+            showOwnedPicture(picture);
         return true;
     }
     return QFrame::event(event);

@@ -77,6 +77,8 @@ private slots:
     void onDurationChanged();
 
 private:
+    void showOwnedPicture(const Media::OwnedPicture &picture);
+
     class MediaPlayerWidgetPrivate;
     MediaPlayerWidgetPrivate *d;
 };

@@ -6,6 +6,16 @@
 
 PictureSink::~PictureSink() = default;
 
+Media::OwnedPicture PictureSink::copyOf(const Media::Picture &picture)
+{
+    if (picture.isNull())
+        return Media::OwnedPicture();
+    Media::OwnedPicture copy(picture);
+    copy.picture().setAspectRatio(picture.aspectRatio());
+    copy.picture().setYcbcrMatrix(picture.ycbcrMatrix());
+    return copy;
+}
+
 PacingClock::~PacingClock() = default;
 
 void PacingClock::restart()
