@@ -329,18 +329,20 @@ void MediaPlayerThread::run()
         Media::InterleavedAudio sound = ownedSound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
-        if (hasPicture && (moved || fresh != previousFresh) && d->sink)
-            d->sink->offerPicture(frame.picture());
-        const bool sounding = speed != 0 && playerSpeed != 0.0;
-        if (sounding && !sound.isNull() && !sound.data().isNull() && sound.sampleCount() > 0)
-            d->audio->push(sound);
-
+        // The frame is decoded ahead and waits for its time on the frame
+        // clock: picture and sound leave together, each at its own tick.
         const int wait = int(d->frameCounter * duration - double(clock.elapsed()));
         if (wait > 0)
             clock.sleep(wait);
         const int delay = control->frameDelay();
         if (delay > 0)
             clock.sleep(delay);
+        if (hasPicture && (moved || fresh != previousFresh) && d->sink)
+            d->sink->offerPicture(frame.picture());
+        const bool sounding = speed != 0 && playerSpeed != 0.0;
+        if (sounding && !sound.isNull() && !sound.data().isNull() && sound.sampleCount() > 0)
+            d->audio->push(sound);
+
         if (!(sounding && hasPicture && sound.channelCount() > 0))
             d->audio->stop();
         endCheck(control);
