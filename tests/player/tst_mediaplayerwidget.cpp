@@ -233,14 +233,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<TestSupport::XvfbDisplay> display;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        display.reset(new TestSupport::XvfbDisplay);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QApplication app(argc, argv);
-    TestMediaPlayerWidget test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::runOnDisplay<TestMediaPlayerWidget>(argc, argv);
 }
 
 #include "tst_mediaplayerwidget.moc"

@@ -237,15 +237,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    // The OpenGL view needs a real display: a private one when none is set.
-    std::unique_ptr<TestSupport::XvfbDisplay> display;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        display.reset(new TestSupport::XvfbDisplay);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QApplication app(argc, argv);
-    TestPictureViews test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::runOnDisplay<TestPictureViews>(argc, argv);
 }
 
 #include "tst_pictureviews.moc"

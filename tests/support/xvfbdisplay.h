@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
+#include <QTest>
+
+#include <memory>
 
 namespace TestSupport {
 
@@ -23,5 +27,20 @@ private:
     long m_pid = -1;
     QByteArray m_display;
 };
+
+//! The main() of a test that needs a real display with OpenGL (Mesa's
+//! software renderer): a private Xvfb when none is set, then the test.
+template <typename Test>
+int runOnDisplay(int argc, char **argv)
+{
+    std::unique_ptr<XvfbDisplay> display;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        display.reset(new XvfbDisplay);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace TestSupport
