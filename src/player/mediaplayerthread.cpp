@@ -101,13 +101,12 @@ void MediaPlayerThread::addCommand(Command command)
         start();
 }
 
-void MediaPlayerThread::setControlInterface(ControlInterface *control)
+void MediaPlayerThread::whileParked(const std::function<void()> &work)
 {
-    if (control == d->current())
+    if (!isRunning()) {
+        work();
         return;
-    qDebug() << "MediaPlayerThread::setControlInterface >>>" << control;
-    if (!isRunning())
-        start();
+    }
     d->handOverPending = true;
     // The thread parks at the top of its next tick; a thread that ended in
     // the meantime never will, and nothing is then running to race with.
@@ -116,17 +115,27 @@ void MediaPlayerThread::setControlInterface(ControlInterface *control)
         if (!isRunning())
             break;
     }
-    if (ControlInterface *old = d->current())
-        old->shutdown();
-    {
-        QMutexLocker locker(&d->controlLock);
-        d->control = control;
-    }
+    work();
     d->clock->restart();
     d->frameCounter = 0;
     d->handOverPending = false;
     if (parked)
         d->resume.release();
+}
+
+void MediaPlayerThread::setControlInterface(ControlInterface *control)
+{
+    if (control == d->current())
+        return;
+    qDebug() << "MediaPlayerThread::setControlInterface >>>" << control;
+    if (!isRunning())
+        start();
+    whileParked([this, control] {
+        if (ControlInterface *old = d->current())
+            old->shutdown();
+        QMutexLocker locker(&d->controlLock);
+        d->control = control;
+    });
     qDebug() << "MediaPlayerThread::setControlInterface <<<";
     resetState();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 class ControlInterface;
@@ -38,6 +39,9 @@ public:
     //! thread has taken it, at most one tick later.
     void setControlInterface(ControlInterface *control);
     QPointer<ControlInterface> controlInterface() const;
+    //! Runs work on the calling thread while the pacing thread is parked
+    //! between ticks, so that it can replace the current player's input.
+    void whileParked(const std::function<void()> &work);
     qint32 speed() const;
     bool isPlaying() const { return speed() != 0; }
     void setMuted(bool muted);
