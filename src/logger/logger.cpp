@@ -5,6 +5,8 @@
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
+#include "player/droppedfileplayback.h"
+#include "player/mediaplayerwidget.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
@@ -219,6 +221,8 @@ public:
     DockWidget *marksDock = nullptr;
     DockWidget *fieldsDock = nullptr;
     QFrame *previewFrame = nullptr;
+    MediaPlayerWidget *playerWidget = nullptr;
+    DroppedFilePlayback *droppedFiles = nullptr;
     QFrame *logButtons = nullptr;
     QGridLayout *previewFrameLayout = nullptr;
     QGridLayout *gridLayout = nullptr;
@@ -376,6 +380,8 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
 Logger::LoggerPrivate::~LoggerPrivate()
 {
+    // The pacing thread lets go of the player before either goes.
+    delete droppedFiles;
     // No message may reach the handler once it is gone.
     SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
 }
@@ -404,6 +410,12 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
     previewFrameLayout->setSpacing(0);
     previewFrameLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(previewFrame);
+
+    // A media file dropped on the picture plays at once.
+    playerWidget = new MediaPlayerWidget(previewFrame);
+    playerWidget->setObjectName(QStringLiteral("playerWidget"));
+    previewFrameLayout->addWidget(playerWidget, 0, 0);
+    droppedFiles = new DroppedFilePlayback(playerWidget, this);
 
     logButtons = new QFrame(frame);
     logButtons->setObjectName(QStringLiteral("frame_logButtons"));

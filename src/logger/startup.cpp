@@ -14,6 +14,7 @@
 #include "media/reader/raw/camerarawformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
+#include "player/openalsystem.h"
 #include "services/messages/amqpservicemonitor.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -179,6 +180,7 @@ int run(Util::Application &app)
 {
     CommandLineParser::addOption(QStringLiteral("reset"), QStringLiteral("Restores default settings"));
     CommandLineParser::addOption(QStringLiteral("debug-query"), QStringLiteral("Enable MySQL query logging "));
+    CommandLineParser::addOption(QStringLiteral("nogl"), QStringLiteral("disable OpenGL use"));
     Admin::registerServerAddressOptions();
     if (app.init())
         return app.exitStatus();
@@ -225,6 +227,8 @@ int run(Util::Application &app)
     initDatabaseConnections();
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // Every player of the window is made and deleted inside its lifetime.
+    OpenAlSystem audioSystem;
 
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
@@ -250,6 +254,7 @@ int run(Util::Application &app)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    delete window;
     Settings::instance()->shutdown();
     closeSession(app);
     return status;
