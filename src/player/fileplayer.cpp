@@ -10,6 +10,8 @@
 FilePlayer::FilePlayer(MediaPlayerWidget *widget, QObject *parent)
     : ControlInterface(widget, parent), m_widget(widget)
 {
+    if (widget)
+        connect(widget, &QObject::destroyed, this, [this] { setView(nullptr); });
 }
 
 FilePlayer::~FilePlayer()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "player/controlinterface.h"
+#include "player/mediaplayerwidget.h"
 
-class MediaPlayerWidget;
+#include <QPointer>
+
 
 //! The base of the players of files: the transport requests become pacing
 //! commands of the player widget; the input is replaced only while the
@@ -49,7 +51,8 @@ protected:
     void goTo(qint64 frame);
 
 private:
-    MediaPlayerWidget *m_widget;
+    // The widget may go first: a player made elsewhere outlives it.
+    QPointer<MediaPlayerWidget> m_widget;
     QString m_file;
     Media::FrameRate m_frameRate;
 };
