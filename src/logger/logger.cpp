@@ -7,6 +7,8 @@
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
+#include "player/droppedfileplayback.h"
+#include "player/mediaplayerwidget.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
@@ -222,6 +224,8 @@ public:
     DockWidget *marksDock = nullptr;
     DockWidget *fieldsDock = nullptr;
     QFrame *previewFrame = nullptr;
+    MediaPlayerWidget *playerWidget = nullptr;
+    DroppedFilePlayback *droppedFiles = nullptr;
     QFrame *logButtons = nullptr;
     QGridLayout *previewFrameLayout = nullptr;
     QGridLayout *gridLayout = nullptr;
@@ -380,6 +384,8 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
 Logger::LoggerPrivate::~LoggerPrivate()
 {
+    // The pacing thread lets go of the player before either goes.
+    delete droppedFiles;
     // No message may reach the handler once it is gone.
     SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
 }
@@ -408,6 +414,12 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
     previewFrameLayout->setSpacing(0);
     previewFrameLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(previewFrame);
+
+    // A media file dropped on the picture plays at once.
+    playerWidget = new MediaPlayerWidget(previewFrame);
+    playerWidget->setObjectName(QStringLiteral("playerWidget"));
+    previewFrameLayout->addWidget(playerWidget, 0, 0);
+    droppedFiles = new DroppedFilePlayback(playerWidget, this);
 
     logButtons = new QFrame(frame);
     logButtons->setObjectName(QStringLiteral("frame_logButtons"));

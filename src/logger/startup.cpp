@@ -16,6 +16,7 @@
 #include "media/reader/raw/camerarawformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
+#include "player/openalsystem.h"
 #include "player/proxyfilecache.h"
 #include "services/messages/amqpservicemonitor.h"
 #include "services/servicekind.h"
@@ -303,6 +304,7 @@ int run(Util::Application &app)
 {
     CommandLineParser::addOption(QStringLiteral("reset"), QStringLiteral("Restores default settings"));
     CommandLineParser::addOption(QStringLiteral("debug-query"), QStringLiteral("Enable MySQL query logging "));
+    CommandLineParser::addOption(QStringLiteral("nogl"), QStringLiteral("disable OpenGL use"));
     Admin::registerServerAddressOptions();
     if (app.init())
         return app.exitStatus();
@@ -366,6 +368,8 @@ int run(Util::Application &app)
     // ends, so the adapter lives as long as the process.
     static Kelm::MetadataServiceAdapter metadataService;
     Kelm::MetadataService::setInstance(&metadataService);
+    // Every player of the window is made and deleted inside its lifetime.
+    OpenAlSystem audioSystem;
 
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
@@ -394,6 +398,8 @@ int run(Util::Application &app)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The window's players go while the audio output and the proxy cache still stand.
+    delete window;
     Logger::finishBackgroundWork();
     Settings::instance()->shutdown();
     closeSession(app);

@@ -1,0 +1,435 @@
+#include "player/glplayer.h"
+
+#include "media/colormatrix.h"
+#include "media/ownedpicture.h"
+#include "media/pixeltransfer.h"
+#include "player/picturelayout.h"
+#include "player/picturesink.h"
+#include "player/playerevents.h"
+#include "util/settings.h"
+#include "widgets/splashscreen.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMatrix3x3>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_0>
+#include <QOpenGLShaderProgram>
+#include <QVector3D>
+
+static void initPlayerQrc()
+{
+    Q_INIT_RESOURCE(player);
+}
+
+namespace {
+
+void initPlayerResources()
+{
+    static const bool done = (initPlayerQrc(), true);
+    Q_UNUSED(done)
+}
+
+// Pixels ready for glTexImage2D: tight RGB-ordered triplets, lines of
+// textureWidth, the picture in the top-left width x height.
+struct Upload
+{
+    QByteArray bytes;
+    int width = 0;
+    int height = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    Media::YcbcrMatrix matrix = Media::YcbcrMatrix::Bt601;
+};
+
+int powerOfTwoAtLeast(int n)
+{
+    int p = 2;
+    while (p < n && p < (1 << 15))
+        p <<= 1;
+    return p;
+}
+
+bool prepareUpload(const Media::Picture &picture, bool yuv, bool powerOfTwo, Upload &out)
+{
+    const Media::FrameSize active = picture.activeSize();
+    const int w = active.width(), h = active.height();
+    if (w < 1 || h < 1)
+        return false;
+    Media::OwnedPicture planar(Media::PackingYuv444p, 1, 1, Media::FrameGeometry(active), Media::ColorTable());
+    if (planar.isNull())
+        return false;
+    const Media::YcbcrMatrix matrix = picture.ycbcrMatrix();
+    planar.picture().setYcbcrMatrix(matrix);
+    if (!Media::Picture::convertActiveTo(planar.picture(), picture))
+        return false;
+    // Tall pictures keep one field: half the texture for the same picture.
+    const int step = h >= 480 ? 2 : 1;
+    const int lines = h / step;
+    out.width = w;
+    out.height = lines;
+    out.textureWidth = powerOfTwo ? powerOfTwoAtLeast(w) : w;
+    out.textureHeight = powerOfTwo ? powerOfTwoAtLeast(lines) : lines;
+    out.matrix = matrix;
+    const qint64 lineBytes = qint64(out.textureWidth) * 3;
+    out.bytes = QByteArray(int(lineBytes * out.textureHeight), '\0');
+    const Media::Picture &p = planar.picture();
+    const uint8_t *y = p.plane(0).data().constData();
+    const uint8_t *u = p.plane(1).data().constData();
+    const uint8_t *v = p.plane(2).data().constData();
+    const int sy = p.plane(0).stride(), su = p.plane(1).stride(), sv = p.plane(2).stride();
+    auto *dst = reinterpret_cast<uint8_t *>(out.bytes.data());
+    for (int line = 0; line < lines; ++line) {
+        const qint64 from = qint64(line) * step;
+        uint8_t *to = dst + line * lineBytes;
+        if (yuv)
+            Media::yuv444pInterleave(w, 1, y + from * sy, u + from * su, v + from * sv, to);
+        else
+            Media::yuv444pToRgb24(w, 1, y + from * sy, u + from * su, v + from * sv, to, matrix);
+    }
+    return true;
+}
+
+} // namespace
+
+class GLPlayer::GLPlayerPrivate : public QObject
+{
+public:
+    QOpenGLShaderProgram *program = nullptr;
+    float r = 1.0f, g = 1.0f, b = 1.0f, brightness = 1.0f;
+    bool useShader = false;
+    bool initialised = false;
+    GLint textureFilter = GL_LINEAR;
+    GLuint texture = 0;
+    bool hasTexture = false;
+    float textureRight = 1.0f;
+    float textureBottom = 1.0f;
+    Media::YcbcrMatrix textureMatrix = Media::YcbcrMatrix::Bt601;
+    Media::OwnedPicture picture;
+    bool uploadNeeded = true;
+    Media::AspectRatio aspectRatio;
+    bool scaleToFit = false;
+    mutable QMutex lock;
+    QColor borderColor = Qt::green;
+};
+
+GLPlayer::GLPlayer(QWidget *parent) : QOpenGLWidget(parent), d(new GLPlayerPrivate)
+{
+    initPlayerResources();
+    if (SplashScreen::instance())
+        SplashScreen::setMessage(QCoreApplication::translate("GLPlayer", "Initializing OpenGL..."));
+}
+
+GLPlayer::~GLPlayer()
+{
+    if (d->initialised) {
+        makeCurrent();
+        delete d->program;
+        d->program = nullptr;
+        if (d->texture)
+            glDeleteTextures(1, &d->texture);
+        doneCurrent();
+    }
+}
+
+void GLPlayer::setImage(const QImage &) {}
+
+void GLPlayer::setPicture(const Media::Picture &picture)
+{
+    showOwnedPicture(PictureSink::copyOf(picture));
+}
+
+void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
+{
+    {
+        QMutexLocker locker(&d->lock);
+        d->picture = picture;
+        d->uploadNeeded = true;
+    }
+    update();
+}
+
+void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)
+{
+    if (ratio == d->aspectRatio)
+        return;
+    d->aspectRatio = ratio;
+    update();
+}
+
+QImage GLPlayer::image() const
+{
+    Media::OwnedPicture owned;
+    {
+        QMutexLocker locker(&d->lock);
+        owned = d->picture;
+    }
+    const Media::Picture &picture = owned.picture();
+    if (picture.isNull())
+        return QImage();
+    const QSize display = displaySize();
+    const QImage image = picture.toQImage();
+    if (image.isNull() || display.isEmpty() || display == image.size())
+        return image;
+    return image.scaled(display, Qt::IgnoreAspectRatio,
+                        display.height() >= 33 ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
+void GLPlayer::setScaleToFit(bool scale)
+{
+    if (scale == d->scaleToFit)
+        return;
+    d->scaleToFit = scale;
+    update();
+}
+
+QPointF GLPlayer::mapToPicture(const QPoint &point) const
+{
+    return PictureLayout::mapToPicture(point, displaySize(), size());
+}
+
+void GLPlayer::setBorderColor(const QColor &color)
+{
+    if (color == d->borderColor)
+        return;
+    d->borderColor = color;
+    update();
+}
+
+bool GLPlayer::usesShader() const
+{
+    return d->useShader;
+}
+
+QSize GLPlayer::displaySize() const
+{
+    Media::OwnedPicture owned;
+    {
+        QMutexLocker locker(&d->lock);
+        owned = d->picture;
+    }
+    const Media::Picture &picture = owned.picture();
+    if (picture.isNull())
+        return size();
+    const Media::FrameSize active = picture.activeSize();
+    const QSize display(PictureLayout::displayWidth(active.width(), active.height(), d->aspectRatio,
+                                                    picture.aspectRatio()),
+                        active.height());
+    return PictureLayout::fitted(display, size(), d->scaleToFit);
+}
+
+QString GLPlayer::readShader(const QString &name)
+{
+    initPlayerResources();
+    QFile override(QDir::current().filePath(name + QStringLiteral(".txt")));
+    if (override.exists() && override.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "readShader: reading shader information from file:" << QFileInfo(override).absoluteFilePath();
+        return QString::fromUtf8(override.readAll());
+    }
+    QFile resource(QStringLiteral(":/shaders/%1").arg(name));
+    if (!resource.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "Could not read shader:" << name;
+        return QString();
+    }
+    return QString::fromUtf8(resource.readAll());
+}
+
+namespace {
+
+void buildProgram(QOpenGLShaderProgram *program)
+{
+    const QString vertexName =
+        Settings::instance()->value(Settings::Key("vertex-shader"), QStringLiteral("VertexShader")).toString();
+    const QString fragmentName =
+        Settings::instance()->value(Settings::Key("fragment-shader"), QStringLiteral("FragmentShader")).toString();
+    auto infoLog = [program]() { return program->log().isEmpty() ? QStringLiteral("no info log") : program->log(); };
+    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, GLPlayer::readShader(vertexName)))
+        qDebug() << "Vertex shader compiled";
+    else
+        qDebug() << "Failed to compile the vertex shader" << infoLog();
+    if (program->addShaderFromSourceCode(QOpenGLShader::Fragment, GLPlayer::readShader(fragmentName)))
+        qDebug() << "Fragment shader compiled";
+    else
+        qWarning() << "Failed to compile the fragment shader" << infoLog();
+    if (!program->link())
+        qWarning() << "Failed to link program" << infoLog();
+}
+
+} // namespace
+
+void GLPlayer::initializeGL()
+{
+    initializeOpenGLFunctions();
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    auto text = [this](GLenum name) {
+        const GLubyte *value = glGetString(name);
+        return value ? QString::fromLatin1(reinterpret_cast<const char *>(value)) : QString();
+    };
+    QString info = QStringLiteral("\n  OpenGL Information:\n");
+    info += QStringLiteral("    Vendor: %1\n").arg(text(GL_VENDOR));
+    info += QStringLiteral("    Renderer: %1\n").arg(text(GL_RENDERER));
+    info += QStringLiteral("    Version: %1\n").arg(text(GL_VERSION));
+    info += QStringLiteral("    Extensions: %1\n").arg(text(GL_EXTENSIONS));
+    for (const char *version : {"1_1", "1_2", "1_3", "1_4", "1_5", "2_0"})
+        info += QStringLiteral("    GL_VERSION_%1: %2\n").arg(QLatin1String(version)).arg(1);
+    info += QStringLiteral("          is valid: %1\n").arg(isValid());
+    info += QStringLiteral("    Max. tex. size: %1\n").arg(maxTexture);
+    qDebug().noquote() << "info:" << info;
+
+    // The stored value reads as its name does not: true means "use the
+    // shader". Without a stored value the context's shader support decides.
+    const bool shaders = hasOpenGLFeature(QOpenGLFunctions::Shaders);
+    d->useShader = shaders && Settings::instance()->value(Settings::Key("disable-shader"), shaders).toBool();
+    if (d->useShader) {
+        if (Settings::instance()->value(Settings::Key("debug-shader"), false).toBool()) {
+            qDebug().noquote() << "Fragment Shader:" << readShader(QStringLiteral("FragmentShader"));
+            qDebug().noquote() << "Vertex Shader:" << readShader(QStringLiteral("VertexShader"));
+        }
+        delete d->program;
+        d->program = new QOpenGLShaderProgram;
+        buildProgram(d->program);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glGenTextures(1, &d->texture);
+    d->uploadNeeded = true;
+    d->initialised = true;
+}
+
+void GLPlayer::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+}
+
+void GLPlayer::paintGL()
+{
+    QOpenGLFunctions_2_0 *gl = context()->versionFunctions<QOpenGLFunctions_2_0>();
+    if (!d->lock.tryLock())
+        return;
+    // The copy shares the pixels and keeps them alive for this paint.
+    const Media::OwnedPicture owned = d->picture;
+    const Media::Picture &picture = owned.picture();
+    const bool upload = d->uploadNeeded;
+    d->uploadNeeded = false;
+    d->lock.unlock();
+
+    const int w = width(), h = height();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!gl) {
+        qWarning() << "GLPlayer::paintGL: the context has no OpenGL 2.0 functions";
+        return;
+    }
+    gl->glMatrixMode(GL_PROJECTION);
+    gl->glLoadIdentity();
+    // Exact halves: with odd sizes whole halves would stretch the picture.
+    gl->glOrtho(-w / 2.0, w / 2.0, -h / 2.0, h / 2.0, -1, 10);
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glLoadIdentity();
+
+    QSize display = displaySize();
+    if (!picture.isNull() && d->borderColor.isValid()) {
+        if (display.height() == h || display.width() == w)
+            display -= QSize(4, 4);
+        display.setWidth(display.width() - (display.width() & 1));
+        display.setHeight(display.height() - (display.height() & 1));
+        const float bw = (display.width() + 2) / 2.0f, bh = (display.height() + 2) / 2.0f;
+        gl->glDisable(GL_TEXTURE_2D);
+        gl->glColor3f(float(d->borderColor.redF()), float(d->borderColor.greenF()), float(d->borderColor.blueF()));
+        gl->glBegin(GL_POLYGON);
+        gl->glVertex2f(-bw, -bh);
+        gl->glVertex2f(bw, -bh);
+        gl->glVertex2f(bw, bh);
+        gl->glVertex2f(-bw, bh);
+        gl->glEnd();
+        gl->glEnable(GL_TEXTURE_2D);
+    }
+
+    if (upload && !picture.isNull()) {
+        Upload pixels;
+        const bool powerOfTwo = !hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
+        if (prepareUpload(picture, d->useShader, powerOfTwo, pixels)) {
+            glBindTexture(GL_TEXTURE_2D, d->texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, d->textureFilter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, d->textureFilter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Lines of any width, odd ones included, are packed tight.
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pixels.textureWidth, pixels.textureHeight, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, pixels.bytes.constData());
+            d->textureRight = float(pixels.width) / float(pixels.textureWidth);
+            d->textureBottom = float(pixels.height) / float(pixels.textureHeight);
+            d->textureMatrix = pixels.matrix;
+            d->hasTexture = true;
+        } else {
+            // Nothing could be converted: the view shows nothing rather than
+            // an older picture under a newer timecode.
+            d->hasTexture = false;
+        }
+    } else if (upload) {
+        d->hasTexture = false;
+    }
+
+    if (d->useShader && d->program) {
+        d->program->bind();
+        d->program->setUniformValue("R", d->r);
+        d->program->setUniformValue("G", d->g);
+        d->program->setUniformValue("B", d->b);
+        d->program->setUniformValue("Brightness", d->brightness);
+        d->program->setUniformValue("Texture", 0);
+        // Studio range: Y' 16..235 and Cb, Cr 16..240 of 255.
+        const float ky = 255.0f / 219.0f, kc = 255.0f / 224.0f;
+        const bool hd = d->textureMatrix == Media::YcbcrMatrix::Bt709;
+        const float rv = hd ? 1.5748f : 1.402f, gu = hd ? 0.187324f : 0.344136f, gv = hd ? 0.468124f : 0.714136f,
+                    bu = hd ? 1.8556f : 1.772f;
+        const float values[] = {ky, 0.0f, rv * kc, ky, -gu * kc, -gv * kc, ky, bu * kc, 0.0f};
+        d->program->setUniformValue("YuvToRgb", QMatrix3x3(values));
+        d->program->setUniformValue("Offset", QVector3D(16.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f));
+    }
+
+    gl->glColor3f(1.0f, 1.0f, 1.0f);
+    gl->glEnable(GL_TEXTURE_2D);
+    if (!picture.isNull() && d->hasTexture) {
+        glBindTexture(GL_TEXTURE_2D, d->texture);
+        const float x = display.width() / 2.0f, y = display.height() / 2.0f;
+        gl->glBegin(GL_QUADS);
+        gl->glTexCoord2f(0.0f, 0.0f);
+        gl->glVertex2f(-x, y);
+        gl->glTexCoord2f(d->textureRight, 0.0f);
+        gl->glVertex2f(x, y);
+        gl->glTexCoord2f(d->textureRight, d->textureBottom);
+        gl->glVertex2f(x, -y);
+        gl->glTexCoord2f(0.0f, d->textureBottom);
+        gl->glVertex2f(-x, -y);
+        gl->glEnd();
+    }
+    if (d->useShader && d->program)
+        d->program->release();
+}
+
+bool GLPlayer::event(QEvent *event)
+{
+    if (event->type() == ThreadSafeUpdateEvent::EventType) {
+        update();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void GLPlayer::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (d->useShader && d->initialised) {
+        makeCurrent();
+        delete d->program;
+        d->program = new QOpenGLShaderProgram;
+        buildProgram(d->program);
+        doneCurrent();
+    }
+    update();
+    QOpenGLWidget::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "media/ownedpicture.h"
+#include "player/player.h"
+
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+
+#include <memory>
+
+//! The OpenGL view: each new picture is uploaded once as a texture and drawn
+//! on a quad; Y'CbCr is turned into RGB by a fragment shader when the
+//! context has shaders and the setting "disable-shader" (whose stored true
+//! means: use the shader) asks for it, else the picture is uploaded as RGB.
+class GLPlayer : public QOpenGLWidget, public Player, protected QOpenGLFunctions
+{
+    Q_OBJECT
+
+public:
+    explicit GLPlayer(QWidget *parent = nullptr);
+    ~GLPlayer() override;
+
+    //! Ignored: still images go to the painter view.
+    void setImage(const QImage &image) override;
+    //! Keeps a copy of the picture for the next paint.
+    void setPicture(const Media::Picture &picture) override;
+    //! The same without a copy: the view shares the owner's pixels.
+    void showOwnedPicture(const Media::OwnedPicture &picture);
+    void setAspectRatio(const Media::AspectRatio &ratio) override;
+    QImage image() const override;
+    void setScaleToFit(bool scale) override;
+    QPointF mapToPicture(const QPoint &point) const override;
+    void setBorderColor(const QColor &color) override;
+
+    //! Whether initializeGL decided to convert in the shader.
+    bool usesShader() const;
+    //! The shader text: a file named after the shader with ".txt" appended
+    //! in the working folder, else the built-in one.
+    static QString readShader(const QString &name);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    bool event(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QSize displaySize() const;
+
+    class GLPlayerPrivate;
+    std::unique_ptr<GLPlayerPrivate> d;
+};

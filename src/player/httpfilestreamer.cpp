@@ -1,0 +1,168 @@
+#include "player/httpfilestreamer.h"
+
+#include "assets/clip.h"
+#include "data/resourcelocation.h"
+#include "player/mediainput.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "session/adminserver.h"
+
+#include <QDebug>
+
+namespace {
+
+struct FileServer
+{
+    QHostAddress address;
+    quint16 port = 0;
+};
+
+FileServer fileServer()
+{
+    const ServiceDetails details = Admin::Server::instance()->fileServerDetails();
+    FileServer server{details.address, details.port};
+    if (server.address.isNull())
+        server.address = ServiceMonitor::instance()->hostAddress(ServiceKind::FilesHttp);
+    return server;
+}
+
+} // namespace
+
+HttpFileStreamer::HttpFileStreamer(MediaPlayerWidget *widget, QObject *parent) : FilePlayer(widget, parent) {}
+
+HttpFileStreamer::~HttpFileStreamer()
+{
+    qDebug() << "HttpFileStreamer DTOR";
+}
+
+bool HttpFileStreamer::isRecording()
+{
+    return m_clip && m_clip->isCapturing();
+}
+
+QUrl HttpFileStreamer::proxyUrl(const QHostAddress &address, quint16 port, const QString &proxyName)
+{
+    // The name comes from a server record: it must stay inside the proxy folder.
+    if (proxyName.contains(QLatin1String("..")) || proxyName.contains(QLatin1Char('?'))
+        || proxyName.contains(QLatin1Char('#')) || proxyName.contains(QLatin1Char('\\'))) {
+        qWarning() << "HttpFileStreamer::setFile: refusing proxy name" << proxyName;
+        return QUrl();
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(address.toString());
+    url.setPort(port);
+    // Set decoded: the URL percent-encodes what a path may not hold.
+    url.setPath(QStringLiteral("/proxy/") + ResourceLocation::forProxy(proxyName), QUrl::DecodedMode);
+    return url;
+}
+
+QString HttpFileStreamer::proxyDisplayName(Kelm::ClipPtr clip)
+{
+    if (!clip)
+        return QString();
+    const QString name = clip->proxyPath();
+    if (name.isEmpty())
+        return QString();
+    const FileServer server = fileServer();
+    return QStringLiteral("%1:%2/proxy/%3")
+        .arg(server.address.toString())
+        .arg(server.port)
+        .arg(ResourceLocation::forProxy(name));
+}
+
+void HttpFileStreamer::setClip(Kelm::ClipPtr clip)
+{
+    if (!clip || !clip->isValid()) {
+        reset();
+        emit stateChanged(Invalid);
+        return;
+    }
+    const QString proxyName = clip->proxyPath();
+    qDebug() << "HttpFileStreamer::setFile" << proxyName;
+    if (!proxyName.isEmpty() && proxyName == file()) {
+        qDebug() << "HttpFileStreamer::setFile - file unchanged";
+        rereadTiming();
+        return;
+    }
+    reset();
+    if (proxyName.isEmpty()) {
+        emit stateChanged(Invalid);
+        return;
+    }
+    const FileServer server = fileServer();
+    if (server.address.isNull()) {
+        qWarning() << "HttpFileStreamer::setFile: address of proxy file server is empty";
+        emit stateChanged(Invalid);
+        return;
+    }
+    const QUrl url = proxyUrl(server.address, server.port, proxyName);
+    if (url.isEmpty()) {
+        emit stateChanged(Invalid);
+        return;
+    }
+    MediaInput *input = MediaInput::createForProxy(url);
+    if (!input->init()) {
+        qWarning() << "HttpFileStreamer::setFile: failed to initialise input:" << proxyName << input;
+        delete input;
+        reset();
+        return;
+    }
+    const QList<Kelm::VideoEssenceData> tracks = clip->clipData().video();
+    if (!tracks.isEmpty() && tracks.first().aspectRatio().isValid())
+        input->setAspectRatio(tracks.first().aspectRatio());
+    if (m_clip)
+        m_clip->disconnectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
+    m_clip = clip;
+    m_clip->connectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
+    replaceInput(input);
+    setFile(proxyName);
+    rereadTiming();
+    announceNewMedia();
+    emit stateChanged(state());
+}
+
+void HttpFileStreamer::rereadTiming()
+{
+    if (!m_clip || !m_clip->isValid())
+        return;
+    const Media::Timecode start = m_clip->startTimecode();
+    const Media::Timecode end = m_clip->endTimecode();
+    const Media::TimecodePeriod period(start, end);
+    qint64 count = period.isValid() ? period.frameCount() : 0;
+    const int proxyFrames = input() ? input()->frameCount() : 0;
+    qDebug() << "start:      " << start;
+    qDebug() << "end:        " << end;
+    qDebug() << "framerate:  " << start.frameRate();
+    qDebug() << "framecount (clip): " << count;
+    qDebug() << "framecount (proxy): " << proxyFrames;
+    // A proxy shorter than its clip ends where its pictures end, so that the
+    // transport stops there instead of running on over frames it cannot show.
+    if (proxyFrames > 0 && proxyFrames < count)
+        count = proxyFrames;
+    setFrameCount(count);
+    setFrameRate(start.frameRate());
+    setStartTime(start);
+    setOutTime(Media::Timecode::fromFrames(lastFrame(), start.frameRate()));
+    emit durationChanged();
+}
+
+void HttpFileStreamer::onClipChanged(Kelm::Field field)
+{
+    if (field == Kelm::ServerMessageField) {
+        if (FrameInput *in = input())
+            in->refreshIndex();
+        rereadTiming();
+    } else if (field == Kelm::CapturingField) {
+        emit stateChanged(state());
+    }
+}
+
+void HttpFileStreamer::reset()
+{
+    if (m_clip)
+        m_clip->disconnectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
+    m_clip.reset();
+    FilePlayer::reset();
+    setFile(QString());
+}

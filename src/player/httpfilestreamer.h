@@ -1,0 +1,36 @@
+#pragma once
+
+#include "assets/clip.h"
+#include "database/field.h"
+#include "player/fileplayer.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+//! Plays a clip's proxy file from the family's HTTP file service.
+class HttpFileStreamer : public FilePlayer
+{
+    Q_OBJECT
+
+public:
+    HttpFileStreamer(MediaPlayerWidget *widget, QObject *parent = nullptr);
+    ~HttpFileStreamer() override;
+
+    bool isRecording() override;
+    Kelm::ClipPtr clip() const { return m_clip; }
+    //! "host:port/proxy/<location>" of the clip's proxy, empty without one.
+    static QString proxyDisplayName(Kelm::ClipPtr clip);
+    //! The proxy URL on the file server, or an empty URL (with a warning)
+    //! when the name could step out of the proxy folder.
+    static QUrl proxyUrl(const QHostAddress &address, quint16 port, const QString &proxyName);
+
+public slots:
+    void setClip(Kelm::ClipPtr clip);
+    void onClipChanged(Kelm::Field field);
+    void reset() override;
+
+private:
+    void rereadTiming();
+
+    Kelm::ClipPtr m_clip;
+};

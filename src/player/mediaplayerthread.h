@@ -1,0 +1,67 @@
+#pragma once
+
+#include "media/audiolevels.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+class ControlInterface;
+class PacingClock;
+class PictureSink;
+
+//! The thread that makes pictures move: one per player widget. It fetches
+//! one frame per tick through the current player, hands the picture to the
+//! widget's sink, pushes the sound to its audio player, keeps time against
+//! a frame clock and reaches the GUI thread only by posted events.
+class MediaPlayerThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    struct Command
+    {
+        enum Type : qint32 { SetSpeed = 1, JumpTo = 2 };
+        qint32 type = 0;
+        qint32 value = 0;
+    };
+
+    //! Pictures go to the sink and ShowFrameEvent to the event target; the
+    //! player widget is both.
+    MediaPlayerThread(QObject *parent, QObject *eventTarget, PictureSink *sink);
+    ~MediaPlayerThread() override;
+
+    //! Replaces a queued command of the same type; starts the thread.
+    void addCommand(Command command);
+    //! Hands the thread another player (null detaches); returns once the
+    //! thread has taken it, at most one tick later.
+    void setControlInterface(ControlInterface *control);
+    QPointer<ControlInterface> controlInterface() const;
+    //! Runs work on the calling thread while the pacing thread is parked
+    //! between ticks, so that it can replace the current player's input.
+    void whileParked(const std::function<void()> &work);
+    qint32 speed() const;
+    bool isPlaying() const { return speed() != 0; }
+    void setMuted(bool muted);
+    //! Per-channel gains of the played sound.
+    void setLevels(const Media::AudioLevels &gains);
+    void resetState();
+    void shutdown();
+    //! For tests: the clock and the way the thread waits. Set before the
+    //! thread starts; the thread owns it.
+    void setClock(PacingClock *clock);
+
+    //! Zeroes the samples (silence) or applies the gains; the peak levels
+    //! of what was there before, negative samples counted.
+    static Media::AudioLevels processSound(Media::InterleavedAudio &audio, const Media::AudioLevels &gains,
+                                           bool silence);
+
+protected:
+    void run() override;
+
+private:
+    class MediaPlayerThreadPrivate;
+    MediaPlayerThreadPrivate *d;
+};

@@ -1,0 +1,403 @@
+#include "player/mediaplayerwidget.h"
+
+#include "media/timecodeperiod.h"
+#include "player/controlinterface.h"
+#include "player/glplayer.h"
+#include "player/mediaplayerthread.h"
+#include "player/playerevents.h"
+#include "player/simpleplayer.h"
+#include "util/commandlineparser.h"
+#include "util/settings.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGLFormat>
+#include <QMap>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+
+const char *const ClipMime = "application/preview/clip.id";
+const char *const LogMime = "application/preview/log.id";
+const char *const MarkerMime = "application/preview/marker.id";
+
+} // namespace
+
+class MediaPlayerWidget::MediaPlayerWidgetPrivate : public QObject
+{
+public:
+    explicit MediaPlayerWidgetPrivate(MediaPlayerWidget *widget)
+        : QObject(widget), widget(widget), thread(new MediaPlayerThread(this, widget, widget))
+    {
+    }
+    ~MediaPlayerWidgetPrivate() override
+    {
+        if (thread)
+            thread->shutdown();
+    }
+
+    void switchTo(ViewType type);
+
+    MediaPlayerWidget *widget;
+    MediaPlayerThread *thread;
+    Media::AspectRatio aspectRatio;
+    bool scaleToFit = false;
+    QPoint pressPosition;
+    ViewType current = NoView;
+    bool openGLAllowed = false;
+    QMap<int, QWidget *> views;
+
+    QMutex mailboxLock;
+    Media::OwnedPicture mailbox;
+    bool mailboxFull = false;
+    std::atomic<bool> handOverPosted{false};
+};
+
+void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
+{
+    if (type == OpenGLView && !openGLAllowed)
+        type = PainterView;
+    if (type == current)
+        return;
+    if (QWidget *old = views.value(current)) {
+        dynamic_cast<Player *>(old)->reset();
+        old->hide();
+    }
+    current = type;
+    QWidget *view = views.value(type);
+    if (!view) {
+        switch (type) {
+        case PainterView:
+            qDebug() << "switching to SIMPLE";
+            view = new SimplePlayer(widget);
+            break;
+        case OpenGLView:
+            qDebug() << "switching to OPENGL";
+            view = new GLPlayer(widget);
+            break;
+        default:
+            qFatal("Unknown player");
+        }
+        widget->layout()->addWidget(view);
+        views.insert(type, view);
+    }
+    Player *player = dynamic_cast<Player *>(view);
+    player->setAspectRatio(aspectRatio);
+    player->setScaleToFit(scaleToFit);
+    view->show();
+}
+
+MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new MediaPlayerWidgetPrivate(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setAcceptDrops(true);
+    if (!QGLFormat::hasOpenGL()) {
+        qWarning() << "No OpenGL support";
+        d->openGLAllowed = false;
+    } else {
+        const bool disabled = Settings::instance()->value(Settings::Key("nogl"), false, Settings::LocalStore).toBool()
+                              || CommandLineParser::isSet(QStringLiteral("nogl"));
+        if (disabled)
+            qDebug() << "OpenGL: disabled";
+        d->openGLAllowed = !disabled;
+    }
+    d->switchTo(d->openGLAllowed ? OpenGLView : PainterView);
+}
+
+MediaPlayerWidget::~MediaPlayerWidget()
+{
+    // The thread must stop fetching before the views and the players go.
+    d->thread->shutdown();
+    delete d->thread;
+    d->thread = nullptr;
+}
+
+void MediaPlayerWidget::setControlInterface(ControlInterface *control)
+{
+    ControlInterface *old = d->thread->controlInterface();
+    if (control == old)
+        return;
+    if (old) {
+        disconnect(old, SIGNAL(stateChanged(PreviewInterface::State)), this,
+                   SLOT(onStateChanged(PreviewInterface::State)));
+        disconnect(old, SIGNAL(durationChanged()), this, SLOT(onDurationChanged()));
+    }
+    d->thread->setControlInterface(control);
+    if (control) {
+        connect(control, SIGNAL(stateChanged(PreviewInterface::State)), this,
+                SLOT(onStateChanged(PreviewInterface::State)));
+        connect(control, SIGNAL(durationChanged()), this, SLOT(onDurationChanged()));
+        onStateChanged(control->state());
+    }
+}
+
+ControlInterface *MediaPlayerWidget::controlInterface() const
+{
+    return d->thread ? d->thread->controlInterface().data() : nullptr;
+}
+
+MediaPlayerThread *MediaPlayerWidget::playerThread() const
+{
+    return d->thread;
+}
+
+double MediaPlayerWidget::speed() const
+{
+    return d->thread->speed();
+}
+
+bool MediaPlayerWidget::isPlaying() const
+{
+    return d->thread->speed() != 0;
+}
+
+void MediaPlayerWidget::setImage(const QImage &image)
+{
+    d->switchTo(PainterView);
+    currentView()->setImage(image);
+}
+
+void MediaPlayerWidget::setPicture(const Media::Picture &picture)
+{
+    d->switchTo(OpenGLView);
+    currentView()->setPicture(picture);
+}
+
+void MediaPlayerWidget::showOwnedPicture(const Media::OwnedPicture &picture)
+{
+    d->switchTo(OpenGLView);
+    if (auto *gl = dynamic_cast<GLPlayer *>(d->views.value(d->current)))
+        gl->showOwnedPicture(picture);
+    else
+        currentView()->setPicture(picture.picture());
+}
+
+void MediaPlayerWidget::reset()
+{
+    qDebug() << "MediaPlayerWidget::reset";
+    d->thread->resetState();
+}
+
+void MediaPlayerWidget::setAspectRatio(const Media::AspectRatio &ratio)
+{
+    d->aspectRatio = ratio;
+    if (Player *view = currentView())
+        view->setAspectRatio(ratio);
+}
+
+QImage MediaPlayerWidget::image() const
+{
+    Player *view = currentView();
+    return view ? view->image() : QImage();
+}
+
+void MediaPlayerWidget::setScaleToFit(bool scale)
+{
+    d->scaleToFit = scale;
+    if (Player *view = currentView())
+        view->setScaleToFit(scale);
+}
+
+void MediaPlayerWidget::setBorderColor(const QColor &color)
+{
+    if (Player *view = currentView())
+        view->setBorderColor(color);
+}
+
+void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
+{
+    // Copied here, on the pacing thread: the decoder may overwrite its
+    // buffer with the next frame before the GUI thread takes this one.
+    Media::OwnedPicture copy = copyOf(picture);
+    {
+        QMutexLocker locker(&d->mailboxLock);
+        d->mailbox = copy;
+        d->mailboxFull = true;
+    }
+    if (!d->handOverPosted.exchange(true))
+        QCoreApplication::postEvent(this, new ThreadSafeUpdateEvent);
+}
+
+MediaPlayerWidget::ViewType MediaPlayerWidget::currentViewType() const
+{
+    return d->current;
+}
+
+Player *MediaPlayerWidget::currentView() const
+{
+    QWidget *view = d->views.value(d->current);
+    return view ? dynamic_cast<Player *>(view) : nullptr;
+}
+
+bool MediaPlayerWidget::openGLAllowed() const
+{
+    return d->openGLAllowed;
+}
+
+void MediaPlayerWidget::setCurrentTimecode(const Media::Timecode &timecode)
+{
+    ControlInterface *control = controlInterface();
+    if (!control || !control->isValid())
+        return;
+    const qint64 frames = Media::TimecodePeriod(control->startTimecode(), timecode).duration();
+    d->thread->addCommand({MediaPlayerThread::Command::JumpTo, qint32(qBound<qint64>(0, frames, INT_MAX))});
+}
+
+void MediaPlayerWidget::setPlaybackSuspended(bool suspended)
+{
+    d->thread->addCommand({MediaPlayerThread::Command::SetSpeed, suspended ? 0 : 1});
+}
+
+void MediaPlayerWidget::setMuted(bool muted)
+{
+    d->thread->setMuted(muted);
+}
+
+void MediaPlayerWidget::setLevels(const Media::AudioLevels &gains)
+{
+    d->thread->setLevels(gains);
+}
+
+void MediaPlayerWidget::stopLoop()
+{
+    d->thread->addCommand({MediaPlayerThread::Command::SetSpeed, 0});
+}
+
+void MediaPlayerWidget::startLoop()
+{
+    ControlInterface *control = controlInterface();
+    if (control && control->isValid()) {
+        qDebug() << "MediaPlayerWidget::startLoop: success:" << control;
+        d->thread->addCommand({MediaPlayerThread::Command::SetSpeed, 1});
+    } else {
+        qDebug() << "MediaPlayerWidget::startLoop: failed:" << control;
+    }
+}
+
+void MediaPlayerWidget::setSpeed(double speed)
+{
+    d->thread->addCommand({MediaPlayerThread::Command::SetSpeed, qint32(qBound(-1e6, speed, 1e6))});
+}
+
+bool MediaPlayerWidget::event(QEvent *event)
+{
+    if (event->type() == ThreadSafeUpdateEvent::EventType) {
+        d->handOverPosted = false;
+        Media::OwnedPicture picture;
+        bool full = false;
+        {
+            QMutexLocker locker(&d->mailboxLock);
+            picture = d->mailbox;
+            full = d->mailboxFull;
+            d->mailbox = Media::OwnedPicture();
+            d->mailboxFull = false;
+        }
+        if (full)
+            showOwnedPicture(picture);
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void MediaPlayerWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    bool accept = mime->hasFormat(QLatin1String(ClipMime)) || mime->hasFormat(QLatin1String(LogMime))
+                  || mime->hasFormat(QLatin1String(MarkerMime));
+    for (const QUrl &url : mime->urls()) {
+        if (!url.toLocalFile().isEmpty())
+            accept = true;
+    }
+    if (accept)
+        event->acceptProposedAction();
+}
+
+void MediaPlayerWidget::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    auto ints = [mime](const char *format, int count) {
+        QByteArray bytes = mime->data(QLatin1String(format));
+        QDataStream stream(&bytes, QIODevice::ReadOnly);
+        QList<qint32> values;
+        for (int i = 0; i < count; ++i) {
+            qint32 value = 0;
+            stream >> value;
+            values << value;
+        }
+        return stream.status() == QDataStream::Ok ? values : QList<qint32>();
+    };
+    if (mime->hasFormat(QLatin1String(ClipMime))) {
+        const QList<qint32> values = ints(ClipMime, 1);
+        if (!values.isEmpty())
+            emit clipDropped(values.at(0));
+        return;
+    }
+    if (mime->hasFormat(QLatin1String(LogMime))) {
+        const QList<qint32> values = ints(LogMime, 2);
+        if (values.size() == 2)
+            emit logEntryDropped(values.at(0), values.at(1));
+        return;
+    }
+    if (mime->hasFormat(QLatin1String(MarkerMime))) {
+        const QList<qint32> values = ints(MarkerMime, 2);
+        if (values.size() == 2)
+            emit markerDropped(values.at(0), values.at(1));
+        return;
+    }
+    for (const QUrl &url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        if (path.endsWith(QLatin1String(".xml")) || path.endsWith(QLatin1String(".aaf")))
+            return;
+        event->acceptProposedAction();
+        emit fileDropped(path);
+        return;
+    }
+}
+
+void MediaPlayerWidget::mousePressEvent(QMouseEvent *event)
+{
+    d->pressPosition = event->pos();
+    QFrame::mousePressEvent(event);
+}
+
+void MediaPlayerWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!d->pressPosition.isNull()
+        && (event->pos() - d->pressPosition).manhattanLength() > QApplication::startDragDistance()) {
+        if (QWidget *view = d->views.value(d->current)) {
+            const QPointF point = dynamic_cast<Player *>(view)->mapToPicture(view->mapFrom(this, event->pos()));
+            if (!point.isNull())
+                emit dragStarted(point);
+        }
+        d->pressPosition = QPoint(0, 0);
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void MediaPlayerWidget::onStateChanged(PreviewInterface::State)
+{
+    Player *view = currentView();
+    if (!view)
+        return;
+    ControlInterface *control = controlInterface();
+    view->setBorderColor(control && control->isRecording() ? QColor(255, 0, 0) : QColor(0, 160, 0));
+}
+
+void MediaPlayerWidget::onDurationChanged()
+{
+    ControlInterface *control = controlInterface();
+    if (control && control->isValid())
+        d->thread->addCommand({MediaPlayerThread::Command::JumpTo, control->currentFrame()});
+}

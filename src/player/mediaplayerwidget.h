@@ -1,0 +1,84 @@
+#pragma once
+
+#include "media/audiolevels.h"
+#include "media/timecode.h"
+#include "player/picturesink.h"
+#include "player/player.h"
+#include "player/previewinterface.h"
+
+#include <QFrame>
+#include <QPointF>
+
+class ControlInterface;
+class MediaPlayerThread;
+
+//! The picture area of the preview: owns the pacing thread and the two
+//! views, turns transport requests into pacing commands and takes dropped
+//! media files, clips, log entries and markers. It is the one view its
+//! players see.
+class MediaPlayerWidget : public QFrame, public Player, public PictureSink
+{
+    Q_OBJECT
+
+public:
+    enum ViewType { PainterView = 0, OpenGLView = 1, NoView = 2 };
+
+    explicit MediaPlayerWidget(QWidget *parent = nullptr);
+    ~MediaPlayerWidget() override;
+
+    void setControlInterface(ControlInterface *control);
+    ControlInterface *controlInterface() const;
+    MediaPlayerThread *playerThread() const;
+    double speed() const;
+    bool isPlaying() const;
+
+    void setImage(const QImage &image) override;
+    void setPicture(const Media::Picture &picture) override;
+    void reset() override;
+    void setAspectRatio(const Media::AspectRatio &ratio) override;
+    QImage image() const override;
+    void setScaleToFit(bool scale) override;
+    void setBorderColor(const QColor &color) override;
+
+    //! From the pacing thread: the picture reaches the current view on the
+    //! GUI thread; one that arrives before the last was taken replaces it.
+    void offerPicture(const Media::Picture &picture) override;
+
+    ViewType currentViewType() const;
+    Player *currentView() const;
+    bool openGLAllowed() const;
+
+signals:
+    void fileDropped(const QString &path);
+    void clipDropped(int clip_db_id);
+    void sequenceDropped(int sequence_db_id);
+    void logEntryDropped(int clip_id, int entry_db_id);
+    void markerDropped(int clip_id, int marker_db_id);
+    void dragStarted(const QPointF &position);
+
+public slots:
+    void setCurrentTimecode(const Media::Timecode &timecode);
+    void setPlaybackSuspended(bool suspended);
+    void setMuted(bool muted);
+    void setLevels(const Media::AudioLevels &gains);
+    void stopLoop();
+    void startLoop();
+    void setSpeed(double speed);
+
+protected:
+    bool event(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private slots:
+    void onStateChanged(PreviewInterface::State state);
+    void onDurationChanged();
+
+private:
+    void showOwnedPicture(const Media::OwnedPicture &picture);
+
+    class MediaPlayerWidgetPrivate;
+    MediaPlayerWidgetPrivate *d;
+};

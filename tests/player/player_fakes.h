@@ -1,0 +1,234 @@
+#pragma once
+
+// Stand-ins around the pacing thread: a clock that only counts, a player
+// over any input, an input of numbered frames, a sink and an event target
+// that record, and an audio system that keeps what is pushed.
+
+#include "media/ownedaudio.h"
+#include "player/audioplayer.h"
+#include "player/audiosystem.h"
+#include "player/controlinterface.h"
+#include "player/frameinput.h"
+#include "player/pacingclock.h"
+#include "player/picturesink.h"
+#include "player/playerevents.h"
+
+#include "player_testsupport.h"
+
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+namespace PlayerFakes {
+
+//! Virtual milliseconds: a sleep moves the time on at once.
+class FakeClock : public PacingClock
+{
+public:
+    void restart() override { m_base = m_now.load(); }
+    qint64 elapsed() const override { return m_now - m_base; }
+    void sleep(int milliseconds) override
+    {
+        if (milliseconds > 0)
+            m_now += milliseconds;
+        // Let the test thread run; idle ticks would otherwise spin.
+        if (milliseconds >= 100)
+            QThread::msleep(1);
+        else
+            QThread::yieldCurrentThread();
+    }
+    qint64 now() const { return m_now; }
+
+private:
+    std::atomic<qint64> m_now{0};
+    std::atomic<qint64> m_base{0};
+};
+
+//! A player over an input, its transport left to the test.
+class FakePlayer : public ControlInterface
+{
+public:
+    FakePlayer(FrameInput *input, const Media::FrameRate &rate, bool live = false)
+        : ControlInterface(nullptr), m_rate(rate), m_live(live)
+    {
+        setInput(input);
+        setFrameCount(input ? input->frameCount() : 0);
+    }
+    bool isLive() override { return m_live; }
+    State state() override { return Stopped; }
+    bool isPlaying() override { return false; }
+    double speed() override { return m_speed; }
+    Media::FrameRate frameRate() override { return m_rate; }
+    void toStart() override {}
+    void toEnd() override {}
+    void rewind() override {}
+    void forward() override {}
+    void framesBack(int) override {}
+    void framesForward(int) override {}
+    void stop() override {}
+    void play() override {}
+    void shuttle(double) override {}
+    void seek(const Media::Timecode &) override {}
+    using ControlInterface::seek;
+    void jog(int) override {}
+    void shutdown() override { ++shutdowns; }
+    using ControlInterface::setView;
+
+    std::atomic<double> m_speed{1.0};
+    int shutdowns = 0;
+    int stateEvents = 0;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == StateChangeEvent::EventType)
+            ++stateEvents;
+    }
+
+private:
+    Media::FrameRate m_rate;
+    bool m_live;
+};
+
+//! Frames whose luma is their index, with `channels` of sound at the given
+//! sample values; positions past the end are refused unless it wraps.
+class NumberedInput : public FrameInput
+{
+public:
+    NumberedInput(int count, QVector<qint16> samples = {}, bool wraps = false)
+        : m_count(count), m_samples(samples), m_wraps(wraps)
+    {
+    }
+    int frameCount() override { return m_count; }
+    int position() override { return m_position; }
+    bool setPosition(int position) override
+    {
+        if (m_wraps)
+            position = ((position % m_count) + m_count) % m_count;
+        if (position < 0 || position >= m_count)
+            return false;
+        m_position = position;
+        return true;
+    }
+    Media::Frame getFrame() override
+    {
+        m_picture = PlayerTestSupport::yuvPicture(16, 8, [this](int, int) {
+            return QVector<int>{m_position, 128, 128};
+        });
+        Media::InterleavedAudio audio;
+        if (!m_samples.isEmpty()) {
+            m_audio = Media::OwnedInterleavedAudio(
+                Media::AudioSpec(Media::AudioPacking::pcm16le, 48000, m_samples.size()), 1920);
+            audio = m_audio.toInterleavedAudio();
+            for (int i = 0; i < 1920; ++i)
+                for (int c = 0; c < m_samples.size(); ++c)
+                    audio.setSample(i, c, quint16(m_samples[c]));
+        }
+        return Media::Frame(m_picture.picture(), audio, Media::FrameAncData());
+    }
+    void refreshIndex() override {}
+
+private:
+    int m_count;
+    QVector<qint16> m_samples;
+    bool m_wraps;
+    int m_position = 0;
+    Media::OwnedPicture m_picture;
+    Media::OwnedInterleavedAudio m_audio;
+};
+
+//! Records each picture it is offered with the clock's time.
+class RecordingSink : public PictureSink
+{
+public:
+    explicit RecordingSink(const FakeClock *clock = nullptr) : m_clock(clock) {}
+    void offerPicture(const Media::Picture &picture) override
+    {
+        QMutexLocker locker(&lock);
+        hashes << (picture.isNull() ? QString() : PlayerTestSupport::lumaMd5(picture));
+        lumas << (picture.isNull() ? -1 : int(picture.plane(0).data().constData()[0]));
+        times << (m_clock ? m_clock->now() : 0);
+    }
+    QStringList shownHashes()
+    {
+        QMutexLocker locker(&lock);
+        QStringList shown;
+        for (const QString &hash : hashes)
+            if (!hash.isEmpty())
+                shown << hash;
+        return shown;
+    }
+    QList<int> shownLumas()
+    {
+        QMutexLocker locker(&lock);
+        QList<int> shown;
+        for (int luma : lumas)
+            if (luma >= 0)
+                shown << luma;
+        return shown;
+    }
+
+    QMutex lock;
+    QStringList hashes;
+    QList<int> lumas;
+    QList<qint64> times;
+
+private:
+    const FakeClock *m_clock;
+};
+
+//! Keeps the ShowFrameEvents posted to it.
+class EventTarget : public QObject
+{
+public:
+    QList<qint64> frames;
+    QList<Media::AudioLevels> levels;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != ShowFrameEvent::EventType)
+            return;
+        const auto *show = static_cast<ShowFrameEvent *>(event);
+        frames << (show->timecode().isValid() ? show->timecode().frames() : -1);
+        levels << show->levels();
+    }
+};
+
+//! Keeps a copy of every pushed buffer.
+class RecordingAudioSystem : public AudioSystem
+{
+public:
+    class Player : public AudioPlayer
+    {
+    public:
+        explicit Player(RecordingAudioSystem *system) : m_system(system) {}
+        bool init() override { return true; }
+        void push(Media::InterleavedAudio audio) override
+        {
+            QMutexLocker locker(&m_system->lock);
+            QVector<qint16> samples;
+            for (int i = 0; i < audio.sampleCount(); ++i)
+                for (int c = 0; c < audio.channelCount(); ++c)
+                    samples << qint16(audio.getSample(i, c));
+            m_system->pushes << samples;
+        }
+        void play() override {}
+        qint64 stop() override { return 0; }
+        void blockingPlayToFinishThenStop() override {}
+        qint64 sampleSetsPlayed() override { return 0; }
+        void setAutoPlayAfter(quint32) override {}
+
+    private:
+        RecordingAudioSystem *m_system;
+    };
+
+    AudioPlayer *createPlayer(Media::AudioSpec) override { return new Player(this); }
+
+    QMutex lock;
+    QList<QVector<qint16>> pushes;
+};
+
+} // namespace PlayerFakes

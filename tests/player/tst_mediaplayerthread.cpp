@@ -1,0 +1,285 @@
+#include "player/mediainput.h"
+#include "player/mediaplayerthread.h"
+
+#include "player_fakes.h"
+#include "player_testsupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace PlayerFakes;
+using namespace PlayerTestSupport;
+
+namespace {
+
+using Command = MediaPlayerThread::Command;
+
+struct Rig
+{
+    Rig() : clock(new FakeClock), sink(clock), thread(nullptr, &target, &sink) { thread.setClock(clock); }
+    ~Rig()
+    {
+        thread.setControlInterface(nullptr);
+        thread.shutdown();
+    }
+
+    FakeClock *clock;
+    EventTarget target;
+    RecordingSink sink;
+    MediaPlayerThread thread;
+};
+
+bool settlesStopped(Rig &rig, int shown)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents();
+            return rig.thread.speed() == 0 && rig.target.frames.size() >= shown;
+        },
+        30000);
+}
+
+} // namespace
+
+class TestMediaPlayerThread : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { registerFormats(); }
+
+    void playsEveryFrameOnceInOrderAtItsRate_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("25") << "25" << 25 << 1;
+        QTest::newRow("29.97") << "30000/1001" << 30000 << 1001;
+    }
+
+    void playsEveryFrameOnceInOrderAtItsRate()
+    {
+        QFETCH(QString, rate);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        const int frames = 30;
+        const QString path = makeClip(m_dir.path(), QStringLiteral("clip-%1.mov").arg(numerator),
+                                      QStringLiteral("160x120"), rate, frames,
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                                       QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        QVERIFY(!path.isEmpty());
+        const QStringList expected = ffmpegLumaMd5s(path);
+        QCOMPARE(expected.size(), frames);
+        MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        QVERIFY(input->init());
+        const Media::FrameRate frameRate(numerator, denominator, false);
+        FakePlayer player(input, frameRate);
+        player.setStartTime(Media::Timecode(10, 0, 0, 0, frameRate));
+
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(settlesStopped(rig, 2));
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.thread.speed() == 1 || rig.target.frames.size() > 2, 10000);
+        QVERIFY(settlesStopped(rig, frames + 1));
+
+        // The picture of every position is ffmpeg's frame, each once, in order.
+        QCOMPARE(rig.sink.shownHashes(), expected);
+        // Every announced timecode belongs to the picture handed over just before.
+        const qint64 start = Media::Timecode(10, 0, 0, 0, frameRate).frames();
+        QList<qint64> announced = rig.target.frames;
+        QCOMPARE(announced.takeFirst(), start);
+        QCOMPARE(announced.size(), frames);
+        for (int i = 0; i < frames; ++i)
+            QCOMPARE(announced[i], start + i);
+        // Paced against the frame clock: no drift, whole milliseconds.
+        const double duration = 1000.0 * denominator / numerator;
+        QMutexLocker locker(&rig.sink.lock);
+        const QList<qint64> times = rig.sink.times.mid(rig.sink.times.size() - (frames - 1));
+        for (int k = 0; k < times.size(); ++k) {
+            const double want = k * duration;
+            QVERIFY2(std::abs(double(times[k] - times[0]) - want) <= 1.0,
+                     qPrintable(QStringLiteral("tick %1 at %2 ms, want %3").arg(k).arg(times[k] - times[0]).arg(want)));
+        }
+        QVERIFY(player.stateEvents > 0);
+    }
+
+    void jumpWhileStoppedShowsThatFrameOnce()
+    {
+        FakePlayer player(new NumberedInput(20), Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 7});
+        QVERIFY(settlesStopped(rig, 2));
+        const qint64 then = rig.clock->now();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.clock->now() > then + 1000, 10000);
+        QCOMPARE(rig.sink.shownLumas(), QList<int>{7});
+        QCOMPARE(player.currentFrame(), 7);
+    }
+
+    void playingBackwardsStopsAtTheFirstFrame()
+    {
+        FakePlayer player(new NumberedInput(20), Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 5});
+        QVERIFY(settlesStopped(rig, 2));
+        rig.thread.addCommand({Command::SetSpeed, -1});
+        QVERIFY(settlesStopped(rig, 7));
+        QCOMPARE(rig.sink.shownLumas(), (QList<int>{5, 4, 3, 2, 1, 0}));
+    }
+
+    void fastSpeedsSkipFrames()
+    {
+        FakePlayer player(new NumberedInput(20), Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(settlesStopped(rig, 2));
+        rig.thread.addCommand({Command::SetSpeed, 4});
+        // 0, 4, ..., 16; the step to 20 is refused at the end and the end stops it.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.shownLumas().size() >= 5, 10000);
+        QCOMPARE(rig.sink.shownLumas().mid(0, 5), (QList<int>{0, 4, 8, 12, 16}));
+    }
+
+    void liveSourcesNeverStopAtAnEnd()
+    {
+        FakePlayer player(new NumberedInput(3, {}, true), Media::FrameRate(25, 1, false), true);
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.shownLumas().size() >= 10, 10000);
+        QCOMPARE(rig.thread.speed(), 1);
+    }
+
+    void soundIsPushedWithGainsSilenceAndLevels()
+    {
+        RecordingAudioSystem audio;
+        // A live source never reaches an end, so it plays for as long as the test needs.
+        FakePlayer player(new NumberedInput(100, {1000, -20000, 3000}, true), Media::FrameRate(25, 1, false), true);
+        Rig rig;
+        Media::AudioLevels gains(8, 1.0);
+        gains[1] = 2.0;
+        gains[2] = 0.5;
+        rig.thread.setLevels(gains);
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        auto pushes = [&audio] {
+            QMutexLocker locker(&audio.lock);
+            return audio.pushes.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pushes() >= 3, 10000);
+        {
+            QMutexLocker locker(&audio.lock);
+            const QVector<qint16> first = audio.pushes.first();
+            QCOMPARE(first.mid(0, 3), (QVector<qint16>{1000, -32768, 1500}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((QCoreApplication::sendPostedEvents(), rig.target.levels.size() >= 3), 10000);
+        const Media::AudioLevels levels = rig.target.levels.last();
+        QCOMPARE(levels.size(), 3);
+        QCOMPARE(levels.level(1), 20000 / 32767.0);
+
+        rig.thread.setMuted(true);
+        const int before = pushes();
+        QTRY_VERIFY_WITH_TIMEOUT(pushes() >= before + 3, 10000);
+        QMutexLocker locker(&audio.lock);
+        for (qint16 sample : audio.pushes.last())
+            QCOMPARE(sample, qint16(0));
+    }
+
+    void processSound_data()
+    {
+        QTest::addColumn<QVector<qint16>>("samples");
+        QTest::addColumn<QVector<double>>("gains");
+        QTest::addColumn<bool>("silence");
+        QTest::addColumn<QVector<qint16>>("after");
+        QTest::addColumn<QVector<double>>("levels");
+        const double full = 1.0, m = 32767.0;
+        QTest::newRow("unity") << QVector<qint16>{100, -200} << QVector<double>{1, 1} << false
+                               << QVector<qint16>{100, -200} << QVector<double>{100 / m, 200 / m};
+        QTest::newRow("negative peak counts") << QVector<qint16>{-32768, 5} << QVector<double>{1, 1} << false
+                                              << QVector<qint16>{-32768, 5} << QVector<double>{full, 5 / m};
+        QTest::newRow("gain clamps") << QVector<qint16>{30000, -30000} << QVector<double>{2, 2} << false
+                                     << QVector<qint16>{32767, -32768} << QVector<double>{30000 / m, 30000 / m};
+        QTest::newRow("no gain silences") << QVector<qint16>{100, 100} << QVector<double>{1} << false
+                                          << QVector<qint16>{100, 0} << QVector<double>{100 / m, 100 / m};
+        QTest::newRow("silence") << QVector<qint16>{100, -100} << QVector<double>{1, 1} << true
+                                 << QVector<qint16>{0, 0} << QVector<double>{0, 0};
+    }
+
+    void processSound()
+    {
+        QFETCH(QVector<qint16>, samples);
+        QFETCH(QVector<double>, gains);
+        QFETCH(bool, silence);
+        QFETCH(QVector<qint16>, after);
+        QFETCH(QVector<double>, levels);
+        Media::OwnedInterleavedAudio owned(Media::AudioSpec(Media::AudioPacking::pcm16le, 48000, samples.size()), 4);
+        Media::InterleavedAudio audio = owned.toInterleavedAudio();
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < samples.size(); ++c)
+                audio.setSample(i, c, quint16(samples[c]));
+        Media::AudioLevels levelGains;
+        for (double g : gains)
+            levelGains << g;
+        const Media::AudioLevels got = MediaPlayerThread::processSound(audio, levelGains, silence);
+        QCOMPARE(got.size(), levels.size());
+        for (int c = 0; c < levels.size(); ++c)
+            QCOMPARE(got.level(c), levels[c]);
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < samples.size(); ++c)
+                QCOMPARE(qint16(audio.getSample(i, c)), after[c]);
+        Media::InterleavedAudio none;
+        QCOMPARE(MediaPlayerThread::processSound(none, levelGains, false), Media::AudioLevels(8, 0.0));
+    }
+
+    void handOverShutsTheOldPlayerDownAndSurvivesItsDeletion()
+    {
+        FakePlayer first(new NumberedInput(50), Media::FrameRate(25, 1, false));
+        auto *second = new FakePlayer(new NumberedInput(50), Media::FrameRate(25, 1, false));
+        second->setStartTime(Media::Timecode(1, 0, 0, 0, Media::FrameRate(25, 1, false)));
+        Rig rig;
+        rig.thread.setControlInterface(&first);
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.shownLumas().size() >= 3, 10000);
+        rig.thread.setControlInterface(second);
+        QCOMPARE(first.shutdowns, 1);
+        QCOMPARE(rig.thread.speed(), 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(rig.target.frames.last(), Media::Timecode(1, 0, 0, 0, Media::FrameRate(25, 1, false)).frames());
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(second->currentFrame() >= 3, 10000);
+        // A player deleted while attached drops out of the guarded pointer.
+        rig.thread.setControlInterface(nullptr);
+        delete second;
+        QVERIFY(rig.thread.controlInterface().isNull());
+    }
+
+    void commandsOfOneTypeReplaceEachOther()
+    {
+        FakePlayer player(new NumberedInput(50), Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 3});
+        rig.thread.addCommand({Command::JumpTo, 9});
+        QVERIFY(settlesStopped(rig, 2));
+        const qint64 then = rig.clock->now();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.clock->now() > then + 500, 10000);
+        // The first jump may have been taken before the second arrived.
+        const QList<int> shown = rig.sink.shownLumas();
+        QVERIFY(shown == QList<int>{9} || shown == (QList<int>{3, 9}));
+        QTest::ignoreMessage(QtWarningMsg, "MediaPlayerThread::addCommand: unknown command 7");
+        rig.thread.addCommand({7, 1});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaPlayerThread)
+
+#include "tst_mediaplayerthread.moc"

@@ -1,0 +1,239 @@
+#include "player/glplayer.h"
+#include "player/mediainput.h"
+#include "player/mediaplayerthread.h"
+#include "player/mediaplayerwidget.h"
+#include "player/simpleplayer.h"
+#include "util/settings.h"
+
+#include "player_fakes.h"
+#include "player_testsupport.h"
+#include "support/xvfbdisplay.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace PlayerFakes;
+using namespace PlayerTestSupport;
+
+namespace {
+
+const Media::FrameRate Pal(25, 1, false);
+
+class StatePlayer : public FakePlayer
+{
+public:
+    using FakePlayer::FakePlayer;
+    State state() override { return recording ? Recording : Stopped; }
+    bool recording = false;
+};
+
+QByteArray ints(const QList<qint32> &values)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (qint32 v : values)
+        stream << v;
+    return bytes;
+}
+
+void drop(QWidget *widget, QMimeData *mime)
+{
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &dropped);
+}
+
+} // namespace
+
+class TestMediaPlayerWidget : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        registerFormats();
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+    }
+
+    void init() { Settings::instance()->setValue(Settings::Key("nogl"), false, Settings::LocalStore); }
+
+    void viewFollowsWhatIsShown()
+    {
+        MediaPlayerWidget widget;
+        QVERIFY(widget.openGLAllowed());
+        QCOMPARE(widget.currentViewType(), MediaPlayerWidget::OpenGLView);
+        widget.setAspectRatio(Media::AspectRatio(2));
+        widget.setScaleToFit(true);
+        QImage still(32, 32, QImage::Format_RGB32);
+        still.fill(Qt::blue);
+        widget.setImage(still);
+        QCOMPARE(widget.currentViewType(), MediaPlayerWidget::PainterView);
+        const Media::OwnedPicture picture = yuvPicture(72, 36, [](int, int) { return QVector<int>{81, 90, 240}; });
+        widget.offerPicture(picture.picture());
+        QCoreApplication::sendPostedEvents(&widget);
+        QCOMPARE(widget.currentViewType(), MediaPlayerWidget::OpenGLView);
+        // The stored ratio and scale reach the view made second.
+        widget.resize(640, 360);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(widget.image().size(), QSize(640, 360));
+    }
+
+    void noglKeepsThePainterView()
+    {
+        Settings::instance()->setValue(Settings::Key("nogl"), true, Settings::LocalStore);
+        MediaPlayerWidget widget;
+        QVERIFY(!widget.openGLAllowed());
+        const Media::OwnedPicture picture = yuvPicture(16, 16, [](int, int) { return QVector<int>{81, 90, 240}; });
+        widget.offerPicture(picture.picture());
+        QCoreApplication::sendPostedEvents(&widget);
+        QCOMPARE(widget.currentViewType(), MediaPlayerWidget::PainterView);
+        QVERIFY(dynamic_cast<SimplePlayer *>(widget.currentView()));
+        QCOMPARE(widget.image().size(), QSize(16, 16));
+    }
+
+    void startLoopNeedsAValidPlayer()
+    {
+        MediaPlayerWidget widget;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^MediaPlayerWidget::startLoop: failed:"));
+        widget.startLoop();
+        QCOMPARE(widget.speed(), 0.0);
+    }
+
+    void borderShowsRecording()
+    {
+        Settings::instance()->setValue(Settings::Key("nogl"), true, Settings::LocalStore);
+        MediaPlayerWidget widget;
+        widget.resize(100, 100);
+        StatePlayer player(new NumberedInput(5), Pal);
+        player.recording = true;
+        widget.setControlInterface(&player);
+        widget.setImage(QImage(20, 20, QImage::Format_RGB32));
+        player.recording = true;
+        emit player.stateChanged(PreviewInterface::Recording);
+        QImage shot = widget.grab().toImage();
+        QCOMPARE(shot.pixelColor(50, 40), QColor(255, 0, 0));
+        player.recording = false;
+        emit player.stateChanged(PreviewInterface::Stopped);
+        shot = widget.grab().toImage();
+        QCOMPARE(shot.pixelColor(50, 40), QColor(0, 160, 0));
+        widget.setControlInterface(nullptr);
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QList<qint32>>("values");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("clip") << "application/preview/clip.id" << QList<qint32>{42} << QStringList() << "clip"
+                              << QVariantList{42};
+        QTest::newRow("log entry") << "application/preview/log.id" << QList<qint32>{4, 77} << QStringList() << "log"
+                                   << QVariantList{4, 77};
+        QTest::newRow("marker") << "application/preview/marker.id" << QList<qint32>{5, 9} << QStringList() << "marker"
+                                << QVariantList{5, 9};
+        QTest::newRow("file") << QString() << QList<qint32>()
+                              << QStringList{"http://host/a.mov", "file:///media/b.mov", "file:///media/c.mov"}
+                              << "file" << QVariantList{"/media/b.mov"};
+        QTest::newRow("aaf first") << QString() << QList<qint32>()
+                                   << QStringList{"file:///media/a.aaf", "file:///media/b.mov"} << QString()
+                                   << QVariantList();
+        QTest::newRow("short log id") << "application/preview/log.id" << QList<qint32>{4} << QStringList()
+                                      << QString() << QVariantList();
+    }
+
+    void drops()
+    {
+        QFETCH(QString, format);
+        QFETCH(QList<qint32>, values);
+        QFETCH(QStringList, urls);
+        QFETCH(QString, signal);
+        QFETCH(QVariantList, arguments);
+        MediaPlayerWidget widget;
+        QSignalSpy clip(&widget, &MediaPlayerWidget::clipDropped);
+        QSignalSpy log(&widget, &MediaPlayerWidget::logEntryDropped);
+        QSignalSpy marker(&widget, &MediaPlayerWidget::markerDropped);
+        QSignalSpy file(&widget, &MediaPlayerWidget::fileDropped);
+        auto *mime = new QMimeData;
+        if (!format.isEmpty())
+            mime->setData(format, ints(values));
+        QList<QUrl> list;
+        for (const QString &url : urls)
+            list << QUrl(url);
+        if (!list.isEmpty())
+            mime->setUrls(list);
+        drop(&widget, mime);
+        delete mime;
+        const QMap<QString, QSignalSpy *> spies{{"clip", &clip}, {"log", &log}, {"marker", &marker}, {"file", &file}};
+        for (auto it = spies.begin(); it != spies.end(); ++it) {
+            QCOMPARE(it.value()->count(), it.key() == signal ? 1 : 0);
+            if (it.key() == signal)
+                QCOMPARE(it.value()->first(), arguments);
+        }
+    }
+
+    void shortMovesStartNoDrag()
+    {
+        Settings::instance()->setValue(Settings::Key("nogl"), true, Settings::LocalStore);
+        MediaPlayerWidget widget;
+        widget.resize(200, 100);
+        widget.setImage(QImage(200, 100, QImage::Format_RGB32));
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QSignalSpy drag(&widget, &MediaPlayerWidget::dragStarted);
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QMouseEvent near(QEvent::MouseMove, QPoint(51, 50), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &near);
+        QCOMPARE(drag.count(), 0);
+        QMouseEvent far(QEvent::MouseMove, QPoint(100, 50), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &far);
+        QCOMPARE(drag.count(), 1);
+        QCOMPARE(drag.first().first().toPointF(), QPointF(0.5, 0.5));
+    }
+
+    void aPlayedClipEndsOnItsLastFrame()
+    {
+        const QString path = makeClip(m_dir.path(), QStringLiteral("w.mov"), QStringLiteral("160x120"),
+                                      QStringLiteral("25"), 12,
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv420p")});
+        MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        QVERIFY(input->init());
+        FakePlayer player(input, Pal);
+        MediaPlayerWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.setControlInterface(&player);
+        widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), 0, 10000);
+        widget.startLoop();
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), 11, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.speed(), 0.0, 10000);
+        // The last frame's picture, as the picture layer turns it into RGB.
+        std::unique_ptr<MediaInput> other(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(other->init());
+        QVERIFY(other->setPosition(11));
+        const QImage last = other->getFrame().picture().toQImage().convertToFormat(QImage::Format_RGB888);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.image().convertToFormat(QImage::Format_RGB888), last, 10000);
+        // Detaching clears the view.
+        widget.setControlInterface(nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(widget.image().isNull(), 10000);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return TestSupport::runOnDisplay<TestMediaPlayerWidget>(argc, argv);
+}
+
+#include "tst_mediaplayerwidget.moc"

@@ -1,0 +1,243 @@
+#include "player/glplayer.h"
+#include "player/simpleplayer.h"
+#include "util/settings.h"
+
+#include "player_testsupport.h"
+#include "support/xvfbdisplay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace PlayerTestSupport;
+
+namespace {
+
+// SMPTE-like bars at studio levels: white, yellow, cyan, green, magenta, red, blue, black.
+const QVector<QVector<int>> Bars601 = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                                       {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+
+QString describe(const QColor &c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+} // namespace
+
+class TestPictureViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    QImage renderGl(const Media::Picture &picture, const QSize &widget)
+    {
+        GLPlayer view;
+        view.setBorderColor(QColor());
+        view.resize(widget);
+        view.setPicture(picture);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return QImage();
+        return view.grabFramebuffer();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The stored "disable-shader" true means "use the shader".
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+    }
+
+    void glBarsMatchTheFormula_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("shader");
+        QTest::addColumn<int>("matrix");
+        QTest::newRow("sd-shader") << 720 << 288 << true << int(Media::YcbcrMatrix::Bt601);
+        QTest::newRow("hd-shader") << 1920 << 1080 << true << int(Media::YcbcrMatrix::Bt709);
+        QTest::newRow("odd-width-shader") << 203 << 101 << true << int(Media::YcbcrMatrix::Bt601);
+        QTest::newRow("sd-no-shader") << 720 << 288 << false << int(Media::YcbcrMatrix::Bt601);
+        QTest::newRow("hd-no-shader") << 1920 << 1080 << false << int(Media::YcbcrMatrix::Bt709);
+        QTest::newRow("odd-width-no-shader") << 203 << 101 << false << int(Media::YcbcrMatrix::Bt601);
+    }
+
+    void glBarsMatchTheFormula()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, shader);
+        QFETCH(int, matrix);
+        Settings::instance()->setValue(Settings::Key("disable-shader"), shader);
+        const int bars = Bars601.size();
+        const Media::OwnedPicture owned =
+            yuvPicture(width, height, [&](int x, int) { return Bars601[x * bars / width]; });
+        QCOMPARE(int(owned.picture().ycbcrMatrix()), matrix);
+        // The view is as large as the picture shows, so each bar is many pixels wide.
+        const QImage shot = renderGl(owned.picture(), QSize(width, qMin(height, 600)));
+        QVERIFY(!shot.isNull());
+        const QSize shown = height >= 600 ? QSize(width * 600 / height, 600) : QSize(width, height);
+        const int left = (shot.width() - shown.width()) / 2, top = (shot.height() - shown.height()) / 2;
+        for (int bar = 0; bar < bars; ++bar) {
+            const int x = left + (2 * bar + 1) * shown.width() / (2 * bars);
+            const QColor got = shot.pixelColor(x, top + shown.height() / 2);
+            const QColor want = expectedRgb(Bars601[bar], Media::YcbcrMatrix(matrix));
+            QVERIFY2(near(got, want, 2), qPrintable(QStringLiteral("bar %1: got %2, want %3")
+                                                        .arg(bar)
+                                                        .arg(describe(got), describe(want))));
+        }
+    }
+
+    void glSolidColoursBothMatrices_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("u");
+        QTest::addColumn<int>("v");
+        QTest::newRow("sd-black") << 64 << 48 << 16 << 128 << 128;
+        QTest::newRow("sd-white") << 64 << 48 << 235 << 128 << 128;
+        QTest::newRow("sd-orange") << 65 << 47 << 150 << 60 << 190;
+        QTest::newRow("hd-orange") << 1280 << 720 << 150 << 60 << 190;
+        QTest::newRow("hd-teal") << 1281 << 721 << 120 << 160 << 90;
+    }
+
+    void glSolidColoursBothMatrices()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, y);
+        QFETCH(int, u);
+        QFETCH(int, v);
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+        const QVector<int> yuv{y, u, v};
+        const Media::OwnedPicture owned = yuvPicture(width, height, [&](int, int) { return yuv; });
+        const QImage shot = renderGl(owned.picture(), QSize(qMin(width, 400), qMin(height, 300)));
+        QVERIFY(!shot.isNull());
+        const QColor got = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        const QColor want = expectedRgb(yuv, owned.picture().ycbcrMatrix());
+        QVERIFY2(near(got, want, 2), qPrintable(describe(got) + QStringLiteral(" != ") + describe(want)));
+    }
+
+    void glShaderSettingIsReadAsStored()
+    {
+        Settings::instance()->setValue(Settings::Key("disable-shader"), false);
+        {
+            GLPlayer view;
+            view.resize(32, 32);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.grabFramebuffer();
+            QVERIFY(!view.usesShader());
+        }
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+        GLPlayer view;
+        view.resize(32, 32);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.grabFramebuffer();
+        QVERIFY(view.usesShader());
+    }
+
+    void glShaderFileInWorkingFolderReplacesTheBuiltIn()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QFile file(dir.filePath(QStringLiteral("FragmentShader.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
+        file.close();
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+        const Media::OwnedPicture owned = yuvPicture(40, 30, [](int, int) { return QVector<int>{16, 128, 128}; });
+        const QImage shot = renderGl(owned.picture(), QSize(40, 30));
+        QDir::setCurrent(previous);
+        QCOMPARE(shot.pixelColor(20, 15), QColor(255, 0, 255));
+    }
+
+    void glBorderIsDrawnInItsColour()
+    {
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+        const Media::OwnedPicture owned = yuvPicture(100, 80, [](int, int) { return QVector<int>{16, 128, 128}; });
+        GLPlayer view;
+        view.setBorderColor(QColor(0, 160, 0));
+        view.resize(200, 160);
+        view.setPicture(owned.picture());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage shot = view.grabFramebuffer();
+        // The picture is 100 x 80 in the middle; the border lies one pixel outside.
+        QCOMPARE(shot.pixelColor(100, 39), QColor(0, 160, 0));
+        QCOMPARE(shot.pixelColor(100, 80), QColor(0, 0, 0));
+        QCOMPARE(shot.pixelColor(2, 2), QColor(0, 0, 0));
+    }
+
+    void glImageAndMapping()
+    {
+        const Media::OwnedPicture owned = yuvPicture(720, 576, [](int, int) { return QVector<int>{16, 128, 128}; });
+        GLPlayer view;
+        view.resize(1200, 700);
+        QVERIFY(view.image().isNull());
+        view.setPicture(owned.picture());
+        view.setAspectRatio(Media::AspectRatio(2));
+        QCOMPARE(view.image().size(), QSize(1024, 576));
+        QCOMPARE(view.mapToPicture(QPoint(600, 350)), QPointF(512.0 / 1024, 288.0 / 576));
+        QCOMPARE(view.mapToPicture(QPoint(10, 350)), QPointF(0, 0));
+    }
+
+    void painterShowsDisplaySize_data()
+    {
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<bool>("scaleToFit");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("fits") << QSize(1200, 700) << false << QSize(1024, 576);
+        QTest::newRow("too-small") << QSize(512, 400) << false << QSize(512, 288);
+        QTest::newRow("scale-up") << QSize(2048, 2000) << true << QSize(2048, 1152);
+    }
+
+    void painterShowsDisplaySize()
+    {
+        QFETCH(QSize, widget);
+        QFETCH(bool, scaleToFit);
+        QFETCH(QSize, shown);
+        SimplePlayer view;
+        view.resize(widget);
+        view.setScaleToFit(scaleToFit);
+        view.setAspectRatio(Media::AspectRatio(2));
+        const Media::OwnedPicture owned = yuvPicture(720, 576, [](int, int) { return QVector<int>{81, 90, 240}; });
+        view.setPicture(owned.picture());
+        QCOMPARE(view.image().size(), shown);
+    }
+
+    void painterGrabShowsPictureAndBorder()
+    {
+        SimplePlayer view;
+        view.resize(300, 200);
+        view.setBorderColor(QColor(0, 160, 0));
+        const int bars = Bars601.size();
+        const Media::OwnedPicture owned = yuvPicture(160, 100, [&](int x, int) { return Bars601[x * bars / 160]; });
+        view.setPicture(owned.picture());
+        const QImage shot = view.grab().toImage();
+        const int left = (300 - 160) / 2, top = (200 - 100) / 2;
+        for (int bar = 0; bar < bars; ++bar) {
+            const QColor got = shot.pixelColor(left + bar * 20 + 10, top + 50);
+            const QColor want = expectedRgb(Bars601[bar], Media::YcbcrMatrix::Bt601);
+            QVERIFY2(near(got, want, 2), qPrintable(describe(got) + QStringLiteral(" != ") + describe(want)));
+        }
+        QCOMPARE(shot.pixelColor(left + 50, top), QColor(0, 160, 0));
+        QCOMPARE(shot.pixelColor(left + 50, top - 2), QColor(0, 0, 0));
+        QCOMPARE(view.mapToPicture(QPoint(left + 80, top + 50)), QPointF(0.5, 0.5));
+        QCOMPARE(view.mapToPicture(QPoint(5, 5)), QPointF(0, 0));
+        view.setPicture(Media::Picture());
+        QVERIFY(view.image().isNull());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return TestSupport::runOnDisplay<TestPictureViews>(argc, argv);
+}
+
+#include "tst_pictureviews.moc"

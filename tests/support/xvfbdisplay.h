@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QTest>
+
+#include <memory>
+
+namespace TestSupport {
+
+//! A private X server (Xvfb) for tests that need a real display, such as
+//! OpenGL views: started by the constructor, which points DISPLAY at it,
+//! and ended by the destructor. Make it before the QApplication.
+class XvfbDisplay
+{
+public:
+    XvfbDisplay();
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay &) = delete;
+    XvfbDisplay &operator=(const XvfbDisplay &) = delete;
+
+    bool isRunning() const { return m_pid > 0; }
+    //! ":N", empty when the server did not start.
+    QByteArray display() const { return m_display; }
+
+private:
+    long m_pid = -1;
+    QByteArray m_display;
+};
+
+//! The main() of a test that needs a real display with OpenGL (Mesa's
+//! software renderer): a private Xvfb when none is set, then the test.
+template <typename Test>
+int runOnDisplay(int argc, char **argv)
+{
+    std::unique_ptr<XvfbDisplay> display;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        display.reset(new XvfbDisplay);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace TestSupport
