@@ -23,11 +23,20 @@ QApplication *application()
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
-    static QApplication app(argc, argv);
-    return &app;
+    // Held for the whole run through a pointer, so the leak check at exit finds
+    // Qt's own objects reachable.
+    static QApplication *app = new QApplication(argc, argv);
+    return app;
 }
 
 } // namespace
+
+// fontconfig keeps its caches for the whole process when the offscreen
+// platform loads the fonts: not the editor's doing.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -37,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static const Media::FrameRate rates[] = {Media::FrameRate(25, 1, false), Media::FrameRate(30000, 1001, true),
                                              Media::FrameRate(60000, 1001, true), Media::FrameRate(24000, 1001, false)};
-    static TimecodeEdit edit;
+    static TimecodeEdit *editor = new TimecodeEdit;
+    TimecodeEdit &edit = *editor;
     const Media::FrameRate &rate = rates[data[0] % 4];
     edit.setWrapping(data[0] & 0x10);
     edit.setTimecode(Media::Timecode(0, 0, 0, 0, rate));

@@ -1,5 +1,7 @@
 #include "player/httpfilestreamer.h"
 
+#include "player/proxyfilecache.h"
+
 #include "assets/clip.h"
 #include "data/resourcelocation.h"
 #include "player/mediainput.h"
@@ -42,19 +44,8 @@ bool HttpFileStreamer::isRecording()
 
 QUrl HttpFileStreamer::proxyUrl(const QHostAddress &address, quint16 port, const QString &proxyName)
 {
-    // The name comes from a server record: it must stay inside the proxy folder.
-    if (proxyName.contains(QLatin1String("..")) || proxyName.contains(QLatin1Char('?'))
-        || proxyName.contains(QLatin1Char('#')) || proxyName.contains(QLatin1Char('\\'))) {
-        qWarning() << "HttpFileStreamer::setFile: refusing proxy name" << proxyName;
-        return QUrl();
-    }
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(address.toString());
-    url.setPort(port);
-    // Set decoded: the URL percent-encodes what a path may not hold.
-    url.setPath(QStringLiteral("/proxy/") + ResourceLocation::forProxy(proxyName), QUrl::DecodedMode);
-    return url;
+    // The name comes from a server record: the cache's one check keeps it inside the proxy folder.
+    return ProxyFileCache::proxyUrl(address.toString(), port, proxyName);
 }
 
 QString HttpFileStreamer::proxyDisplayName(Kelm::ClipPtr clip)

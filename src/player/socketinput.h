@@ -3,6 +3,7 @@
 #include "media/frame.h"
 #include "media/framerate.h"
 #include "media/timecode.h"
+#include "player/frameinput.h"
 
 #include <memory>
 
@@ -16,27 +17,27 @@ class SocketInputImpl;
 //! newest frame when it is ahead. It offers the operations of a frame input
 //! (frame count, position, stepping, the current frame) and the four a live
 //! player passes on.
-class SocketInput
+class SocketInput : public FrameInput
 {
 public:
     //! Takes both sockets over (either may be null): they move to the input's
     //! thread, which starts at once; the caller must not use them afterwards.
     SocketInput(QObject *videoSocket, QObject *audioSocket);
-    virtual ~SocketInput();
+    ~SocketInput() override;
     SocketInput(const SocketInput &) = delete;
     SocketInput &operator=(const SocketInput &) = delete;
 
     //! A live input has no end.
-    int frameCount();
+    int frameCount() override;
     //! The frame number (timecode as frames) of the frame at the reader's
     //! place; -1 before any picture arrived.
-    int position();
+    int position() override;
     //! Steps one frame forward whatever is asked; see the class comment.
-    bool setPosition(int position);
+    bool setPosition(int position) override;
     //! The frame at the reader's place; the input keeps its memory alive until
     //! the next call.
-    Media::Frame getFrame();
-    void refreshIndex();
+    Media::Frame getFrame() override;
+    void refreshIndex() override;
 
     Media::FrameRate frameRate() const;
     //! The newest frame received, not the one being shown.

@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, accepted);
         if (!accepted)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^HttpFileStreamer::setFile: refusing proxy name"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing proxy name"));
         const QUrl url = HttpFileStreamer::proxyUrl(QHostAddress(QStringLiteral("127.0.0.1")), 12010, name);
         QCOMPARE(url.isEmpty(), !accepted);
         if (!accepted)

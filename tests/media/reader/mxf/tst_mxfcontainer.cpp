@@ -354,9 +354,6 @@ void TestMxfContainer::decodesLikeFfmpeg()
         const QByteArray ours = whole.mid(activeTop * width);
         QVERIFY2(ours == theirs.at(frame).mid(activeTop * width),
                  qPrintable(QString("active lines of frame %1 differ from ffmpeg's").arg(frame)));
-        if (activeTop > 0)
-            QEXPECT_FAIL("D-10", "the decoder's pictures keep the active area only: the lines above it stay black",
-                         Continue);
         QVERIFY2(whole == theirs.at(frame), qPrintable(QString("frame %1 in order is ffmpeg's frame %2 (%3 bytes)")
                                                            .arg(frame)
                                                            .arg(ReaderLuma::indexOf(theirs, whole))
