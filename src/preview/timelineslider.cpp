@@ -178,14 +178,20 @@ void TimelineSlider::TimelineSliderPrivate::updateWindow()
     scrollBar->setRange(left, right);
 }
 
-void TimelineSlider::TimelineSliderPrivate::zoomAround(double factor, double anchorFrame)
+double TimelineSlider::TimelineSliderPrivate::limitedZoom(double factor) const
 {
-    QGraphicsView *v = view();
+    // At most 20 pixels a frame, and never narrower than the whole period.
     const double p = pixelsPerFrame();
     const double current = scale->xScale();
     if (p > 0 && p / current * factor > 20)
         factor = current * 20 / p;
-    factor = qMax(1.0, factor);
+    return qMax(1.0, factor);
+}
+
+void TimelineSlider::TimelineSliderPrivate::zoomAround(double factor, double anchorFrame)
+{
+    QGraphicsView *v = view();
+    factor = limitedZoom(factor);
     double a = qMin(anchorFrame, double(frameCount()));
     if (!(a > 0))
         a = 0;
@@ -214,11 +220,7 @@ void TimelineSlider::TimelineSliderPrivate::scrollToFrame(double leftFrame)
 void TimelineSlider::TimelineSliderPrivate::zoomFromLeft(double factor, double leftFrame)
 {
     QGraphicsView *v = view();
-    const double p = pixelsPerFrame();
-    const double current = scale->xScale();
-    if (p > 0 && p / current * factor > 20)
-        factor = current * 20 / p;
-    factor = qMax(1.0, factor);
+    factor = limitedZoom(factor);
     scale->setXScale(factor);
     scrollToFrame(leftFrame);
     if (v)

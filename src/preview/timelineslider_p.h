@@ -41,6 +41,7 @@ public:
     qint64 frames() const;
     qint64 frameCount() const;
     void layoutForView(int width, int height);
+    double limitedZoom(double factor) const;
     void zoomAround(double factor, double anchorFrame);
     void zoomFromLeft(double factor, double leftFrame);
     void updateWindow();
