@@ -3,11 +3,11 @@
 
 #include "clients/json/adminjsonclient.h"
 #include "clients/json/kelmapi.h"
+#include "util/json.h"
 #include "util/systeminfo.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QJsonDocument>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -30,9 +30,9 @@ public:
         Kelm::UserData user;
         if (!doGet(QStringLiteral("/users?") + query.toString(QUrl::FullyEncoded), scope, reply))
             return user;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
-        if (error.error != QJsonParseError::NoError || !user.fromJSON(document.toVariant()))
+        // The one JSON reader: it refuses text Qt's parser would take and leak on.
+        const QVariant document = Util::JSON::toVariant(reply);
+        if (!document.isValid() || !user.fromJSON(document))
             return Kelm::UserData();
         user.clearModified();
         return user;

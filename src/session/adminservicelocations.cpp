@@ -5,10 +5,10 @@
 #include "services/messages/systemmessagehandler.h"
 #include "services/servicekind.h"
 #include "util/commandlineparser.h"
+#include "util/json.h"
 #include "util/synchttp.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 
 namespace Admin {
 
@@ -98,7 +98,7 @@ void Server::serviceLocations(const Util::Credentials &credentials)
         QByteArray reply;
         if (http.syncGet(QStringLiteral("/services"), reply)) {
             const QVariantList entries =
-                QJsonDocument::fromJson(reply).toVariant().toMap().value(QStringLiteral("data")).toList();
+                Util::JSON::toVariant(reply).toMap().value(QStringLiteral("data")).toList();
             for (const QVariant &entry : entries) {
                 const int kind = ServiceKind::fromName(entry.toMap().value(QStringLiteral("name")).toString());
                 if (!open.contains(kind))
