@@ -2,7 +2,7 @@
 // folder anything may have written into, and the stamps beside them: a name
 // the reader accepts describes one block (offset not negative) and is written
 // again to a name that reads back the same; a stamp is either refused or valid.
-// fuzz-libs: kelm_player
+// fuzz-sources: player/cachefilelayer.cpp player/cachefilestamp.cpp player/cachelayer.cpp player/cachelrulayer.cpp
 #include "player/cachefilelayer.h"
 #include "player/cachefilestamp.h"
 

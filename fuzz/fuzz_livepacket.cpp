@@ -3,7 +3,7 @@
 // was given (and says how many it used), needs more, or is refused; every
 // payload stays under its cap, and compressed payloads are unpacked only when
 // their declared size fits.
-// fuzz-libs: kelm_player
+// fuzz-sources: player/livepacketparser.cpp
 #include "player/livepacketparser.h"
 
 #include <QByteArray>

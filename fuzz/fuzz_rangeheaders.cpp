@@ -2,7 +2,7 @@
 // block cache accepts has its first byte at or before its last and, with a
 // known total, inside the file, and reads back from its own text; a
 // "Content-Length" it accepts is a plain number.
-// fuzz-libs: kelm_player
+// fuzz-sources: player/cacherangeheaders.cpp
 #include "player/cacherangeheaders.h"
 
 #include <QByteArray>
