@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include "support/mariadbserver.h"
 #include <QThread>
 
 #include <cstdio>
@@ -30,59 +32,27 @@
 
 namespace {
 
-const QString sourceRoot = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
 constexpr int assetCount = 100;
 constexpr int reads = 10000;
 
-struct Server
+struct Server : TestSupport::OwnMariaDb
 {
-    QTemporaryDir dir;
-    QMap<QString, QString> env;
-
-    QString script() const { return sourceRoot + QStringLiteral("/tests/support/mariadb-fixture.sh"); }
-
-    bool start()
-    {
-        QProcess p;
-        p.start(script(), {QStringLiteral("start"), dir.path(), sourceRoot + QStringLiteral("/tests/database/schema")});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            return false;
-        QFile file(dir.path() + QStringLiteral("/env"));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                env.insert(line.left(eq), line.mid(eq + 1));
-        }
-        return true;
-    }
-
-    void stop()
-    {
-        QProcess p;
-        p.start(script(), {QStringLiteral("stop"), dir.path()});
-        p.waitForFinished(60000);
-    }
-
     QStringList cli() const
     {
         return {QStringLiteral("--no-defaults"), QStringLiteral("-N"), QStringLiteral("-B"),
-                QStringLiteral("-h") + env.value(QStringLiteral("KELM_DB_HOST")),
-                QStringLiteral("-P") + env.value(QStringLiteral("KELM_DB_PORT")),
-                QStringLiteral("-u") + env.value(QStringLiteral("KELM_DB_USER")),
-                QStringLiteral("-p") + env.value(QStringLiteral("KELM_DB_PASSWORD"))};
+                QStringLiteral("-h") + value(QStringLiteral("KELM_DB_HOST")),
+                QStringLiteral("-P") + value(QStringLiteral("KELM_DB_PORT")),
+                QStringLiteral("-u") + value(QStringLiteral("KELM_DB_USER")),
+                QStringLiteral("-p") + value(QStringLiteral("KELM_DB_PASSWORD"))};
     }
 
     QSqlDatabase side(const QString &name) const
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(env.value(QStringLiteral("KELM_DB_HOST")));
-        db.setPort(env.value(QStringLiteral("KELM_DB_PORT")).toInt());
-        db.setUserName(env.value(QStringLiteral("KELM_DB_USER")));
-        db.setPassword(env.value(QStringLiteral("KELM_DB_PASSWORD")));
+        db.setHostName(value(QStringLiteral("KELM_DB_HOST")));
+        db.setPort(value(QStringLiteral("KELM_DB_PORT")).toInt());
+        db.setUserName(value(QStringLiteral("KELM_DB_USER")));
+        db.setPassword(value(QStringLiteral("KELM_DB_PASSWORD")));
         db.open();
         return db;
     }
@@ -202,10 +172,10 @@ int main(int argc, char **argv)
     }
     Util::setRetrySleeper([](quint64) {});
     Database::Connection *c = Database::Connection::get();
-    c->setHost(QHostAddress(s.env.value(QStringLiteral("KELM_DB_HOST"))));
-    c->setPort(s.env.value(QStringLiteral("KELM_DB_PORT")).toUShort());
-    c->setUser(s.env.value(QStringLiteral("KELM_DB_USER")));
-    c->setPassword(s.env.value(QStringLiteral("KELM_DB_PASSWORD")));
+    c->setHost(QHostAddress(s.value(QStringLiteral("KELM_DB_HOST"))));
+    c->setPort(s.value(QStringLiteral("KELM_DB_PORT")).toUShort());
+    c->setUser(s.value(QStringLiteral("KELM_DB_USER")));
+    c->setPassword(s.value(QStringLiteral("KELM_DB_PASSWORD")));
     seedCustomValues();
 
     benchmark::Initialize(&argc, argv);

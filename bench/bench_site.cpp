@@ -12,6 +12,7 @@
 #include "standin/searchservice.h"
 #include "standin/siteaccess.h"
 #include "standin/sitedatabase.h"
+#include "support/mariadbserver.h"
 #include "support/httpstandin.h"
 #include "support/testsupport.h"
 #include "util/settings.h"
@@ -43,43 +44,10 @@
 
 namespace {
 
-const QString sourceRoot = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
 const QString user = QStringLiteral("bench");
 const QString password = QStringLiteral("bench-password");
 constexpr int logEntries = 500;
 constexpr int pageSize = 50;
-
-struct Database
-{
-    QTemporaryDir dir;
-    QMap<QString, QString> env;
-    QString script() const { return sourceRoot + QStringLiteral("/tests/support/mariadb-fixture.sh"); }
-
-    bool start()
-    {
-        QProcess p;
-        p.start(script(), { QStringLiteral("start"), dir.path(), sourceRoot + QStringLiteral("/tests/database/schema") });
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            return false;
-        QFile file(dir.path() + QStringLiteral("/env"));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                env.insert(line.left(eq), line.mid(eq + 1));
-        }
-        return true;
-    }
-    ~Database()
-    {
-        QProcess p;
-        p.start(script(), { QStringLiteral("stop"), dir.path() });
-        p.waitForFinished(60000);
-    }
-};
 
 struct Nginx
 {
@@ -162,7 +130,7 @@ struct Nginx
 
 struct Site
 {
-    Database database;
+    TestSupport::OwnMariaDb database;
     std::unique_ptr<StandIn::SiteDatabase> store;
     StandIn::SiteAccess access;
     std::unique_ptr<StandIn::MetadataService> metadata;
@@ -182,8 +150,8 @@ struct Site
             return false;
         }
         store = std::make_unique<StandIn::SiteDatabase>(StandIn::SiteDatabase::Server{
-            database.env.value(QStringLiteral("KELM_DB_HOST")), database.env.value(QStringLiteral("KELM_DB_PORT")).toInt(),
-            database.env.value(QStringLiteral("KELM_DB_USER")), database.env.value(QStringLiteral("KELM_DB_PASSWORD")) });
+            database.value(QStringLiteral("KELM_DB_HOST")), database.value(QStringLiteral("KELM_DB_PORT")).toInt(),
+            database.value(QStringLiteral("KELM_DB_USER")), database.value(QStringLiteral("KELM_DB_PASSWORD")) });
         if (!store->prepare(&error))
             return false;
         access.addUser(user, password);

@@ -611,7 +611,10 @@ QString TimecodeLabel::text() const { return m_timecode.toString(Media::Timecode
 QRectF TimecodeLabel::boundingRect() const
 {
     const QFont font = scene() ? scene()->font() : QFont();
-    QRectF r = QFontMetricsF(font).boundingRect(text());
+    // The advance, not the ink's tight box: the painted text is as wide as its
+    // advance, and only the bounding rectangle is repainted.
+    const QFontMetricsF metrics(font);
+    QRectF r(0, 0, metrics.horizontalAdvance(text()) + 2, metrics.height());
     r.moveTop(d->rulerHeight + 5);
     r.moveLeft(m_alignment & Qt::AlignRight ? -r.width() : 0);
     return r;

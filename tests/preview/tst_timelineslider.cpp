@@ -1,4 +1,5 @@
 #include "preview/markerpopup.h"
+#include "preview/timedisplaywidget.h"
 #include "preview/timelineslider.h"
 #include "widgets/colorgrid.h"
 #include "widgets/kelmsignals.h"
@@ -12,6 +13,9 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QVariantAnimation>
+#include <QVBoxLayout>
+#include <QDir>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -115,6 +119,7 @@ private slots:
     void stepKeysAskThePlayer();
     void popupCommitsOnEscape();
     void rubberBandInRulerCancels();
+    void keepsAPicture();
 };
 
 void tst_TimelineSlider::geometry_data()
@@ -378,6 +383,52 @@ void tst_TimelineSlider::rubberBandInRulerCancels()
     QCOMPARE(t.slider->zoom(), 1.0);
     t.drag(t.at(100, 5), t.at(300, 40));
     QTRY_VERIFY(t.slider->zoom() > 4.0);
+}
+
+// The timeline as the window shows it, with the time display above, kept in the
+// build's test-artefacts folder to be looked at: marks, ranges, trims, entries.
+void tst_TimelineSlider::keepsAPicture()
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: #111; color: #d7d9db;"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *display = new TimeDisplayWidget(&window, 2);
+    QFont big = display->font();
+    big.setPointSize(16);
+    display->setFont(big);
+    layout->addWidget(display);
+    Timeline t(900);
+    t.view.setParent(&window);
+    t.view.setFixedHeight(55);
+    t.view.setBackgroundBrush(Qt::black);
+    layout->addWidget(&t.view);
+    window.resize(900, 140);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    t.slider->setPeriod(Media::TimecodePeriod(Media::Timecode(10, 0, 0, 0, pal), Media::Timecode(10, 0, 40, 0, pal)));
+    t.slider->setTrimVisible(true);
+    t.slider->setTrim(Media::Timecode(10, 0, 2, 0, pal), Media::Timecode(10, 0, 36, 0, pal));
+    t.slider->addMarker(1, Media::Timecode(10, 0, 5, 0, pal), Media::Timecode(), QImage(), QStringLiteral("a"), Qt::red);
+    t.slider->addMarker(2, Media::Timecode(10, 0, 12, 0, pal), Media::Timecode(10, 0, 20, 0, pal), QImage(),
+                        QStringLiteral("b"), Qt::cyan);
+    t.slider->addMarker(3, Media::Timecode(10, 0, 25, 0, pal), Media::Timecode(), QImage(), QString(), Qt::black);
+    t.slider->selectMarker(2);
+    t.slider->setCurrentTimecode(Media::Timecode(10, 0, 15, 10, pal));
+    display->setInTime(Media::Timecode(10, 0, 12, 0, pal));
+    display->setOutTime(Media::Timecode(10, 0, 20, 0, pal));
+    display->setCurrentTimecode(Media::Timecode(10, 0, 15, 10, pal));
+    QCoreApplication::processEvents();
+    const QImage picture = window.grab().toImage();
+    QVERIFY(!picture.isNull());
+    // Not blank: the ruler, the marks and the digits put many colours on it.
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(picture.save(folder.filePath(QStringLiteral("preview-timeline.png"))));
 }
 
 QTEST_MAIN(tst_TimelineSlider)

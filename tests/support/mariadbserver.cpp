@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -160,6 +161,42 @@ QStringList MariaDbServer::cliArguments()
     return {QStringLiteral("--no-defaults"), QStringLiteral("-h") + host(),
             QStringLiteral("-P") + QString::number(port()), QStringLiteral("-u") + user(),
             QStringLiteral("-p") + password()};
+}
+
+QString OwnMariaDb::script() const
+{
+    return QStringLiteral(KELM_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
+}
+
+bool OwnMariaDb::start()
+{
+    QProcess process;
+    process.start(script(), {QStringLiteral("start"), m_dir.path(),
+                             QStringLiteral(KELM_SOURCE_DIR "/tests/database/schema")});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return false;
+    m_started = true;
+    QFile file(m_dir.path() + QStringLiteral("/env"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            m_env.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return true;
+}
+
+void OwnMariaDb::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    QProcess process;
+    process.start(script(), {QStringLiteral("stop"), m_dir.path()});
+    process.waitForFinished(60000);
 }
 
 } // namespace TestSupport

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 namespace TestSupport {
@@ -40,6 +42,30 @@ public:
 
     //! The mariadb command-line client's arguments for this server.
     static QStringList cliArguments();
+};
+
+//! A throwaway server of a program's own, for programs that run outside the
+//! test command (the benchmarks): started in a temporary folder with the
+//! client's schemas, stopped at the latest by the destructor.
+class OwnMariaDb
+{
+public:
+    OwnMariaDb() = default;
+    OwnMariaDb(const OwnMariaDb &) = delete;
+    OwnMariaDb &operator=(const OwnMariaDb &) = delete;
+    ~OwnMariaDb() { stop(); }
+
+    bool start();
+    void stop();
+    //! A value of the fixture's state: KELM_DB_HOST, KELM_DB_PORT, KELM_DB_USER, KELM_DB_PASSWORD.
+    QString value(const QString &key) const { return m_env.value(key); }
+
+private:
+    QString script() const;
+
+    QTemporaryDir m_dir;
+    QMap<QString, QString> m_env;
+    bool m_started = false;
 };
 
 } // namespace TestSupport
