@@ -219,7 +219,17 @@ bool SettingUpdateThreadManager::connectOnce()
     // store. Without the server the store works from its cache, and the next pass
     // tries again.
     Database::Connection *connection = Database::Connection::get(schema);
-    if (connection->isOpen() || connection->open()) {
+    // A connection stays "open" after its server went away until a statement
+    // fails: ask it once before trusting it.
+    if (connection->isOpen()) {
+        QSqlQuery ping(connection->database(false));
+        if (ping.exec(QStringLiteral("SELECT 1"))) {
+            m_unreachable = false;
+            return true;
+        }
+        connection->close();
+    }
+    if (connection->open()) {
         m_unreachable = false;
         return true;
     }
