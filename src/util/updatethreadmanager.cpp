@@ -19,7 +19,9 @@ void UpdateThreadImpl::addItem(UpdateThreadItem *item)
 {
     {
         QWriteLocker lock(&m_itemsLock);
-        m_items.append(item);
+        const quint64 place = m_nextPlace++;
+        m_items.emplace_hint(m_items.end(), place, item);
+        m_places[item].append(place);
     }
     if (m_passQueued.testAndSetOrdered(0, 1))
         QMetaObject::invokeMethod(this, &UpdateThreadImpl::onTimeout, Qt::QueuedConnection);
@@ -29,9 +31,13 @@ void UpdateThreadImpl::removeItem(UpdateThreadItem *item)
 {
     {
         QWriteLocker items(&m_itemsLock);
-        m_items.removeAll(item);
+        if (const auto places = m_places.find(item); places != m_places.end()) {
+            for (const quint64 place : qAsConst(*places))
+                m_items.erase(place);
+            m_places.erase(places);
+        }
         QWriteLocker removed(&m_removedLock);
-        m_removed.append(item);
+        m_removed.insert(item);
     }
     for (;;) {
         QReadLocker current(&m_currentLock);
@@ -44,17 +50,19 @@ void UpdateThreadImpl::removeItem(UpdateThreadItem *item)
 
 void UpdateThreadImpl::onTimeout()
 {
-    QList<UpdateThreadItem *> items;
+    std::vector<UpdateThreadItem *> items;
     {
         QReadLocker itemsLock(&m_itemsLock);
         // Cleared under the lock that addItem appends under: an item added after
         // this point queues a pass of its own, one added before is in this copy.
         m_passQueued.storeRelease(0);
-        items = m_items;
+        items.reserve(m_items.size());
+        for (const auto &placed : m_items)
+            items.push_back(placed.second);
         QWriteLocker removed(&m_removedLock);
         m_removed.clear();
     }
-    for (UpdateThreadItem *item : qAsConst(items)) {
+    for (UpdateThreadItem *item : items) {
         {
             // The item becomes current before the removed list is consulted, so a
             // removeItem that comes later waits for this update to end.

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QAtomicInt>
-#include <QList>
+#include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QTimer>
+#include <QVarLengthArray>
+
+#include <map>
+#include <vector>
 
 class UpdateThreadItem;
 
@@ -23,11 +28,16 @@ public:
 
     QTimer m_timer;
     QReadWriteLock m_itemsLock;
-    QList<UpdateThreadItem *> m_items;
+    // The registered items in the order they were added (an item may be added more
+    // than once), with each item's places beside them, so that removing one of a
+    // hundred thousand items does not walk them all.
+    std::map<quint64, UpdateThreadItem *> m_items;
+    QHash<UpdateThreadItem *, QVarLengthArray<quint64, 1>> m_places;
+    quint64 m_nextPlace = 0;
     QReadWriteLock m_currentLock;
     UpdateThreadItem *m_current = nullptr;
     QReadWriteLock m_removedLock;
-    QList<UpdateThreadItem *> m_removed;
+    QSet<UpdateThreadItem *> m_removed;
     QAtomicInt m_shutdown { 0 };
     QAtomicInt m_complete { 0 };
     // Set while an immediate pass is queued and has not yet taken its list of

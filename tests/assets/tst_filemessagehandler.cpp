@@ -1,3 +1,4 @@
+#include "assets/assetdatagenerator.h"
 #include "assets/assetregister.h"
 #include "assets/clip.h"
 #include "assets/filemessagehandler.h"
@@ -11,6 +12,18 @@ using Kelm::ClipPtr;
 using Kelm::Field;
 using TestSupport::HttpStandIn;
 using TestSupport::MessageLog;
+
+namespace {
+
+// A spy hears the generator's threads directly: it is read, and goes out of
+// scope, only once no pass is queued or running.
+bool generatorIdle()
+{
+    const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
+    return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
+}
+
+} // namespace
 
 class TestFileMessageHandler : public QObject
 {
@@ -133,6 +146,8 @@ void TestFileMessageHandler::messages()
         QTRY_COMPARE_WITH_TIMEOUT(clip->displayName(0), name, 5000);
     else
         QCOMPARE(clip->displayName(0), name);
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isGeneratePending(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 5000);
     QList<int> seen;
     for (const QList<QVariant> &args : spy) {
         const int field = args.at(0).value<Field>();
@@ -146,7 +161,6 @@ void TestFileMessageHandler::messages()
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
     if (key == "recording:waypoint" && value.toMap().value("timecode").toString().count(QLatin1Char(':')) == 4)
         QCOMPARE(clip->clipData().video().size(), 0); // no video: no end to move
-    QTRY_VERIFY_WITH_TIMEOUT(!clip->isGeneratePending(), 5000);
 }
 
 void TestFileMessageHandler::pushedNameIsNotSentBack()
@@ -179,8 +193,9 @@ void TestFileMessageHandler::pushedThumbnailChangeIsApplied()
     QVERIFY(handler.handleMessage("asset:metadata:updated",
                                   QVariantMap{ { "asset_id", 3011 }, { "field_name", "thumbnail_id" }, { "field_value", 5 } }));
     QVERIFY(clip->clipData().asset().thumbnailImage().isNull()); // the old picture is not shown any more
-    QCOMPARE(spy.first().at(0).value<Field>(), Kelm::ThumbnailField);
     QTRY_COMPARE_WITH_TIMEOUT(clip->clipData().asset().thumbnail(), QString("new.png"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 5000);
+    QCOMPARE(spy.first().at(0).value<Field>(), Kelm::ThumbnailField);
     QVERIFY(!clip->clipData().asset().isModified()); // nothing to send back
 }
 
