@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 class BenchInterface : public QRPC::ClientObject
@@ -129,6 +131,14 @@ BENCHMARK(BM_TcpEcho)->Arg(16)->Arg(1024)->Arg(64 * 1024)->MeasureProcessCPUTime
 
 int main(int argc, char **argv)
 {
+    // Buffers of 64 KiB freed at the top of the heap make glibc give the memory
+    // back and fault it in again on the next round trip; which side pays for that
+    // depends on where each buffer lands, so the figures jumped between 0.1 and 4 ms
+    // from run to run. Kept, both sides measure their own copying.
+    if (!qEnvironmentVariableIsSet("KELM_BENCH_MALLOC_TRIM")) {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -70,7 +71,8 @@ void ClientObjectPrivate::stopTimers()
 void ClientObjectPrivate::receive()
 {
     while (socket && socket->bytesAvailable() > 0) {
-        reader.append(socket->read(qMin(kReadChunk, socket->bytesAvailable())));
+        if (reader.readFrom(socket, qMin(kReadChunk, socket->bytesAvailable())) <= 0)
+            return;
         if (!fileBufferedPackets())
             return;
     }

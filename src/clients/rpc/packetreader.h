@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 namespace QRPC {
 
 //! Cuts the byte stream from a server into packets: a big-endian qint32 id, a
@@ -25,6 +27,9 @@ public:
 
     void append(const char *data, qint64 size);
     void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    //! Reads up to \a maxSize bytes from \a device straight into the buffer (no
+    //! copy in between); returns what read() returned.
+    qint64 readFrom(QIODevice *device, qint64 maxSize);
     //! Cuts the next packet. A length of 0 or below gives an empty payload and
     //! consumes the 8 header bytes; a length above the cap gives Oversized, and
     //! \a announced tells the length.
@@ -38,6 +43,8 @@ public:
     qint64 bytesMoved() const { return m_bytesMoved; }
 
 private:
+    void dropConsumedFront();
+
     QByteArray m_buffer;
     int m_offset = 0;
     qint32 m_maxPayload;

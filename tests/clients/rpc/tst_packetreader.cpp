@@ -4,6 +4,7 @@
 
 #include "clients/rpc/packetreader.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QTest>
 
@@ -64,6 +65,37 @@ private slots:
         QCOMPARE(cuts.at(1).id, 0);
         QVERIFY(cuts.at(1).payload.isEmpty());
         QCOMPARE(cuts.at(2).payload, QByteArray(300, 'x'));
+        QCOMPARE(reader.buffered(), 0);
+    }
+
+    // Reading straight from the socket into the buffer cuts what appending does,
+    // whatever sizes the reads come in, also when they leave a consumed front.
+    void readingFromADeviceCutsTheSamePackets_data()
+    {
+        QTest::addColumn<int>("chunk");
+        for (int chunk : { 1, 5, 13, 300, 4096 })
+            QTest::newRow(qPrintable(QString::number(chunk))) << chunk;
+    }
+
+    void readingFromADeviceCutsTheSamePackets()
+    {
+        QFETCH(int, chunk);
+        QByteArray stream;
+        for (int i = 1; i <= 40; ++i)
+            stream += packet(i, QByteArray(i * 37 % 701, char('a' + i % 26)));
+        QBuffer device(&stream);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        PacketReader reader(1024);
+        QList<Cut> cuts;
+        while (reader.readFrom(&device, chunk) > 0)
+            cuts += drain(reader);
+        QCOMPARE(cuts.size(), 40);
+        for (int i = 1; i <= 40; ++i) {
+            QCOMPARE(cuts.at(i - 1).id, i);
+            QCOMPARE(cuts.at(i - 1).payload, QByteArray(i * 37 % 701, char('a' + i % 26)));
+        }
+        QCOMPARE(reader.buffered(), 0);
+        QCOMPARE(reader.readFrom(&device, chunk), 0); // at the end: nothing read, nothing buffered
         QCOMPARE(reader.buffered(), 0);
     }
 
