@@ -1,0 +1,380 @@
+#include "nle/fcpinterchange.h"
+
+#include "nle/fcpfolderdata.h"
+#include "nle/fcpmulticlipsequencedata.h"
+#include "nle/iinterchangeformat.h"
+#include "nle/interchangeformat5to7.h"
+#include "util/filenames.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+namespace NLE::FCP {
+
+namespace {
+
+struct State
+{
+    int version = 10;
+    std::unique_ptr<IInterchangeFormat> writer;
+    QStringList fcpFiles;
+    QStringList aafFiles;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+IInterchangeFormat *makeWriter(int version)
+{
+    switch (version) {
+    case 5:
+    case 6:
+    case 7:
+        return InterchangeFormat5to7::create(version);
+    default:
+        return nullptr;
+    }
+}
+
+// The folder goes once neither list holds a file of it any more.
+void dropFolderWhenUnused()
+{
+    State &s = state();
+    if (s.fcpFiles.isEmpty() && s.aafFiles.isEmpty())
+        s.folder.reset();
+}
+
+// Created exclusively inside the run's 0700 folder: an existing entry (another
+// run's file, a planted link) is never opened, truncated or followed.
+QString createExclusive(const QString &folder, const QString &baseName, const QString &suffix,
+                        const QByteArray &bytes, QString &failedPath)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString fileName = Util::findNextFreeFilename(QDir(folder), baseName, suffix, Qt::CaseInsensitive);
+        const QString path = QDir(folder).absoluteFilePath(fileName);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            failedPath = path;
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                continue;
+            return QString();
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            failedPath = path;
+            file.close();
+            QFile::remove(path);
+            return QString();
+        }
+        file.close();
+        return path;
+    }
+    return QString();
+}
+
+} // namespace
+
+int version()
+{
+    return state().version;
+}
+
+void setVersion(int version)
+{
+    state().version = version;
+    interchangeFormat(&version);
+}
+
+IInterchangeFormat *interchangeFormat(const int *version)
+{
+    State &s = state();
+    if (version) {
+        s.writer.reset(makeWriter(*version));
+        if (s.writer)
+            qDebug() << "IInterchangeFormat version now " << *version;
+        return s.writer.get();
+    }
+    if (!s.writer) {
+        s.writer.reset(makeWriter(10));
+        if (s.writer)
+            qDebug() << "IInterchangeFormat version now " << 10;
+    }
+    return s.writer.get();
+}
+
+int xmemlVersion()
+{
+    switch (state().version) {
+    case 5:
+        return 3;
+    case 6:
+        return 4;
+    case 7:
+    case 10:
+        return 5;
+    default:
+        qWarning() << "FCP::xmemlVersion(): unknown version:" << state().version;
+        return 5;
+    }
+}
+
+namespace {
+
+QString writeDocument(const QString &name, const QByteArray &document)
+{
+    if (document.isEmpty())
+        return QString();
+    return writeTemporaryFile(name, document);
+}
+
+IInterchangeFormat *writerOrWarn()
+{
+    IInterchangeFormat *writer = interchangeFormat();
+    if (!writer)
+        qWarning() << "FCP: no interchange writer for version" << version();
+    return writer;
+}
+
+} // namespace
+
+QString writeClipFile(const FCPClipData &clip)
+{
+    LegacyVersionScope scope(clip);
+    IInterchangeFormat *writer = writerOrWarn();
+    return writer ? writeDocument(clip.fileName, writer->clipDocument(clip)) : QString();
+}
+
+QString writeMulticlipFile(const FCPMultiClipData &multiclip)
+{
+    LegacyVersionScope scope(multiclip);
+    if (multiclip.name.isEmpty() || multiclip.clips.isEmpty())
+        return QString();
+    if (multiclip.clips.size() == 1)
+        return writeClipFile(multiclip.clips.first());
+    IInterchangeFormat *writer = writerOrWarn();
+    return writer ? writeDocument(multiclip.name, writer->multiclipDocument(multiclip)) : QString();
+}
+
+QString writeSequenceFile(const FCPSequenceData &sequence)
+{
+    LegacyVersionScope scope(sequence);
+    IInterchangeFormat *writer = writerOrWarn();
+    return writer ? writeDocument(sequence.name, writer->sequenceDocument(sequence)) : QString();
+}
+
+QString writeProjectFile(const FCPFolderData &folder)
+{
+    LegacyVersionScope scope(folder);
+    IInterchangeFormat *writer = writerOrWarn();
+    return writer ? writeDocument(folder.name, writer->projectDocument(folder)) : QString();
+}
+
+QString writeMulticlipSequenceFile(const FCPMultiClipSequenceData &sequence)
+{
+    LegacyVersionScope scope(sequence);
+    IInterchangeFormat *writer = writerOrWarn();
+    return writer ? writeDocument(sequence.name, writer->multiclipSequenceDocument(sequence)) : QString();
+}
+
+QString temporaryFolder()
+{
+    State &s = state();
+    if (!s.folder) {
+        const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::TempLocation);
+        if (locations.isEmpty())
+            return QString();
+        // QTemporaryDir makes the folder 0700 under a fresh random name.
+        auto folder = std::make_unique<QTemporaryDir>(QDir(locations.first()).filePath("kelm-drag-XXXXXX"));
+        if (!folder->isValid()) {
+            qWarning() << "FCP: could not create the private drag folder:" << folder->errorString();
+            return QString();
+        }
+        s.folder = std::move(folder);
+    }
+    return s.folder->path();
+}
+
+QString writeTemporaryFile(const QString &name, const QByteArray &document)
+{
+    const QString baseName = name.isEmpty() ? QStringLiteral("fcptmp") : Util::safeFileName(name);
+    const QString folder = temporaryFolder();
+    if (folder.isEmpty()) {
+        qWarning() << "FCP: could not locate temporary dir for clip data";
+        return QString();
+    }
+    const QString suffix = version() == 10 ? QStringLiteral("fcpxml") : QStringLiteral("xml");
+    QString failedPath;
+    const QString path = createExclusive(folder, baseName, suffix, document, failedPath);
+    if (path.isEmpty()) {
+        qWarning() << "FCP - could not create temporary file for clip data" << failedPath;
+        return QString();
+    }
+    qDebug() << "FCP - created temporary file for clip data" << path;
+    state().fcpFiles.append(path);
+    return path;
+}
+
+void removeTemporaryFiles()
+{
+    State &s = state();
+    for (const QString &path : qAsConst(s.fcpFiles))
+        QFile::remove(path);
+    s.fcpFiles.clear();
+    dropFolderWhenUnused();
+}
+
+QString pathUrl(const FCPClipData &clip)
+{
+    // An absolute POSIX path brings its own leading "/"; a drive path does not.
+    const QString prefix = clip.path.startsWith(QLatin1Char('/')) ? QStringLiteral("file://localhost")
+                                                                   : QStringLiteral("file://localhost/");
+    if (clip.premiereStyle)
+        return prefix + QString(clip.path).replace(QLatin1Char(' '), QLatin1String("%20"));
+    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(clip.path, "/:"));
+}
+
+QString fileId(const FCPClipData &clip)
+{
+    return QStringLiteral("%1-%2").arg(clip.fileName).arg(clip.id);
+}
+
+QString masterClipId(const FCPClipData &clip)
+{
+    return QStringLiteral("%1-%2").arg(clip.name).arg(clip.id);
+}
+
+LegacyVersionScope::LegacyVersionScope(const FCPClipData &clip)
+{
+    enter(isPremiereStyle(clip));
+}
+
+LegacyVersionScope::LegacyVersionScope(const FCPMultiClipData &multiclip)
+{
+    enter(isPremiereStyle(multiclip));
+}
+
+LegacyVersionScope::LegacyVersionScope(const FCPSequenceData &sequence)
+{
+    enter(isPremiereStyle(sequence));
+}
+
+LegacyVersionScope::LegacyVersionScope(const FCPMultiClipSequenceData &sequence)
+{
+    enter(isPremiereStyle(sequence));
+}
+
+LegacyVersionScope::LegacyVersionScope(const FCPFolderData &folder)
+{
+    enter(isPremiereStyle(folder));
+}
+
+LegacyVersionScope::~LegacyVersionScope()
+{
+    if (m_switched)
+        setVersion(10);
+}
+
+void LegacyVersionScope::enter(bool premiereStyle)
+{
+    if (version() == 10 && premiereStyle) {
+        m_switched = true;
+        setVersion(7);
+    }
+}
+
+bool LegacyVersionScope::isPremiereStyle(const FCPClipData &clip)
+{
+    return clip.hasUsableTimecodes() && clip.premiereStyle;
+}
+
+bool LegacyVersionScope::isPremiereStyle(const FCPMultiClipData &multiclip)
+{
+    for (const FCPClipData &clip : multiclip.clips) {
+        if (isPremiereStyle(clip))
+            return true;
+    }
+    return false;
+}
+
+bool LegacyVersionScope::isPremiereStyle(const FCPSequenceData &sequence)
+{
+    return !sequence.clips.isEmpty() && sequence.premiereStyle;
+}
+
+bool LegacyVersionScope::isPremiereStyle(const FCPMultiClipSequenceData &sequence)
+{
+    return !sequence.entries.isEmpty() && sequence.premiereStyle;
+}
+
+bool LegacyVersionScope::isPremiereStyle(const FCPFolderData &folder)
+{
+    for (const FCPFolderItemData &item : folder.items) {
+        if (isPremiereStyle(item.clip) || isPremiereStyle(item.multiclip) || isPremiereStyle(item.sequence))
+            return true;
+    }
+    for (const FCPFolderData &child : folder.folders) {
+        if (isPremiereStyle(child))
+            return true;
+    }
+    return false;
+}
+
+} // namespace NLE::FCP
+
+namespace NLE {
+
+QString createAaf(const QString &name, const QByteArray &bytes)
+{
+    qDebug() << "createAaf:" << name << bytes.size();
+    const QString folder = FCP::temporaryFolder();
+    if (folder.isEmpty()) {
+        qWarning() << "Aaf: could not locate temporary dir for aaf data";
+        return QString();
+    }
+    // "edit.AAF" already names its kind; the ".moe.aaf" suffix is not doubled.
+    QString base = Util::safeFileName(name);
+    if (base.endsWith(QLatin1String(".moe.aaf"), Qt::CaseInsensitive))
+        base.chop(8);
+    else if (base.endsWith(QLatin1String(".aaf"), Qt::CaseInsensitive))
+        base.chop(4);
+    const QString path = QDir(folder).filePath(base + QUuid::createUuid().toString() + QLatin1String(".moe.aaf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        qWarning() << "Aaf - could not create temporary file for aaf data" << path;
+        return QString();
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qWarning() << "Aaf - could not write temporary file for aaf data" << path;
+        file.close();
+        QFile::remove(path);
+        return QString();
+    }
+    file.close();
+    FCP::state().aafFiles.append(path);
+    return path;
+}
+
+void removeTemporaryAafFiles()
+{
+    FCP::State &s = FCP::state();
+    for (const QString &path : qAsConst(s.aafFiles))
+        QFile::remove(path);
+    s.aafFiles.clear();
+    FCP::dropFolderWhenUnused();
+}
+
+} // namespace NLE

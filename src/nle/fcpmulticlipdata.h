@@ -1,0 +1,17 @@
+#pragma once
+
+#include "nle/fcpclipdata.h"
+
+#include <QList>
+#include <QString>
+
+//! The angles of one multiclip; the first clip is the active angle.
+struct FCPMultiClipData
+{
+    QString name;
+    QList<FCPClipData> clips;
+
+    Media::Timecode inPoint() const;
+    //! The used length of the longest angle; the first of equally long ones wins.
+    Media::Timecode duration() const;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+struct FCPClipData;
+struct FCPFolderData;
+struct FCPMultiClipData;
+struct FCPMultiClipSequenceData;
+struct FCPSequenceData;
+
+namespace NLE::FCP {
+
+//! A writer of interchange documents: UTF-8 XML with its declaration, or an
+//! empty array when the record cannot be written.
+class IInterchangeFormat
+{
+public:
+    virtual ~IInterchangeFormat() = default;
+    virtual QByteArray clipDocument(const FCPClipData &clip) const = 0;
+    virtual QByteArray multiclipDocument(const FCPMultiClipData &multiclip) const = 0;
+    virtual QByteArray sequenceDocument(const FCPSequenceData &sequence) const = 0;
+    virtual QByteArray projectDocument(const FCPFolderData &folder) const = 0;
+    virtual QByteArray multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const = 0;
+};
+
+} // namespace NLE::FCP

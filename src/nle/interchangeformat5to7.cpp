@@ -1,0 +1,854 @@
+#include "nle/interchangeformat5to7.h"
+
+#include "media/audioinfo.h"
+#include "media/frameformat.h"
+#include "media/timecodeperiod.h"
+#include "nle/fcpfolderdata.h"
+#include "nle/fcpinterchange.h"
+#include "nle/fcpmulticlipsequencedata.h"
+#include "util/dom.h"
+#include "util/filetype.h"
+#include "widgets/markercolours.h"
+
+#include <QDebug>
+#include <QMap>
+
+#include <algorithm>
+
+namespace NLE::FCP {
+
+namespace {
+
+using Util::Dom::appendElement;
+using Util::Dom::appendNumberElement;
+using Util::Dom::appendTextElement;
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+// Frame counts of a day fit 32 bits; anything larger is a broken record and is
+// clamped rather than wrapped into a negative number.
+qint32 toInt32(qint64 value)
+{
+    return qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), value, std::numeric_limits<qint32>::max()));
+}
+
+QDomElement appendNumber(QDomDocument &document, QDomNode &parent, const QString &tag, qint64 value)
+{
+    return appendNumberElement(document, parent, tag, toInt32(value));
+}
+
+qint64 distance(const Media::Timecode &from, const Media::Timecode &to)
+{
+    return Media::TimecodePeriod(from, to).duration();
+}
+
+// A marker's frame relative to the clip's first frame; before it, the count
+// wraps round the day as the clip's timecodes do.
+qint64 relativeFrames(const Media::Timecode &time, const Media::Timecode &start)
+{
+    return Media::Timecode::fromFrames(time.frames() - start.frames(), time.frameRate()).frames();
+}
+
+QDomDocument newDocument()
+{
+    return QDomDocument(QDomImplementation().createDocumentType(QStringLiteral("xmeml"), QString(), QString()));
+}
+
+} // namespace
+
+InterchangeFormat5to7 *InterchangeFormat5to7::create(int version)
+{
+    if (version < 5 || version > 7)
+        return nullptr;
+    return new InterchangeFormat5to7;
+}
+
+QDomElement InterchangeFormat5to7::createDocumentRoot(QDomDocument &document) const
+{
+    QDomElement root = document.createElement(QStringLiteral("xmeml"));
+    root.setAttribute(QStringLiteral("version"), xmemlVersion());
+    document.appendChild(root);
+    createImportOptionsElement(document, root);
+    return root;
+}
+
+QByteArray InterchangeFormat5to7::documentBytes(const QDomDocument &document)
+{
+    const QByteArray bytes = Util::Dom::toXmlBytes(document);
+    qDebug() << "data:" << bytes.size();
+    return bytes;
+}
+
+QByteArray InterchangeFormat5to7::clipDocument(const FCPClipData &clip) const
+{
+    QDomDocument document = newDocument();
+    QDomElement root = createDocumentRoot(document);
+    DocumentContext context;
+    createClipElement(document, root, clip, context);
+    return documentBytes(document);
+}
+
+QByteArray InterchangeFormat5to7::multiclipDocument(const FCPMultiClipData &multiclip) const
+{
+    if (multiclip.clips.isEmpty())
+        return QByteArray();
+    QDomDocument document = newDocument();
+    QDomElement root = createDocumentRoot(document);
+    DocumentContext context;
+    WriteClipContext clipContext;
+    clipContext.multiclipName = multiclip.name;
+    clipContext.linkClipIndex = 0;
+    writeClip(document, root, multiclip.clips.first(), multiclip.clips, clipContext, context);
+    return documentBytes(document);
+}
+
+QByteArray InterchangeFormat5to7::sequenceDocument(const FCPSequenceData &sequence) const
+{
+    if (sequence.clips.isEmpty())
+        return QByteArray();
+    QDomDocument document = newDocument();
+    QDomElement root = createDocumentRoot(document);
+    DocumentContext context;
+    createXMLSequenceData(document, root, sequence, context);
+    return documentBytes(document);
+}
+
+QByteArray InterchangeFormat5to7::multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const
+{
+    if (sequence.entries.isEmpty())
+        return QByteArray();
+    QDomDocument document = newDocument();
+    QDomElement root = createDocumentRoot(document);
+    DocumentContext context;
+    createXMLSequenceData(document, root, sequence, context);
+    return documentBytes(document);
+}
+
+QByteArray InterchangeFormat5to7::projectDocument(const FCPFolderData &folder) const
+{
+    QDomDocument document = newDocument();
+    QDomElement root = createDocumentRoot(document);
+    DocumentContext context;
+    createBinElement(document, root, folder, QStringLiteral("project"), context);
+    return documentBytes(document);
+}
+
+QDomElement InterchangeFormat5to7::createImportOptionsElement(QDomDocument &document, QDomElement &parent) const
+{
+    static const char *const options[][2] = {
+        {"createnewproject", "FALSE"},
+        {"filterreconnectmediafiles", "TRUE"},
+        {"defsequencepresetname", "useFirstClipSettings"},
+        {"filterincludemarkers", "TRUE"},
+        {"filterincludeeffects", "TRUE"},
+        {"filterincludesequencesettings", "TRUE"},
+        {"displaynonfatalerrors", "FALSE"},
+    };
+    QDomElement element = appendElement(document, parent, QStringLiteral("importoptions"));
+    for (const auto &option : options)
+        appendTextElement(document, element, QLatin1String(option[0]), QLatin1String(option[1]));
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::createRateElement(QDomDocument &document, QDomElement &parent,
+                                                     const Media::FrameFormat &format) const
+{
+    // ntsc says the rate runs 1000/1001 slow; whether the timecode drops frames
+    // is the timecode's own display format, not the rate's.
+    const Media::FrameRate &rate = format.rate();
+    QDomElement element = appendElement(document, parent, QStringLiteral("rate"));
+    appendTextElement(document, element, QStringLiteral("ntsc"), flag(rate.isValid() && rate.denominator() == 1001));
+    appendNumberElement(document, element, QStringLiteral("timebase"), rate.isValid() ? rate.nominalFps() : 0);
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::createTimecodeElement(QDomDocument &document, QDomElement &parent,
+                                                         const QString &reel) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("timecode"));
+    QDomElement reelElement = appendElement(document, element, QStringLiteral("reel"));
+    appendTextElement(document, reelElement, QStringLiteral("name"), reel);
+    return element;
+}
+
+QString InterchangeFormat5to7::pixelAspectRatioName(const Media::FrameFormat &format)
+{
+    const Media::FrameSize size = format.displaySize();
+    const int w = size.width();
+    const int h = size.height();
+    const Media::FrameRate &rate = format.rate();
+    if ((w == 1920 && h == 1080) || (w == 1280 && h == 720))
+        return QStringLiteral("square");
+    if (w == 960 && h == 720)
+        return QStringLiteral("HD-(960x720)");
+    if (w == 1280 && h == 1080)
+        return QStringLiteral("HD-(1280x1080)");
+    if (w == 1440 && h == 1080)
+        return QStringLiteral("HD-(1440x1080)");
+    if (w == 720 && (h == 576 || h == 608) && rate == Media::FrameRate(25, 1, false))
+        return QStringLiteral("PAL-601");
+    if (w == 720 && (h == 480 || h == 486 || h == 512) && rate.numerator() == 30000 && rate.denominator() == 1001)
+        return QStringLiteral("NTSC-601");
+    return QStringLiteral("square");
+}
+
+QDomElement InterchangeFormat5to7::createSampleCharacteristicsElement(QDomDocument &document, QDomElement &parent,
+                                                                      const Media::FrameFormat &format,
+                                                                      const FCPClipData &clip) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("samplecharacteristics"));
+    const Media::FrameSize size = format.displaySize();
+    appendNumberElement(document, element, QStringLiteral("width"), size.isNull() ? -1 : size.width());
+    appendNumberElement(document, element, QStringLiteral("height"), size.isNull() ? -1 : size.height());
+    const QString aspect = pixelAspectRatioName(format);
+    if (!aspect.isEmpty())
+        appendTextElement(document, element, QStringLiteral("pixelaspectratio"), aspect);
+    if (aspect == QLatin1String("PAL-601") || aspect == QLatin1String("NTSC-601"))
+        appendTextElement(document, element, QStringLiteral("anamorphic"), flag(clip.anamorphic));
+    return element;
+}
+
+void InterchangeFormat5to7::createAudioElement(QDomDocument &document, QDomElement &parent,
+                                               const FCPClipData &clip) const
+{
+    const int channels = clip.audio.channelCount();
+    if (channels <= 0)
+        return;
+    if (clip.premiereStyle) {
+        for (int n = 1; n <= channels; ++n)
+            createDiscreteAudioElement(document, parent, clip.audio, n);
+        return;
+    }
+    QDomElement audio = appendElement(document, parent, QStringLiteral("audio"));
+    QDomElement characteristics = appendElement(document, audio, QStringLiteral("samplecharacteristics"));
+    appendNumberElement(document, characteristics, QStringLiteral("samplerate"), clip.audio.sampleRate());
+    appendNumberElement(document, characteristics, QStringLiteral("depth"), clip.audio.bitsPerSample());
+    appendNumberElement(document, audio, QStringLiteral("channelcount"), channels);
+}
+
+QDomElement InterchangeFormat5to7::createDiscreteAudioElement(QDomDocument &document, QDomElement &parent,
+                                                              const Media::AudioInfo &info, int channel) const
+{
+    QDomElement audio = appendElement(document, parent, QStringLiteral("audio"));
+    QDomElement characteristics = appendElement(document, audio, QStringLiteral("samplecharacteristics"));
+    appendNumberElement(document, characteristics, QStringLiteral("depth"), info.bitsPerSample());
+    appendNumberElement(document, characteristics, QStringLiteral("samplerate"), info.sampleRate());
+    appendNumberElement(document, audio, QStringLiteral("channelcount"), 1);
+    appendTextElement(document, audio, QStringLiteral("layout"), QStringLiteral("mono"));
+    QDomElement channelElement = appendElement(document, audio, QStringLiteral("audiochannel"));
+    appendNumberElement(document, channelElement, QStringLiteral("sourcechannel"), channel);
+    appendTextElement(document, channelElement, QStringLiteral("channellabel"), QStringLiteral("discrete"));
+    return audio;
+}
+
+QDomElement InterchangeFormat5to7::createAudioFormatElement(QDomDocument &document, QDomElement &parent,
+                                                            const Media::AudioInfo &info) const
+{
+    QDomElement format = appendElement(document, parent, QStringLiteral("format"));
+    QDomElement characteristics = appendElement(document, format, QStringLiteral("samplecharacteristics"));
+    appendNumberElement(document, characteristics, QStringLiteral("depth"), info.bitsPerSample());
+    appendNumberElement(document, characteristics, QStringLiteral("samplerate"), info.sampleRate());
+    return format;
+}
+
+QDomElement InterchangeFormat5to7::createAudioPanFilterElement(QDomDocument &document, QDomElement &parent) const
+{
+    QDomElement filter = appendElement(document, parent, QStringLiteral("filter"));
+    QDomElement effect = appendElement(document, filter, QStringLiteral("effect"));
+    appendTextElement(document, effect, QStringLiteral("name"), QStringLiteral("Audio Pan"));
+    appendTextElement(document, effect, QStringLiteral("effectid"), QStringLiteral("audiopan"));
+    appendTextElement(document, effect, QStringLiteral("effectcategory"), QStringLiteral("audiopan"));
+    appendTextElement(document, effect, QStringLiteral("effecttype"), QStringLiteral("audiopan"));
+    appendTextElement(document, effect, QStringLiteral("mediatype"), QStringLiteral("audio"));
+    QDomElement parameter = appendElement(document, effect, QStringLiteral("parameter"));
+    appendTextElement(document, parameter, QStringLiteral("name"), QStringLiteral("Pan"));
+    appendTextElement(document, parameter, QStringLiteral("parameterid"), QStringLiteral("pan"));
+    appendTextElement(document, parameter, QStringLiteral("valuemin"), QStringLiteral("-1"));
+    appendTextElement(document, parameter, QStringLiteral("valuemax"), QStringLiteral("1"));
+    appendTextElement(document, parameter, QStringLiteral("value"), QStringLiteral("-1"));
+    return filter;
+}
+
+QDomElement InterchangeFormat5to7::createClipItemElement(QDomDocument &document, QDomElement &parent,
+                                                         const QString &baseId, int clipIndex, int trackIndex) const
+{
+    QDomElement item = document.createElement(QStringLiteral("clipitem"));
+    item.setAttribute(QStringLiteral("id"), trackIndex < 0
+                                                ? QStringLiteral("%1 c%2").arg(baseId).arg(clipIndex)
+                                                : QStringLiteral("%1 c%2 t%3").arg(baseId).arg(clipIndex).arg(trackIndex));
+    parent.appendChild(item);
+    return item;
+}
+
+QDomElement InterchangeFormat5to7::createLinkElement(QDomDocument &document, QDomElement &parent,
+                                                     const QString &clipItemRef, const QString &mediaType,
+                                                     int trackIndex, int clipIndex, int groupIndex) const
+{
+    QDomElement link = appendElement(document, parent, QStringLiteral("link"));
+    appendTextElement(document, link, QStringLiteral("linkclipref"), clipItemRef);
+    appendTextElement(document, link, QStringLiteral("mediatype"), mediaType);
+    appendNumberElement(document, link, QStringLiteral("trackindex"), trackIndex);
+    appendNumberElement(document, link, QStringLiteral("clipindex"), clipIndex);
+    if (groupIndex != -1)
+        appendNumberElement(document, link, QStringLiteral("groupindex"), groupIndex);
+    return link;
+}
+
+void InterchangeFormat5to7::createClipItemLinks(QDomDocument &document, QDomElement &clipItem,
+                                                const FCPClipData &clip, int clipIndex, bool grouped) const
+{
+    const QString ref = QStringLiteral("%1 c%2 t%3");
+    createLinkElement(document, clipItem, ref.arg(clip.name).arg(clipIndex).arg(0), QStringLiteral("video"), 1,
+                      clipIndex + 1, -1);
+    const int channels = clip.audio.channelCount();
+    for (int n = 1; n <= channels; ++n)
+        createLinkElement(document, clipItem, ref.arg(clip.name).arg(clipIndex).arg(n), QStringLiteral("audio"), n,
+                          clipIndex + 1, grouped ? 1 : -1);
+}
+
+QColor InterchangeFormat5to7::convertToFCPColor(const QColor &colour)
+{
+    static const struct
+    {
+        QColor from;
+        QColor to;
+    } table[] = {
+        {QColor(Qt::red), QColor(255, 0, 0)},
+        {QColor("orange"), QColor(255, 127, 0)},
+        {QColor(Qt::yellow), QColor(255, 255, 0)},
+        {QColor(Qt::green), QColor(48, 191, 72)},
+        {QColor(Qt::cyan), QColor(48, 191, 191)},
+        {QColor(Qt::blue), QColor(0, 128, 255)},
+        {QColor(Qt::darkMagenta), QColor(127, 0, 255)},
+        {QColor(Qt::magenta), QColor(255, 0, 127)},
+    };
+    for (const auto &entry : table) {
+        if (entry.from == colour)
+            return entry.to;
+    }
+    qWarning() << "convertToFCPColor: unknown color:" << colour.name();
+    return colour;
+}
+
+QDomElement InterchangeFormat5to7::createColorElement(QDomDocument &document, QDomElement &parent,
+                                                      const QColor &colour) const
+{
+    const QColor fcp = convertToFCPColor(colour);
+    QDomElement element = appendElement(document, parent, QStringLiteral("color"));
+    appendNumberElement(document, element, QStringLiteral("alpha"), 0);
+    appendNumberElement(document, element, QStringLiteral("red"), fcp.red());
+    appendNumberElement(document, element, QStringLiteral("green"), fcp.green());
+    appendNumberElement(document, element, QStringLiteral("blue"), fcp.blue());
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::createLoggingInfoElements(QDomDocument &document, QDomElement &parent,
+                                                             const FCPClipData &clip) const
+{
+    const auto appendIfSet = [&document](QDomElement &element, const char *tag, const QString &text) {
+        if (!text.isEmpty())
+            appendTextElement(document, element, QLatin1String(tag), text);
+    };
+    if (!clip.description.isEmpty() || !clip.scene.isEmpty() || !clip.shotTake.isEmpty() || !clip.logNote.isEmpty()
+        || clip.goodSet) {
+        QDomElement info = appendElement(document, parent, QStringLiteral("logginginfo"));
+        appendIfSet(info, "description", clip.description);
+        appendIfSet(info, "scene", clip.scene);
+        appendIfSet(info, "shottake", clip.shotTake);
+        appendIfSet(info, "lognote", clip.logNote);
+        if (clip.goodSet)
+            appendTextElement(document, info, QStringLiteral("good"), flag(clip.good));
+    }
+    if (!clip.label2.isEmpty()) {
+        QDomElement labels = appendElement(document, parent, QStringLiteral("labels"));
+        appendTextElement(document, labels, QStringLiteral("label2"), clip.label2);
+    }
+    const QString comments[][2] = {
+        {QStringLiteral("mastercomment1"), clip.masterComment1}, {QStringLiteral("mastercomment2"), clip.masterComment2},
+        {QStringLiteral("mastercomment3"), clip.masterComment3}, {QStringLiteral("mastercomment4"), clip.masterComment4},
+        {QStringLiteral("clipcommenta"), clip.clipCommentA},     {QStringLiteral("clipcommentb"), clip.clipCommentB},
+    };
+    const bool anyComment =
+        std::any_of(std::begin(comments), std::end(comments), [](const QString(&c)[2]) { return !c[1].isEmpty(); });
+    if (anyComment) {
+        QDomElement element = appendElement(document, parent, QStringLiteral("comments"));
+        for (const auto &comment : comments) {
+            if (!comment[1].isEmpty())
+                appendTextElement(document, element, comment[0], comment[1]);
+        }
+    }
+    return QDomElement();
+}
+
+QDomElement InterchangeFormat5to7::createMarkerElement(QDomDocument &document, QDomElement &parent,
+                                                       const FCPMarkerData &marker, bool premiereStyle) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("marker"));
+    appendTextElement(document, element, QStringLiteral("name"), marker.name);
+    appendTextElement(document, element, QStringLiteral("comment"), marker.comment);
+    if (!premiereStyle && xmemlVersion() >= 5)
+        createColorElement(document, element, marker.colour);
+    appendNumber(document, element, QStringLiteral("in"), marker.in.frames());
+    if (marker.out.frameRate().isValid())
+        appendNumber(document, element, QStringLiteral("out"), marker.out.frames());
+    else
+        appendNumber(document, element, QStringLiteral("out"), premiereStyle ? marker.in.frames() : -1);
+    if (premiereStyle && marker.colour.isValid()) {
+        const quint32 number = NLE::markerColourNumber(marker.colour);
+        if (number != 0)
+            appendTextElement(document, element, QStringLiteral("pproColor"), QString::number(number));
+    }
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::createMultiClipElement(QDomDocument &document, QDomElement &parent,
+                                                          const QString &id) const
+{
+    return Util::Dom::appendAttributeElement(document, parent, QStringLiteral("multiclip"), QStringLiteral("id"), id);
+}
+
+QDomElement InterchangeFormat5to7::createSourceTrackElement(QDomDocument &document, QDomElement &parent) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("sourcetrack"));
+    appendTextElement(document, element, QStringLiteral("mediatype"), QStringLiteral("video"));
+    return element;
+}
+
+void InterchangeFormat5to7::setDiscreteStreamsAttribute(QDomElement &element, const FCPClipData &clip)
+{
+    if (clip.premiereStyle && Util::FileType::fromFileName(clip.path) == Util::FileType::r3d())
+        element.setAttribute(QStringLiteral("hasDiscreteStreams"), QStringLiteral("true"));
+}
+
+QDomElement InterchangeFormat5to7::createSequenceFormatElement(QDomDocument &document, QDomElement &parent,
+                                                               const FCPSequenceData &sequence) const
+{
+    if (sequence.clips.isEmpty())
+        return QDomElement();
+    const FCPClipData &first = sequence.clips.first();
+    bool mismatch = false;
+    for (const FCPClipData &clip : sequence.clips) {
+        if (clip.format != first.format) {
+            const Media::FrameSize size = clip.format.displaySize();
+            qWarning() << "clip" << clip.name << "has different frame format" << size.width() << size.height();
+            mismatch = true;
+        }
+    }
+    if (mismatch) {
+        qWarning() << "createSequenceFormatElement - mismatch of formats, skipping sequence format entry";
+        return QDomElement();
+    }
+    QDomElement format = appendElement(document, parent, QStringLiteral("format"));
+    QDomElement characteristics = createSampleCharacteristicsElement(document, format, first.format, first);
+    if (sequence.premiereStyle) {
+        if (first.format.dominance() == Media::DominanceTopFieldFirst)
+            appendTextElement(document, characteristics, QStringLiteral("fielddominance"), QStringLiteral("upper"));
+        else if (first.format.dominance() == Media::DominanceBottomFieldFirst)
+            appendTextElement(document, characteristics, QStringLiteral("fielddominance"), QStringLiteral("lower"));
+    }
+    createRateElement(document, characteristics, first.format);
+    if (first.fourCC.isNull()) {
+        qDebug() << "createSequenceFormatElement - missing fourcc, skipping sequence format entry";
+        return format;
+    }
+    QString code = first.fourCC.toString();
+    if (!sequence.premiereStyle && code == QLatin1String("dvpn"))
+        code = QStringLiteral("dvc ");
+    QDomElement codec = appendElement(document, characteristics, QStringLiteral("codec"));
+    QDomElement appData = appendElement(document, codec, QStringLiteral("appspecificdata"));
+    appendTextElement(document, appData, QStringLiteral("appname"), QStringLiteral("Final Cut Pro"));
+    appendTextElement(document, appData, QStringLiteral("appmanufacturer"), QStringLiteral("Apple Inc."));
+    appendTextElement(document, appData, QStringLiteral("appversion"), QStringLiteral("7.0"));
+    QDomElement data = appendElement(document, appData, QStringLiteral("data"));
+    QDomElement qtCodec = appendElement(document, data, QStringLiteral("qtcodec"));
+    appendTextElement(document, qtCodec, QStringLiteral("codectypecode"), code);
+    return format;
+}
+
+QDomElement InterchangeFormat5to7::createBinElement(QDomDocument &document, QDomElement &parent,
+                                                    const FCPFolderData &folder, const QString &elementName,
+                                                    DocumentContext &context) const
+{
+    QDomElement bin = appendElement(document, parent, elementName);
+    appendTextElement(document, bin, QStringLiteral("name"), folder.name);
+    if (folder.folders.isEmpty() && folder.items.isEmpty())
+        return bin;
+    QDomElement children = appendElement(document, bin, QStringLiteral("children"));
+    for (const FCPFolderData &child : folder.folders)
+        createBinElement(document, children, child, QStringLiteral("bin"), context);
+    for (const FCPFolderItemData &item : folder.items) {
+        if (!item.sequence.name.isEmpty())
+            createXMLSequenceData(document, children, item.sequence, context);
+        else if (!item.clip.name.isEmpty())
+            createClipElement(document, children, item.clip, context);
+    }
+    return bin;
+}
+
+QDomElement InterchangeFormat5to7::appendFileElement(QDomDocument &document, QDomElement &parent,
+                                                     const FCPClipData &clip, bool withNameAndRate,
+                                                     DocumentContext &context) const
+{
+    const QString id = fileId(clip);
+    QDomElement file = Util::Dom::appendAttributeElement(document, parent, QStringLiteral("file"),
+                                                          QStringLiteral("id"), id);
+    if (context.writtenFileIds.contains(id))
+        return file;
+    context.writtenFileIds.insert(id);
+    const qint64 mediaFrames = clip.mediaFrameCount();
+    if (withNameAndRate)
+        appendTextElement(document, file, QStringLiteral("name"), clip.fileName);
+    appendTextElement(document, file, QStringLiteral("pathurl"), pathUrl(clip));
+    if (withNameAndRate)
+        createRateElement(document, file, clip.format);
+    appendNumber(document, file, QStringLiteral("duration"), mediaFrames);
+    if (!clip.reel.isEmpty())
+        createTimecodeElement(document, file, clip.reel);
+    QDomElement media = appendElement(document, file, QStringLiteral("media"));
+    setDiscreteStreamsAttribute(media, clip);
+    QDomElement video = appendElement(document, media, QStringLiteral("video"));
+    appendNumber(document, video, QStringLiteral("duration"), mediaFrames);
+    createSampleCharacteristicsElement(document, video, clip.format, clip);
+    createAudioElement(document, media, clip);
+    return file;
+}
+
+void InterchangeFormat5to7::appendClipMarkers(QDomDocument &document, QDomElement &parent,
+                                              const FCPClipData &clip) const
+{
+    for (FCPMarkerData marker : clip.markers) {
+        marker.in = Media::Timecode::fromFrames(relativeFrames(marker.in, clip.start), marker.in.frameRate());
+        if (marker.out.frameRate().isValid())
+            marker.out = Media::Timecode::fromFrames(relativeFrames(marker.out, clip.start), marker.out.frameRate());
+        createMarkerElement(document, parent, marker, clip.premiereStyle);
+    }
+}
+
+QDomElement InterchangeFormat5to7::createClipElement(QDomDocument &document, QDomElement &parent,
+                                                     const FCPClipData &clip, DocumentContext &context) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("clip"));
+    createLoggingInfoElements(document, element, clip);
+    const qint64 used = clip.usedFrameCount();
+    appendTextElement(document, element, QStringLiteral("name"), clip.name);
+    appendNumber(document, element, QStringLiteral("duration"), used);
+    createRateElement(document, element, clip.format);
+    appendTextElement(document, element, QStringLiteral("masterclipid"), masterClipId(clip));
+    appendTextElement(document, element, QStringLiteral("ismasterclip"), flag(clip.wholeClip));
+    if (clip.wholeClip) {
+        appendTextElement(document, element, QStringLiteral("in"), QStringLiteral("-1"));
+        appendTextElement(document, element, QStringLiteral("out"), QStringLiteral("-1"));
+    }
+    QDomElement media = appendElement(document, element, QStringLiteral("media"));
+    QDomElement video = appendElement(document, media, QStringLiteral("video"));
+    QDomElement track = appendElement(document, video, QStringLiteral("track"));
+    const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
+    const int channels = qMax(0, clip.audio.channelCount());
+    context.clipItemCounters.insert(clip.name, firstNumber + channels);
+    QDomElement item = createClipItemElement(document, track, clip.name, firstNumber, -1);
+    appendNumber(document, item, QStringLiteral("duration"), used);
+    if (clip.anamorphic)
+        appendTextElement(document, item, QStringLiteral("anamorphic"), QStringLiteral("TRUE"));
+    if (!clip.wholeClip) {
+        // The offsets and the used part add up to the whole media: the end
+        // offset counts the frames after the out frame, up to and with `end`.
+        const qint64 startOffset = distance(clip.start, clip.in);
+        const qint64 endOffset = distance(clip.out, clip.end);
+        if (clip.premiereStyle) {
+            appendNumber(document, item, QStringLiteral("pproSoftStartOffset"), startOffset);
+            appendNumber(document, item, QStringLiteral("pproSoftEndOffset"), endOffset);
+        } else {
+            QDomElement info = appendElement(document, item, QStringLiteral("subclipinfo"));
+            appendNumber(document, info, QStringLiteral("startoffset"), startOffset);
+            appendNumber(document, info, QStringLiteral("endoffset"), endOffset);
+        }
+    }
+    appendFileElement(document, item, clip, false, context);
+    if (channels > 0) {
+        QDomElement audio = appendElement(document, media, QStringLiteral("audio"));
+        for (int n = 1; n <= channels; ++n) {
+            QDomElement audioTrack = appendElement(document, audio, QStringLiteral("track"));
+            QDomElement audioItem = createClipItemElement(document, audioTrack, clip.name, firstNumber + n, -1);
+            appendFileElement(document, audioItem, clip, false, context);
+        }
+    }
+    appendClipMarkers(document, element, clip);
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement &parent, const FCPClipData &clip,
+                                             const QList<FCPClipData> &angles, WriteClipContext &clipContext,
+                                             DocumentContext &context) const
+{
+    QDomElement element = Util::Dom::appendAttributeElement(
+        document, parent, QStringLiteral("clip"), QStringLiteral("id"),
+        angles.isEmpty() ? clip.name + QLatin1Char('1') : clip.name);
+    createLoggingInfoElements(document, element, clip);
+    const qint64 mediaFrames = clip.mediaFrameCount();
+    appendTextElement(document, element, QStringLiteral("name"), clip.name);
+    appendNumber(document, element, QStringLiteral("duration"), mediaFrames);
+    createRateElement(document, element, clip.format);
+    appendTextElement(document, element, QStringLiteral("masterclipid"), masterClipId(clip));
+    appendTextElement(document, element, QStringLiteral("ismasterclip"), flag(clip.wholeClip));
+
+    // The clip items of one name are numbered on across the angles; the links
+    // name the items that are really written, so every link resolves.
+    const int channels = qMax(0, clip.audio.channelCount());
+    const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
+    QStringList itemIds;
+    for (int k = 0; k <= channels; ++k)
+        itemIds << QStringLiteral("%1 c%2").arg(clip.name).arg(firstNumber + k);
+    const auto appendLinks = [&](QDomElement &item) {
+        for (int k = 0; k <= channels; ++k)
+            createLinkElement(document, item, itemIds.at(k), k == 0 ? QStringLiteral("video") : QStringLiteral("audio"),
+                              k == 0 ? 1 : k, clipContext.linkClipIndex + 1, -1);
+    };
+    // The numbers of this clip's own items are taken before any angle of the
+    // same name numbers on, so the links above stay true.
+    context.clipItemCounters.insert(clip.name, firstNumber + channels);
+    const auto nextItem = [&](QDomElement &track, int k) {
+        const qint32 number = firstNumber + k;
+        QDomElement item = createClipItemElement(document, track, clip.name, number, -1);
+        if (clip.anamorphic)
+            appendTextElement(document, item, QStringLiteral("anamorphic"), QStringLiteral("TRUE"));
+        appendTextElement(document, item, QStringLiteral("masterclipid"), masterClipId(clip));
+        appendNumberElement(document, item, QStringLiteral("syncoffset"), 0);
+        appendFileElement(document, item, clip, false, context);
+        return item;
+    };
+
+    QDomElement media = appendElement(document, element, QStringLiteral("media"));
+    QDomElement video = appendElement(document, media, QStringLiteral("video"));
+    QDomElement track = appendElement(document, video, QStringLiteral("track"));
+    QDomElement item = nextItem(track, 0);
+    if (clipContext.linkClipIndex >= 0) {
+        createSourceTrackElement(document, item);
+        appendLinks(item);
+    }
+    if (!angles.isEmpty()) {
+        QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip1"));
+        appendTextElement(document, multiclip, QStringLiteral("name"), clipContext.multiclipName);
+        appendTextElement(document, multiclip, QStringLiteral("collapsed"), QStringLiteral("FALSE"));
+        appendTextElement(document, multiclip, QStringLiteral("synctype"), QStringLiteral("1"));
+        bool first = true;
+        for (const FCPClipData &angleClip : angles) {
+            QDomElement angle = appendElement(document, multiclip, QStringLiteral("angle"));
+            if (first) {
+                appendTextElement(document, angle, QStringLiteral("activevideoangle"), QStringLiteral("TRUE"));
+                appendTextElement(document, angle, QStringLiteral("activeaudioangle"), QStringLiteral("TRUE"));
+                first = false;
+            }
+            writeClip(document, angle, angleClip, {}, clipContext, context);
+        }
+        appendTextElement(document, multiclip, QStringLiteral("masterclipid"), clip.fileName);
+    }
+    if (channels > 0) {
+        QDomElement audio = appendElement(document, media, QStringLiteral("audio"));
+        for (int i = 1; i <= channels; ++i) {
+            QDomElement audioTrack = appendElement(document, audio, QStringLiteral("track"));
+            QDomElement audioItem = nextItem(audioTrack, i);
+            if (clipContext.linkClipIndex >= 0) {
+                createAudioPanFilterElement(document, audioItem);
+                QDomElement source = appendElement(document, audioItem, QStringLiteral("sourcetrack"));
+                appendTextElement(document, source, QStringLiteral("mediatype"), QStringLiteral("audio"));
+                appendNumberElement(document, source, QStringLiteral("trackindex"), i);
+                appendLinks(audioItem);
+            }
+            if (!angles.isEmpty())
+                createMultiClipElement(document, audioItem, QStringLiteral("multiclip1"));
+        }
+    }
+    appendClipMarkers(document, element, clip);
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::createXMLSequenceData(QDomDocument &document, QDomElement &parent,
+                                                         const FCPSequenceData &sequence,
+                                                         DocumentContext &context) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("sequence"));
+    if (sequence.premiereStyle)
+        element.setAttribute(QStringLiteral("MZ.Sequence.EditingModeGUID"), QString());
+    appendTextElement(document, element, QStringLiteral("name"), sequence.name);
+    if (sequence.clips.isEmpty()) {
+        qWarning() << "createXMLSequenceData - sequence is empty";
+        return element;
+    }
+    qint64 duration = 0;
+    for (const FCPClipData &clip : sequence.clips)
+        duration += clip.usedFrameCount();
+    appendNumber(document, element, QStringLiteral("duration"), duration);
+    const FCPClipData &first = sequence.clips.first();
+    createRateElement(document, element, first.format);
+    QDomElement timecode = appendElement(document, element, QStringLiteral("timecode"));
+    createRateElement(document, timecode, first.format);
+    appendTextElement(document, timecode, QStringLiteral("displayformat"),
+                      first.format.rate().isDropFrame() ? QStringLiteral("DF") : QStringLiteral("NDF"));
+    QDomElement media = appendElement(document, element, QStringLiteral("media"));
+    QList<int> indexes;
+    for (int i = 0; i < sequence.clips.size(); ++i)
+        indexes << i;
+    appendSequenceClipItems(document, media, sequence.clips, indexes, nullptr, sequence.premiereStyle, context);
+    for (const FCPMarkerData &marker : sequence.markers)
+        createMarkerElement(document, element, marker, sequence.premiereStyle);
+    appendTextElement(document, element, QStringLiteral("ismasterclip"), QStringLiteral("FALSE"));
+    return element;
+}
+
+QDomElement InterchangeFormat5to7::createXMLSequenceData(QDomDocument &document, QDomElement &parent,
+                                                         const FCPMultiClipSequenceData &sequence,
+                                                         DocumentContext &context) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("sequence"));
+    if (sequence.premiereStyle)
+        element.setAttribute(QStringLiteral("MZ.Sequence.EditingModeGUID"), QString());
+    appendTextElement(document, element, QStringLiteral("name"), sequence.name);
+    if (sequence.entries.isEmpty()) {
+        qWarning() << "createXMLSequenceData - sequence is empty";
+        return element;
+    }
+    if (sequence.entries.first().clips.isEmpty()) {
+        qWarning() << "createXMLSequenceData - empty clip in sequence";
+        return element;
+    }
+    // The active angle of each entry stands for the entry on the timeline; a
+    // whole-media angle that is no subclip is used from start to end.
+    QList<FCPClipData> clips;
+    QList<int> indexes;
+    for (int i = 0; i < sequence.entries.size(); ++i) {
+        const FCPMultiClipData &entry = sequence.entries.at(i);
+        if (entry.clips.isEmpty())
+            continue;
+        FCPClipData clip = entry.clips.first();
+        if (!clip.isSubclip()) {
+            clip.in = clip.start;
+            clip.out = clip.end;
+        }
+        clips << clip;
+        indexes << i;
+    }
+    qint64 duration = 0;
+    for (const FCPClipData &clip : qAsConst(clips))
+        duration += clip.usedFrameCount();
+    appendNumber(document, element, QStringLiteral("duration"), duration);
+    const FCPClipData &first = clips.first();
+    createRateElement(document, element, first.format);
+    QDomElement timecode = appendElement(document, element, QStringLiteral("timecode"));
+    createRateElement(document, timecode, first.format);
+    appendTextElement(document, timecode, QStringLiteral("displayformat"),
+                      first.format.rate().isDropFrame() ? QStringLiteral("DF") : QStringLiteral("NDF"));
+    QDomElement media = appendElement(document, element, QStringLiteral("media"));
+    appendSequenceClipItems(document, media, clips, indexes, &sequence, sequence.premiereStyle, context);
+    for (const FCPMarkerData &marker : sequence.markers)
+        createMarkerElement(document, element, marker, sequence.premiereStyle);
+    appendTextElement(document, element, QStringLiteral("ismasterclip"), QStringLiteral("FALSE"));
+    return element;
+}
+
+void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDomElement &media,
+                                                    const QList<FCPClipData> &clips, const QList<int> &indexes,
+                                                    const FCPMultiClipSequenceData *multiclips, bool premiereStyle,
+                                                    DocumentContext &context) const
+{
+    const bool withInOut = !multiclips || !premiereStyle;
+    const auto appendTimes = [&](QDomElement &item, const FCPClipData &clip, qint64 position) {
+        appendTextElement(document, item, QStringLiteral("name"), clip.name);
+        appendNumber(document, item, QStringLiteral("duration"), clip.mediaFrameCount());
+        createRateElement(document, item, clip.format);
+        // One convention for every item: in is the first used frame counted
+        // from the media start, out one past the last used frame.
+        const qint64 inOffset = distance(clip.start, clip.inPoint());
+        const qint64 used = clip.usedFrameCount();
+        if (withInOut) {
+            appendNumber(document, item, QStringLiteral("in"), inOffset);
+            appendNumber(document, item, QStringLiteral("out"), inOffset + used);
+        }
+        appendNumber(document, item, QStringLiteral("start"), position);
+        appendNumber(document, item, QStringLiteral("end"), position + used);
+        if (clip.anamorphic)
+            appendTextElement(document, item, QStringLiteral("anamorphic"), QStringLiteral("TRUE"));
+        appendTextElement(document, item, QStringLiteral("masterclipid"), masterClipId(clip));
+    };
+
+    QDomElement video = appendElement(document, media, QStringLiteral("video"));
+    FCPSequenceData formatSource;
+    formatSource.clips = clips;
+    formatSource.premiereStyle = premiereStyle;
+    createSequenceFormatElement(document, video, formatSource);
+    QDomElement videoTrack = appendElement(document, video, QStringLiteral("track"));
+    qint64 position = 0;
+    for (int k = 0; k < clips.size(); ++k) {
+        const FCPClipData &clip = clips.at(k);
+        const int i = indexes.at(k);
+        QDomElement item = createClipItemElement(document, videoTrack, clip.name, i, 0);
+        appendTimes(item, clip, position);
+        // A file is described in full where the document first refers to it,
+        // whatever the flavour, so no reference is left without its file.
+        appendFileElement(document, item, clip, true, context);
+        QDomElement source = createSourceTrackElement(document, item);
+        Q_UNUSED(source)
+        createClipItemLinks(document, item, clip, i, true);
+        if (multiclips) {
+            const FCPMultiClipData &entry = multiclips->entries.at(i);
+            QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
+            appendTextElement(document, multiclip, QStringLiteral("name"), entry.name);
+            appendTextElement(document, multiclip, QStringLiteral("collapsed"), QStringLiteral("FALSE"));
+            appendTextElement(document, multiclip, QStringLiteral("synctype"), QStringLiteral("3"));
+            // Angles in ascending id; of two angles with one id the later wins.
+            QMap<qint32, FCPClipData> byId;
+            for (const FCPClipData &angleClip : entry.clips)
+                byId.insert(angleClip.id, angleClip);
+            for (const FCPClipData &angleClip : qAsConst(byId)) {
+                QDomElement angle = appendElement(document, multiclip, QStringLiteral("angle"));
+                if (angleClip.id == entry.clips.first().id) {
+                    appendTextElement(document, angle, QStringLiteral("activevideoangle"), QStringLiteral("TRUE"));
+                    appendTextElement(document, angle, QStringLiteral("activeaudioangle"), QStringLiteral("TRUE"));
+                }
+                WriteClipContext angleContext;
+                angleContext.multiclipName = entry.name;
+                angleContext.linkClipIndex = 0;
+                writeClip(document, angle, angleClip, {}, angleContext, context);
+            }
+            appendTextElement(document, multiclip, QStringLiteral("masterclipid"), masterClipId(clip));
+        }
+        position += clip.usedFrameCount();
+    }
+
+    // Every clip of the timeline counts towards the number of audio tracks.
+    int tracks = 0;
+    for (const FCPClipData &clip : clips)
+        tracks = qMax(tracks, clip.audio.channelCount());
+    if (tracks <= 0)
+        return;
+    QDomElement audio = appendElement(document, media, QStringLiteral("audio"));
+    createAudioFormatElement(document, audio, clips.first().audio);
+    for (int t = 1; t <= tracks; ++t) {
+        QDomElement track = appendElement(document, audio, QStringLiteral("track"));
+        appendTextElement(document, track, QStringLiteral("enabled"), QStringLiteral("TRUE"));
+        qint64 audioPosition = 0;
+        for (int k = 0; k < clips.size(); ++k) {
+            const FCPClipData &clip = clips.at(k);
+            const int i = indexes.at(k);
+            if (clip.audio.channelCount() >= t) {
+                QDomElement item = createClipItemElement(document, track, clip.name, i, t);
+                appendTimes(item, clip, audioPosition);
+                appendFileElement(document, item, clip, true, context);
+                if (!premiereStyle)
+                    createAudioPanFilterElement(document, item);
+                QDomElement source = appendElement(document, item, QStringLiteral("sourcetrack"));
+                appendTextElement(document, source, QStringLiteral("mediatype"), QStringLiteral("audio"));
+                appendNumberElement(document, source, QStringLiteral("trackindex"), t);
+                if (multiclips) {
+                    createClipItemLinks(document, item, clip, i, true);
+                    createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
+                }
+            }
+            audioPosition += clip.usedFrameCount();
+        }
+    }
+}
+
+} // namespace NLE::FCP
