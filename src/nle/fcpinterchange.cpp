@@ -58,29 +58,40 @@ void dropFolderWhenUnused()
 }
 
 // Created exclusively inside the run's 0700 folder: an existing entry (another
-// run's file, a planted link) is never opened, truncated or followed.
+// run's file, a planted link) is never opened, truncated or followed. False
+// with exists set when the name was taken.
+bool writeExclusive(const QString &path, const QByteArray &bytes, bool &exists)
+{
+    QFile file(path);
+    exists = false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QFileInfo info(path);
+        exists = info.exists() || info.isSymLink();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
 QString createExclusive(const QString &folder, const QString &baseName, const QString &suffix,
                         const QByteArray &bytes, QString &failedPath)
 {
+    // Another writer may take the free name between the look and the create.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString fileName = Util::findNextFreeFilename(QDir(folder), baseName, suffix, Qt::CaseInsensitive);
         const QString path = QDir(folder).absoluteFilePath(fileName);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            failedPath = path;
-            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-                continue;
+        bool exists = false;
+        if (writeExclusive(path, bytes, exists))
+            return path;
+        failedPath = path;
+        if (!exists)
             return QString();
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            failedPath = path;
-            file.close();
-            QFile::remove(path);
-            return QString();
-        }
-        file.close();
-        return path;
     }
     return QString();
 }
@@ -131,62 +142,49 @@ int xmemlVersion()
     }
 }
 
-namespace {
 
-QString writeDocument(const QString &name, const QByteArray &document)
+template <typename Record, typename Slot>
+static QString writeRecordFile(const Record &record, const QString &name, Slot slot)
 {
-    if (document.isEmpty())
-        return QString();
-    return writeTemporaryFile(name, document);
-}
-
-IInterchangeFormat *writerOrWarn()
-{
+    LegacyVersionScope scope(record);
     IInterchangeFormat *writer = interchangeFormat();
-    if (!writer)
+    if (!writer) {
         qWarning() << "FCP: no interchange writer for version" << version();
-    return writer;
+        return QString();
+    }
+    const QByteArray document = (writer->*slot)(record);
+    return document.isEmpty() ? QString() : writeTemporaryFile(name, document);
 }
-
-} // namespace
 
 QString writeClipFile(const FCPClipData &clip)
 {
-    LegacyVersionScope scope(clip);
-    IInterchangeFormat *writer = writerOrWarn();
-    return writer ? writeDocument(clip.fileName, writer->clipDocument(clip)) : QString();
+    return writeRecordFile(clip, clip.fileName, &IInterchangeFormat::clipDocument);
 }
 
 QString writeMulticlipFile(const FCPMultiClipData &multiclip)
 {
-    LegacyVersionScope scope(multiclip);
     if (multiclip.name.isEmpty() || multiclip.clips.isEmpty())
         return QString();
-    if (multiclip.clips.size() == 1)
+    if (multiclip.clips.size() == 1) {
+        LegacyVersionScope scope(multiclip);
         return writeClipFile(multiclip.clips.first());
-    IInterchangeFormat *writer = writerOrWarn();
-    return writer ? writeDocument(multiclip.name, writer->multiclipDocument(multiclip)) : QString();
+    }
+    return writeRecordFile(multiclip, multiclip.name, &IInterchangeFormat::multiclipDocument);
 }
 
 QString writeSequenceFile(const FCPSequenceData &sequence)
 {
-    LegacyVersionScope scope(sequence);
-    IInterchangeFormat *writer = writerOrWarn();
-    return writer ? writeDocument(sequence.name, writer->sequenceDocument(sequence)) : QString();
+    return writeRecordFile(sequence, sequence.name, &IInterchangeFormat::sequenceDocument);
 }
 
 QString writeProjectFile(const FCPFolderData &folder)
 {
-    LegacyVersionScope scope(folder);
-    IInterchangeFormat *writer = writerOrWarn();
-    return writer ? writeDocument(folder.name, writer->projectDocument(folder)) : QString();
+    return writeRecordFile(folder, folder.name, &IInterchangeFormat::projectDocument);
 }
 
 QString writeMulticlipSequenceFile(const FCPMultiClipSequenceData &sequence)
 {
-    LegacyVersionScope scope(sequence);
-    IInterchangeFormat *writer = writerOrWarn();
-    return writer ? writeDocument(sequence.name, writer->multiclipSequenceDocument(sequence)) : QString();
+    return writeRecordFile(sequence, sequence.name, &IInterchangeFormat::multiclipSequenceDocument);
 }
 
 QString temporaryFolder()
@@ -351,19 +349,11 @@ QString createAaf(const QString &name, const QByteArray &bytes)
     else if (base.endsWith(QLatin1String(".aaf"), Qt::CaseInsensitive))
         base.chop(4);
     const QString path = QDir(folder).filePath(base + QUuid::createUuid().toString() + QLatin1String(".moe.aaf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    bool exists = false;
+    if (!FCP::writeExclusive(path, bytes, exists)) {
         qWarning() << "Aaf - could not create temporary file for aaf data" << path;
         return QString();
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        qWarning() << "Aaf - could not write temporary file for aaf data" << path;
-        file.close();
-        QFile::remove(path);
-        return QString();
-    }
-    file.close();
     FCP::state().aafFiles.append(path);
     return path;
 }

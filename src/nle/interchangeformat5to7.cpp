@@ -82,58 +82,58 @@ QByteArray InterchangeFormat5to7::documentBytes(const QDomDocument &document)
     return bytes;
 }
 
-QByteArray InterchangeFormat5to7::clipDocument(const FCPClipData &clip) const
+template <typename Body>
+QByteArray InterchangeFormat5to7::document(Body body) const
 {
     QDomDocument document = newDocument();
     QDomElement root = createDocumentRoot(document);
     DocumentContext context;
-    createClipElement(document, root, clip, context);
+    body(document, root, context);
     return documentBytes(document);
+}
+
+QByteArray InterchangeFormat5to7::clipDocument(const FCPClipData &clip) const
+{
+    return document([&](QDomDocument &document, QDomElement &root, DocumentContext &context) {
+        createClipElement(document, root, clip, context);
+    });
 }
 
 QByteArray InterchangeFormat5to7::multiclipDocument(const FCPMultiClipData &multiclip) const
 {
     if (multiclip.clips.isEmpty())
         return QByteArray();
-    QDomDocument document = newDocument();
-    QDomElement root = createDocumentRoot(document);
-    DocumentContext context;
-    WriteClipContext clipContext;
-    clipContext.multiclipName = multiclip.name;
-    clipContext.linkClipIndex = 0;
-    writeClip(document, root, multiclip.clips.first(), multiclip.clips, clipContext, context);
-    return documentBytes(document);
+    return document([&](QDomDocument &document, QDomElement &root, DocumentContext &context) {
+        WriteClipContext clipContext;
+        clipContext.multiclipName = multiclip.name;
+        clipContext.linkClipIndex = 0;
+        writeClip(document, root, multiclip.clips.first(), multiclip.clips, clipContext, context);
+    });
 }
 
 QByteArray InterchangeFormat5to7::sequenceDocument(const FCPSequenceData &sequence) const
 {
     if (sequence.clips.isEmpty())
         return QByteArray();
-    QDomDocument document = newDocument();
-    QDomElement root = createDocumentRoot(document);
-    DocumentContext context;
-    createXMLSequenceData(document, root, sequence, context);
-    return documentBytes(document);
+    return document([&](QDomDocument &document, QDomElement &root, DocumentContext &context) {
+        createXMLSequenceData(document, root, sequence, context);
+    });
 }
 
 QByteArray InterchangeFormat5to7::multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const
 {
     if (sequence.entries.isEmpty())
         return QByteArray();
-    QDomDocument document = newDocument();
-    QDomElement root = createDocumentRoot(document);
-    DocumentContext context;
-    createXMLSequenceData(document, root, sequence, context);
-    return documentBytes(document);
+    return document([&](QDomDocument &document, QDomElement &root, DocumentContext &context) {
+        createXMLSequenceData(document, root, sequence, context);
+    });
 }
 
 QByteArray InterchangeFormat5to7::projectDocument(const FCPFolderData &folder) const
 {
-    QDomDocument document = newDocument();
-    QDomElement root = createDocumentRoot(document);
-    DocumentContext context;
-    createBinElement(document, root, folder, QStringLiteral("project"), context);
-    return documentBytes(document);
+    return document([&](QDomDocument &document, QDomElement &root, DocumentContext &context) {
+        createBinElement(document, root, folder, QStringLiteral("project"), context);
+    });
 }
 
 QDomElement InterchangeFormat5to7::createImportOptionsElement(QDomDocument &document, QDomElement &parent) const

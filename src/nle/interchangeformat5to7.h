@@ -103,6 +103,9 @@ public:
 private:
     InterchangeFormat5to7() = default;
 
+    //! The xmeml frame around what the body appends to the root.
+    template <typename Body>
+    QByteArray document(Body body) const;
     QDomElement createDocumentRoot(QDomDocument &document) const;
     static QByteArray documentBytes(const QDomDocument &document);
     //! The `file` element: described in full at the document's first reference.
