@@ -4,6 +4,7 @@
 #include "nle/fcpmulticlipsequencedata.h"
 #include "nle/iinterchangeformat.h"
 #include "nle/interchangeformat5to7.h"
+#include "nle/interchangeformatx.h"
 #include "util/filenames.h"
 
 #include <QDebug>
@@ -44,6 +45,8 @@ IInterchangeFormat *makeWriter(int version)
     case 6:
     case 7:
         return InterchangeFormat5to7::create(version);
+    case 10:
+        return new InterchangeFormatX;
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "nle/fcpinterchange.h"
 #include "nle/fcpmulticlipsequencedata.h"
 #include "nle/interchangeformat5to7.h"
+#include "nle/interchangeformatx.h"
 
 #include <QtTest>
 
@@ -79,8 +80,10 @@ void tst_FcpInterchange::writerFollowsVersion()
     QVERIFY(dynamic_cast<NLE::FCP::InterchangeFormat5to7 *>(NLE::FCP::interchangeFormat()));
     NLE::FCP::setVersion(8);
     QCOMPARE(NLE::FCP::version(), 8);
-    // No writer serves 8: a write is refused with an empty path, not a crash.
-    QCOMPARE(NLE::FCP::writeClipFile(clipAt("a", 0, 99)), QString());
+    // No writer serves 8: the next use falls back to the version-10 writer.
+    QVERIFY(dynamic_cast<NLE::FCP::InterchangeFormatX *>(NLE::FCP::interchangeFormat()));
+    NLE::FCP::setVersion(10);
+    QVERIFY(dynamic_cast<NLE::FCP::InterchangeFormatX *>(NLE::FCP::interchangeFormat()));
 }
 
 void tst_FcpInterchange::xmemlVersionAttribute_data()

@@ -4,6 +4,8 @@
 #include "nle/fcpmulticlipsequencedata.h"
 #include "nle/interchangeformat5to7.h"
 
+#include "support/xmlreadback.h"
+
 #include <QtTest>
 
 using Media::FrameRate;
@@ -99,7 +101,6 @@ private slots:
 private:
     QJsonObject check(const QByteArray &document);
     QTemporaryDir m_dir;
-    int m_count = 0;
 };
 
 static Media::FrameFormat formatAt(const FrameRate &rate, int width = 1920, int height = 1080)
@@ -131,29 +132,7 @@ void tst_InterchangeFormat5to7::init()
 
 QJsonObject tst_InterchangeFormat5to7::check(const QByteArray &document)
 {
-    const QString path = m_dir.filePath(QStringLiteral("doc%1.xml").arg(++m_count));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
-        return QJsonObject();
-    file.close();
-
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-    if (!lint.waitForFinished(60000) || lint.exitCode() != 0) {
-        qWarning() << "xmllint:" << lint.readAllStandardError();
-        return QJsonObject();
-    }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(checker), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        qWarning() << "python:" << python.readAllStandardError();
-        return QJsonObject();
-    }
-    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    const QJsonArray errors = result.value("errors").toArray();
-    for (const QJsonValue &error : errors)
-        qWarning() << "xmeml:" << error.toString();
-    return errors.isEmpty() ? result : QJsonObject();
+    return TestSupport::readBackXml(m_dir.path(), document, checker);
 }
 
 static QJsonArray row(std::initializer_list<qint64> values)

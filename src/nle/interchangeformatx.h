@@ -1,0 +1,50 @@
+#pragma once
+
+#include "nle/iinterchangeformat.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+namespace Media {
+class Timecode;
+}
+
+namespace NLE::FCP {
+
+//! The FCP X XML (fcpxml 1.5) writer for FCP version 10. Clips are written
+//! here; multiclips, sequences and folder trees have no fcpxml form yet and
+//! give empty documents.
+class InterchangeFormatX : public IInterchangeFormat
+{
+public:
+    QByteArray clipDocument(const FCPClipData &clip) const override;
+    QByteArray multiclipDocument(const FCPMultiClipData &multiclip) const override;
+    QByteArray sequenceDocument(const FCPSequenceData &sequence) const override;
+    QByteArray projectDocument(const FCPFolderData &folder) const override;
+    QByteArray multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const override;
+
+    //! Null when the clip has no usable timecodes.
+    QDomElement clipElement(QDomDocument &document, QDomElement &parent, const FCPClipData &clip,
+                            const QString &keyword) const;
+    QDomElement formatElement(QDomDocument &document, QDomElement &resources, const FCPClipData &clip) const;
+    QDomElement assetElement(QDomDocument &document, QDomElement &resources, const QDomElement &format,
+                             const FCPClipData &clip) const;
+    static QString formatName(const FCPClipData &clip);
+    static QDomElement findChildElement(const QDomElement &parent, const QString &tag, const QString &attribute,
+                                        const QString &value);
+    static QDomElement findElement(const QDomDocument &document, const QString &tag, const QString &attribute,
+                                   const QString &value);
+    static QString uniqueKeyword(const QDomElement &clip);
+    //! Rational seconds of the timecode's frame count at its own rate: always
+    //! a whole number of frame durations, drop-frame labels included.
+    static QString timeText(const Media::Timecode &time);
+
+private:
+    static QDomDocument newDocument(QDomElement &event);
+    static QByteArray documentBytes(QDomDocument &document);
+    void insertKeyword(QDomDocument &document, QDomElement &clipElement, const FCPClipData &clip,
+                       const QString &value) const;
+};
+
+} // namespace NLE::FCP

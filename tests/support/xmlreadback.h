@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace TestSupport {
+
+//! Writes the document into the folder, has xmllint check that it is well-formed
+//! and runs the Python script (given the file's path) as an independent reader.
+//! The script prints one JSON object; its "errors" array names what it found
+//! wrong. An empty object when any step fails or an error was reported (each
+//! logged as a warning).
+QJsonObject readBackXml(const QString &folder, const QByteArray &document, const char *pythonScript);
+
+} // namespace TestSupport
