@@ -68,6 +68,30 @@ QString frameDuration(const Media::FrameRate &rate)
                           : QStringLiteral("0s");
 }
 
+// The fcpxml metadata type of a custom value; empty for a type it cannot hold.
+QString customType(const QVariant &value)
+{
+    switch (int(value.type())) {
+    case QMetaType::Bool:
+        return QStringLiteral("boolean");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QStringLiteral("integer");
+    case QMetaType::Double:
+        return QStringLiteral("float");
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return QStringLiteral("string");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QStringLiteral("date");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 QString InterchangeFormatX::timeText(const Media::Timecode &time)
@@ -332,6 +356,17 @@ QDomElement InterchangeFormatX::clipElement(QDomDocument &document, QDomElement 
             QDomElement md = appendElement(document, metadata, QStringLiteral("md"));
             md.setAttribute(QStringLiteral("key"), QStringLiteral("com.apple.proapps.studio.") + field.first);
             md.setAttribute(QStringLiteral("value"), field.second);
+        }
+        for (const auto &custom : clip.customValues) {
+            const QString type = customType(custom.second);
+            if (custom.first.isEmpty() || type.isEmpty())
+                continue;
+            QDomElement md = appendElement(document, metadata, QStringLiteral("md"));
+            md.setAttribute(QStringLiteral("key"), QStringLiteral("com.quillmere.kelm.custom.") + custom.first);
+            md.setAttribute(QStringLiteral("editable"), QStringLiteral("1"));
+            md.setAttribute(QStringLiteral("displayName"), custom.first);
+            md.setAttribute(QStringLiteral("value"), custom.second.toString());
+            md.setAttribute(QStringLiteral("type"), type);
         }
     }
     if (subclip) {

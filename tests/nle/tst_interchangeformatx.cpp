@@ -67,6 +67,7 @@ private slots:
     void subclipsOfOneMedia();
     void unusableClipIsRefused();
     void textIsEscaped();
+    void customValues();
 
 private:
     QJsonObject check(const QByteArray &document);
@@ -296,6 +297,33 @@ void tst_InterchangeFormatX::textIsEscaped()
     QVERIFY(!result.isEmpty());
     QCOMPARE(result.value("clips").toArray().first().toObject().value("name").toString(), name);
     QCOMPARE(result.value("assets").toArray().first().toObject().value("name").toString(), name);
+}
+
+void tst_InterchangeFormatX::customValues()
+{
+    FCPClipData clip = clipAt("c", FrameRate(25, 1, false), 0, 24);
+    clip.reel = QStringLiteral("A001");
+    clip.customValues = {{"Flag", true},           {"Count", qlonglong(1) << 40}, {"Ratio", 0.5},
+                         {"Text", QString("<&>")}, {"Day", QDate(2026, 12, 14)},  {"", 1},
+                         {"Colour", QColor(Qt::red)}};
+    QDomDocument document;
+    QDomElement event = document.createElement("event");
+    document.appendChild(event);
+    QDomElement resources = document.createElement("resources");
+    event.appendChild(resources);
+    const QDomElement element = InterchangeFormatX().clipElement(document, event, clip, QString());
+    const QDomNodeList md = element.firstChildElement("metadata").elementsByTagName("md");
+    QStringList seen;
+    for (int i = 0; i < md.size(); ++i) {
+        const QDomElement e = md.at(i).toElement();
+        seen << e.attribute("key") + "=" + e.attribute("value") + ":" + e.attribute("type");
+    }
+    QCOMPARE(seen, QStringList({"com.apple.proapps.studio.reel=A001:",
+                                "com.quillmere.kelm.custom.Flag=true:boolean",
+                                "com.quillmere.kelm.custom.Count=1099511627776:integer",
+                                "com.quillmere.kelm.custom.Ratio=0.5:float",
+                                "com.quillmere.kelm.custom.Text=<&>:string",
+                                "com.quillmere.kelm.custom.Day=2026-12-14:date"}));
 }
 
 QTEST_GUILESS_MAIN(tst_InterchangeFormatX)
