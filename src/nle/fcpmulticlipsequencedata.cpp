@@ -31,5 +31,6 @@ FCPSequenceData FCPMultiClipSequenceData::flatten() const
     }
     sequence.name = name;
     sequence.premiereStyle = premiereStyle;
+    sequence.start = start;
     return sequence;
 }

@@ -13,6 +13,8 @@ struct FCPMultiClipSequenceData
     QList<FCPMultiClipData> entries;
     QList<FCPMarkerData> markers;
     bool premiereStyle = false;
+    //! As `FCPSequenceData::start`.
+    Media::Timecode start;
 
     //! The summed used lengths of the entries' active angles; invalid when
     //! there is no entry or an entry has no angle.

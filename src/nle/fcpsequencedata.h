@@ -12,4 +12,7 @@ struct FCPSequenceData
     QList<FCPClipData> clips;
     QList<FCPMarkerData> markers;
     bool premiereStyle = false;
+    //! The sequence time of its first frame; markers are written as offsets
+    //! from it. Null: the sequence starts at 00:00:00:00.
+    Media::Timecode start;
 };

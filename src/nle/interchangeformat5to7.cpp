@@ -519,11 +519,22 @@ QDomElement InterchangeFormat5to7::appendFileElement(QDomDocument &document, QDo
 void InterchangeFormat5to7::appendClipMarkers(QDomDocument &document, QDomElement &parent,
                                               const FCPClipData &clip) const
 {
-    for (FCPMarkerData marker : clip.markers) {
-        marker.in = Media::Timecode::fromFrames(relativeFrames(marker.in, clip.start), marker.in.frameRate());
-        if (marker.out.frameRate().isValid())
-            marker.out = Media::Timecode::fromFrames(relativeFrames(marker.out, clip.start), marker.out.frameRate());
-        createMarkerElement(document, parent, marker, clip.premiereStyle);
+    appendSequenceMarkers(document, parent, clip.markers, clip.start, clip.premiereStyle);
+}
+
+void InterchangeFormat5to7::appendSequenceMarkers(QDomDocument &document, QDomElement &parent,
+                                                  const QList<FCPMarkerData> &markers, const Media::Timecode &origin,
+                                                  bool premiereStyle) const
+{
+    // Marker frames count from the first frame of what holds them: the clip's
+    // media start, or the sequence's first frame.
+    for (FCPMarkerData marker : markers) {
+        if (origin.frameRate().isValid()) {
+            marker.in = Media::Timecode::fromFrames(relativeFrames(marker.in, origin), marker.in.frameRate());
+            if (marker.out.frameRate().isValid())
+                marker.out = Media::Timecode::fromFrames(relativeFrames(marker.out, origin), marker.out.frameRate());
+        }
+        createMarkerElement(document, parent, marker, premiereStyle);
     }
 }
 
@@ -692,8 +703,7 @@ QDomElement InterchangeFormat5to7::createXMLSequenceData(QDomDocument &document,
     for (int i = 0; i < sequence.clips.size(); ++i)
         indexes << i;
     appendSequenceClipItems(document, media, sequence.clips, indexes, nullptr, sequence.premiereStyle, context);
-    for (const FCPMarkerData &marker : sequence.markers)
-        createMarkerElement(document, element, marker, sequence.premiereStyle);
+    appendSequenceMarkers(document, element, sequence.markers, sequence.start, sequence.premiereStyle);
     appendTextElement(document, element, QStringLiteral("ismasterclip"), QStringLiteral("FALSE"));
     return element;
 }
@@ -742,8 +752,7 @@ QDomElement InterchangeFormat5to7::createXMLSequenceData(QDomDocument &document,
                       first.format.rate().isDropFrame() ? QStringLiteral("DF") : QStringLiteral("NDF"));
     QDomElement media = appendElement(document, element, QStringLiteral("media"));
     appendSequenceClipItems(document, media, clips, indexes, &sequence, sequence.premiereStyle, context);
-    for (const FCPMarkerData &marker : sequence.markers)
-        createMarkerElement(document, element, marker, sequence.premiereStyle);
+    appendSequenceMarkers(document, element, sequence.markers, sequence.start, sequence.premiereStyle);
     appendTextElement(document, element, QStringLiteral("ismasterclip"), QStringLiteral("FALSE"));
     return element;
 }

@@ -12,6 +12,7 @@
 
 namespace Media {
 class AudioInfo;
+class Timecode;
 class FrameFormat;
 class FrameRate;
 }
@@ -112,6 +113,8 @@ private:
     QDomElement appendFileElement(QDomDocument &document, QDomElement &parent, const FCPClipData &clip,
                                   bool withNameAndRate, DocumentContext &context) const;
     void appendClipMarkers(QDomDocument &document, QDomElement &parent, const FCPClipData &clip) const;
+    void appendSequenceMarkers(QDomDocument &document, QDomElement &parent, const QList<FCPMarkerData> &markers,
+                               const Media::Timecode &origin, bool premiereStyle) const;
     void appendSequenceClipItems(QDomDocument &document, QDomElement &media, const QList<FCPClipData> &clips,
                                  const QList<int> &indexes, const FCPMultiClipSequenceData *multiclips,
                                  bool premiereStyle, DocumentContext &context) const;

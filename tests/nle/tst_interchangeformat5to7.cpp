@@ -103,6 +103,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+static const InterchangeFormat5to7 &xmeml()
+{
+    static const std::unique_ptr<InterchangeFormat5to7> writer(InterchangeFormat5to7::create(7));
+    return *writer;
+}
+
 static Media::FrameFormat formatAt(const FrameRate &rate, int width = 1920, int height = 1080)
 {
     return Media::FrameFormat(Media::DominanceProgressive, 0, rate, width, height, Media::AspectRatio(),
@@ -180,7 +186,7 @@ void tst_InterchangeFormat5to7::ratesAndTimelines()
     marker.colour = Qt::red;
     sequence.markers << marker;
 
-    const QJsonObject result = check(InterchangeFormat5to7::create(7)->sequenceDocument(sequence));
+    const QJsonObject result = check(xmeml().sequenceDocument(sequence));
     QVERIFY(!result.isEmpty());
     QCOMPARE(result.value("version").toString(), QStringLiteral("5"));
     const QJsonObject s = result.value("sequences").toArray().first().toObject();
@@ -194,6 +200,15 @@ void tst_InterchangeFormat5to7::ratesAndTimelines()
              QJsonArray({row({10, 60, 0, 50}), row({0, 100, 50, 150}), row({5, 15, 150, 160})}));
     QCOMPARE(tracks.at(2).toArray(), tracks.at(0).toArray());
     QCOMPARE(s.value("markers").toArray(), QJsonArray({row({30, -1})}));
+
+    // A sequence that starts at 01:00:00:00 has its markers as offsets from there.
+    const qint64 hour = Timecode(1, 0, 0, 0, rate).frames();
+    sequence.start = Timecode::fromFrames(hour, rate);
+    sequence.markers.first().in = Timecode::fromFrames(hour + 30, rate);
+    sequence.markers.first().out = Timecode::fromFrames(hour + 40, rate);
+    const QJsonObject offset = check(xmeml().sequenceDocument(sequence));
+    QCOMPARE(offset.value("sequences").toArray().first().toObject().value("markers").toArray(),
+             QJsonArray({row({30, 40})}));
     const QJsonArray files = result.value("files").toArray();
     QCOMPARE(files.size(), 3);
     QCOMPARE(files.at(0).toObject().value("path").toString(), first.path);
@@ -205,7 +220,7 @@ void tst_InterchangeFormat5to7::subclipOffsetsAddUpToTheMedia()
     FCPClipData clip = clipAt("sub", FrameRate(25, 1, false), 0, 499);
     clip.in = Timecode::fromFrames(100, clip.format.rate());
     clip.out = Timecode::fromFrames(199, clip.format.rate());
-    const QJsonObject result = check(InterchangeFormat5to7::create(7)->clipDocument(clip));
+    const QJsonObject result = check(xmeml().clipDocument(clip));
     QVERIFY(!result.isEmpty());
     const QJsonObject c = result.value("clips").toArray().first().toObject();
     QCOMPARE(c.value("duration").toInt(), 100);
@@ -215,13 +230,13 @@ void tst_InterchangeFormat5to7::subclipOffsetsAddUpToTheMedia()
     QCOMPARE(result.value("files").toArray().first().toObject().value("duration").toInt(), 500);
 
     clip.premiereStyle = true;
-    const QByteArray premiere = InterchangeFormat5to7::create(7)->clipDocument(clip);
+    const QByteArray premiere = xmeml().clipDocument(clip);
     QVERIFY(premiere.contains("<pproSoftStartOffset>100</pproSoftStartOffset>"));
     QVERIFY(premiere.contains("<pproSoftEndOffset>300</pproSoftEndOffset>"));
 
     FCPClipData master = clipAt("master", FrameRate(24000, 1001, false), 0, 239);
     master.wholeClip = true;
-    const QByteArray whole = InterchangeFormat5to7::create(7)->clipDocument(master);
+    const QByteArray whole = xmeml().clipDocument(master);
     const QJsonObject m = check(whole).value("clips").toArray().first().toObject();
     QCOMPARE(m.value("duration").toInt(), 240);
     QCOMPARE(m.value("rate").toArray(), QJsonArray({"TRUE", 24}));
@@ -239,11 +254,11 @@ void tst_InterchangeFormat5to7::textIsEscaped()
     FCPSequenceData sequence;
     sequence.name = name;
     sequence.clips << clip;
-    const QJsonObject result = check(InterchangeFormat5to7::create(7)->sequenceDocument(sequence));
+    const QJsonObject result = check(xmeml().sequenceDocument(sequence));
     QVERIFY(!result.isEmpty());
     QCOMPARE(result.value("sequences").toArray().first().toObject().value("name").toString(), name);
     QCOMPARE(result.value("files").toArray().first().toObject().value("path").toString(), clip.path);
-    const QJsonObject clipResult = check(InterchangeFormat5to7::create(7)->clipDocument(clip));
+    const QJsonObject clipResult = check(xmeml().clipDocument(clip));
     QCOMPARE(clipResult.value("clips").toArray().first().toObject().value("name").toString(), name);
 }
 
@@ -254,7 +269,7 @@ void tst_InterchangeFormat5to7::audioTracksCountEveryClip()
     sequence.name = QStringLiteral("s");
     FCPClipData silent = clipAt("silent", rate, 0, 9, 0);
     sequence.clips << clipAt("two", rate, 0, 19, 2) << clipAt("four", rate, 0, 29, 4) << silent;
-    const QByteArray document = InterchangeFormat5to7::create(7)->sequenceDocument(sequence);
+    const QByteArray document = xmeml().sequenceDocument(sequence);
     const QJsonObject result = check(document);
     QVERIFY(!result.isEmpty());
     const QJsonArray tracks = result.value("sequences").toArray().first().toObject().value("tracks").toArray();
@@ -289,7 +304,7 @@ void tst_InterchangeFormat5to7::multiclipSequenceResolvesEveryFile()
     c.id = 5;
     second.clips << c << a;
     sequence.entries << first << second;
-    const QByteArray document = InterchangeFormat5to7::create(7)->multiclipSequenceDocument(sequence);
+    const QByteArray document = xmeml().multiclipSequenceDocument(sequence);
     const QJsonObject result = check(document);
     QVERIFY(!result.isEmpty());
     const QJsonObject s = result.value("sequences").toArray().first().toObject();
@@ -317,7 +332,7 @@ void tst_InterchangeFormat5to7::multiclipDocumentDescribesSharedFileOnce()
     FCPClipData a = clipAt("angle", rate, 0, 99, 2);
     FCPClipData b = clipAt("angle", rate, 0, 99, 2);
     multiclip.clips << a << b;
-    const QByteArray document = InterchangeFormat5to7::create(7)->multiclipDocument(multiclip);
+    const QByteArray document = xmeml().multiclipDocument(multiclip);
     const QJsonObject result = check(document);
     QVERIFY(!result.isEmpty());
     QCOMPARE(result.value("files").toArray().size(), 1);
@@ -351,7 +366,7 @@ void tst_InterchangeFormat5to7::projectOfDraggedSequence()
     FCPFolderData sub;
     sub.name = QStringLiteral("empty bin");
     folder.folders << sub;
-    const QByteArray document = InterchangeFormat5to7::create(7)->projectDocument(folder);
+    const QByteArray document = xmeml().projectDocument(folder);
     const QJsonObject result = check(document);
     QVERIFY(!result.isEmpty());
     QCOMPARE(result.value("sequences").toArray().size(), 1);
@@ -444,7 +459,7 @@ void tst_InterchangeFormat5to7::clipMarkerBeforeStartWraps()
     before.in = Timecode::fromFrames(99, rate);
     before.colour = Qt::blue;
     clip.markers << inside << before;
-    const QJsonObject result = check(InterchangeFormat5to7::create(7)->clipDocument(clip));
+    const QJsonObject result = check(xmeml().clipDocument(clip));
     QVERIFY(!result.isEmpty());
     const qint64 day = 24 * 3600 * 25;
     QCOMPARE(result.value("clips").toArray().first().toObject().value("markers").toArray(),
