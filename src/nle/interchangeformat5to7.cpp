@@ -14,6 +14,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <limits>
 
 namespace NLE::FCP {
 
@@ -797,8 +798,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         // A file is described in full where the document first refers to it,
         // whatever the flavour, so no reference is left without its file.
         appendFileElement(document, item, clip, true, context);
-        QDomElement source = createSourceTrackElement(document, item);
-        Q_UNUSED(source)
+        createSourceTrackElement(document, item);
         createClipItemLinks(document, item, clip, i, true);
         if (multiclips) {
             const FCPMultiClipData &entry = multiclips->entries.at(i);
