@@ -16,6 +16,7 @@
 #include "media/reader/raw/camerarawformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
+#include "nle/fcpinterchange.h"
 #include "player/openalsystem.h"
 #include "player/proxyfilecache.h"
 #include "services/messages/amqpservicemonitor.h"
@@ -355,6 +356,8 @@ int run(Util::Application &app)
         closeSession(app);
         return 0;
     }
+    // The FCP interchange version is read once; drags use it for the whole run.
+    NLE::FCP::setVersion(Settings::instance()->value(Settings::Key("fcp-version-nle"), 10).toInt());
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // The live assets (register with its update thread, and the generator), then
@@ -401,6 +404,10 @@ int run(Util::Application &app)
     // The window's players go while the audio output and the proxy cache still stand.
     delete window;
     Logger::finishBackgroundWork();
+    // Drag files outlive their drops (the editing system reads them later) and
+    // go with the run.
+    NLE::FCP::removeTemporaryFiles();
+    NLE::removeTemporaryAafFiles();
     Settings::instance()->shutdown();
     closeSession(app);
     return status;
