@@ -301,12 +301,19 @@ QDomElement InterchangeFormat5to7::createLinkElement(QDomDocument &document, QDo
 void InterchangeFormat5to7::createClipItemLinks(QDomDocument &document, QDomElement &clipItem,
                                                 const FCPClipData &clip, int clipIndex, bool grouped) const
 {
+    createClipItemLinks(document, clipItem, clip, clip.name, clipIndex, grouped);
+}
+
+void InterchangeFormat5to7::createClipItemLinks(QDomDocument &document, QDomElement &clipItem,
+                                                const FCPClipData &clip, const QString &baseId, int clipIndex,
+                                                bool grouped) const
+{
     const QString ref = QStringLiteral("%1 c%2 t%3");
-    createLinkElement(document, clipItem, ref.arg(clip.name).arg(clipIndex).arg(0), QStringLiteral("video"), 1,
+    createLinkElement(document, clipItem, ref.arg(baseId).arg(clipIndex).arg(0), QStringLiteral("video"), 1,
                       clipIndex + 1, -1);
     const int channels = clip.audio.channelCount();
     for (int n = 1; n <= channels; ++n)
-        createLinkElement(document, clipItem, ref.arg(clip.name).arg(clipIndex).arg(n), QStringLiteral("audio"), n,
+        createLinkElement(document, clipItem, ref.arg(baseId).arg(clipIndex).arg(n), QStringLiteral("audio"), n,
                           clipIndex + 1, grouped ? 1 : -1);
 }
 
@@ -764,6 +771,10 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
                                                     DocumentContext &context) const
 {
     const bool withInOut = !multiclips || !premiereStyle;
+    const qint32 sequenceNumber = ++context.sequenceCount;
+    const auto baseId = [sequenceNumber](const FCPClipData &clip) {
+        return sequenceNumber > 1 ? QStringLiteral("%1 s%2").arg(clip.name).arg(sequenceNumber) : clip.name;
+    };
     const auto appendTimes = [&](QDomElement &item, const FCPClipData &clip, qint64 position) {
         appendTextElement(document, item, QStringLiteral("name"), clip.name);
         appendNumber(document, item, QStringLiteral("duration"), clip.mediaFrameCount());
@@ -793,13 +804,13 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
     for (int k = 0; k < clips.size(); ++k) {
         const FCPClipData &clip = clips.at(k);
         const int i = indexes.at(k);
-        QDomElement item = createClipItemElement(document, videoTrack, clip.name, i, 0);
+        QDomElement item = createClipItemElement(document, videoTrack, baseId(clip), i, 0);
         appendTimes(item, clip, position);
         // A file is described in full where the document first refers to it,
         // whatever the flavour, so no reference is left without its file.
         appendFileElement(document, item, clip, true, context);
         createSourceTrackElement(document, item);
-        createClipItemLinks(document, item, clip, i, true);
+        createClipItemLinks(document, item, clip, baseId(clip), i, true);
         if (multiclips) {
             const FCPMultiClipData &entry = multiclips->entries.at(i);
             QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
@@ -842,7 +853,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
             const FCPClipData &clip = clips.at(k);
             const int i = indexes.at(k);
             if (clip.audio.channelCount() >= t) {
-                QDomElement item = createClipItemElement(document, track, clip.name, i, t);
+                QDomElement item = createClipItemElement(document, track, baseId(clip), i, t);
                 appendTimes(item, clip, audioPosition);
                 appendFileElement(document, item, clip, true, context);
                 if (!premiereStyle)
@@ -851,7 +862,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
                 appendTextElement(document, source, QStringLiteral("mediatype"), QStringLiteral("audio"));
                 appendNumberElement(document, source, QStringLiteral("trackindex"), t);
                 if (multiclips) {
-                    createClipItemLinks(document, item, clip, i, true);
+                    createClipItemLinks(document, item, clip, baseId(clip), i, true);
                     createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
                 }
             }

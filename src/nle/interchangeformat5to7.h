@@ -35,6 +35,9 @@ struct DocumentContext
     //! Clip items of one clip name are numbered on through the whole document,
     //! so that no two clip items share an id.
     QHash<QString, qint32> clipItemCounters;
+    //! Sequences written so far; the clip items of every sequence after the
+    //! first carry its number, as two sequences may hold the same clip.
+    qint32 sequenceCount = 0;
 };
 
 //! The state of one run of `writeClip` (a multiclip and its angles).
@@ -77,6 +80,9 @@ public:
                                   const QString &mediaType, int trackIndex, int clipIndex, int groupIndex) const;
     void createClipItemLinks(QDomDocument &document, QDomElement &clipItem, const FCPClipData &clip, int clipIndex,
                              bool grouped) const;
+    //! The same, for clip items whose ids start with the given base id.
+    void createClipItemLinks(QDomDocument &document, QDomElement &clipItem, const FCPClipData &clip,
+                             const QString &baseId, int clipIndex, bool grouped) const;
     static QColor convertToFCPColor(const QColor &colour);
     QDomElement createColorElement(QDomDocument &document, QDomElement &parent, const QColor &colour) const;
     QDomElement createLoggingInfoElements(QDomDocument &document, QDomElement &parent, const FCPClipData &clip) const;

@@ -374,6 +374,14 @@ void tst_InterchangeFormat5to7::projectOfDraggedSequence()
     QCOMPARE(result.value("files").toArray().size(), 2);
     QVERIFY(!document.contains("ghost"));
     QVERIFY(document.indexOf("<bin>") < document.indexOf("<sequence"));
+
+    // A second sequence of the same clips keeps every clip item id unique.
+    FCPFolderItemData again = sequenceItem;
+    again.sequence.name = QStringLiteral("again");
+    folder.items << again;
+    const QByteArray twice = xmeml().projectDocument(folder);
+    QCOMPARE(check(twice).value("sequences").toArray().size(), 2);
+    QVERIFY(twice.contains("clipitem id=\"one s2 c0 t0\""));
 }
 
 void tst_InterchangeFormat5to7::emptyInputs()
