@@ -602,9 +602,12 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
                                              const QList<FCPClipData> &angles, WriteClipContext &clipContext,
                                              DocumentContext &context) const
 {
+    // A clip's id carries the number of its first clip item, so that angles of
+    // one name (or an angle and its multiclip) never share an id.
+    const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
     QDomElement element = Util::Dom::appendAttributeElement(
         document, parent, QStringLiteral("clip"), QStringLiteral("id"),
-        angles.isEmpty() ? clip.name + QLatin1Char('1') : clip.name);
+        angles.isEmpty() ? clip.name + QString::number(firstNumber) : clip.name);
     createLoggingInfoElements(document, element, clip);
     const qint64 mediaFrames = clip.mediaFrameCount();
     appendTextElement(document, element, QStringLiteral("name"), clip.name);
@@ -616,7 +619,6 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
     // The clip items of one name are numbered on across the angles; the links
     // name the items that are really written, so every link resolves.
     const int channels = qMax(0, clip.audio.channelCount());
-    const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
     QStringList itemIds;
     for (int k = 0; k <= channels; ++k)
         itemIds << QStringLiteral("%1 c%2").arg(clip.name).arg(firstNumber + k);

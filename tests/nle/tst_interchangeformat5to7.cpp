@@ -29,6 +29,9 @@ for f in root.iter('file'):
         defined.add(fid)
     elif fid not in defined:
         errors.append('file referenced before or without definition: ' + fid)
+clipIds = [c.get('id') for c in root.iter('clip') if c.get('id') is not None]
+for i in set(clipIds):
+    if clipIds.count(i) > 1: errors.append('clip id twice: ' + i)
 items = [c.get('id') for c in root.iter('clipitem')]
 for i in set(items):
     if items.count(i) > 1: errors.append('clipitem id twice: ' + i)
