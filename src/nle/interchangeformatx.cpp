@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <limits>
 #include <numeric>
 
 namespace NLE::FCP {
@@ -99,7 +100,14 @@ QString InterchangeFormatX::timeText(const Media::Timecode &time)
     const Media::FrameRate &rate = time.frameRate();
     if (rate.isNull())
         return QStringLiteral("0s");
-    const qint64 n = time.frames() * rate.denominator();
+    // A broken record may hold fields far past a day; its product must not overflow.
+    const qint64 frames = time.frames();
+    if (frames > std::numeric_limits<qint64>::max() / rate.denominator()
+        || frames < std::numeric_limits<qint64>::min() / rate.denominator()) {
+        qWarning() << "InterchangeFormatX::timeText: time out of range" << frames;
+        return QStringLiteral("0s");
+    }
+    const qint64 n = frames * rate.denominator();
     const qint64 d = rate.numerator();
     const qint64 g = std::gcd(n, d);
     if (n == 0 || g == d)
