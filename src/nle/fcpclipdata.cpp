@@ -2,6 +2,8 @@
 
 #include "media/timecodeperiod.h"
 
+namespace NLE::FCP {
+
 Media::Timecode FCPClipData::duration() const
 {
     return Media::Timecode::fromFrames(usedFrameCount(), inPoint().frameRate());
@@ -37,3 +39,5 @@ bool FCPClipData::hasUsableTimecodes() const
         return true;
     return !in.frameRate().isNull() && !out.frameRate().isNull();
 }
+
+} // namespace NLE::FCP

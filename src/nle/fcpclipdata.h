@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace NLE::FCP {
+
 //! One clip as the drag export hands it to the interchange writers.
 //!
 //! Every timecode names a frame that belongs to the clip: `end` is the last
@@ -66,3 +68,5 @@ struct FCPClipData
     bool hasUsableTimecodes() const;
     QString displayName() const { return name.isEmpty() ? sourceName : name; }
 };
+
+} // namespace NLE::FCP

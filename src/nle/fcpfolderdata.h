@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace NLE::FCP {
+
 //! One entry of a folder: a sequence when its name is set, else a clip when
 //! its name is set, else a multiclip.
 struct FCPFolderItemData
@@ -22,3 +24,5 @@ struct FCPFolderData
     QList<FCPFolderData> folders;
     QList<FCPFolderItemData> items;
 };
+
+} // namespace NLE::FCP

@@ -3,16 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
-struct FCPClipData;
-struct FCPFolderData;
-struct FCPMultiClipData;
-struct FCPMultiClipSequenceData;
-struct FCPSequenceData;
 
 //! The process-wide frame of the FCP interchange: the version in use, its one
 //! writer, and the temporary files that drags carry. Everything here runs on
 //! the GUI thread.
 namespace NLE::FCP {
+
+struct FCPClipData;
+struct FCPFolderData;
+struct FCPMultiClipData;
+struct FCPMultiClipSequenceData;
+struct FCPSequenceData;
 
 class IInterchangeFormat;
 

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+namespace NLE::FCP {
+
 //! A marker handed to an editing system; an out without a valid rate means
 //! the marker has no out point.
 struct FCPMarkerData
@@ -15,3 +17,5 @@ struct FCPMarkerData
     QString name;
     QString comment;
 };
+
+} // namespace NLE::FCP

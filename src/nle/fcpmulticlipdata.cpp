@@ -1,5 +1,7 @@
 #include "nle/fcpmulticlipdata.h"
 
+namespace NLE::FCP {
+
 namespace {
 
 const Media::FrameRate unitRate(1, 1, false);
@@ -23,3 +25,5 @@ Media::Timecode FCPMultiClipData::duration() const
     }
     return result;
 }
+
+} // namespace NLE::FCP

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace NLE::FCP {
+
 //! The angles of one multiclip; the first clip is the active angle.
 struct FCPMultiClipData
 {
@@ -15,3 +17,5 @@ struct FCPMultiClipData
     //! The used length of the longest angle; the first of equally long ones wins.
     Media::Timecode duration() const;
 };
+
+} // namespace NLE::FCP

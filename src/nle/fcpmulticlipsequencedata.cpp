@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+namespace NLE::FCP {
+
 Media::Timecode FCPMultiClipSequenceData::duration() const
 {
     if (entries.isEmpty()) {
@@ -34,3 +36,5 @@ FCPSequenceData FCPMultiClipSequenceData::flatten() const
     sequence.start = start;
     return sequence;
 }
+
+} // namespace NLE::FCP

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace NLE::FCP {
+
 struct FCPMultiClipSequenceData
 {
     QString name;
@@ -23,3 +25,5 @@ struct FCPMultiClipSequenceData
     //! has no angle.
     FCPSequenceData flatten() const;
 };
+
+} // namespace NLE::FCP

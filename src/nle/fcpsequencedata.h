@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace NLE::FCP {
+
 struct FCPSequenceData
 {
     QString name;
@@ -16,3 +18,5 @@ struct FCPSequenceData
     //! from it. Null: the sequence starts at 00:00:00:00.
     Media::Timecode start;
 };
+
+} // namespace NLE::FCP

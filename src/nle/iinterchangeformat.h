@@ -2,13 +2,14 @@
 
 #include <QByteArray>
 
+
+namespace NLE::FCP {
+
 struct FCPClipData;
 struct FCPFolderData;
 struct FCPMultiClipData;
 struct FCPMultiClipSequenceData;
 struct FCPSequenceData;
-
-namespace NLE::FCP {
 
 //! A writer of interchange documents: UTF-8 XML with its declaration, or an
 //! empty array when the record cannot be written.

@@ -17,14 +17,15 @@ class FrameFormat;
 class FrameRate;
 }
 
+
+namespace NLE::FCP {
+
 struct FCPClipData;
 struct FCPFolderData;
 struct FCPMarkerData;
 struct FCPMultiClipData;
 struct FCPMultiClipSequenceData;
 struct FCPSequenceData;
-
-namespace NLE::FCP {
 
 //! What one document run shares across its elements: a media file is described
 //! at its first reference and only referred to by id afterwards, so every file

@@ -7,6 +7,14 @@
 
 #include <QtTest>
 
+using NLE::FCP::FCPClipData;
+using NLE::FCP::FCPFolderData;
+using NLE::FCP::FCPFolderItemData;
+using NLE::FCP::FCPMarkerData;
+using NLE::FCP::FCPMultiClipData;
+using NLE::FCP::FCPMultiClipSequenceData;
+using NLE::FCP::FCPSequenceData;
+
 #include <sys/stat.h>
 
 using Media::FrameRate;

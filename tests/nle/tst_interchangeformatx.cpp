@@ -6,6 +6,14 @@
 
 #include <QtTest>
 
+using NLE::FCP::FCPClipData;
+using NLE::FCP::FCPFolderData;
+using NLE::FCP::FCPFolderItemData;
+using NLE::FCP::FCPMarkerData;
+using NLE::FCP::FCPMultiClipData;
+using NLE::FCP::FCPMultiClipSequenceData;
+using NLE::FCP::FCPSequenceData;
+
 using Media::FrameRate;
 using Media::Timecode;
 using NLE::FCP::InterchangeFormatX;
