@@ -4,6 +4,7 @@
 #include "player/messageprocessorthread.h"
 #include "player/openalsystem.h"
 
+#include "assets/assetsfixture.h"
 #include "player_fakes.h"
 #include "player_testsupport.h"
 #include "support/messagelog.h"
@@ -272,6 +273,34 @@ private slots:
         QCOMPARE(times.count(), 1);
         QCOMPARE(preview.currentTimecode(), Media::Timecode(0, 0, 2, 50, Media::FrameRate(100, 1, false)));
         QCOMPARE(preview.currentTimecode().toString(), QStringLiteral("00:00:02:50"));
+    }
+
+    void aClipWithoutAKnownFileServerIsInvalid()
+    {
+        AssetsFixture fixture;
+        QVERIFY(fixture.start());
+        PlayerFakes::RecordingAudioSystem system;
+        QVariantMap json = clipRecord(21, QStringLiteral("sound only")).toJSON(0).toMap();
+        json.insert(QStringLiteral("proxy_id"), 5);
+        json.insert(QStringLiteral("proxy_filename"), QStringLiteral("proxy-ab/sound.mp4"));
+        Kelm::ClipData record;
+        QVERIFY(record.fromJSON(json));
+        const Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
+        QVERIFY(clip && clip->isValid());
+        QCOMPARE(clip->proxyPath(), QStringLiteral("proxy-ab/sound.mp4"));
+
+        AudioPreview preview;
+        QSignalSpy states(&preview, &PreviewInterface::stateChanged);
+        TestSupport::MessageLog log;
+        preview.setClip(clip);
+        QVERIFY(log.contains(QtWarningMsg, "AudioPreview::setClip: address of proxy file server is empty"));
+        QCOMPARE(preview.state(), PreviewInterface::Invalid);
+        QVERIFY(states.isEmpty());
+        preview.play();
+        QCOMPARE(preview.state(), PreviewInterface::Invalid);
+        // toStart goes through its own stop, which an invalid preview refuses.
+        preview.toStart();
+        QVERIFY(log.contains(QtWarningMsg, "AudioPreview: won't stop while invalid"));
     }
 
     void soundReachesTheDevice()
