@@ -392,6 +392,10 @@ void SequencePlayer::SequencePlayerPrivate::onClipChanged(Kelm::Field field)
         for (EntryRecord *record : qAsConst(records)) {
             if (record->clip.data() != clip)
                 continue;
+            // A card made while the clip was not loaded shows nothing: the
+            // next seek into the entry asks for a player of the loaded clip.
+            if (record->player && !record->player->isValid())
+                record->player = nullptr;
             for (const Kelm::SequenceEntry &entry : entries) {
                 if (entry.key() == record->position && entry.clip())
                     changed = SequencePlayer::updateRecordFrames(record, entry) || changed;
@@ -476,8 +480,10 @@ SequencePlayer::EntryRecord *SequencePlayer::current(int *offset) const
 
 ControlInterface *SequencePlayer::currentPlayerLocked() const
 {
+    // A placeholder of a clip that is not loaded has nothing to show: the gap
+    // stands in, so that the picture never stays behind on the entry before.
     EntryRecord *record = current();
-    return record && record->player ? record->player : d->gapPlayer;
+    return record && record->player && record->player->isValid() ? record->player : d->gapPlayer;
 }
 
 bool SequencePlayer::isValid()
@@ -559,7 +565,7 @@ bool SequencePlayer::seek(int frame, bool relative)
         }
         if (queueNext)
             break;
-        if (record->player) {
+        if (record->player && record->player->isValid()) {
             record->player->seek(int(record->inFrame + p), false);
             entryTookSeek = true;
         }
@@ -836,7 +842,7 @@ ControlInterface *SequencePlayer::playerForClip(const Kelm::ClipPtr &clip)
     }
     for (ControlInterface *player : qAsConst(d->players)) {
         bool full = true;
-        if (clipOfPlayer(player, &full) == clip && !full)
+        if (clipOfPlayer(player, &full) == clip && !full && player->isValid())
             return player;
     }
     return nullptr;
@@ -905,7 +911,7 @@ bool SequencePlayer::assignPlayers()
             ControlInterface *placeholder = nullptr;
             for (ControlInterface *player : qAsConst(d->players)) {
                 bool full = true;
-                if (clipOfPlayer(player, &full) == record->clip && !full) {
+                if (clipOfPlayer(player, &full) == record->clip && !full && player->isValid()) {
                     placeholder = player;
                     break;
                 }

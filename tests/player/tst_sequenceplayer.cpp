@@ -207,8 +207,17 @@ private slots:
             QVERIFY(qobject_cast<LocalFilePlayer *>(entryPlayer));
     }
 
+    void playsThroughThePacingThreadToTheEnd_data()
+    {
+        QTest::addColumn<bool>("async");
+        QTest::newRow("players made on the GUI thread") << false;
+        QTest::newRow("players made ahead on their thread") << true;
+    }
+
     void playsThroughThePacingThreadToTheEnd()
     {
+        QFETCH(bool, async);
+        setBool("async-players", async);
         MediaPlayerWidget widget;
         SequencePlayer player(&widget);
         player.setSequence(threeEntries());
@@ -351,6 +360,27 @@ private slots:
         QCOMPARE(player.frameCount(), 30);
         QCOMPARE(player.currentFrame(), 0);
         verifyFrame(frameAt(player, 22), {&m_a, 42}, 22);
+    }
+
+    void anEntryIsMeasuredOnceItsClipLoads()
+    {
+        MediaPlayerWidget widget;
+        SequencePlayer player(&widget);
+        Kelm::ClipPtr later(new Kelm::Clip(31, false));
+        QVERIFY(!later->isValid());
+        Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+        sequence->addEntry(m_clipA, clipFrame(0), clipFrame(9), -1);
+        sequence->addEntry(later, clipFrame(2), clipFrame(16), -1);
+        player.setSequence(sequence);
+        // Not loaded yet: one frame, showing a card.
+        QCOMPARE(player.frameCount(), 11);
+        QVERIFY(!frameAt(player, 10).isNull());
+        QSignalSpy duration(&player, &PreviewInterface::durationChanged);
+        later->assignData(clipRecordFor(31, "later", m_b.path, 30));
+        QCOMPARE(player.frameCount(), 25);
+        QCOMPARE(duration.count(), 1);
+        // The entry plays its clip once a seek asks for a player again.
+        QTRY_VERIFY_WITH_TIMEOUT(lumaMd5(frameAt(player, 12).picture()) == m_b.lumaMd5s.value(4), 10000);
     }
 
     void playerLimit_data()
