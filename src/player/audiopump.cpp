@@ -38,12 +38,14 @@ void AudioPump::open(const QUrl &url)
     spec.setPrimary(url);
     std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
     if (!reader) {
+        qWarning() << "AudioPump: could not open" << url;
         emit openFailed(url);
         return;
     }
     reader->setAllowUnsafeEncodings(true);
     reader->setAllowUnindexed(true);
     if (!reader->initialize()) {
+        qWarning() << "AudioPump: could not open" << url;
         emit openFailed(url);
         return;
     }

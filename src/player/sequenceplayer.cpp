@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -539,8 +540,7 @@ bool SequencePlayer::seek(int frame, bool relative)
     if (position > duration - 1)
         position = duration - 1;
     // Before the first frame there is nothing to show either.
-    if (position < 0)
-        position = 0;
+    position = qBound<qint64>(0, position, std::numeric_limits<qint32>::max());
     d->currentFrame = qint32(position);
 
     qint64 p = position;
