@@ -383,6 +383,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lumaMd5(frameAt(player, 12).picture()) == m_b.lumaMd5s.value(4), 10000);
     }
 
+    void prerollAsksForTheNextPlayerTwoSecondsAhead()
+    {
+        MediaPlayerWidget widget;
+        SequencePlayer player(&widget);
+        QVERIFY(player.prerollPlayers());
+        Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+        sequence->addEntry(m_clipA, clipFrame(0), clipFrame(59), -1);
+        sequence->addEntry(m_clipB, clipFrame(0), clipFrame(9), -1);
+        player.setSequence(sequence);
+        TestSupport::MessageLog log;
+        // 55 frames left: more than two seconds.
+        frameAt(player, 5);
+        QCOMPARE(player.entryPlayers().size(), 1);
+        QVERIFY(!log.contains(QtDebugMsg, "queuing up next"));
+        // 40 frames left: the next entry's player is made now.
+        frameAt(player, 20);
+        QCOMPARE(player.entryPlayers().size(), 2);
+        QVERIFY(log.contains(QtDebugMsg, "queuing up next"));
+        frameAt(player, 21);
+        QVERIFY(log.contains(QtDebugMsg, "queuing up next - already queued"));
+        QCOMPARE(lumaMd5(frameAt(player, 21).picture()), m_a.lumaMd5s.value(21));
+    }
+
     void playerLimit_data()
     {
         QTest::addColumn<int>("setting");
