@@ -742,8 +742,12 @@ void Logger::LoggerPrivate::onSettingsDialogAccepted()
 
 void Logger::LoggerPrivate::updateTimelineFromSettings()
 {
-    // The timeline slider shows log entries only when both options are on; it
-    // reads them when it arrives.
+    // The timeline slider shows log entries only when both options are on.
+    Settings *settings = Settings::instance();
+    const bool shown = settings->value(logsEnabledKey, true, Settings::DatabaseStore).toBool()
+                       && settings->value(showLogEntriesKey, true, Settings::DatabaseStore).toBool();
+    if (timelineSlider)
+        timelineSlider->setMarkersShown(shown);
 }
 
 void Logger::LoggerPrivate::updateCaptureViewFromSettings()
