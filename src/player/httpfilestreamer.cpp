@@ -11,15 +11,7 @@
 
 #include <QDebug>
 
-namespace {
-
-struct FileServer
-{
-    QHostAddress address;
-    quint16 port = 0;
-};
-
-FileServer fileServer()
+HttpFileStreamer::FileServer HttpFileStreamer::fileServer()
 {
     const ServiceDetails details = Admin::Server::instance()->fileServerDetails();
     FileServer server{details.address, details.port};
@@ -30,8 +22,6 @@ FileServer fileServer()
         server.port = ServiceKind::defaultPort(ServiceKind::FilesHttp);
     return server;
 }
-
-} // namespace
 
 HttpFileStreamer::HttpFileStreamer(MediaPlayerWidget *widget, QObject *parent) : FilePlayer(widget, parent) {}
 
