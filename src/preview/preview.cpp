@@ -3,12 +3,14 @@
 #include "assets/clip.h"
 #include "assets/file.h"
 #include "assets/image.h"
+#include "player/audiopreview.h"
 #include "player/controlinterface.h"
 #include "player/httpfilestreamer.h"
+#include "player/liveclipfiles.h"
 #include "player/localfileplayer.h"
 #include "player/mediaplayerwidget.h"
 #include "player/playerevents.h"
-#include "preview/liveclipfiles.h"
+#include "player/sequenceplayer.h"
 #include "preview/livepreviewplayers.h"
 #include "util/settings.h"
 #include "widgets/mountutils.h"
@@ -66,6 +68,8 @@ public:
 
     LocalFilePlayer *localFilePlayer();
     HttpFileStreamer *httpFileStreamer();
+    AudioPreview *audio();
+    SequencePlayer *sequence();
     ControlInterface *livePlayer(int mode);
     ControlInterface *playerOf(int mode, bool create);
     ControlInterface *currentInterface() { return playerOf(mode, false); }
@@ -91,8 +95,8 @@ public:
     QPointer<MediaPlayerWidget> widget;
     LocalFilePlayer *local = nullptr;
     HttpFileStreamer *http = nullptr;
-    PreviewInterface *audioPreview = nullptr;
-    ControlInterface *sequencePlayer = nullptr;
+    AudioPreview *audioPreview = nullptr;
+    SequencePlayer *sequencePlayer = nullptr;
     ControlInterface *ingestControl = nullptr;
     ControlInterface *kelmPreview = nullptr;
     ControlInterface *tulvoPreview = nullptr;
@@ -112,7 +116,8 @@ Preview::PreviewPrivate::~PreviewPrivate()
     if (widget) {
         ControlInterface *shown = widget->controlInterface();
         for (ControlInterface *own : { static_cast<ControlInterface *>(local),
-                                       static_cast<ControlInterface *>(http), sequencePlayer, ingestControl,
+                                       static_cast<ControlInterface *>(http),
+                                       static_cast<ControlInterface *>(sequencePlayer), ingestControl,
                                        kelmPreview, tulvoPreview }) {
             if (own && own == shown)
                 widget->setControlInterface(nullptr);
@@ -136,6 +141,23 @@ HttpFileStreamer *Preview::PreviewPrivate::httpFileStreamer()
     if (!http)
         http = new HttpFileStreamer(widget, this);
     return http;
+}
+
+AudioPreview *Preview::PreviewPrivate::audio()
+{
+    if (!audioPreview) {
+        audioPreview = new AudioPreview(this);
+        connect(audioPreview, &AudioPreview::currentTimeChanged, q, &Preview::currentTimeChanged);
+        connect(audioPreview, &AudioPreview::levelsChanged, q, &Preview::audioLevelsChanged);
+    }
+    return audioPreview;
+}
+
+SequencePlayer *Preview::PreviewPrivate::sequence()
+{
+    if (!sequencePlayer)
+        sequencePlayer = new SequencePlayer(widget, this);
+    return sequencePlayer;
 }
 
 ControlInterface *Preview::PreviewPrivate::livePlayer(int m)
@@ -171,9 +193,7 @@ ControlInterface *Preview::PreviewPrivate::playerOf(int m, bool create)
     case ModeHttpProxy:
         return create ? httpFileStreamer() : http;
     case ModeSequence:
-        if (!sequencePlayer && create)
-            qWarning() << "Preview: sequences cannot be played in this build";
-        return sequencePlayer;
+        return create ? sequence() : sequencePlayer;
     default:
         return nullptr;
     }
@@ -190,6 +210,10 @@ void Preview::PreviewPrivate::stopOtherPlayers(int m)
         players->setPreviewDescription(tulvoPreview, PreviewDescription());
     if (http && m != ModeHttpProxy)
         http->setClip(Kelm::ClipPtr());
+    if (audioPreview && m != ModeAudioOnly)
+        audioPreview->setClip(Kelm::ClipPtr());
+    if (sequencePlayer && m != ModeSequence)
+        sequencePlayer->setSequence(Kelm::SequencePtr());
     if (m != ModeLocalFiles)
         clearLocalPlayer();
 }
@@ -262,11 +286,9 @@ bool Preview::PreviewPrivate::playProxy(const Kelm::ClipPtr &clip)
 {
     if (isAudioOnly(clip)) {
         setMode(ModeAudioOnly);
-        if (!audioPreview) {
-            qWarning() << "Preview: audio-only clips cannot be played from their proxy in this build";
-            return false;
-        }
-        return audioPreview->state() != PreviewInterface::Invalid;
+        AudioPreview *player = audio();
+        player->setClip(clip);
+        return player->state() != PreviewInterface::Invalid;
     }
     setMode(ModeHttpProxy);
     HttpFileStreamer *player = httpFileStreamer();
@@ -379,7 +401,7 @@ Preview::~Preview() = default;
 PreviewInterface *Preview::previewInterface() const
 {
     if (d->mode == ModeAudioOnly)
-        return d->audioPreview;
+        return d->audio();
     return d->currentInterface();
 }
 
@@ -425,6 +447,7 @@ void Preview::setLevels(Media::AudioLevels levels)
 {
     if (d->widget)
         d->widget->setLevels(levels);
+    d->audio()->setLevels(levels);
 }
 
 // The common start of a clip's selection: false when nothing more is to do.
@@ -482,6 +505,7 @@ void Preview::setPlaybackSequence(Kelm::SequencePtr sequence)
     }
     d->detach();
     d->setMode(ModeSequence);
+    d->sequence()->setSequence(sequence);
     d->attach();
     d->held.reset();
 }

@@ -10,9 +10,9 @@
 #include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
+#include "player/sequenceplayer.h"
 #include "preview/preview.h"
 #include "preview/previewpanel.h"
-#include "preview/previewpanel_p.h"
 #include "preview/timeline.h"
 #include "preview/timelineslider.h"
 #include "support/xvfbdisplay.h"
@@ -78,17 +78,17 @@ private slots:
         }
         QVERIFY(slider);
 
-        // What the window does when the media browser chooses a clip.
-        panel->controller()->setPlaybackClip(clip);
-        panel->timeline()->setClip(clip);
-        auto *d = panel->findChild<Logging::PreviewPanelPrivate *>();
-        d->connectPlayer();
+        // What the window does when the media browser chooses a clip: the
+        // preview shows it as a sequence that wraps it.
+        const Kelm::SequencePtr shown(
+            new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        panel->setSequence(shown);
+        panel->timeline()->setSequence(shown);
         PreviewInterface *player = panel->previewInterface();
-        QVERIFY(player);
-        d->setButtonsFrom(player->state());
+        QVERIFY(qobject_cast<SequencePlayer *>(player));
         QCOMPARE(slider->period(), clip->period());
         auto *play = panel->findChild<ImageButton *>(QStringLiteral("play"));
-        QVERIFY(play->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
 
         QTest::mouseClick(play, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(slider->currentFrame() >= 25, 10000);

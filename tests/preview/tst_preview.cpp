@@ -8,7 +8,10 @@
 #include "player/httpfilestreamer.h"
 #include "player/imageplayer.h"
 #include "player/localfileplayer.h"
+#include "player/audiopreview.h"
 #include "player/mediaplayerwidget.h"
+#include "player/openalsystem.h"
+#include "player/sequenceplayer.h"
 #include "player/playerevents.h"
 #include "player/proxyfilecache.h"
 #include "preview/livepreviewplayers.h"
@@ -72,6 +75,22 @@ private:
     {
         Kelm::ClipData record = clipWithVideo(++m_nextId, name, file);
         record.video().first().setTimecodeEnd(Media::Timecode(10, 0, 1, 4, pal));
+        if (!proxy.isEmpty())
+            record.setProxy(1, m_nextId, proxy);
+        record.clearModified();
+        return Kelm::Clip::fromData(record);
+    }
+
+    // A clip with sound only, on a local file.
+    Kelm::ClipPtr makeSoundClip(const QString &name, const QString &file, const QString &proxy)
+    {
+        Kelm::ClipData record = clipRecord(++m_nextId, name);
+        Kelm::AudioEssenceData sound(1, 1, 16, 48000, QStringLiteral("pcm"));
+        Kelm::FileLocationData location(Kelm::FileData{});
+        location.setFileInfo(QFileInfo(file));
+        location.fileData().setType(Util::FileType::fromFileName(file));
+        sound.setFile(location);
+        record.audio() = { sound };
         if (!proxy.isEmpty())
             record.setProxy(1, m_nextId, proxy);
         record.clearModified();
@@ -271,6 +290,63 @@ private slots:
         // The clip's players were emptied, and the clip starts again when chosen.
         preview.setPlaybackClip(clip);
         QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        widget.setControlInterface(nullptr);
+    }
+
+    void sequences()
+    {
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("entry"), m_media, QString());
+        const Kelm::SequencePtr chain(
+            new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy shown(&preview, &Preview::currentTimeChanged);
+        preview.setPlaybackClip(clip);
+        preview.setPlaybackSequence(chain);
+        QCOMPARE(preview.mode(), int(Preview::ModeSequence));
+        auto *player = qobject_cast<SequencePlayer *>(preview.previewInterface());
+        QVERIFY(player);
+        QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(player));
+        QCOMPARE(player->sequence(), chain);
+        shown.clear();
+        player->toStart();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        QCOMPARE(shown.last().at(0).value<Media::Timecode>(), clipStart);
+        // The clip plays again as a clip after the sequence, and the sequence player is emptied.
+        preview.setPlaybackClip(clip);
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QVERIFY(!player->sequence());
+        widget.setControlInterface(nullptr);
+    }
+
+    void soundOnlyClips()
+    {
+        OpenAlSystem audio;
+        const QString wave = m_dir.filePath(QStringLiteral("sound.wav"));
+        QCOMPARE(TestSupport::runProgram(QStringLiteral("ffmpeg"),
+                                         { "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000:duration=1", "-c:a", "pcm_s16le",
+                                           wave }),
+                 0);
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        // From the server's proxy: the audio preview plays it, outside the widget.
+        preview.setPlaybackClip(makeSoundClip(QStringLiteral("sound proxy"), wave, QStringLiteral("served-s.mp4")));
+        QCOMPARE(preview.mode(), int(Preview::ModeAudioOnly));
+        QVERIFY(qobject_cast<AudioPreview *>(preview.previewInterface()));
+        QVERIFY(!widget.controlInterface());
+        // From a local file: the local player is asked, whose input has no
+        // reader for sound alone, so the preview says that nothing plays.
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        preview.setPlaybackClip(makeSoundClip(QStringLiteral("sound file"), wave, QString()));
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QCOMPARE(failed.count(), 1);
+        // A sequence of one sound-only entry is played as that clip, not by the sequence player.
+        const Kelm::ClipPtr only = makeSoundClip(QStringLiteral("sound entry"), wave, QStringLiteral("served-t.mp4"));
+        preview.setPlaybackSequence(Kelm::SequencePtr(
+            new Kelm::Sequence(Kelm::ClipPtrList{ only }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN)));
+        QCOMPARE(preview.mode(), int(Preview::ModeAudioOnly));
+        QCOMPARE(qobject_cast<AudioPreview *>(preview.previewInterface())->clip(), only);
         widget.setControlInterface(nullptr);
     }
 
