@@ -149,10 +149,14 @@ private slots:
     {
         PanelWindow w;
         w.panel->setSequence(Kelm::SequencePtr());
-        QVERIFY(!w.panel->previewInterface());
+        // The sequence player stays current, empty, and the buttons follow its state.
+        PreviewInterface *player = w.panel->previewInterface();
+        QVERIFY(player);
+        QVERIFY(w.panel->playerWidget()->image().isNull());
         QVERIFY(w.panel->findChild<QFrame *>(QStringLiteral("preview_frame_controls"))->isVisible());
+        const bool usable = player->state() != PreviewInterface::Invalid;
         for (const char *name : buttonNames)
-            QVERIFY(!w.button(name)->isEnabled());
+            QCOMPARE(w.button(name)->isEnabled(), usable);
     }
 };
 
