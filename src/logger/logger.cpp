@@ -9,6 +9,11 @@
 #include "media/timecode.h"
 #include "player/droppedfileplayback.h"
 #include "player/mediaplayerwidget.h"
+#include "preview/playeractionhandler.h"
+#include "preview/preview.h"
+#include "preview/previewpanel.h"
+#include "preview/timeline.h"
+#include "preview/timelineslider.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
@@ -217,6 +222,9 @@ public:
     QHBoxLayout *markerLayout = nullptr;
     QGraphicsScene *timelineScene = nullptr;
     QGraphicsView *timelineView = nullptr;
+    TimelineSlider *timelineSlider = nullptr;
+    Logging::Preview *preview = nullptr;
+    PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
     DockWidget *loggingDock = nullptr;
@@ -338,6 +346,18 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     timelineView->setFixedHeight(55);
     timelineDock = addDock(Logger::tr("Timeline"), Qt::BottomDockWidgetArea, timelineView,
                            Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    timelineSlider = new TimelineSlider(timelineScene);
+    timelineScene->addItem(timelineSlider);
+    preview = new Logging::Preview(timelineSlider, previewFrame);
+    previewFrameLayout->addWidget(preview, 0, 0);
+    playerWidget = preview->playerWidget();
+    // A media file dropped on the picture plays at once.
+    droppedFiles = new DroppedFilePlayback(playerWidget, this);
+    // The shortcuts and the timeline follow whatever the preview plays.
+    connect(preview->controller(), &Preview::previewInterfaceChanged, &playerActions,
+            &PlayerActionHandler::setInterface);
+    connect(preview->controller(), &Preview::previewInterfaceChanged, preview->timeline(),
+            &Timeline::setPreviewInterface);
 
     auto *marks = new QWidget;
     markerLayout = new QHBoxLayout(marks);
@@ -415,11 +435,6 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
     previewFrameLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(previewFrame);
 
-    // A media file dropped on the picture plays at once.
-    playerWidget = new MediaPlayerWidget(previewFrame);
-    playerWidget->setObjectName(QStringLiteral("playerWidget"));
-    previewFrameLayout->addWidget(playerWidget, 0, 0);
-    droppedFiles = new DroppedFilePlayback(playerWidget, this);
 
     logButtons = new QFrame(frame);
     logButtons->setObjectName(QStringLiteral("frame_logButtons"));
@@ -549,6 +564,7 @@ void Logger::LoggerPrivate::setUpActions()
         connect(registerAction(moveActions[i]), SIGNAL(triggered()), this, moveSlots[i]);
     for (const ShortcutAction &entry : commandActions)
         registerAction(entry);
+    playerActions.setWidget(q);
 
     QAction *ganged = action("logger/switch_to_ganged_mode");
     ganged->setCheckable(true);
@@ -726,8 +742,12 @@ void Logger::LoggerPrivate::onSettingsDialogAccepted()
 
 void Logger::LoggerPrivate::updateTimelineFromSettings()
 {
-    // The timeline slider shows log entries only when both options are on; it
-    // reads them when it arrives.
+    // The timeline slider shows log entries only when both options are on.
+    Settings *settings = Settings::instance();
+    const bool shown = settings->value(logsEnabledKey, true, Settings::DatabaseStore).toBool()
+                       && settings->value(showLogEntriesKey, true, Settings::DatabaseStore).toBool();
+    if (timelineSlider)
+        timelineSlider->setMarkersShown(shown);
 }
 
 void Logger::LoggerPrivate::updateCaptureViewFromSettings()

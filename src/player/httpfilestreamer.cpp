@@ -16,7 +16,10 @@ HttpFileStreamer::FileServer HttpFileStreamer::fileServer()
     const ServiceDetails details = Admin::Server::instance()->fileServerDetails();
     FileServer server{details.address, details.port};
     if (server.address.isNull())
-        server.address = ServiceMonitor::instance()->hostAddress(ServiceKind::FilesHttp);
+        server.address = ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address;
+    // Port 0 is never served: a server found without one listens on the kind's own port.
+    if (server.port == 0)
+        server.port = ServiceKind::defaultPort(ServiceKind::FilesHttp);
     return server;
 }
 
