@@ -13,8 +13,11 @@
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "widgets/markercolours.h"
 
+#include <QApplication>
+#include <QDataStream>
 #include <QDebug>
 #include <QFont>
+#include <QMimeData>
 #include <QPointer>
 
 namespace Logging {
@@ -789,6 +792,155 @@ Qt::ItemFlags LoggingModel::flags(const QModelIndex &index) const
     if (hasRange(index.row()))
         result |= Qt::ItemIsDragEnabled;
     return result;
+}
+
+Qt::DropActions LoggingModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+QStringList LoggingModel::mimeTypes() const
+{
+    return { QStringLiteral("application/clip.mark.in.out"), QStringLiteral("application/log.entry.list"),
+             QStringLiteral("text/uri-list") };
+}
+
+QList<Kelm::SequenceEntry> LoggingModel::clipRanges(const LogListEntry *entry) const
+{
+    QList<Kelm::SequenceEntry> ranges;
+    Media::Timecode start = entry->inTime();
+    const Media::Timecode end = entry->outTime();
+    if (!Media::TimecodePeriod(start, end).isValid())
+        return ranges;
+    for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {
+        if (!d->showsCapture(sequence, entry->captureId()))
+            continue;
+        for (const Kelm::SequenceEntry &sequenceEntry : sequence->entries()) {
+            const Kelm::ClipPtr clip = sequenceEntry.clip();
+            if (!clip || !clip->isValid() || !clip->startTimecode().isValid() || !clip->endTimecode().isValid())
+                continue;
+            const Media::TimecodePeriod clipPeriod(clip->startTimecode(), clip->endTimecode());
+            if (!clipPeriod.contains(start))
+                continue;
+            const Media::Timecode rangeEnd = clipPeriod.contains(end) ? end : clip->endTimecode();
+            qDebug() << clip->displayName(0) << start.toString(0) << rangeEnd.toString(0);
+            ranges.append(Kelm::SequenceEntry(clip, start, rangeEnd, entry->name(), QImage(), entry->comment()));
+            if (rangeEnd == end)
+                break;
+            // The rest of the range continues in the next clip.
+            start = clip->endTimecode() + 1;
+        }
+    }
+    return ranges;
+}
+
+QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
+{
+    qDebug() << "mime data:" << indexes.size();
+    QList<int> rows;
+    for (const QModelIndex &index : indexes) {
+        if ((index.column() == 0 || index.column() == 1) && hasRange(index.row()) && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    qDebug() << "rows:" << rows;
+    if (d->sequences.isEmpty())
+        return nullptr;
+    QList<int> clipIds;
+    QList<int> logIds;
+    QList<QPair<Kelm::SequenceEntry, LogListEntry *>> dragged;
+    for (int row : qAsConst(rows)) {
+        LogListEntry *entry = d->rows.at(row);
+        const Kelm::ClipPtr clip = d->clipUnder(entry, entry->inTime());
+        if (!clip)
+            continue;
+        if (entry->isStored()) {
+            if (!clipIds.contains(clip->id()))
+                clipIds.append(clip->id());
+            logIds.append(entry->logEntryId());
+        }
+        for (const Kelm::SequenceEntry &range : clipRanges(entry))
+            dragged.append({ range, entry });
+    }
+    if (dragged.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    QByteArray list;
+    {
+        QDataStream out(&list, QIODevice::WriteOnly);
+        out << qint32(dragged.size());
+        for (const auto &item : qAsConst(dragged)) {
+            const Kelm::SequenceEntry &range = item.first;
+            out << qint32(range.clip()->id()) << range.inTimecode() << range.outTimecode() << item.second->name()
+                << item.second->comment() << qint32(item.second->logEntryId()) << item.second->thumbnail(-1);
+        }
+    }
+    data->setData(QStringLiteral("application/log.entry.list"), list);
+    if (clipIds.size() == 1 && logIds.size() == 1) {
+        QByteArray ids;
+        QDataStream out(&ids, QIODevice::WriteOnly);
+        out << qint32(clipIds.first()) << qint32(logIds.first());
+        data->setData(QStringLiteral("application/preview/log.id"), ids);
+    }
+    return data;
+}
+
+bool LoggingModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                const QModelIndex &parent)
+{
+    Q_UNUSED(action);
+    Q_UNUSED(column);
+    Q_UNUSED(parent);
+    qDebug() << "LoggingModel::dropMimeData:" << data << row;
+    const QString markType = QStringLiteral("application/clip.mark.in.out");
+    const bool mark = data->hasFormat(markType);
+    const bool list = data->hasFormat(QStringLiteral("application/log.entry.list"));
+    if (data->hasUrls() && !mark && !list) {
+        emit filesDropped(data->urls());
+        return true;
+    }
+    if (!mark)
+        return false;
+    QDataStream in(data->data(markType));
+    qint32 unused = 0;
+    Media::Timecode markIn;
+    Media::Timecode markOut;
+    QImage picture;
+    in >> unused >> markIn >> markOut >> picture;
+    // A short or broken payload is refused rather than read as zeros.
+    if (in.status() != QDataStream::Ok) {
+        qWarning() << "LoggingModel::dropMimeData: unreadable mark";
+        return false;
+    }
+    qDebug() << "Timecodes:" << markIn << markOut;
+    if (d->sequences.isEmpty() || !d->sequences.last()) {
+        qDebug() << " - no sequence we can add to";
+        return false;
+    }
+    if (isUnset(markIn) || isUnset(markOut))
+        return false;
+    if (picture.isNull() && d->preview) {
+        const QImage current = d->preview->getImage();
+        if (!current.isNull())
+            picture = current.scaledToWidth(300, Qt::SmoothTransformation);
+    }
+    const QModelIndex existing = indexOfTimes(markIn, markOut);
+    if (existing.isValid()) {
+        d->rows.at(existing.row())->setThumbnailImage(picture);
+        if (d->writeNow())
+            d->writePass();
+        d->announceRow(existing.row(), 0, 3);
+        return true;
+    }
+    LogListEntry source(picture, QString(), markIn, markOut, d->newComment, 3);
+    source.setColor(d->newColour);
+    const int id = insertEntry(source, -1);
+    LogListEntry *entry = entryById(id);
+    if (!entry)
+        return false;
+    // The picture came with the mark: it belongs to the new entry.
+    entry->setThumbnailImage(picture);
+    d->onEntryAdded(entry);
+    return true;
 }
 
 int LoggingModel::insertEntry(const LogListEntry &source, int id)

@@ -46,7 +46,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override;
 
     //! Adds a row for the last logging target's captures built from the entry's
     //! values (keeping \a id when it is not negative); its id, -1 when refused.
@@ -82,6 +87,10 @@ public:
     void connectRemoteChanges(QObject *source);
     //! The source every new model connects to (the marker register, set at start-up).
     static void setDefaultRemoteChangeSource(QObject *source);
+
+    //! The parts of clips of the logging target that the entry's in..out covers,
+    //! each as (clip, in, out) in clip order.
+    QList<Kelm::SequenceEntry> clipRanges(const LogListEntry *entry) const;
 
     //! Stores what is pending now instead of at the next tick.
     void writeChanges();

@@ -543,6 +543,11 @@ Kelm::SequencePtr Panel::sequence() const
     return d->sequence;
 }
 
+PreviewInterface *Panel::previewInterface() const
+{
+    return d->preview;
+}
+
 LoggingModel *Panel::model() const
 {
     return d->model;

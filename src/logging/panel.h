@@ -36,6 +36,7 @@ public:
     void setColumnVisible(int column, bool visible);
     void restoreHeaderState();
     Kelm::SequencePtr sequence() const;
+    PreviewInterface *previewInterface() const;
 
     LoggingModel *model() const;
     LoggingSortModel *sortModel() const;

@@ -8,6 +8,7 @@
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
+#include <QMimeData>
 #include <QtTest>
 
 using Logging::LogListEntry;
@@ -53,6 +54,7 @@ private slots:
     void timesStayInTheCapture();
     void insertWithoutTargetIsRefused();
     void defaultsOfCustomFields();
+    void drops();
 
 private:
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
@@ -374,6 +376,52 @@ void TestLoggingModel::defaultsOfCustomFields()
     QVERIFY(!entry->customValues(4).contains("count"));
     QCOMPARE(entry->customValues(4).value("camera").toString(), QStringLiteral("cam 4"));
     QCOMPARE(log.warnings().filter("was wrong type").size(), 1);
+}
+
+void TestLoggingModel::drops()
+{
+    auto mark = [this](const Media::Timecode &in, const Media::Timecode &out, Qt::GlobalColor colour) {
+        QImage image(64, 36, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(0) << in << out << image;
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("application/clip.mark.in.out"), bytes);
+        return data;
+    };
+    const Media::Timecode in(10, 0, 1, 0, m_rate);
+    const Media::Timecode out(10, 0, 4, 0, m_rate);
+    QScopedPointer<QMimeData> first(mark(in, out, Qt::red));
+    QVERIFY(!m_model->dropMimeData(first.data(), Qt::CopyAction, -1, -1, QModelIndex()));
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(m_model->dropMimeData(first.data(), Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(m_model->rowCount(), 1);
+    LogListEntry *entry = m_model->entryAt(m_model->index(0, 0));
+    QCOMPARE(entry->inTime(), in);
+    QCOMPARE(entry->record(-1).thumbnailImage().pixelColor(0, 0), QColor(Qt::red));
+    // The same range again only changes the picture.
+    QScopedPointer<QMimeData> again(mark(in, out, Qt::blue));
+    QVERIFY(m_model->dropMimeData(again.data(), Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(entry->record(-1).thumbnailImage().pixelColor(0, 0), QColor(Qt::blue));
+    // Files are handed on; a broken mark and a bare entry list are refused.
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/a.mxf")) });
+    QSignalSpy dropped(m_model, &LoggingModel::filesDropped);
+    QVERIFY(m_model->dropMimeData(&files, Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(dropped.size(), 1);
+    QMimeData broken;
+    broken.setData(QStringLiteral("application/clip.mark.in.out"), QByteArray("\0\0", 2));
+    TestSupport::MessageLog log;
+    QVERIFY(!m_model->dropMimeData(&broken, Qt::CopyAction, -1, -1, QModelIndex()));
+    QMimeData list;
+    list.setData(QStringLiteral("application/log.entry.list"), QByteArray(4, '\0'));
+    QVERIFY(!m_model->dropMimeData(&list, Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(m_model->rowCount(), 1);
+    // Rows that lie in no clip of the target give no drag data.
+    QVERIFY(!m_model->mimeData({ m_model->index(0, 0), m_model->index(0, 1) }));
+    QCOMPARE(m_model->mimeTypes().first(), QStringLiteral("application/clip.mark.in.out"));
 }
 
 QTEST_MAIN(TestLoggingModel)

@@ -115,6 +115,8 @@ private slots:
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
     void ratingShortcuts();
+    void keepsPictures_data();
+    void keepsPictures();
     void textZoomSteps_data();
     void textZoomSteps();
 
@@ -357,6 +359,53 @@ void TestPanel::ratingShortcuts()
     QCOMPARE(m_panel->entryCount(), 2);
     QVERIFY(m_panel->currentEntry().id() != first);
     ShortCutActions::setInstance(nullptr);
+}
+
+void TestPanel::keepsPictures_data()
+{
+    QTest::addColumn<QList<int>>("captures");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("file logging") << QList<int>{ 7 } << "logging-panel-file";
+    QTest::newRow("live logging") << QList<int>{ 3, 4 } << "logging-panel-live";
+}
+
+// The table as the window shows it, kept in the build's test-artefacts folder to
+// be looked at: numbers, thumbnails, colours, times, wrapped comments, ratings.
+void TestPanel::keepsPictures()
+{
+    QFETCH(QList<int>, captures);
+    QFETCH(QString, name);
+    Settings::instance()->setValue(Settings::Key("logging/highlight-rows"), QStringLiteral("5"), Settings::SessionStore);
+    Kelm::SequencePtr target(new Kelm::Sequence(captures, Kelm::Sequence::SEQUENCE_LOGGING));
+    target->setTimecodeStart(at(10, 0, 0));
+    if (captures.size() == 1) {
+        target->setTimecodeEnd(at(11, 0, 0));
+        m_panel->setSequence(target);
+    } else {
+        m_panel->setSequences({ target });
+    }
+    const QList<Qt::GlobalColor> colours{ Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    const QStringList comments{ QStringLiteral("Wide shot of the harbour at dawn"),
+                                QStringLiteral("Interview: the harbour master explains why the boats leave before "
+                                               "first light, and what the catch was like last winter"),
+                                QString(), QStringLiteral("Close-up, hands mending a net") };
+    for (int i = 0; i < 4; ++i) {
+        m_preview->image = picture(colours.at(i));
+        const int id = addAt(at(10, 1 + i, 5));
+        m_panel->setComment(comments.at(i), id);
+        m_panel->setRating(i + 2, id);
+        m_panel->setColor(QColor(colours.at(i)), id);
+        if (i != 2)
+            m_panel->setOutTime(at(10, 1 + i, 30), id, true);
+    }
+    m_panel->selectEntry(m_panel->entryAt(1).id());
+    m_container->resize(1000, 480);
+    QCoreApplication::processEvents();
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QImage shot = m_container->grab().toImage();
+    QVERIFY(shot.save(folder.filePath(name + QStringLiteral(".png"))));
+    QCOMPARE(m_panel->entryCount(), 4);
 }
 
 void TestPanel::textZoomSteps_data()
