@@ -3,6 +3,7 @@
 
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdremovelog.h"
+#include "logging/kelmcmdupdatelog.h"
 #include "logging/loggingmodel.h"
 #include "logging/loggingmodelitemdelegate.h"
 #include "logging/loggingsortmodel.h"
@@ -336,6 +337,81 @@ void Panel::PanelPrivate::reload()
     adjustRowHeights();
 }
 
+void Panel::PanelPrivate::importLogEntries(QList<Kelm::LogEntryData> records, quint16 options,
+                                           const QString &macroText)
+{
+    if (!sequence || !sequence->isValid())
+        return;
+    qDebug() << "entries:" << records.size();
+    const bool replace = (options & 0xff) != 0;
+    const bool absolute = (options >> 8) != 0;
+    const int logId = sequence->logIDs().isEmpty() ? sequence->logID() : sequence->logIDs().first();
+    const QList<Kelm::LogEntryData> existing = model->records(logId);
+    const Media::TimecodePeriod period(sequence->startTimecode(), sequence->endTimecode());
+    Kelm::LogEntryData::convertTimes(records, period.start().frameRate());
+    if (!absolute)
+        Kelm::LogEntryData::offsetTimes(records, period.start());
+    QList<Kelm::LogEntryData> taken;
+    for (Kelm::LogEntryData &record : records) {
+        if (period.isValid() && !period.contains(record.inTime())) {
+            qDebug() << "skipping entry at" << record.inTime().toString(0) << "as it is outside of bounds";
+            continue;
+        }
+        bool matched = false;
+        for (const Kelm::LogEntryData &present : existing)
+            matched = matched || (present.inTime() == record.inTime() && present.outTime() == record.outTime());
+        if (matched && !replace) {
+            qDebug() << "skipping entry at" << record.inTime().toString(0) << "as it is matched an existing entry time";
+            continue;
+        }
+        record.clearModified();
+        taken.append(record);
+    }
+    if (taken.isEmpty())
+        return;
+    importing = true;
+    importedIds.clear();
+    KelmUndoStack *stack = KelmUndoStack::instance();
+    const bool macro = taken.size() > 1;
+    if (macro)
+        stack->beginMacro(macroText);
+    for (Kelm::LogEntryData record : qAsConst(taken)) {
+        bool updated = false;
+        if (replace) {
+            for (const Kelm::LogEntryData &present : existing) {
+                if (!(present.inTime() == record.inTime() && present.outTime() == record.outTime()))
+                    continue;
+                const LogListEntry *entry = model->entryAt(model->indexOfTimes(record.inTime(), record.outTime()));
+                if (!entry || !(entry->inTime() == record.inTime()) || !(entry->outTime() == record.outTime()))
+                    continue;
+                const int id = entry->id();
+                stack->push(new KelmCmdUpdateLog(id, record.name(), QString(), record.comment()));
+                stack->push(new KelmCmdUpdateLog(id, record.rating(), record.color()));
+                for (auto it = record.custom().cbegin(); it != record.custom().cend(); ++it)
+                    stack->push(new KelmCmdUpdateLog(id, it.key(), it.value()));
+                updated = true;
+            }
+        }
+        if (updated)
+            continue;
+        // The placeholder keeps the preview's picture off an imported entry; the
+        // table never stores it as a thumbnail name.
+        record.setThumbnailName(QStringLiteral("_pending_"));
+        stack->push(new KelmCmdAddLog(LogListEntry(record)));
+    }
+    if (macro)
+        stack->endMacro();
+    importing = false;
+    table->selectionModel()->clearSelection();
+    QItemSelection selection;
+    for (int id : qAsConst(importedIds)) {
+        const QModelIndex view = sortModel->mapFromSource(model->indexOfEntry(id, LoggingModel::InColumn));
+        if (view.isValid())
+            selection.select(view, view);
+    }
+    table->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 void Panel::PanelPrivate::onDeleteShortcutActivated()
 {
     QList<QPersistentModelIndex> rows;
@@ -481,8 +557,17 @@ void Panel::setParentWidget(QWidget *widget)
 
 Panel *Panel::instance()
 {
-    if (!theInstance)
+    // A panel whose window has gone is not handed out again.
+    if (theInstance && !theInstance->d->container) {
+        if (LogList::instance() == theInstance)
+            LogList::setInstance(nullptr);
+        theInstance->deleteLater();
+        theInstance = nullptr;
+    }
+    if (!theInstance) {
         theInstance = new Panel(parentWidget);
+        LogList::setInstance(theInstance);
+    }
     return theInstance;
 }
 
@@ -498,6 +583,19 @@ Panel::Panel(QWidget *container, QObject *parent) : LogList(parent), d(new Panel
     connect(d->model, &LoggingModel::remoteLogEntryChangeEnd, d, &PanelPrivate::onRemoteLogEntryChangeEnd);
     if (!LogList::instance())
         LogList::setInstance(this);
+    // The window owns the container: when it goes, the table goes with it and the
+    // panel must not be handed out again (a new window makes a new one).
+    connect(d->container.data(), &QObject::destroyed, this, [this] {
+        if (theInstance == this)
+            theInstance = nullptr;
+        if (LogList::instance() == this)
+            LogList::setInstance(nullptr);
+        d->table = nullptr;
+        d->model->disconnect(d);
+        d->model->disconnect(this);
+        KelmSignals::instance()->disconnect(d);
+        deleteLater();
+    });
 }
 
 Panel::~Panel()
@@ -536,6 +634,11 @@ void Panel::restoreHeaderState()
         d->table->horizontalHeader()->restoreState(d->headerState);
     d->configuring = false;
     d->configureTable();
+}
+
+void Panel::addLogEntries(const QList<Kelm::LogEntryData> &records, quint16 options)
+{
+    d->importLogEntries(records, options, tr("Import Logs"));
 }
 
 Kelm::SequencePtr Panel::sequence() const

@@ -35,6 +35,11 @@ public:
     void setDefaultValueProvider(LogDefaultValueProviderInterface *provider);
     void setColumnVisible(int column, bool visible);
     void restoreHeaderState();
+    //! Imports records made elsewhere as undoable additions (one step for the
+    //! lot): options low byte "replace existing" (records with the times of an
+    //! entry update it), high byte "absolute times" (else offsets from the
+    //! start). Records outside the shown sequence are skipped.
+    void addLogEntries(const QList<Kelm::LogEntryData> &records, quint16 options);
     Kelm::SequencePtr sequence() const;
     PreviewInterface *previewInterface() const;
 

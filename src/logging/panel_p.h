@@ -36,6 +36,7 @@ public:
     bool hasTarget() const;
     void reload();
     static bool confirmInOutChange();
+    void importLogEntries(QList<Kelm::LogEntryData> records, quint16 options, const QString &macroText);
     static QList<int> highlightKeys();
     static Media::AspectRatio aspectRatio();
 

@@ -115,6 +115,8 @@ private slots:
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
     void ratingShortcuts();
+    void importAsOneStep();
+    void importReplacesExisting();
     void keepsPictures_data();
     void keepsPictures();
     void textZoomSteps_data();
@@ -359,6 +361,51 @@ void TestPanel::ratingShortcuts()
     QCOMPARE(m_panel->entryCount(), 2);
     QVERIFY(m_panel->currentEntry().id() != first);
     ShortCutActions::setInstance(nullptr);
+}
+
+void TestPanel::importAsOneStep()
+{
+    auto record = [](const Media::Timecode &in, const QString &comment) {
+        Kelm::LogEntryData r(in, comment, QColor(Qt::cyan));
+        r.setOutTime(in + 50);
+        return r;
+    };
+    const int before = KelmUndoStack::instance()->count();
+    // Offsets from the sequence's start; the third lies past its end.
+    m_panel->addLogEntries({ record(at(0, 0, 10), QStringLiteral("a")), record(at(0, 0, 20), QStringLiteral("b")),
+                             record(at(2, 0, 0), QStringLiteral("outside")) },
+                           0);
+    QCOMPARE(m_panel->entryCount(), 2);
+    QCOMPARE(KelmUndoStack::instance()->count(), before + 1);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Import Logs"));
+    QCOMPARE(m_panel->selectedEntries().size(), 2);
+    for (const Kelm::LogEntryData &stored : m_panel->model()->records(-1)) {
+        QVERIFY(stored.thumbnailName() != QLatin1String("_pending_"));
+        QVERIFY(stored.inTime() == at(10, 0, 10) || stored.inTime() == at(10, 0, 20));
+    }
+    KelmUndoStack::instance()->undo();
+    QCOMPARE(m_panel->entryCount(), 0);
+    // One record is a plain addition, selected; absolute times are taken as they are.
+    m_panel->addLogEntries({ record(at(10, 0, 30), QStringLiteral("c")) }, 0x100);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Add Log"));
+    QCOMPARE(m_panel->currentEntry().comment(), QStringLiteral("c"));
+}
+
+void TestPanel::importReplacesExisting()
+{
+    const int id = addAt(at(10, 0, 10));
+    m_panel->setOutTime(at(10, 0, 12), id, true);
+    m_panel->setEvent(QStringLiteral("goal"), id);
+    Kelm::LogEntryData same(at(10, 0, 10), QStringLiteral("replaced"), QColor(Qt::magenta));
+    same.setOutTime(at(10, 0, 12));
+    same.setRating(5);
+    m_panel->addLogEntries({ same }, 0x100);
+    QCOMPARE(m_panel->entry(id).comment(), QString());
+    m_panel->addLogEntries({ same }, 0x101);
+    QCOMPARE(m_panel->entryCount(), 1);
+    QCOMPARE(m_panel->entry(id).comment(), QStringLiteral("replaced"));
+    QCOMPARE(m_panel->entry(id).rating(), 5);
+    QCOMPARE(m_panel->entry(id).event(), QString());
 }
 
 void TestPanel::keepsPictures_data()
