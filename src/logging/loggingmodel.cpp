@@ -7,6 +7,7 @@
 
 #include "assets/clip.h"
 #include "data/userdata.h"
+#include "logging/clipmark.h"
 #include "logging/logdataproviderinterface.h"
 #include "player/previewinterface.h"
 #include "widgets/kelmsignals.h"
@@ -900,17 +901,15 @@ bool LoggingModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
     }
     if (!mark)
         return false;
-    QDataStream in(data->data(markType));
-    qint32 unused = 0;
-    Media::Timecode markIn;
-    Media::Timecode markOut;
-    QImage picture;
-    in >> unused >> markIn >> markOut >> picture;
+    ClipMark dropped;
     // A short or broken payload is refused rather than read as zeros.
-    if (in.status() != QDataStream::Ok) {
+    if (!ClipMark::read(data->data(markType), &dropped)) {
         qWarning() << "LoggingModel::dropMimeData: unreadable mark";
         return false;
     }
+    const Media::Timecode markIn = dropped.in;
+    const Media::Timecode markOut = dropped.out;
+    QImage picture = dropped.picture;
     qDebug() << "Timecodes:" << markIn << markOut;
     if (d->sequences.isEmpty() || !d->sequences.last()) {
         qDebug() << " - no sequence we can add to";

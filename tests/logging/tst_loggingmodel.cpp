@@ -1,6 +1,7 @@
 #include "logstore.h"
 
 #include "clients/json/kelmapi.h"
+#include "logging/clipmark.h"
 #include "logging/kelmlogdataprovider.h"
 #include "logging/loggingmodel.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
@@ -383,11 +384,8 @@ void TestLoggingModel::drops()
     auto mark = [this](const Media::Timecode &in, const Media::Timecode &out, Qt::GlobalColor colour) {
         QImage image(64, 36, QImage::Format_ARGB32);
         image.fill(colour);
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << qint32(0) << in << out << image;
         auto *data = new QMimeData;
-        data->setData(QStringLiteral("application/clip.mark.in.out"), bytes);
+        data->setData(QStringLiteral("application/clip.mark.in.out"), Logging::ClipMark{ in, out, image }.write());
         return data;
     };
     const Media::Timecode in(10, 0, 1, 0, m_rate);
