@@ -3,12 +3,33 @@
 #include "clients/json/kelmapi.h"
 #include "widgets/itempainting.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+
 namespace Logging {
 
 namespace {
 
 // Rows are made on the GUI thread only.
 int entryCounter = 0;
+
+//! Thumbnails that could not be had, by name, with when: a table repaints often,
+//! and each paint must not ask an unreachable server again (and block) at once.
+QHash<QString, qint64> &failedThumbnails()
+{
+    static QHash<QString, qint64> failed;
+    return failed;
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+constexpr qint64 thumbnailRetryMs = 30000;
 
 Kelm::LogEntryData &scratchRecord()
 {
@@ -176,10 +197,18 @@ QImage LogListEntry::thumbnail(int captureId)
             break;
         }
     }
-    if (!chosen->thumbnailName().isEmpty() && chosen->thumbnailImage().isNull()) {
-        QImage image = KelmAPI::getThumbnail(chosen->thumbnailName());
+    const QString name = chosen->thumbnailName();
+    auto failed = failedThumbnails().constFind(name);
+    const bool recentlyFailed =
+        failed != failedThumbnails().constEnd() && monotonicMs() - failed.value() < thumbnailRetryMs;
+    if (!name.isEmpty() && chosen->thumbnailImage().isNull() && !recentlyFailed) {
+        QImage image = KelmAPI::getThumbnail(name);
         if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
             image = ItemPainting::blankThumbnail();
+        if (image.isNull())
+            failedThumbnails().insert(name, monotonicMs());
+        else
+            failedThumbnails().remove(name);
         const bool wasMarked = chosen->isFieldModified(Kelm::LogEntryData::ThumbnailField);
         chosen->setThumbnailImage(image);
         if (!wasMarked)

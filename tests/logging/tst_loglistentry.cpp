@@ -1,4 +1,5 @@
 #include "logging/loglistentry.h"
+#include "support/messagelog.h"
 
 #include <QtTest>
 
@@ -79,8 +80,15 @@ void TestLogListEntry::thumbnailFetchedOnceAndUnmarked()
 
     LogListEntry unreachable{ Kelm::LogEntryData() };
     unreachable.setThumbnailName(QStringLiteral("elsewhere.png"));
+    TestSupport::MessageLog log;
     QVERIFY(unreachable.thumbnail().isNull());
     QVERIFY(!unreachable.isModified());
+    const int asked = log.warnings().size();
+    QVERIFY(asked >= 1);
+    // Repaints right after do not ask again.
+    for (int paint = 0; paint < 5; ++paint)
+        QVERIFY(unreachable.thumbnail().isNull());
+    QCOMPARE(log.warnings().size(), asked);
 }
 
 QTEST_MAIN(TestLogListEntry)
