@@ -7,6 +7,7 @@
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
+#include "logging/logentrymessages.h"
 #include "logging/loggingpanelactionhandler.h"
 #include "logging/panel.h"
 #include "logger/settingsdialog.h"
@@ -290,6 +291,8 @@ private:
     void adjustLogEntries(bool in, bool out, int delta);
 
     Logging::KelmLogDataProvider logProvider;
+    //! Other clients' log changes for the logging table.
+    Logging::LogEntryMessages logEntryMessages;
     LoggingPanelActionHandler loggingActions;
 };
 
@@ -404,6 +407,7 @@ Logger::LoggerPrivate::~LoggerPrivate()
     delete droppedFiles;
     // No message may reach the handler once it is gone.
     SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
+    SystemMessageHandler::systemMessages()->unregisterHandler(&logEntryMessages);
 }
 
 void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
@@ -789,6 +793,8 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
         pageLayout->setContentsMargins(0, 0, 0, 0);
         pageLayout->addWidget(container);
     }
+    SystemMessageHandler::systemMessages()->registerHandler(&logEntryMessages);
+    Logging::LoggingModel::setDefaultRemoteChangeSource(&logEntryMessages);
     Logging::Panel::setParentWidget(container);
     Logging::Panel *panel = Logging::Panel::instance();
     panel->setDataProvider(&logProvider);

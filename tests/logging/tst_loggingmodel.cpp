@@ -3,6 +3,7 @@
 #include "clients/json/kelmapi.h"
 #include "logging/clipmark.h"
 #include "logging/kelmlogdataprovider.h"
+#include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "support/messagelog.h"
@@ -56,6 +57,7 @@ private slots:
     void insertWithoutTargetIsRefused();
     void defaultsOfCustomFields();
     void drops();
+    void systemMessagesReachTheModel();
 
 private:
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
@@ -420,6 +422,33 @@ void TestLoggingModel::drops()
     // Rows that lie in no clip of the target give no drag data.
     QVERIFY(!m_model->mimeData({ m_model->index(0, 0), m_model->index(0, 1) }));
     QCOMPARE(m_model->mimeTypes().first(), QStringLiteral("application/clip.mark.in.out"));
+}
+
+void TestLoggingModel::systemMessagesReachTheModel()
+{
+    delete m_tester; // the removal below renumbers the rows
+    Logging::LogEntryMessages messages;
+    m_model->connectRemoteChanges(&messages);
+    m_model->setSequences({ logging({ 7 }) });
+    QVariantMap other{ { "capture_id", 7 }, { "comment", "elsewhere" }, { "in_time", tcText(10, 0, 3) } };
+    const int dbId = m_store->addLog(other);
+    TestSupport::MessageLog log;
+    for (const QVariant &bad : { QVariant(QStringLiteral("seven")), QVariant(-7), QVariant(qint64(1) << 40), QVariant() })
+        QVERIFY(!messages.handleMessage(QStringLiteral("capture:logging:added"),
+                                        QVariantMap{ { "capture_id", bad }, { "log_entry_id", dbId } }));
+    QVERIFY(!messages.handleMessage(QStringLiteral("capture:logging:renamed"),
+                                    QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:added"),
+                                   QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QCOMPARE(m_model->rowCount(), 1);
+    m_store->changeLog(dbId, { { "comment", "changed" } });
+    QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:updated"),
+                                   QVariantMap{ { "capture_id", 7.0 }, { "log_entry_id", double(dbId) } }));
+    QCOMPARE(m_model->index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("changed"));
+    QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:deleted"),
+                                   QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QCOMPARE(m_model->rowCount(), 0);
 }
 
 QTEST_MAIN(TestLoggingModel)
