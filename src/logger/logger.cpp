@@ -843,6 +843,7 @@ void Logger::LoggerPrivate::onLoggingTextReturnPressed()
     if (text.isEmpty())
         return;
     Logging::Panel *panel = Logging::Panel::instance();
+    bool stored = false;
     if (currentEntryId >= 0 && (panel->sequence() || !panel->model()->sequences().isEmpty())) {
         const Logging::LogListEntry entry = panel->entry(currentEntryId);
         if (entry.isValid()) {
@@ -850,7 +851,16 @@ void Logger::LoggerPrivate::onLoggingTextReturnPressed()
             if (entry.outTime().frameRate().isNull())
                 KelmUndoStack::instance()->push(new KelmCmdUpdateLog(entry.id(), entry.inTime(), previewTime(),
                                                                      entry.record(-1).thumbnailImage()));
+            stored = true;
         }
+    }
+    if (!stored) {
+        // Typed off the logging page or with nothing playing: the text stays, and
+        // the next keystroke with a time to log at starts its entry.
+        qWarning() << "Logger: no log entry for the typed text - kept";
+        lastText.clear();
+        currentEntryId = -1;
+        return;
     }
     {
         const QSignalBlocker blocker(loggingText);
