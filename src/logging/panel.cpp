@@ -193,6 +193,11 @@ void Panel::PanelPrivate::resizeColumn(int column)
     case 9:
         table->setColumnWidth(column, 45);
         break;
+    case 8:
+        // Wide enough that a sentence of comment reads as a line or two, not a
+        // column of single words.
+        table->setColumnWidth(column, 260);
+        break;
     default:
         table->setColumnWidth(column, 100);
     }
@@ -200,7 +205,7 @@ void Panel::PanelPrivate::resizeColumn(int column)
 
 void Panel::PanelPrivate::resizeColumns()
 {
-    for (int column : { 0, 2, 9, 5, 7, 6 })
+    for (int column : { 0, 2, 9, 5, 7, 6, 8 })
         resizeColumn(column);
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setMinimumHeight(30);
