@@ -8,6 +8,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <utility>
+
 //! The log-entry and sequence-marker routes of the metadata service over the
 //! HTTP stand-in, holding the records in memory, with faults a test can turn on:
 //! failing creations, creations whose answer is lost, refused deletions and a
@@ -65,6 +67,14 @@ public:
                 ++count;
         }
         return count;
+    }
+
+    //! The changes announced since the last call, as the servers' system messages
+    //! (key and value), in order.
+    QList<QPair<QString, QVariantMap>> takeAnnouncements()
+    {
+        QMutexLocker locker(&m_mutex);
+        return std::exchange(m_announced, {});
     }
 
     void setDown(bool down) { QMutexLocker locker(&m_mutex); m_down = down; }
@@ -137,6 +147,7 @@ private:
             const int id = add(*collection, record);
             Reply reply = TestSupport::HttpStandIn::json(id);
             QMutexLocker locker(&m_mutex);
+            announce(*collection, QStringLiteral("added"), record);
             if (m_losePosts > 0) {
                 --m_losePosts;
                 reply.sentStatus = 502;
@@ -162,6 +173,7 @@ private:
             const QVariantMap changes = body.toMap();
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 collection->records[id].insert(it.key(), it.value());
+            announce(*collection, QStringLiteral("updated"), collection->records.value(id));
             return TestSupport::HttpStandIn::json(QVariantMap());
         }
         if (request.method == "DELETE") {
@@ -169,13 +181,24 @@ private:
                 --m_failDeletes;
                 return TestSupport::HttpStandIn::json(QStringLiteral("refused"), 500);
             }
-            collection->records.remove(id);
+            announce(*collection, QStringLiteral("deleted"), collection->records.take(id));
             return TestSupport::HttpStandIn::json(QVariantMap());
         }
         return TestSupport::HttpStandIn::json(QStringLiteral("no"), 405);
     }
 
+    //! Under the lock.
+    void announce(const Collection &collection, const QString &change, const QVariantMap &record)
+    {
+        if (&collection != &m_logs)
+            return;
+        m_announced.append({ QStringLiteral("capture:logging:") + change,
+                             QVariantMap{ { "capture_id", record.value("capture_id") },
+                                          { "log_entry_id", record.value("log_entry_id") } } });
+    }
+
     QMutex m_mutex;
+    QList<QPair<QString, QVariantMap>> m_announced;
     Collection m_logs;
     Collection m_markers;
     int m_nextId = 1;

@@ -58,6 +58,7 @@ private slots:
     void defaultsOfCustomFields();
     void drops();
     void systemMessagesReachTheModel();
+    void twoClientsOnOneStore();
 
 private:
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
@@ -449,6 +450,57 @@ void TestLoggingModel::systemMessagesReachTheModel()
     QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:deleted"),
                                    QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
     QCOMPARE(m_model->rowCount(), 0);
+}
+
+void TestLoggingModel::twoClientsOnOneStore()
+{
+    delete m_tester;
+    // A second client on the same service; the announcements reach both, as the
+    // servers' messages do.
+    Logging::LogEntryMessages here;
+    Logging::LogEntryMessages there;
+    m_model->connectRemoteChanges(&here);
+    Logging::KelmLogDataProvider otherProvider;
+    LoggingModel other;
+    other.setDataProvider(&otherProvider);
+    other.connectRemoteChanges(&there);
+    other.setWriteInterval(24 * 3600 * 1000);
+    auto deliver = [&] {
+        for (const auto &message : m_store->takeAnnouncements()) {
+            here.handleMessage(message.first, message.second);
+            there.handleMessage(message.first, message.second);
+        }
+    };
+    m_model->setSequences({ logging({ 7 }) });
+    other.setSequences({ logging({ 7 }) });
+    const int id = m_model->insertEntry(typed(3, QStringLiteral("from here")), -1);
+    m_model->writeChanges();
+    deliver();
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(other.rowCount(), 1);
+    QCOMPARE(other.index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("from here"));
+    // Both change the entry before either writes: each keeps its own unsent field
+    // and takes the other's once it is announced.
+    const int dbId = m_model->entryById(id)->logEntryId();
+    QVERIFY(m_model->setData(m_model->indexOfDbEntry(dbId, LoggingModel::NameColumn), QStringLiteral("name here")));
+    QVERIFY(other.setData(other.indexOfDbEntry(dbId, LoggingModel::CommentColumn), QStringLiteral("comment there")));
+    other.writeChanges();
+    deliver();
+    m_model->writeChanges();
+    deliver();
+    for (LoggingModel *model : { m_model, &other }) {
+        QCOMPARE(model->index(0, LoggingModel::NameColumn).data().toString(), QStringLiteral("name here"));
+        QCOMPARE(model->index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("comment there"));
+    }
+    QCOMPARE(m_store->logs().size(), 1);
+    QCOMPARE(m_store->logs().first().value("name").toString(), QStringLiteral("name here"));
+    QCOMPARE(m_store->logs().first().value("comment").toString(), QStringLiteral("comment there"));
+    // A removal there is announced and leaves this table too.
+    QVERIFY(other.removeEntry(other.entryAt(other.index(0, 0))->id()));
+    other.writeChanges();
+    deliver();
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(m_store->logs().isEmpty());
 }
 
 QTEST_MAIN(TestLoggingModel)
