@@ -1136,6 +1136,11 @@ void LoggingModel::setNewEntryDefaults(const QColor &colour, const QString &comm
     d->newComment = comment;
 }
 
+QColor LoggingModel::newEntryColour() const
+{
+    return d->newColour;
+}
+
 void LoggingModel::setFieldSource(FieldSource source)
 {
     beginResetModel();

@@ -77,6 +77,7 @@ public:
     PreviewInterface *previewInterface() const;
     //! The colour and comment new entries take when they bring none.
     void setNewEntryDefaults(const QColor &colour, const QString &comment);
+    QColor newEntryColour() const;
     //! Where the log fields of the current template come from (the template
     //! registry unless set); read on construction and on every change of target.
     void setFieldSource(FieldSource source);

@@ -646,6 +646,19 @@ void Panel::addLogEntries(const QList<Kelm::LogEntryData> &records, quint16 opti
     d->importLogEntries(records, options, tr("Import Logs"));
 }
 
+void Panel::addMarkers(const QList<Kelm::OldCaptureMarker> &markers, quint16 options)
+{
+    if (!d->sequence || !d->sequence->isValid())
+        return;
+    qDebug() << "markers:" << markers.size();
+    QList<Kelm::LogEntryData> records;
+    for (const Kelm::OldCaptureMarker &marker : markers) {
+        const QColor colour = marker.color().isValid() ? marker.color() : d->model->newEntryColour();
+        records.append(Kelm::LogEntryData(marker.time(), marker.comment(), colour));
+    }
+    d->importLogEntries(records, options, tr("Import Markers"));
+}
+
 Kelm::SequencePtr Panel::sequence() const
 {
     return d->sequence;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/markerdata.h"
 #include "logging/loggingmodel.h"
 #include "logging/loglist.h"
 #include "widgets/abstracttextzoominterface.h"
@@ -40,6 +41,9 @@ public:
     //! entry update it), high byte "absolute times" (else offsets from the
     //! start). Records outside the shown sequence are skipped.
     void addLogEntries(const QList<Kelm::LogEntryData> &records, quint16 options);
+    //! Capture markers imported the same way, as entries at the markers' times;
+    //! a marker without colour takes the colour of new entries.
+    void addMarkers(const QList<Kelm::OldCaptureMarker> &markers, quint16 options);
     Kelm::SequencePtr sequence() const;
     PreviewInterface *previewInterface() const;
 

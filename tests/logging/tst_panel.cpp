@@ -117,6 +117,7 @@ private slots:
     void ratingShortcuts();
     void importAsOneStep();
     void importReplacesExisting();
+    void importMarkers();
     void keepsPictures_data();
     void keepsPictures();
     void textZoomSteps_data();
@@ -406,6 +407,26 @@ void TestPanel::importReplacesExisting()
     QCOMPARE(m_panel->entry(id).comment(), QStringLiteral("replaced"));
     QCOMPARE(m_panel->entry(id).rating(), 5);
     QCOMPARE(m_panel->entry(id).event(), QString());
+}
+
+void TestPanel::importMarkers()
+{
+    // Rows sorted in above others renumber the "No." column, which the tester
+    // takes for changed data.
+    delete m_tester;
+    m_panel->model()->setNewEntryDefaults(QColor(Qt::darkCyan), QString());
+    Kelm::OldCaptureMarker coloured;
+    coloured.setTime(at(10, 0, 40));
+    coloured.setComment(QStringLiteral("red one"));
+    coloured.setColor(QColor(Qt::red));
+    Kelm::OldCaptureMarker plain;
+    plain.setTime(at(10, 0, 50));
+    plain.setComment(QStringLiteral("no colour"));
+    m_panel->addMarkers({ coloured, plain }, 0x100);
+    QCOMPARE(m_panel->entryCount(), 2);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Import Markers"));
+    for (const Kelm::LogEntryData &record : m_panel->model()->records(-1))
+        QCOMPARE(record.color(), record.comment() == QLatin1String("red one") ? QColor(Qt::red) : QColor(Qt::darkCyan));
 }
 
 void TestPanel::keepsPictures_data()
