@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMetaType>
 
 //! One recognised camera card, removable volume or folder.
 class Device
@@ -38,3 +39,5 @@ private:
     StructurePtr m_structure;
     bool m_fullSearch = true;
 };
+
+Q_DECLARE_METATYPE(Device *)

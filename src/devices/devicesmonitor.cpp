@@ -25,6 +25,7 @@ DevicesMonitor::DevicesMonitor(VolumeSource *source, QObject *parent)
     : QObject(parent), m_source(source), m_rescanTimer(new QTimer(this)), m_checkTimer(new QTimer(this))
 {
     Q_UNUSED(fakeDevicesOptionRegistered)
+    qRegisterMetaType<Device *>();
     if (m_source) {
         m_source->setParent(this);
         connect(m_source, &VolumeSource::changed, this, &DevicesMonitor::onVolumesChanged);
