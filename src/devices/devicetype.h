@@ -7,6 +7,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <memory>
+
 //! One card format: looks at a folder and builds the matching structure, or
 //! rebuilds one from its JSON form. The types form one ordered registry.
 class DeviceType
@@ -34,12 +36,13 @@ public:
         const QVariantMap map = json.toMap();
         if (!map.contains(QStringLiteral("type_name")) || map.value(QStringLiteral("type_name")).toString() != name)
             return nullptr;
-        StructurePtr structure(make());
+        // Not counted yet: the caller's StructurePtr takes the first reference.
+        std::unique_ptr<Structure> structure(make());
         if (!structure->fromJson(json)) {
             qWarning() << "Failed to import JSON for" << name;
             return nullptr;
         }
-        return structure.take();
+        return structure.release();
     }
     template <typename S>
     static Structure *structureFromJsonAs(const QVariant &json)
