@@ -8,6 +8,7 @@
 #include "support/cardbuilder.h"
 #include "support/messagelog.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,6 +115,43 @@ private slots:
         QCOMPARE(structure->userClipName(video), QStringLiteral("Harbour interview"));
         QCOMPARE(static_cast<P2Structure *>(structure.data())->audioFiles(video).size(), 3);
         QCOMPARE(int(*structure->metaDataImportFormat()), 16);
+    }
+
+    // The start timecode of the clip XML counts as many frames as the
+    // timecode ffprobe reads from essence written with the same timecode.
+    void startTimecodeAgainstEssence_data()
+    {
+        QTest::addColumn<QString>("timecode");
+        QTest::newRow("midnight") << "00:00:00:00";
+        QTest::newRow("morning") << "10:11:12:13";
+        QTest::newRow("last frame of the day") << "23:59:59:24";
+    }
+
+    void startTimecodeAgainstEssence()
+    {
+        QFETCH(QString, timecode);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        P2Clip clip{QStringLiteral("0001AB"), QStringLiteral("G1")};
+        clip.startTimecode = timecode;
+        clip.frameRate = QStringLiteral("25p");
+        clip.audioChannels = 0;
+        card.p2Clip(clip);
+        const QString video = card.path(QStringLiteral("CONTENTS/VIDEO/0001AB.MXF"));
+        QVERIFY(QFile::remove(video));
+        QCOMPARE(card.media({{QStringLiteral("CONTENTS/VIDEO/0001AB.MXF"),
+                              TestSupport::MediaFixtures::video({"-c:v", "mpeg2video", "-timecode", timecode, "-f", "mxf"})}})
+                     .size(),
+                 1);
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format_tags=timecode", "-of",
+                                                  "default=nw=1:nk=1", video});
+        QVERIFY(ffprobe.waitForFinished(30000));
+        const QStringList fields = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().split(QLatin1Char(':'));
+        QCOMPARE(fields.size(), 4);
+        const int frames = ((fields[0].toInt() * 60 + fields[1].toInt()) * 60 + fields[2].toInt()) * 25 + fields[3].toInt();
+        const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
+        QCOMPARE(structure->readClipMetaData(video).start, frames);
     }
 
     void missingStartTimecodeStaysUnknown()
