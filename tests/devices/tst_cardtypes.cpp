@@ -1,5 +1,7 @@
 #include "support/cardbuilder.h"
+#include "devices/arrirawstructure.h"
 #include "devices/device.h"
+#include "devices/folderstructure.h"
 #include "devices/devicetype.h"
 #include "devices/structure.h"
 #include "devices/structureasset.h"
@@ -250,6 +252,38 @@ private slots:
         for (const StructureLocation &location : clip->locations())
             audio.append(location.fileInfo().fileName());
         QCOMPARE(audio, QStringList({"A001A1.MXF", "A001A2.MXF"}));
+    }
+
+    // Frames in a frame-size folder the clip is not made from make no valid card.
+    void arriValidityFollowsTheClipFolder()
+    {
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        card.folder(QStringLiteral("2880x2160"));
+        card.files({"3424x2202/A001C001.0000001.ari"});
+        const StructurePtr structure(ArriRawDeviceType().match(QDir(card.root())));
+        QVERIFY(structure);
+        QVERIFY(!structure->isValid());
+        card.files({"2880x2160/A001C001.0000001.ari"});
+        QVERIFY(structure->isValid());
+        const QString frame = card.path(QStringLiteral("2880x2160/A001C001.0000001.ari"));
+        QCOMPARE(structure->metaDataFile(frame), QString());
+        card.folder(QStringLiteral("xml"));
+        QCOMPARE(structure->metaDataFile(frame), card.path(QStringLiteral("xml/A001C001.xml")));
+    }
+
+    // A plain folder rebuilt from its stored form still leaves its sub-folders out.
+    void rebuiltFolderStaysFlat()
+    {
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        card.files({"a.mov", "b.wav", "sub/c.mov"});
+        const StructurePtr structure(FolderDeviceType().match(QDir(card.root())));
+        QCOMPARE(Structure::assets(structure).size(), 2);
+        const StructurePtr rebuilt(FolderDeviceType().fromJson(structure->toJson()));
+        QVERIFY(rebuilt);
+        QCOMPARE(Structure::assets(rebuilt).size(), 2);
+        QCOMPARE(rebuilt->description().format, QDir(card.root()).canonicalPath());
     }
 
     void imageSequenceInFrameOrder()
