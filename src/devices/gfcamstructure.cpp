@@ -140,12 +140,7 @@ StructureAssetPtr GFCAMStructure::assetForLocation(const StructureLocation &loca
 
 Media::ClipInfo GFCAMStructure::readClipMetaData(const QString &clipName) const
 {
-    const QString file = metaDataFile(clipName);
-    if (file.isEmpty()) {
-        qDebug() << "GFCAM - no meta data file for" << clipName;
-        return Media::ClipInfo();
-    }
-    const QDomDocument document = DeviceXML::readClipData(file);
+    const QDomDocument document = sidecarDocument(clipName, "GFCAM");
     if (document.isNull())
         return Media::ClipInfo();
     const auto text = [&document](const char *tag) { return DeviceXML::elementText(document, QLatin1String(tag)); };

@@ -390,12 +390,7 @@ StructurePtr P2Structure::merge(const StructurePtr &other)
 
 Media::ClipInfo P2Structure::readClipMetaData(const QString &clipName) const
 {
-    const QString file = metaDataFile(clipName);
-    if (file.isEmpty()) {
-        qDebug() << "P2 - no meta data file for" << clipName;
-        return Media::ClipInfo();
-    }
-    const QDomDocument document = DeviceXML::readClipData(file);
+    const QDomDocument document = sidecarDocument(clipName, "P2");
     if (document.isNull())
         return Media::ClipInfo();
     const QString rateText = DeviceXML::elementText(document, QStringLiteral("FrameRate"));

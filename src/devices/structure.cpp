@@ -120,6 +120,16 @@ bool Structure::validate()
     return !m_validator || m_validator->validate();
 }
 
+QDomDocument Structure::sidecarDocument(const QString &clipName, const char *card) const
+{
+    const QString file = metaDataFile(clipName);
+    if (file.isEmpty()) {
+        qDebug().noquote() << QLatin1String(card) << "- no meta data file for" << clipName;
+        return QDomDocument();
+    }
+    return DeviceXML::readClipData(file);
+}
+
 Structure::Description Structure::simpleDescription(const QString &format)
 {
     Description description;

@@ -4,6 +4,7 @@
 #include "media/clipinfo.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QSharedData>
@@ -102,6 +103,9 @@ public:
 
 protected:
     void setRoot(const QDir &root) { m_root = root; }
+    //! The clip's sidecar document from metaDataFile, null when there is none
+    //! (with "<card> - no meta data file for" when no file is named).
+    QDomDocument sidecarDocument(const QString &clipName, const char *card) const;
     //! Format only; the other fields at their defaults.
     static Description simpleDescription(const QString &format);
 
