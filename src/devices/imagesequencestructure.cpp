@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QVector>
 
 #include <algorithm>
 
@@ -15,16 +16,18 @@ Structure::Description ImageSequenceStructure::description() const
 QList<StructureLocation> ImageSequenceStructure::frameLocations(const StructurePtr &structure, const QDir &folder,
                                                                 const QString &suffix)
 {
-    QStringList names = fileNames(folder, {QStringLiteral("*.") + suffix}, false);
-    // Frame-number order (frame9 before frame10), name order among equal numbers.
-    std::sort(names.begin(), names.end(), [&suffix](const QString &a, const QString &b) {
-        const qint64 na = Media::ImageSeqDir::frameNumber(a, suffix);
-        const qint64 nb = Media::ImageSeqDir::frameNumber(b, suffix);
-        return na != nb ? na < nb : a < b;
-    });
+    const QStringList names = fileNames(folder, {QStringLiteral("*.") + suffix}, false);
+    // Frame-number order (frame9 before frame10), name order among equal
+    // numbers; each number is read once, not at every comparison.
+    QVector<QPair<qint64, QString>> numbered;
+    numbered.reserve(names.size());
+    for (const QString &name : names)
+        numbered.append({Media::ImageSeqDir::frameNumber(name, suffix), name});
+    std::sort(numbered.begin(), numbered.end());
     QList<StructureLocation> result;
-    for (const QString &name : qAsConst(names))
-        result.append(StructureLocation(structure, folder.absoluteFilePath(name)));
+    result.reserve(numbered.size());
+    for (const auto &frame : qAsConst(numbered))
+        result.append(StructureLocation(structure, folder.absoluteFilePath(frame.second)));
     return result;
 }
 
