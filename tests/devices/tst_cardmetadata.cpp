@@ -90,6 +90,10 @@ private slots:
                   nonRealTimeMeta(QStringLiteral("59.94i"), QStringLiteral("MPEG2HD50CBR_1920_1080_422P@HL"),
                                   QStringLiteral("10203001"), QStringLiteral("false"), 4));
         card.file(QStringLiteral("Sub/C0001S01.MXF"));
+        QCOMPARE(card.media({{QStringLiteral("Thmbnl/C0001T01.jpg"),
+                              TestSupport::MediaFixtures::video({"-frames:v", "1", "-f", "image2"})}})
+                     .size(),
+                 1);
         const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
         QCOMPARE(structure->typeName(), QStringLiteral("XDCamStructure"));
         const Structure::Description description = structure->description();
@@ -111,6 +115,7 @@ private slots:
         QCOMPARE(info.audioTracks.at(3).location().track, 3);
         QCOMPARE(info.audioTracks.at(3).encoding().internalName(), AudioEncoding::pcm24le().internalName());
         QCOMPARE(info.created, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+        QCOMPARE(info.thumbnail.size(), QSize(64, 48));
         QCOMPARE(structure->metaDataValue(clip, QStringLiteral("Title:usAscii"), QMetaType::QString).toString(),
                  QStringLiteral("Shot one"));
     }

@@ -92,7 +92,10 @@ private slots:
         card.p2Clip(clip);
         // A channel missing on the card does not hide those after it.
         QFile::remove(card.path(QStringLiteral("CONTENTS/AUDIO/0001AB01.MXF")));
-        card.file(QStringLiteral("CONTENTS/ICON/0001AB.BMP"), QByteArray());
+        QCOMPARE(card.media({{QStringLiteral("CONTENTS/ICON/0001AB.BMP"),
+                              TestSupport::MediaFixtures::video({"-frames:v", "1", "-f", "image2", "-c:v", "bmp"})}})
+                     .size(),
+                 1);
         const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
         const QString video = card.path(QStringLiteral("CONTENTS/VIDEO/0001AB.MXF"));
         const Media::ClipInfo info = structure->readClipMetaData(video);
@@ -101,6 +104,7 @@ private slots:
         QCOMPARE(info.start, Media::Timecode(1, 2, 3, 4, info.rate).frames());
         QCOMPARE(info.duration, 50);
         QCOMPARE(info.created, QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(info.thumbnail.size(), QSize(64, 48));
         QCOMPARE(info.videoTracks.size(), 1);
         QCOMPARE(info.videoTracks.first().encoding().internalName(),
                  Media::Encodings::dv50_pal().internalName());
