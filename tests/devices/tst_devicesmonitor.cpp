@@ -1,6 +1,7 @@
 #include "devices/device.h"
 #include "devices/devicesmonitor.h"
 #include "devices/mountvolumesource.h"
+#include "util/commandlineparser.h"
 #include "support/cardbuilder.h"
 #include "support/messagelog.h"
 
@@ -180,6 +181,19 @@ private slots:
         QVERIFY(log.contains(QtWarningMsg, QStringLiteral("device no longer valid")));
         QCOMPARE(names(monitor.devices()), QStringList({"CARD1", "CARD10"}));
         QVERIFY(monitor.checkTimer()->isActive());
+    }
+
+    // The process-wide monitor watches this system's own mount table.
+    void instanceOnThisSystem()
+    {
+        QVERIFY(CommandLineParser::findOption(QStringLiteral("fakedevices")));
+        DevicesMonitor *monitor = DevicesMonitor::instance();
+        QVERIFY(monitor);
+        QCOMPARE(DevicesMonitor::instance(), monitor);
+        QVERIFY(monitor->checkTimer()->isActive());
+        delete monitor;
+        QVERIFY(DevicesMonitor::instance() != nullptr);
+        delete DevicesMonitor::instance();
     }
 
     void fakeDevices()
