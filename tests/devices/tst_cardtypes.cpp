@@ -42,6 +42,10 @@ const QMap<QString, Layout> &layouts()
         {"flip", [](const CardBuilder &b) { b.files({"DCIM/100VIDEO/VID00001.MOV"}); }},
         {"hvr", [](const CardBuilder &b) { b.files({"VIDEO/HVR/CLIP0001.M2T"}); }},
         {"r3d", [](const CardBuilder &b) { b.files({"A001.RDM/A001_C001.RDC/A001_C001_001.R3D"}); }},
+        {"r3d segments", [](const CardBuilder &b) {
+             b.files({"A001.RDM/A001_C001.RDC/A001_C001_002.R3D", "A001.RDM/A001_C001.RDC/A001_C001_001.R3D",
+                      "A001.RDM/A001_C002.RDC/A001_C002_001.R3D", "A001.RDM/A001_C001.RDC/A001_C001.RTN"});
+         }},
         {"android", [](const CardBuilder &b) { b.files({"DCIM/100ANDRO/VID_0001.MP4"}); }},
         {"fieldpak", [](const CardBuilder &b) { b.files({"Avid MediaFiles/MXF/1/A001V.MXF", "BIN/x", "SYS/x"}); }},
         {"fieldpak without SYS", [](const CardBuilder &b) { b.files({"Avid MediaFiles/MXF/1/A001V.MXF", "BIN/x"}); }},
@@ -124,6 +128,49 @@ private slots:
             QCOMPARE(rebuilt->rootDirectory().absolutePath(), structure->rootDirectory().absolutePath());
             QCOMPARE(rebuilt->toJson(), structure->toJson());
         }
+    }
+
+    void clipsPerFormat_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("clips");
+        QTest::addColumn<int>("spanned");
+        QTest::addColumn<int>("singleFiles");
+        QTest::newRow("p2") << "p2" << 1 << 0 << 1;
+        QTest::newRow("red segments") << "r3d segments" << 2 << 1 << 1;
+        QTest::newRow("canon xf") << "canon xf" << 1 << 0 << 1;
+        QTest::newRow("avchd") << "avchd" << 1 << 0 << 0;
+        QTest::newRow("sony hvr") << "hvr" << 1 << 0 << 0;
+        QTest::newRow("gopro") << "gopro" << 1 << 0 << 0;
+        QTest::newRow("fieldpak") << "fieldpak" << 1 << 0 << 2;
+        QTest::newRow("gfcam") << "gfcam" << 1 << 0 << 0;
+        QTest::newRow("arri raw") << "arri" << 1 << 0 << 0;
+    }
+
+    void clipsPerFormat()
+    {
+        QFETCH(QString, layout);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        layouts().value(layout)(card);
+        DeviceType::setOptionalFormatsEnabled(true);
+        const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
+        int clips = 0;
+        int spanned = 0;
+        int singleFiles = 0;
+        for (const StructureAssetPtr &asset : Structure::assets(structure)) {
+            if (asset.dynamicCast<SingleFileStructureAsset>()) {
+                ++singleFiles;
+                continue;
+            }
+            ++clips;
+            spanned += bool(asset.dynamicCast<SpannedClipStructureAsset>());
+            for (const StructureLocation &location : asset->allLocations())
+                QVERIFY(Structure::liesInside(location.path(), card.root()));
+        }
+        QTEST(clips, "clips");
+        QTEST(spanned, "spanned");
+        QTEST(singleFiles, "singleFiles");
     }
 
     void optionalFormatsFollowTheProbe()
