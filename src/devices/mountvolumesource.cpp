@@ -19,8 +19,15 @@ QStringList MountVolumeSource::removableRoots()
         qWarning() << "MountVolumeSource: cannot read" << m_mountInfoPath;
         return {};
     }
-    // /proc files report no size: read up to the cap.
-    return removableRoots(Util::parseMountInfo(file.read(maxMountInfoSize)));
+    // /proc files report no size: read until the end, up to the cap.
+    QByteArray text;
+    while (text.size() < maxMountInfoSize) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        text += chunk;
+    }
+    return removableRoots(Util::parseMountInfo(text));
 }
 
 QStringList MountVolumeSource::removableRoots(const QVector<Util::FileSystemMount> &mounts) const
