@@ -1,6 +1,7 @@
 #include "qrpcstandin.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -21,16 +22,18 @@ class QrpcStandInWorker : public QObject
 public:
     QrpcStandInWorker() { m_thread.setObjectName(QStringLiteral("qrpc-standin")); }
 
-    void start()
+    void start(const QHostAddress &address, quint16 port)
     {
         moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, address, port] {
                 m_server = new QTcpServer(this);
                 QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
-                m_server->listen(QHostAddress::LocalHost, 0);
+                if (!m_server->listen(address, port))
+                    qWarning() << "QrpcStandIn: cannot listen on" << address.toString() << port
+                               << m_server->errorString();
                 QMutexLocker lock(&m_mutex);
                 m_port = m_server->serverPort();
             },
@@ -209,9 +212,12 @@ qint32 QrpcStandIn::Request::operation() const
     return number;
 }
 
-QrpcStandIn::QrpcStandIn() : m_worker(new QrpcStandInWorker)
+QrpcStandIn::QrpcStandIn() : QrpcStandIn(QHostAddress(QHostAddress::LocalHost), 0) {}
+
+QrpcStandIn::QrpcStandIn(const QHostAddress &address, quint16 port)
+    : m_worker(new QrpcStandInWorker), m_address(address)
 {
-    m_worker->start();
+    m_worker->start(address, port);
 }
 
 QrpcStandIn::~QrpcStandIn()

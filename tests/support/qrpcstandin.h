@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,11 +38,14 @@ public:
     using Handler = std::function<Answer(const Request &)>;
 
     QrpcStandIn();
+    //! Listens on \a address and \a port (0: a free one), so that several servers
+    //! can stand side by side on 127.0.0.2, 127.0.0.3, ... with one fixed port.
+    QrpcStandIn(const QHostAddress &address, quint16 port);
     ~QrpcStandIn();
     QrpcStandIn(const QrpcStandIn &) = delete;
     QrpcStandIn &operator=(const QrpcStandIn &) = delete;
 
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString host() const { return m_address.toString(); }
     quint16 port() const;
 
     //! The byte that answers a handshake; -1 sends none.
@@ -80,6 +84,7 @@ public:
 
 private:
     QrpcStandInWorker *m_worker;
+    QHostAddress m_address;
 };
 
 } // namespace TestSupport
