@@ -57,6 +57,8 @@ public:
     //! New clients on every call: the family's own ingest hosts, then Tulvo's.
     QList<QSharedPointer<JSONClient>> jsonClients() const;
     Server *serverForSource(const QUuid &serverId) const;
+    //! The name the main window's panels use for serverForSource.
+    Server *serverForId(const QUuid &serverId) const { return serverForSource(serverId); }
 
     //! The receiver registered with the system-message handler.
     SystemMessageHandlerInterface *messageReceiver() const;

@@ -13,7 +13,10 @@
 #include "ingest/servers.h"
 #include "ingest/sourcemodel.h"
 #include "services/messages/systemmessagehandlerinterface.h"
+#include "services/broadcastpacket.h"
+#include "services/hostmonitor.h"
 #include "services/servicemonitor.h"
+#include "services/servicemonitorinterface.h"
 #include "util/settings.h"
 #include "util/version.h"
 
@@ -78,7 +81,11 @@ struct Fixture
         sources.clock = [this] { return now; };
         servers.reset(new Servers(sources));
     }
-    ~Fixture() { servers->stopMonitoring(); }
+    ~Fixture()
+    {
+        if (servers)
+            servers->stopMonitoring();
+    }
 
     bool announce(const QUuid &hostId, const QHostAddress &address, quint16 port)
     {
@@ -96,6 +103,25 @@ struct Fixture
     QList<QList<int>> handedOver;
     qint64 now = 1000;
     std::unique_ptr<Servers> servers;
+};
+
+//! A discovery source that reports itself as a Consul agent.
+class ConsulLikeMonitor : public ServiceMonitorInterface
+{
+public:
+    using ServiceMonitorInterface::ServiceMonitorInterface;
+    QString kindName() const override { return QStringLiteral("consul"); }
+    void start() override {}
+    void stop() override {}
+
+    void report(const QUuid &hostId, const QHostAddress &address, quint16 port)
+    {
+        BroadcastPacket packet;
+        packet.fromVariant(BroadcastSender::packet(hostId, address.toString(),
+                                                   {BroadcastSender::service("ingest", port)}));
+        HostMonitor::Changes changes;
+        hostMonitor(packet.ip, packet.id, QString())->packetReceived(changes, packet);
+    }
 };
 
 QVariantMap clipsMessage(const QUuid &server, bool transcode, const QVariantList &ids)
@@ -162,6 +188,37 @@ private slots:
         QVERIFY(f.servers->servers().isEmpty());
         QTRY_COMPARE(listedServer.calls(9), 1);
         QCOMPARE(rogue.calls(9), 0);
+    }
+
+    // A host that a Consul agent reports is vouched for: it gets the login.
+    void consulHostGetsLogin()
+    {
+        const quint16 port = sharedPort();
+        QVERIFY(port != 0);
+        setSetting("ingest-qrpc-port", port);
+        IngestStandIn standin(kBroadcast, port);
+        standin.setAccount(QStringLiteral("bob"), QStringLiteral("s3cret"));
+        Fixture f;
+        f.monitor.reset(new ServiceMonitor(ServiceMonitor::NoPrimary));
+        auto *consul = new ConsulLikeMonitor(f.monitor.get());
+        f.monitor->addMonitor(consul);
+        QCOMPARE(f.monitor->monitorKind(), 2);
+        f.servers.reset();
+        Servers::Sources sources;
+        sources.ingestServers = [] { return QList<ServiceDetails>(); };
+        sources.tulvoServers = [] { return QList<ServiceDetails>(); };
+        ServiceMonitor *monitor = f.monitor.get();
+        sources.monitor = [monitor] { return monitor; };
+        sources.networkMode = [] { return 2; };
+        Servers servers(sources);
+        servers.setMonitoringEnabled(true);
+        consul->report(QUuid::createUuid(), kBroadcast, port);
+        f.monitor->notifyServicesChanged();
+        QCOMPARE(servers.servers().size(), 1);
+        QCOMPARE(servers.servers().first()->trustedAddress(), kBroadcast);
+        QTRY_VERIFY(servers.servers().first()->isConnected());
+        QCOMPARE(standin.logins().size(), 1);
+        servers.stopMonitoring();
     }
 
     // The model lists the connected servers' sources sorted by name and index,
