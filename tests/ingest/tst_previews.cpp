@@ -64,6 +64,44 @@ QByteArray idPacket(const QString &name, const QString &connectionId)
     return bytes + text;
 }
 
+//! Packets of the raw frame stream, written field by field from the wire
+//! layout: kind (1 picture, 2 sound), compression, layout, the timecode (rate,
+//! drop flag, hours, minutes, seconds, frame), then the part's own fields.
+struct RawStream
+{
+    void le32(qint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((quint32(v) >> (8 * i)) & 0xff));
+    }
+    void head(char kind, int seconds, int frame)
+    {
+        out.append(kind).append(char(0)).append(char(0));
+        for (qint32 v : {25, 1, 0, 10, 0, seconds, frame})
+            le32(v);
+    }
+    //! An uncompressed picture: size, 8 reserved bytes, the payload.
+    static QByteArray picture(int seconds, int frame, int width, int height)
+    {
+        RawStream s;
+        s.head(1, seconds, frame);
+        s.le32(width);
+        s.le32(height);
+        s.out.append(QByteArray(8, '\0'));
+        s.le32(width * height * 2);
+        return s.out + QByteArray(width * height * 2, char(0x80));
+    }
+    //! A frame without sound: its timecode and an empty payload.
+    static QByteArray silence(int seconds, int frame)
+    {
+        RawStream s;
+        s.head(2, seconds, frame);
+        s.le32(0);
+        return s.out;
+    }
+    QByteArray out;
+};
+
 } // namespace
 
 class TestIngestPreviews : public QObject
@@ -129,6 +167,13 @@ private slots:
         QCOMPARE(port.received.at(1), idPacket("AUDIO", connectionId));
         QCOMPARE(standin.links().last(), qMakePair(input, preview.outputModule()));
 
+        // The pictures that arrive on the video socket reach the preview.
+        widget.setControlInterface(&preview);
+        port.sockets.at(0)->write(RawStream::picture(1, 5, 64, 32));
+        port.sockets.at(1)->write(RawStream::silence(1, 5));
+        QTRY_COMPARE(preview.currentTimecode(), Media::Timecode(10, 0, 1, 5, Media::FrameRate(25, 1, false)));
+        QCOMPARE(preview.inputFrameRate(), Media::FrameRate(25, 1, false));
+
         // Another source on the same server keeps the module and relinks.
         const QUuid other = QUuid::createUuid();
         preview.setInputModule(&server, other);
@@ -146,6 +191,7 @@ private slots:
         QCOMPARE(standin.modules().size(), 2);
         preview.setInputModule(nullptr, QUuid());
         QCOMPARE(standin.destroyedModules().size(), 1);
+        widget.setControlInterface(nullptr);
         server.shutdown();
     }
 
