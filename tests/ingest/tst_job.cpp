@@ -4,6 +4,7 @@
 // connection was lost and a relink failed.
 
 #include "support/httpstandin.h"
+#include "support/ingeststandin.h"
 #include "support/messagelog.h"
 #include "support/qrpcstandin.h"
 
@@ -175,6 +176,52 @@ private slots:
         QTRY_COMPARE(rig.operations(4), 1);
         QVERIFY(rig.operations(1) > links);
         QCOMPARE(rig.captureJob.requests().last().payload, streamed(qint32(4)));
+    }
+
+    // The job links over the same port as the server connection; when the server
+    // comes back after a drop the job relinks by its kept id and can be stopped.
+    void relinksAfterServerReconnect()
+    {
+        HttpStandIn rest;
+        QVERIFY(rest.start());
+        TestSupport::IngestStandIn standin;
+        standin.setAccount(QStringLiteral("bob"), QStringLiteral("pw"));
+        setSetting("ingest-qrpc-port", standin.port());
+        const QHostAddress local(QHostAddress::LocalHost);
+        Ingest::Server server(local, QUuid());
+        server.setTrustedAddress(local);
+        QSignalSpy connection(&server, &Ingest::Server::connectionChanged);
+        server.setMonitoringEnabled(true);
+        QTRY_COMPARE(connection.count(), 1);
+
+        const QUuid id = QUuid::createUuid();
+        Ingest::JobData data;
+        data.jobId = id;
+        data.state = JobInProgress;
+        rest.addRoute("GET", jobPath(id), {HttpStandIn::json(data.toJSON())});
+        Job job;
+        job.setServer(&server);
+        const quint16 port = rest.port();
+        job.setClientFactory([port](const QHostAddress &address) {
+            auto client = std::make_unique<Ingest::JSONClient>(address, QStringLiteral("bob"), QStringLiteral("pw"));
+            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+            return client;
+        });
+        QVERIFY(job.syncJob(id));
+        QTRY_COMPARE(standin.jobCalls(), QList<qint32>{1});
+        QVERIFY(server.isConnected());
+        QCOMPARE(server.sources().size(), 0);
+
+        standin.rpc().dropConnection();
+        QTRY_COMPARE(connection.count(), 2);
+        server.setHostAddress(local);
+        QTRY_COMPARE(connection.count(), 3);
+        QVERIFY(connection.last().first().toBool());
+        QTRY_COMPARE(standin.jobCalls(), (QList<qint32>{1, 1}));
+        QCOMPARE(job.id(), id);
+        QVERIFY(job.stop());
+        QTRY_COMPARE(standin.jobCalls(), (QList<qint32>{1, 1, 4}));
+        server.shutdown();
     }
 
     void refusedStopIsReported()

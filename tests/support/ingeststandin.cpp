@@ -18,6 +18,8 @@ QByteArray body(const T &value)
 IngestStandIn::IngestStandIn(const QHostAddress &address, quint16 port)
     : m_rpc(address, port), m_id(QUuid::createUuid())
 {
+    // The server's objects (IngestServer, CaptureJob, ...) share the one port.
+    m_rpc.setConcurrent(true);
     m_rpc.setHandler([this](const QrpcStandIn::Request &request) { return answer(request); });
 }
 
@@ -25,6 +27,10 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
 {
     QMutexLocker lock(&m_mutex);
     const qint32 op = request.operation();
+    if (request.interfaceName == QLatin1String("CaptureJob")) {
+        m_jobCalls.append(op);
+        return {QrpcStandIn::reply(request.id, op == 5 ? body(qint32(m_captureId)) : QByteArray()), 0, false};
+    }
     ++m_calls[op];
     if (m_silent)
         return {};
@@ -245,7 +251,13 @@ void IngestStandIn::push(Signal signal, const QByteArray &arguments)
         QDataStream out(&payload, QIODevice::WriteOnly);
         out << qint32(signal);
     }
-    m_rpc.send(QrpcStandIn::signal(payload + arguments));
+    m_rpc.sendTo(QStringLiteral("IngestServer"), QrpcStandIn::signal(payload + arguments));
+}
+
+QList<qint32> IngestStandIn::jobCalls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_jobCalls;
 }
 
 } // namespace TestSupport

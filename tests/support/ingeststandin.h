@@ -58,6 +58,9 @@ public:
     QList<QUuid> destroyedModules() const;
     //! Every input connected to an output: input, output.
     QList<QPair<QUuid, QUuid>> links() const;
+    //! The operation numbers of the requests on "CaptureJob" connections, in order
+    //! (1 link, 4 stop, 5 capture id).
+    QList<qint32> jobCalls() const;
     //! How many requests of the operation number came in.
     int calls(qint32 operation) const;
 
@@ -102,6 +105,8 @@ private:
     QList<QUuid> m_destroyed;
     QList<QPair<QUuid, QUuid>> m_links;
     QMap<qint32, int> m_calls;
+    QList<qint32> m_jobCalls;
+    qint32 m_captureId = 42;
 };
 
 } // namespace TestSupport

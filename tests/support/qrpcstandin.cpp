@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 #include <QTcpServer>
@@ -54,16 +55,32 @@ public:
         m_thread.wait();
     }
 
-    void write(const QByteArray &bytes)
+    void write(const QByteArray &bytes) { writeTo(m_socket, bytes); }
+
+    void writeTo(QTcpSocket *socket, const QByteArray &bytes)
     {
-        if (!m_socket)
+        if (!socket)
             return;
         const int chunk = m_chunk > 0 ? m_chunk : qMax(1, bytes.size());
         for (int at = 0; at < bytes.size(); at += chunk) {
-            m_socket->write(bytes.mid(at, chunk));
-            m_socket->flush();
-            m_socket->waitForBytesWritten(1000);
+            socket->write(bytes.mid(at, chunk));
+            socket->flush();
+            socket->waitForBytesWritten(1000);
         }
+    }
+
+    //! With concurrent connections, makes \a socket the current one, keeping the
+    //! buffer and handshake state of the one it replaces.
+    void makeCurrent(QTcpSocket *socket)
+    {
+        if (socket == m_socket)
+            return;
+        if (m_socket)
+            m_parked.insert(m_socket.data(), {m_buffer, m_handshakeDone});
+        const Parked state = m_parked.take(socket);
+        m_socket = socket;
+        m_buffer = state.buffer;
+        m_handshakeDone = state.handshakeDone;
     }
 
     void accept()
@@ -71,20 +88,30 @@ public:
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             socket->setParent(this);
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            m_socket = socket;
-            m_buffer.clear();
-            m_handshakeDone = false;
+            if (m_concurrent) {
+                makeCurrent(socket);
+            } else {
+                m_socket = socket;
+                m_buffer.clear();
+                m_handshakeDone = false;
+            }
             {
                 QMutexLocker lock(&m_mutex);
                 ++m_connections;
             }
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_parked.remove(socket);
+                m_socketNames.remove(socket);
+            });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     }
 
     void readFrom(QTcpSocket *socket)
     {
+        if (m_concurrent)
+            makeCurrent(socket);
         if (socket != m_socket)
             return;
         if (m_buffer.isEmpty())
@@ -102,6 +129,7 @@ public:
             const QString name = QString::fromUtf8(m_buffer.mid(4, length));
             m_buffer.remove(0, 4 + length);
             m_handshakeDone = true;
+            m_socketNames.insert(socket, name);
             int answer;
             QByteArray after;
             {
@@ -120,6 +148,7 @@ public:
         while (m_buffer.size() >= 8) {
             QDataStream in(m_buffer);
             QrpcStandIn::Request request;
+            request.interfaceName = m_socketNames.value(socket);
             qint32 length = 0;
             in >> request.id >> length;
             if (m_buffer.size() < 8 + length)
@@ -170,9 +199,9 @@ public:
     {
         QPointer<QTcpSocket> socket = m_socket;
         auto deliver = [this, socket, answer] {
-            if (!socket || socket != m_socket)
+            if (!socket || (socket != m_socket && !m_concurrent))
                 return;
-            write(answer.bytes);
+            writeTo(socket, answer.bytes);
             if (answer.drop)
                 socket->disconnectFromHost();
         };
@@ -187,6 +216,14 @@ public:
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
     bool m_handshakeDone = false;
+    struct Parked
+    {
+        QByteArray buffer;
+        bool handshakeDone = false;
+    };
+    bool m_concurrent = false;
+    QHash<QTcpSocket *, Parked> m_parked;
+    QHash<QTcpSocket *, QString> m_socketNames;
     int m_chunk = 0;
     bool m_echo = false;
     QByteArray m_reply;
@@ -256,6 +293,27 @@ void QrpcStandIn::setChunkSize(int bytes)
         m_worker, [this, bytes] { m_worker->m_chunk = bytes; }, Qt::BlockingQueuedConnection);
 }
 
+void QrpcStandIn::setConcurrent(bool concurrent)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this, concurrent] { m_worker->m_concurrent = concurrent; }, Qt::BlockingQueuedConnection);
+}
+
+void QrpcStandIn::sendTo(const QString &interfaceName, const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, interfaceName, bytes] {
+            QTcpSocket *target = nullptr;
+            for (auto it = m_worker->m_socketNames.cbegin(); it != m_worker->m_socketNames.cend(); ++it) {
+                if (it.value() == interfaceName && it.key()->state() == QAbstractSocket::ConnectedState)
+                    target = it.key();
+            }
+            m_worker->writeTo(target, bytes);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 void QrpcStandIn::setEcho(bool echo)
 {
     QMetaObject::invokeMethod(
@@ -302,6 +360,11 @@ void QrpcStandIn::dropConnection()
     QMetaObject::invokeMethod(
         m_worker,
         [this] {
+            if (m_worker->m_concurrent) {
+                const QList<QTcpSocket *> open = m_worker->m_socketNames.keys();
+                for (QTcpSocket *socket : open)
+                    socket->disconnectFromHost();
+            }
             if (m_worker->m_socket)
                 m_worker->m_socket->disconnectFromHost();
         },
