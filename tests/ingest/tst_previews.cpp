@@ -174,6 +174,18 @@ private slots:
         QTRY_COMPARE(preview.currentTimecode(), Media::Timecode(10, 0, 1, 5, Media::FrameRate(25, 1, false)));
         QCOMPARE(preview.inputFrameRate(), Media::FrameRate(25, 1, false));
 
+        // The preview reports recording while a job records from its source.
+        QCOMPARE(preview.state(), PreviewInterface::Invalid);
+        QSignalSpy state(&preview, &KelmPreview::stateChanged);
+        Ingest::JobDescription job;
+        job.id = QUuid::createUuid();
+        job.sourceIds = {input};
+        job.type = Ingest::UserJob;
+        job.state = JobInProgress;
+        standin.push(IngestStandIn::RecordingJobsChanged, Ingest::JobDescriptionList{job});
+        QTRY_COMPARE(state.count(), 1);
+        QCOMPARE(state.first().first().value<PreviewInterface::State>(), PreviewInterface::Recording);
+
         // Another source on the same server keeps the module and relinks.
         const QUuid other = QUuid::createUuid();
         preview.setInputModule(&server, other);
