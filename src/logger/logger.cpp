@@ -2,6 +2,7 @@
 #include "logger/startup.h"
 
 #include "data/userdata.h"
+#include "ingest/servers.h"
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
 #include "logging/kelmcmdaddlog.h"
@@ -416,6 +417,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     new MessagingStatus(q->statusBar());
+    Ingest::Servers::instance()->setMonitoringEnabled(true);
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());
     SplashScreen::setMessage(Logger::tr("Logger window created..."));
@@ -1154,6 +1156,8 @@ void Logger::paintEvent(QPaintEvent *event)
 void Logger::closeEvent(QCloseEvent *event)
 {
     qDebug() << "Logger::closeEvent";
+    // Log out of and unmount on every ingest server before the admin session ends.
+    Ingest::Servers::instance()->stopMonitoring();
     Admin::Server::instance()->shutdown();
     Settings *settings = Settings::instance();
     settings->setValue(windowKey, saveGeometry(), Settings::DatabaseStore);
