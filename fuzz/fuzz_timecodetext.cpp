@@ -1,0 +1,34 @@
+// Reads arbitrary text as an imported timecode and as a colour word, and puts
+// the time on a target rate as the import filters do.
+// fuzz-sources: assetio/timecodetext.cpp assetio/colournames.cpp assetio/importfilters.cpp
+#include "assetio/colournames.h"
+#include "assetio/importfilters.h"
+#include "assetio/timecodetext.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool installed = (qInstallMessageHandler(quiet), true);
+    Q_UNUSED(installed);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const Media::Timecode time = AssetIO::timecodeFromString(text);
+    for (const Media::FrameRate &rate : {Media::FrameRate(25, 1, false), Media::FrameRate(30000, 1001, true)}) {
+        const Media::Timecode onTarget = AssetIO::timeOnTargetRate(time, rate);
+        if (!time.isNull() && time.frameRate() != AssetIO::placeholderRate() && onTarget.frame() >= rate.nominalFps())
+            __builtin_trap();
+    }
+    const QColor colour = AssetIO::markerColourFromName(text);
+    if (colour.isValid() && AssetIO::markerColourName(colour).isEmpty())
+        __builtin_trap();
+    return 0;
+}
