@@ -100,13 +100,14 @@ ExportOptions withoutAssetHeader(const ExportOptions &options)
     return copy;
 }
 
-Media::Timecode clipDuration(const Kelm::ClipData &clip)
+Media::Timecode inclusiveDuration(const Media::TimecodePeriod &period)
 {
-    const Media::TimecodePeriod period = clip.timecodePeriod();
-    if (!period.isValid())
+    if (!period.isValid() || !period.start().isValid() || !period.end().isValid())
         return Media::Timecode();
     return Media::Timecode::fromFrames(period.frameCount(), period.start().frameRate());
 }
+
+Media::Timecode clipDuration(const Kelm::ClipData &clip) { return inclusiveDuration(clip.timecodePeriod()); }
 
 void assetHeaderToXML(QDomDocument &document, QDomElement &parent, const Kelm::AssetData &asset,
                       const ExportOptions &options, int statusFlags)

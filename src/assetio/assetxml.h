@@ -30,7 +30,10 @@ void locationsToXML(QDomDocument &document, QDomElement &parent, const QList<Kel
 void markersXMLBlock(QDomDocument &document, QDomElement &parent, const QList<Kelm::OldCaptureMarker> &markers,
                      const ExportOptions &options);
 ExportOptions withoutAssetHeader(const ExportOptions &options);
-//! The frames from the clip's start to its end timecode, both included, at its rate.
+//! The frames from the period's start to its end, both included (across
+//! midnight when the end is earlier), at its rate; null for an invalid period.
+Media::Timecode inclusiveDuration(const Media::TimecodePeriod &period);
+//! The inclusive duration of the clip's timecode period.
 Media::Timecode clipDuration(const Kelm::ClipData &clip);
 
 //! One record per "clip" element. Both "markers" blocks the writer writes come
