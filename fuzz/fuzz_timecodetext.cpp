@@ -1,8 +1,10 @@
 // Reads arbitrary text as an imported timecode and as a colour word, and puts
-// the time on a target rate as the import filters do.
-// fuzz-sources: assetio/timecodetext.cpp assetio/colournames.cpp assetio/importfilters.cpp
+// the time on a target rate as the import filters do; then as the dates and
+// sample values of field mappings, with the formats mapping files use.
+// fuzz-sources: assetio/timecodetext.cpp assetio/colournames.cpp assetio/importfilters.cpp assetio/samplevalues.cpp
 #include "assetio/colournames.h"
 #include "assetio/importfilters.h"
+#include "assetio/samplevalues.h"
 #include "assetio/timecodetext.h"
 
 #include <QtGlobal>
@@ -30,5 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QColor colour = AssetIO::markerColourFromName(text);
     if (colour.isValid() && AssetIO::markerColourName(colour).isEmpty())
         __builtin_trap();
+    for (const char *format : {"dd/MM/YY", "dd/MM/UUUU", "yyyy-MM-dd hh:mm+-hh:mm", "yyyy-MM-ddThh:mmZ"}) {
+        AssetIO::stringToDate(text, QLatin1String(format));
+        AssetIO::stringToDateTime(text, QLatin1String(format));
+        AssetIO::sampleTextType(text, QLatin1String(format));
+    }
+    AssetIO::convertSampleText(text, qMetaTypeId<Media::FrameRate>(), QString());
+    AssetIO::convertSampleText(text, qMetaTypeId<Media::Timecode>(), QString());
     return 0;
 }
