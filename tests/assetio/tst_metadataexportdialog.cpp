@@ -51,6 +51,14 @@ void clickRadio(QRadioButton *button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }
 
+//! The dialog as a user sees it, kept in the build's test-artefacts folder.
+void keepPicture(QWidget &dialog, const char *name)
+{
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(dialog.grab().save(folder.filePath(QLatin1String(name))));
+}
+
 //! A log-entry export of the sample entries, shown.
 void showLogEntryExport(MetaDataExportDialog &dialog)
 {
@@ -130,10 +138,12 @@ void TestMetaDataExportDialog::defaultsForLogEntries()
     QVERIFY(!child<QCheckBox>(dialog, "checkBox_csv_bom")->isVisible());
     QVERIFY(!child<QCheckBox>(dialog, "checkBox_logentries")->isVisible());
     QVERIFY(!child<QCheckBox>(dialog, "checkBox_markers")->isVisible());
+    keepPicture(dialog, "metadataexportdialog-xml.png");
 
     clickRadio(child<QRadioButton>(dialog, "radioButton_CSV"));
     QCOMPARE(checkedFormat(dialog), QString("radioButton_CSV"));
     QVERIFY(child<QCheckBox>(dialog, "checkBox_csv_bom")->isVisible());
+    keepPicture(dialog, "metadataexportdialog-csv.png");
     const QString csv = child<QPlainTextEdit>(dialog, "plainTextEdit")->toPlainText();
     QVERIFY(csv.contains("# KELM Export of Markers from Match\n"));
     QVERIFY(csv.contains("In,Out,Name,Comment,Rating,Color,Shot\n"));
