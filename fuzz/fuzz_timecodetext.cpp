@@ -1,9 +1,11 @@
 // Reads arbitrary text as an imported timecode and as a colour word, and puts
 // the time on a target rate as the import filters do; then as the dates and
-// sample values of field mappings, with the formats mapping files use.
-// fuzz-sources: assetio/timecodetext.cpp assetio/colournames.cpp assetio/importfilters.cpp assetio/samplevalues.cpp
+// sample values of field mappings, with the formats mapping files use, and
+// as a path rule and a file name.
+// fuzz-sources: assetio/timecodetext.cpp assetio/colournames.cpp assetio/importfilters.cpp assetio/samplevalues.cpp assetio/pathrules.cpp
 #include "assetio/colournames.h"
 #include "assetio/importfilters.h"
+#include "assetio/pathrules.h"
 #include "assetio/samplevalues.h"
 #include "assetio/timecodetext.h"
 
@@ -37,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         AssetIO::stringToDateTime(text, QLatin1String(format));
         AssetIO::sampleTextType(text, QLatin1String(format));
     }
+    AssetIO::pathRuleValue(text, QStringLiteral("Projects/Show/Day2/Cam A/A001.mov"));
+    AssetIO::pathRuleValue(QStringLiteral("~/?/~"), text);
+    AssetIO::fileNameParts(text);
     AssetIO::convertSampleText(text, qMetaTypeId<Media::FrameRate>(), QString());
     AssetIO::convertSampleText(text, qMetaTypeId<Media::Timecode>(), QString());
     return 0;
