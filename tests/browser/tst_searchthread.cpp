@@ -2,145 +2,19 @@
 #include "clients/json/searchjsonclient.h"
 #include "clients/json/standinclients.h"
 #include "support/messagelog.h"
+#include "support/searchstandin.h"
 
 #include <QtTest>
 
-#include <QSemaphore>
-#include <QUrlQuery>
 
 using TestSupport::AtStandIn;
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInReply;
 using TestSupport::HttpStandInRequest;
 using TestSupport::MessageLog;
+using FakeSearchService = TestSupport::SearchStandIn;
 
 namespace {
-
-//! The search service over a made-up catalogue: a search on the tape "tN" finds N
-//! clips (ids 1..N, sent lowest first) and one sequence. Requests can be held at a
-//! gate, as a slow server holds them, and are released one by one by the test.
-class FakeSearchService
-{
-public:
-    FakeSearchService()
-    {
-        m_server.setHandler([this](const HttpStandInRequest &request) { return handle(request); });
-    }
-
-    bool start() { return m_server.start(); }
-    quint16 port() const { return m_server.port(); }
-
-    void hold(bool held)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_held = held;
-    }
-    //! Lets \a count held requests through.
-    void release(int count = 1) { m_gate.release(count); }
-    //! Waits until \a count requests arrived (held or not).
-    bool arrived(int count)
-    {
-        return QTest::qWaitFor([&] { return requestCount() >= count; }, 10000);
-    }
-    int requestCount() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_log.size();
-    }
-    QStringList log() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_log;
-    }
-    void failRanges(bool fail)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_failRanges = fail;
-    }
-
-private:
-    static int wanted(const QByteArray &body)
-    {
-        const QVariant tree = QJsonDocument::fromJson(body).toVariant();
-        std::function<QString(const QVariantMap &)> firstValue = [&](const QVariantMap &node) {
-            for (const QVariant &filter : node.value("filters").toList())
-                return filter.toMap().value("search").toString();
-            for (const QVariant &child : node.value("children").toList()) {
-                const QString value = firstValue(child.toMap());
-                if (!value.isEmpty())
-                    return value;
-            }
-            return QString();
-        };
-        return firstValue(tree.toMap()).mid(1).toInt();
-    }
-
-    static QVariantMap clip(int id) { return QVariantMap{{"clip_id", id}}; }
-
-    HttpStandInReply handle(const HttpStandInRequest &request)
-    {
-        const QUrl url(QString::fromLatin1(request.target));
-        const QString path = url.path();
-        bool held = false;
-        bool failRanges = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_log << QString::fromLatin1(request.method + " " + request.target);
-            held = m_held;
-            failRanges = m_failRanges;
-        }
-        if (held && !m_gate.tryAcquire(1, 20000))
-            return HttpStandIn::json("gate never opened", 500);
-
-        if (request.method == "GET" && path == "/search") {
-            QVariantList hits{QVariantMap{{"sequence_id", 9}}};
-            for (int id = 1; id <= wanted(request.body); ++id)
-                hits << clip(id);
-            return HttpStandIn::qvariant(hits);
-        }
-        if (request.method == "POST" && path == "/search/cached") {
-            const int total = wanted(request.body);
-            QMutexLocker lock(&m_mutex);
-            const QUuid id = QUuid::createUuid();
-            m_totals.insert(id, total);
-            return HttpStandIn::qvariant(QVariantMap{{"results", total}, {"cache_id", id.toString()}});
-        }
-        if (path.startsWith("/search/cached/")) {
-            const QUuid id(path.mid(int(strlen("/search/cached/"))));
-            QMutexLocker lock(&m_mutex);
-            if (!m_totals.contains(id))
-                return HttpStandIn::json("no such cache", 404);
-            if (request.method == "DELETE") {
-                m_totals.remove(id);
-                return HttpStandIn::json(QVariant());
-            }
-            if (failRanges)
-                return HttpStandIn::json("broken", 400);
-            const QUrlQuery query(url);
-            const int total = m_totals.value(id);
-            const int start = query.queryItemValue("start").toInt();
-            const int count = qMax(1, query.queryItemValue("max_results").toInt());
-            QVariantList hits;
-            for (int index = start; index < qMin(total, start + count); ++index)
-                hits << clip(index + 1);
-            return HttpStandIn::qvariant(QVariantMap{{"cache_id", id.toString()},
-                                                     {"complete", true},
-                                                     {"total", total},
-                                                     {"start", start},
-                                                     {"range", hits.size()},
-                                                     {"results", hits}});
-        }
-        return HttpStandIn::json("unknown route", 404);
-    }
-
-    HttpStandIn m_server;
-    mutable QMutex m_mutex;
-    QSemaphore m_gate;
-    bool m_held = false;
-    bool m_failRanges = false;
-    QStringList m_log;
-    QHash<QUuid, int> m_totals;
-};
 
 Search::Description tapeSearch(int hits, const QString &name = QString())
 {
