@@ -330,6 +330,11 @@ void TestSearchDescription::refusedStreams_data()
     QTest::newRow("count beyond the bytes")
         << streamed([](QDataStream &out) { out << qint32(1) << qint32(0) << quint32(0x7fffffff); });
     QTest::newRow("negative count") << streamed([](QDataStream &out) { out << qint32(1) << qint32(0) << quint32(0xffffffff); });
+    // A filter whose value announces a list far beyond the bytes: refused, not allocated.
+    QTest::newRow("value list beyond the bytes") << streamed([](QDataStream &out) {
+        out << qint32(1) << qint32(0) << quint32(1) << qint32(SEARCH_FILES) << qint32(TAPE) << QString()
+            << qint32(EQUAL_TO) << quint32(QMetaType::QStringList) << quint8(0) << quint32(0x7fffffff);
+    });
 }
 
 void TestSearchDescription::refusedStreams()
