@@ -1,9 +1,10 @@
 #include "delete/deleterules.h"
 
+#include "archive/archiveserver.h"
+#include "archive/storageserver.h"
 #include "data/userdata.h"
 #include "database/sqlmediaspace.h"
 #include "session/adminserver.h"
-#include "widgets/mediaspacesource.h"
 
 #include <QDebug>
 #include <QHash>
@@ -11,8 +12,14 @@
 DeleteContext DeleteContext::current()
 {
     DeleteContext context;
-    if (Storage::MediaSpaceSource *source = Storage::MediaSpaceSource::instance())
-        context.mediaSpaces = source->mediaSpaces();
+    context.mediaSpaces = Storage::Server::instance()->mediaSpaces();
+    // A list that could not be read leaves its part empty: copies on unknown
+    // media spaces are kept, backups show empty server names.
+    Zuv::Server *archive = Zuv::Server::instance();
+    if (!archive->backupRaids(&context.backupRaids))
+        qDebug().noquote() << "DeleteContext: no backup RAIDs:" << archive->lastError();
+    if (!archive->backupTapeServers(&context.backupTapeServers))
+        qDebug().noquote() << "DeleteContext: no tape servers:" << archive->lastError();
     context.userName = Kelm::UserData::current().username();
     if (Admin::Server *admin = Admin::Server::instance())
         context.deleteAllFiles = admin->hasFeatures(Kelm::DeleteAllFilesFeature);
@@ -122,23 +129,26 @@ QString DeleteRules::serverAddressText(const Kelm::MediaSpaceData &space)
 
 QStringList DeleteRules::serverLocations(const DeletableAsset &asset) const
 {
-    QSet<QString> addresses;
+    // In the order of the asset's copies, so that every view lists them alike.
+    QStringList addresses;
     for (const Kelm::LocationData &location : asset.locations()) {
         for (const Kelm::MediaSpaceData &space : m_context.mediaSpaces) {
-            if (space.name() == location.mediaSpaceName())
-                addresses.insert(serverAddressText(space));
+            const QString address = serverAddressText(space);
+            if (space.name() == location.mediaSpaceName() && !addresses.contains(address))
+                addresses << address;
         }
     }
-    const QStringList list = addresses.values();
-    qDebug().noquote() << "Server locations of" << asset.name() << list;
-    return list;
+    qDebug().noquote() << "Server locations of" << asset.name() << addresses;
+    return addresses;
 }
 
 QStringList DeleteRules::nleTypes(const DeletableAsset &asset) const
 {
-    QSet<QString> names;
-    for (const Kelm::LocationData &location : asset.locations() + asset.goneLocations())
-        names.insert(location.mediaSpaceName());
+    QStringList names;
+    for (const Kelm::LocationData &location : asset.locations() + asset.goneLocations()) {
+        if (!names.contains(location.mediaSpaceName()))
+            names << location.mediaSpaceName();
+    }
     QStringList types;
     for (const QString &name : names) {
         for (const Kelm::MediaSpaceData &space : m_context.mediaSpaces) {

@@ -22,8 +22,8 @@ struct DeleteContext
     QList<Zuv::BackupTapeServer> backupTapeServers;
     QList<Util::ServerInfo> mountPointServers;
 
-    //! The registered media-space source, the signed-in user and the admin
-    //! server's answer on the right (false when not signed in).
+    //! The storage server's media spaces, the signed-in user, the admin server's
+    //! answer on the right (false when not signed in) and the archive's lists.
     static DeleteContext current();
 };
 

@@ -1,5 +1,6 @@
 #include "delete/livedeleteservices.h"
 
+#include "archive/archiveserver.h"
 #include "assets/clip.h"
 #include "clients/json/kelmapi.h"
 #include "data/userdata.h"
@@ -32,7 +33,18 @@ bool sqlResult(bool ok, const QString &what, QString *error)
 
 } // namespace
 
-LiveDeleteServices::LiveDeleteServices(ArchiveDelete archive) : m_archive(std::move(archive)) {}
+LiveDeleteServices::LiveDeleteServices(ArchiveDelete archive) : m_archive(std::move(archive))
+{
+    if (!m_archive) {
+        m_archive = [](const Zuv::BackupDetailList &backups, QString *error) {
+            Zuv::Server *server = Zuv::Server::instance();
+            const bool ok = server->deleteBackups(backups);
+            if (!ok && error)
+                *error = server->lastError();
+            return ok;
+        };
+    }
+}
 
 bool LiveDeleteServices::deleteOnlineLocation(const Kelm::LocationData &location, QString *error)
 {
@@ -49,8 +61,6 @@ QByteArray LiveDeleteServices::fileHash(int fileId, QString *error)
 
 bool LiveDeleteServices::deleteArchiveBackups(const Zuv::BackupDetailList &backups, QString *error)
 {
-    if (!m_archive)
-        return sqlResult(false, QStringLiteral("no connection to the archive server"), error);
     return m_archive(backups, error);
 }
 

@@ -14,7 +14,7 @@ public:
     //! signed-in connection.
     using ArchiveDelete = std::function<bool(const Zuv::BackupDetailList &, QString *error)>;
 
-    //! Without an archive connection every disk-backup deletion fails.
+    //! By default the process-wide archive connection.
     explicit LiveDeleteServices(ArchiveDelete archive = {});
 
     bool deleteOnlineLocation(const Kelm::LocationData &location, QString *error) override;

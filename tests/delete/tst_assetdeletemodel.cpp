@@ -124,7 +124,7 @@ private slots:
                                                  "Online Storage: 10.0.0.2", "Zuv Disk: archive-1: first raid",
                                                  "Zuv Tape: : ", "Kelm Metadata", "Kelm Proxy Files"};
         QTest::newRow("nle") << int(AssetDeleteModel::NLEView)
-                             << QStringList{"Unmanaged", "SMB/CIFS Mediaspace", "Unknown"};
+                             << QStringList{"Unmanaged", "SMB Mediaspace", "Unknown"};
         QTest::newRow("unsupported") << 48 << QStringList{"clip 1", "clip 2"};
     }
 
@@ -141,10 +141,7 @@ private slots:
         AssetDeleteModel model(assets(), view, 15, rules);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QStringList names = childNames(model);
-        if (view == AssetDeleteModel::NLEView)
-            QCOMPARE(names.mid(0, 1), top.mid(0, 1));
-        else
-            QCOMPARE(names, top);
+        QCOMPARE(names, top);
 
         const AssetDeleteRecordList records = model.deleteRecords();
         QCOMPARE(records.size(), 2);
