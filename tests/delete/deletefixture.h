@@ -8,6 +8,8 @@
 #include "delete/deleterules.h"
 
 #include <QMap>
+
+#include <functional>
 #include <QStringList>
 
 namespace DeleteFixture {
@@ -97,9 +99,13 @@ public:
     QList<QVariantMap> announced;
     Zuv::BackupDetailList sentBackups;
     QStringList refreshed;
+    //! Called before each step, with its name.
+    std::function<void(const QString &)> onStep;
 
     bool step(const QString &name, QString *error)
     {
+        if (onStep)
+            onStep(name);
         calls << name;
         if (failAt != name)
             return true;
