@@ -1,6 +1,7 @@
 #include "delete/deleterules.h"
 
 #include "archive/archiveserver.h"
+#include "archive/storagemanagementserver.h"
 #include "archive/storageserver.h"
 #include "data/userdata.h"
 #include "database/sqlmediaspace.h"
@@ -20,6 +21,9 @@ DeleteContext DeleteContext::current()
         qDebug().noquote() << "DeleteContext: no backup RAIDs:" << archive->lastError();
     if (!archive->backupTapeServers(&context.backupTapeServers))
         qDebug().noquote() << "DeleteContext: no tape servers:" << archive->lastError();
+    Zeq::Server *storage = Zeq::Server::instance();
+    if (!storage->mountPointServers(&context.mountPointServers))
+        qDebug().noquote() << "DeleteContext: no storage servers:" << storage->lastError();
     context.userName = Kelm::UserData::current().username();
     if (Admin::Server *admin = Admin::Server::instance())
         context.deleteAllFiles = admin->hasFeatures(Kelm::DeleteAllFilesFeature);
