@@ -2,6 +2,8 @@
 
 #include "clients/json/adminjsonclient.h"
 
+#include <QDebug>
+
 namespace Storage {
 
 GetMediaSpacesOp::GetMediaSpacesOp(std::shared_ptr<Store> store, AdminClientFactory factory)
@@ -23,8 +25,13 @@ void GetMediaSpacesOp::run()
         Util::JSONClient::clearLastError();
         client->getUserMediaSpaces(spaces);
         ok = !Util::JSONClient::hasError();
-        if (!ok)
-            error = Util::JSONClient::lastError();
+        // The full reply stays in the log; the user reads what happened.
+        if (!ok) {
+            const int status = Util::JSONClient::lastStatusCode();
+            error = status > 0 ? QStringLiteral("the admin service answered with HTTP status %1").arg(status)
+                               : QStringLiteral("the admin service did not answer");
+            qWarning().noquote() << "Storage::GetMediaSpacesOp:" << Util::JSONClient::lastError();
+        }
     } else {
         error = QStringLiteral("no admin service client");
     }

@@ -134,9 +134,11 @@ public:
         state->setTextFormat(Qt::PlainText);
         state->setWordWrap(true);
         state->setAlignment(Qt::AlignCenter);
+        state->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         state->hide();
         filterBar = new QWidget(q);
         filterBar->setObjectName(QStringLiteral("filterWidget"));
+        filterBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(filterBar);
         row->setObjectName(QStringLiteral("horizontalLayout"));
         row->setSpacing(4);

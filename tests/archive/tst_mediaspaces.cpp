@@ -155,7 +155,7 @@ private slots:
         panel.show();
         QVERIFY(changed.wait(10000));
         QTRY_VERIFY(panel.stateText().contains(QStringLiteral("could not be fetched")));
-        QVERIFY(panel.stateText().contains(QStringLiteral("admin service down")));
+        QVERIFY(panel.stateText().contains(QStringLiteral("503")));
         QVERIFY(!panel.findChild<QTreeView *>("treeView")->isVisible());
     }
 

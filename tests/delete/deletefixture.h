@@ -73,6 +73,39 @@ inline DeleteContext context(const QStringList &spaces, const QString &user = QS
     return c;
 }
 
+inline Kelm::MediaSpaceData servedSpace(int id, const QString &name, const QString &address, int mountType = 1)
+{
+    Kelm::MediaSpaceData s = space(id, name);
+    s.setMountType(mountType);
+    Kelm::CredentialsSet credentials;
+    Util::ServerInfo server;
+    server.serverName = QStringLiteral("fs-") + name;
+    server.interfaces << Util::NetworkInterface{24, QHostAddress(address)};
+    credentials.quillmere.servers << server;
+    s.setCredentialsPlain(credentials);
+    return s;
+}
+
+//! News and sport on the family storage, share on SMB; one RAID on archive-1.
+inline DeleteContext servedContext()
+{
+    DeleteContext c;
+    c.mediaSpaces << servedSpace(1, QStringLiteral("news"), QStringLiteral("10.0.0.1"))
+                  << servedSpace(2, QStringLiteral("sport"), QStringLiteral("10.0.0.2"))
+                  << servedSpace(3, QStringLiteral("share"), QStringLiteral("10.0.0.3"), 2);
+    c.userName = QStringLiteral("ann");
+    Zuv::BackupRaid raid;
+    raid.address = QHostAddress(QStringLiteral("10.0.1.1"));
+    raid.text1 = QStringLiteral("RAID7");
+    raid.text2 = QStringLiteral("first raid");
+    c.backupRaids << raid;
+    Util::ServerInfo archive;
+    archive.serverName = QStringLiteral("archive-1");
+    archive.interfaces << Util::NetworkInterface{24, QHostAddress(QStringLiteral("10.0.1.1"))};
+    c.mountPointServers << archive;
+    return c;
+}
+
 //! Answers of a lock table given as location id -> end of lock (UTC); a null
 //! time stands for a failed query.
 inline ArchiveLocks::Lookup lockTable(const QMap<int, QDateTime> &rows)

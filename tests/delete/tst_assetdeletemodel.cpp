@@ -9,38 +9,6 @@ using namespace DeleteFixture;
 
 namespace {
 
-Kelm::MediaSpaceData servedSpace(int id, const QString &name, const QString &address, int mountType = 1)
-{
-    Kelm::MediaSpaceData s = space(id, name);
-    s.setMountType(mountType);
-    Kelm::CredentialsSet credentials;
-    Util::ServerInfo server;
-    server.serverName = QStringLiteral("fs-") + name;
-    server.interfaces << Util::NetworkInterface{24, QHostAddress(address)};
-    credentials.quillmere.servers << server;
-    s.setCredentialsPlain(credentials);
-    return s;
-}
-
-DeleteContext servedContext()
-{
-    DeleteContext c;
-    c.mediaSpaces << servedSpace(1, QStringLiteral("news"), QStringLiteral("10.0.0.1"))
-                  << servedSpace(2, QStringLiteral("sport"), QStringLiteral("10.0.0.2"))
-                  << servedSpace(3, QStringLiteral("share"), QStringLiteral("10.0.0.3"), 2);
-    c.userName = QStringLiteral("ann");
-    Zuv::BackupRaid raid;
-    raid.address = QHostAddress(QStringLiteral("10.0.1.1"));
-    raid.text1 = QStringLiteral("RAID7");
-    raid.text2 = QStringLiteral("first raid");
-    c.backupRaids << raid;
-    Util::ServerInfo archive;
-    archive.serverName = QStringLiteral("archive-1");
-    archive.interfaces << Util::NetworkInterface{24, QHostAddress(QStringLiteral("10.0.1.1"))};
-    c.mountPointServers << archive;
-    return c;
-}
-
 QStringList childNames(const QAbstractItemModel &model, const QModelIndex &parent = {})
 {
     QStringList names;
