@@ -218,4 +218,61 @@ bool Server::backupTapeServers(QList<Zuv::BackupTapeServer> *servers)
     }
 }
 
+int Server::createRestoreJob()
+{
+    if (!d || !d->ready())
+        return -1;
+    try {
+        return d->client.createRestoreJob();
+    } catch (const QRPC::Exception &e) {
+        d->caught("createRestoreJob", e);
+        return -1;
+    }
+}
+
+bool Server::updateRestoreJob(const Zuv::RestoreJob &job)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.updateRestoreJob(job) || d->fail(QStringLiteral("the archive server refused the job"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("updateRestoreJob", e);
+    }
+}
+
+bool Server::startRestoreJob(int jobId)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.startRestoreJob(jobId) || d->fail(QStringLiteral("the archive server did not start the job"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("startRestoreJob", e);
+    }
+}
+
+bool Server::removeRestoreJob(int jobId)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.removeRestoreJob(jobId) || d->fail(QStringLiteral("the archive server kept the job"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("removeRestoreJob", e);
+    }
+}
+
+bool Server::restoreJobs(QList<Zuv::RestoreJob> *jobs)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        *jobs = d->client.getRestoreJobs();
+        return true;
+    } catch (const QRPC::Exception &e) {
+        return d->caught("getRestoreJobs", e);
+    }
+}
+
 } // namespace Zuv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ingestenums.h"
+#include "data/restorejob.h"
 #include "data/zuvrecords.h"
 #include "session/managedserver.h"
 
@@ -43,6 +44,14 @@ public:
     //! False (with lastError()) when the list could not be read, as against an empty list.
     bool backupRaids(QList<Zuv::BackupRaid> *raids);
     bool backupTapeServers(QList<Zuv::BackupTapeServer> *servers);
+
+    //! The new job's id; -1 when refused or failed.
+    int createRestoreJob();
+    //! The record carries the user's password; it is never written to a log.
+    bool updateRestoreJob(const Zuv::RestoreJob &job);
+    bool startRestoreJob(int jobId);
+    bool removeRestoreJob(int jobId);
+    bool restoreJobs(QList<Zuv::RestoreJob> *jobs);
 
 signals:
     void notification(const QString &s);
