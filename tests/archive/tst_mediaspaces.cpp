@@ -113,7 +113,8 @@ private slots:
     void model()
     {
         auto s = server();
-        MediaSpacesModel model(nullptr, s.get(), new Storage::MediaSpaceStore, [this] { return m_mounts; });
+        Storage::MediaSpaceStore store;
+        MediaSpacesModel model(nullptr, s.get(), &store, [this] { return m_mounts; });
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         load(*s, model);
         QCOMPARE(model.mediaSpaceCount(), 3);
@@ -149,7 +150,8 @@ private slots:
     {
         m_down->storeRelease(1);
         auto s = server();
-        auto *model = new MediaSpacesModel(nullptr, s.get(), new Storage::MediaSpaceStore, [this] { return m_mounts; });
+        Storage::MediaSpaceStore store;
+        auto *model = new MediaSpacesModel(nullptr, s.get(), &store, [this] { return m_mounts; });
         QSignalSpy changed(s.get(), &Storage::Server::mediaSpacesChanged);
         MediaSpaceBrowser panel(nullptr, model);
         panel.show();
@@ -162,7 +164,8 @@ private slots:
     void panelShowsTheSpaces()
     {
         auto s = server();
-        auto *model = new MediaSpacesModel(nullptr, s.get(), new Storage::MediaSpaceStore, [this] { return m_mounts; });
+        Storage::MediaSpaceStore store;
+        auto *model = new MediaSpacesModel(nullptr, s.get(), &store, [this] { return m_mounts; });
         MediaSpaceBrowser panel(nullptr, model);
         panel.show();
         QTRY_VERIFY_WITH_TIMEOUT(model->isEnabled(), 10000);
