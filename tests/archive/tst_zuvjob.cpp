@@ -4,6 +4,9 @@
 
 #include "archive/archiveserver.h"
 #include "archive/zuvjob.h"
+#include "archive/zuvjobmodel.h"
+
+#include <QAbstractItemModelTester>
 #include "assets/assetsystemholder.h"
 #include "assets/clip.h"
 #include "assets/file.h"
@@ -135,6 +138,13 @@ private slots:
         job->addEntry(Kelm::Clip::fromData(clipOf200Frames(703)), Media::Timecode(), Media::Timecode());
         QCOMPARE(b, a + 1);
         QCOMPARE(job->itemCount(), 3);
+        ZuvJobModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setJob(job);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(2, ZuvJobModel::NameColumn).data().toString(), QStringLiteral("clip 703"));
+        QCOMPARE(model.index(2, ZuvJobModel::InColumn).data().toString(), QStringLiteral("10:00:00:00"));
+        QVERIFY(!model.isReadOnly());
 
         TestSupport::MessageLog log;
         QSignalSpy states(job.data(), &Zuv::ZuvJob::stateChanged);
@@ -163,6 +173,8 @@ private slots:
         m_rpc.send(QrpcStandIn::signal(
             body([&](QDataStream &s) { s << qint32(6) << qint32(42) << second << qint32(JobComplete); })));
         QTRY_COMPARE(job->completeCount(), 1);
+        QVERIFY(model.isReadOnly());
+        QVERIFY(model.index(1, ZuvJobModel::StateColumn).data().toString().startsWith(QStringLiteral("complete")));
         QTRY_COMPARE(job->entry(1).progress(), 100);
         // Two files at 50 % and 100 %, a clip of 200 frames at 0 %.
         QCOMPARE(job->progress(), 37);
