@@ -12,6 +12,8 @@
 #include "services/messages/systemmessage.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
+#include "util/settings.h"
+#include "util/wrappertype.h"
 
 #include <QDebug>
 
@@ -31,6 +33,13 @@ constexpr int RefreshField = 48;
 bool changesPicture(int field)
 {
     return field == ThumbnailField || field == ValidityField || field == RefreshField;
+}
+
+bool mixedContainersAllowed()
+{
+    return Settings::instance()
+        ->value(Settings::Key("mediabrowser/sequence-allow-mixed-containers"), false)
+        .toBool();
 }
 
 quint32 nextItemID()
@@ -500,13 +509,60 @@ bool SequenceItem::remove()
     return true;
 }
 
+QVariant SequenceItem::data(int column, int role) const
+{
+    if (column == 0 && role == Qt::ToolTipRole) {
+        const QStringList warnings = validityWarnings();
+        if (!warnings.isEmpty())
+            return warnings.join(tr("\n"));
+    }
+    return EntryItemBase::data(column, role);
+}
+
+QStringList SequenceItem::validityWarnings() const
+{
+    QStringList warnings;
+    if (!m_sequence)
+        return warnings;
+    const int count = m_sequence->entryCount();
+    QStringList offline;
+    if (count >= 1 && !m_sequence->allFilesOnline(&offline))
+        warnings << tr("One or more files are Offline (%1).").arg(offline.join(QStringLiteral(", ")));
+    QList<Media::FrameRate> rates;
+    if (count >= 2 && !m_sequence->hasAAF() && !m_sequence->hasSingleFrameRate(&rates)) {
+        QStringList texts;
+        for (const Media::FrameRate &rate : qAsConst(rates)) {
+            const QString text = rate.toDisplayString();
+            if (!texts.contains(text))
+                texts << text;
+        }
+        warnings << tr("Mixed frame rates in sequence (%1).").arg(texts.join(QStringLiteral(", ")));
+    }
+    QSet<int> wrappers;
+    if (count >= 2 && !mixedContainersAllowed() && !m_sequence->hasSingleWrapper(&wrappers)) {
+        QSet<Util::WrapperType::Value> values;
+        for (int wrapper : qAsConst(wrappers))
+            values.insert(Util::WrapperType::Value(wrapper));
+        warnings << tr("Mixed file types in sequence (%1).")
+                        .arg(Util::WrapperType::suffixes(values).join(QStringLiteral(", ")));
+    }
+    return warnings;
+}
+
 QPixmap SequenceItem::pixmap() const
 {
     if (!m_sequence)
         return m_pixmap;
     if (!m_sequence->allFilesOnline(nullptr))
         return tintedRed(m_pixmap);
-    return m_pixmap;
+    if (m_sequence->entryCount() < 2)
+        return m_pixmap;
+    // An AAF file does not excuse mixed rates in the icon.
+    if (!m_sequence->hasSingleFrameRate(nullptr))
+        return tintedRed(m_pixmap);
+    if (mixedContainersAllowed() || m_sequence->hasSingleWrapper(nullptr))
+        return m_pixmap;
+    return tintedRed(m_pixmap);
 }
 
 QString SequenceItem::name() const

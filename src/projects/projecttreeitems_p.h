@@ -179,10 +179,14 @@ public:
     SequenceItem(const Kelm::SequencePtr &sequence, const Kelm::EntryOwner &owner, TreeItem *parent);
     Qt::ItemFlags flags(int column) const override;
     bool setData(int column, const QVariant &value) override;
+    QVariant data(int column, int role) const override;
     bool remove() override;
     QPixmap pixmap() const override;
     QString name() const override;
     void setOwner(const Kelm::EntryOwner &owner) override;
+    //! What keeps the sequence from playing or exporting cleanly: offline files,
+    //! mixed frame rates, mixed file types.
+    QStringList validityWarnings() const;
     void setNameFromServer(const QString &name) override;
     Kelm::SequencePtr sequence() const { return m_sequence; }
 
