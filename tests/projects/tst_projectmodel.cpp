@@ -148,6 +148,8 @@ private slots:
     void newFolders_data();
     void newFolders();
     void newFolderInUnloadedFolder();
+    void refusedNewSequenceMakesNoRow_data();
+    void refusedNewSequenceMakesNoRow();
 
 private:
     //! A model of the projects "Alpha" (1) and "Beta" (2), checked by the tester
@@ -407,6 +409,32 @@ void TestProjectModel::newFolderInUnloadedFolder()
     QCOMPARE(m_service.lastBody("POST").value("parent_folder_id").toInt(), 10);
     QCOMPARE(names(*model, child(*model, alpha, "Shots")), QStringList({ "Deep", "log 501" }));
     attachTester(model.get());
+}
+
+void TestProjectModel::refusedNewSequenceMakesNoRow_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("403") << 403;
+    QTest::newRow("500") << 500;
+    QTest::newRow("no answer") << 0;
+}
+
+void TestProjectModel::refusedNewSequenceMakesNoRow()
+{
+    QFETCH(int, status);
+    auto model = makeModel();
+    const QModelIndex alpha = model->index(0, 0);
+    model->fetchMore(alpha);
+    const QStringList before = names(*model, alpha);
+    m_service.setWriteStatus(status);
+    m_service.clear();
+    TestSupport::MessageLog log;
+    QVERIFY(!model->newSequence(child(*model, alpha, "Shots")).isValid());
+    QCOMPARE(names(*model, alpha), before);
+    QCOMPARE(model->rowCount(child(*model, alpha, "Shots")), 2);
+    QCOMPARE(m_service.targetSet("POST"), QSet<QByteArray>({ "/sequences" }));
+    QCOMPARE(m_service.lastBody("POST").value("project_folder_id").toInt(), 10);
+    QCOMPARE(log.warnings().filter("Failed to create new sequence").size(), 1);
 }
 
 QTEST_MAIN(TestProjectModel)
