@@ -13,6 +13,8 @@
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
+#include "util/utilities.h"
+#include "widgets/itempainting.h"
 #include "util/wrappertype.h"
 
 #include <QDebug>
@@ -63,15 +65,25 @@ bool isAdministrator()
 
 QPixmap tintedRed(const QPixmap &source)
 {
-    if (source.isNull())
-        return source;
-    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter.setOpacity(0.8);
-    painter.fillRect(image.rect(), Qt::red);
-    painter.end();
-    return QPixmap::fromImage(image);
+    return Util::tintPixmap(source, Qt::red, 0.8);
+}
+
+//! A thumbnail the metadata service keeps under \a name; the blank thumbnail when
+//! the service no longer has it, null when it has none or the fetch failed.
+QPixmap serviceThumbnail(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    QImage image = KelmAPI::client()->getThumbnail(name);
+    if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
+        image = ItemPainting::blankThumbnail();
+    return ItemPainting::fitToThumbnailSize(image);
+}
+
+QPixmap framed(QPixmap pixmap)
+{
+    Util::drawFrame(&pixmap, QPen(QColor(135, 135, 135)));
+    return pixmap;
 }
 
 } // namespace
@@ -401,6 +413,15 @@ void EntryItemBase::updateProjectID()
     TreeItem::updateProjectID();
 }
 
+QPixmap EntryItemBase::pixmap() const
+{
+    if (!m_thumbnailDrawn) {
+        m_thumbnail = drawThumbnail();
+        m_thumbnailDrawn = true;
+    }
+    return m_thumbnail;
+}
+
 Kelm::ProjectEntryData EntryItemBase::entryData() const
 {
     Kelm::ProjectEntryData record = m_entry;
@@ -669,8 +690,26 @@ void ClipEntryItem::setNameFromServer(const QString &name)
 
 void ClipEntryItem::onClipChanged(Kelm::Field field)
 {
-    if (m_clip && m_clip->isValid() && changesPicture(field))
+    if (m_clip && m_clip->isValid() && changesPicture(field)) {
+        dropThumbnail();
         emit changed();
+    }
+}
+
+QPixmap ClipEntryItem::drawThumbnail() const
+{
+    QPixmap pixmap;
+    if (!m_clipEntry.thumbnailImage().isNull())
+        pixmap = ItemPainting::fitToThumbnailSize(m_clipEntry.thumbnailImage());
+    else if (m_clip) {
+        const QImage image = m_clip->loadThumbnail();
+        if (!image.isNull())
+            pixmap = ItemPainting::fitToThumbnailSize(image);
+    }
+    if (pixmap.isNull() && m_clip)
+        pixmap = ItemPainting::entryThumbnail(m_clip->fileType());
+    const int status = m_clip ? m_clip->statusFlags() : 0;
+    return ItemPainting::decoratedThumbnail(framed(pixmap), status, QColor(), false, false, 0);
 }
 
 // --- log entry ---
@@ -707,6 +746,16 @@ bool LogEntryItem::setData(int column, const QVariant &value)
     return true;
 }
 
+QPixmap LogEntryItem::drawThumbnail() const
+{
+    QPixmap pixmap = serviceThumbnail(m_logEntry.thumbnailName());
+    if (m_logEntry.thumbnailName().isEmpty())
+        return pixmap;
+    pixmap = framed(pixmap);
+    ItemPainting::handlePixmaps(pixmap, 1.0);
+    return pixmap;
+}
+
 void LogEntryItem::setNameFromServer(const QString &name)
 {
     m_logEntry.setName(name, false);
@@ -734,13 +783,38 @@ QString MediaEntryItem::name() const
 
 void MediaEntryItem::onAssetChanged(Kelm::Field field)
 {
-    if (m_asset && m_asset->isValid() && changesPicture(field))
+    if (m_asset && m_asset->isValid() && changesPicture(field)) {
+        dropThumbnail();
         emit changed();
+    }
+}
+
+QPixmap MediaEntryItem::drawThumbnail() const
+{
+    QPixmap pixmap;
+    if (m_asset) {
+        const QImage image = m_asset->loadThumbnail();
+        if (!image.isNull())
+            pixmap = ItemPainting::fitToThumbnailSize(image);
+    }
+    if (pixmap.isNull())
+        pixmap = ItemPainting::entryThumbnail(Util::FileType());
+    const int status = m_asset ? m_asset->statusFlags() : 0;
+    return ItemPainting::decoratedThumbnail(framed(pixmap), status, QColor(), false, false, 0);
 }
 
 FileEntryItem::FileEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
     : MediaEntryItem(entry, Kelm::File::get(entry.itemID(), 0), parent)
 {
+}
+
+QPixmap FileEntryItem::drawThumbnail() const
+{
+    auto *file = static_cast<Kelm::File *>(asset());
+    const Util::FileType type = file ? file->locationData().fileData().type() : Util::FileType();
+    const int status = file ? file->statusFlags() : 0;
+    return ItemPainting::decoratedThumbnail(framed(ItemPainting::entryThumbnail(type)), status, QColor(), false,
+                                            false, 0);
 }
 
 ImageEntryItem::ImageEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
@@ -785,6 +859,13 @@ bool SharedResouceItem::remove()
     Metadata::JSONClient client(Kelm::UserData::current().credentials());
     client.deleteSharedResource(m_resource);
     return true;
+}
+
+QPixmap SharedResouceItem::drawThumbnail() const
+{
+    if (m_resource.thumbnail().isEmpty())
+        return {};
+    return framed(serviceThumbnail(m_resource.thumbnail()));
 }
 
 void SharedResouceItem::setNameFromServer(const QString &name)

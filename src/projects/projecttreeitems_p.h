@@ -161,14 +161,23 @@ public:
     virtual void setOwner(const Kelm::EntryOwner &owner);
     virtual void setNameFromServer(const QString &) {}
     LockState lockState() const;
+    //! The entry's thumbnail, drawn once and kept until the live asset changes.
+    QPixmap pixmap() const override;
 
 protected:
+    //! Draws the thumbnail; null when the entry has none.
+    virtual QPixmap drawThumbnail() const { return {}; }
+    void dropThumbnail() { m_thumbnailDrawn = false; }
     //! Editable on column 0 and, for sequences, the lock column.
     Qt::ItemFlags editableFlags(int column, bool lockColumn) const;
     //! Publishes the rename to the other clients.
     void announceRename(const QString &name) const;
 
     Kelm::ProjectEntryData m_entry;
+
+private:
+    mutable QPixmap m_thumbnail;
+    mutable bool m_thumbnailDrawn = false;
 };
 
 class SequenceItem : public EntryItemBase
@@ -213,6 +222,9 @@ public:
     QString name() const override;
     void setNameFromServer(const QString &name) override;
 
+protected:
+    QPixmap drawThumbnail() const override;
+
 private slots:
     void onClipChanged(Kelm::Field field);
 
@@ -232,6 +244,9 @@ public:
     QString name() const override { return m_logEntry.name(); }
     void setNameFromServer(const QString &name) override;
 
+protected:
+    QPixmap drawThumbnail() const override;
+
 private:
     Kelm::LogEntryData m_logEntry;
 };
@@ -247,6 +262,10 @@ public:
     Qt::ItemFlags flags(int column) const override;
     QString name() const override;
 
+protected:
+    QPixmap drawThumbnail() const override;
+    Kelm::Asset *asset() const { return m_asset.data(); }
+
 private slots:
     void onAssetChanged(Kelm::Field field);
 
@@ -259,6 +278,10 @@ class FileEntryItem : public MediaEntryItem
     Q_OBJECT
 public:
     FileEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+
+protected:
+    //! Always the placeholder of the file's kind of media.
+    QPixmap drawThumbnail() const override;
 };
 
 class ImageEntryItem : public MediaEntryItem
@@ -281,6 +304,9 @@ public:
     void setNameFromServer(const QString &name) override;
     void setResource(const Kelm::SharedResourceData &resource) { m_resource = resource; }
     const Kelm::SharedResourceData &resource() const { return m_resource; }
+
+protected:
+    QPixmap drawThumbnail() const override;
 
 private:
     Kelm::SharedResourceData m_resource;
