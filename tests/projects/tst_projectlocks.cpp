@@ -2,11 +2,14 @@
 #include "data/userdata.h"
 #include "projectfixtures.h"
 #include "projects/projectmodel.h"
+#include "services/messages/systemmessage.h"
+#include "services/messages/systemmessagehandler.h"
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/messagelog.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtTest>
 
 using ProjectFixtures::project;
@@ -54,6 +57,7 @@ private slots:
     void lockStatesShow();
     void toggles_data();
     void toggles();
+    void lockMessages();
 
 private:
     //! A model with project 1 loaded; the rows are 300, 301, 302 in that order.
@@ -138,6 +142,38 @@ void TestProjectLocks::toggles()
     if (request.contains("acquire"))
         QCOMPARE(m_service.server.requests().first().body, QByteArray("\"ann\""));
     QCOMPARE(model->isReadOnly(model->index(row, 0, alpha)), readOnlyAfter);
+}
+
+// Other clients' locks and releases reach the rows through the exchange's messages.
+void TestProjectLocks::lockMessages()
+{
+    auto model = makeModel();
+    const QModelIndex alpha = model->index(0, 0);
+    SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    handler->handleMessage(SystemMessage(QStringLiteral("sequence:lock"),
+                                         QVariantMap{ { "project_id", 1 }, { "sequence_id", 900 },
+                                                      { "owner_name", "bo" } }));
+    QCOMPARE(model->index(0, 4, alpha).data().toString(), QStringLiteral("bo"));
+    QVERIFY(model->isReadOnly(model->index(0, 0, alpha)));
+    QCOMPARE(changed.size(), 1);
+    // A release clears the holder even when it names one.
+    handler->handleMessage(SystemMessage(QStringLiteral("sequence:release"),
+                                         QVariantMap{ { "project_id", 1 }, { "sequence_id", 900 },
+                                                      { "owner_name", "bo" } }));
+    QCOMPARE(model->index(0, 4, alpha).data().toString(), QString());
+    QCOMPARE(changed.size(), 2);
+    // "ann" takes 901's lock over; a second identical release changes nothing.
+    handler->handleMessage(SystemMessage(QStringLiteral("project:entry:lock"),
+                                         QVariantMap{ { "project_id", 1 }, { "project_entry_id", 301 },
+                                                      { "owner_name", "ann" } }));
+    QVERIFY(!model->isReadOnly(model->index(1, 0, alpha)));
+    const QVariantMap release{ { "project_id", 1 }, { "project_entry_id", 302 } };
+    handler->handleMessage(SystemMessage(QStringLiteral("project:entry:release"), release));
+    QVERIFY(model->isReadOnly(model->index(2, 0, alpha)));
+    const int before = changed.size();
+    handler->handleMessage(SystemMessage(QStringLiteral("project:entry:release"), release));
+    QCOMPARE(changed.size(), before);
 }
 
 QTEST_MAIN(TestProjectLocks)
