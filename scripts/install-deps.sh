@@ -32,6 +32,8 @@ PACKAGES=(
   fonts-liberation
   # broadcast datagrams are unpacked with zlib directly
   zlib1g-dev
+  # xmllint, the oracle of the card sidecar XML tests
+  libxml2-utils
   # the system keyring that keeps a remembered password
   qtkeychain-qt5-dev
 )

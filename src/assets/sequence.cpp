@@ -478,6 +478,18 @@ void Sequence::setTimecodeStart(const Media::Timecode &start)
     d->storedStart = start;
 }
 
+void Sequence::setTimecodeEnd(const Media::Timecode &end)
+{
+    if (!alive())
+        return;
+    if (d->type != SEQUENCE_LOGGING) {
+        qWarning() << "Sequence::setTimecodeEnd is only allowed for sequences of type SEQUENCE_LOGGING";
+        return;
+    }
+    QWriteLocker locker(&d->lock);
+    d->storedEnd = end;
+}
+
 void Sequence::setMarkIn(const Media::Timecode &time)
 {
     if (!alive())

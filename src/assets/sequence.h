@@ -85,6 +85,8 @@ public:
     void setLockedBy(const QString &userName);
     void setProjectName(const QString &name);
     void setTimecodeStart(const Media::Timecode &start);
+    //! The end of a logging sequence; left invalid while its capture records.
+    void setTimecodeEnd(const Media::Timecode &end);
     void setMarkIn(const Media::Timecode &time);
     void setMarkOut(const Media::Timecode &time);
     //! Deletes a database sequence on the server; from then on it is invalid.

@@ -9,7 +9,9 @@
 //! constant, so every function may be called from any thread.
 namespace Search {
 
-enum Field {
+// A fixed underlying type: a value read from a stream or the settings that names
+// no known code is still a value of the type, kept as it was read.
+enum Field : qint32 {
     NO_FIELD = 0,
     FILENAME = 1,
     COMPLETE_BASENAME = 2,
@@ -103,7 +105,7 @@ enum Field {
     LAST_MODIFIED = 90,
 };
 
-enum Group {
+enum Group : qint32 {
     SEARCH_NONE = 0,
     SEARCH_FILES = 1,
     SEARCH_CLIPS = 2,
@@ -118,7 +120,7 @@ enum Group {
     SEARCH_ALL_FIELDS = 1023,
 };
 
-enum Match {
+enum Match : qint32 {
     MATCH_NONE = 0,
     CONTAINS = 1,
     EQUAL_TO = 2,
@@ -139,9 +141,9 @@ enum Match {
     LATER_THAN_EQUAL_TO = 65536,
 };
 
-enum Rule { MATCH_ALL = 0, MATCH_ANY = 1 };
+enum Rule : qint32 { MATCH_ALL = 0, MATCH_ANY = 1 };
 
-enum ItemType { Video = 1, Audio = 2, ImageSequence = 3, Image = 4, File = 5, Sequence = 6, LogEntry = 7 };
+enum ItemType : qint32 { Video = 1, Audio = 2, ImageSequence = 3, Image = 4, File = 5, Sequence = 6, LogEntry = 7 };
 
 struct ParsedText {
     QStringList words;

@@ -2,13 +2,26 @@
 #include "logger/startup.h"
 
 #include "data/userdata.h"
+#include "ingest/servers.h"
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
+#include "logging/kelmcmdaddlog.h"
+#include "logging/kelmcmdupdatelog.h"
+#include "logging/kelmlogdataprovider.h"
+#include "logging/logentrymessages.h"
+#include "logging/loggingpanelactionhandler.h"
+#include "logging/panel.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
 #include "player/droppedfileplayback.h"
+#include "player/previewinterface.h"
 #include "player/mediaplayerwidget.h"
+#include "preview/playeractionhandler.h"
+#include "preview/preview.h"
+#include "preview/previewpanel.h"
+#include "preview/timeline.h"
+#include "preview/timelineslider.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
@@ -40,6 +53,7 @@
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -217,6 +231,9 @@ public:
     QHBoxLayout *markerLayout = nullptr;
     QGraphicsScene *timelineScene = nullptr;
     QGraphicsView *timelineView = nullptr;
+    TimelineSlider *timelineSlider = nullptr;
+    Logging::Preview *preview = nullptr;
+    PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
     DockWidget *loggingDock = nullptr;
@@ -276,6 +293,16 @@ public slots:
 private:
     void changeIconSize(int delta);
     void zoom(bool larger);
+    void setUpLoggingPanel();
+    Media::Timecode previewTime() const;
+    void onLoggingTextEdited();
+    void onLoggingTextReturnPressed();
+    void adjustLogEntries(bool in, bool out, int delta);
+
+    Logging::KelmLogDataProvider logProvider;
+    //! Other clients' log changes for the logging table.
+    Logging::LogEntryMessages logEntryMessages;
+    LoggingPanelActionHandler loggingActions;
 };
 
 Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window)
@@ -338,6 +365,18 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     timelineView->setFixedHeight(55);
     timelineDock = addDock(Logger::tr("Timeline"), Qt::BottomDockWidgetArea, timelineView,
                            Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    timelineSlider = new TimelineSlider(timelineScene);
+    timelineScene->addItem(timelineSlider);
+    preview = new Logging::Preview(timelineSlider, previewFrame);
+    previewFrameLayout->addWidget(preview, 0, 0);
+    playerWidget = preview->playerWidget();
+    // A media file dropped on the picture plays at once.
+    droppedFiles = new DroppedFilePlayback(playerWidget, this);
+    // The shortcuts and the timeline follow whatever the preview plays.
+    connect(preview->controller(), &Preview::previewInterfaceChanged, &playerActions,
+            &PlayerActionHandler::setInterface);
+    connect(preview->controller(), &Preview::previewInterfaceChanged, preview->timeline(),
+            &Timeline::setPreviewInterface);
 
     auto *marks = new QWidget;
     markerLayout = new QHBoxLayout(marks);
@@ -362,6 +401,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         loggingTabWidget->addTab(loggingPage, Logger::tr("Logging"));
     }
     loggingText->installEventFilter(this);
+    setUpLoggingPanel();
     showHelpText();
     loggingText->setVisible(Settings::instance()->value(verbatimVisibleKey, true, Settings::DatabaseStore).toBool());
     logButtons->setVisible(Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool());
@@ -377,6 +417,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     new MessagingStatus(q->statusBar());
+    Ingest::Servers::instance()->setMonitoringEnabled(true);
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());
     SplashScreen::setMessage(Logger::tr("Logger window created..."));
@@ -388,6 +429,7 @@ Logger::LoggerPrivate::~LoggerPrivate()
     delete droppedFiles;
     // No message may reach the handler once it is gone.
     SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
+    SystemMessageHandler::systemMessages()->unregisterHandler(&logEntryMessages);
 }
 
 void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
@@ -415,11 +457,6 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
     previewFrameLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(previewFrame);
 
-    // A media file dropped on the picture plays at once.
-    playerWidget = new MediaPlayerWidget(previewFrame);
-    playerWidget->setObjectName(QStringLiteral("playerWidget"));
-    previewFrameLayout->addWidget(playerWidget, 0, 0);
-    droppedFiles = new DroppedFilePlayback(playerWidget, this);
 
     logButtons = new QFrame(frame);
     logButtons->setObjectName(QStringLiteral("frame_logButtons"));
@@ -549,6 +586,7 @@ void Logger::LoggerPrivate::setUpActions()
         connect(registerAction(moveActions[i]), SIGNAL(triggered()), this, moveSlots[i]);
     for (const ShortcutAction &entry : commandActions)
         registerAction(entry);
+    playerActions.setWidget(q);
 
     QAction *ganged = action("logger/switch_to_ganged_mode");
     ganged->setCheckable(true);
@@ -726,8 +764,12 @@ void Logger::LoggerPrivate::onSettingsDialogAccepted()
 
 void Logger::LoggerPrivate::updateTimelineFromSettings()
 {
-    // The timeline slider shows log entries only when both options are on; it
-    // reads them when it arrives.
+    // The timeline slider shows log entries only when both options are on.
+    Settings *settings = Settings::instance();
+    const bool shown = settings->value(logsEnabledKey, true, Settings::DatabaseStore).toBool()
+                       && settings->value(showLogEntriesKey, true, Settings::DatabaseStore).toBool();
+    if (timelineSlider)
+        timelineSlider->setMarkersShown(shown);
 }
 
 void Logger::LoggerPrivate::updateCaptureViewFromSettings()
@@ -764,34 +806,136 @@ void Logger::LoggerPrivate::onCaptureTriggered(int s)
     // In live logging the capture view selects that row when it arrives.
 }
 
+void Logger::LoggerPrivate::setUpLoggingPanel()
+{
+    // The table fills the logging page; the window owns the provider for the run.
+    QWidget *container = new QWidget(loggingPage ? loggingPage : static_cast<QWidget *>(loggingTabWidget));
+    if (loggingPage) {
+        auto *pageLayout = new QVBoxLayout(loggingPage);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->addWidget(container);
+    }
+    SystemMessageHandler::systemMessages()->registerHandler(&logEntryMessages);
+    Logging::LoggingModel::setDefaultRemoteChangeSource(&logEntryMessages);
+    Logging::Panel::setParentWidget(container);
+    Logging::Panel *panel = Logging::Panel::instance();
+    panel->setDataProvider(&logProvider);
+    panel->setDefaultValueProvider(&messageHandler);
+    for (int column : { 1, 7, 11 })
+        panel->setColumnVisible(column, false);
+    panel->setColumnVisible(3, true);
+    panel->restoreHeaderState();
+    loggingActions.addActions(q);
+    connect(loggingText, &QTextEdit::textChanged, this, &LoggerPrivate::onLoggingTextEdited);
+    connect(KelmSignals::instance(), &KelmSignals::signalLogAdded, this, [this](int id) {
+        if (addedEntryId == -1)
+            addedEntryId = id;
+    });
+}
+
+Media::Timecode Logger::LoggerPrivate::previewTime() const
+{
+    PreviewInterface *preview = Logging::Panel::instance()->previewInterface();
+    return preview ? preview->currentTimecode() : Media::Timecode();
+}
+
+void Logger::LoggerPrivate::onLoggingTextEdited()
+{
+    if (placeholderShown)
+        return;
+    const QString text = loggingText->toPlainText();
+    if (!lastText.isEmpty() || text.isEmpty()) {
+        lastText = text;
+        return;
+    }
+    // The first character of a new entry logs the moment it was typed at.
+    lastText = text;
+    currentEntryId = -1;
+    const Media::Timecode now = previewTime();
+    if (now.frameRate().isNull() || !loggingPage || loggingTabWidget->currentWidget() != loggingPage)
+        return;
+    addedEntryId = -1;
+    KelmUndoStack::instance()->push(new KelmCmdAddLog(now));
+    currentEntryId = addedEntryId;
+}
+
+void Logger::LoggerPrivate::onLoggingTextReturnPressed()
+{
+    const QString text = loggingText->toPlainText().trimmed();
+    if (text.isEmpty())
+        return;
+    Logging::Panel *panel = Logging::Panel::instance();
+    bool stored = false;
+    if (currentEntryId >= 0 && (panel->sequence() || !panel->model()->sequences().isEmpty())) {
+        const Logging::LogListEntry entry = panel->entry(currentEntryId);
+        if (entry.isValid()) {
+            KelmUndoStack::instance()->push(new KelmCmdUpdateLog(entry.id(), entry.name(), entry.event(), text));
+            if (entry.outTime().frameRate().isNull())
+                KelmUndoStack::instance()->push(new KelmCmdUpdateLog(entry.id(), entry.inTime(), previewTime(),
+                                                                     entry.record(-1).thumbnailImage()));
+            stored = true;
+        }
+    }
+    if (!stored) {
+        // Typed off the logging page or with nothing playing: the text stays, and
+        // the next keystroke with a time to log at starts its entry.
+        qWarning() << "Logger: no log entry for the typed text - kept";
+        lastText.clear();
+        currentEntryId = -1;
+        return;
+    }
+    {
+        const QSignalBlocker blocker(loggingText);
+        loggingText->setText(QString());
+    }
+    lastText.clear();
+    currentEntryId = -1;
+}
+
+void Logger::LoggerPrivate::adjustLogEntries(bool in, bool out, int delta)
+{
+    const Logging::LogListEntryList selected = Logging::Panel::instance()->selectedEntries();
+    for (const Logging::LogListEntry &entry : selected) {
+        const bool inValid = !entry.inTime().frameRate().isNull();
+        const bool outValid = !entry.outTime().frameRate().isNull();
+        if ((in && !out && !inValid) || (out && !in && !outValid) || (in == out && !inValid && !outValid))
+            continue;
+        const bool moveIn = in || !out;
+        const bool moveOut = out || !in;
+        const Media::Timecode newIn = moveIn && inValid ? entry.inTime().addSeconds(delta) : entry.inTime();
+        const Media::Timecode newOut = moveOut && outValid ? entry.outTime().addSeconds(delta) : entry.outTime();
+        KelmUndoStack::instance()->push(new KelmCmdUpdateLog(entry.id(), newIn, newOut, QImage()));
+    }
+}
+
 void Logger::LoggerPrivate::onMoveInPointBack()
 {
-    qDebug() << "Move in point back";
+    adjustLogEntries(true, false, -1);
 }
 
 void Logger::LoggerPrivate::onMoveInPointForward()
 {
-    qDebug() << "Move in point forward";
+    adjustLogEntries(true, false, 1);
 }
 
 void Logger::LoggerPrivate::onMoveOutPointBack()
 {
-    qDebug() << "Move out point back";
+    adjustLogEntries(false, true, -1);
 }
 
 void Logger::LoggerPrivate::onMoveOutPointForward()
 {
-    qDebug() << "Move out point forward";
+    adjustLogEntries(false, true, 1);
 }
 
 void Logger::LoggerPrivate::onSlipBack()
 {
-    qDebug() << "Slip back";
+    adjustLogEntries(true, true, -1);
 }
 
 void Logger::LoggerPrivate::onSlipForward()
 {
-    qDebug() << "Slip forward";
+    adjustLogEntries(true, true, 1);
 }
 
 void Logger::finishBackgroundWork()
@@ -897,6 +1041,13 @@ void Logger::LoggerPrivate::onLoggedInChanged(bool loggedIn)
 bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == loggingText) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                onLoggingTextReturnPressed();
+                return true;
+            }
+        }
         if (event->type() == QEvent::FocusIn) {
             if (placeholderShown) {
                 const QSignalBlocker blocker(loggingText);
@@ -1005,6 +1156,8 @@ void Logger::paintEvent(QPaintEvent *event)
 void Logger::closeEvent(QCloseEvent *event)
 {
     qDebug() << "Logger::closeEvent";
+    // Log out of and unmount on every ingest server before the admin session ends.
+    Ingest::Servers::instance()->stopMonitoring();
     Admin::Server::instance()->shutdown();
     Settings *settings = Settings::instance();
     settings->setValue(windowKey, saveGeometry(), Settings::DatabaseStore);

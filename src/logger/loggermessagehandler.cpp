@@ -1,12 +1,35 @@
 #include "logger/loggermessagehandler.h"
 
+#include <QDebug>
 #include <QVariantMap>
 
 bool LoggerMessageHandler::handleMessage(const QString &key, const QVariant &value)
 {
     if (key != QLatin1String("set:field:value") || value.userType() != QMetaType::QVariantList)
         return false;
-    values = value.toList();
+    // The list comes from another system: only elements that name a source and
+    // a field as texts and hold a plain value are kept, and only so many.
+    constexpr int maxElements = 1000;
+    QVariantList kept;
+    for (const QVariant &element : value.toList()) {
+        if (kept.size() == maxElements) {
+            qWarning() << "LoggerMessageHandler: set:field:value - more than" << maxElements << "values, rest dropped";
+            break;
+        }
+        const QVariantMap map = element.toMap();
+        const QVariant source = map.value(QStringLiteral("source"));
+        const QVariant field = map.value(QStringLiteral("field"));
+        const int type = map.value(QStringLiteral("value")).userType();
+        if (element.userType() != QMetaType::QVariantMap || source.userType() != QMetaType::QString
+            || field.userType() != QMetaType::QString || field.toString().isEmpty() || type == QMetaType::QVariantMap
+            || type == QMetaType::QVariantList) {
+            qWarning() << "LoggerMessageHandler: set:field:value - element without source, field or plain value "
+                          "skipped";
+            continue;
+        }
+        kept.append(element);
+    }
+    values = kept;
     return true;
 }
 

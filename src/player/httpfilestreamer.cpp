@@ -11,24 +11,17 @@
 
 #include <QDebug>
 
-namespace {
-
-struct FileServer
-{
-    QHostAddress address;
-    quint16 port = 0;
-};
-
-FileServer fileServer()
+HttpFileStreamer::FileServer HttpFileStreamer::fileServer()
 {
     const ServiceDetails details = Admin::Server::instance()->fileServerDetails();
     FileServer server{details.address, details.port};
     if (server.address.isNull())
-        server.address = ServiceMonitor::instance()->hostAddress(ServiceKind::FilesHttp);
+        server.address = ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address;
+    // Port 0 is never served: a server found without one listens on the kind's own port.
+    if (server.port == 0)
+        server.port = ServiceKind::defaultPort(ServiceKind::FilesHttp);
     return server;
 }
-
-} // namespace
 
 HttpFileStreamer::HttpFileStreamer(MediaPlayerWidget *widget, QObject *parent) : FilePlayer(widget, parent) {}
 

@@ -18,6 +18,15 @@ public:
 
     bool isRecording() override;
     Kelm::ClipPtr clip() const { return m_clip; }
+
+    struct FileServer
+    {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+    //! The file server the admin server names, else the one service discovery
+    //! finds (with the admin server's port); a null address when neither knows.
+    static FileServer fileServer();
     //! "host:port/proxy/<location>" of the clip's proxy, empty without one.
     static QString proxyDisplayName(Kelm::ClipPtr clip);
     //! The proxy URL on the file server, or an empty URL (with a warning)

@@ -44,3 +44,12 @@ public:
     static constexpr QEvent::Type EventType = QEvent::Type(1007);
     ThreadSafeUpdateEvent() : QEvent(EventType) {}
 };
+
+//! Posted by a sequence player's creation thread to the sequence player: an
+//! entry player it was asked for is ready to be taken.
+class PlayerCreatedEvent : public QEvent
+{
+public:
+    static constexpr QEvent::Type EventType = QEvent::Type(QEvent::User + 2);
+    PlayerCreatedEvent() : QEvent(EventType) {}
+};

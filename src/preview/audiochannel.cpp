@@ -24,7 +24,7 @@ public:
 
 AudioChannel::AudioChannel(QWidget *parent) : QWidget(parent), d(new AudioChannelPrivate(this))
 {
-    Preview::initPreviewResources();
+    PreviewResources::initPreviewResources();
     d->lit = QPixmap(QStringLiteral(":/style/volume-display-enabled"));
     d->background = QPixmap(QStringLiteral(":/style/volume-display-disabled"));
 }

@@ -7,7 +7,7 @@ static void initPreviewQrc()
     Q_INIT_RESOURCE(preview);
 }
 
-namespace Preview {
+namespace PreviewResources {
 
 void initPreviewResources()
 {
@@ -15,4 +15,4 @@ void initPreviewResources()
     Q_UNUSED(done)
 }
 
-} // namespace Preview
+} // namespace PreviewResources

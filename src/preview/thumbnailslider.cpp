@@ -22,7 +22,7 @@ struct SliderResources
 const SliderResources &resources()
 {
     static const SliderResources shared = [] {
-        Preview::initPreviewResources();
+        PreviewResources::initPreviewResources();
         SliderResources r;
         r.handle = QPixmap(QStringLiteral(":/style/thumbnail-thumb"));
         return r;

@@ -64,7 +64,7 @@ class TimeDisplayWidget::TimeDisplayWidgetPrivate : public QObject
 public:
     explicit TimeDisplayWidgetPrivate(TimeDisplayWidget *owner) : QObject(owner), widget(owner)
     {
-        Preview::initPreviewResources();
+        PreviewResources::initPreviewResources();
         arrowIn = QPixmap(QStringLiteral(":/time/arrow_in"));
         arrowInDuration = QPixmap(QStringLiteral(":/time/arrow_in_duration"));
         arrowDurationOut = QPixmap(QStringLiteral(":/time/arrow_duration_out"));

@@ -50,7 +50,7 @@ Media::Timecode labelAt(int hours, int minutes, int seconds, int frames, const M
 
 TimelineSlider::TimelineSliderPrivate::TimelineSliderPrivate(TimelineSlider *slider) : QObject(), q(slider)
 {
-    Preview::initPreviewResources();
+    PreviewResources::initPreviewResources();
     trimInHandle = QPixmap(QStringLiteral(":/style/mark-in-handle"));
     trimOutHandle = QPixmap(QStringLiteral(":/style/mark-out-handle"));
     inHandle = QPixmap(QStringLiteral(":/style/in-handle"));

@@ -1,5 +1,7 @@
 #include "search/filter.h"
 
+#include "util/variantstream.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QDebug>
@@ -77,7 +79,12 @@ QDataStream &operator>>(QDataStream &stream, Filter &filter)
     SearchField field;
     qint32 match = 0;
     QVariant value;
-    stream >> field >> match >> value;
+    stream >> field >> match;
+    // Saved searches come back from settings files and databases: the value's
+    // lists are read with checked counts, not Qt's reserve-what-is-announced.
+    Util::readVariant(stream, value);
+    if (stream.status() != QDataStream::Ok)
+        return stream;
     filter.field = field;
     filter.match = Match(match);
     filter.value = value;

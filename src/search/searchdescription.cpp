@@ -28,9 +28,12 @@ struct TagSets
     bool image;
 };
 
-// In the order the text is searched: a later tag overrides an earlier one.
+// In the order the text is searched: a later tag overrides an earlier one. A
+// marker search looks in the markers' own texts (the log set: their names,
+// descriptions and text fields); with no field at all its words would match
+// every marker on the site.
 const TagSets kTags[] = {
-    { "#marker", SEARCH_MARKERS, false, false, false, false },
+    { "#marker", SEARCH_MARKERS, false, true, false, false },
     { "#clip", SEARCH_CLIPS, true, false, false, false },
     { "#subclip", SEARCH_LOGS, false, true, false, false },
     { "#sequences", SEARCH_SEQUENCES, false, false, true, false },
@@ -50,11 +53,6 @@ SearchNode normalisedNode(const SearchNode &node)
 {
     SearchNode result;
     result.rule = node.rule;
-    if (node.filters.isEmpty()) {
-        for (const SearchNode &child : node.children)
-            result.children.append(normalisedNode(child));
-        return result;
-    }
     for (const Filter &filter : node.filters) {
         if (filter.match == EQUAL_TO && filter.value.type() == QVariant::String) {
             const ParsedText keywords = parseSearchTextForKeywords(filter.value.toString().trimmed());
@@ -72,6 +70,10 @@ SearchNode normalisedNode(const SearchNode &node)
         }
         result.filters.append(filter);
     }
+    // A node of filters and children of its own keeps both: dropping the
+    // children would widen the search without telling anyone.
+    for (const SearchNode &child : node.children)
+        result.children.append(normalisedNode(child));
     if (!result.filters.isEmpty() && !result.children.isEmpty()) {
         SearchNode filtersNode;
         filtersNode.rule = node.rule;

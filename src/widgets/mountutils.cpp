@@ -188,6 +188,12 @@ ClipPaths mountedFilePaths(const Kelm::ClipFiles &clip)
 {
     ClipPaths paths;
     paths.mainPath = clip.localVideoPath();
+    if (paths.mainPath.isEmpty() && clip.videoEssenceData().fileID() == -1) {
+        // A clip with sound only: its main file is its first sound file.
+        const QFileInfo sound = clip.mainFileLocation().fileInfo();
+        if (!sound.filePath().isEmpty() && sound.exists())
+            paths.mainPath = sound.absoluteFilePath();
+    }
     auto gather = [&paths](QStringList &list, const QString &path) {
         if (!path.isEmpty() && path != paths.mainPath && !list.contains(path))
             list.append(path);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -272,6 +273,20 @@ private slots:
         window->show();
         windowAction(window, "misc/quit")->trigger();
         QTRY_VERIFY(window.isNull()); // it deletes itself when closed
+    }
+
+    void textWithoutEntryIsKept()
+    {
+        // Nothing plays, so typing starts no entry; Enter must not throw the text away.
+        Logger window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *text = window.findChild<QTextEdit *>(QStringLiteral("loggingText"));
+        QVERIFY(text);
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("boat leaves"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(text->toPlainText(), QStringLiteral("boat leaves"));
     }
 };
 

@@ -70,6 +70,27 @@ private slots:
         QVERIFY(handler.handleMessage(QStringLiteral("set:field:value"), QVariantList()));
         QCOMPARE(handler.defaultValue(QStringLiteral("Take"), 7), QVariant());
     }
+
+    void malformedElementsAreDropped()
+    {
+        LoggerMessageHandler handler;
+        handler.sources[7] = QStringList{ "cam A" };
+        QVariantMap nested = element("cam A", "Lens", "x");
+        nested.insert(QStringLiteral("value"), QVariantMap{ { "deep", 1 } });
+        QVariantMap numberSource = element("cam A", "Iso", "800");
+        numberSource.insert(QStringLiteral("source"), 7);
+        QVERIFY(handler.handleMessage(QStringLiteral("set:field:value"),
+                                      QVariantList{ QStringLiteral("text"), nested, numberSource,
+                                                    element("cam A", "Scene", "5") }));
+        QCOMPARE(handler.values.size(), 1);
+        QCOMPARE(handler.defaultValue(QStringLiteral("Scene"), 7), QVariant("5"));
+        QCOMPARE(handler.defaultValue(QStringLiteral("Lens"), 7), QVariant());
+        QVariantList many;
+        for (int i = 0; i < 1500; ++i)
+            many.append(element("cam A", QStringLiteral("F%1").arg(i), "v"));
+        QVERIFY(handler.handleMessage(QStringLiteral("set:field:value"), many));
+        QCOMPARE(handler.values.size(), 1000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoggerMessageHandler)

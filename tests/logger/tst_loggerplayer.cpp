@@ -41,7 +41,7 @@ private slots:
         window->resize(1280, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *player = window->findChild<MediaPlayerWidget *>(QStringLiteral("playerWidget"));
+        auto *player = window->findChild<MediaPlayerWidget *>(QStringLiteral("mediaPlayerWidget"));
         QVERIFY(player);
         QVERIFY(player->isVisible());
 

@@ -192,7 +192,9 @@ void TestSearchDescription::quickSearch_data()
                                   "PROJECT",  "TAPE",               "SCENE",    "TAKE" };
     QTest::newRow("clip tag") << "#clip red car" << 2 << int(MATCH_ALL) << QStringList{ "red", "car" } << clipFields;
     QTest::newRow("images win") << "#images #clip red" << 32 << int(MATCH_ALL) << QStringList{ "red" } << clipFields;
-    QTest::newRow("marker") << "#marker red" << 8 << int(MATCH_ALL) << QStringList{ "red" } << QStringList();
+    // A marker word looks in the markers' texts, not everywhere.
+    QTest::newRow("marker") << "#marker red" << 8 << int(MATCH_ALL) << QStringList{ "red" }
+                            << QStringList{ "LOG_COMMENT", "LOG_NAME", "CUSTOM_field_mood" };
     QTest::newRow("only the clip tag is cut") << "#clips red" << 2 << int(MATCH_ALL) << QStringList{ "s", "red" }
                                               << clipFields;
     QTest::newRow("or") << "red OR car" << 1023 << int(MATCH_ANY) << QStringList{ "red", "car" }
@@ -257,6 +259,24 @@ void TestSearchDescription::normalisation()
     QCOMPARE(normal.root.children.at(1).children.size(), 1);
     for (const SearchNode &child : normal.root.children)
         QCOMPARE(child.rule, MATCH_ALL);
+
+    // A node with filters and children of its own keeps both, each half normalised.
+    Description mixed;
+    mixed.root.rule = MATCH_ANY;
+    mixed.root.filters << Filter(SCENE, CONTAINS, QStringLiteral("s"));
+    SearchNode inner;
+    inner.filters << Filter(TAPE, EQUAL_TO, QStringLiteral("red | blue"));
+    mixed.root.children << inner;
+    normal = Description::normalised(mixed);
+    QVERIFY(normal.root.filters.isEmpty());
+    QCOMPARE(normal.root.children.size(), 2);
+    QCOMPARE(fieldsOf(normal.root.children.at(0)), QStringList{ "SCENE" });
+    const SearchNode kept = normal.root.children.at(1);
+    QCOMPARE(kept.rule, MATCH_ANY);
+    QCOMPARE(kept.children.size(), 1);
+    QCOMPARE(kept.children.first().children.first().filters.size(), 2);
+    // Normalising twice changes nothing more.
+    QCOMPARE(Description::normalised(normal).root, normal.root);
 }
 
 void TestSearchDescription::mediaSpace()
@@ -310,6 +330,11 @@ void TestSearchDescription::refusedStreams_data()
     QTest::newRow("count beyond the bytes")
         << streamed([](QDataStream &out) { out << qint32(1) << qint32(0) << quint32(0x7fffffff); });
     QTest::newRow("negative count") << streamed([](QDataStream &out) { out << qint32(1) << qint32(0) << quint32(0xffffffff); });
+    // A filter whose value announces a list far beyond the bytes: refused, not allocated.
+    QTest::newRow("value list beyond the bytes") << streamed([](QDataStream &out) {
+        out << qint32(1) << qint32(0) << quint32(1) << qint32(SEARCH_FILES) << qint32(TAPE) << QString()
+            << qint32(EQUAL_TO) << quint32(QMetaType::QStringList) << quint8(0) << quint32(0x7fffffff);
+    });
 }
 
 void TestSearchDescription::refusedStreams()

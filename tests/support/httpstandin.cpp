@@ -28,24 +28,6 @@
 
 namespace TestSupport {
 
-QByteArray HttpStandInRequest::header(const QByteArray &name) const
-{
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return QByteArray();
-}
-
-bool HttpStandInRequest::hasHeader(const QByteArray &name) const
-{
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 namespace {
 
 QByteArray pathOf(const QByteArray &target)
@@ -176,9 +158,6 @@ private:
         }
     }
 
-    // A head larger than this without its end is no request this server takes.
-    static constexpr int maxHead = 64 * 1024;
-
     void refuse(int status)
     {
         m_buffer.clear();
@@ -192,43 +171,18 @@ private:
     {
         if (m_refused)
             return false;
-        const int end = m_buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_buffer.size() > maxHead)
-                refuse(431);
-            return false;
-        }
-        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-        HttpStandInRequest request;
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request.method = first.value(0);
-        request.target = first.value(1);
-        qint64 length = 0;
-        bool lengthOk = true;
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const int colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({ name, value });
-            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                length = value.toLongLong(&lengthOk);
-        }
         qint64 maxBody = 0;
         {
             QMutexLocker lock(&m_shared->mutex);
             maxBody = m_shared->maxBody;
         }
-        if (!lengthOk || length < 0 || length > maxBody || length > std::numeric_limits<int>::max() - end - 4) {
-            refuse(413);
+        HttpStandInRequest request;
+        const HttpRequestCut cut = cutHttpRequest(m_buffer, maxBody, &request);
+        if (cut.result == HttpRequestCut::Refused)
+            refuse(cut.status);
+        if (cut.result != HttpRequestCut::Request)
             return false;
-        }
-        if (m_buffer.size() < end + 4 + length)
-            return false;
-        request.body = m_buffer.mid(end + 4, int(length));
-        m_buffer.remove(0, end + 4 + int(length));
+        m_buffer.remove(0, cut.consumed);
         request.connection = m_number;
         request.encrypted = qobject_cast<QSslSocket *>(m_socket) != nullptr;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/httprequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -16,39 +18,6 @@
 class QThread;
 
 namespace TestSupport {
-
-//! One request as the stand-in received it.
-struct HttpStandInRequest
-{
-    QByteArray method;
-    QByteArray target; // path and query, as sent
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    int connection = 0; // number of the TCP connection it came on, from 1
-    bool encrypted = false;
-
-    //! The value of a header (names compared without regard to case); empty when absent.
-    QByteArray header(const QByteArray &name) const;
-    bool hasHeader(const QByteArray &name) const;
-};
-
-//! What the stand-in answers. A Content-Length among the headers is sent as it is
-//! (a HEAD reply can announce a length without a body), or not at all when its value
-//! is empty; otherwise the body's length is sent.
-struct HttpStandInReply
-{
-    int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    bool answer = true; // false: read the request and never answer
-    bool close = false; // close the connection after answering
-    int delayMs = 0;    // answer this many milliseconds after the request arrived
-    //! A status sent in place of `status` although the server did the work: the
-    //! reply a client sees when the answer is lost behind a failing proxy. The
-    //! outcome kept for an idempotency key is the one with `status` and `body`.
-    int sentStatus = 0;
-    bool drop = false; // close the connection without answering
-};
 
 //! A small HTTP/1.1 server on 127.0.0.1 with scripted replies, for tests of HTTP
 //! clients over real sockets. It runs on a thread of its own, so a client may block

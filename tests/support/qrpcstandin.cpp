@@ -1,8 +1,10 @@
 #include "qrpcstandin.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 #include <QTcpServer>
@@ -21,16 +23,18 @@ class QrpcStandInWorker : public QObject
 public:
     QrpcStandInWorker() { m_thread.setObjectName(QStringLiteral("qrpc-standin")); }
 
-    void start()
+    void start(const QHostAddress &address, quint16 port)
     {
         moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, address, port] {
                 m_server = new QTcpServer(this);
                 QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
-                m_server->listen(QHostAddress::LocalHost, 0);
+                if (!m_server->listen(address, port))
+                    qWarning() << "QrpcStandIn: cannot listen on" << address.toString() << port
+                               << m_server->errorString();
                 QMutexLocker lock(&m_mutex);
                 m_port = m_server->serverPort();
             },
@@ -51,16 +55,32 @@ public:
         m_thread.wait();
     }
 
-    void write(const QByteArray &bytes)
+    void write(const QByteArray &bytes) { writeTo(m_socket, bytes); }
+
+    void writeTo(QTcpSocket *socket, const QByteArray &bytes)
     {
-        if (!m_socket)
+        if (!socket)
             return;
         const int chunk = m_chunk > 0 ? m_chunk : qMax(1, bytes.size());
         for (int at = 0; at < bytes.size(); at += chunk) {
-            m_socket->write(bytes.mid(at, chunk));
-            m_socket->flush();
-            m_socket->waitForBytesWritten(1000);
+            socket->write(bytes.mid(at, chunk));
+            socket->flush();
+            socket->waitForBytesWritten(1000);
         }
+    }
+
+    //! With concurrent connections, makes \a socket the current one, keeping the
+    //! buffer and handshake state of the one it replaces.
+    void makeCurrent(QTcpSocket *socket)
+    {
+        if (socket == m_socket)
+            return;
+        if (m_socket)
+            m_parked.insert(m_socket.data(), {m_buffer, m_handshakeDone});
+        const Parked state = m_parked.take(socket);
+        m_socket = socket;
+        m_buffer = state.buffer;
+        m_handshakeDone = state.handshakeDone;
     }
 
     void accept()
@@ -68,20 +88,30 @@ public:
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             socket->setParent(this);
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            m_socket = socket;
-            m_buffer.clear();
-            m_handshakeDone = false;
+            if (m_concurrent) {
+                makeCurrent(socket);
+            } else {
+                m_socket = socket;
+                m_buffer.clear();
+                m_handshakeDone = false;
+            }
             {
                 QMutexLocker lock(&m_mutex);
                 ++m_connections;
             }
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_parked.remove(socket);
+                m_socketNames.remove(socket);
+            });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     }
 
     void readFrom(QTcpSocket *socket)
     {
+        if (m_concurrent)
+            makeCurrent(socket);
         if (socket != m_socket)
             return;
         if (m_buffer.isEmpty())
@@ -99,6 +129,7 @@ public:
             const QString name = QString::fromUtf8(m_buffer.mid(4, length));
             m_buffer.remove(0, 4 + length);
             m_handshakeDone = true;
+            m_socketNames.insert(socket, name);
             int answer;
             QByteArray after;
             {
@@ -117,6 +148,7 @@ public:
         while (m_buffer.size() >= 8) {
             QDataStream in(m_buffer);
             QrpcStandIn::Request request;
+            request.interfaceName = m_socketNames.value(socket);
             qint32 length = 0;
             in >> request.id >> length;
             if (m_buffer.size() < 8 + length)
@@ -167,9 +199,9 @@ public:
     {
         QPointer<QTcpSocket> socket = m_socket;
         auto deliver = [this, socket, answer] {
-            if (!socket || socket != m_socket)
+            if (!socket || (socket != m_socket && !m_concurrent))
                 return;
-            write(answer.bytes);
+            writeTo(socket, answer.bytes);
             if (answer.drop)
                 socket->disconnectFromHost();
         };
@@ -184,6 +216,14 @@ public:
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
     bool m_handshakeDone = false;
+    struct Parked
+    {
+        QByteArray buffer;
+        bool handshakeDone = false;
+    };
+    bool m_concurrent = false;
+    QHash<QTcpSocket *, Parked> m_parked;
+    QHash<QTcpSocket *, QString> m_socketNames;
     int m_chunk = 0;
     bool m_echo = false;
     QByteArray m_reply;
@@ -209,9 +249,12 @@ qint32 QrpcStandIn::Request::operation() const
     return number;
 }
 
-QrpcStandIn::QrpcStandIn() : m_worker(new QrpcStandInWorker)
+QrpcStandIn::QrpcStandIn() : QrpcStandIn(QHostAddress(QHostAddress::LocalHost), 0) {}
+
+QrpcStandIn::QrpcStandIn(const QHostAddress &address, quint16 port)
+    : m_worker(new QrpcStandInWorker), m_address(address)
 {
-    m_worker->start();
+    m_worker->start(address, port);
 }
 
 QrpcStandIn::~QrpcStandIn()
@@ -248,6 +291,27 @@ void QrpcStandIn::setChunkSize(int bytes)
 {
     QMetaObject::invokeMethod(
         m_worker, [this, bytes] { m_worker->m_chunk = bytes; }, Qt::BlockingQueuedConnection);
+}
+
+void QrpcStandIn::setConcurrent(bool concurrent)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this, concurrent] { m_worker->m_concurrent = concurrent; }, Qt::BlockingQueuedConnection);
+}
+
+void QrpcStandIn::sendTo(const QString &interfaceName, const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, interfaceName, bytes] {
+            QTcpSocket *target = nullptr;
+            for (auto it = m_worker->m_socketNames.cbegin(); it != m_worker->m_socketNames.cend(); ++it) {
+                if (it.value() == interfaceName && it.key()->state() == QAbstractSocket::ConnectedState)
+                    target = it.key();
+            }
+            m_worker->writeTo(target, bytes);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void QrpcStandIn::setEcho(bool echo)
@@ -296,6 +360,11 @@ void QrpcStandIn::dropConnection()
     QMetaObject::invokeMethod(
         m_worker,
         [this] {
+            if (m_worker->m_concurrent) {
+                const QList<QTcpSocket *> open = m_worker->m_socketNames.keys();
+                for (QTcpSocket *socket : open)
+                    socket->disconnectFromHost();
+            }
             if (m_worker->m_socket)
                 m_worker->m_socket->disconnectFromHost();
         },

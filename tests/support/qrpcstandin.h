@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,7 @@ public:
     {
         qint32 id = 0;
         QByteArray payload;
+        QString interfaceName; //!< of the connection it came on
         //! The operation number at the start of the payload (-1 when shorter).
         qint32 operation() const;
     };
@@ -37,11 +39,14 @@ public:
     using Handler = std::function<Answer(const Request &)>;
 
     QrpcStandIn();
+    //! Listens on \a address and \a port (0: a free one), so that several servers
+    //! can stand side by side on 127.0.0.2, 127.0.0.3, ... with one fixed port.
+    QrpcStandIn(const QHostAddress &address, quint16 port);
     ~QrpcStandIn();
     QrpcStandIn(const QrpcStandIn &) = delete;
     QrpcStandIn &operator=(const QrpcStandIn &) = delete;
 
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString host() const { return m_address.toString(); }
     quint16 port() const;
 
     //! The byte that answers a handshake; -1 sends none.
@@ -50,6 +55,11 @@ public:
     void setAfterHandshake(const QByteArray &bytes);
     //! By default every request gets status 0 and no result.
     void setHandler(const Handler &handler);
+    //! Serves every open connection (each with its own handshake) instead of
+    //! only the newest, as a server does for the several objects of one peer.
+    void setConcurrent(bool concurrent);
+    //! Writes bytes to the newest open connection whose handshake named the interface.
+    void sendTo(const QString &interfaceName, const QByteArray &bytes);
     //! Writes are cut into pieces of this many bytes, each flushed alone (0: whole).
     void setChunkSize(int bytes);
     //! Answers every request at once with status 0 and the request's payload
@@ -66,7 +76,7 @@ public:
 
     //! Writes bytes to the current connection and returns when they are written.
     void send(const QByteArray &bytes);
-    //! Closes the current connection.
+    //! Closes the current connection (with concurrent connections: every one).
     void dropConnection();
 
     static QByteArray packet(qint32 id, const QByteArray &payload);
@@ -80,6 +90,7 @@ public:
 
 private:
     QrpcStandInWorker *m_worker;
+    QHostAddress m_address;
 };
 
 } // namespace TestSupport

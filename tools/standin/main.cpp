@@ -321,6 +321,20 @@ int main(int argc, char **argv)
     details.addTo(rest);
     // No client package is offered for download: the client runs as it is.
     rest.addRoute("GET", "/clients", { TestSupport::HttpStandIn::json(QVariantList()) });
+    // One demo media space, so that the media-space panel has a row to show.
+    rest.addRoute("GET", "/mediaspaces", [&access](const TestSupport::HttpStandInRequest &request) {
+        if (access.caller(request).isEmpty())
+            return StandIn::SiteAccess::refused();
+        return TestSupport::HttpStandIn::json(QVariantList{QVariantMap{
+            {QStringLiteral("mediaspace_id"), 1},
+            {QStringLiteral("uuid"), QStringLiteral("5e1d0000-0000-4000-8000-000000000001")},
+            {QStringLiteral("name"), QStringLiteral("Demo")},
+            {QStringLiteral("description"), QStringLiteral("The stand-in's demo media space")},
+            {QStringLiteral("mount_type"), QStringLiteral("smb")},
+            {QStringLiteral("browse"), true},
+            {QStringLiteral("credentials"), QVariantMap{{QStringLiteral("smb_share"), QStringLiteral("demo")}}}}});
+    });
+    rest.addRoute("GET", "/mountpoints/servers", { TestSupport::HttpStandIn::json(QVariantList()) });
     if (!rest.start(restPort)) {
         err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
         return 1;

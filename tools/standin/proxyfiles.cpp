@@ -146,11 +146,4 @@ Reply ProxyFiles::handle(const TestSupport::HttpStandInRequest &request) const
     return reply;
 }
 
-void ProxyFiles::addTo(TestSupport::HttpStandIn &server) const
-{
-    const ProxyFiles files = *this;
-    for (const char *method : { "GET", "HEAD", "POST", "PUT", "DELETE" })
-        server.addRoute(method, "/*", [files](const TestSupport::HttpStandInRequest &request) { return files.handle(request); });
-}
-
 } // namespace StandIn

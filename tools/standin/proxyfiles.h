@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "support/httprequest.h"
 
-namespace TestSupport {
-class HttpStandIn;
-struct HttpStandInReply;
-struct HttpStandInRequest;
-} // namespace TestSupport
+#include <QString>
 
 namespace StandIn {
 
@@ -20,7 +16,14 @@ public:
     explicit ProxyFiles(const QString &mediaRoot);
 
     TestSupport::HttpStandInReply handle(const TestSupport::HttpStandInRequest &request) const;
-    void addTo(TestSupport::HttpStandIn &server) const;
+    //! Serves every method on every path of \a server (an HTTP stand-in) from here.
+    template<typename Server>
+    void addTo(Server &server) const
+    {
+        const ProxyFiles files = *this;
+        for (const char *method : { "GET", "HEAD", "POST", "PUT", "DELETE" })
+            server.addRoute(method, "/*", [files](const TestSupport::HttpStandInRequest &request) { return files.handle(request); });
+    }
 
     //! The file a request path names inside the media folder, or an empty text.
     QString fileFor(const QByteArray &path) const;

@@ -280,14 +280,21 @@ void JSONClient::headers(SyncHttp *connection) const
     }
 }
 
-JSONClient::IdempotencyKey::IdempotencyKey()
+JSONClient::IdempotencyKey::IdempotencyKey() : m_previous(t_idempotencyKey)
 {
-    t_idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (t_idempotencyKey.isEmpty())
+        t_idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+JSONClient::IdempotencyKey::IdempotencyKey(const QString &key) : m_previous(t_idempotencyKey)
+{
+    if (t_idempotencyKey.isEmpty())
+        t_idempotencyKey = key;
 }
 
 JSONClient::IdempotencyKey::~IdempotencyKey()
 {
-    t_idempotencyKey.clear();
+    t_idempotencyKey = m_previous;
 }
 
 SyncHttp *JSONClient::connectionTo(const QHostAddress &host) const

@@ -76,17 +76,24 @@ public:
     static void setOriginSource(OriginSource source);
 
 protected:
-    //! While it lives, the requests of the calling thread carry one new
+    //! While it lives, the requests of the calling thread carry one
     //! "Idempotency-Key": every attempt of a call that the service must not carry
-    //! out twice.
+    //! out twice. A key already in force on the thread stays in force, so a caller
+    //! that repeats a creation over a long time (a record queued until the service
+    //! takes it) can give all its attempts its own lasting key.
     class IdempotencyKey
     {
     public:
         IdempotencyKey();
+        explicit IdempotencyKey(const QString &key);
         ~IdempotencyKey();
         IdempotencyKey(const IdempotencyKey &) = delete;
         IdempotencyKey &operator=(const IdempotencyKey &) = delete;
+
+    private:
+        QString m_previous;
     };
+
 
     //! The calling thread's HTTPS connection to \a host at the client's port, with
     //! the client's credentials and headers, for the calls that ask one server

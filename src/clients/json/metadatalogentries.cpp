@@ -24,7 +24,14 @@ bool JSONClient::createLogEntry(Kelm::LogEntryData &entry)
     const bool withPicture = entry.isFieldModified(Entry::ThumbnailField) && !entry.thumbnailImage().isNull();
     if (withPicture)
         entry.setThumbnailName(pendingThumbnail);
-    const int id = postNew(QStringLiteral("/log_entries"), scope, Util::JSON::toJson(entry.toJSON(0)));
+    int id = -1;
+    {
+        // An entry that carries its uuid before it is first stored is posted under
+        // that uuid as its key, so a repeat after an answer lost on an earlier try
+        // finds the record made then instead of making a second one.
+        IdempotencyKey lasting(entry.uuid().isNull() ? QString() : entry.uuid().toString(QUuid::WithoutBraces));
+        id = postNew(QStringLiteral("/log_entries"), scope, Util::JSON::toJson(entry.toJSON(0)));
+    }
     if (id < 1) {
         entry.setThumbnailName(ownName);
         return false;

@@ -561,9 +561,10 @@ bool GeneralReader::seek(int frame)
     m_position = frame;
     m_framesToDiscard = discard;
     m_duplicatesToInsert = duplicates;
+    // Samples decoded ahead of the old position must not be served as the
+    // sound of the new one: they would trail the pictures from here on.
     UncompressedAudioStream *audio = audioOutputStream();
-    if (audio
-        && (m_container->encoding().family() == Mpeg4ProxyFamily || isDolbyDigital(m_container->audioEncoding())))
+    if (audio)
         audio->reset();
     if (m_container->hasVariableFrameRate() && audio) {
         audio->reset();

@@ -53,7 +53,8 @@ public:
     //! Acts on one system message; true when the message was this registry's.
     bool handleMessage(const QString &key, const QVariant &value);
 
-    static CustomUIStackedWidget *createStackedWidget(const Kelm::CustomField &field, bool searchable);
+    // "class": the field numbers of database/field.h name a Kelm::CustomField too.
+    static CustomUIStackedWidget *createStackedWidget(const class Kelm::CustomField &field, bool searchable);
     static CustomUIStackedWidget *createStackedWidget(int type);
 
 signals:

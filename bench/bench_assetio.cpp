@@ -1,0 +1,96 @@
+// The log-entry CSV of 100,000 rows written and read back, beside Python's
+// csv module writing and reading the same rows (the yardstick a user's script
+// would use; it is timed once per run and reported as a counter).
+#include "assetio/logentryexport.h"
+#include "assetio/logentryimport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+const QList<Kelm::LogEntryData> &entries()
+{
+    static const QList<Kelm::LogEntryData> list = [] {
+        const Media::FrameRate rate(25, 1, false);
+        QList<Kelm::LogEntryData> made;
+        made.reserve(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
+            Kelm::LogEntryData entry(QImage(), QStringLiteral("Shot %1").arg(i), Media::Timecode::fromFrames(i * 10, rate),
+                                     Media::Timecode::fromFrames(i * 10 + 9, rate),
+                                     QStringLiteral("comment, with \"quotes\" %1").arg(i), 1 + i % 5);
+            entry.setColor(i % 2 ? QColor(Qt::red) : QColor(Qt::blue));
+            made.append(entry);
+        }
+        return made;
+    }();
+    return list;
+}
+
+const QByteArray &csv()
+{
+    static const QByteArray bytes = AssetIO::logEntriesToCSV(entries(), AssetIO::ExportOptions());
+    return bytes;
+}
+
+//! Seconds Python's csv module takes to write and read the same rows.
+double pythonSeconds()
+{
+    static const double seconds = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rows.csv");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return -1.0;
+        file.write(csv());
+        file.close();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import csv, sys, time\n"
+                                     "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                     "t = time.perf_counter()\n"
+                                     "with open(sys.argv[1] + '.out', 'w', newline='') as f: csv.writer(f).writerows(rows)\n"
+                                     "with open(sys.argv[1] + '.out', newline='') as f: back = list(csv.reader(f))\n"
+                                     "print(time.perf_counter() - t)\n"),
+                      path});
+        python.waitForFinished(300000);
+        return python.readAllStandardOutput().trimmed().toDouble();
+    }();
+    return seconds;
+}
+
+void BM_LogEntryCsvRoundTrip(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray bytes = AssetIO::logEntriesToCSV(entries(), AssetIO::ExportOptions());
+        benchmark::DoNotOptimize(AssetIO::logEntriesFromCSV(bytes));
+    }
+    state.counters["python_csv_seconds"] = pythonSeconds();
+    state.SetItemsProcessed(int64_t(state.iterations()) * rowCount);
+}
+
+void BM_LogEntryCsvWrite(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AssetIO::logEntriesToCSV(entries(), AssetIO::ExportOptions()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * rowCount);
+}
+
+void BM_LogEntryCsvRead(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AssetIO::logEntriesFromCSV(csv()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * rowCount);
+}
+
+} // namespace
+
+BENCHMARK(BM_LogEntryCsvRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogEntryCsvWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogEntryCsvRead)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

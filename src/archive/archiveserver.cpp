@@ -1,0 +1,278 @@
+#include "archive/archiveserver.h"
+
+#include "clients/rpc/zuvserver.h"
+#include "data/userdata.h"
+#include "services/servicekind.h"
+#include "session/adminserver.h"
+
+#include <QDebug>
+
+namespace Zuv {
+
+namespace {
+
+const Version expectedInterface(3, 0, 1);
+constexpr quint16 archivePort = 12100;
+
+bool compatible(const Version &version)
+{
+    return version.majorVersion() == expectedInterface.majorVersion() && !(version < expectedInterface);
+}
+
+} // namespace
+
+class Server::ServerImpl : public QObject
+{
+public:
+    explicit ServerImpl(Server *server, quint16 port) : QObject(server), q(server), port(port ? port : archivePort)
+    {
+        connect(&client, &izuv::ZuvServer::notification, q, &Server::notification);
+        connect(&client, &izuv::ZuvServer::restoreStarted, q, &Server::restoreStarted);
+        connect(&client, &izuv::ZuvServer::restoreCompleted, q, &Server::restoreCompleted);
+        connect(&client, &izuv::ZuvServer::itemStateChanged, q, &Server::itemStateChanged);
+        connect(&client, &izuv::ZuvServer::itemProgressChanged, q, &Server::itemProgressChanged);
+    }
+
+    //! Signs in when connected and compatible; false with the reason otherwise.
+    bool ready()
+    {
+        if (!q->isConnected())
+            q->connectToServer();
+        if (!q->isConnected())
+            return fail(QStringLiteral("the archive server is not connected"));
+        if (!compatible(interfaceVersion)) {
+            return fail(QStringLiteral("the archive server's interface %1 is not compatible with %2")
+                            .arg(interfaceVersion.toString(), expectedInterface.toString()));
+        }
+        if (!loggedIn)
+            login();
+        if (!loggedIn)
+            return fail(QStringLiteral("not signed in to the archive server: ") + loginError);
+        lastError.clear();
+        return true;
+    }
+
+    void login()
+    {
+        const QString user = Kelm::UserData::current().username();
+        qDebug().noquote() << "attempting login to zuv server as: " + user;
+        try {
+            client.login(user);
+            loggedIn = true;
+            loginError.clear();
+        } catch (const QRPC::Exception &e) {
+            loggedIn = false;
+            loginError = e.message();
+            qWarning() << "[login()] - caught exception:" << e.typeName() << e.message();
+        }
+    }
+
+    bool fail(const QString &text)
+    {
+        lastError = text;
+        return false;
+    }
+
+    bool caught(const char *call, const QRPC::Exception &e)
+    {
+        qDebug().noquote() << QStringLiteral("[%1]caught exception:").arg(QLatin1String(call)) << e.typeName()
+                           << e.message();
+        return fail(e.message());
+    }
+
+    Server *q;
+    izuv::ZuvServer client;
+    quint16 port;
+    Version interfaceVersion;
+    Version serverRelease;
+    bool loggedIn = false;
+    QString loginError;
+    QString lastError;
+};
+
+Server *Server::instance()
+{
+    static Server server(Admin::Server::instance()->hostAddress());
+    return &server;
+}
+
+Server::Server(const QHostAddress &host, quint16 port) : ManagedServer(expectedInterface), d(new ServerImpl(this, port))
+{
+    setHostAddress(host);
+}
+
+Server::~Server()
+{
+    Server::shutdown();
+}
+
+void Server::shutdown()
+{
+    if (!d)
+        return;
+    ManagedServer::shutdown();
+    disconnect(this, nullptr, nullptr, nullptr);
+    d->client.disconnectFromServer();
+    d = nullptr;
+}
+
+quint16 Server::defaultPort() const
+{
+    return d ? d->port : archivePort;
+}
+
+QRPC::ClientObject *Server::createClient()
+{
+    return new izuv::ZuvServer();
+}
+
+QRPC::ClientObject *Server::client()
+{
+    return d ? &d->client : nullptr;
+}
+
+Version Server::serverVersion() const
+{
+    return d ? d->interfaceVersion : Version();
+}
+
+Version Server::serverRelease() const
+{
+    return d ? d->serverRelease : Version();
+}
+
+int Server::serviceType() const
+{
+    return ServiceKind::Admin;
+}
+
+bool Server::isReady() const
+{
+    return d && isConnected() && d->loggedIn && compatible(d->interfaceVersion);
+}
+
+QString Server::lastError() const
+{
+    return d ? d->lastError : QStringLiteral("the archive server connection is shut down");
+}
+
+void Server::handleConnectionChanged(bool connected)
+{
+    if (!d)
+        return;
+    d->loggedIn = false;
+    d->interfaceVersion = Version();
+    if (connected) {
+        try {
+            d->interfaceVersion = d->client.version();
+            d->serverRelease = d->client.release();
+            const QString build = d->client.build();
+            qDebug() << "connected to zuv server: Interface:" << d->interfaceVersion << "Release:" << d->serverRelease
+                     << "Build:" << build;
+        } catch (const QRPC::Exception &e) {
+            qWarning() << "[Zuv::Server::version()] - caught exception:" << e.typeName() << e.message();
+        }
+        if (compatible(d->interfaceVersion))
+            d->login();
+        else
+            qWarning() << "Zuv::Server: interface" << d->interfaceVersion << "is not compatible with"
+                       << expectedInterface << "- the archive is not used";
+    }
+    ManagedServer::handleConnectionChanged(connected);
+}
+
+bool Server::deleteBackups(const Zuv::BackupDetailList &backups)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        if (d->client.deleteBackups(backups))
+            return true;
+        return d->fail(QStringLiteral("the archive server refused to delete the backups"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("deleteBackups", e);
+    }
+}
+
+bool Server::backupRaids(QList<Zuv::BackupRaid> *raids)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        *raids = d->client.getBackupRaids();
+        return true;
+    } catch (const QRPC::Exception &e) {
+        return d->caught("getBackupRaids", e);
+    }
+}
+
+bool Server::backupTapeServers(QList<Zuv::BackupTapeServer> *servers)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        *servers = d->client.getBackupTapeServers();
+        return true;
+    } catch (const QRPC::Exception &e) {
+        return d->caught("getBackupTapeServers", e);
+    }
+}
+
+int Server::createRestoreJob()
+{
+    if (!d || !d->ready())
+        return -1;
+    try {
+        return d->client.createRestoreJob();
+    } catch (const QRPC::Exception &e) {
+        d->caught("createRestoreJob", e);
+        return -1;
+    }
+}
+
+bool Server::updateRestoreJob(const Zuv::RestoreJob &job)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.updateRestoreJob(job) || d->fail(QStringLiteral("the archive server refused the job"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("updateRestoreJob", e);
+    }
+}
+
+bool Server::startRestoreJob(int jobId)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.startRestoreJob(jobId) || d->fail(QStringLiteral("the archive server did not start the job"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("startRestoreJob", e);
+    }
+}
+
+bool Server::removeRestoreJob(int jobId)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.removeRestoreJob(jobId) || d->fail(QStringLiteral("the archive server kept the job"));
+    } catch (const QRPC::Exception &e) {
+        return d->caught("removeRestoreJob", e);
+    }
+}
+
+bool Server::restoreJobs(QList<Zuv::RestoreJob> *jobs)
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        *jobs = d->client.getRestoreJobs();
+        return true;
+    } catch (const QRPC::Exception &e) {
+        return d->caught("getRestoreJobs", e);
+    }
+}
+
+} // namespace Zuv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "data/ingestenums.h"
+#include "data/restorejob.h"
+#include "data/zuvrecords.h"
+#include "session/managedserver.h"
+
+#include <QUuid>
+
+namespace Zuv {
+
+//! The connection to the archive server ("ZuvServer" on the admin server's host,
+//! port 12100): its backup RAIDs and tape servers and the deletion of backups.
+//! The server is used only once it has reported a compatible interface (3.x, at
+//! least 3.0.1) and the user has signed in to it; until then every call fails
+//! without a request, so no backup is deleted without a login.
+class Server : public ManagedServer
+{
+    Q_OBJECT
+
+public:
+    class ServerImpl;
+
+    //! The process-wide connection, at the admin server's address.
+    static Server *instance();
+    //! A connection of its own to \a host; \a port 0 is the archive's usual port.
+    explicit Server(const QHostAddress &host, quint16 port = 0);
+    ~Server() override;
+
+    void shutdown() override;
+    quint16 defaultPort() const override;
+    QRPC::ClientObject *createClient() override;
+    QRPC::ClientObject *client() override;
+    Version serverVersion() const override;
+    Version serverRelease() const override;
+    int serviceType() const override;
+
+    //! Connected, compatible and signed in.
+    bool isReady() const;
+    //! Why the last call failed (empty after a success).
+    QString lastError() const;
+
+    bool deleteBackups(const Zuv::BackupDetailList &backups);
+    //! False (with lastError()) when the list could not be read, as against an empty list.
+    bool backupRaids(QList<Zuv::BackupRaid> *raids);
+    bool backupTapeServers(QList<Zuv::BackupTapeServer> *servers);
+
+    //! The new job's id; -1 when refused or failed.
+    int createRestoreJob();
+    //! The record carries the user's password; it is never written to a log.
+    bool updateRestoreJob(const Zuv::RestoreJob &job);
+    bool startRestoreJob(int jobId);
+    bool removeRestoreJob(int jobId);
+    bool restoreJobs(QList<Zuv::RestoreJob> *jobs);
+
+signals:
+    void notification(const QString &s);
+    void restoreStarted(int job_id);
+    void restoreCompleted(int job_id, bool errors, const QStringList &error_messages);
+    void itemStateChanged(int job_id, const QUuid &restore_item_id, JobState state);
+    void itemProgressChanged(int job_id, const QUuid &restore_item_id, int percent);
+
+protected:
+    void handleConnectionChanged(bool connected) override;
+
+private:
+    friend class ServerImpl;
+    ServerImpl *d;
+};
+
+} // namespace Zuv

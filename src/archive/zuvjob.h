@@ -1,0 +1,94 @@
+#pragma once
+
+#include "assets/zuvjobentry.h"
+#include "data/restorejob.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSharedData>
+#include <QTimer>
+
+namespace Zuv {
+
+class Server;
+
+//! The client's copy of one archive restore job: its record and entries, sent
+//! to the archive server and followed through its restore notifications.
+class ZuvJob : public QObject, public QSharedData
+{
+    Q_OBJECT
+
+public:
+    //! \a server defaults to the process-wide archive connection.
+    explicit ZuvJob(Server *server = nullptr);
+    ~ZuvJob() override;
+
+    int id() const { return m_record.id; }
+    void setId(int id) { m_record.id = id; }
+    QString name() const { return m_record.name; }
+    void setName(const QString &name, bool save);
+    QString restoreTarget() const { return m_record.target; }
+    void setRestoreTarget(const QString &target, bool save);
+    QString restoreLocation() const { return m_record.targetLocation; }
+    //! A location that leaves the target (absolute, or with "..") is refused.
+    bool setRestoreLocation(const QString &location, bool save);
+    QDateTime startDateTime() const { return m_record.time; }
+    void setStartDateTime(const QDateTime &when, bool save);
+    bool linkToSource() const { return m_record.linkToSource; }
+    void setLinkToSource(bool link, bool save);
+
+    JobState state() const { return JobState(m_record.state); }
+    bool isEditable() const;
+    bool isReadOnly() const { return m_readOnly; }
+    QStringList errors() const { return m_record.messages; }
+    int itemCount() const;
+    ZuvJobEntry entry(int pos) const;
+    int indexOf(const ZuvJobEntry &entry) const;
+    int completeCount() const;
+    int failedCount() const;
+    int progress() const;
+
+    int addEntry(const Kelm::ClipPtr &clip, const Media::Timecode &start, const Media::Timecode &end, int pos = -1);
+    int addEntry(const Kelm::FilePtr &file, int pos = -1);
+    int addEntry(const Kelm::ImagePtr &image, int pos = -1);
+    void setEntryName(const ZuvJobEntry &entry, const QString &name);
+
+    void setJobConfig(const RestoreJob &record);
+    bool create();
+    bool update();
+    bool start();
+    bool remove();
+
+    //! A location as typed, cleaned; empty when it would leave the target.
+    static QString cleanLocation(const QString &typed);
+
+signals:
+    void stateChanged(JobState newState);
+    void progressChanged();
+    void entryAdded(const Zuv::ZuvJobEntry &entry, int pos);
+    void restoreStateChanged(const Zuv::ZuvJobEntry &entry);
+    void nameChanged(const QString &name);
+    void readOnlyChanged(bool readOnly);
+
+private:
+    int add(ZuvJobEntry entry, int pos);
+    void touch();
+    void setState(JobState state, bool announce);
+    void onRestoreStarted(int jobId);
+    void onItemStateChanged(int jobId, const QUuid &item, JobState state);
+    void onItemProgressChanged(int jobId, const QUuid &item, int percent);
+    void onRestoreCompleted(int jobId, bool errors, const QStringList &messages);
+
+    Server *m_server;
+    RestoreJob m_record;
+    bool m_readOnly = false;
+    bool m_loading = false;
+    QTimer m_refresh;
+    QList<ZuvJobEntry> m_entries;
+    mutable QReadWriteLock m_lock;
+};
+
+using ZuvJobPtr = QExplicitlySharedDataPointer<ZuvJob>;
+
+} // namespace Zuv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "browser/entryupdatethread.h"
+#include "data/searchsorting.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+
+class AssetEntry;
+
+//! The base of the stores behind the media views. It owns the entries of one
+//! source: those whose asset is not loaded yet wait in a pending list, loaded
+//! ones are visible, and every change of the visible list is announced to the
+//! models with begin/end signals. An entry whose asset stops being valid goes
+//! back to the pending list and returns when it is valid again. Runs on the GUI
+//! thread; nothing here waits on a server.
+class AssetDataStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! Reads the search service's "exclude-virtual-subclips" (on a worker thread);
+    //! false when the service does not answer.
+    using SettingReader = std::function<bool(bool &answered)>;
+
+    explicit AssetDataStore(QObject *parent = nullptr);
+    ~AssetDataStore() override;
+
+    virtual void init() = 0;
+    virtual void refresh() {}
+    virtual bool excludeVirtualSubclips() const { return m_excludeVirtualSubclips; }
+    virtual bool isPaged() const { return false; }
+    virtual void setPageSize(int) {}
+    virtual int pageSize() const { return 0; }
+    virtual int pageCount() const { return 0; }
+    virtual bool setCurrentPage(int) { return false; }
+    virtual int currentPage() const { return -1; }
+    virtual void setSorting(const Search::Sorting &) {}
+    virtual QUuid mediaSpaceUuid() const { return QUuid(); }
+    virtual void appendEntry(AssetEntry *entry);
+    virtual void onEntryAppended(AssetEntry *) {}
+
+    int count() const { return m_entries.size(); }
+    AssetEntry *entryAt(int row) const { return m_entries.at(row); }
+    int pendingCount() const { return m_pending.size(); }
+    QList<int> indexesOf(const AssetEntry *entry) const;
+    //! Takes ownership; an entry equal to one held is deleted and the old one kept.
+    void addEntry(AssetEntry *entry);
+    void removeEntry(AssetEntry *entry);
+    void removeEntryAt(int row);
+    void clear();
+    void markAllStale();
+    void removeStaleEntries();
+
+    //! Whether the setting's answer has arrived (tests).
+    bool settingRead() const { return m_settingRead; }
+    static void setSettingReader(SettingReader reader);
+    AsetDataStoreEntryUpdateThreadManager *updater() const { return m_updater; }
+
+signals:
+    void beginInsert(int i);
+    void endInsert();
+    void beginRemove(int i);
+    void endRemove();
+    void dataChanged(int i);
+    void entryRemoved(AssetEntry *entry);
+    void entryAdded(AssetEntry *entry);
+    void beginClear();
+    void endClear();
+    void pageChanged(int page);
+
+public slots:
+    void onEntryChanged(AssetEntry *entry, Kelm::Field field);
+
+private slots:
+    void onEntryCompleted(AssetEntry *entry, EntryCompletion values);
+
+private:
+    void insertVisible(AssetEntry *entry);
+    //! Takes a visible entry out of the list with the removal signals.
+    bool takeVisible(AssetEntry *entry);
+    bool holds(const AssetEntry *entry) const;
+
+    QList<AssetEntry *> m_pending;
+    QList<AssetEntry *> m_entries;
+    bool m_excludeVirtualSubclips = false;
+    bool m_settingRead = false;
+    AsetDataStoreEntryUpdateThreadManager *m_updater;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "assets/image.h"
+#include "assets/sequence.h"
+#include "data/filelocationdata.h"
+#include "media/timecode.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPixmap>
+#include <QUuid>
+
+class QDebug;
+
+//! One browsable item of the media views: a clip (maybe narrowed to one of its
+//! log entries or markers), a sequence, an image, a file or a capture chain. It
+//! shares the live assets and keeps the display values it derives from them until
+//! an asset's revision changes. Used on the GUI thread only.
+class AssetEntry
+{
+public:
+    AssetEntry() = default;
+    explicit AssetEntry(const Kelm::ClipPtr &clip);
+    AssetEntry(const Kelm::ClipPtr &clip, int logEntryId, const QString &name, const Media::Timecode &in,
+               const Media::Timecode &out, const QString &comment, const QString &thumbnailPath);
+    AssetEntry(const Kelm::ClipPtr &clip, int markerId, const QString &name, const Media::Timecode &time,
+               const QColor &colour);
+    //! Narrowed by ids alone; the entry-update worker completes it.
+    AssetEntry(const Kelm::ClipPtr &clip, int logEntryId, int markerId);
+    AssetEntry(const Kelm::SequencePtr &sequence, int projectId);
+    explicit AssetEntry(const Kelm::ImagePtr &image);
+    explicit AssetEntry(const Kelm::FilePtr &file);
+    explicit AssetEntry(const QList<Kelm::AssetPtr> &chainClips);
+
+    //! Copies share the assets but compute their own cached values and fetch no
+    //! thumbnail of their own.
+    AssetEntry(const AssetEntry &other);
+    AssetEntry &operator=(const AssetEntry &other);
+
+    //! Same asset objects and the same log entry, marker and project ids.
+    bool operator==(const AssetEntry &other) const;
+    bool operator!=(const AssetEntry &other) const { return !(*this == other); }
+
+    Kelm::AssetPtr asset() const;
+    bool isValid() const;
+    bool hasValidClip() const { return m_clip && m_clip->isValid(); }
+    bool hasValidSequence() const { return m_sequence && m_sequence->isValid(); }
+    bool hasValidImage() const { return m_image && m_image->isValid(); }
+    bool hasValidFile() const { return m_file && m_file->isValid(); }
+    bool hasLogEntry() const { return m_logEntryId > 0; }
+    bool hasMarker() const { return m_markerId > 0; }
+    bool isVirtualSubclip() const;
+
+    Media::Timecode startTimecode() const;
+    Media::Timecode endTimecode() const;
+    Media::Timecode duration() const;
+
+    QString name() const;
+    QString scene() const;
+    QString take() const;
+    QString tape() const;
+    QString project() const;
+    QString fileTypeName() const;
+    QString videoCodecName() const;
+    QDateTime captured() const;
+    QDateTime modified() const;
+    qint64 fileSize() const;
+    int statusFlags() const;
+
+    void clearThumbnails();
+    void setColor(const QColor &colour);
+    void setThumbnailPath(const QString &path);
+    //! What completing a narrowed entry brings: the log entry's times and texts.
+    void setLogEntryValues(const Media::Timecode &in, const Media::Timecode &out, const QString &comment,
+                           const QString &name, const QString &thumbnailPath);
+
+    Kelm::ClipPtr clip() const { return m_clip; }
+    Kelm::SequencePtr sequence() const { return m_sequence; }
+    Kelm::ImagePtr image() const { return m_image; }
+    Kelm::FilePtr file() const { return m_file; }
+    QList<Kelm::AssetPtr> chainClips() const { return m_chainClips; }
+    Kelm::SequencePtr spannedSequence() const { return m_spannedSequence; }
+    void setSpannedSequence(const Kelm::SequencePtr &sequence) { m_spannedSequence = sequence; }
+    int logEntryId() const { return m_logEntryId; }
+    int markerId() const { return m_markerId; }
+    int projectId() const { return m_projectId; }
+    Media::Timecode in() const { return m_in; }
+    Media::Timecode out() const { return m_out; }
+    QString comment() const { return m_comment; }
+    QColor color() const { return m_colour; }
+    QString entryName() const { return m_entryName; }
+    QString thumbnailPath() const { return m_thumbnailPath; }
+    bool isStale() const { return m_stale; }
+    void setStale(bool stale) { m_stale = stale; }
+    Kelm::LocationData mediaSpaceLocation() const { return m_location; }
+    void setMediaSpaceLocation(const Kelm::LocationData &location) { m_location = location; }
+    QUuid mediaSpaceUuid() const { return m_mediaSpace; }
+    void setMediaSpaceUuid(const QUuid &uuid) { m_mediaSpace = uuid; }
+    QPixmap thumbnail() const { return m_thumbnail; }
+    QPixmap thumbnailWithStatus() const { return m_thumbnailWithStatus; }
+    void setThumbnail(const QPixmap &thumbnail) { m_thumbnail = thumbnail; }
+
+private:
+    template<typename T>
+    struct Cached
+    {
+        bool computed = false;
+        T value{};
+    };
+    struct Cache
+    {
+        Cached<QString> name, scene, take, tape, project, fileType, codec;
+        Cached<QDateTime> captured, modified;
+        Cached<qint64> size;
+        Cached<int> status;
+    };
+    //! Drops the cached values when the asset changed since they were computed.
+    void checkCache() const;
+    //! The cached value, or \a compute's answer (kept when \a keep says so).
+    template<typename T, typename F>
+    T cached(Cached<T> Cache::*slot, F compute) const;
+
+    Kelm::SequencePtr m_sequence;
+    Kelm::ClipPtr m_clip;
+    QList<Kelm::AssetPtr> m_chainClips;
+    Kelm::ImagePtr m_image;
+    Kelm::FilePtr m_file;
+    Kelm::SequencePtr m_spannedSequence;
+    int m_logEntryId = -1;
+    int m_markerId = -1;
+    int m_projectId = -1;
+    Media::Timecode m_in;
+    Media::Timecode m_out;
+    QString m_comment;
+    QColor m_colour;
+    QString m_entryName;
+    bool m_stale = false;
+    Kelm::LocationData m_location;
+    QUuid m_mediaSpace;
+    QString m_thumbnailPath;
+    QPixmap m_thumbnail;
+    QPixmap m_thumbnailWithStatus;
+    mutable int m_revision = -1;
+    mutable Cache m_cache;
+};
+
+QDebug operator<<(QDebug debug, const AssetEntry &entry);

@@ -1,0 +1,244 @@
+#include "browser/entryupdatethread.h"
+
+#include "assets/file.h"
+#include "assets/image.h"
+#include "assets/sequence.h"
+#include "browser/assetentry.h"
+#include "clients/json/kelmapi.h"
+
+#include <QDebug>
+#include <QMutex>
+
+namespace {
+
+[[maybe_unused]] const int entryTypesRegistered = [] {
+    qRegisterMetaType<EntryCompletion>("EntryCompletion");
+    qRegisterMetaType<AssetEntry *>("AssetEntry*");
+    qRegisterMetaType<Kelm::Field>("Kelm::Field");
+    return 0;
+}();
+
+QMutex fetcherMutex;
+AssetDataStoreEntryUpdateThreadImpl::LogEntryFetcher fetcher;
+
+Kelm::LogEntryData fetchLogEntry(int id)
+{
+    AssetDataStoreEntryUpdateThreadImpl::LogEntryFetcher fetch;
+    {
+        QMutexLocker lock(&fetcherMutex);
+        fetch = fetcher;
+    }
+    return fetch ? fetch(id) : KelmAPI::getLogEntry(id, false);
+}
+
+bool hasRate(const Media::Timecode &timecode)
+{
+    return timecode.frameRate().isValid();
+}
+
+} // namespace
+
+AssetDataStoreEntryUpdateThreadImpl::AssetDataStoreEntryUpdateThreadImpl()
+{
+    m_timer.setInterval(100);
+    m_timer.setParent(this);
+    connect(&m_timer, &QTimer::timeout, this, &AssetDataStoreEntryUpdateThreadImpl::onTimeout);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher(LogEntryFetcher fetch)
+{
+    QMutexLocker lock(&fetcherMutex);
+    fetcher = std::move(fetch);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
+{
+    if (!entry)
+        return;
+    QWriteLocker lock(&m_lock);
+    for (const Followed &followed : qAsConst(m_entries)) {
+        if (followed.entry == entry)
+            return;
+    }
+    Followed followed;
+    followed.entry = entry;
+    followed.asset = entry->asset();
+    followed.clip = entry->clip();
+    followed.logEntryId = entry->logEntryId();
+    followed.markerId = entry->markerId();
+    followed.incomplete = followed.clip && (followed.logEntryId > 0 || followed.markerId > 0) && !hasRate(entry->in());
+    // One connection per asset however many entries share it.
+    if (const Kelm::ClipPtr clip = entry->clip())
+        connect(clip.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onClipChanged,
+                Qt::UniqueConnection);
+    if (const Kelm::SequencePtr sequence = entry->sequence()) {
+        connect(sequence.data(), &Kelm::Sequence::validChanged, this,
+                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
+        connect(sequence.data(), &Kelm::Sequence::entriesChanged, this,
+                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
+        connect(sequence.data(), &Kelm::Sequence::readOnlyChanged, this,
+                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
+    }
+    if (const Kelm::ImagePtr image = entry->image())
+        connect(image.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onImageChanged,
+                Qt::UniqueConnection);
+    if (const Kelm::FilePtr file = entry->file())
+        connect(file.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onFileChanged,
+                Qt::UniqueConnection);
+    const bool incomplete = followed.incomplete;
+    m_entries.append(followed);
+    if (incomplete)
+        QMetaObject::invokeMethod(this, &AssetDataStoreEntryUpdateThreadImpl::onStartTimer, Qt::QueuedConnection);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::removeEntry(AssetEntry *entry)
+{
+    QWriteLocker lock(&m_lock);
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        if (m_entries.at(i).entry == entry)
+            m_entries.removeAt(i);
+    }
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::clearEntries()
+{
+    QWriteLocker lock(&m_lock);
+    m_entries.clear();
+}
+
+bool AssetDataStoreEntryUpdateThreadImpl::isTimerActive() const
+{
+    return m_timer.isActive();
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::shutDown(QThread *target)
+{
+    m_timer.stop();
+    moveToThread(target);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::onStartTimer()
+{
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
+{
+    // Which entries wait for their log entry: taken under the lock, fetched
+    // without it, so that the store is never held up by the service.
+    QList<Followed> waiting;
+    bool done = true;
+    {
+        QReadLocker lock(&m_lock);
+        for (const Followed &followed : qAsConst(m_entries)) {
+            if (!followed.incomplete)
+                continue;
+            if (!followed.clip->isValid())
+                done = false;
+            else
+                waiting.append(followed);
+        }
+    }
+    for (const Followed &followed : qAsConst(waiting)) {
+        EntryCompletion values;
+        bool completed = false;
+        if (followed.logEntryId > 0) {
+            const Kelm::LogEntryData record = fetchLogEntry(followed.logEntryId);
+            if (record.isValid()) {
+                values.in = record.inTime();
+                values.out = record.outTime();
+                values.comment = record.comment();
+                values.name = record.name();
+                values.thumbnailPath = record.thumbnailName();
+                completed = true;
+            } else {
+                qWarning() << "EntryUpdateThreadImpl::updateEntry: failed to update log entry:" << followed.logEntryId;
+            }
+        } else {
+            // No service call reads a marker by id: such an entry stays as it is.
+            qWarning() << "EntryUpdateThreadImpl::updateEntry: failed to update marker entry:" << followed.markerId;
+        }
+        QWriteLocker lock(&m_lock);
+        for (Followed &entry : m_entries) {
+            if (entry.entry == followed.entry)
+                entry.incomplete = false;
+        }
+        if (completed) {
+            emit entryCompleted(followed.entry, values);
+            emit entryChanged(followed.entry, Kelm::ThumbnailField);
+        }
+    }
+    if (done)
+        m_timer.stop();
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::reportChange(const QObject *asset, Kelm::Field field)
+{
+    if (!asset)
+        return;
+    QList<AssetEntry *> changed;
+    {
+        QReadLocker lock(&m_lock);
+        for (const Followed &followed : qAsConst(m_entries)) {
+            if (followed.asset.data() == asset)
+                changed.append(followed.entry);
+        }
+    }
+    for (AssetEntry *entry : qAsConst(changed))
+        emit entryChanged(entry, field);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::onClipChanged(Kelm::Field field)
+{
+    reportChange(qobject_cast<Kelm::Clip *>(sender()), field);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged()
+{
+    reportChange(qobject_cast<Kelm::Sequence *>(sender()), Kelm::ValidityField);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::onImageChanged(Kelm::Field field)
+{
+    reportChange(qobject_cast<Kelm::Image *>(sender()), field);
+}
+
+void AssetDataStoreEntryUpdateThreadImpl::onFileChanged(Kelm::Field field)
+{
+    reportChange(qobject_cast<Kelm::File *>(sender()), field);
+}
+
+AsetDataStoreEntryUpdateThreadManager::AsetDataStoreEntryUpdateThreadManager(QObject *parent)
+    : QThread(parent), m_worker(new AssetDataStoreEntryUpdateThreadImpl)
+{
+    m_worker->moveToThread(this);
+    connect(m_worker, &AssetDataStoreEntryUpdateThreadImpl::entryChanged, this,
+            &AsetDataStoreEntryUpdateThreadManager::entryChanged);
+    connect(m_worker, &AssetDataStoreEntryUpdateThreadImpl::entryCompleted, this,
+            &AsetDataStoreEntryUpdateThreadManager::entryCompleted);
+    start(QThread::InheritPriority);
+}
+
+AsetDataStoreEntryUpdateThreadManager::~AsetDataStoreEntryUpdateThreadManager()
+{
+    qDebug() << "EntryUpdateThreadManager::EntryUpdateThreadManager >> DTOR";
+    // The worker's timer belongs to its thread: it is stopped there.
+    if (isRunning()) {
+        QThread *here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            m_worker, [this, here] { m_worker->shutDown(here); }, Qt::BlockingQueuedConnection);
+    }
+    quit();
+    wait();
+    qDebug() << "EntryUpdateThreadManager::EntryUpdateThreadManager << DTOR";
+    if (isRunning() || !isFinished())
+        qDebug() << "\nEntryUpdateThreadManager::EntryUpdateThreadManager - not shutdown";
+    // The thread has ended: its timer is no longer served and may go here.
+    delete m_worker;
+}
+
+void AsetDataStoreEntryUpdateThreadManager::clearEntries()
+{
+    m_worker->clearEntries();
+}

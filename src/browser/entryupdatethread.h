@@ -1,0 +1,99 @@
+#pragma once
+
+#include "assets/clip.h"
+#include "data/logentrydata.h"
+#include "database/field.h"
+
+#include <QReadWriteLock>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+class AssetEntry;
+
+//! The values that complete an entry narrowed to a log entry by id alone.
+struct EntryCompletion
+{
+    Media::Timecode in;
+    Media::Timecode out;
+    QString comment;
+    QString name;
+    QString thumbnailPath;
+};
+Q_DECLARE_METATYPE(EntryCompletion)
+
+//! The worker of a store's entry-update thread: follows the live assets behind the
+//! store's entries and reports their changes, and completes clip entries that a
+//! search narrowed to a log entry by id alone. It never touches an entry: it keeps
+//! what it needs of each when the entry is handed over, and sends the completed
+//! values to the store, which writes them on the GUI thread.
+class AssetDataStoreEntryUpdateThreadImpl : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! Fetches a log entry by id (on the worker's thread); the metadata service by default.
+    using LogEntryFetcher = std::function<Kelm::LogEntryData(int)>;
+
+    AssetDataStoreEntryUpdateThreadImpl();
+
+    //! Called on the GUI thread, which owns \a entry.
+    void addEntry(AssetEntry *entry);
+    void removeEntry(AssetEntry *entry);
+    void clearEntries();
+    bool isTimerActive() const;
+    static void setLogEntryFetcher(LogEntryFetcher fetcher);
+    //! On the worker's thread, before it ends: the worker goes to \a target.
+    void shutDown(QThread *target);
+
+signals:
+    void entryChanged(AssetEntry *entry, Kelm::Field field);
+    void entryCompleted(AssetEntry *entry, EntryCompletion values);
+
+private slots:
+    void onStartTimer();
+    void onTimeout();
+    void onClipChanged(Kelm::Field field);
+    void onSequenceChanged();
+    void onImageChanged(Kelm::Field field);
+    void onFileChanged(Kelm::Field field);
+
+private:
+    struct Followed
+    {
+        AssetEntry *entry = nullptr;
+        Kelm::AssetPtr asset;
+        Kelm::ClipPtr clip;
+        int logEntryId = -1;
+        int markerId = -1;
+        //! A narrowed entry still without its times.
+        bool incomplete = false;
+    };
+    void reportChange(const QObject *asset, Kelm::Field field);
+
+    QTimer m_timer;
+    mutable QReadWriteLock m_lock;
+    QList<Followed> m_entries;
+};
+
+//! The thread of a store's entry-update worker. The worker exists from the
+//! constructor on, so entries can be handed to it at once.
+class AsetDataStoreEntryUpdateThreadManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit AsetDataStoreEntryUpdateThreadManager(QObject *parent = nullptr);
+    ~AsetDataStoreEntryUpdateThreadManager() override;
+
+    AssetDataStoreEntryUpdateThreadImpl *worker() const { return m_worker; }
+    void clearEntries();
+
+signals:
+    void entryChanged(AssetEntry *entry, Kelm::Field field);
+    void entryCompleted(AssetEntry *entry, EntryCompletion values);
+
+private:
+    AssetDataStoreEntryUpdateThreadImpl *m_worker;
+};

@@ -1,0 +1,125 @@
+#include "browser/mediametadatasortmodel.h"
+
+#include "browser/assetentry.h"
+#include "browser/mediametadatamodel.h"
+
+#include <tuple>
+
+namespace {
+
+bool collatesBefore(const QString &left, const QString &right)
+{
+    return QString::localeAwareCompare(left, right) < 0;
+}
+
+double rateValue(const Media::FrameRate &rate)
+{
+    return rate.isValid() ? rate.toDouble() : 1.0;
+}
+
+//! Where a narrowed entry lies in its clip: entries of one name order by
+//! (narrowed, rate, frames into the clip's day, log entry, marker). Plain assets
+//! come first; points that cannot be placed still get a place, so the order
+//! stays a strict weak order.
+std::tuple<int, double, qint64, int, int> placeKey(const AssetEntry &entry)
+{
+    const bool narrowed = entry.logEntryId() != -1 || entry.markerId() != -1;
+    if (!narrowed)
+        return { 0, 0.0, 0, 0, 0 };
+    const Media::Timecode in = entry.in();
+    const Media::FrameRate rate = in.frameRate();
+    if (!rate.isValid())
+        return { 1, 0.0, 0, entry.logEntryId(), entry.markerId() };
+    qint64 offset = in.frames();
+    if (entry.clip()) {
+        const Media::Timecode start = entry.clip()->startTimecode();
+        if (start.frameRate() == rate) {
+            // A clip that crosses midnight counts from its start.
+            const qint64 day = Media::Timecode(23, 59, 59, 0, rate).frames() + qint64(rate.toDouble() + 0.5);
+            offset = day > 0 ? ((offset - start.frames()) % day + day) % day : offset;
+        }
+    }
+    return { 2, rate.toDouble(), offset, entry.logEntryId(), entry.markerId() };
+}
+
+} // namespace
+
+MediaMetaDataSortModel::MediaMetaDataSortModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+}
+
+bool MediaMetaDataSortModel::filterAcceptsRow(int row, const QModelIndex &parent) const
+{
+    const auto *model = qobject_cast<const MediaMetaDataModel *>(sourceModel());
+    if (!model || !model->excludeVirtualSubclips())
+        return true;
+    return !model->entry(model->index(row, 0, parent)).isVirtualSubclip();
+}
+
+bool MediaMetaDataSortModel::nameLessThan(const MediaMetaDataModel &model, const QModelIndex &left,
+                                          const QModelIndex &right) const
+{
+    const QString leftName = model.name(left);
+    const QString rightName = model.name(right);
+    if (leftName != rightName) {
+        const int order = QString::localeAwareCompare(leftName, rightName);
+        // Names the collation holds equal still differ: their code units decide.
+        return order != 0 ? order < 0 : leftName < rightName;
+    }
+    return placeKey(model.entry(left)) < placeKey(model.entry(right));
+}
+
+bool MediaMetaDataSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (!left.isValid() || !right.isValid())
+        return false;
+    const auto *model = qobject_cast<const MediaMetaDataModel *>(sourceModel());
+    if (!model)
+        return QSortFilterProxyModel::lessThan(left, right);
+    const int column = sortColumn();
+    if (column >= MediaMetaDataModel::FixedColumns)
+        return collatesBefore(left.data().toString(), right.data().toString());
+    if (model->viewMode() > 2)
+        return nameLessThan(*model, left, right);
+    const AssetEntry a = model->entry(left);
+    const AssetEntry b = model->entry(right);
+    switch (column) {
+    case MediaMetaDataModel::SizeColumn:
+        return model->fileSize(left) < model->fileSize(right);
+    case MediaMetaDataModel::CapturedColumn:
+        return model->captured(left) < model->captured(right);
+    case MediaMetaDataModel::ModifiedColumn:
+        return model->modified(left) < model->modified(right);
+    case MediaMetaDataModel::FileTypeColumn:
+        return a.fileTypeName() < b.fileTypeName();
+    case MediaMetaDataModel::CodecColumn:
+        return a.videoCodecName() < b.videoCodecName();
+    case MediaMetaDataModel::FrameRateColumn:
+        return rateValue(model->startTimecode(left).frameRate()) < rateValue(model->startTimecode(right).frameRate());
+    case MediaMetaDataModel::StartColumn:
+        return model->startTimecode(left).toString(0) < model->startTimecode(right).toString(0);
+    case MediaMetaDataModel::EndColumn:
+        return model->endTimecode(left).toString(0) < model->endTimecode(right).toString(0);
+    case MediaMetaDataModel::DurationColumn:
+        return a.duration().toString(0) < b.duration().toString(0);
+    case MediaMetaDataModel::StatusColumn: {
+        const int leftFlags = int(model->statusFlags(left));
+        const int rightFlags = int(model->statusFlags(right));
+        return leftFlags != rightFlags ? leftFlags < rightFlags : nameLessThan(*model, left, right);
+    }
+    case MediaMetaDataModel::SceneColumn:
+        return collatesBefore(model->scene(left), model->scene(right));
+    case MediaMetaDataModel::TakeColumn:
+        return collatesBefore(model->take(left), model->take(right));
+    case MediaMetaDataModel::TapeColumn:
+        return collatesBefore(model->tape(left), model->tape(right));
+    case MediaMetaDataModel::ProjectColumn:
+        return collatesBefore(model->project(left), model->project(right));
+    case MediaMetaDataModel::CommentColumn:
+        return collatesBefore(left.siblingAtColumn(MediaMetaDataModel::CommentColumn).data().toString(),
+                              right.siblingAtColumn(MediaMetaDataModel::CommentColumn).data().toString());
+    default:
+        return nameLessThan(*model, left, right);
+    }
+}

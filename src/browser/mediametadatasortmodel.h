@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+
+class MediaMetaDataModel;
+
+//! The proxy between a media model and its view: hides virtual subclips when the
+//! store asks for that and orders rows by what each column holds (sizes as
+//! numbers, resolutions by area, dates as dates, rates as fractions, names by the
+//! locale's collation). Rows of one name order by a key, so that every column's
+//! order is a strict weak order, which the sort relies on: a plain asset first,
+//! then its log entries and markers by their place in the clip.
+class MediaMetaDataSortModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit MediaMetaDataSortModel(QObject *parent = nullptr);
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    bool nameLessThan(const MediaMetaDataModel &model, const QModelIndex &left, const QModelIndex &right) const;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "delete/assetdeleterecord.h"
+
+#include <QAbstractItemModel>
+
+class DeleteRules;
+
+//! The checkable tree of everything a deletion of the given assets could remove
+//! (proxies, metadata, online copies, disk and tape backups), grouped by clip,
+//! type, location or NLE. The checked items become one record per asset. The
+//! tree is built once, in the constructor.
+class AssetDeleteModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum ViewType { ClipView = 16, TypeView = 32, LocationView = 64, NLEView = 128 };
+    enum Part { MetaData = 1, ProxyFiles = 2, OnlineFiles = 4, Backups = 8 };
+
+    class DeleteModel;
+
+    //! \a rules decide which copies are offered; they must outlive the constructor.
+    AssetDeleteModel(const QList<DeletableAsset> &assets, int viewType, int parts, const DeleteRules &rules,
+                     QObject *parent = nullptr);
+    ~AssetDeleteModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void setAllChecked(bool checked);
+    //! One record per asset met under a checked item; a copy or backup listed by
+    //! several items is in its record once.
+    AssetDeleteRecordList deleteRecords() const;
+
+private:
+    DeleteModel *d;
+};

@@ -1,0 +1,3 @@
+#include "delete/assetdeleteservices.h"
+
+AssetDeleteServices::~AssetDeleteServices() = default;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "delete/assetdeleterecord.h"
+
+class AssetDeleteServices;
+class DeleteRules;
+
+//! The steps of deleting assets, free of state: building the records of the
+//! quick deletion, the confirmation text, and deleting one record step by step
+//! (online copies, disk and tape backups, proxy, database rows, AAF data).
+class AssetDeleteWorker
+{
+public:
+    //! The parts the quick deletion deletes; compared for equality.
+    enum Mode { MetadataMode = 1, ProxyMode = 2, OnlineMode = 4, BackupMode = 8, AllMode = 15 };
+
+    //! Online copies go through the same rules as in the advanced deletion: a
+    //! record lists only the copies that pass them.
+    static AssetDeleteRecordList buildRecords(const QList<DeletableAsset> &entries, int mode,
+                                              const DeleteRules &rules);
+    static QString confirmationText(const AssetDeleteRecordList &records);
+
+    //! Runs the steps in order; the first failure is shown and stops the later
+    //! steps. True when every step asked for succeeded.
+    static bool deleteAsset(AssetDeleteRecord record, AssetDeleteServices &services, const DeleteRules &rules);
+
+    static bool deleteDiskBackups(const QList<Kelm::BackupLocationData> &backups, AssetDeleteServices &services,
+                                  QString *error);
+    //! Tape backups lose only their database rows; the tapes are the archive's.
+    static bool deleteTapeBackups(const QList<Kelm::BackupLocationData> &backups, AssetDeleteServices &services,
+                                  QString *error);
+    //! True only when the rows went and "asset:deleted" was sent.
+    static bool removeAssetRows(const AssetDeleteRecord &record, AssetDeleteServices &services, QString *error);
+    static QList<Kelm::BackupLocationData> backupLocations(const DeletableAsset &entry);
+    //! The part of a server's error text between its last two double quotes;
+    //! the whole text when there are fewer than two or the last one comes first.
+    static QString errorDetail(const QString &error);
+};

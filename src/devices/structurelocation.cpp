@@ -1,0 +1,3 @@
+#include "devices/structurelocation.h"
+
+StructureLocation::~StructureLocation() = default;

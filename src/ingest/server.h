@@ -1,0 +1,112 @@
+#pragma once
+
+#include "data/acquiredsource.h"
+#include "data/ingestenums.h"
+#include "data/ingestsource.h"
+#include "data/jobdescription.h"
+#include "session/managedserver.h"
+#include "util/diskinfo.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QUuid>
+
+#include <functional>
+
+namespace Ingest {
+
+//! The connection to one ingest server: its versions and id, the login as the
+//! current user, and the caches of its sources, sources in use, capture jobs and
+//! the current user's mounts with their disk figures. Every cache lives only as
+//! long as the RPC connection; every RPC failure is caught and logged here.
+class Server : public ManagedServer
+{
+    Q_OBJECT
+
+public:
+    class ServerImpl;
+
+    //! A monotonic clock in milliseconds; disk figures age by it.
+    using Clock = std::function<qint64()>;
+
+    Server(const QHostAddress &address, const QUuid &id);
+    ~Server() override;
+
+    void shutdown() override;
+    QHostAddress hostAddress() const override;
+    quint16 defaultPort() const override;
+    QRPC::ClientObject *createClient() override;
+    QRPC::ClientObject *client() override;
+    Version serverVersion() const override;
+    Version serverRelease() const override;
+    void setMonitoringEnabled(bool enabled) override;
+    int serviceType() const override;
+
+    QUuid id() const;
+    //! 0 while not connected; asked once per connection.
+    quint16 streamingPort();
+
+    //! The address the user's password may go to: the host the admin service
+    //! lists or Consul reports. A host known only from a broadcast gets no
+    //! password, and the connection to it is not announced.
+    void setTrustedAddress(const QHostAddress &address);
+    QHostAddress trustedAddress() const;
+
+    // Sources and their use.
+    QList<Source> sources();
+    void updateSourceCache();
+    void refreshSourceUse();
+    AcquiredSourceList sourcesInUse() const;
+    bool acquireSource(const Source &source, int channel);
+    //! False when the server refused or could not be asked.
+    bool releaseSource(const Source &source, int channel);
+
+    // Capture jobs.
+    JobDescriptionList getCaptureJobs(const QString &user, int channel, JobTypes types, JobStates states);
+    void refreshJobs();
+    JobDescriptionList jobs() const;
+    //! Mode 1: the current user's jobs only; any state.
+    QList<QUuid> captureJobIds(int mode, JobTypes types, int channel);
+    QUuid getCaptureJob(int channel);
+    bool isChannelRecording(int channel) const;
+    bool isChannelRecordingByUser(int channel) const;
+    bool isSourceRecording(const QUuid &sourceId) const;
+    //! Owner filter 0: anyone, 1: the current user, 2: someone else.
+    QUuid jobUsingSource(const QUuid &sourceId, JobTypes types, int owner) const;
+    QList<QUuid> sourceForJob(const QUuid &jobId) const;
+
+    // Mounts of the current user (names "user@space").
+    bool mounted(const QString &mountName);
+    QStringList mountNames() const;
+    //! Refresh 1 reads anew when the cached figures are more than 10 s old.
+    DiskInfo getMountDiskInfo(const QString &mountName, int refresh);
+
+    //! Whether a recording may start onto the mount: connected, mounted for the
+    //! current user, and fresh disk figures (at most 10 s old) showing at least
+    //! 1 GiB free and at most 98 percent used. \a why gets the reason of a refusal.
+    bool hasRoomToRecord(const QString &mountName, QString *why = nullptr);
+
+    //! Replaces the clock (tests age the disk figures without waiting).
+    void setClock(const Clock &clock);
+
+signals:
+    void sourcesInUseChanged();
+    void sourceChanged(QUuid id);
+    void jobCreated(QUuid job_id);
+    void jobDestroyed(QUuid job_id);
+    void sourceAdded(QUuid id);
+    void sourceRemoved(QUuid id);
+    void recordingJobsChanged();
+    void mediaSpacesChanged();
+
+protected:
+    void handleConnectionChanged(bool connected) override;
+
+private:
+    friend class ServerImpl;
+    bool updateMounted(const QStringList &names);
+
+    ServerImpl *d;
+};
+
+} // namespace Ingest

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "logging/loglistentry.h"
+#include "widgets/kelmcmd.h"
+
+class KelmCmdRemoveLogPrivate;
+
+//! Removes a log entry; undo puts it back under its id with the values it had.
+class KelmCmdRemoveLog : public KelmCmd
+{
+public:
+    explicit KelmCmdRemoveLog(int id);
+    ~KelmCmdRemoveLog() override;
+
+protected:
+    void doUndo() override;
+    void doRedo() override;
+
+private:
+    KelmCmdRemoveLogPrivate *d;
+};

@@ -1,0 +1,173 @@
+#include "logging/kelmcmdupdatelog.h"
+
+#include "logging/loglist.h"
+#include "widgets/kelmsignals.h"
+
+#include <QCoreApplication>
+
+class KelmCmdUpdateLogPrivate
+{
+public:
+    Logging::LogListEntry before;
+    Logging::LogListEntry after;
+    QString fieldKey;
+    QVariant oldValue;
+    QVariant newValue;
+
+    bool changesIn() const { return !(before.inTime() == after.inTime()); }
+    bool changesOut() const { return !(before.outTime() == after.outTime()); }
+    bool changesMark() const { return !(before.markTime() == after.markTime()); }
+};
+
+namespace {
+
+QString updateText()
+{
+    return QCoreApplication::translate("KelmCmdUpdateLog", "Update Log");
+}
+
+Logging::LogListEntry entryOf(int id)
+{
+    Logging::LogList *list = Logging::LogList::instance();
+    return list ? list->entry(id) : Logging::LogListEntry();
+}
+
+} // namespace
+
+KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &name, const QString &event, const QString &comment)
+    : KelmCmd(updateText(), 3, id), d(new KelmCmdUpdateLogPrivate)
+{
+    d->before = d->after = entryOf(id);
+    if (name == d->before.name() && event == d->before.event() && comment == d->before.comment()) {
+        setValid(false);
+        return;
+    }
+    d->after.setName(name);
+    d->after.setEvent(event);
+    d->after.setComment(comment);
+}
+
+KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &comment)
+    : KelmCmd(updateText(), 3, id), d(new KelmCmdUpdateLogPrivate)
+{
+    d->before = d->after = entryOf(id);
+    if (comment == d->before.comment()) {
+        setValid(false);
+        return;
+    }
+    d->after.setComment(comment);
+}
+
+KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &fieldKey, const QVariant &value)
+    : KelmCmd(updateText(), 3, id), d(new KelmCmdUpdateLogPrivate)
+{
+    d->before = d->after = entryOf(id);
+    setValid(false);
+    d->fieldKey = fieldKey;
+    const QVariantMap values = d->before.customValues();
+    d->oldValue = values.contains(fieldKey) ? values.value(fieldKey) : QVariant();
+    if (value != d->oldValue) {
+        d->newValue = value;
+        setValid(true);
+    }
+}
+
+KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const Media::Timecode &in, const Media::Timecode &out,
+                                   const QImage &thumbnail)
+    : KelmCmd(updateText(), 3, id), d(new KelmCmdUpdateLogPrivate)
+{
+    d->before = d->after = entryOf(id);
+    if (in == d->before.inTime() && out == d->before.outTime()) {
+        setValid(false);
+        return;
+    }
+    d->after.setInTime(in);
+    d->after.setOutTime(out);
+    if (thumbnail != d->before.record(-1).thumbnailImage())
+        d->after.setThumbnailImage(thumbnail);
+}
+
+KelmCmdUpdateLog::KelmCmdUpdateLog(int id, int rating, const QColor &colour)
+    : KelmCmd(updateText(), 3, id), d(new KelmCmdUpdateLogPrivate)
+{
+    d->before = d->after = entryOf(id);
+    if (rating == d->before.rating() && colour == d->before.color()) {
+        setValid(false);
+        return;
+    }
+    d->after.setRating(rating);
+    d->after.setColor(colour);
+}
+
+KelmCmdUpdateLog::~KelmCmdUpdateLog()
+{
+    delete d;
+}
+
+bool KelmCmdUpdateLog::mergeWith(const QUndoCommand *other)
+{
+    if (other->id() != 3)
+        return false;
+    const auto *next = static_cast<const KelmCmdUpdateLog *>(other);
+    if (next->d->after.id() != d->after.id())
+        return false;
+    const bool merge = (d->changesIn() && next->d->changesIn()) || (d->changesOut() && next->d->changesOut())
+                       || (d->changesMark() && next->d->changesMark());
+    if (!merge)
+        return false;
+    d->after = next->d->after;
+    return true;
+}
+
+void KelmCmdUpdateLog::apply(const Logging::LogListEntry &target, bool onlyChanges)
+{
+    Logging::LogList *list = Logging::LogList::instance();
+    if (!list)
+        return;
+    const Logging::LogListEntry &other = onlyChanges ? d->before : d->after;
+    const int id = target.id();
+    auto differs = [&](bool changed) { return !onlyChanges || changed; };
+    if (differs(!(target.inTime() == other.inTime())))
+        list->setInTime(target.inTime(), id, true);
+    if (differs(!(target.outTime() == other.outTime())))
+        list->setOutTime(target.outTime(), id, true);
+    if (differs(!(target.markTime() == other.markTime())))
+        list->setMarkTime(target.markTime(), id);
+    if (differs(target.name() != other.name()))
+        list->setName(target.name(), id);
+    if (differs(target.event() != other.event()))
+        list->setEvent(target.event(), id);
+    if (differs(target.comment() != other.comment()))
+        list->setComment(target.comment(), id);
+    if (differs(target.color() != other.color()))
+        list->setColor(target.color(), id);
+    if (differs(target.rating() != other.rating()) && target.rating() > 0)
+        list->setRating(target.rating(), id);
+    const QImage image = target.record(-1).thumbnailImage();
+    if (onlyChanges ? (image != other.record(-1).thumbnailImage() && !image.isNull()) : true)
+        list->setThumbnail(image, id);
+}
+
+void KelmCmdUpdateLog::doRedo()
+{
+    Logging::LogList *list = Logging::LogList::instance();
+    if (!list)
+        return;
+    if (!d->fieldKey.isEmpty())
+        list->setCustomData(d->fieldKey, d->newValue, d->after.id());
+    else
+        apply(d->after, true);
+    emit KelmSignals::instance()->signalLogUpdated(d->after.id());
+}
+
+void KelmCmdUpdateLog::doUndo()
+{
+    Logging::LogList *list = Logging::LogList::instance();
+    if (!list)
+        return;
+    if (!d->fieldKey.isEmpty())
+        list->setCustomData(d->fieldKey, d->oldValue, d->before.id());
+    else
+        apply(d->before, false);
+    emit KelmSignals::instance()->signalLogUpdated(d->before.id());
+}

@@ -1,0 +1,163 @@
+#include "logging/kelmlogdataprovider.h"
+
+#include "clients/json/kelmapi.h"
+
+#include <QDebug>
+
+namespace Logging {
+
+namespace {
+
+const int markerKind = 2;
+
+LogListEntry *unmarked(const Kelm::LogEntryData &record, bool marker = false)
+{
+    auto *entry = new LogListEntry(record);
+    entry->clearModified();
+    entry->setMarker(marker);
+    return entry;
+}
+
+} // namespace
+
+KelmLogDataProvider::KelmLogDataProvider(QObject *parent) : LogDataProviderInterface(parent)
+{
+}
+
+KelmLogDataProvider::~KelmLogDataProvider() = default;
+
+void KelmLogDataProvider::open(const Media::FrameRate &rate)
+{
+    // Every request of this provider goes over HTTP; no database connection is
+    // opened here, so a database that is down never stalls the window.
+    m_rate = rate;
+}
+
+void KelmLogDataProvider::setCustomFields(const QList<CustomColumn> &fields)
+{
+    m_fields = fields;
+}
+
+QList<LogListEntry *> KelmLogDataProvider::fetchEntries(int kind, int id, const QString &text)
+{
+    Q_UNUSED(text);
+    QList<LogListEntry *> entries;
+    if (kind == markerKind) {
+        for (const Kelm::SequenceMarkerData &marker : KelmAPI::getSequenceMarkers(id)) {
+            m_markers.insert(marker.logEntryID(), marker);
+            entries.append(unmarked(Kelm::LogEntryData(marker), true));
+        }
+    } else {
+        for (const Kelm::LogEntryData &record : KelmAPI::getLogEntriesForCapture(id))
+            entries.append(unmarked(record));
+    }
+    return entries;
+}
+
+LogListEntry *KelmLogDataProvider::fetchEntry(int kind, int dbId, bool withCustom)
+{
+    if (kind == markerKind) {
+        const Kelm::SequenceMarkerData marker = KelmAPI::getSequenceMarker(dbId);
+        if (!marker.isValid())
+            return nullptr;
+        m_markers.insert(marker.logEntryID(), marker);
+        return unmarked(Kelm::LogEntryData(marker), true);
+    }
+    const Kelm::LogEntryData record = KelmAPI::getLogEntry(dbId, withCustom);
+    return record.isValid() ? unmarked(record) : nullptr;
+}
+
+bool KelmLogDataProvider::canAddEntry(LogListEntry *entry)
+{
+    // New markers are made by the markers panel on a sequence entry; a row of a
+    // marker list has no capture to be stored against as a log entry.
+    return entry && !entry->isMarker();
+}
+
+void KelmLogDataProvider::addEntry(LogListEntry *entry)
+{
+    if (!entry)
+        return;
+    for (Kelm::LogEntryData &record : entry->records()) {
+        // Only the captures the server has not taken yet: a ganged entry whose
+        // first try failed for some captures must not reach the others twice.
+        if (record.logEntryID() >= 1)
+            continue;
+        // The uuid travels with the record and keys its creation, so a try whose
+        // answer was lost is not stored a second time by a later try.
+        if (record.uuid().isNull())
+            record.setUuid(QUuid::createUuid());
+        KelmAPI::createLogEntry(record);
+    }
+}
+
+void KelmLogDataProvider::updateEntry(LogListEntry *entry)
+{
+    if (!entry)
+        return;
+    for (Kelm::LogEntryData &record : entry->records()) {
+        if (record.logEntryID() < 1 || !record.isModified())
+            continue;
+        if (entry->isMarker())
+            updateMarker(record);
+        else
+            KelmAPI::updateLogEntry(record);
+    }
+}
+
+void KelmLogDataProvider::deleteEntry(LogListEntry *entry)
+{
+    if (!entry)
+        return;
+    for (Kelm::LogEntryData &record : entry->records()) {
+        if (record.logEntryID() < 1)
+            continue;
+        bool done = false;
+        if (entry->isMarker()) {
+            Kelm::SequenceMarkerData marker = m_markers.value(record.logEntryID());
+            marker.setLogEntryID(record.logEntryID());
+            done = KelmAPI::deleteSequenceMarker(marker);
+        } else {
+            done = KelmAPI::deleteLogEntry(record.logEntryID());
+        }
+        // A record the server no longer has counts as deleted.
+        if (done || Util::JSONClient::lastStatusCode() == 404) {
+            m_markers.remove(record.logEntryID());
+            record.setLogEntryID(-1);
+        }
+    }
+}
+
+void KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)
+{
+    auto known = m_markers.constFind(record.logEntryID());
+    if (known == m_markers.constEnd()) {
+        qWarning() << "KelmLogDataProvider::updateMarker: marker not read from the server:" << record.logEntryID();
+        return;
+    }
+    Kelm::SequenceMarkerData marker = *known;
+    marker.clearModified();
+    if (record.isFieldModified(Kelm::LogEntryData::InTimeField) || record.isFieldModified(Kelm::LogEntryData::OutTimeField)
+        || record.isFieldModified(Kelm::LogEntryData::MarkTimeField))
+        qWarning() << "KelmLogDataProvider::updateMarker: a marker's time is moved on its sequence, not here:"
+                   << record.logEntryID();
+    marker.setComment(record.comment());
+    marker.setName(record.name());
+    marker.setEvent(record.event());
+    marker.setColor(record.color());
+    marker.setRating(record.rating());
+    for (const QString &key : record.modifiedCustomFields())
+        marker.setCustomValue(key, record.customValue(key));
+    if (!marker.isModified() || KelmAPI::updateSequenceMarker(marker)) {
+        marker.clearModified();
+        m_markers.insert(marker.logEntryID(), marker);
+        record.clearModified();
+    }
+}
+
+bool KelmLogDataProvider::writesImmediately() const
+{
+    return false;
+}
+
+} // namespace Logging

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "logging/loglistentry.h"
+#include "media/framerate.h"
+#include "widgets/customui/customcolumn.h"
+
+#include <QObject>
+
+namespace Logging {
+
+//! The storage behind the logging table model. kind is the logging target's
+//! sequence type: 2 reads the markers of a sequence, anything else the log
+//! entries of a capture. Returned entries are new, unmarked and the caller's.
+class LogDataProviderInterface : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LogDataProviderInterface(QObject *parent = nullptr);
+    ~LogDataProviderInterface() override;
+
+    //! Called before every write pass and every load.
+    virtual void open(const Media::FrameRate &rate);
+    virtual void setCustomFields(const QList<CustomColumn> &fields) = 0;
+    virtual QList<LogListEntry *> fetchEntries(int kind, int id, const QString &text) = 0;
+    virtual LogListEntry *fetchEntry(int kind, int dbId, bool withCustom);
+    virtual bool canAddEntry(LogListEntry *entry) = 0;
+    //! Stores the records that have no server id yet; each stored record then
+    //! carries its id, a failed one keeps none.
+    virtual void addEntry(LogListEntry *entry) = 0;
+    //! Stores the marked fields; a record written clears its marks, a failed one
+    //! keeps them.
+    virtual void updateEntry(LogListEntry *entry) = 0;
+    //! Deletes the records by their server ids; a record that is gone from the
+    //! server afterwards has its id cleared, one the server refused keeps it.
+    virtual void deleteEntry(LogListEntry *entry) = 0;
+    virtual bool writesImmediately() const = 0;
+
+signals:
+    void entryAdded(Logging::LogListEntry *entry);
+    void entryFetched(Logging::LogListEntry *entry);
+    void entryEdited(Logging::LogListEntry *entry);
+    void entryDeleted(int dbId);
+};
+
+} // namespace Logging

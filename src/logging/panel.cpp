@@ -1,0 +1,1113 @@
+#include "logging/panel.h"
+#include "logging/panel_p.h"
+
+#include "logging/kelmcmdaddlog.h"
+#include "logging/kelmcmdremovelog.h"
+#include "logging/kelmcmdupdatelog.h"
+#include "logging/loggingmodel.h"
+#include "logging/loggingmodelitemdelegate.h"
+#include "logging/loggingsortmodel.h"
+#include "player/previewinterface.h"
+#include "util/settings.h"
+#include "widgets/kelmcmd.h"
+#include "widgets/kelmsignals.h"
+#include "widgets/kelmundostack.h"
+#include "widgets/splashscreen.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Logging {
+
+namespace {
+
+const Settings::Key headerStateKey("logging/header-state");
+const Settings::Key highlightRowsKey("logging/highlight-rows");
+const Settings::Key confirmKey("logging/confirm-in-out-change");
+const Settings::Key aspectRatioKey("playback/display-aspect-ratio");
+
+QPointer<QWidget> parentWidget;
+Panel *theInstance = nullptr;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// PanelPrivate
+
+Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel), q(panel), container(widget)
+{
+    if (!container)
+        container = new QWidget;
+    if (container->objectName().isEmpty())
+        container->setObjectName(QStringLiteral("LoggingPanel"));
+    container->resize(310, 408);
+    QSizePolicy policy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    container->setSizePolicy(policy);
+    container->setMinimumSize(310, 0);
+    container->setBaseSize(310, 0);
+    layout = new QVBoxLayout(container);
+    layout->setObjectName(QStringLiteral("vboxLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table = new QTableView(container);
+    table->setObjectName(QStringLiteral("loggingTableView"));
+    layout->addWidget(table);
+
+    sortModel = new LoggingSortModel(this);
+    sortModel->setDynamicSortFilter(true);
+    connect(sortModel, &QAbstractItemModel::layoutChanged, sortModel, &LoggingSortModel::resetSortIndices);
+    model = new LoggingModel(this);
+    headerState = Settings::instance()->value(headerStateKey).toByteArray();
+    sortModel->setSourceModel(model);
+    table->setModel(sortModel);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                           | QAbstractItemView::EditKeyPressed);
+
+    delegate = new LoggingModelItemDelegate(this);
+    delegate->setAspectRatio(aspectRatio());
+    delegate->setHighlightKeys(highlightKeys());
+    table->setItemDelegate(delegate);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionsMovable(true);
+    table->setSortingEnabled(true);
+    table->sortByColumn(LoggingModel::ColorColumn, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    table->setDragEnabled(true);
+    table->setDragDropMode(QAbstractItemView::DragDrop);
+    table->installEventFilter(this);
+    table->viewport()->installEventFilter(this);
+
+    connect(header, &QHeaderView::sectionResized, this, &PanelPrivate::onSectionResized);
+    connect(header, &QHeaderView::sectionMoved, this, &PanelPrivate::onSectionMoved);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &PanelPrivate::onSortIndicatorChanged);
+    Settings::instance()->connectChanged(aspectRatioKey, this, SLOT(onAspectRatioChanged()));
+    Settings::instance()->connectChanged(highlightRowsKey, this, SLOT(onHighlightsChanged()));
+
+    deleteShortcut = new QShortcut(QKeySequence::Delete, table);
+    deleteShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteShortcut, &QShortcut::activated, this, &PanelPrivate::onDeleteShortcutActivated);
+
+    connect(table, &QTableView::doubleClicked, this, &PanelPrivate::onDoubleClicked);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PanelPrivate::onTableSelectionChanged);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, q, &Panel::aboutToReset);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, &PanelPrivate::onCustomContextMenuRequested);
+    connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &PanelPrivate::onTemplateChanged);
+
+    resizeColumns();
+    configureTable();
+}
+
+Media::AspectRatio Panel::PanelPrivate::aspectRatio()
+{
+    const QVariant value = Settings::instance()->value(aspectRatioKey);
+    const Media::AspectRatio ratio = value.value<Media::AspectRatio>();
+    return ratio.isValid() ? ratio : Media::AspectRatio(2);
+}
+
+QList<int> Panel::PanelPrivate::highlightKeys()
+{
+    const QString text = Settings::instance()->value(highlightRowsKey).toString();
+    qDebug() << "test:" << text;
+    QList<int> keys;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int key = part.trimmed().toInt(&ok);
+        if (ok && key >= 1)
+            keys.append(key);
+    }
+    return keys;
+}
+
+bool Panel::PanelPrivate::confirmInOutChange()
+{
+    // Never from inside an undo or redo: a modal box there would run the event
+    // loop in the middle of a command.
+    if (KelmCmd::isInUndoRedo() || !Settings::instance()->value(confirmKey, false).toBool())
+        return true;
+    return QMessageBox::question(nullptr, Panel::tr("confirm adjusting in/out points"),
+                                 Panel::tr("are you sure you want to modify the in or out point?"),
+                                 QMessageBox::Ok | QMessageBox::Cancel)
+           == QMessageBox::Ok;
+}
+
+void Panel::PanelPrivate::configureTable()
+{
+    configuring = true;
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    table->setSortingEnabled(true);
+    header->setSortIndicatorShown(true);
+    const QList<QPair<int, QHeaderView::ResizeMode>> modes{
+        { 0, QHeaderView::ResizeToContents }, { 4, QHeaderView::ResizeToContents }, { 5, QHeaderView::Fixed },
+        { 7, QHeaderView::Fixed },           { 6, QHeaderView::Fixed },           { 3, QHeaderView::ResizeToContents },
+        { 8, QHeaderView::Interactive },     { 9, QHeaderView::ResizeToContents }
+    };
+    for (const auto &mode : modes) {
+        if (header->visualIndex(mode.first) >= 0)
+            header->setSectionResizeMode(mode.first, mode.second);
+    }
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setWordWrap(true);
+    delegate->setAspectRatio(aspectRatio());
+    onSectionResized(LoggingModel::ThumbColumn, -1, table->columnWidth(LoggingModel::ThumbColumn));
+    configuring = false;
+}
+
+int Panel::PanelPrivate::timecodeWidth() const
+{
+    return table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 22;
+}
+
+void Panel::PanelPrivate::resizeColumn(int column)
+{
+    if (table->horizontalHeader()->visualIndex(column) < 0)
+        return;
+    switch (column) {
+    case 0:
+        table->setColumnWidth(column, 30);
+        break;
+    case 2:
+        table->setColumnWidth(column, 65);
+        break;
+    case 5:
+    case 6:
+    case 7:
+        table->setColumnWidth(column, timecodeWidth());
+        break;
+    case 9:
+        table->setColumnWidth(column, 45);
+        break;
+    case 8:
+        // Wide enough that a sentence of comment reads as a line or two, not a
+        // column of single words.
+        table->setColumnWidth(column, 260);
+        break;
+    default:
+        table->setColumnWidth(column, 100);
+    }
+}
+
+void Panel::PanelPrivate::resizeColumns()
+{
+    for (int column : { 0, 2, 9, 5, 7, 6, 8 })
+        resizeColumn(column);
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->horizontalHeader()->setMinimumHeight(30);
+}
+
+int Panel::PanelPrivate::thumbnailHeight() const
+{
+    const double ratio = delegate->aspectRatio().isValid() ? delegate->aspectRatio().toDouble() : 1.0;
+    return int((table->columnWidth(LoggingModel::ThumbColumn) - 16) / ratio);
+}
+
+void Panel::PanelPrivate::adjustRowHeight(int viewRow, const QString &comment)
+{
+    int textHeight = 0;
+    if (!comment.isEmpty()) {
+        const int width = qMax(1, table->columnWidth(LoggingModel::CommentColumn) - 20);
+        textHeight = table->fontMetrics().boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, comment).height();
+    }
+    table->setRowHeight(viewRow, qMax(qMax(thumbnailHeight(), 40), textHeight) + 10);
+}
+
+void Panel::PanelPrivate::adjustRowHeights()
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex source = model->index(row, LoggingModel::CommentColumn);
+        const QModelIndex view = sortModel->mapFromSource(source);
+        if (view.isValid())
+            adjustRowHeight(view.row(), source.data().toString());
+    }
+}
+
+void Panel::PanelPrivate::saveHeaderState()
+{
+    const QByteArray state = table->horizontalHeader()->saveState();
+    if (!configuring)
+        Settings::instance()->setValue(headerStateKey, state);
+}
+
+void Panel::PanelPrivate::onSectionResized(int section, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    if (section == LoggingModel::ThumbColumn) {
+        const double ratio = delegate->aspectRatio().isValid() ? delegate->aspectRatio().toDouble() : 1.0;
+        const int height = qMax(int((newSize - 16) / ratio), 40);
+        table->verticalHeader()->setDefaultSectionSize(height);
+        for (int row = 0; row < sortModel->rowCount(); ++row)
+            table->setRowHeight(row, height);
+    }
+    adjustRowHeights();
+    resizeColumn(LoggingModel::InColumn);
+    if (table->horizontalHeader()->visualIndex(LoggingModel::OutColumn) >= 0)
+        table->setColumnWidth(LoggingModel::OutColumn, timecodeWidth());
+    saveHeaderState();
+}
+
+void Panel::PanelPrivate::onSectionMoved()
+{
+    saveHeaderState();
+}
+
+void Panel::PanelPrivate::onSortIndicatorChanged()
+{
+    adjustRowHeights();
+    saveHeaderState();
+}
+
+void Panel::PanelPrivate::onAspectRatioChanged()
+{
+    delegate->setAspectRatio(aspectRatio());
+    onSectionResized(LoggingModel::ThumbColumn, -1, table->columnWidth(LoggingModel::ThumbColumn));
+}
+
+void Panel::PanelPrivate::onHighlightsChanged()
+{
+    delegate->setHighlightKeys(highlightKeys());
+    table->viewport()->update();
+}
+
+void Panel::PanelPrivate::selectRow(int viewRow)
+{
+    if (viewRow >= 0 && selectedRow() == viewRow)
+        return;
+    table->selectionModel()->clearSelection();
+    const QModelIndex index = sortModel->index(viewRow, 0);
+    if (index.isValid())
+        table->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+int Panel::PanelPrivate::selectedRow() const
+{
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    if (rows.size() > 1)
+        qWarning() << "LoggingPanel - multiple selected rows";
+    return rows.size() == 1 ? rows.first().row() : -1;
+}
+
+int Panel::PanelPrivate::viewRowOf(int id) const
+{
+    const QModelIndex source = model->indexOfEntry(id, 0);
+    return source.isValid() ? sortModel->mapFromSource(source).row() : -1;
+}
+
+QModelIndex Panel::PanelPrivate::sourceIndex(int id, int column) const
+{
+    if (id == -1) {
+        const int row = selectedRow();
+        if (row < 0)
+            return {};
+        return model->index(sortModel->mapToSource(sortModel->index(row, 0)).row(), column);
+    }
+    return model->indexOfEntry(id, column);
+}
+
+QImage Panel::PanelPrivate::thumbnail() const
+{
+    if (!preview)
+        return {};
+    const QImage image = preview->getImage();
+    return image.isNull() ? QImage() : image.scaledToWidth(300, Qt::SmoothTransformation);
+}
+
+bool Panel::PanelPrivate::hasTarget() const
+{
+    return (sequence && sequence->isValid()) || !sequences.isEmpty();
+}
+
+void Panel::PanelPrivate::reload()
+{
+    if (sequence && sequence->isValid() && preview) {
+        model->setPreviewInterface(preview);
+        sortModel->setSequences({ sequence });
+        model->setSequences({ sequence });
+    }
+    adjustRowHeights();
+}
+
+void Panel::PanelPrivate::importLogEntries(QList<Kelm::LogEntryData> records, quint16 options,
+                                           const QString &macroText)
+{
+    if (!sequence || !sequence->isValid())
+        return;
+    qDebug() << "entries:" << records.size();
+    const bool replace = (options & 0xff) != 0;
+    const bool absolute = (options >> 8) != 0;
+    const int logId = sequence->logIDs().isEmpty() ? sequence->logID() : sequence->logIDs().first();
+    const QList<Kelm::LogEntryData> existing = model->records(logId);
+    const Media::TimecodePeriod period(sequence->startTimecode(), sequence->endTimecode());
+    Kelm::LogEntryData::convertTimes(records, period.start().frameRate());
+    if (!absolute)
+        Kelm::LogEntryData::offsetTimes(records, period.start());
+    QList<Kelm::LogEntryData> taken;
+    for (Kelm::LogEntryData &record : records) {
+        if (period.isValid() && !period.contains(record.inTime())) {
+            qDebug() << "skipping entry at" << record.inTime().toString(0) << "as it is outside of bounds";
+            continue;
+        }
+        bool matched = false;
+        for (const Kelm::LogEntryData &present : existing)
+            matched = matched || (present.inTime() == record.inTime() && present.outTime() == record.outTime());
+        if (matched && !replace) {
+            qDebug() << "skipping entry at" << record.inTime().toString(0) << "as it is matched an existing entry time";
+            continue;
+        }
+        record.clearModified();
+        taken.append(record);
+    }
+    if (taken.isEmpty())
+        return;
+    importing = true;
+    importedIds.clear();
+    KelmUndoStack *stack = KelmUndoStack::instance();
+    const bool macro = taken.size() > 1;
+    if (macro)
+        stack->beginMacro(macroText);
+    for (Kelm::LogEntryData record : qAsConst(taken)) {
+        bool updated = false;
+        if (replace) {
+            for (const Kelm::LogEntryData &present : existing) {
+                if (!(present.inTime() == record.inTime() && present.outTime() == record.outTime()))
+                    continue;
+                const LogListEntry *entry = model->entryAt(model->indexOfTimes(record.inTime(), record.outTime()));
+                if (!entry || !(entry->inTime() == record.inTime()) || !(entry->outTime() == record.outTime()))
+                    continue;
+                const int id = entry->id();
+                stack->push(new KelmCmdUpdateLog(id, record.name(), QString(), record.comment()));
+                stack->push(new KelmCmdUpdateLog(id, record.rating(), record.color()));
+                for (auto it = record.custom().cbegin(); it != record.custom().cend(); ++it)
+                    stack->push(new KelmCmdUpdateLog(id, it.key(), it.value()));
+                updated = true;
+            }
+        }
+        if (updated)
+            continue;
+        // The placeholder keeps the preview's picture off an imported entry; the
+        // table never stores it as a thumbnail name.
+        record.setThumbnailName(QStringLiteral("_pending_"));
+        stack->push(new KelmCmdAddLog(LogListEntry(record)));
+    }
+    if (macro)
+        stack->endMacro();
+    importing = false;
+    table->selectionModel()->clearSelection();
+    QItemSelection selection;
+    for (int id : qAsConst(importedIds)) {
+        const QModelIndex view = sortModel->mapFromSource(model->indexOfEntry(id, LoggingModel::InColumn));
+        if (view.isValid())
+            selection.select(view, view);
+    }
+    table->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void Panel::PanelPrivate::onDeleteShortcutActivated()
+{
+    QList<QPersistentModelIndex> rows;
+    for (const QModelIndex &index : table->selectionModel()->selectedRows())
+        rows.append(QPersistentModelIndex(sortModel->mapToSource(index)));
+    std::sort(rows.begin(), rows.end(), [this](const QPersistentModelIndex &a, const QPersistentModelIndex &b) {
+        return sortModel->mapFromSource(a).row() < sortModel->mapFromSource(b).row();
+    });
+    if (rows.isEmpty())
+        return;
+    const bool macro = rows.size() > 1;
+    if (macro)
+        KelmUndoStack::instance()->beginMacro(Panel::tr("Remove Logs"));
+    for (const QPersistentModelIndex &index : qAsConst(rows)) {
+        if (index.isValid())
+            KelmUndoStack::instance()->push(new KelmCmdRemoveLog(index.data(LoggingModel::LocalIdRole).toInt()));
+    }
+    if (macro)
+        KelmUndoStack::instance()->endMacro();
+}
+
+void Panel::PanelPrivate::onDoubleClicked()
+{
+    emit q->entryActivated(q->currentEntry());
+}
+
+void Panel::PanelPrivate::onTableSelectionChanged()
+{
+    const LogListEntryList entries = q->selectedEntries();
+    qDebug() << "Table selection changed:" << entries.size();
+    emit q->entriesSelected(entries);
+}
+
+void Panel::PanelPrivate::onCustomContextMenuRequested(const QPoint &point)
+{
+    // Import and export are offered by the program's import/export dialogs once
+    // they exist; an empty menu is not shown.
+    Q_UNUSED(point);
+}
+
+void Panel::PanelPrivate::onTemplateChanged()
+{
+    const int selected = selectedRow();
+    const int modelRow = selected >= 0 ? sortModel->mapToSource(sortModel->index(selected, 0)).row() : -1;
+    const Kelm::SequencePtrList target =
+        sequence && sequence->isValid() ? Kelm::SequencePtrList{ sequence } : sequences;
+    if (!target.isEmpty()) {
+        sortModel->setSequences(target);
+        model->setSequences(target);
+    }
+    if (modelRow >= 0)
+        selectRow(sortModel->mapFromSource(model->index(modelRow, 0)).row());
+}
+
+void Panel::PanelPrivate::onSelectEntryUI(LogListEntry *entry)
+{
+    if (entry)
+        q->selectEntry(entry->id());
+}
+
+void Panel::PanelPrivate::onModelReset()
+{
+    for (int column : qAsConst(hiddenColumns))
+        table->horizontalHeader()->hideSection(column);
+}
+
+void Panel::PanelPrivate::onRemoteLogEntryChangeStart()
+{
+    keepSelectionVisible = false;
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const int first = table->rowAt(0);
+    const int bottom = table->rowAt(table->viewport()->height() - 1);
+    if (row >= first && (bottom < 0 || row <= bottom))
+        keepSelectionVisible = true;
+}
+
+void Panel::PanelPrivate::onRemoteLogEntryChangeEnd()
+{
+    if (!keepSelectionVisible)
+        return;
+    const LogListEntry entry = q->currentEntry();
+    const int row = entry.isValid() ? viewRowOf(entry.id()) : -1;
+    if (row < 0) {
+        if (entry.isValid())
+            qWarning() << "Logging::Panel::onRemoteLogEntryChangeEnd: invalid index for entry:" << entry.id();
+        return;
+    }
+    QScrollBar *bar = table->verticalScrollBar();
+    if (row == 0) {
+        table->scrollToTop();
+        return;
+    }
+    if (row == sortModel->rowCount() - 1) {
+        table->scrollToBottom();
+        return;
+    }
+    // One step at a time until the row is back between the edges.
+    for (int guard = 0; guard < sortModel->rowCount(); ++guard) {
+        const int first = table->rowAt(0);
+        const int bottom = table->rowAt(table->viewport()->height() - 1);
+        if (row > first && (bottom < 0 || row < bottom))
+            return;
+        if (bottom >= 0 && row >= bottom) {
+            if (bar->value() == bar->maximum())
+                return;
+            bar->setValue(bar->value() + 1);
+        } else {
+            if (bar->value() == bar->minimum())
+                return;
+            bar->setValue(bar->value() - 1);
+        }
+    }
+}
+
+void Panel::PanelPrivate::onSequenceValidChanged(bool valid)
+{
+    if (sequenceValid == valid)
+        return;
+    sequenceValid = valid;
+    sortModel->setSequences({ sequence });
+    model->setSequences({ sequence });
+}
+
+bool Panel::PanelPrivate::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Panel
+
+void Panel::setParentWidget(QWidget *widget)
+{
+    parentWidget = widget;
+}
+
+Panel *Panel::instance()
+{
+    // A panel whose window has gone is not handed out again.
+    if (theInstance && !theInstance->d->container) {
+        if (LogList::instance() == theInstance)
+            LogList::setInstance(nullptr);
+        theInstance->deleteLater();
+        theInstance = nullptr;
+    }
+    if (!theInstance) {
+        theInstance = new Panel(parentWidget);
+        LogList::setInstance(theInstance);
+    }
+    return theInstance;
+}
+
+Panel::Panel(QWidget *container, QObject *parent) : LogList(parent), d(new PanelPrivate(this, container))
+{
+    if (SplashScreen::instance())
+        SplashScreen::setMessage(tr("Initializing Logging..."));
+    connect(d->model, &LoggingModel::loadEntry, this, &Panel::loadItem);
+    connect(d->model, &LoggingModel::entryAdded, this, &Panel::entryAdded);
+    connect(d->model, &LoggingModel::selectEntryUI, d, &PanelPrivate::onSelectEntryUI);
+    connect(d->model, &QAbstractItemModel::modelReset, d, &PanelPrivate::onModelReset);
+    connect(d->model, &LoggingModel::remoteLogEntryChangeStart, d, &PanelPrivate::onRemoteLogEntryChangeStart);
+    connect(d->model, &LoggingModel::remoteLogEntryChangeEnd, d, &PanelPrivate::onRemoteLogEntryChangeEnd);
+    if (!LogList::instance())
+        LogList::setInstance(this);
+    // The window owns the container: when it goes, the table goes with it and the
+    // panel must not be handed out again (a new window makes a new one).
+    connect(d->container.data(), &QObject::destroyed, this, [this] {
+        if (theInstance == this)
+            theInstance = nullptr;
+        if (LogList::instance() == this)
+            LogList::setInstance(nullptr);
+        d->table = nullptr;
+        d->model->disconnect(d);
+        d->model->disconnect(this);
+        KelmSignals::instance()->disconnect(d);
+        deleteLater();
+    });
+}
+
+Panel::~Panel()
+{
+    if (theInstance == this)
+        theInstance = nullptr;
+    if (LogList::instance() == this)
+        LogList::setInstance(nullptr);
+}
+
+void Panel::setDataProvider(LogDataProviderInterface *provider)
+{
+    d->model->setDataProvider(provider);
+}
+
+void Panel::setDefaultValueProvider(LogDefaultValueProviderInterface *provider)
+{
+    d->model->setDefaultValueProvider(provider);
+}
+
+void Panel::setColumnVisible(int column, bool visible)
+{
+    if (visible) {
+        d->hiddenColumns.removeAll(column);
+        d->table->horizontalHeader()->showSection(column);
+    } else {
+        d->hiddenColumns.append(column);
+        d->table->horizontalHeader()->hideSection(column);
+    }
+}
+
+void Panel::restoreHeaderState()
+{
+    d->configuring = true;
+    if (!d->headerState.isEmpty())
+        d->table->horizontalHeader()->restoreState(d->headerState);
+    d->configuring = false;
+    d->configureTable();
+}
+
+void Panel::addLogEntries(const QList<Kelm::LogEntryData> &records, quint16 options)
+{
+    d->importLogEntries(records, options, tr("Import Logs"));
+}
+
+void Panel::addMarkers(const QList<Kelm::OldCaptureMarker> &markers, quint16 options)
+{
+    if (!d->sequence || !d->sequence->isValid())
+        return;
+    qDebug() << "markers:" << markers.size();
+    QList<Kelm::LogEntryData> records;
+    for (const Kelm::OldCaptureMarker &marker : markers) {
+        const QColor colour = marker.color().isValid() ? marker.color() : d->model->newEntryColour();
+        records.append(Kelm::LogEntryData(marker.time(), marker.comment(), colour));
+    }
+    d->importLogEntries(records, options, tr("Import Markers"));
+}
+
+Kelm::SequencePtr Panel::sequence() const
+{
+    return d->sequence;
+}
+
+PreviewInterface *Panel::previewInterface() const
+{
+    return d->preview;
+}
+
+LoggingModel *Panel::model() const
+{
+    return d->model;
+}
+
+LoggingSortModel *Panel::sortModel() const
+{
+    return d->sortModel;
+}
+
+QTableView *Panel::tableView() const
+{
+    return d->table;
+}
+
+LoggingModelItemDelegate *Panel::delegate() const
+{
+    return d->delegate;
+}
+
+int Panel::entryCount() const
+{
+    return d->sortModel->rowCount();
+}
+
+LogListEntry Panel::entryAt(int row) const
+{
+    const LogListEntry *entry = d->model->entryAt(d->sortModel->mapToSource(d->sortModel->index(row, 0)));
+    return entry ? *entry : LogListEntry();
+}
+
+LogListEntry Panel::entry(int id) const
+{
+    const LogListEntry *entry = d->model->entryById(id);
+    return entry ? *entry : LogListEntry();
+}
+
+LogListEntryList Panel::selectedEntries() const
+{
+    QModelIndexList rows = d->table->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    LogListEntryList list;
+    for (const QModelIndex &index : qAsConst(rows)) {
+        const QModelIndex source = d->sortModel->mapToSource(index);
+        const LogListEntry *entry = d->model->entryAt(source);
+        if (!entry)
+            continue;
+        LogListEntry copy = *entry;
+        if (copy.name().isEmpty())
+            copy.setName(d->model->index(source.row(), LoggingModel::NameColumn).data().toString());
+        list.append(copy);
+    }
+    return list;
+}
+
+int Panel::currentRow() const
+{
+    return d->selectedRow();
+}
+
+void Panel::selectEntry(int id)
+{
+    if (id == -1) {
+        d->table->selectionModel()->clearSelection();
+        return;
+    }
+    const int row = d->viewRowOf(id);
+    if (row < 0) {
+        qWarning() << "Logging::Panel::selectEntry: invalid index for entry:" << id;
+        return;
+    }
+    d->selectRow(row);
+}
+
+void Panel::setActiveEntry(int dbId)
+{
+    const QModelIndex index = d->model->indexOfDbEntry(dbId);
+    const LogListEntry *entry = d->model->entryAt(index);
+    const int previous = d->delegate->currentEntryId();
+    const int id = entry ? entry->id() : -1;
+    d->delegate->setCurrentEntryId(id);
+    d->model->refreshEntry(previous);
+    d->model->refreshEntry(id);
+}
+
+int Panel::activeEntryId() const
+{
+    return d->delegate->currentEntryId();
+}
+
+void Panel::selectEntryByDbId(int dbId)
+{
+    if (dbId == -1)
+        return;
+    const QModelIndex index = d->model->indexOfDbEntry(dbId);
+    if (!index.isValid()) {
+        qWarning() << "Logging::Panel::selectEntry: invalid db index for entry:" << dbId;
+        return;
+    }
+    d->selectRow(d->sortModel->mapFromSource(index).row());
+}
+
+void Panel::previousEntry()
+{
+    if (!d->hasTarget())
+        return;
+    const int row = d->selectedRow();
+    if (row < 0)
+        return;
+    const int modelRow = d->sortModel->mapToSource(d->sortModel->index(row, 0)).row();
+    if (modelRow - 1 >= 0)
+        d->selectRow(d->sortModel->mapFromSource(d->model->index(modelRow - 1, 0)).row());
+}
+
+void Panel::nextEntry(bool selectOnly)
+{
+    if (!d->hasTarget())
+        return;
+    const int row = d->selectedRow();
+    const int modelRow = row >= 0 ? d->sortModel->mapToSource(d->sortModel->index(row, 0)).row() : -1;
+    auto selectModelRow = [this](int r) {
+        const QModelIndex view = d->sortModel->mapFromSource(d->model->index(r, 0));
+        if (view.isValid())
+            d->selectRow(view.row());
+        else
+            d->table->selectionModel()->clearSelection();
+    };
+    if (selectOnly || (modelRow >= 0 && modelRow + 1 < d->model->rowCount())) {
+        selectModelRow(modelRow + 1);
+        return;
+    }
+    const Media::Timecode now = d->preview ? d->preview->currentTimecode() : Media::Timecode();
+    if (now.frameRate().isNull()) {
+        qWarning() << "Logging::Panel::nextEntry: no time to log at";
+        return;
+    }
+    if (!d->confirmInOutChange())
+        return;
+    const int count = d->model->rowCount();
+    if (modelRow >= 0) {
+        const LogListEntry *last = d->model->entryAt(d->model->index(modelRow, 0));
+        if (last && last->outTime().frameRate().isNull())
+            d->model->setData(d->model->index(modelRow, LoggingModel::OutColumn), QVariant::fromValue(now));
+    }
+    KelmUndoStack::instance()->push(new KelmCmdAddLog(now));
+    selectModelRow(modelRow >= 0 ? modelRow + 1 : count);
+}
+
+int Panel::addEntry(const LogListEntry &entry, int id)
+{
+    if (!d->hasTarget() || !d->confirmInOutChange())
+        return -1;
+    const LogListEntry current = currentEntry();
+    qDebug() << "  Current" << current.name() << current.isValid();
+    const int newId = d->model->insertEntry(entry, id);
+    if (newId < 1)
+        return newId;
+    const QModelIndex in = d->model->indexOfEntry(newId, LoggingModel::InColumn);
+    d->model->setData(in, QVariant::fromValue(entry.inTime()));
+    if (entry.thumbnailName() != QLatin1String("_pending_")) {
+        const QImage image = d->thumbnail();
+        if (!image.isNull())
+            d->model->setData(d->model->indexOfEntry(newId, LoggingModel::ThumbColumn), image);
+    }
+    if (current.isValid()) {
+        for (const QString &key : qAsConst(d->lockedFields)) {
+            const int column = d->model->columnOfField(key);
+            const QVariant value = current.customValues().value(key);
+            if (column < 0 || value.isNull())
+                continue;
+            qDebug() << "  field" << key << value;
+            d->model->setData(d->model->indexOfEntry(newId, column), value);
+        }
+    }
+    if (d->importing) {
+        d->importedIds.append(newId);
+    } else {
+        d->table->selectionModel()->clearSelection();
+        d->table->selectionModel()->select(d->sortModel->mapFromSource(in),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    return newId;
+}
+
+bool Panel::removeEntry(int id)
+{
+    const QModelIndex index = d->model->indexOfEntry(id, 0);
+    if (!index.isValid())
+        return false;
+    const int row = index.row();
+    d->model->removeEntry(id);
+    d->selectRow(row);
+    return true;
+}
+
+int Panel::removeCurrentEntry()
+{
+    const LogListEntry current = currentEntry();
+    if (!current.isValid())
+        return -1;
+    removeEntry(current.id());
+    return current.id();
+}
+
+void Panel::setInTime(const Media::Timecode &time, int id, bool keepThumbnail)
+{
+    if (!d->hasTarget() || !d->confirmInOutChange())
+        return;
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::InColumn);
+    if (!index.isValid())
+        return;
+    d->model->setData(index, QVariant::fromValue(time));
+    if (!keepThumbnail) {
+        // The picture belongs to the entry whose in point it shows.
+        const QImage image = d->thumbnail();
+        if (!image.isNull())
+            d->model->setData(d->model->index(index.row(), LoggingModel::ThumbColumn), image);
+    }
+    const int entryId = index.data(LoggingModel::LocalIdRole).toInt();
+    selectEntry(entryId);
+}
+
+void Panel::setMarkTime(const Media::Timecode &time, int id)
+{
+    if (!d->hasTarget() || !d->confirmInOutChange())
+        return;
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::MarkColumn);
+    if (!index.isValid())
+        return;
+    d->model->setData(index, QVariant::fromValue(time));
+    selectEntry(index.data(LoggingModel::LocalIdRole).toInt());
+}
+
+void Panel::setOutTime(const Media::Timecode &time, int id, bool keepThumbnail)
+{
+    Q_UNUSED(keepThumbnail);
+    if (!d->hasTarget() || !d->confirmInOutChange())
+        return;
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::OutColumn);
+    if (index.isValid())
+        d->model->setData(index, QVariant::fromValue(time));
+}
+
+void Panel::setName(const QString &name, int id)
+{
+    if (!d->hasTarget())
+        return;
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::NameColumn);
+    if (index.isValid())
+        d->model->setData(index, name);
+}
+
+void Panel::setComment(const QString &comment, int id)
+{
+    if (!d->hasTarget())
+        return;
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::CommentColumn);
+    if (!index.isValid())
+        return;
+    d->model->setData(index, comment);
+    const QModelIndex view = d->sortModel->mapFromSource(index);
+    if (view.isValid())
+        d->adjustRowHeight(view.row(), comment);
+}
+
+void Panel::setRating(int rating, int id)
+{
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::RatingColumn);
+    if (index.isValid())
+        d->model->setData(index, rating);
+}
+
+void Panel::setThumbnail(const QImage &image, int id)
+{
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::ThumbColumn);
+    if (index.isValid())
+        d->model->setData(index, image);
+}
+
+void Panel::setEvent(const QString &event, int id)
+{
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::EventColumn);
+    if (index.isValid())
+        d->model->setData(index, event);
+}
+
+void Panel::setColor(const QColor &color, int id)
+{
+    const QModelIndex index = d->sourceIndex(id, LoggingModel::ColorColumn);
+    if (index.isValid())
+        d->model->setData(index, color);
+}
+
+void Panel::setTemplate(int templateId)
+{
+    Q_UNUSED(templateId);
+}
+
+void Panel::setCustomData(const QString &key, const QVariant &value, int id)
+{
+    const int column = d->model->columnOfField(key);
+    if (column < 0) {
+        qWarning() << "Logging::Panel::setCustomData - unknown column:" << key;
+        return;
+    }
+    const QModelIndex index = d->sourceIndex(id, column);
+    if (index.isValid())
+        d->model->setData(index, value);
+}
+
+QVariant Panel::customData(const QString &key, int id) const
+{
+    const int column = d->model->columnOfField(key);
+    if (column < 0) {
+        qWarning() << "Logging::Panel::customData - unknown column:" << key;
+        return {};
+    }
+    const QModelIndex index = d->sourceIndex(id, column);
+    return index.isValid() ? index.data(Qt::EditRole) : QVariant();
+}
+
+void Panel::setFieldLocked(const QString &field, bool locked)
+{
+    if (locked)
+        d->lockedFields.insert(field);
+    else
+        d->lockedFields.remove(field);
+}
+
+bool Panel::isFieldLocked(const QString &field) const
+{
+    return d->lockedFields.contains(field);
+}
+
+void Panel::editComment()
+{
+    editColumn(LoggingModel::CommentColumn);
+}
+
+bool Panel::isVisible() const
+{
+    return d->table->isVisible();
+}
+
+LogListEntry Panel::currentEntry() const
+{
+    const int row = d->selectedRow();
+    return row < 0 ? LogListEntry() : entryAt(row);
+}
+
+void Panel::selectPreviousRow()
+{
+    const int row = d->selectedRow();
+    if (row > 0)
+        d->selectRow(row - 1);
+}
+
+void Panel::selectNextRow()
+{
+    const int row = d->selectedRow();
+    if (row + 1 < d->sortModel->rowCount())
+        d->selectRow(row + 1);
+}
+
+void Panel::editColumn(int column)
+{
+    const int row = d->selectedRow();
+    if (d->table->isHidden() || row < 0)
+        return;
+    d->table->setFocus(Qt::OtherFocusReason);
+    d->table->edit(d->sortModel->index(row, column));
+}
+
+bool Panel::increaseFontSize()
+{
+    qDebug() << "onincrease";
+    AbstractTextZoomInterface::increaseFontSize(d->table);
+    d->adjustRowHeights();
+    d->resizeColumn(LoggingModel::InColumn);
+    if (d->table->horizontalHeader()->visualIndex(LoggingModel::OutColumn) >= 0)
+        d->table->setColumnWidth(LoggingModel::OutColumn, d->timecodeWidth());
+    return true;
+}
+
+bool Panel::decreaseFontSize()
+{
+    qDebug() << "ondecrease";
+    AbstractTextZoomInterface::decreaseFontSize(d->table);
+    d->adjustRowHeights();
+    d->resizeColumn(LoggingModel::InColumn);
+    if (d->table->horizontalHeader()->visualIndex(LoggingModel::OutColumn) >= 0)
+        d->table->setColumnWidth(LoggingModel::OutColumn, d->timecodeWidth());
+    return true;
+}
+
+void Panel::setSequence(const Kelm::SequencePtr &sequence)
+{
+    qDebug() << "Logging::Panel::setSequence:" << bool(sequence);
+    if (sequence == d->sequence && d->sequences.isEmpty())
+        return;
+    if (d->sequence && d->sequence->isValid()) {
+        d->table->setEnabled(false);
+        d->table->setEnabled(true);
+    }
+    if (d->sequence)
+        disconnect(d->sequence.data(), nullptr, d, nullptr);
+    d->sequence = sequence;
+    d->sequenceValid = sequence && sequence->isValid();
+    d->sequences.clear();
+    d->sortModel->setSequences({ sequence });
+    if (!sequence || !sequence->isValid())
+        d->model->setSequences({});
+    if (sequence)
+        connect(sequence.data(), &Kelm::Sequence::validChanged, d, &PanelPrivate::onSequenceValidChanged);
+    d->reload();
+}
+
+void Panel::setSequences(const Kelm::SequencePtrList &sequences)
+{
+    QStringList present;
+    for (const Kelm::SequencePtr &sequence : sequences)
+        present.append(sequence ? QStringLiteral("true") : QStringLiteral("false"));
+    qDebug().noquote() << "Logging::Panel::setSequences: (" + present.join(QLatin1Char(' ')) + ")";
+    setSequence(Kelm::SequencePtr());
+    d->sequences = sequences;
+    d->sortModel->setSequences(sequences);
+    d->model->setPreviewInterface(d->preview);
+    d->model->setSequences(sequences);
+}
+
+void Panel::setInterface(PreviewInterface *preview)
+{
+    qDebug() << "Logging::Panel::setInterface:" << static_cast<const void *>(preview);
+    const bool first = !d->preview;
+    d->preview = preview;
+    if (first)
+        d->reload();
+    else if (d->sequence && d->sequence->isValid())
+        d->model->setPreviewInterface(preview);
+}
+
+} // namespace Logging

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "logging/panel.h"
+
+#include "media/aspectratio.h"
+
+#include <QPointer>
+#include <QSet>
+
+class QShortcut;
+class QVBoxLayout;
+
+namespace Logging {
+
+class Panel::PanelPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    PanelPrivate(Panel *panel, QWidget *container);
+
+    void configureTable();
+    void resizeColumn(int column);
+    void resizeColumns();
+    int timecodeWidth() const;
+    int thumbnailHeight() const;
+    void adjustRowHeight(int viewRow, const QString &comment);
+    void adjustRowHeights();
+    void saveHeaderState();
+    void selectRow(int viewRow);
+    //! The single selected view row; -1 for none or several.
+    int selectedRow() const;
+    int viewRowOf(int id) const;
+    QModelIndex sourceIndex(int id, int column) const;
+    QImage thumbnail() const;
+    bool hasTarget() const;
+    void reload();
+    static bool confirmInOutChange();
+    void importLogEntries(QList<Kelm::LogEntryData> records, quint16 options, const QString &macroText);
+    static QList<int> highlightKeys();
+    static Media::AspectRatio aspectRatio();
+
+    QVBoxLayout *layout = nullptr;
+    QTableView *table = nullptr;
+    Panel *q;
+    QPointer<QWidget> container;
+    LoggingSortModel *sortModel = nullptr;
+    LoggingModel *model = nullptr;
+    Kelm::SequencePtr sequence;
+    bool sequenceValid = false;
+    Kelm::SequencePtrList sequences;
+    QPointer<PreviewInterface> preview;
+    bool keepSelectionVisible = false;
+    bool importing = false;
+    QList<int> importedIds;
+    QSet<QString> lockedFields;
+    QByteArray headerState;
+    QList<int> hiddenColumns;
+    QShortcut *deleteShortcut = nullptr;
+    LoggingModelItemDelegate *delegate = nullptr;
+    bool configuring = false;
+
+public slots:
+    void onSectionResized(int section, int oldSize, int newSize);
+    void onSectionMoved();
+    void onSortIndicatorChanged();
+    void onAspectRatioChanged();
+    void onHighlightsChanged();
+    void onDeleteShortcutActivated();
+    void onDoubleClicked();
+    void onTableSelectionChanged();
+    void onCustomContextMenuRequested(const QPoint &point);
+    void onTemplateChanged();
+    void onSelectEntryUI(Logging::LogListEntry *entry);
+    void onModelReset();
+    void onRemoteLogEntryChangeStart();
+    void onRemoteLogEntryChangeEnd();
+    void onSequenceValidChanged(bool valid);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace Logging

@@ -1,0 +1,576 @@
+#include "preview/preview.h"
+
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "assets/image.h"
+#include "player/audiopreview.h"
+#include "player/controlinterface.h"
+#include "player/httpfilestreamer.h"
+#include "player/liveclipfiles.h"
+#include "player/localfileplayer.h"
+#include "player/mediaplayerwidget.h"
+#include "player/playerevents.h"
+#include "player/sequenceplayer.h"
+#include "preview/livepreviewplayers.h"
+#include "util/settings.h"
+#include "widgets/mountutils.h"
+
+#include <QDebug>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+Preview::DeviceProxyLookup &deviceProxyLookup()
+{
+    static Preview::DeviceProxyLookup lookup;
+    return lookup;
+}
+
+bool g_messageBoxes = true;
+
+bool ctrlHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool isAudioOnly(const Kelm::ClipPtr &clip)
+{
+    return !clip->hasVideo() && clip->hasAudio();
+}
+
+// The display ratio every mode but the still starts with.
+Media::AspectRatio storedDisplayRatio()
+{
+    static const Settings::Key key("playback/display-aspect-ratio");
+    const QVariant value = Settings::instance()->value(key);
+    if (value.isValid() && value.canConvert<Media::AspectRatio>()) {
+        const Media::AspectRatio ratio = value.value<Media::AspectRatio>();
+        if (ratio.isValid())
+            return ratio;
+    }
+    return Media::AspectRatio(16, 9, Media::AspectRatio::DisplayAspectRatio);
+}
+
+} // namespace
+
+class Preview::PreviewPrivate : public QObject
+{
+    Q_DECLARE_TR_FUNCTIONS(Preview::PreviewPrivate)
+
+public:
+    PreviewPrivate(Preview *preview, MediaPlayerWidget *widget);
+    ~PreviewPrivate() override;
+
+    LocalFilePlayer *localFilePlayer();
+    HttpFileStreamer *httpFileStreamer();
+    AudioPreview *audio();
+    SequencePlayer *sequence();
+    ControlInterface *livePlayer(int mode);
+    ControlInterface *playerOf(int mode, bool create);
+    ControlInterface *currentInterface() { return playerOf(mode, false); }
+
+    void setMode(int m);
+    void stopOtherPlayers(int m);
+    void clearLocalPlayer();
+    void detach();
+    void attach();
+    void attachAndStart(const Kelm::ClipPtr &clip);
+    void emptyClip();
+    bool beginClip(const Kelm::ClipPtr &clip);
+
+    void choose(const Kelm::ClipPtr &clip);
+    bool playLocal(const Kelm::ClipPtr &clip, const QString &video, const QStringList &audio);
+    bool playProxy(const Kelm::ClipPtr &clip);
+    void reportFailure(const Kelm::ClipPtr &clip, bool proxyTried, bool proxyPreferred, bool localExisted,
+                       const QString &videoPath);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Preview *q;
+    QPointer<MediaPlayerWidget> widget;
+    LocalFilePlayer *local = nullptr;
+    HttpFileStreamer *http = nullptr;
+    AudioPreview *audioPreview = nullptr;
+    SequencePlayer *sequencePlayer = nullptr;
+    ControlInterface *ingestControl = nullptr;
+    ControlInterface *kelmPreview = nullptr;
+    ControlInterface *tulvoPreview = nullptr;
+    int mode = ModeNone;
+    Kelm::ClipPtr held;
+    QPointer<PreviewInterface> announced;
+};
+
+Preview::PreviewPrivate::PreviewPrivate(Preview *preview, MediaPlayerWidget *w)
+    : QObject(preview), q(preview), widget(w)
+{
+}
+
+Preview::PreviewPrivate::~PreviewPrivate()
+{
+    // The pacing thread lets go of our player before the players go with us.
+    if (widget) {
+        ControlInterface *shown = widget->controlInterface();
+        for (ControlInterface *own : { static_cast<ControlInterface *>(local),
+                                       static_cast<ControlInterface *>(http),
+                                       static_cast<ControlInterface *>(sequencePlayer), ingestControl,
+                                       kelmPreview, tulvoPreview }) {
+            if (own && own == shown)
+                widget->setControlInterface(nullptr);
+        }
+        widget->removeEventFilter(this);
+    }
+    if (ControlInterface *current = currentInterface())
+        current->reset();
+    held.reset();
+}
+
+LocalFilePlayer *Preview::PreviewPrivate::localFilePlayer()
+{
+    if (!local)
+        local = new LocalFilePlayer(widget, this);
+    return local;
+}
+
+HttpFileStreamer *Preview::PreviewPrivate::httpFileStreamer()
+{
+    if (!http)
+        http = new HttpFileStreamer(widget, this);
+    return http;
+}
+
+AudioPreview *Preview::PreviewPrivate::audio()
+{
+    if (!audioPreview) {
+        audioPreview = new AudioPreview(this);
+        connect(audioPreview, &AudioPreview::currentTimeChanged, q, &Preview::currentTimeChanged);
+        connect(audioPreview, &AudioPreview::levelsChanged, q, &Preview::audioLevelsChanged);
+    }
+    return audioPreview;
+}
+
+SequencePlayer *Preview::PreviewPrivate::sequence()
+{
+    if (!sequencePlayer)
+        sequencePlayer = new SequencePlayer(widget, this);
+    return sequencePlayer;
+}
+
+ControlInterface *Preview::PreviewPrivate::livePlayer(int m)
+{
+    ControlInterface **slot = m == ModeIngestControl     ? &ingestControl
+                              : m == ModeKelmIngestSource ? &kelmPreview
+                                                          : &tulvoPreview;
+    if (*slot)
+        return *slot;
+    LivePreviewPlayers *players = LivePreviewPlayers::instance();
+    if (!players) {
+        qWarning() << "Preview: no live players registered; the live source is not shown";
+        return nullptr;
+    }
+    const LivePreviewPlayers::Kind kind = m == ModeIngestControl     ? LivePreviewPlayers::IngestControl
+                                          : m == ModeKelmIngestSource ? LivePreviewPlayers::KelmSource
+                                                                      : LivePreviewPlayers::TulvoSource;
+    *slot = players->create(kind, widget, this);
+    return *slot;
+}
+
+ControlInterface *Preview::PreviewPrivate::playerOf(int m, bool create)
+{
+    switch (m) {
+    case ModeIngestControl:
+    case ModeKelmIngestSource:
+    case ModeTulvoIngestSource:
+        if (create)
+            return livePlayer(m);
+        return m == ModeIngestControl ? ingestControl : m == ModeKelmIngestSource ? kelmPreview : tulvoPreview;
+    case ModeLocalFiles:
+        return create ? localFilePlayer() : local;
+    case ModeHttpProxy:
+        return create ? httpFileStreamer() : http;
+    case ModeSequence:
+        return create ? sequence() : sequencePlayer;
+    default:
+        return nullptr;
+    }
+}
+
+void Preview::PreviewPrivate::stopOtherPlayers(int m)
+{
+    LivePreviewPlayers *players = LivePreviewPlayers::instance();
+    if (ingestControl && m != ModeIngestControl && players)
+        players->setConfiguration(ingestControl, nullptr);
+    if (kelmPreview && m != ModeKelmIngestSource && players)
+        players->setInputModule(kelmPreview, nullptr, QUuid());
+    if (tulvoPreview && m != ModeTulvoIngestSource && players)
+        players->setPreviewDescription(tulvoPreview, PreviewDescription());
+    if (http && m != ModeHttpProxy)
+        http->setClip(Kelm::ClipPtr());
+    if (audioPreview && m != ModeAudioOnly)
+        audioPreview->setClip(Kelm::ClipPtr());
+    if (sequencePlayer && m != ModeSequence)
+        sequencePlayer->setSequence(Kelm::SequencePtr());
+    if (m != ModeLocalFiles)
+        clearLocalPlayer();
+}
+
+void Preview::PreviewPrivate::setMode(int m)
+{
+    if (m == mode)
+        return;
+    stopOtherPlayers(m);
+    ControlInterface *previous = currentInterface();
+    mode = m;
+    ControlInterface *player = playerOf(m, true);
+    if (player && player != previous)
+        player->reset();
+    if (widget)
+        widget->setAspectRatio(m == ModeImage ? Media::AspectRatio() : storedDisplayRatio());
+}
+
+void Preview::PreviewPrivate::clearLocalPlayer()
+{
+    if (local)
+        local->setClip(Kelm::ClipPtr(), QString(), QStringList());
+}
+
+void Preview::PreviewPrivate::detach()
+{
+    if (widget)
+        widget->setControlInterface(nullptr);
+}
+
+void Preview::PreviewPrivate::attach()
+{
+    if (widget)
+        widget->setControlInterface(currentInterface());
+    PreviewInterface *now = q->previewInterface();
+    if (now != announced) {
+        announced = now;
+        emit q->previewInterfaceChanged(now);
+    }
+}
+
+void Preview::PreviewPrivate::attachAndStart(const Kelm::ClipPtr &clip)
+{
+    attach();
+    if (ControlInterface *current = currentInterface())
+        current->toStart();
+    held = clip;
+}
+
+void Preview::PreviewPrivate::emptyClip()
+{
+    setMode(ModeNone);
+    clearLocalPlayer();
+    attach();
+    held.reset();
+}
+
+bool Preview::PreviewPrivate::playLocal(const Kelm::ClipPtr &clip, const QString &video, const QStringList &audio)
+{
+    setMode(ModeLocalFiles);
+    LocalFilePlayer *player = localFilePlayer();
+    player->setClip(clip, video, audio);
+    if (player->state() == PreviewInterface::Invalid)
+        return false;
+    player->toStart();
+    return true;
+}
+
+bool Preview::PreviewPrivate::playProxy(const Kelm::ClipPtr &clip)
+{
+    if (isAudioOnly(clip)) {
+        setMode(ModeAudioOnly);
+        AudioPreview *player = audio();
+        player->setClip(clip);
+        return player->state() != PreviewInterface::Invalid;
+    }
+    setMode(ModeHttpProxy);
+    HttpFileStreamer *player = httpFileStreamer();
+    player->setClip(clip);
+    player->toStart();
+    return player->state() != PreviewInterface::Invalid;
+}
+
+void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
+{
+    if (clip && clip->isValid()) {
+        static const Settings::Key playProxyKey("play-proxy-file");
+        const bool ctrl = ctrlHeld();
+        const bool preferProxy = Settings::instance()->value(playProxyKey, true).toBool() && !ctrl;
+        const QString serverProxy = clip->proxyPath();
+        qDebug() << "Preview::setPlaybackClip" << clip->displayName(0) << " - kelm proxy: " << serverProxy
+                 << " - local proxy:" << clip->localProxyFile();
+        bool proxyTried = false;
+        if (preferProxy && !serverProxy.isEmpty()) {
+            proxyTried = true;
+            if (playProxy(clip))
+                return;
+            qDebug() << " - proxy failed.  falling back to local";
+        }
+        const QString existingVideo = clip->localVideoFilePath();
+        if (!existingVideo.isEmpty() && deviceProxyLookup()) {
+            const QString cardProxy = deviceProxyLookup()(existingVideo);
+            if (!cardProxy.isEmpty())
+                clip->setLocalProxyFile(cardProxy);
+        }
+        const LiveClipFiles files(clip);
+        const MountUtils::ClipPaths paths = !clip->localProxyFile().isEmpty() && !ctrlHeld()
+                                                ? MountUtils::proxyFilePaths(files)
+                                                : MountUtils::mountedFilePaths(files);
+        qDebug() << " - local:" << paths.mainPath;
+        bool localExisted = false;
+        if (MountUtils::fileExists(paths.mainPath)) {
+            localExisted = true;
+            if (playLocal(clip, paths.mainPath, paths.audioPaths))
+                return;
+        } else {
+            qDebug() << " - local doesn't exist";
+        }
+        if (!preferProxy && !serverProxy.isEmpty()) {
+            qDebug() << " - falling back to proxy";
+            proxyTried = true;
+            if (playProxy(clip))
+                return;
+        }
+        reportFailure(clip, proxyTried, preferProxy, localExisted, paths.mainPath);
+    }
+    clearLocalPlayer();
+    if (http)
+        http->setClip(Kelm::ClipPtr());
+}
+
+void Preview::PreviewPrivate::reportFailure(const Kelm::ClipPtr &clip, bool proxyTried, bool proxyPreferred,
+                                            bool localExisted, const QString &videoPath)
+{
+    const QString name = clip->displayName(Kelm::Clip::FallBackToFileName);
+    QString text;
+    QString informative;
+    if (proxyTried) {
+        text = tr("The proxy file for %1 is not available.").arg(name);
+        informative = tr("The proxy file %1 could not be opened.").arg(HttpFileStreamer::proxyDisplayName(clip));
+    } else if (!proxyPreferred) {
+        text = tr("The file %1 could not be opened.").arg(name);
+    } else if (clip->id() == -1) {
+        text = MountUtils::fileExists(videoPath) ? tr("The file at %1 could not be opened.").arg(videoPath)
+                                                 : tr("The file %1 could not be opened.").arg(name);
+    } else if (localExisted) {
+        informative = tr("There is no proxy file for this file and '%1' could not be played").arg(videoPath);
+    } else if (clip->mainFileLocation().locations().isEmpty()) {
+        informative = tr("There is no proxy file for this file and its Media Space is not currently mounted");
+    } else {
+        informative = tr("There is no proxy file for this file and it could not be located in a mounted Media Space");
+    }
+    emit q->playbackFailed(text, informative);
+    if (!g_messageBoxes)
+        return;
+    // The selection may come from a timer or a system message: a nested event
+    // loop here could run that slot again before this one returns.
+    QTimer::singleShot(0, qApp, [text, informative] {
+        QMessageBox box(QMessageBox::Information, tr("File Playback"), text, QMessageBox::Ok);
+        if (!informative.isEmpty())
+            box.setInformativeText(informative);
+        box.exec();
+    });
+}
+
+bool Preview::PreviewPrivate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == widget && event->type() == ShowFrameEvent::EventType) {
+        auto *shown = static_cast<ShowFrameEvent *>(event);
+        emit q->currentTimeChanged(shown->timecode());
+        emit q->audioLevelsChanged(shown->levels());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Preview::Preview(MediaPlayerWidget *widget, QObject *parent) : QObject(parent), d(new PreviewPrivate(this, widget))
+{
+    if (widget)
+        widget->installEventFilter(d);
+}
+
+Preview::~Preview() = default;
+
+PreviewInterface *Preview::previewInterface() const
+{
+    if (d->mode == ModeAudioOnly)
+        return d->audio();
+    return d->currentInterface();
+}
+
+int Preview::mode() const
+{
+    return d->mode;
+}
+
+void Preview::setAspectRatio(const Media::AspectRatio &ratio)
+{
+    if (d->widget)
+        d->widget->setAspectRatio(ratio);
+}
+
+void Preview::setMuted(bool muted)
+{
+    if (d->widget)
+        d->widget->setMuted(muted);
+}
+
+void Preview::setDeviceProxyLookup(const DeviceProxyLookup &lookup)
+{
+    deviceProxyLookup() = lookup;
+}
+
+void Preview::setMessageBoxesEnabled(bool enabled)
+{
+    g_messageBoxes = enabled;
+}
+
+void Preview::clearPreview()
+{
+    d->detach();
+    d->setMode(ModeNone);
+    d->clearLocalPlayer();
+    d->held.reset();
+    if (d->widget)
+        d->widget->setPicture(Media::Picture());
+    d->attach();
+}
+
+void Preview::setLevels(Media::AudioLevels levels)
+{
+    if (d->widget)
+        d->widget->setLevels(levels);
+    d->audio()->setLevels(levels);
+}
+
+// The common start of a clip's selection: false when nothing more is to do.
+bool Preview::PreviewPrivate::beginClip(const Kelm::ClipPtr &clip)
+{
+    if (clip == held)
+        return false;
+    detach();
+    if (!clip || !clip->isValid()) {
+        emptyClip();
+        return false;
+    }
+    return true;
+}
+
+void Preview::setPlaybackClip(Kelm::ClipPtr clip)
+{
+    if (!d->beginClip(clip))
+        return;
+    if (isAudioOnly(clip)) {
+        d->setMode(ModeAudioOnly);
+        const QImage thumbnail = clip->loadThumbnail();
+        if (!thumbnail.isNull() && d->widget)
+            d->widget->setImage(thumbnail);
+    } else {
+        d->setMode(ModeHttpProxy);
+    }
+    d->choose(clip);
+    d->attachAndStart(clip);
+}
+
+void Preview::setDeviceFile(Kelm::ClipPtr clip)
+{
+    if (!d->beginClip(clip))
+        return;
+    if (!clip->localVideoFilePath().isEmpty() && clip->id() != -1) {
+        const MountUtils::ClipPaths paths = MountUtils::mountedFilePaths(LiveClipFiles(clip));
+        d->playLocal(clip, paths.mainPath, paths.audioPaths);
+    } else {
+        d->setMode(ModeHttpProxy);
+        d->choose(clip);
+    }
+    d->attachAndStart(clip);
+}
+
+void Preview::setPlaybackSequence(Kelm::SequencePtr sequence)
+{
+    if (sequence && sequence->entryCount() == 1) {
+        const Kelm::ClipPtr only = sequence->entry(0).clip();
+        if (only && only->isValid() && !only->hasVideo()) {
+            qDebug() << "Unable to set sequence with audio only clip - just setting clip";
+            setPlaybackClip(only);
+            return;
+        }
+    }
+    d->detach();
+    d->setMode(ModeSequence);
+    d->sequence()->setSequence(sequence);
+    d->attach();
+    d->held.reset();
+}
+
+void Preview::setKelmIngestSource(Ingest::Server *server, QUuid source_id)
+{
+    d->detach();
+    d->setMode(ModeKelmIngestSource);
+    if (d->kelmPreview)
+        LivePreviewPlayers::instance()->setInputModule(d->kelmPreview, server, source_id);
+    d->attach();
+    if (server && !source_id.isNull() && d->widget)
+        d->widget->setSpeed(1.0);
+}
+
+void Preview::setTulvoIngestSource(PreviewDescription pd)
+{
+    d->detach();
+    d->setMode(ModeTulvoIngestSource);
+    if (d->tulvoPreview)
+        LivePreviewPlayers::instance()->setPreviewDescription(d->tulvoPreview, pd);
+    d->attach();
+    if (!pd.hostAddress.isNull() && pd.videoPort != 0 && pd.audioPort != 0 && d->widget)
+        d->widget->setSpeed(1.0);
+}
+
+void Preview::setIngestConfiguration(Ingest::CaptureConfiguration *configuration)
+{
+    d->detach();
+    d->setMode(ModeIngestControl);
+    if (d->ingestControl)
+        LivePreviewPlayers::instance()->setConfiguration(d->ingestControl, configuration);
+    d->attach();
+    if (d->widget)
+        d->widget->setSpeed(1.0);
+}
+
+void Preview::setPreviewImage(Kelm::ImagePtr image)
+{
+    d->detach();
+    d->setMode(ModeImage);
+    QImage picture;
+    if (image && ctrlHeld()) {
+        const QString path = MountUtils::mountedFilePath(image->fileLocation());
+        if (!path.isEmpty()) {
+            QImage loaded;
+            if (loaded.load(path) && !loaded.isNull())
+                picture = loaded;
+        }
+    }
+    if (image && picture.isNull())
+        picture = image->previewImage();
+    if (image && picture.isNull())
+        picture = image->loadThumbnail();
+    if (d->widget)
+        d->widget->setImage(picture);
+    d->attach();
+    d->held.reset();
+}
+
+void Preview::setPreviewFile(Kelm::FilePtr file)
+{
+    Q_UNUSED(file)
+    d->detach();
+    d->setMode(ModeFile);
+    d->attach();
+    d->held.reset();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "media/audiolevels.h"
+#include "media/timecode.h"
+#include "player/previewinterface.h"
+
+#include <QObject>
+#include <QPointer>
+
+class AbstractTimelineInterface;
+class AudioChannel;
+class ImageButton;
+class MediaPlayerWidget;
+class Preview;
+class QFrame;
+class TimeDisplayWidget;
+class Timeline;
+
+namespace Logging {
+
+class Preview;
+
+//! The channel gains of the "audio-levels" setting.
+Media::AudioLevels storedAudioLevels();
+
+class PreviewPanelPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    PreviewPanelPrivate(Logging::Preview *panel, AbstractTimelineInterface *slider);
+
+    void buildForm();
+    void setButtonsFrom(PreviewInterface::State state);
+    void disconnectPlayer();
+    void connectPlayer();
+    //! Every call of a transport button goes to the player current at the click.
+    PreviewInterface *current() const;
+
+    struct
+    {
+        QFrame *top = nullptr;
+        AudioChannel *leftAudio = nullptr;
+        AudioChannel *rightAudio = nullptr;
+        MediaPlayerWidget *mediaPlayerWidget = nullptr;
+        QFrame *bottom = nullptr;
+        TimeDisplayWidget *timeDisplay = nullptr;
+        QFrame *controls = nullptr;
+        QList<ImageButton *> buttons;
+    } ui;
+    ::Preview *controller = nullptr;
+    Logging::Preview *q;
+    bool wasPlaying = false;
+    ::Timeline *timeline = nullptr;
+    AbstractTimelineInterface *slider;
+    QPointer<PreviewInterface> connectedPlayer;
+
+public slots:
+    void onAudioLevelsChanged(Media::AudioLevels levels);
+    void onCurrentTimecodeChanged(Media::Timecode time);
+    void onPlayerStateChanged(PreviewInterface::State state);
+    void onUserInteractionInProgress(bool status);
+    void onTimelineSetCurrentTimecode(Media::Timecode time);
+    void onBeginClicked();
+    void onRewindClicked();
+    void onFrameBackClicked();
+    void onStopClicked();
+    void onPlayClicked();
+    void onFrameFwdClicked();
+    void onForwardClicked();
+    void onEndClicked();
+};
+
+} // namespace Logging

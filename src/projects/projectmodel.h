@@ -1,0 +1,93 @@
+#pragma once
+
+#include "assets/sequence.h"
+#include "data/projectdata.h"
+#include "data/sharedresourcedata.h"
+
+#include <QAbstractItemModel>
+#include <QList>
+
+namespace ProjectTree {
+class TreeItem;
+}
+
+//! The project tree: the projects the user may see, loaded level by level from the
+//! metadata service as the view expands them, and the edits made in it. Column 0
+//! carries the name, icon and tooltip, 1 the rating of log entries, 2 only a size
+//! hint, 3 the padlock of sequences and 4 the name of a sequence's lock holder.
+class ProjectModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    class ProjectModelPrivate;
+
+    //! Answered by the model itself: whether the index is a folder.
+    static constexpr int IsFolderRole = Qt::UserRole + 1;
+
+    explicit ProjectModel(const QList<Kelm::ProjectData> &projects, QObject *parent = nullptr);
+    ~ProjectModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool insertRows(int row, int count, const QModelIndex &parent) override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeRow(const QModelIndex &index);
+
+    bool isReadOnly(const QModelIndex &index) const;
+    //! 1 root, 2 project, 3 entry, 4 folder; 0 without a root.
+    int itemKind(const QModelIndex &index) const;
+    QModelIndex indexOfProject(const Kelm::ProjectData &project) const;
+    QList<Kelm::ProjectData> projects() const;
+    void fetchIfNeeded(const QModelIndex &index);
+    bool matchesFilter(const QModelIndex &index, const QString &text, bool sequences, bool clips, bool media) const;
+    void touchSubtree(ProjectTree::TreeItem *item);
+
+    void addEntry(const Kelm::ProjectEntryData &entry, bool notify);
+    void addFolder(const Kelm::FolderData &folder, bool notify, bool fetched);
+
+    bool newFolder(const QModelIndex &parent);
+    QModelIndex newSequence(const QModelIndex &parent);
+    QModelIndex insertSequence(const QModelIndex &parent, const Kelm::SequencePtr &sequence);
+    QModelIndex insertSharedResource(const QModelIndex &parent, const Kelm::SharedResourceData &resource);
+    //! Moves the item with serial \a itemID under \a newParentID; false (nothing moved)
+    //! for an unknown serial, the same parent, or a folder asked under itself or one
+    //! of its own descendants. The caller writes the new place to the server.
+    bool moveItem(quint32 itemID, quint32 newParentID);
+    void updateProject(const Kelm::ProjectData &project);
+    void onEntryAdded(int projectId, int projectEntryId);
+    void onFolderAdded(int projectId, int projectFolderId);
+    void setEntryOwner(int projectEntryId, const QString &ownerName);
+    void removeEntryItem(int projectEntryId);
+    void removeFolderItem(int projectFolderId);
+
+    //! The serial of the item behind an index (0 for the root).
+    quint32 itemID(const QModelIndex &index) const;
+    QModelIndex indexForItemID(quint32 itemID) const;
+
+public slots:
+    void onItemChanged();
+
+private:
+    friend class ProjectModelPrivate;
+    ProjectTree::TreeItem *itemFor(const QModelIndex &index) const;
+    QModelIndex indexFor(ProjectTree::TreeItem *item, int column = 0) const;
+    void announceRow(ProjectTree::TreeItem *item);
+    void fetchNode(ProjectTree::TreeItem *node);
+    void addLoaded(const Kelm::ProjectEntryData &entry);
+    void takeOut(ProjectTree::TreeItem *item);
+    //! The node an index names (in \a target) and the project at or above it.
+    ProjectTree::TreeItem *projectAt(const QModelIndex &index, ProjectTree::TreeItem *&target) const;
+
+    ProjectModelPrivate *d;
+};

@@ -1,0 +1,243 @@
+// The edits the project tree makes on the server and in itself.
+
+#include "projects/projectmodel.h"
+#include "projects/projectmodel_p.h"
+
+#include "clients/json/kelmapi.h"
+#include "data/sequencedata.h"
+#include "database/databaseutil.h"
+#include "database/smallqueries.h"
+
+#include <QDebug>
+
+using namespace ProjectTree;
+
+
+bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    TreeItem *item = itemFor(index);
+    if (!item || !item->setData(index.column(), value))
+        return false;
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool ProjectModel::removeRow(const QModelIndex &index)
+{
+    return removeRows(index.row(), 1, index.parent());
+}
+
+// The row goes only once the server has deleted what it stands for: a refused
+// deletion leaves the tree showing what the server still holds.
+bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (count != 1) {
+        qDebug() << "ProjectModel::removeRows: multi row removal not currently supported";
+        return false;
+    }
+    TreeItem *node = itemFor(parent);
+    if (!node || row < 0 || row >= node->childCount())
+        return false;
+    TreeItem *child = node->child(row);
+    // A folder whose contents were never loaded is loaded first: what the server
+    // holds in it decides, not the empty rows the tree happens to show.
+    if (child->kind() == TreeItem::FolderKind && !child->isFetched())
+        fetchMore(index(row, 0, parent));
+    if (!child->canRemove())
+        return false;
+    if (!child->remove()) {
+        qWarning() << "ProjectModel::removeRows: the server did not remove" << child->name();
+        return false;
+    }
+    beginRemoveRows(parent, row, row);
+    node->takeChild(row);
+    endRemoveRows();
+    delete child;
+    return true;
+}
+
+TreeItem *ProjectModel::projectAt(const QModelIndex &index, TreeItem *&target) const
+{
+    target = itemFor(index);
+    return target ? target->nearest(TreeItem::ProjectKind) : nullptr;
+}
+
+bool ProjectModel::newFolder(const QModelIndex &parent)
+{
+    TreeItem *target = nullptr;
+    TreeItem *project = projectAt(parent, target);
+    if (!project)
+        return false;
+    Kelm::FolderData folder;
+    folder.setName(tr("Untitled"));
+    folder.setParentFolderID(target->kind() == TreeItem::FolderKind ? static_cast<FolderItem *>(target)->projectFolderID()
+                                                                    : -1);
+    folder.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
+    if (!KelmAPI::createProjectFolder(folder))
+        return false;
+    if (target->isFetched())
+        addFolder(folder, true, true);
+    else
+        fetchMore(parent);
+    return true;
+}
+
+QModelIndex ProjectModel::newSequence(const QModelIndex &parent)
+{
+    TreeItem *target = nullptr;
+    TreeItem *project = projectAt(parent, target);
+    if (!project)
+        return {};
+    const int projectId = static_cast<ProjectItem *>(project)->project().projectID();
+    Kelm::SequenceData record;
+    record.setName(QStringLiteral("New Sequence"));
+    record.setProjectID(projectId);
+    const int folderId =
+        target->kind() == TreeItem::FolderKind ? static_cast<FolderItem *>(target)->projectFolderID() : -1;
+    // A sequence the server did not make gets no row.
+    if (!KelmAPI::createSequence(record, folderId)) {
+        qWarning() << "Failed to create new sequence";
+        return {};
+    }
+    if (target->isFetched())
+        return insertSequence(parent, Kelm::Sequence::get(record.sequenceID(), 0));
+    fetchMore(parent);
+    return indexFor(d->findSequence(project, record.sequenceID()));
+}
+
+QModelIndex ProjectModel::insertSequence(const QModelIndex &parent, const Kelm::SequencePtr &sequence)
+{
+    TreeItem *target = nullptr;
+    TreeItem *project = projectAt(parent, target);
+    if (!project)
+        return {};
+    const int row = target->childCount();
+    beginInsertRows(parent, row, row);
+    // A new sequence is not locked by anyone until a lock is acquired for it.
+    auto *item = new SequenceItem(sequence, Kelm::EntryOwner(), target);
+    connect(item, &TreeItem::changed, this, &ProjectModel::onItemChanged);
+    if (sequence)
+        sequence->setProjectName(project->name());
+    target->appendChild(item);
+    endInsertRows();
+    announceRow(item);
+    return indexFor(item);
+}
+
+QModelIndex ProjectModel::insertSharedResource(const QModelIndex &parent, const Kelm::SharedResourceData &resource)
+{
+    TreeItem *target = nullptr;
+    TreeItem *project = projectAt(parent, target);
+    if (!project)
+        return {};
+    const int row = target->childCount();
+    beginInsertRows(parent, row, row);
+    auto *item = new SharedResouceItem(Kelm::ProjectEntryData(), target);
+    item->setResource(resource);
+    Kelm::ProjectEntryData entry;
+    entry.setSharedResourceID(resource.id());
+    entry.clearModified();
+    item->setEntry(entry);
+    connect(item, &TreeItem::changed, this, &ProjectModel::onItemChanged);
+    target->appendChild(item);
+    endInsertRows();
+    Kelm::ProjectEntryData record = item->entryData();
+    record.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
+    if (!DatabaseUtil::isValidId(record.projectEntryID()) && (record.itemID() >= 1 || record.sharedResourceID() >= 1)
+        && KelmAPI::createProjectEntry(record)) {
+        entry.setProjectEntryID(record.projectEntryID());
+        entry.setProjectID(record.projectID());
+        item->setEntry(entry);
+    }
+    announceRow(item);
+    return indexFor(item);
+}
+
+bool ProjectModel::moveItem(quint32 itemID, quint32 newParentID)
+{
+    TreeItem *item = d->findItem(itemID);
+    TreeItem *newParent = d->findItem(newParentID);
+    if (!item || !newParent || item == newParent || item->parentItem() == newParent || item == d->root)
+        return false;
+    // A folder hung under itself or one of its own descendants would leave the tree
+    // (and the server's folder chain) in a loop.
+    if (item->isAncestorOf(newParent))
+        return false;
+    // Only folders and projects hold children; projects stay at the top.
+    if (item->kind() == TreeItem::ProjectKind
+        || (newParent->kind() != TreeItem::FolderKind && newParent->kind() != TreeItem::ProjectKind))
+        return false;
+    TreeItem *oldParent = item->parentItem();
+    const int oldRow = item->row();
+    beginRemoveRows(indexFor(oldParent), oldRow, oldRow);
+    oldParent->takeChild(oldRow);
+    endRemoveRows();
+    const int newRow = newParent->rowAfterFolders();
+    beginInsertRows(indexFor(newParent), newRow, newRow);
+    item->setParentItem(newParent);
+    newParent->insertChild(newRow, item);
+    endInsertRows();
+    return true;
+}
+
+void ProjectModel::updateProject(const Kelm::ProjectData &project)
+{
+    if (ProjectItem *item = d->findProject(project.projectID())) {
+        item->setProject(project);
+        announceRow(item);
+    }
+}
+
+void ProjectModel::onEntryAdded(int projectId, int projectEntryId)
+{
+    ProjectItem *project = d->findProject(projectId);
+    if (!project || d->findEntry(d->root, projectEntryId))
+        return;
+    const Kelm::ProjectEntryData entry = KelmAPI::getProjectEntry(projectEntryId);
+    if (entry.projectEntryID() == projectEntryId)
+        addEntry(entry, true);
+}
+
+void ProjectModel::onFolderAdded(int projectId, int projectFolderId)
+{
+    ProjectItem *project = d->findProject(projectId);
+    if (!project || d->findFolder(project, projectFolderId))
+        return;
+    const Kelm::FolderData folder = KelmAPI::getProjectFolder(projectFolderId);
+    if (folder.projectFolderID() == projectFolderId)
+        addFolder(folder, true, true);
+}
+
+void ProjectModel::setEntryOwner(int projectEntryId, const QString &ownerName)
+{
+    EntryItemBase *item = d->findEntry(d->root, projectEntryId);
+    if (!item || item->entry().owner().ownerName() == ownerName)
+        return;
+    item->setOwner(ownerName.isEmpty() ? Kelm::EntryOwner()
+                                       : Kelm::EntryOwner(ownerName, SQL::Admin::userIdForName(ownerName)));
+    announceRow(item);
+}
+
+void ProjectModel::takeOut(TreeItem *item)
+{
+    if (!item || !item->parentItem())
+        return;
+    TreeItem *parentNode = item->parentItem();
+    const int row = item->row();
+    beginRemoveRows(indexFor(parentNode), row, row);
+    parentNode->takeChild(row);
+    endRemoveRows();
+    delete item;
+}
+
+void ProjectModel::removeEntryItem(int projectEntryId)
+{
+    takeOut(d->findEntry(d->root, projectEntryId));
+}
+
+void ProjectModel::removeFolderItem(int projectFolderId)
+{
+    takeOut(d->findFolder(d->root, projectFolderId));
+}

@@ -1,0 +1,877 @@
+#include "projects/projecttreeitems_p.h"
+
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "assets/image.h"
+#include "clients/json/kelmapi.h"
+#include "data/sequencedata.h"
+#include "data/userdata.h"
+#include "database/databaseutil.h"
+#include "database/smallqueries.h"
+#include "media/timecode.h"
+#include "services/messages/systemmessage.h"
+#include "services/messages/systemmessagehandler.h"
+#include "session/adminserver.h"
+#include "util/settings.h"
+#include "util/utilities.h"
+#include "widgets/itempainting.h"
+#include "util/wrappertype.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <QImage>
+#include <QPainter>
+
+namespace ProjectTree {
+
+namespace {
+
+// Asset fields after which a thumbnail or validity may look different.
+constexpr int ThumbnailField = 40;
+constexpr int ValidityField = 46;
+constexpr int RefreshField = 48;
+
+bool changesPicture(int field)
+{
+    return field == ThumbnailField || field == ValidityField || field == RefreshField;
+}
+
+bool mixedContainersAllowed()
+{
+    return Settings::instance()
+        ->value(Settings::Key("mediabrowser/sequence-allow-mixed-containers"), false)
+        .toBool();
+}
+
+quint32 nextItemID()
+{
+    static quint32 counter = 0;
+    return ++counter;
+}
+
+QPixmap padlock(int state)
+{
+    static const QPixmap locks[3] = { QPixmap(QStringLiteral(":/padlock/yellow")),
+                                      QPixmap(QStringLiteral(":/padlock/green")),
+                                      QPixmap(QStringLiteral(":/padlock/red")) };
+    return locks[qBound(0, state, 2)];
+}
+
+bool isAdministrator()
+{
+    return Admin::Server::instance()->isAdministrator();
+}
+
+QPixmap tintedRed(const QPixmap &source)
+{
+    return Util::tintPixmap(source, Qt::red, 0.8);
+}
+
+//! A thumbnail the metadata service keeps under \a name; the blank thumbnail when
+//! the service no longer has it, null when it has none or the fetch failed.
+QPixmap serviceThumbnail(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    QImage image = KelmAPI::client()->getThumbnail(name);
+    if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
+        image = ItemPainting::blankThumbnail();
+    return ItemPainting::fitToThumbnailSize(image);
+}
+
+QPixmap framed(QPixmap pixmap)
+{
+    Util::drawFrame(&pixmap, QPen(QColor(135, 135, 135)));
+    return pixmap;
+}
+
+} // namespace
+
+Kelm::EntryOwner currentOwner()
+{
+    const QString user = Kelm::UserData::current().username();
+    return Kelm::EntryOwner(user, user.isEmpty() ? -1 : SQL::Admin::userIdForName(user));
+}
+
+// --- TreeItem ---
+
+TreeItem::TreeItem(int kind, bool fetched, TreeItem *parent)
+    : m_parent(parent), m_kind(kind), m_fetched(fetched), m_itemID(nextItemID())
+{
+}
+
+TreeItem::~TreeItem()
+{
+    qDeleteAll(m_children);
+}
+
+Qt::ItemFlags TreeItem::flags(int) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QVariant TreeItem::data(int column, int role) const
+{
+    if (column == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return name();
+        case Qt::DecorationRole:
+            return pixmap();
+        case Qt::SizeHintRole:
+            return pixmap().size();
+        default:
+            return {};
+        }
+    }
+    if (column == 2 && role == Qt::SizeHintRole)
+        return QSize(24, 24);
+    if (column == 4 && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+bool TreeItem::setData(int, const QVariant &)
+{
+    return false;
+}
+
+bool TreeItem::isReadOnly() const
+{
+    return m_readOnly || (m_parent && m_parent->isReadOnly());
+}
+
+bool TreeItem::canRemove() const
+{
+    return !isReadOnly();
+}
+
+bool TreeItem::remove()
+{
+    return false;
+}
+
+void TreeItem::updateProjectID()
+{
+    for (TreeItem *child : qAsConst(m_children))
+        child->updateProjectID();
+}
+
+int TreeItem::rowAfterFolders() const
+{
+    for (int row = m_children.size() - 1; row >= 0; --row) {
+        if (m_children.at(row)->kind() == FolderKind)
+            return row + 1;
+    }
+    return 0;
+}
+
+TreeItem *TreeItem::nearest(int kind)
+{
+    return m_kind == kind ? this : enclosing(kind);
+}
+
+TreeItem *TreeItem::enclosing(int kind) const
+{
+    for (TreeItem *item = m_parent; item; item = item->m_parent) {
+        if (item->m_kind == kind)
+            return item;
+    }
+    return nullptr;
+}
+
+bool TreeItem::isAncestorOf(const TreeItem *item) const
+{
+    for (const TreeItem *up = item ? item->m_parent : nullptr; up; up = up->m_parent) {
+        if (up == this)
+            return true;
+    }
+    return false;
+}
+
+// --- root, project, folder ---
+
+ProjectsRootItem::ProjectsRootItem() : TreeItem(RootKind, true, nullptr), m_pixmap(QStringLiteral(":/sequences/sequences"))
+{
+}
+
+QString ProjectsRootItem::name() const
+{
+    return QStringLiteral("Projects");
+}
+
+ProjectItem::ProjectItem(const Kelm::ProjectData &project, TreeItem *parent)
+    : TreeItem(ProjectKind, false, parent), m_project(project), m_pixmap(QStringLiteral(":/sequences/sequences"))
+{
+}
+
+Qt::ItemFlags ProjectItem::flags(int) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+}
+
+bool ProjectItem::isReadOnly() const
+{
+    if (!parentItem())
+        return ownReadOnly();
+    if (m_project.isReadonlyForUser(Kelm::UserData::current().username()))
+        return true;
+    return TreeItem::isReadOnly();
+}
+
+FolderItem::FolderItem(const Kelm::FolderData &folder, bool fetched, TreeItem *parent)
+    : TreeItem(FolderKind, fetched, parent), m_folder(folder), m_pixmap(QStringLiteral(":/sequences/folder"))
+{
+}
+
+Qt::ItemFlags FolderItem::flags(int column) const
+{
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+    if (!isReadOnly()) {
+        f |= Qt::ItemIsDragEnabled;
+        if (column == 0)
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool FolderItem::setData(int column, const QVariant &value)
+{
+    if (column != 0)
+        return false;
+    Kelm::FolderData record = folderData();
+    record.setName(value.toString());
+    if (!KelmAPI::updateFolderEntry(record))
+        return false;
+    m_folder.setName(value.toString());
+    m_folder.clearModified();
+    return true;
+}
+
+// A folder whose contents were never loaded may hold entries the tree does not show:
+// only a loaded, empty folder can go, and never one the user may not change (the
+// server would take its unseen contents with it).
+bool FolderItem::canRemove() const
+{
+    return isFetched() && childCount() == 0 && !isReadOnly();
+}
+
+bool FolderItem::remove()
+{
+    if (childCount() > 0)
+        return false;
+    if (m_folder.projectFolderID() == -1) {
+        qWarning() << "ProjectModel::removeRows: can't remove folder row - invalid folder id";
+        return false;
+    }
+    return KelmAPI::deleteProjectFolder(folderData());
+}
+
+void FolderItem::saveParent()
+{
+    Kelm::FolderData record = folderData();
+    const int parentId = record.parentFolderID();
+    record.setParentFolderID(-2);
+    record.setParentFolderID(parentId);
+    if (KelmAPI::updateFolderEntry(record)) {
+        m_folder.setParentFolderID(parentId);
+        m_folder.clearModified();
+    }
+}
+
+void FolderItem::updateProjectID()
+{
+    if (TreeItem *project = enclosing(ProjectKind))
+        m_folder.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
+    TreeItem::updateProjectID();
+}
+
+void FolderItem::setNameFromServer(const QString &name)
+{
+    m_folder.setName(name);
+    m_folder.clearModified();
+}
+
+Kelm::FolderData FolderItem::folderData() const
+{
+    Kelm::FolderData record = m_folder;
+    const TreeItem *folder = enclosing(FolderKind);
+    record.setParentFolderID(folder ? static_cast<const FolderItem *>(folder)->projectFolderID() : -1);
+    const TreeItem *project = enclosing(ProjectKind);
+    record.setProjectID(project ? static_cast<const ProjectItem *>(project)->project().projectID() : -1);
+    record.clearModified();
+    return record;
+}
+
+// --- entries ---
+
+EntryItemBase::EntryItemBase(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : TreeItem(EntryKind, true, parent), m_entry(entry)
+{
+}
+
+Qt::ItemFlags EntryItemBase::flags(int) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+Qt::ItemFlags EntryItemBase::editableFlags(int column, bool lockColumn) const
+{
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+    const bool editableColumn = column == 0 || (lockColumn && column == 3);
+    if (editableColumn && !isReadOnly())
+        f |= Qt::ItemIsEditable;
+    if (lockColumn && column == 3 && isAdministrator())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant EntryItemBase::data(int column, int role) const
+{
+    if (isSequence()) {
+        if (column == 3 && role == Qt::DecorationRole)
+            return padlock(lockState());
+        if (column == 3 && role == Qt::SizeHintRole)
+            return QSize(20, 20);
+        if (column == 4 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return lockState() == LockedByOther ? QVariant(m_entry.owner().ownerName()) : QVariant();
+    }
+    return TreeItem::data(column, role);
+}
+
+EntryItemBase::LockState EntryItemBase::lockState() const
+{
+    const Kelm::EntryOwner owner = m_entry.owner();
+    if (!owner.isValid())
+        return Unlocked;
+    return owner.ownerID() == currentOwner().ownerID() ? LockedByMe : LockedByOther;
+}
+
+bool EntryItemBase::isReadOnly() const
+{
+    if (isSequence() && lockState() != LockedByMe)
+        return true;
+    return TreeItem::isReadOnly();
+}
+
+// Column 3 toggles a sequence's edit lock; the tree mirrors what the server granted.
+bool EntryItemBase::setData(int column, const QVariant &)
+{
+    if (column != 3 || !isSequence())
+        return false;
+    Kelm::SequenceData sequence;
+    sequence.setDatabaseEntryID(m_entry.itemID());
+    switch (lockState()) {
+    case Unlocked: {
+        const Kelm::EntryOwner owner = currentOwner();
+        if (!KelmAPI::acquireSequence(sequence, owner.ownerName()))
+            return false;
+        setOwner(owner);
+        return true;
+    }
+    case LockedByOther:
+        if (!isAdministrator())
+            return false;
+        Q_FALLTHROUGH();
+    case LockedByMe:
+        if (!KelmAPI::releaseSequence(sequence))
+            return false;
+        setOwner(Kelm::EntryOwner());
+        return true;
+    }
+    return false;
+}
+
+bool EntryItemBase::remove()
+{
+    return KelmAPI::deleteProjectEntry(entryData());
+}
+
+void EntryItemBase::saveParent()
+{
+    if (!enclosing(ProjectKind))
+        return;
+    Kelm::ProjectEntryData record = entryData();
+    if (!DatabaseUtil::isValidId(record.projectEntryID()))
+        return;
+    const int parentId = record.parentFolderID();
+    record.setParentFolderID(-2);
+    record.setParentFolderID(parentId);
+    if (KelmAPI::updateProjectEntry(record)) {
+        m_entry.setParentFolderID(parentId);
+        m_entry.setProjectID(record.projectID());
+        m_entry.clearModified();
+    }
+}
+
+void EntryItemBase::updateProjectID()
+{
+    if (TreeItem *project = enclosing(ProjectKind))
+        m_entry.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
+    TreeItem::updateProjectID();
+}
+
+QPixmap EntryItemBase::pixmap() const
+{
+    if (!m_thumbnailDrawn) {
+        m_thumbnail = drawThumbnail();
+        m_thumbnailDrawn = true;
+    }
+    return m_thumbnail;
+}
+
+Kelm::ProjectEntryData EntryItemBase::entryData() const
+{
+    Kelm::ProjectEntryData record = m_entry;
+    record.setOwner(currentOwner());
+    if (const TreeItem *folder = enclosing(FolderKind)) {
+        const Kelm::FolderData f = static_cast<const FolderItem *>(folder)->folderData();
+        record.setParentFolderID(f.projectFolderID());
+        record.setProjectID(f.projectID());
+    } else if (const TreeItem *project = enclosing(ProjectKind)) {
+        record.setParentFolderID(-1);
+        record.setProjectID(static_cast<const ProjectItem *>(project)->project().projectID());
+    }
+    return record;
+}
+
+void EntryItemBase::setOwner(const Kelm::EntryOwner &owner)
+{
+    m_entry.setOwner(owner);
+}
+
+void EntryItemBase::announceRename(const QString &name) const
+{
+    const Kelm::ProjectEntryData record = entryData();
+    const QVariantMap value{ { QStringLiteral("project_id"), record.projectID() },
+                             { QStringLiteral("project_entry_id"), record.projectEntryID() },
+                             { QStringLiteral("name"), name } };
+    SystemMessageHandler::systemMessages()->sendMessage(
+        SystemMessage(QStringLiteral("project:entry:renamed"), value));
+}
+
+// --- sequence ---
+
+SequenceItem::SequenceItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : EntryItemBase(entry, parent), m_sequence(Kelm::Sequence::get(entry.itemID(), 0)),
+      m_pixmap(QStringLiteral(":/sequences/sequence_empty"))
+{
+    connectSequence(true);
+}
+
+SequenceItem::SequenceItem(const Kelm::SequencePtr &sequence, const Kelm::EntryOwner &owner, TreeItem *parent)
+    : EntryItemBase(Kelm::ProjectEntryData(), parent), m_sequence(sequence),
+      m_pixmap(QStringLiteral(":/sequences/sequence_empty"))
+{
+    const int sequenceId = m_sequence ? m_sequence->id() : -1;
+    const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);
+    m_entry.setProjectEntryID(entries.isEmpty() ? -1 : entries.first().projectEntryID());
+    m_entry.setSequenceID(sequenceId);
+    if (m_sequence)
+        m_entry.setProjectID(m_sequence->projectID());
+    m_entry.clearModified();
+    m_entry.setOwner(owner);
+    if (m_sequence)
+        m_sequence->setLockedBy(owner.ownerName());
+    connectSequence(false);
+}
+
+void SequenceItem::connectSequence(bool all)
+{
+    if (!m_sequence)
+        return;
+    connect(m_sequence.data(), &Kelm::Sequence::validChanged, this, &SequenceItem::onSequenceValidChanged);
+    connect(m_sequence.data(), &Kelm::Sequence::entryChanged, this, &SequenceItem::onSequenceChanged);
+    if (all) {
+        connect(m_sequence.data(), &Kelm::Sequence::nameChanged, this, &SequenceItem::onSequenceNameChanged);
+        connect(m_sequence.data(), &Kelm::Sequence::entriesChanged, this, &SequenceItem::onSequenceChanged);
+    }
+}
+
+Qt::ItemFlags SequenceItem::flags(int column) const
+{
+    return editableFlags(column, true);
+}
+
+// The name is written to the server first: a refused rename leaves the old name and
+// tells no other client.
+bool SequenceItem::setData(int column, const QVariant &value)
+{
+    if (column != 0)
+        return EntryItemBase::setData(column, value);
+    if (!m_sequence)
+        return false;
+    const QString newName = value.toString();
+    Kelm::SequenceData record;
+    record.setSequenceID(m_sequence->id());
+    record.setName(newName);
+    if (!KelmAPI::client()->updateSequence(record))
+        return false;
+    m_sequence->setName(newName, false);
+    announceRename(newName);
+    return true;
+}
+
+bool SequenceItem::remove()
+{
+    if (!EntryItemBase::remove())
+        return false;
+    if (!m_sequence)
+        return false;
+    // The sequence itself goes only when no other project entry still refers to it.
+    const QList<Kelm::ProjectEntryData> users = KelmAPI::getSequenceProjectEntries(m_sequence->id());
+    const bool usedElsewhere = std::any_of(users.begin(), users.end(), [this](const Kelm::ProjectEntryData &e) {
+        return e.projectEntryID() != m_entry.projectEntryID();
+    });
+    if (m_sequence->isValid() && !usedElsewhere && !Util::JSONClient::hasError())
+        m_sequence->removeFromDatabase();
+    return true;
+}
+
+QVariant SequenceItem::data(int column, int role) const
+{
+    if (column == 0 && role == Qt::ToolTipRole) {
+        const QStringList warnings = validityWarnings();
+        if (!warnings.isEmpty())
+            return warnings.join(tr("\n"));
+    }
+    return EntryItemBase::data(column, role);
+}
+
+QStringList SequenceItem::validityWarnings() const
+{
+    QStringList warnings;
+    if (!m_sequence)
+        return warnings;
+    const int count = m_sequence->entryCount();
+    QStringList offline;
+    if (count >= 1 && !m_sequence->allFilesOnline(&offline))
+        warnings << tr("One or more files are Offline (%1).").arg(offline.join(QStringLiteral(", ")));
+    QList<Media::FrameRate> rates;
+    if (count >= 2 && !m_sequence->hasAAF() && !m_sequence->hasSingleFrameRate(&rates)) {
+        QStringList texts;
+        for (const Media::FrameRate &rate : qAsConst(rates)) {
+            const QString text = rate.toDisplayString();
+            if (!texts.contains(text))
+                texts << text;
+        }
+        warnings << tr("Mixed frame rates in sequence (%1).").arg(texts.join(QStringLiteral(", ")));
+    }
+    QSet<int> wrappers;
+    if (count >= 2 && !mixedContainersAllowed() && !m_sequence->hasSingleWrapper(&wrappers)) {
+        QSet<Util::WrapperType::Value> values;
+        for (int wrapper : qAsConst(wrappers))
+            values.insert(Util::WrapperType::Value(wrapper));
+        warnings << tr("Mixed file types in sequence (%1).")
+                        .arg(Util::WrapperType::suffixes(values).join(QStringLiteral(", ")));
+    }
+    return warnings;
+}
+
+QPixmap SequenceItem::pixmap() const
+{
+    if (!m_sequence)
+        return m_pixmap;
+    if (!m_sequence->allFilesOnline(nullptr))
+        return tintedRed(m_pixmap);
+    if (m_sequence->entryCount() < 2)
+        return m_pixmap;
+    // An AAF file does not excuse mixed rates in the icon.
+    if (!m_sequence->hasSingleFrameRate(nullptr))
+        return tintedRed(m_pixmap);
+    if (mixedContainersAllowed() || m_sequence->hasSingleWrapper(nullptr))
+        return m_pixmap;
+    return tintedRed(m_pixmap);
+}
+
+QString SequenceItem::name() const
+{
+    return m_sequence ? m_sequence->sequenceName() : QString();
+}
+
+void SequenceItem::setOwner(const Kelm::EntryOwner &owner)
+{
+    EntryItemBase::setOwner(owner);
+    if (m_sequence)
+        m_sequence->setLockedBy(owner.ownerName());
+}
+
+void SequenceItem::setNameFromServer(const QString &name)
+{
+    if (m_sequence)
+        m_sequence->setName(name, false);
+}
+
+void SequenceItem::onSequenceNameChanged(QString)
+{
+    emit changed();
+}
+
+void SequenceItem::onSequenceValidChanged(bool)
+{
+    if (m_sequence) {
+        if (m_entry.itemID() == -1 && m_sequence->id() != -1)
+            m_entry.setSequenceID(m_sequence->id());
+        if (!DatabaseUtil::isValidId(m_entry.projectEntryID())) {
+            const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(m_sequence->id());
+            if (!entries.isEmpty())
+                m_entry.setProjectEntryID(entries.first().projectEntryID());
+        }
+    }
+    emit changed();
+}
+
+void SequenceItem::onSequenceChanged()
+{
+    qDebug() << "ProjectModel::onSequenceChanged" << name();
+    emit changed();
+}
+
+// --- clip entry ---
+
+ClipEntryItem::ClipEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : EntryItemBase(entry, parent), m_clipEntry(KelmAPI::getProjectClipEntry(entry.itemID()))
+{
+    m_clip = Kelm::Clip::get(m_clipEntry.clipID(), 0);
+    if (m_clip) {
+        m_clip->requestGenerate(false);
+        m_clip->connectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
+    }
+    if (!m_clipEntry.thumbnail().isEmpty()) {
+        m_clipEntry.setThumbnailImage(KelmAPI::getThumbnail(m_clipEntry.thumbnail()));
+        m_clipEntry.unmarkModified(Kelm::SequenceEntryData::ThumbnailField);
+    }
+}
+
+Qt::ItemFlags ClipEntryItem::flags(int column) const
+{
+    return editableFlags(column, false);
+}
+
+QVariant ClipEntryItem::data(int column, int role) const
+{
+    if (column == 0 && role == Qt::ToolTipRole)
+        return QStringLiteral("%1 - %2").arg(m_clipEntry.start().toString(4), m_clipEntry.end().toString(4));
+    return EntryItemBase::data(column, role);
+}
+
+// A rename the server refused keeps the old name, so the tree shows what it holds.
+bool ClipEntryItem::setData(int column, const QVariant &value)
+{
+    if (column != 0)
+        return EntryItemBase::setData(column, value);
+    const QString newName = value.toString();
+    if (newName == m_clipEntry.name())
+        return true;
+    Kelm::ProjectClipEntryData record = m_clipEntry;
+    record.setName(newName);
+    if (!KelmAPI::updateProjectClipEntry(record))
+        return false;
+    m_clipEntry.setName(newName);
+    m_clipEntry.unmarkModified(Kelm::SequenceEntryData::NameField);
+    announceRename(newName);
+    return true;
+}
+
+QString ClipEntryItem::name() const
+{
+    if (!m_clipEntry.name().isEmpty())
+        return m_clipEntry.name();
+    return m_clip && m_clip->isValid() ? m_clip->displayName(1) : QString();
+}
+
+void ClipEntryItem::setNameFromServer(const QString &name)
+{
+    m_clipEntry.setName(name);
+    m_clipEntry.unmarkModified(Kelm::SequenceEntryData::NameField);
+}
+
+void ClipEntryItem::onClipChanged(Kelm::Field field)
+{
+    if (m_clip && m_clip->isValid() && changesPicture(field)) {
+        dropThumbnail();
+        emit changed();
+    }
+}
+
+QPixmap ClipEntryItem::drawThumbnail() const
+{
+    QPixmap pixmap;
+    if (!m_clipEntry.thumbnailImage().isNull())
+        pixmap = ItemPainting::fitToThumbnailSize(m_clipEntry.thumbnailImage());
+    else if (m_clip) {
+        const QImage image = m_clip->loadThumbnail();
+        if (!image.isNull())
+            pixmap = ItemPainting::fitToThumbnailSize(image);
+    }
+    if (pixmap.isNull() && m_clip)
+        pixmap = ItemPainting::entryThumbnail(m_clip->fileType());
+    const int status = m_clip ? m_clip->statusFlags() : 0;
+    return ItemPainting::decoratedThumbnail(framed(pixmap), status, QColor(), false, false, 0);
+}
+
+// --- log entry ---
+
+LogEntryItem::LogEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : EntryItemBase(entry, parent), m_logEntry(KelmAPI::getLogEntry(entry.itemID(), false))
+{
+}
+
+Qt::ItemFlags LogEntryItem::flags(int column) const
+{
+    return editableFlags(column, false);
+}
+
+QVariant LogEntryItem::data(int column, int role) const
+{
+    if (column == 1 && (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::UserRole))
+        return m_logEntry.rating();
+    return EntryItemBase::data(column, role);
+}
+
+// A rename the server refused keeps the old name (the model then announces nothing).
+bool LogEntryItem::setData(int column, const QVariant &value)
+{
+    if (column != 0)
+        return EntryItemBase::setData(column, value);
+    const QString newName = value.toString();
+    Kelm::LogEntryData record = m_logEntry;
+    record.setName(newName);
+    if (!KelmAPI::updateLogEntry(record))
+        return false;
+    m_logEntry.setName(newName, false);
+    announceRename(newName);
+    return true;
+}
+
+QPixmap LogEntryItem::drawThumbnail() const
+{
+    QPixmap pixmap = serviceThumbnail(m_logEntry.thumbnailName());
+    if (m_logEntry.thumbnailName().isEmpty())
+        return pixmap;
+    pixmap = framed(pixmap);
+    ItemPainting::handlePixmaps(pixmap, 1.0);
+    return pixmap;
+}
+
+void LogEntryItem::setNameFromServer(const QString &name)
+{
+    m_logEntry.setName(name, false);
+}
+
+// --- file and image ---
+
+MediaEntryItem::MediaEntryItem(const Kelm::ProjectEntryData &entry,
+                               const QExplicitlySharedDataPointer<Kelm::Asset> &asset, TreeItem *parent)
+    : EntryItemBase(entry, parent), m_asset(asset)
+{
+    if (m_asset)
+        m_asset->connectValueChanged(this, SLOT(onAssetChanged(Kelm::Field)));
+}
+
+Qt::ItemFlags MediaEntryItem::flags(int column) const
+{
+    return editableFlags(column, false);
+}
+
+QString MediaEntryItem::name() const
+{
+    return m_asset ? m_asset->name() : QString();
+}
+
+void MediaEntryItem::onAssetChanged(Kelm::Field field)
+{
+    if (m_asset && m_asset->isValid() && changesPicture(field)) {
+        dropThumbnail();
+        emit changed();
+    }
+}
+
+QPixmap MediaEntryItem::drawThumbnail() const
+{
+    QPixmap pixmap;
+    if (m_asset) {
+        const QImage image = m_asset->loadThumbnail();
+        if (!image.isNull())
+            pixmap = ItemPainting::fitToThumbnailSize(image);
+    }
+    if (pixmap.isNull())
+        pixmap = ItemPainting::entryThumbnail(Util::FileType());
+    const int status = m_asset ? m_asset->statusFlags() : 0;
+    return ItemPainting::decoratedThumbnail(framed(pixmap), status, QColor(), false, false, 0);
+}
+
+FileEntryItem::FileEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : MediaEntryItem(entry, Kelm::File::get(entry.itemID(), 0), parent)
+{
+}
+
+QPixmap FileEntryItem::drawThumbnail() const
+{
+    auto *file = static_cast<Kelm::File *>(asset());
+    const Util::FileType type = file ? file->locationData().fileData().type() : Util::FileType();
+    const int status = file ? file->statusFlags() : 0;
+    return ItemPainting::decoratedThumbnail(framed(ItemPainting::entryThumbnail(type)), status, QColor(), false,
+                                            false, 0);
+}
+
+ImageEntryItem::ImageEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : MediaEntryItem(entry, Kelm::Image::get(entry.itemID(), 0), parent)
+{
+}
+
+// --- shared resource ---
+
+SharedResouceItem::SharedResouceItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
+    : EntryItemBase(entry, parent)
+{
+}
+
+Qt::ItemFlags SharedResouceItem::flags(int column) const
+{
+    return editableFlags(column, true);
+}
+
+bool SharedResouceItem::setData(int column, const QVariant &value)
+{
+    if (column != 0)
+        return EntryItemBase::setData(column, value);
+    Kelm::SharedResourceData record = m_resource;
+    record.setName(value.toString());
+    if (record.isModified()) {
+        Metadata::JSONClient client(Kelm::UserData::current().credentials());
+        if (!client.updateSharedResource(record))
+            return false;
+    }
+    m_resource.setName(value.toString());
+    m_resource.clearModified();
+    return true;
+}
+
+bool SharedResouceItem::remove()
+{
+    if (!EntryItemBase::remove())
+        return false;
+    if (m_resource.id() <= 0)
+        return false;
+    Metadata::JSONClient client(Kelm::UserData::current().credentials());
+    client.deleteSharedResource(m_resource);
+    return true;
+}
+
+QPixmap SharedResouceItem::drawThumbnail() const
+{
+    if (m_resource.thumbnail().isEmpty())
+        return {};
+    return framed(serviceThumbnail(m_resource.thumbnail()));
+}
+
+void SharedResouceItem::setNameFromServer(const QString &name)
+{
+    m_resource.setName(name);
+    m_resource.clearModified();
+}
+
+} // namespace ProjectTree

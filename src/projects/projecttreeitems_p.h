@@ -1,0 +1,315 @@
+#pragma once
+
+// The nodes of the project tree. They are private to the project model's unit:
+// other code reaches them only through the model's indexes.
+
+#include "assets/asset.h"
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "assets/image.h"
+#include "assets/sequence.h"
+#include "data/logentrydata.h"
+#include "data/projectdata.h"
+#include "data/sequenceentrydata.h"
+#include "data/sharedresourcedata.h"
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QVariant>
+
+namespace ProjectTree {
+
+//! The current user's name and admin id (looked up each time: the id can change).
+Kelm::EntryOwner currentOwner();
+
+class TreeItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Kind { RootKind = 1, ProjectKind = 2, EntryKind = 3, FolderKind = 4 };
+
+    TreeItem(int kind, bool fetched, TreeItem *parent);
+    ~TreeItem() override;
+
+    virtual Qt::ItemFlags flags(int column) const;
+    virtual QVariant data(int column, int role) const;
+    virtual bool setData(int column, const QVariant &value);
+    virtual bool isReadOnly() const;
+    virtual bool isFetched() const { return m_fetched; }
+    virtual bool canRemove() const;
+    virtual bool remove();
+    virtual void saveParent() {}
+    virtual void updateProjectID();
+    virtual void touch() {}
+    virtual bool isSharedResource() const { return false; }
+    virtual QPixmap pixmap() const { return {}; }
+    virtual QString name() const { return {}; }
+
+    TreeItem *parentItem() const { return m_parent; }
+    void setParentItem(TreeItem *parent) { m_parent = parent; }
+    const QList<TreeItem *> &children() const { return m_children; }
+    int childCount() const { return m_children.size(); }
+    TreeItem *child(int row) const { return m_children.value(row); }
+    int row() const { return m_parent ? m_parent->m_children.indexOf(const_cast<TreeItem *>(this)) : 0; }
+    void insertChild(int row, TreeItem *item) { m_children.insert(row, item); }
+    void appendChild(TreeItem *item) { m_children.append(item); }
+    TreeItem *takeChild(int row) { return m_children.takeAt(row); }
+    void setChildList(const QList<TreeItem *> &children) { m_children = children; }
+    //! The row after the last folder child (0 without folders): folders stay ahead of entries.
+    int rowAfterFolders() const;
+    //! Nearest item of \a kind, the item itself first.
+    TreeItem *nearest(int kind);
+    //! Nearest ancestor of \a kind, starting at the parent.
+    TreeItem *enclosing(int kind) const;
+    bool isAncestorOf(const TreeItem *item) const;
+
+    int kind() const { return m_kind; }
+    quint32 itemID() const { return m_itemID; }
+    void setFetched() { m_fetched = true; }
+    void setReadOnlyFlag(bool readOnly) { m_readOnly = readOnly; }
+
+signals:
+    void changed();
+
+protected:
+    bool ownReadOnly() const { return m_readOnly; }
+
+private:
+    TreeItem *m_parent;
+    QList<TreeItem *> m_children;
+    bool m_readOnly = false;
+    int m_kind;
+    bool m_fetched;
+    quint32 m_itemID;
+};
+
+class ProjectsRootItem : public TreeItem
+{
+    Q_OBJECT
+public:
+    ProjectsRootItem();
+    QPixmap pixmap() const override { return m_pixmap; }
+    QString name() const override;
+
+private:
+    QPixmap m_pixmap;
+};
+
+class ProjectItem : public TreeItem
+{
+    Q_OBJECT
+public:
+    ProjectItem(const Kelm::ProjectData &project, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    bool isReadOnly() const override;
+    QPixmap pixmap() const override { return m_pixmap; }
+    QString name() const override { return m_project.name(); }
+    const Kelm::ProjectData &project() const { return m_project; }
+    void setProject(const Kelm::ProjectData &project) { m_project = project; }
+
+private:
+    Kelm::ProjectData m_project;
+    QPixmap m_pixmap;
+};
+
+class FolderItem : public TreeItem
+{
+    Q_OBJECT
+public:
+    FolderItem(const Kelm::FolderData &folder, bool fetched, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    bool setData(int column, const QVariant &value) override;
+    bool canRemove() const override;
+    bool remove() override;
+    void saveParent() override;
+    void updateProjectID() override;
+    QPixmap pixmap() const override { return m_pixmap; }
+    QString name() const override { return m_folder.name(); }
+    //! The folder record with its place as the tree holds it.
+    Kelm::FolderData folderData() const;
+    int projectFolderID() const { return m_folder.projectFolderID(); }
+    //! Another client's rename: nothing is written back.
+    void setNameFromServer(const QString &name);
+
+private:
+    Kelm::FolderData m_folder;
+    QPixmap m_pixmap;
+};
+
+class EntryItemBase : public TreeItem
+{
+    Q_OBJECT
+public:
+    enum LockState { Unlocked = 0, LockedByMe = 1, LockedByOther = 2 };
+
+    EntryItemBase(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    QVariant data(int column, int role) const override;
+    bool setData(int column, const QVariant &value) override;
+    bool isReadOnly() const override;
+    bool remove() override;
+    void saveParent() override;
+    void updateProjectID() override;
+
+    bool isSequence() const { return m_entry.itemType() == Kelm::ProjectEntryData::Sequence; }
+    //! The entry as the tree places it, owned by the current user.
+    Kelm::ProjectEntryData entryData() const;
+    const Kelm::ProjectEntryData &entry() const { return m_entry; }
+    void setEntry(const Kelm::ProjectEntryData &entry) { m_entry = entry; }
+    virtual void setOwner(const Kelm::EntryOwner &owner);
+    virtual void setNameFromServer(const QString &) {}
+    LockState lockState() const;
+    //! The entry's thumbnail, drawn once and kept until the live asset changes.
+    QPixmap pixmap() const override;
+
+protected:
+    //! Draws the thumbnail; null when the entry has none.
+    virtual QPixmap drawThumbnail() const { return {}; }
+    void dropThumbnail() { m_thumbnailDrawn = false; }
+    //! Editable on column 0 and, for sequences, the lock column.
+    Qt::ItemFlags editableFlags(int column, bool lockColumn) const;
+    //! Publishes the rename to the other clients.
+    void announceRename(const QString &name) const;
+
+    Kelm::ProjectEntryData m_entry;
+
+private:
+    mutable QPixmap m_thumbnail;
+    mutable bool m_thumbnailDrawn = false;
+};
+
+class SequenceItem : public EntryItemBase
+{
+    Q_OBJECT
+public:
+    SequenceItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    SequenceItem(const Kelm::SequencePtr &sequence, const Kelm::EntryOwner &owner, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    bool setData(int column, const QVariant &value) override;
+    QVariant data(int column, int role) const override;
+    bool remove() override;
+    QPixmap pixmap() const override;
+    QString name() const override;
+    void setOwner(const Kelm::EntryOwner &owner) override;
+    //! What keeps the sequence from playing or exporting cleanly: offline files,
+    //! mixed frame rates, mixed file types.
+    QStringList validityWarnings() const;
+    void setNameFromServer(const QString &name) override;
+    Kelm::SequencePtr sequence() const { return m_sequence; }
+
+private slots:
+    void onSequenceNameChanged(QString name);
+    void onSequenceValidChanged(bool valid);
+    void onSequenceChanged();
+
+private:
+    void connectSequence(bool all);
+
+    Kelm::SequencePtr m_sequence;
+    QPixmap m_pixmap;
+};
+
+class ClipEntryItem : public EntryItemBase
+{
+    Q_OBJECT
+public:
+    ClipEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    QVariant data(int column, int role) const override;
+    bool setData(int column, const QVariant &value) override;
+    QString name() const override;
+    void setNameFromServer(const QString &name) override;
+
+protected:
+    QPixmap drawThumbnail() const override;
+
+private slots:
+    void onClipChanged(Kelm::Field field);
+
+private:
+    Kelm::ProjectClipEntryData m_clipEntry;
+    Kelm::ClipPtr m_clip;
+};
+
+class LogEntryItem : public EntryItemBase
+{
+    Q_OBJECT
+public:
+    LogEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    QVariant data(int column, int role) const override;
+    bool setData(int column, const QVariant &value) override;
+    QString name() const override { return m_logEntry.name(); }
+    void setNameFromServer(const QString &name) override;
+
+protected:
+    QPixmap drawThumbnail() const override;
+
+private:
+    Kelm::LogEntryData m_logEntry;
+};
+
+//! An entry that stands for a live file or image: named after it, and repainted
+//! when its picture or validity changes.
+class MediaEntryItem : public EntryItemBase
+{
+    Q_OBJECT
+public:
+    MediaEntryItem(const Kelm::ProjectEntryData &entry, const QExplicitlySharedDataPointer<Kelm::Asset> &asset,
+                   TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    QString name() const override;
+
+protected:
+    QPixmap drawThumbnail() const override;
+    Kelm::Asset *asset() const { return m_asset.data(); }
+
+private slots:
+    void onAssetChanged(Kelm::Field field);
+
+private:
+    QExplicitlySharedDataPointer<Kelm::Asset> m_asset;
+};
+
+class FileEntryItem : public MediaEntryItem
+{
+    Q_OBJECT
+public:
+    FileEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+
+protected:
+    //! Always the placeholder of the file's kind of media.
+    QPixmap drawThumbnail() const override;
+};
+
+class ImageEntryItem : public MediaEntryItem
+{
+    Q_OBJECT
+public:
+    ImageEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+};
+
+class SharedResouceItem : public EntryItemBase
+{
+    Q_OBJECT
+public:
+    SharedResouceItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    Qt::ItemFlags flags(int column) const override;
+    bool setData(int column, const QVariant &value) override;
+    bool remove() override;
+    bool isSharedResource() const override { return true; }
+    QString name() const override { return m_resource.id() > 0 ? m_resource.name() : QString(); }
+    void setNameFromServer(const QString &name) override;
+    void setResource(const Kelm::SharedResourceData &resource) { m_resource = resource; }
+    const Kelm::SharedResourceData &resource() const { return m_resource; }
+
+protected:
+    QPixmap drawThumbnail() const override;
+
+private:
+    Kelm::SharedResourceData m_resource;
+};
+
+} // namespace ProjectTree

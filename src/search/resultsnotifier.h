@@ -1,0 +1,34 @@
+#pragma once
+
+#include "search/searchdescription.h"
+#include "search/searchresult.h"
+
+#include <QObject>
+
+namespace Search {
+
+//! The one announcer of searches: stores tell it when a search starts, how many
+//! hits it found and what to show on the status line; the browser and the
+//! search page listen. Senders and receivers live on the GUI thread.
+class ResultsNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ResultsNotifier *instance();
+
+    void notifyStarted(const Search::Description &description);
+    void notifyCompleted(const Search::Description &description, int count);
+    void notifyCompleted(const Search::Description &description, const QList<Search::Result> &results);
+    void notifyMessage(const QString &message);
+
+signals:
+    void searchStarted(Search::Description description);
+    void searchCompleted(Search::Description description, int count);
+    void searchMessage(QString message);
+
+private:
+    ResultsNotifier() = default;
+};
+
+} // namespace Search

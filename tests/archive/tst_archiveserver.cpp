@@ -1,0 +1,161 @@
+// The archive connection against the QRPC stand-in: the interface version is
+// checked, nothing is asked before a login succeeded, and the archive's
+// answers and exceptions reach the caller as results with a reason.
+
+#include "archive/archiveserver.h"
+#include "data/userdata.h"
+#include "support/qrpcstandin.h"
+#include "util/version.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using TestSupport::QrpcStandIn;
+
+namespace {
+
+QByteArray body(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    write(out);
+    return bytes;
+}
+
+//! The archive as the stand-in plays it: its version, whether a login is
+//! refused, and what deleteBackups answers ("true", "false" or "exception").
+void playArchive(QrpcStandIn &server, const Version &version, bool refuseLogin, const QString &deleteAnswer)
+{
+    server.setHandler([=](const QrpcStandIn::Request &request) {
+        QrpcStandIn::Answer answer;
+        switch (request.operation()) {
+        case 1:
+        case 3:
+            answer.bytes = QrpcStandIn::reply(request.id, body([&](QDataStream &s) { s << version; }));
+            break;
+        case 2:
+            answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << QStringLiteral("b7"); }));
+            break;
+        case 4:
+            answer.bytes = refuseLogin ? QrpcStandIn::exceptionReply(request.id, QStringLiteral("LoginException"),
+                                                                     QStringLiteral("unknown user"))
+                                       : QrpcStandIn::reply(request.id, {});
+            break;
+        case 15:
+            if (deleteAnswer == QLatin1String("exception"))
+                answer.bytes = QrpcStandIn::exceptionReply(request.id, QStringLiteral("LoginException"),
+                                                           QStringLiteral("tape library offline"));
+            else
+                answer.bytes = QrpcStandIn::reply(
+                    request.id, body([&](QDataStream &s) { s << (deleteAnswer == QLatin1String("true")); }));
+            break;
+        case 17:
+            answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) {
+                s << quint32(1) << QHostAddress(QStringLiteral("10.0.1.1")) << QStringLiteral("RAID7")
+                  << QStringLiteral("first raid");
+            }));
+            break;
+        default:
+            answer.bytes = QrpcStandIn::reply(request.id, {});
+        }
+        return answer;
+    });
+}
+
+int countOf(const QrpcStandIn &server, int operation)
+{
+    int n = 0;
+    for (const QrpcStandIn::Request &request : server.requests())
+        n += request.operation() == operation ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestArchiveServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw")); }
+
+    void deletion_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("refuseLogin");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("deleted") << "3.0.1.0" << false << "true" << true << true << QString();
+        QTest::newRow("later 3.x") << "3.2.0.0" << false << "true" << true << true << QString();
+        QTest::newRow("refused") << "3.0.1.0" << false << "false" << false << true << "refused";
+        QTest::newRow("exception") << "3.0.1.0" << false << "exception" << false << true << "tape library offline";
+        QTest::newRow("version 2.0.0") << "2.0.0.0" << false << "true" << false << false << "not compatible";
+        QTest::newRow("login refused") << "3.0.1.0" << true << "true" << false << false << "unknown user";
+    }
+
+    void deletion()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, refuseLogin);
+        QFETCH(QString, answer);
+        QFETCH(bool, result);
+        QFETCH(bool, sent);
+        QFETCH(QString, reason);
+
+        QrpcStandIn server;
+        playArchive(server, Version::fromString(version), refuseLogin, answer);
+        Zuv::Server archive(QHostAddress(server.host()), server.port());
+        QSignalSpy connected(&archive, &ManagedServer::connectionChanged);
+        archive.connectToServer();
+        QVERIFY(archive.isConnected() || connected.wait(10000));
+        QVERIFY(archive.isConnected());
+
+        const bool deleted = archive.deleteBackups({Zuv::BackupDetail{QStringLiteral("tag"), {{"hash", "/a"}}}});
+        QCOMPARE(deleted, result);
+        QCOMPARE(countOf(server, 15), sent ? 1 : 0);
+        QCOMPARE(archive.isReady(), sent);
+        if (!reason.isEmpty())
+            QVERIFY2(archive.lastError().contains(reason), qPrintable(archive.lastError()));
+        // A version the client does not know is never signed in to.
+        if (version.startsWith(QLatin1Char('2')))
+            QCOMPARE(countOf(server, 4), 0);
+        archive.shutdown();
+    }
+
+    void lists()
+    {
+        QrpcStandIn server;
+        playArchive(server, Version(3, 0, 1, 0), false, QStringLiteral("true"));
+        Zuv::Server archive(QHostAddress(server.host()), server.port());
+        QSignalSpy connected(&archive, &ManagedServer::connectionChanged);
+        archive.connectToServer();
+        QVERIFY(archive.isConnected() || connected.wait(10000));
+        QList<Zuv::BackupRaid> raids;
+        QVERIFY(archive.backupRaids(&raids));
+        QCOMPARE(raids.size(), 1);
+        QCOMPARE(raids.first().text1, QStringLiteral("RAID7"));
+        QCOMPARE(raids.first().address, QHostAddress(QStringLiteral("10.0.1.1")));
+        archive.shutdown();
+    }
+
+    // Nobody listening: the calls fail at once, without a request, with a reason.
+    void unreachable()
+    {
+        quint16 port = 0;
+        {
+            QrpcStandIn gone;
+            port = gone.port();
+        }
+        Zuv::Server archive(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        QList<Zuv::BackupTapeServer> tapes;
+        QVERIFY(!archive.backupTapeServers(&tapes));
+        QVERIFY(!archive.deleteBackups({}));
+        QVERIFY(archive.lastError().contains(QStringLiteral("not connected")));
+        archive.shutdown();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchiveServer)
+#include "tst_archiveserver.moc"

@@ -1,0 +1,180 @@
+// The media-space store, tree model, filter and panel over a media-space cache
+// fed by the HTTP stand-in.
+
+#include "archive/filteredmediaspacesmodel.h"
+#include "archive/mediaspacebrowser.h"
+#include "archive/mediaspaceitem.h"
+#include "archive/mediaspacesmodel.h"
+#include "archive/mediaspacestore.h"
+#include "archive/storageserver.h"
+#include "clients/json/adminjsonclient.h"
+#include "clients/json/standinclients.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTreeView>
+#include <QtTest>
+
+using TestSupport::HttpStandIn;
+
+namespace {
+
+QVariantMap space(int id, const QString &name, const QString &kind, const QVariantMap &extra = {})
+{
+    QVariantMap map{{"mediaspace_id", id},
+                    {"uuid", QStringLiteral("0f0e0d0c-0b0a-4900-8000-0000000000%1").arg(id, 2, 10, QLatin1Char('0'))},
+                    {"name", name},
+                    {"mount_type", kind},
+                    {"browse", true},
+                    {"credentials", QVariantMap{{"smb_share", name.toLower()}, {"smb_host", "10.0.0.9"}}}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+Kelm::MediaSpaceData record(const QVariantMap &json)
+{
+    Kelm::MediaSpaceData data;
+    data.fromJSON(json);
+    return data;
+}
+
+} // namespace
+
+class TestMediaSpaces : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpStandIn m_http;
+    TestSupport::RecordedPauses m_pauses;
+    std::shared_ptr<QAtomicInt> m_down = std::make_shared<QAtomicInt>(0);
+    QVariantList m_spaces;
+    QMap<QString, QDir> m_mounts;
+
+    std::unique_ptr<Storage::Server> server()
+    {
+        const quint16 port = m_http.port();
+        return std::make_unique<Storage::Server>([port] {
+            return std::make_unique<TestSupport::AtStandIn<Admin::JSONClient>>(port, 0, QStringLiteral("ann"),
+                                                                               QStringLiteral("pw"));
+        });
+    }
+
+    //! A model whose server has answered once.
+    void load(Storage::Server &s, MediaSpacesModel &model)
+    {
+        QSignalSpy changed(&s, &Storage::Server::mediaSpacesChanged);
+        model.update();
+        QVERIFY(changed.wait(10000));
+        model.update();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_http.start());
+        m_http.addRoute("GET", "/mediaspaces", [this](const TestSupport::HttpStandInRequest &) {
+            return m_down->loadAcquire() ? HttpStandIn::json(QStringLiteral("admin service down"), 503)
+                                         : HttpStandIn::qvariant(m_spaces);
+        });
+    }
+
+    void init()
+    {
+        m_down->storeRelease(0);
+        m_mounts.clear();
+        m_spaces = {space(1, "News", "smb", {{"mount_size_bytes", 100}, {"mount_used_bytes", 96}}),
+                    space(2, "Sport", "smb", {{"mount_size_bytes", 100}, {"mount_used_bytes", 95}}),
+                    space(3, "Bucket", "s3", {{"description", "<b>raw</b> & cooked"}})};
+    }
+
+    // The share each storage kind mounts by, compared exactly.
+    void storeOnline()
+    {
+        Storage::MediaSpaceStore store;
+        const Kelm::MediaSpaceData smb = record(space(1, "News", "smb"));
+        const Kelm::MediaSpaceData s3 = record(space(3, "Bucket", "s3"));
+        store.setMediaSpaces({smb, s3, record(space(1, "Later", "smb"))});
+        store.setMountPoints({{QStringLiteral("later"), QDir(QStringLiteral("/mnt/a"))}});
+        QList<Storage::MediaSpaceWithState> spaces = store.mediaSpaces();
+        QCOMPARE(spaces.size(), 2);
+        QCOMPARE(spaces.first().name(), QStringLiteral("Later"));
+        QVERIFY(spaces.first().online);
+        store.setMountPoints({{QStringLiteral("LATER"), QDir()}, {QString(), QDir()}});
+        spaces = store.mediaSpaces();
+        QVERIFY(!spaces.first().online);
+        QVERIFY(spaces.last().online); // S3 has the empty share name
+        QVERIFY(!store.icon(smb.uuid()).isNull());
+        QVERIFY(!store.icon(QUuid::createUuid()).isNull());
+    }
+
+    void model()
+    {
+        auto s = server();
+        Storage::MediaSpaceStore store;
+        MediaSpacesModel model(nullptr, s.get(), &store, [this] { return m_mounts; });
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        load(*s, model);
+        QCOMPARE(model.mediaSpaceCount(), 3);
+        QCOMPARE(model.rowCount(), 2); // the SMB group and the S3 group
+        const QModelIndex news = model.indexOf(model.root(), record(m_spaces.at(0).toMap()).uuid());
+        QVERIFY(news.isValid());
+        QCOMPARE(news.sibling(news.row(), 1).data().toString(), QStringLiteral("<i>96% full</i>"));
+        const QModelIndex sport = model.indexOf(model.root(), record(m_spaces.at(1).toMap()).uuid());
+        QVERIFY(!sport.sibling(sport.row(), 1).data().isValid());
+        const QModelIndex bucket = model.indexOf(model.root(), record(m_spaces.at(2).toMap()).uuid());
+        const QString tip = bucket.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt; &amp; cooked")), qPrintable(tip));
+
+        model.scanning = QStringList{QStringLiteral("News")};
+        model.update();
+        QVERIFY(news.sibling(news.row(), 1).data().toString().contains(QStringLiteral("scanning")));
+
+        model.setGrouped(false);
+        QCOMPARE(model.rowCount(), 3);
+
+        FilteredMediaSpacesModel filter;
+        filter.setSourceModel(&model);
+        model.setGrouped(true);
+        filter.setFilter(QStringLiteral("smb:new"), true, true);
+        QCOMPARE(filter.rowCount(), 1);
+        QCOMPARE(filter.rowCount(filter.index(0, 0)), 1);
+        filter.setFilter(QStringLiteral("a:b:c"), true, true);
+        QCOMPARE(filter.rowCount(), 2);
+    }
+
+    // A failed fetch is shown as such, not as a panel without media spaces.
+    void panelShowsTheFailure()
+    {
+        m_down->storeRelease(1);
+        auto s = server();
+        Storage::MediaSpaceStore store;
+        auto *model = new MediaSpacesModel(nullptr, s.get(), &store, [this] { return m_mounts; });
+        QSignalSpy changed(s.get(), &Storage::Server::mediaSpacesChanged);
+        MediaSpaceBrowser panel(nullptr, model);
+        panel.show();
+        QVERIFY(changed.wait(10000));
+        QTRY_VERIFY(panel.stateText().contains(QStringLiteral("could not be fetched")));
+        QVERIFY(panel.stateText().contains(QStringLiteral("503")));
+        QVERIFY(!panel.findChild<QTreeView *>("treeView")->isVisible());
+    }
+
+    void panelShowsTheSpaces()
+    {
+        auto s = server();
+        Storage::MediaSpaceStore store;
+        auto *model = new MediaSpacesModel(nullptr, s.get(), &store, [this] { return m_mounts; });
+        MediaSpaceBrowser panel(nullptr, model);
+        panel.show();
+        QTRY_VERIFY_WITH_TIMEOUT(model->isEnabled(), 10000);
+        QVERIFY(panel.stateText().isEmpty());
+        QTreeView *tree = panel.findChild<QTreeView *>("treeView");
+        QVERIFY(tree->isVisible());
+        QCOMPARE(tree->model()->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestMediaSpaces)
+#include "tst_mediaspaces.moc"

@@ -1,0 +1,191 @@
+// A restore job against the archive played by the QRPC stand-in: created,
+// filled and started; followed through the server's signal packets; its
+// progress weighed over its entries; its password never in the log.
+
+#include "archive/archiveserver.h"
+#include "archive/zuvjob.h"
+#include "archive/zuvjobmodel.h"
+
+#include <QAbstractItemModelTester>
+#include "assets/assetsystemholder.h"
+#include "assets/clip.h"
+#include "assets/file.h"
+#include "data/userdata.h"
+#include "support/messagelog.h"
+#include "support/qrpcstandin.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using TestSupport::QrpcStandIn;
+
+namespace {
+
+QByteArray body(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    write(out);
+    return bytes;
+}
+
+const Media::FrameRate pal(25, 1, false);
+
+Kelm::ClipData clipOf200Frames(int id)
+{
+    Kelm::ClipData clip;
+    clip.setClipID(id);
+    clip.metadata().setClipName(QStringLiteral("clip %1").arg(id));
+    clip.asset().setAssetID(id + 3000);
+    Kelm::VideoEssenceData video;
+    video.setFrameRate(pal);
+    video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, pal));
+    video.setTimecodeEnd(Media::Timecode(10, 0, 8, 0, pal));
+    clip.setVideo({video});
+    clip.clearModified();
+    return clip;
+}
+
+Kelm::FileLocationData fileRecord(int id)
+{
+    Kelm::FileData file;
+    file.setFileID(id);
+    return Kelm::FileLocationData(file);
+}
+
+} // namespace
+
+class TestZuvJob : public QObject
+{
+    Q_OBJECT
+
+private:
+    QrpcStandIn m_rpc;
+    std::unique_ptr<Kelm::AssetSystemHolder> m_assets;
+    std::unique_ptr<Zuv::Server> m_server;
+
+private slots:
+    void initTestCase()
+    {
+        Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("s3cret-pw"));
+        m_assets = std::make_unique<Kelm::AssetSystemHolder>(3600 * 1000);
+        m_rpc.setHandler([](const QrpcStandIn::Request &request) {
+            QrpcStandIn::Answer answer;
+            switch (request.operation()) {
+            case 1:
+            case 3:
+                answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << Version(3, 0, 1, 0); }));
+                break;
+            case 2:
+                answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << QStringLiteral("b"); }));
+                break;
+            case 5:
+                answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << qint32(42); }));
+                break;
+            case 6:
+            case 7:
+            case 9:
+                answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << true; }));
+                break;
+            default:
+                answer.bytes = QrpcStandIn::reply(request.id, {});
+            }
+            return answer;
+        });
+        m_server = std::make_unique<Zuv::Server>(QHostAddress(m_rpc.host()), m_rpc.port());
+        QSignalSpy connected(m_server.get(), &ManagedServer::connectionChanged);
+        m_server->connectToServer();
+        QVERIFY(m_server->isConnected() || connected.wait(10000));
+    }
+
+    void cleanupTestCase()
+    {
+        m_server->shutdown();
+        m_server.reset();
+        m_assets.reset();
+    }
+
+    void locations_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << QStringLiteral("restores/today") << QStringLiteral("restores/today");
+        QTest::newRow("dots inside") << QStringLiteral(" a/./b/../c ") << QStringLiteral("a/c");
+        QTest::newRow("up") << QStringLiteral("../etc") << QString();
+        QTest::newRow("up inside") << QStringLiteral("a/../../etc") << QString();
+        QTest::newRow("absolute") << QStringLiteral("/etc") << QString();
+        QTest::newRow("windows absolute") << QStringLiteral("\\\\server\\share") << QString();
+    }
+
+    void locations()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(Zuv::ZuvJob::cleanLocation(typed), kept);
+    }
+
+    void runAndFollow()
+    {
+        Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
+        QVERIFY(job->create());
+        QCOMPARE(job->id(), 42);
+        job->setName(QStringLiteral("evening news"), false);
+        job->setRestoreTarget(QStringLiteral("raid"), false);
+        QVERIFY(!job->setRestoreLocation(QStringLiteral("../../etc"), false));
+        QVERIFY(job->setRestoreLocation(QStringLiteral("restores"), false));
+        const int a = job->addEntry(Kelm::File::fromData(fileRecord(701)));
+        const int b = job->addEntry(Kelm::File::fromData(fileRecord(702)));
+        job->addEntry(Kelm::Clip::fromData(clipOf200Frames(703)), Media::Timecode(), Media::Timecode());
+        QCOMPARE(b, a + 1);
+        QCOMPARE(job->itemCount(), 3);
+        ZuvJobModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setJob(job);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(2, ZuvJobModel::NameColumn).data().toString(), QStringLiteral("clip 703"));
+        QCOMPARE(model.index(2, ZuvJobModel::InColumn).data().toString(), QStringLiteral("10:00:00:00"));
+        QVERIFY(!model.isReadOnly());
+
+        TestSupport::MessageLog log;
+        QSignalSpy states(job.data(), &Zuv::ZuvJob::stateChanged);
+        QVERIFY(job->start());
+        QCOMPARE(job->state(), JobConfigured);
+        QVERIFY(job->isReadOnly());
+        QVERIFY2(!log.texts().join('\n').contains(QStringLiteral("s3cret-pw")), "the password reached the log");
+        // The update carried the password to the server, and the start the job's id.
+        const QList<QrpcStandIn::Request> requests = m_rpc.requests();
+        auto update = std::find_if(requests.cbegin(), requests.cend(),
+                                   [](const QrpcStandIn::Request &r) { return r.operation() == 6; });
+        QVERIFY(update != requests.cend());
+        QVERIFY(update->payload.contains(body([](QDataStream &s) { s << QStringLiteral("s3cret-pw"); })));
+        QCOMPARE(requests.last().operation(), 7);
+
+        // The server's notifications, for this job and for another.
+        QSignalSpy progressed(job.data(), &Zuv::ZuvJob::progressChanged);
+        m_rpc.send(QrpcStandIn::signal(body([](QDataStream &s) { s << qint32(2) << qint32(41); })));
+        m_rpc.send(QrpcStandIn::signal(body([](QDataStream &s) { s << qint32(2) << qint32(42); })));
+        QTRY_COMPARE(job->state(), JobInProgress);
+        const QUuid first = job->entry(0).restoreItemId();
+        const QUuid second = job->entry(1).restoreItemId();
+        QVERIFY(!first.isNull());
+        m_rpc.send(QrpcStandIn::signal(body([&](QDataStream &s) { s << qint32(5) << qint32(42) << first << qint32(50); })));
+        m_rpc.send(QrpcStandIn::signal(body([&](QDataStream &s) { s << qint32(5) << qint32(42) << second << qint32(100); })));
+        m_rpc.send(QrpcStandIn::signal(
+            body([&](QDataStream &s) { s << qint32(6) << qint32(42) << second << qint32(JobComplete); })));
+        QTRY_COMPARE(job->completeCount(), 1);
+        QVERIFY(model.isReadOnly());
+        QVERIFY(model.index(1, ZuvJobModel::StateColumn).data().toString().startsWith(QStringLiteral("complete")));
+        QTRY_COMPARE(job->entry(1).progress(), 100);
+        // Two files at 50 % and 100 %, a clip of 200 frames at 0 %.
+        QCOMPARE(job->progress(), 37);
+        m_rpc.send(QrpcStandIn::signal(body([](QDataStream &s) {
+            s << qint32(4) << qint32(42) << true << QStringList{QStringLiteral("tape missing")};
+        })));
+        QTRY_COMPARE(job->state(), JobFailed);
+        QCOMPARE(job->errors(), QStringList{QStringLiteral("tape missing")});
+        QVERIFY(!job->isReadOnly());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZuvJob)
+#include "tst_zuvjob.moc"

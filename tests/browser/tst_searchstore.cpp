@@ -1,0 +1,270 @@
+#include "assets/assetsfixture.h"
+#include "browser/assetentry.h"
+#include "browser/searchstore.h"
+#include "browser/searchthread.h"
+#include "clients/json/searchjsonclient.h"
+#include "clients/json/standinclients.h"
+#include "data/mediaspacedata.h"
+#include "search/resultsnotifier.h"
+#include "support/messagelog.h"
+#include "support/searchstandin.h"
+
+#include <QtTest>
+
+using TestSupport::AtStandIn;
+using TestSupport::MessageLog;
+using TestSupport::SearchStandIn;
+
+namespace {
+
+Search::Description tapeSearch(int hits)
+{
+    Search::Description description;
+    description.root.filters << Search::Filter(Search::TAPE, Search::CONTAINS, QStringLiteral("t%1").arg(hits));
+    return description;
+}
+
+QList<int> clipIds(const AssetDataStore &store)
+{
+    QList<int> ids;
+    for (int row = 0; row < store.count(); ++row)
+        ids << (store.entryAt(row)->clip() ? store.entryAt(row)->clip()->id() : -1);
+    return ids;
+}
+
+QList<int> range(int from, int to, int step = 1)
+{
+    QList<int> ids;
+    for (int id = from; step > 0 ? id <= to : id >= to; id += step)
+        ids << id;
+    return ids;
+}
+
+} // namespace
+
+class TestSearchStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void pagesInTheServersOrder();
+    void slowServerLeavesTheWindowFree();
+    void incompletePageIsAskedAgain();
+    void lastingFailureEndsInAMessage();
+    void directHitsInBatches();
+    void directRefreshDropsVanishedHits();
+    void pageArithmetic();
+    void mediaSpaceOfTheDescription();
+
+private:
+    SearchStore *makeStore(SearchStore::Mode mode);
+
+    AssetsFixture m_assets;
+    SearchStandIn m_search;
+    std::unique_ptr<SearchStore> m_store;
+    QStringList m_messages;
+};
+
+void TestSearchStore::initTestCase()
+{
+    QVERIFY(m_assets.start());
+    m_assets.server.addRoute("GET", "/clips/*", [](const TestSupport::HttpStandInRequest &request) {
+        const int id = request.target.mid(int(qstrlen("/clips/"))).toInt();
+        return TestSupport::HttpStandIn::qvariant(clipRecord(id, QStringLiteral("clip %1").arg(id)).toJSON());
+    });
+    QVERIFY(m_search.start());
+    m_search.setHitMaker([](int id) {
+        return QVariantMap{ { "data", clipRecord(id, QStringLiteral("clip %1").arg(id)).toJSON() } };
+    });
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+    SearchStore::setRetryDelay(1);
+    connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchMessage, this,
+            [this](const QString &message) { m_messages << message; });
+}
+
+void TestSearchStore::init()
+{
+    m_store.reset();
+    m_messages.clear();
+    m_search.failRanges(false);
+    m_search.answerIncomplete(0);
+    m_search.hold(false);
+}
+
+SearchStore *TestSearchStore::makeStore(SearchStore::Mode mode)
+{
+    m_store = std::make_unique<SearchStore>(nullptr, mode);
+    const quint16 port = m_search.port();
+    m_store->thread()->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
+        Kelm::UserData user;
+        user.fromJSON(QVariantMap{ { "user_id", 3 }, { "username", "ann" } });
+        auto client = std::make_unique<AtStandIn<Search::JSONClient>>(port, 0, user);
+        client->m_timeoutMs = 30000;
+        return client;
+    });
+    return m_store.get();
+}
+
+void TestSearchStore::pagesInTheServersOrder()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Paged);
+    store->setPageSize(100);
+    store->setDescription(tapeSearch(250));
+    QSignalSpy pages(store, &AssetDataStore::pageChanged);
+    store->init();
+    QTRY_COMPARE_WITH_TIMEOUT(store->count(), 100, 10000);
+    QCOMPARE(clipIds(*store), range(1, 100));
+    QCOMPARE(m_messages, (QStringList{ "250 result(s) found", "Showing 1-100 of 250 results" }));
+    QCOMPARE(store->pageCount(), 3);
+    QCOMPARE(store->currentPage(), 0);
+
+    QVERIFY(store->setCurrentPage(2));
+    QCOMPARE(store->currentRequest().start, 200);
+    QCOMPARE(store->currentRequest().count, 100);
+    QTRY_COMPARE_WITH_TIMEOUT(store->count(), 50, 10000);
+    QCOMPARE(clipIds(*store), range(201, 250));
+    QCOMPARE(store->currentPage(), 2);
+    QCOMPARE(pages.last().first().toInt(), 2);
+
+    // A new order reads the same page again in that order.
+    store->setSorting(Search::Sorting(int(Search::CLIPNAME), QString(), Qt::DescendingOrder));
+    QTRY_COMPARE_WITH_TIMEOUT(clipIds(*store), range(50, 1, -1), 10000);
+    QVERIFY(m_search.log().last().contains("sort_order=descending&sort_by=CLIPNAME&start=200&max_results=100"));
+    // The order in force asks for nothing.
+    const int requests = m_search.requestCount();
+    store->setSorting(Search::Sorting(int(Search::CLIPNAME), QString(), Qt::DescendingOrder));
+    QTest::qWait(20);
+    QCOMPARE(m_search.requestCount(), requests);
+}
+
+void TestSearchStore::slowServerLeavesTheWindowFree()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Paged);
+    store->setPageSize(10);
+    store->setDescription(tapeSearch(30));
+    QSignalSpy started(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchStarted);
+    m_search.hold(true);
+    store->init();
+    QCOMPARE(started.size(), 1); // the view can say that it waits
+    QVERIFY(m_search.arrived(1));
+    // The server sits on the search; the GUI thread goes on with its events.
+    bool ticked = false;
+    QTimer::singleShot(0, this, [&] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QCOMPARE(store->count(), 0);
+    m_search.release(100);
+    QTRY_COMPARE_WITH_TIMEOUT(store->count(), 10, 10000);
+    m_search.hold(false);
+    m_search.release(100);
+}
+
+void TestSearchStore::incompletePageIsAskedAgain()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Paged);
+    store->setPageSize(20);
+    store->setDescription(tapeSearch(20));
+    m_search.answerIncomplete(2);
+    const int before = m_search.requestCount();
+    store->init();
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.log().mid(before).filter(QRegularExpression("^GET /search/cached/")).size(), 3,
+                              10000);
+    QTRY_COMPARE(store->count(), 20);
+    QCOMPARE(m_messages.filter("Showing 1-20 of 20 results").size(), 3);
+}
+
+void TestSearchStore::lastingFailureEndsInAMessage()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Paged);
+    store->setPageSize(10);
+    store->setDescription(tapeSearch(10));
+    m_search.failRanges(true);
+    const int before = m_search.requestCount();
+    store->init();
+    QTRY_VERIFY_WITH_TIMEOUT(m_messages.contains("The search service does not answer: the results could not be read"),
+                             10000);
+    const int requests = m_search.requestCount();
+    // Each failure made the search anew: one creation per attempt, and then no more.
+    QCOMPARE(m_search.log().mid(before).filter(QRegularExpression("^POST /search/cached")).size(),
+             SearchStore::maxAttempts);
+    QTest::qWait(50);
+    QCOMPARE(m_search.requestCount(), requests);
+}
+
+void TestSearchStore::directHitsInBatches()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Direct);
+    store->setDescription(tapeSearch(25));
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    store->init();
+    QVERIFY(completed.wait(10000));
+    QCOMPARE(completed.first().at(1).toInt(), 26);
+    // The clips load in the background and join the list as they arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(clipIds(*store).size() - clipIds(*store).count(-1) == 25, 10000);
+    QList<int> ids = clipIds(*store);
+    ids.removeAll(-1);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, range(1, 25));
+
+    MessageLog empty;
+    store->setDescription(tapeSearch(0));
+    completed.clear();
+    store->init();
+    QVERIFY(completed.wait(10000));
+    QCOMPARE(completed.first().at(1).toInt(), 1); // the sequence only
+}
+
+void TestSearchStore::directRefreshDropsVanishedHits()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Direct);
+    store->setDescription(tapeSearch(5));
+    store->init();
+    QTRY_VERIFY_WITH_TIMEOUT(clipIds(*store).count(5) == 1, 10000);
+    AssetEntry *kept = store->entryAt(clipIds(*store).indexOf(1));
+    // The same description, but the service now finds fewer clips.
+    Search::Description fewer = tapeSearch(3);
+    store->setDescription(fewer);
+    store->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!clipIds(*store).contains(5) && !clipIds(*store).contains(4), 10000);
+    QVERIFY(clipIds(*store).contains(1));
+    QCOMPARE(store->entryAt(clipIds(*store).indexOf(1)), kept);
+}
+
+void TestSearchStore::pageArithmetic()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Paged);
+    QCOMPARE(store->pageCount(), 0);
+    store->setPageSize(0);
+    QCOMPARE(store->pageCount(), 0);
+    QCOMPARE(store->currentPage(), 0);
+    // A page past what an index can hold is refused, not wrapped.
+    store->setPageSize(1000000);
+    QVERIFY(!store->setCurrentPage(1000000));
+}
+
+void TestSearchStore::mediaSpaceOfTheDescription()
+{
+    MessageLog log;
+    Kelm::MediaSpaceData space;
+    space.fromJSON(QVariantMap{ { "mediaspace_id", 4 },
+                                { "uuid", "0f0e0d0c-0b0a-4900-8000-000000000009" },
+                                { "name", "Space" } });
+    std::unique_ptr<AssetDataStore> store(SearchStore::createMediaSpaceStore(space, nullptr));
+    QCOMPARE(store->mediaSpaceUuid(), space.uuid());
+    std::unique_ptr<AssetDataStore> other(SearchStore::createSearchStore(tapeSearch(1), nullptr));
+    QVERIFY(other->mediaSpaceUuid().isNull());
+}
+
+QTEST_MAIN(TestSearchStore)
+#include "tst_searchstore.moc"

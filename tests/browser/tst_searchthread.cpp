@@ -1,0 +1,288 @@
+#include "browser/searchthread.h"
+#include "clients/json/searchjsonclient.h"
+#include "clients/json/standinclients.h"
+#include "support/messagelog.h"
+#include "support/searchstandin.h"
+
+#include <QtTest>
+
+
+using TestSupport::AtStandIn;
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+using TestSupport::HttpStandInRequest;
+using TestSupport::MessageLog;
+using FakeSearchService = TestSupport::SearchStandIn;
+
+namespace {
+
+Search::Description tapeSearch(int hits, const QString &name = QString())
+{
+    Search::Description description(name);
+    description.root.filters << Search::Filter(Search::TAPE, Search::CONTAINS,
+                                               QStringLiteral("t%1").arg(hits));
+    return description;
+}
+
+Kelm::UserData user()
+{
+    Kelm::UserData record;
+    record.fromJSON(QVariantMap{{"user_id", 3}, {"username", "ann"}});
+    return record;
+}
+
+Search::RangeRequest range(const QUuid &cache, int start, int count)
+{
+    Search::RangeRequest request;
+    request.requestId = QUuid::createUuid();
+    request.cacheId = cache;
+    request.start = start;
+    request.count = count;
+    return request;
+}
+
+} // namespace
+
+class TestSearchThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void directHitsHighestClipFirst();
+    void duplicatesOfWaitingSearchesAreDropped();
+    void invalidSearchDoesNotStopTheRest();
+    void directThreadEndsAndRestarts();
+    void noSearchLostUnderStress();
+    void pagedSearchKeepsOneCache();
+    void newerRangeReplacesWaitingOne();
+    void failedRangeIsReported();
+    void neverStartedThreadSaysSo();
+
+private:
+    Search::Thread *makeThread(bool paged);
+
+    std::unique_ptr<FakeSearchService> m_service;
+};
+
+void TestSearchThread::init()
+{
+    m_service = std::make_unique<FakeSearchService>();
+    QVERIFY(m_service->start());
+}
+
+void TestSearchThread::cleanup()
+{
+    m_service.reset();
+}
+
+Search::Thread *TestSearchThread::makeThread(bool paged)
+{
+    auto *thread = new Search::Thread(this);
+    thread->setPaged(paged);
+    const quint16 port = m_service->port();
+    thread->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
+        auto client = std::make_unique<AtStandIn<Search::JSONClient>>(port, 0, user());
+        client->m_timeoutMs = 30000;
+        return client;
+    });
+    return thread;
+}
+
+void TestSearchThread::directHitsHighestClipFirst()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(false));
+    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    thread->search(tapeSearch(5, "five"));
+    QVERIFY(completed.wait(10000));
+    QCOMPARE(completed.first().first().value<Search::Description>().name, QStringLiteral("five"));
+    const QList<Search::Result> hits = thread->takeResults();
+    QList<int> ids;
+    for (const Search::Result &hit : hits)
+        ids << hit.clipId;
+    QCOMPARE(ids, (QList<int>{5, 4, 3, 2, 1, -1}));
+    QVERIFY(thread->takeResults().isEmpty());
+}
+
+void TestSearchThread::duplicatesOfWaitingSearchesAreDropped()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(false));
+    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    m_service->hold(true);
+    thread->search(tapeSearch(1, "first"));
+    // The first is on the wire: the GUI thread goes on while the server sits on it.
+    QVERIFY(m_service->arrived(1));
+    thread->search(tapeSearch(2, "second"));
+    thread->search(tapeSearch(2, "same tree, other name"));
+    thread->search(tapeSearch(1, "equal to the one being sent"));
+    QVERIFY(log.contains("skipping duplicate search"));
+    m_service->release(10);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 3, 10000);
+    QStringList names;
+    for (const QList<QVariant> &signal : completed)
+        names << signal.first().value<Search::Description>().name;
+    QCOMPARE(names, (QStringList{"first", "second", "equal to the one being sent"}));
+    QCOMPARE(m_service->requestCount(), 3);
+    QCOMPARE(thread->takeResults().size(), 2);
+    QCOMPARE(thread->takeResults().size(), 3);
+    QCOMPARE(thread->takeResults().size(), 2);
+}
+
+void TestSearchThread::invalidSearchDoesNotStopTheRest()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(false));
+    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    m_service->hold(true);
+    thread->search(tapeSearch(1, "a"));
+    QVERIFY(m_service->arrived(1));
+    thread->search(Search::Description(QStringLiteral("empty")));
+    thread->search(tapeSearch(3, "behind the empty one"));
+    m_service->release(10);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 10000);
+    QCOMPARE(completed.last().first().value<Search::Description>().name,
+             QStringLiteral("behind the empty one"));
+    QVERIFY(log.contains(QtWarningMsg, "skipping invalid search"));
+}
+
+void TestSearchThread::directThreadEndsAndRestarts()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(false));
+    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    thread->search(tapeSearch(1));
+    QVERIFY(completed.wait(10000));
+    QVERIFY(thread->wait(10000)); // an empty queue ends the run
+    thread->search(tapeSearch(2));
+    QVERIFY(completed.wait(10000));
+    QCOMPARE(thread->takeResults().size(), 2);
+    QCOMPARE(thread->takeResults().size(), 3);
+}
+
+void TestSearchThread::noSearchLostUnderStress()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(false));
+    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    // Distinct trees, so none is a duplicate: every one must come back. They
+    // arrive while runs start and end, some in the window in which a run has
+    // seen its queue empty but has not returned yet.
+    const int searches = 120;
+    for (int i = 0; i < searches; ++i) {
+        thread->search(tapeSearch(i, QString::number(i)));
+        if (i % 3 == 0)
+            QCoreApplication::processEvents();
+        if (i % 10 == 0)
+            completed.wait(20);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(completed.size(), searches, 30000);
+    QSet<QString> seen;
+    for (const QList<QVariant> &signal : completed)
+        seen << signal.first().value<Search::Description>().name;
+    QCOMPARE(seen.size(), searches);
+    QCOMPARE(m_service->requestCount(), searches);
+    for (int i = 0; i < searches; ++i)
+        QVERIFY(!thread->takeResults().isEmpty());
+    QVERIFY(thread->takeResults().isEmpty());
+}
+
+void TestSearchThread::pagedSearchKeepsOneCache()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(true));
+    QSignalSpy created(thread.get(), &Search::Thread::searchCreated);
+    QSignalSpy pages(thread.get(), &Search::Thread::rangeRequestCompleted);
+    thread->search(tapeSearch(250));
+    QVERIFY(created.wait(10000));
+    const QUuid first = created.last().at(0).toUuid();
+    QCOMPARE(created.last().at(1).toInt(), 250);
+    QVERIFY(!first.isNull());
+
+    const Search::RangeRequest second = range(first, 100, 100);
+    thread->requestRange(second);
+    QVERIFY(pages.wait(10000));
+    QCOMPARE(pages.last().first().toUuid(), second.requestId);
+    const Search::ResultPage page = thread->takePage();
+    QCOMPARE(page.start, 100);
+    QCOMPARE(page.results.size(), 100);
+    QCOMPARE(page.results.first().clipId, 101);
+    QCOMPARE(page.total, 250);
+
+    // A new search drops the old cache before making its own.
+    thread->search(tapeSearch(0));
+    QVERIFY(created.wait(10000));
+    QVERIFY(created.last().at(0).toUuid().isNull()); // no hits, no cache
+    QCOMPARE(created.last().at(1).toInt(), 0);
+    const QStringList requests = m_service->log();
+    const QString deleted = "DELETE /search/cached/" + first.toString(QUuid::WithoutBraces);
+    QVERIFY(requests.indexOf(deleted) >= 0);
+    QCOMPARE(requests.indexOf(deleted), requests.size() - 2);
+
+    thread->search(tapeSearch(3));
+    QVERIFY(created.wait(10000));
+    const QUuid live = created.last().at(0).toUuid();
+    const int before = m_service->requestCount();
+    // The idle paged loop makes no requests while nothing is asked of it.
+    QTest::qWait(50);
+    QCOMPARE(m_service->requestCount(), before);
+    thread.reset();
+    QVERIFY(m_service->log().contains("DELETE /search/cached/" + live.toString(QUuid::WithoutBraces)));
+}
+
+void TestSearchThread::newerRangeReplacesWaitingOne()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(true));
+    QSignalSpy created(thread.get(), &Search::Thread::searchCreated);
+    QSignalSpy pages(thread.get(), &Search::Thread::rangeRequestCompleted);
+    thread->search(tapeSearch(50));
+    QVERIFY(created.wait(10000));
+    const QUuid cache = created.last().at(0).toUuid();
+
+    m_service->hold(true);
+    thread->requestRange(range(cache, 0, 10));
+    QVERIFY(m_service->arrived(2));
+    const Search::RangeRequest older = range(cache, 10, 10);
+    const Search::RangeRequest newer = range(cache, 20, 10);
+    thread->requestRange(older);
+    thread->requestRange(newer);
+    m_service->release(10);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.size(), 2, 10000);
+    QCOMPARE(pages.last().first().toUuid(), newer.requestId);
+    QCOMPARE(thread->takePage().start, 0);
+    QCOMPARE(thread->takePage().start, 20);
+    for (const QString &request : m_service->log())
+        QVERIFY2(!request.contains("start=10"), qPrintable(request));
+}
+
+void TestSearchThread::failedRangeIsReported()
+{
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(true));
+    QSignalSpy created(thread.get(), &Search::Thread::searchCreated);
+    QSignalSpy failed(thread.get(), &Search::Thread::rangeRequestFailed);
+    thread->search(tapeSearch(5));
+    QVERIFY(created.wait(10000));
+    m_service->failRanges(true);
+    const Search::RangeRequest request = range(created.last().at(0).toUuid(), 0, 5);
+    thread->requestRange(request);
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.last().first().toUuid(), request.requestId);
+    QVERIFY(thread->takePage().results.isEmpty());
+}
+
+void TestSearchThread::neverStartedThreadSaysSo()
+{
+    MessageLog log;
+    {
+        Search::Thread thread;
+    }
+    QVERIFY(log.contains(QtWarningMsg, "MediaMetaDataSearchThread - not shutdown"));
+    QCOMPARE(m_service->requestCount(), 0);
+}
+
+QTEST_MAIN(TestSearchThread)
+#include "tst_searchthread.moc"

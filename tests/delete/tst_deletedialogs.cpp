@@ -1,0 +1,162 @@
+#include "deletefixture.h"
+#include "delete/assetdeletedialog.h"
+#include "delete/deleteenvironment.h"
+#include "delete/quickdeletedialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace DeleteFixture;
+
+namespace {
+
+QList<DeletableAsset> assets(int count, int status = 9)
+{
+    QList<DeletableAsset> list;
+    for (int i = 1; i <= count; ++i)
+        list << clip(i, {location(i, 10 + i, QStringLiteral("news"), QStringLiteral("ann"))}, {}, status);
+    return list;
+}
+
+QPushButton *button(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestDeleteDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    Services m_services;
+    DeleteEnvironment m_environment;
+    QStringList m_questions;
+
+private slots:
+    void init()
+    {
+        m_services = Services();
+        m_questions.clear();
+        m_environment.services = &m_services;
+        m_environment.context = [] { return context({QStringLiteral("news")}); };
+        m_environment.lockLookup = lockTable({});
+        m_environment.confirm = [this](const QString &text) {
+            m_questions << text;
+            return true;
+        };
+    }
+
+    // Nothing to delete: "Delete" only turns "Cancel" into "Done".
+    void quickWithNothing()
+    {
+        QuickDeleteDialog dialog(nullptr, &m_environment);
+        dialog.setAssets(assets(2, 1), 2);
+        QVERIFY(dialog.findChild<QLabel *>("label_summaary")->text().contains(QStringLiteral("0 Kelm proxy clip(s).")));
+        QTest::mouseClick(button(&dialog, "ok_button"), Qt::LeftButton);
+        QCOMPARE(button(&dialog, "cancel_button")->text(), QStringLiteral("Done"));
+        QVERIFY(m_services.calls.isEmpty());
+    }
+
+    void quickRunsEveryRecord()
+    {
+        QuickDeleteDialog dialog(nullptr, &m_environment);
+        dialog.setAssets(assets(3), 15);
+        dialog.show();
+        QTest::mouseClick(button(&dialog, "ok_button"), Qt::LeftButton);
+        QVERIFY(!button(&dialog, "ok_button")->isEnabled());
+        QTRY_COMPARE(button(&dialog, "cancel_button")->text(), QStringLiteral("Done"));
+        QCOMPARE(m_services.calls.count(QStringLiteral("rows")), 3);
+        QCOMPARE(m_services.announced.size(), 3);
+        QVERIFY(dialog.findChild<QProgressBar *>("progressBar")->isHidden());
+        QVERIFY(!dialog.result());
+        QTest::mouseClick(button(&dialog, "cancel_button"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // Cancel takes effect between records: the one started finishes, the rest stay.
+    void cancelBetweenRecords()
+    {
+        for (bool quick : {true, false}) {
+            init();
+            std::unique_ptr<QDialog> dialog;
+            if (quick) {
+                auto *q = new QuickDeleteDialog(nullptr, &m_environment);
+                q->setAssets(assets(5), 15);
+                dialog.reset(q);
+            } else {
+                auto *a = new AssetDeleteDialog(nullptr, &m_environment);
+                a->setAssets(assets(5), 16, 15);
+                dialog.reset(a);
+            }
+            dialog->show();
+            QPushButton *cancel = button(dialog.get(), "cancel_button");
+            int rows = 0;
+            m_services.onStep = [&](const QString &step) {
+                if (step == QLatin1String("rows") && ++rows == 2)
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            };
+            QTest::mouseClick(button(dialog.get(), "ok_button"), Qt::LeftButton);
+            QTRY_COMPARE(cancel->text(), QStringLiteral("Done"));
+            QCOMPARE(m_services.announced.size(), 2);
+            QCOMPARE(dialog->result(), 0);
+        }
+    }
+
+    void advancedNothingTicked()
+    {
+        AssetDeleteDialog dialog(nullptr, &m_environment);
+        dialog.setAssets(assets(2), 32, 15);
+        QCheckBox *all = dialog.findChild<QCheckBox *>("selectAll_checkBox");
+        all->setChecked(true);
+        all->setChecked(false);
+        QTest::mouseClick(button(&dialog, "ok_button"), Qt::LeftButton);
+        QVERIFY(m_questions.isEmpty());
+        QVERIFY(m_services.calls.isEmpty());
+    }
+
+    // The summary is asked first; any answer but yes deletes nothing.
+    void advancedAsksFirst()
+    {
+        DeleteEnvironment declining = m_environment;
+        declining.confirm = [this](const QString &text) {
+            m_questions << text;
+            return false;
+        };
+        AssetDeleteDialog dialog(nullptr, &declining);
+        dialog.setAssets(assets(2), 32, 15);
+        QTest::mouseClick(button(&dialog, "ok_button"), Qt::LeftButton);
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY(m_questions.first().contains(QStringLiteral("2 Kelm metadata entries.")));
+        QVERIFY(m_services.calls.isEmpty());
+        QVERIFY(button(&dialog, "ok_button")->isEnabled());
+    }
+
+    // Another grouping is a new model: ticks made before are gone.
+    void groupingRebuilds()
+    {
+        AssetDeleteDialog dialog(nullptr, &m_environment);
+        dialog.setAssets(assets(2), 32, 15);
+        QTreeView *tree = dialog.findChild<QTreeView *>("treeView");
+        QAbstractItemModel *first = tree->model();
+        QVERIFY(button(&dialog, "type_button")->isChecked());
+        first->setData(first->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        QTest::mouseClick(button(&dialog, "clip_button"), Qt::LeftButton);
+        QVERIFY(button(&dialog, "clip_button")->isChecked());
+        QAbstractItemModel *second = tree->model();
+        QCOMPARE(second->rowCount(), 2);
+        QCOMPARE(second->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(button(&dialog, "ok_button"), Qt::LeftButton);
+        QTRY_COMPARE(button(&dialog, "cancel_button")->text(), QStringLiteral("Done"));
+        QCOMPARE(m_services.announced.size(), 2);
+        QCOMPARE(m_services.calls.count(QStringLiteral("online 1")), 1);
+    }
+};
+
+QTEST_MAIN(TestDeleteDialogs)
+#include "tst_deletedialogs.moc"

@@ -1,0 +1,251 @@
+#include "devices/device.h"
+#include "devices/devicesmonitor.h"
+#include "devices/mountvolumesource.h"
+#include "util/commandlineparser.h"
+#include "support/cardbuilder.h"
+#include "support/messagelog.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using TestSupport::CardBuilder;
+using TestSupport::MessageLog;
+
+namespace {
+
+//! A mount table and a sysfs tree of this test's own, with removable disks.
+class FakeSystem
+{
+public:
+    FakeSystem() : m_sysfs(m_dir.filePath(QStringLiteral("sys"))), m_mountInfo(m_dir.filePath(QStringLiteral("mountinfo")))
+    {
+        disk(QStringLiteral("sda"), false);
+        disk(QStringLiteral("sdb"), true);
+        disk(QStringLiteral("sdc"), true);
+        disk(QStringLiteral("sdd"), false, QStringLiteral("/devices/pci0000:00/usb1/1-1/host6/block/sdd"));
+        write({});
+    }
+
+    QString root() const { return m_dir.path(); }
+    QString mountInfo() const { return m_mountInfo; }
+    QString sysfs() const { return m_sysfs; }
+
+    //! A disk with one partition (<name>1), removable or not, at its own sysfs place.
+    void disk(const QString &name, bool removable, const QString &devicePath = QString())
+    {
+        const QString real = m_sysfs + (devicePath.isEmpty() ? QStringLiteral("/devices/pci0000:00/ata1/block/") + name : devicePath);
+        QDir().mkpath(real + QLatin1Char('/') + name + QLatin1Char('1'));
+        QFile flag(real + QStringLiteral("/removable"));
+        flag.open(QIODevice::WriteOnly);
+        flag.write(removable ? "1\n" : "0\n");
+        QDir().mkpath(m_sysfs + QStringLiteral("/class/block"));
+        QFile::link(real, m_sysfs + QStringLiteral("/class/block/") + name);
+        QFile::link(real + QLatin1Char('/') + name + QLatin1Char('1'), m_sysfs + QStringLiteral("/class/block/") + name + QLatin1Char('1'));
+    }
+
+    //! The mount table: a root, pseudo file systems, a network share and the given volumes (path, device).
+    void write(const QList<QPair<QString, QString>> &volumes)
+    {
+        QByteArray text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                          "23 22 0:21 / /proc rw shared:12 - proc proc rw\n"
+                          "24 22 0:22 / /run rw shared:13 - tmpfs tmpfs rw\n"
+                          "25 22 0:40 / /mnt/share rw - cifs //server/share rw\n";
+        int id = 40;
+        for (const auto &volume : volumes) {
+            QByteArray path = volume.first.toUtf8();
+            path.replace(" ", "\\040");
+            text += QByteArray::number(id++) + " 22 8:17 / " + path + " rw,nosuid shared:40 - vfat " + volume.second.toUtf8()
+                    + " rw\n";
+        }
+        QFile file(m_mountInfo);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sysfs;
+    QString m_mountInfo;
+};
+
+QStringList names(const QList<Device *> &devices)
+{
+    QStringList result;
+    for (Device *device : devices)
+        result.append(QFileInfo(device->rootDirectory().absolutePath()).fileName());
+    result.sort();
+    return result;
+}
+
+} // namespace
+
+class TestDevicesMonitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void removableRoots()
+    {
+        FakeSystem system;
+        const QString stick = QDir(system.root()).filePath(QStringLiteral("media/My Stick"));
+        const QString fixed = QDir(system.root()).filePath(QStringLiteral("data"));
+        const QString usb = QDir(system.root()).filePath(QStringLiteral("media/USB"));
+        QDir().mkpath(stick);
+        QDir().mkpath(fixed);
+        QDir().mkpath(usb);
+        const QString gone = QDir(system.root()).filePath(QStringLiteral("media/gone"));
+        system.write({{stick, QStringLiteral("/dev/sdb1")}, {fixed, QStringLiteral("/dev/sda2")},
+                      {usb, QStringLiteral("/dev/sdd1")}, {gone, QStringLiteral("/dev/sdc1")}});
+        MountVolumeSource source(system.mountInfo(), system.sysfs(), false);
+        // Removable by flag or by bus; fixed disks, pseudo and network mounts and
+        // unreadable mount points are left out.
+        QCOMPARE(source.removableRoots(), QStringList({stick, usb}));
+    }
+
+    // Unplugging CARD leaves CARD2, whose name only starts like it.
+    void cardAndCard2()
+    {
+        FakeSystem system;
+        QTemporaryDir media;
+        const CardBuilder card(media.filePath(QStringLiteral("CARD")));
+        const CardBuilder card2(media.filePath(QStringLiteral("CARD2")));
+        card.p2Clip({QStringLiteral("0001AA"), QStringLiteral("G1")});
+        card2.p2Clip({QStringLiteral("0001BB"), QStringLiteral("G9")});
+        system.write({{card.root(), QStringLiteral("/dev/sdb1")}, {card2.root(), QStringLiteral("/dev/sdc1")}});
+
+        DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
+        QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
+        QSignalSpy removed(&monitor, &DevicesMonitor::deviceRemoved);
+        monitor.start();
+        QCOMPARE(names(monitor.devices()), QStringList({"CARD", "CARD2"}));
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(monitor.deviceFor(card2.path(QStringLiteral("CONTENTS/VIDEO/0001BB.MXF")))->rootDirectory(),
+                 QDir(card2.root()));
+        QCOMPARE(monitor.deviceFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF")))->rootDirectory(),
+                 QDir(card.root()));
+
+        system.write({{card2.root(), QStringLiteral("/dev/sdc1")}});
+        monitor.rescanDrives();
+        QCOMPARE(names(monitor.devices()), QStringList({"CARD2"}));
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!monitor.deviceFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))));
+    }
+
+    // A burst of change notices gives one rescan, 5 s after the last.
+    void changesAreDebounced()
+    {
+        FakeSystem system;
+        auto *source = new MountVolumeSource(system.mountInfo(), system.sysfs(), false);
+        DevicesMonitor monitor(source);
+        QTimer *timer = monitor.rescanTimer();
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), DevicesMonitor::RescanDelayMs);
+        QVERIFY(!timer->isActive());
+        emit source->changed();
+        emit source->changed();
+        emit source->changed();
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->remainingTime() > DevicesMonitor::RescanDelayMs - 1000);
+        QCOMPARE(monitor.checkTimer()->interval(), DevicesMonitor::CheckIntervalMs);
+        QVERIFY(monitor.checkTimer()->isActive());
+    }
+
+    // A drive that is no card offers its card folders; one dropped by the
+    // check comes back while its drive stays mounted.
+    void foldersOfADriveAndReprobe()
+    {
+        FakeSystem system;
+        QTemporaryDir media;
+        const CardBuilder stick(media.filePath(QStringLiteral("STICK")));
+        stick.files({"Letters/letter.txt"});
+        const CardBuilder card1(stick.path(QStringLiteral("CARD1")));
+        card1.files({"AVCHD/BDMV/STREAM/00000.MTS"});
+        const CardBuilder card10(stick.path(QStringLiteral("CARD10")));
+        card10.files({"Clip/C0001.MXF", "SYSPRO.XML"});
+        system.write({{stick.root(), QStringLiteral("/dev/sdb1")}});
+
+        DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
+        monitor.start();
+        QCOMPARE(names(monitor.devices()), QStringList({"CARD1", "CARD10"}));
+        QCOMPARE(monitor.deviceFor(card10.path(QStringLiteral("Clip/C0001.MXF")))->rootDirectory(), QDir(card10.root()));
+
+        monitor.onDeviceCheckTimeout();
+        QCOMPARE(monitor.devices().size(), 2);
+        // The clip the check watches goes; the card is still in the drive.
+        QFile::remove(card10.path(QStringLiteral("Clip/C0001.MXF")));
+        card10.file(QStringLiteral("Clip/C0002.MXF"));
+        MessageLog log;
+        monitor.onDeviceCheckTimeout();
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("device no longer valid")));
+        QCOMPARE(names(monitor.devices()), QStringList({"CARD1", "CARD10"}));
+        QVERIFY(monitor.checkTimer()->isActive());
+    }
+
+    // The process-wide monitor watches this system's own mount table.
+    void instanceOnThisSystem()
+    {
+        QVERIFY(CommandLineParser::findOption(QStringLiteral("fakedevices")));
+        DevicesMonitor *monitor = DevicesMonitor::instance();
+        QVERIFY(monitor);
+        QCOMPARE(DevicesMonitor::instance(), monitor);
+        QVERIFY(monitor->checkTimer()->isActive());
+        delete monitor;
+        QVERIFY(DevicesMonitor::instance() != nullptr);
+        delete DevicesMonitor::instance();
+    }
+
+    void fakeDevices()
+    {
+        QTemporaryDir media;
+        const CardBuilder folder(media.filePath(QStringLiteral("plain")));
+        folder.files({"notes.txt"});
+        DevicesMonitor monitor(nullptr);
+        MessageLog log;
+        monitor.addFakeDevices({media.filePath(QStringLiteral("missing")), folder.root()});
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("ignoring non-existent fake device dir")));
+        QCOMPARE(monitor.devices().size(), 1);
+        QCOMPARE(monitor.devices().first()->name(), folder.root());
+        QVERIFY(monitor.devices().first()->structure()->isUnknown());
+    }
+
+    // The second card of a recording re-announces the first, joined.
+    void spannedCardsAreJoined()
+    {
+        FakeSystem system;
+        QTemporaryDir media;
+        const CardBuilder first(media.filePath(QStringLiteral("CARD")));
+        const CardBuilder second(media.filePath(QStringLiteral("CARD2")));
+        TestSupport::CardBuilder::P2Clip a{QStringLiteral("0001AA"), QStringLiteral("G1")};
+        a.nextName = QStringLiteral("0002AA");
+        a.nextId = QStringLiteral("G2");
+        TestSupport::CardBuilder::P2Clip b{QStringLiteral("0002AA"), QStringLiteral("G2")};
+        b.previousName = QStringLiteral("0001AA");
+        b.previousId = QStringLiteral("G1");
+        first.p2Clip(a);
+        second.p2Clip(b);
+        system.write({{first.root(), QStringLiteral("/dev/sdb1")}});
+        DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
+        monitor.start();
+        QCOMPARE(monitor.devices().size(), 1);
+        Device *firstDevice = monitor.devices().first();
+        QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
+        QSignalSpy removed(&monitor, &DevicesMonitor::deviceRemoved);
+        system.write({{first.root(), QStringLiteral("/dev/sdb1")}, {second.root(), QStringLiteral("/dev/sdc1")}});
+        monitor.rescanDrives();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().first().value<Device *>(), firstDevice);
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(added.first().first().value<Device *>(), firstDevice);
+        QCOMPARE(firstDevice->description().cardCount, 2);
+
+        system.write({{first.root(), QStringLiteral("/dev/sdb1")}});
+        monitor.rescanDrives();
+        QCOMPARE(monitor.devices(), QList<Device *>({firstDevice}));
+        QCOMPARE(firstDevice->structure()->typeName(), QStringLiteral("P2Structure"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevicesMonitor)
+#include "tst_devicesmonitor.moc"

@@ -1,0 +1,397 @@
+// One ingest server connection against the ingest stand-in over a real socket:
+// the version check, the login and to whom the password goes, a silent server,
+// a lost connection, the caches and their notices, the job queries, the user's
+// mounts and the disk figures that decide whether a recording may start.
+
+#include "support/ingeststandin.h"
+#include "support/messagelog.h"
+
+#include "data/userdata.h"
+#include "ingest/server.h"
+#include "util/settings.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using Ingest::Server;
+using TestSupport::IngestStandIn;
+using TestSupport::MessageLog;
+
+namespace {
+
+const QHostAddress kLocal(QHostAddress::LocalHost);
+
+void setSetting(const char *key, const QVariant &value)
+{
+    Settings::instance()->setValue(Settings::Key(QLatin1String(key)), value, Settings::SessionStore);
+}
+
+Ingest::Source source(int n)
+{
+    return Ingest::Source(QUuid::createUuid(), QStringLiteral("sdi%1").arg(n), QStringLiteral("Input %1").arg(n), n);
+}
+
+Ingest::JobDescription job(int channel, const QString &user, Ingest::JobType type, JobState state,
+                           const QList<QUuid> &sources)
+{
+    Ingest::JobDescription j;
+    j.id = QUuid::createUuid();
+    j.channel = channel;
+    j.user = user;
+    j.type = type;
+    j.state = state;
+    j.sourceIds = sources;
+    return j;
+}
+
+//! A stand-in and a server pointed at it, connected when \a trusted.
+struct Rig
+{
+    explicit Rig(const QHostAddress &trusted = kLocal)
+    {
+        standin.setAccount(QStringLiteral("bob"), QStringLiteral("s3cret"));
+        setSetting("ingest-qrpc-port", standin.port());
+        server.reset(new Server(kLocal, QUuid()));
+        server->setTrustedAddress(trusted);
+        spy.reset(new QSignalSpy(server.get(), &Server::connectionChanged));
+    }
+    bool connect()
+    {
+        server->setMonitoringEnabled(true);
+        return QTest::qWaitFor([this] { return spy->count() > 0; }, 10000) && server->isConnected();
+    }
+    //! Waits until the server has asked for its id, the step before the login.
+    bool attempted() { return QTest::qWaitFor([this] { return standin.calls(4) > 0; }, 10000); }
+
+    IngestStandIn standin;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+} // namespace
+
+class TestIngestServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        setSetting("qrpc-heartbeat", 0);
+        setSetting("qrpc-timeout", 3000);
+        Kelm::UserData::setCurrentLogin(QStringLiteral("bob"), QStringLiteral("s3cret"));
+    }
+
+    void connectsChecksAndLogsIn_data()
+    {
+        QTest::addColumn<Version>("version");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("3.3.3") << Version(3, 3, 3) << true;
+        QTest::newRow("3.3.3.0") << Version(3, 3, 3, 0) << true;
+        QTest::newRow("3.3.3.2") << Version(3, 3, 3, 2) << false;
+        QTest::newRow("3.3.4") << Version(3, 3, 4) << false;
+        QTest::newRow("3.4.3") << Version(3, 4, 3) << false;
+    }
+
+    void connectsChecksAndLogsIn()
+    {
+        QFETCH(Version, version);
+        QFETCH(bool, accepted);
+        Rig rig;
+        const QUuid id = QUuid::createUuid();
+        rig.standin.setId(id);
+        rig.standin.setVersion(version);
+        rig.standin.setSources({source(1), source(2)});
+        if (accepted) {
+            QVERIFY(rig.connect());
+            QCOMPARE(rig.spy->count(), 1);
+            QCOMPARE(rig.server->id(), id);
+            QCOMPARE(rig.standin.logins().size(), 1);
+            QCOMPARE(rig.standin.logins().first().second, QStringLiteral("s3cret"));
+            // The cache was filled at connection and carries this server's id.
+            const QList<Ingest::Source> sources = rig.server->sources();
+            QCOMPARE(sources.size(), 2);
+            QCOMPARE(sources.first().serverId(), id);
+            QCOMPARE(rig.standin.calls(10), 1);
+        } else {
+            MessageLog log;
+            rig.server->setMonitoringEnabled(true);
+            QVERIFY(rig.attempted());
+            QTRY_VERIFY(log.contains(QtWarningMsg, "ingest server is incorrect version.  expected:"));
+            QVERIFY(!rig.server->isConnected());
+            QCOMPARE(rig.spy->count(), 0);
+            QVERIFY(rig.standin.logins().isEmpty());
+        }
+    }
+
+    // The password goes to the host the admin service or Consul vouched for, over a
+    // connection to that very address; a host known only from a broadcast gets none.
+    void passwordOnlyToVouchedHost_data()
+    {
+        QTest::addColumn<QString>("trusted");
+        QTest::newRow("known only from a broadcast") << QString();
+        QTest::newRow("another host vouched for") << QStringLiteral("127.0.0.9");
+    }
+
+    void passwordOnlyToVouchedHost()
+    {
+        QFETCH(QString, trusted);
+        MessageLog log;
+        Rig rig{QHostAddress(trusted)};
+        rig.server->setMonitoringEnabled(true);
+        QVERIFY(rig.attempted());
+        QTRY_VERIFY(log.contains(QtWarningMsg, "the password is not sent"));
+        QVERIFY(rig.standin.logins().isEmpty());
+        QCOMPARE(rig.spy->count(), 0);
+        QVERIFY(!rig.server->isConnected());
+        QVERIFY(!log.contains("s3cret"));
+    }
+
+    void refusedLoginLeavesServerUnconnected()
+    {
+        MessageLog log;
+        Rig rig;
+        rig.standin.setAccount(QStringLiteral("bob"), QStringLiteral("other"));
+        rig.server->setMonitoringEnabled(true);
+        QTRY_VERIFY(log.contains(QtWarningMsg, "refused the login"));
+        QCOMPARE(rig.standin.logins().size(), 1);
+        QVERIFY(!rig.server->isConnected());
+        QCOMPARE(rig.spy->count(), 0);
+        QCOMPARE(rig.standin.calls(10), 0);
+        QVERIFY(rig.server->sources().isEmpty());
+    }
+
+    // A server that stops answering costs one time-out for the connection, not one
+    // for each of the eight calls of the sequence.
+    void silentServerCostsOneTimeout()
+    {
+        setSetting("qrpc-timeout", 400);
+        MessageLog log;
+        Rig rig;
+        rig.standin.setSilent(true);
+        rig.server->setMonitoringEnabled(true);
+        QTRY_VERIFY(log.contains(QtWarningMsg, "does not answer"));
+        QCOMPARE(rig.standin.calls(1), 1);
+        for (int op : {2, 3, 4, 8, 10, 30})
+            QCOMPARE(rig.standin.calls(op), 0);
+        QVERIFY(!rig.server->isConnected());
+        QCOMPARE(rig.spy->count(), 0);
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    void lostConnectionEmptiesCaches()
+    {
+        Rig rig;
+        rig.standin.setSources({source(1)});
+        rig.standin.setMounted({QStringLiteral("bob@news")});
+        QVERIFY(rig.connect());
+        QCOMPARE(rig.server->streamingPort(), quint16(9100));
+        QCOMPARE(rig.server->streamingPort(), quint16(9100));
+        QCOMPARE(rig.standin.calls(33), 1);
+        QVERIFY(rig.server->mounted(QStringLiteral("bob@news")));
+        rig.standin.rpc().dropConnection();
+        QTRY_COMPARE(rig.spy->count(), 2);
+        QCOMPARE(rig.spy->at(1).at(0).toBool(), false);
+        QVERIFY(rig.server->mountNames().isEmpty());
+        QCOMPARE(rig.server->streamingPort(), quint16(0));
+        QVERIFY(rig.server->sources().isEmpty());
+        QCOMPARE(rig.standin.calls(10), 1);
+        QVERIFY(!rig.server->acquireSource(source(1), 1));
+        QVERIFY(!rig.server->releaseSource(source(1), 1));
+    }
+
+    void streamingPortChecked_data()
+    {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("port");
+        QTest::newRow("usable") << 9200 << 9200;
+        QTest::newRow("zero") << 0 << 0;
+        QTest::newRow("negative") << -1 << 0;
+        QTest::newRow("above 16 bits") << 65536 + 80 << 0;
+    }
+
+    void streamingPortChecked()
+    {
+        QFETCH(int, reported);
+        QFETCH(int, port);
+        MessageLog log;
+        Rig rig;
+        rig.standin.setStreamingPort(reported);
+        QVERIFY(rig.connect());
+        QCOMPARE(int(rig.server->streamingPort()), port);
+    }
+
+    void sourceNoticesEmptyTheCache()
+    {
+        Rig rig;
+        rig.standin.setSources({source(1)});
+        QVERIFY(rig.connect());
+        rig.server->sources();
+        rig.server->sources();
+        QCOMPARE(rig.standin.calls(10), 1);
+        QSignalSpy added(rig.server.get(), &Server::sourceAdded);
+        const QUuid id = QUuid::createUuid();
+        rig.standin.push(IngestStandIn::SourceAdded, id);
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(added.first().first().toUuid(), id);
+        rig.standin.setSources({source(1), source(2)});
+        QCOMPARE(rig.server->sources().size(), 2);
+        QCOMPARE(rig.standin.calls(10), 2);
+
+        QSignalSpy inUse(rig.server.get(), &Server::sourcesInUseChanged);
+        Ingest::AcquiredSource held;
+        held.owner = QStringLiteral("alice");
+        held.channel = 2;
+        held.sourceId = id;
+        held.use = Ingest::SourceUse(3);
+        rig.standin.push(IngestStandIn::SourcesInUseChanged, Ingest::AcquiredSourceList{held});
+        QTRY_COMPARE(inUse.count(), 1);
+        QCOMPARE(rig.server->sourcesInUse(), Ingest::AcquiredSourceList{held});
+    }
+
+    void jobQueries()
+    {
+        Rig rig;
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        const Ingest::JobDescription pending = job(1, "bob", Ingest::UserJob, JobPending, {a});
+        const Ingest::JobDescription alices = job(2, "alice", Ingest::UserJob, JobInProgress, {b});
+        const Ingest::JobDescription bobs = job(3, "bob", Ingest::UserJob, JobInProgress, {b});
+        rig.standin.setJobs({pending, alices, bobs});
+        QVERIFY(rig.connect());
+        QCOMPARE(rig.server->jobs().size(), 3);
+        // Pending counts as using the source, not as recording.
+        QCOMPARE(rig.server->jobUsingSource(a, Ingest::JobTypes(Ingest::AnyJobType), 0), pending.id);
+        QVERIFY(!rig.server->isSourceRecording(a));
+        QVERIFY(!rig.server->isChannelRecording(1));
+        QVERIFY(rig.server->isChannelRecording(2));
+        QVERIFY(!rig.server->isChannelRecordingByUser(2));
+        QVERIFY(rig.server->isChannelRecordingByUser(3));
+        QCOMPARE(rig.server->jobUsingSource(b, Ingest::JobTypes(Ingest::UserJob), 1), bobs.id);
+        QCOMPARE(rig.server->jobUsingSource(b, Ingest::JobTypes(Ingest::UserJob), 2), alices.id);
+        QCOMPARE(rig.server->sourceForJob(alices.id), QList<QUuid>{b});
+
+        rig.standin.setJobs({pending, job(1, "bob", Ingest::UserJob, JobConfigured, {b})});
+        MessageLog log;
+        QCOMPARE(rig.server->getCaptureJob(1), pending.id);
+        QVERIFY(log.contains(QtWarningMsg, "more than one user job on channel"));
+
+        QSignalSpy changed(rig.server.get(), &Server::recordingJobsChanged);
+        rig.standin.push(IngestStandIn::RecordingJobsChanged, Ingest::JobDescriptionList{alices});
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(rig.server->jobs().size(), 1);
+        rig.server->setMonitoringEnabled(false);
+        QVERIFY(rig.server->jobs().isEmpty());
+    }
+
+    // Only the user's own mounts ("bob@...", not "bobby@...") are kept, and only
+    // they are unmounted at shut-down.
+    void ownMountsOnly()
+    {
+        Rig rig;
+        QVERIFY(rig.connect());
+        QSignalSpy spaces(rig.server.get(), &Server::mediaSpacesChanged);
+        const QStringList mounted{"bob@news", "bobby@news", "alice@sport", "bob"};
+        rig.standin.push(IngestStandIn::MountedChanged, mounted);
+        QTRY_COMPARE(spaces.count(), 1);
+        QCOMPARE(rig.server->mountNames(), QStringList{"bob@news"});
+        rig.standin.push(IngestStandIn::MountedChanged, mounted);
+        rig.standin.push(IngestStandIn::SourceAdded, QUuid::createUuid());
+        QSignalSpy added(rig.server.get(), &Server::sourceAdded);
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(spaces.count(), 1);
+        rig.server->shutdown();
+        QCOMPARE(rig.standin.unmounted(), QStringList{"bob@news"});
+        QTRY_COMPARE(rig.standin.calls(9), 1);
+        QVERIFY(rig.server->hostAddress().isNull());
+        rig.server->shutdown();
+        QCOMPARE(rig.standin.calls(9), 1);
+    }
+
+    // Disk figures age by elapsed time, so a read before midnight is not fresh
+    // after it; with refresh 0 a read value is kept for the connection.
+    void diskFiguresAge()
+    {
+        Rig rig;
+        qint64 now = 86399000; // one second before midnight, as a time of day would count
+        rig.server->setClock([&now] { return now; });
+        rig.standin.setMounted({"bob@news"});
+        rig.standin.setDiskInfo("bob@news", DiskInfo(100, 10));
+        QVERIFY(rig.connect());
+        QVERIFY(rig.server->mounted("bob@news"));
+        QCOMPARE(rig.server->getMountDiskInfo("bob@news", 0).total, quint64(100));
+        QCOMPARE(rig.standin.calls(27), 1);
+        now += 5000;
+        rig.server->getMountDiskInfo("bob@news", 1);
+        rig.server->getMountDiskInfo("bob@news", 0);
+        QCOMPARE(rig.standin.calls(27), 1);
+        now += 6000;
+        rig.standin.setDiskInfo("bob@news", DiskInfo(100, 50));
+        QCOMPARE(rig.server->getMountDiskInfo("bob@news", 1).used, quint64(50));
+        QCOMPARE(rig.standin.calls(27), 2);
+        QCOMPARE(rig.server->getMountDiskInfo("bob@other", 1).total, quint64(0));
+        QCOMPARE(rig.standin.calls(27), 2);
+    }
+
+    // A recording starts only onto a mounted space with fresh, believable figures
+    // and room: a full disk is refused with a reason, never attempted.
+    void roomToRecord_data()
+    {
+        const qint64 gib = 1073741824;
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("used");
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("room");
+        const auto row = [](const char *name, qint64 total, qint64 used, qint64 free, int percent, bool room) {
+            QTest::newRow(name) << total << used << free << percent << room;
+        };
+        row("plenty", 100 * gib, 10 * gib, 90 * gib, 10, true);
+        row("1 GiB free, 98 %", 50 * gib, 49 * gib, gib, 98, true);
+        row("one byte short of 1 GiB", 100 * gib, 99 * gib + 1, gib - 1, 98, false);
+        row("99 percent used", 1000 * gib, 990 * gib, 10 * gib, 99, false);
+        row("full", 100 * gib, 100 * gib, 0, 100, false);
+        row("negative free", 100 * gib, 10 * gib, -1, 10, false);
+        row("negative total", -1, 0, 90 * gib, 0, false);
+        row("percent out of range", 100 * gib, 10 * gib, 90 * gib, -5, false);
+        row("no figures", 0, 0, 0, 0, false);
+    }
+
+    void roomToRecord()
+    {
+        QFETCH(qint64, total);
+        QFETCH(qint64, used);
+        QFETCH(qint64, free);
+        QFETCH(int, percent);
+        QFETCH(bool, room);
+        MessageLog log;
+        Rig rig;
+        rig.standin.setMounted({"bob@news"});
+        rig.standin.setDiskFigures("bob@news", total, used, free, percent);
+        QVERIFY(rig.connect());
+        QString why;
+        QCOMPARE(rig.server->hasRoomToRecord("bob@news", &why), room);
+        QCOMPARE(why.isEmpty(), room);
+        QVERIFY(!rig.server->hasRoomToRecord("bob@sport", &why));
+        QVERIFY(why.contains("not mounted"));
+    }
+
+    void acquireAndRelease()
+    {
+        Rig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.server->acquireSource(source(1), 2));
+        rig.standin.setAcquireAnswer(false);
+        QVERIFY(!rig.server->acquireSource(source(1), 2));
+        QVERIFY(rig.server->releaseSource(source(1), 2));
+        MessageLog log;
+        rig.standin.setFailing(29, true);
+        QVERIFY(!rig.server->releaseSource(source(1), 2));
+        QVERIFY(log.contains(QtWarningMsg, "[Ingest::Server::releaseSource()] caught exception:"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIngestServer)
+#include "tst_server.moc"

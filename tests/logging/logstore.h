@@ -1,0 +1,210 @@
+#pragma once
+
+#include "support/httpstandin.h"
+
+#include <QJsonDocument>
+#include <QMap>
+#include <QMutex>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <utility>
+
+//! The log-entry and sequence-marker routes of the metadata service over the
+//! HTTP stand-in, holding the records in memory, with faults a test can turn on:
+//! failing creations, creations whose answer is lost, refused deletions and a
+//! server that is gone.
+class LogStore
+{
+public:
+    struct Collection
+    {
+        QString idKey;
+        QString uuidKey;
+        QString parentKey;
+        QMap<int, QVariantMap> records;
+    };
+
+    LogStore()
+    {
+        m_logs = { QStringLiteral("log_entry_id"), QStringLiteral("log_entry_uuid"), QStringLiteral("capture_id"), {} };
+        m_markers = { QStringLiteral("sequence_marker_id"), QStringLiteral("sequence_marker_uuid"),
+                      QStringLiteral("sequence_id"), {} };
+        // Routes, not one handler: the stand-in then keeps the outcome of each
+        // creation key as a server that honours them does.
+        for (const QByteArray method : { "GET", "POST", "PUT", "DELETE" }) {
+            for (const QByteArray path : { "/log_entries*", "/sequence_markers*" })
+                server.addRoute(method, path,
+                                [this](const TestSupport::HttpStandInRequest &request) { return handle(request); });
+        }
+    }
+
+    bool start() { return server.start(); }
+
+    QList<QVariantMap> logs()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_logs.records.values();
+    }
+    QList<QVariantMap> markers()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_markers.records.values();
+    }
+    int addLog(QVariantMap record) { return add(m_logs, record); }
+    int addMarker(QVariantMap record) { return add(m_markers, record); }
+    void changeLog(int id, const QVariantMap &changes)
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            m_logs.records[id].insert(it.key(), it.value());
+    }
+    int requestCount(const QByteArray &method, const QByteArray &prefix) const
+    {
+        int count = 0;
+        for (const auto &request : server.requests()) {
+            if (request.method == method && request.target.startsWith(prefix))
+                ++count;
+        }
+        return count;
+    }
+
+    //! The changes announced since the last call, as the servers' system messages
+    //! (key and value), in order.
+    QList<QPair<QString, QVariantMap>> takeAnnouncements()
+    {
+        QMutexLocker locker(&m_mutex);
+        return std::exchange(m_announced, {});
+    }
+
+    void setDown(bool down) { QMutexLocker locker(&m_mutex); m_down = down; }
+    void failPosts(int count, const QList<int> &captures = {})
+    {
+        QMutexLocker locker(&m_mutex);
+        m_failPosts = count;
+        m_failCaptures = captures;
+    }
+    void losePostAnswers(int count) { QMutexLocker locker(&m_mutex); m_losePosts = count; }
+    void failDeletes(int count) { QMutexLocker locker(&m_mutex); m_failDeletes = count; }
+
+    TestSupport::HttpStandIn server;
+
+private:
+    using Reply = TestSupport::HttpStandInReply;
+
+    int add(Collection &collection, QVariantMap &record)
+    {
+        QMutexLocker locker(&m_mutex);
+        const int id = m_nextId++;
+        record.insert(collection.idKey, id);
+        if (QUuid(record.value(collection.uuidKey).toString()).isNull())
+            record.insert(collection.uuidKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        collection.records.insert(id, record);
+        return id;
+    }
+
+    static Reply answer(const TestSupport::HttpStandInRequest &request, const QVariant &value)
+    {
+        if (request.header("Accept").contains("x-qvariant"))
+            return TestSupport::HttpStandIn::qvariant(value);
+        return TestSupport::HttpStandIn::json(value);
+    }
+
+    Reply handle(const TestSupport::HttpStandInRequest &request)
+    {
+        const QByteArray target = request.target;
+        const int queryAt = target.indexOf('?');
+        const QString path = QString::fromUtf8(queryAt < 0 ? target : target.left(queryAt));
+        const QUrlQuery query(QString::fromUtf8(queryAt < 0 ? QByteArray() : target.mid(queryAt + 1)));
+        const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        {
+            QMutexLocker locker(&m_mutex);
+            if (m_down) {
+                Reply gone;
+                gone.status = 503; // never kept as an outcome of a creation key
+                gone.drop = true;
+                return gone;
+            }
+        }
+        Collection *collection = nullptr;
+        if (segments.value(0) == QLatin1String("log_entries"))
+            collection = &m_logs;
+        else if (segments.value(0) == QLatin1String("sequence_markers"))
+            collection = &m_markers;
+        if (!collection)
+            return TestSupport::HttpStandIn::json(QStringLiteral("not found"), 404);
+        const QVariant body = QJsonDocument::fromJson(request.body).toVariant();
+        if (request.method == "POST") {
+            QVariantMap record = body.toMap();
+            {
+                QMutexLocker locker(&m_mutex);
+                const int capture = record.value(QStringLiteral("capture_id")).toInt();
+                if (m_failPosts > 0 && (m_failCaptures.isEmpty() || m_failCaptures.contains(capture))) {
+                    --m_failPosts;
+                    return TestSupport::HttpStandIn::json(QStringLiteral("failed"), 500);
+                }
+            }
+            const int id = add(*collection, record);
+            Reply reply = TestSupport::HttpStandIn::json(id);
+            QMutexLocker locker(&m_mutex);
+            announce(*collection, QStringLiteral("added"), record);
+            if (m_losePosts > 0) {
+                --m_losePosts;
+                reply.sentStatus = 502;
+            }
+            return reply;
+        }
+        QMutexLocker locker(&m_mutex);
+        if (segments.size() == 1 && request.method == "GET") {
+            QVariantList list;
+            const int parent = query.queryItemValue(collection->parentKey).toInt();
+            for (const QVariantMap &record : qAsConst(collection->records)) {
+                if (record.value(collection->parentKey).toInt() == parent)
+                    list.append(record);
+            }
+            return answer(request, list);
+        }
+        const int id = segments.value(1).toInt();
+        if (!collection->records.contains(id))
+            return TestSupport::HttpStandIn::json(QStringLiteral("not found"), 404);
+        if (request.method == "GET")
+            return answer(request, collection->records.value(id));
+        if (request.method == "PUT") {
+            const QVariantMap changes = body.toMap();
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                collection->records[id].insert(it.key(), it.value());
+            announce(*collection, QStringLiteral("updated"), collection->records.value(id));
+            return TestSupport::HttpStandIn::json(QVariantMap());
+        }
+        if (request.method == "DELETE") {
+            if (m_failDeletes > 0) {
+                --m_failDeletes;
+                return TestSupport::HttpStandIn::json(QStringLiteral("refused"), 500);
+            }
+            announce(*collection, QStringLiteral("deleted"), collection->records.take(id));
+            return TestSupport::HttpStandIn::json(QVariantMap());
+        }
+        return TestSupport::HttpStandIn::json(QStringLiteral("no"), 405);
+    }
+
+    //! Under the lock.
+    void announce(const Collection &collection, const QString &change, const QVariantMap &record)
+    {
+        if (&collection != &m_logs)
+            return;
+        m_announced.append({ QStringLiteral("capture:logging:") + change,
+                             QVariantMap{ { "capture_id", record.value("capture_id") },
+                                          { "log_entry_id", record.value("log_entry_id") } } });
+    }
+
+    QMutex m_mutex;
+    QList<QPair<QString, QVariantMap>> m_announced;
+    Collection m_logs;
+    Collection m_markers;
+    int m_nextId = 1;
+    bool m_down = false;
+    int m_failPosts = 0;
+    QList<int> m_failCaptures;
+    int m_losePosts = 0;
+    int m_failDeletes = 0;
+};

@@ -1,0 +1,507 @@
+#include "logstore.h"
+
+#include "clients/json/kelmapi.h"
+#include "logging/clipmark.h"
+#include "logging/kelmlogdataprovider.h"
+#include "logging/logentrymessages.h"
+#include "logging/loggingmodel.h"
+#include "widgets/logdefaultvalueproviderinterface.h"
+#include "support/messagelog.h"
+#include "util/settings.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QtTest>
+
+using Logging::LogListEntry;
+using Logging::LoggingModel;
+
+//! Stands for the marker register: announces other clients' log changes.
+class RemoteChanges : public QObject
+{
+    Q_OBJECT
+signals:
+    void clipLogEntryAdded(int captureId, int dbId);
+    void clipLogEntryUpdated(int captureId, int dbId);
+    void clipLogEntryDeleted(int captureId, int dbId);
+};
+
+namespace {
+
+//! A time as the service stores it.
+QString tcText(int hours, int minutes, int seconds)
+{
+    return Media::Timecode(hours, minutes, seconds, 0, Media::FrameRate(25, 1, false)).toString(3);
+}
+
+} // namespace
+
+class TestLoggingModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void typedEntriesSurviveAnOutage();
+    void lostAnswerIsNotStoredTwice();
+    void gangedEntryReachesEveryCaptureOnce();
+    void refusedDeletionIsRetried();
+    void remoteUpdateKeepsUnsentEdits();
+    void remoteAddAndDelete();
+    void markersGoThroughMarkerRoutes();
+    void cells();
+    void timesStayInTheCapture_data();
+    void timesStayInTheCapture();
+    void insertWithoutTargetIsRefused();
+    void defaultsOfCustomFields();
+    void drops();
+    void systemMessagesReachTheModel();
+    void twoClientsOnOneStore();
+
+private:
+    Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
+    LogListEntry typed(int seconds, const QString &comment);
+
+    LogStore *m_store = nullptr;
+    Logging::KelmLogDataProvider *m_provider = nullptr;
+    LoggingModel *m_model = nullptr;
+    RemoteChanges m_remote;
+    QAbstractItemModelTester *m_tester = nullptr;
+    const Media::FrameRate m_rate{ 25, 1, false };
+};
+
+void TestLoggingModel::initTestCase()
+{
+    Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
+    KelmAPI::instance()->setRetry(false);
+    KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
+    LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+}
+
+void TestLoggingModel::init()
+{
+    m_store = new LogStore;
+    QVERIFY(m_store->start());
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_store->server.port(), 0);
+    m_provider = new Logging::KelmLogDataProvider;
+    m_model = new LoggingModel;
+    m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest, m_model);
+    m_model->setDataProvider(m_provider);
+    m_model->connectRemoteChanges(&m_remote);
+    // The tests run the passes themselves.
+    m_model->setWriteInterval(24 * 3600 * 1000);
+}
+
+void TestLoggingModel::cleanup()
+{
+    delete m_model;
+    delete m_provider;
+    delete m_store;
+    m_model = nullptr;
+    m_tester = nullptr;
+}
+
+Kelm::SequencePtr TestLoggingModel::logging(const QList<int> &captures, bool withEnd)
+{
+    Kelm::SequencePtr sequence(new Kelm::Sequence(captures, Kelm::Sequence::SEQUENCE_LOGGING));
+    sequence->setTimecodeStart(Media::Timecode(10, 0, 0, 0, m_rate));
+    if (withEnd)
+        sequence->setTimecodeEnd(Media::Timecode(11, 0, 0, 0, m_rate));
+    return sequence;
+}
+
+LogListEntry TestLoggingModel::typed(int seconds, const QString &comment)
+{
+    LogListEntry entry;
+    entry.setInTime(Media::Timecode(10, 0, seconds, 0, m_rate));
+    entry.setComment(comment);
+    return entry;
+}
+
+void TestLoggingModel::typedEntriesSurviveAnOutage()
+{
+    m_model->setSequences({ logging({ 7 }) });
+    m_store->setDown(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_model->insertEntry(typed(i, QStringLiteral("down %1").arg(i)), -1) >= 0);
+    for (int pass = 0; pass < 3; ++pass)
+        m_model->writeChanges();
+    QVERIFY(m_store->logs().isEmpty());
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(m_model->index(0, 1).data().toString(), QStringLiteral("-"));
+
+    m_store->setDown(false);
+    m_model->writeChanges();
+    m_model->writeChanges();
+    const QList<QVariantMap> stored = m_store->logs();
+    QCOMPARE(stored.size(), 3);
+    QStringList comments;
+    for (const QVariantMap &record : stored) {
+        comments.append(record.value("comment").toString());
+        QCOMPARE(record.value("capture_id").toInt(), 7);
+    }
+    comments.sort();
+    QCOMPARE(comments, (QStringList{ "down 0", "down 1", "down 2" }));
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(m_model->entryAt(m_model->index(row, 0))->isStored());
+    const int posts = m_store->requestCount("POST", "/log_entries");
+    m_model->writeChanges();
+    QCOMPARE(m_store->requestCount("POST", "/log_entries"), posts);
+}
+
+void TestLoggingModel::lostAnswerIsNotStoredTwice()
+{
+    m_model->setSequences({ logging({ 7 }) });
+    m_store->losePostAnswers(1);
+    const int id = m_model->insertEntry(typed(5, QStringLiteral("once")), -1);
+    m_model->writeChanges();
+    QVERIFY(!m_model->entryById(id)->isStored());
+    QCOMPARE(m_store->logs().size(), 1);
+    m_model->writeChanges();
+    QCOMPARE(m_store->logs().size(), 1);
+    const int dbId = m_store->logs().first().value("log_entry_id").toInt();
+    QCOMPARE(m_model->entryById(id)->logEntryId(), dbId);
+    // The server's announcement of the entry finds the row.
+    m_remote.clipLogEntryAdded(7, dbId);
+    QCOMPARE(m_model->rowCount(), 1);
+}
+
+void TestLoggingModel::gangedEntryReachesEveryCaptureOnce()
+{
+    m_model->setSequences({ logging({ 3, 4, 5 }) });
+    const int id = m_model->insertEntry(typed(1, QStringLiteral("ganged")), -1);
+    QCOMPARE(m_model->entryById(id)->captureIds(), (QList<int>{ 3, 4, 5 }));
+    m_store->failPosts(1, { 4 });
+    m_model->writeChanges();
+    QCOMPARE(m_store->logs().size(), 2);
+    QVERIFY(!m_model->entryById(id)->isStored());
+    m_model->writeChanges();
+    QList<int> captures;
+    for (const QVariantMap &record : m_store->logs())
+        captures.append(record.value("capture_id").toInt());
+    std::sort(captures.begin(), captures.end());
+    QCOMPARE(captures, (QList<int>{ 3, 4, 5 }));
+    QVERIFY(m_model->entryById(id)->isStored());
+    // The echo of a second capture's record is the same row, not a new one.
+    m_remote.clipLogEntryAdded(4, m_model->entryById(id)->logEntryId(4));
+    QCOMPARE(m_model->rowCount(), 1);
+}
+
+void TestLoggingModel::refusedDeletionIsRetried()
+{
+    // The "No." column numbers rows, so a removal renumbers the rows below it,
+    // which the model tester takes for changed data.
+    delete m_tester;
+    QVariantMap a{ { "capture_id", 7 }, { "comment", "a" }, { "in_time", tcText(10, 0, 1) } };
+    QVariantMap b{ { "capture_id", 7 }, { "comment", "b" }, { "in_time", tcText(10, 0, 2) } };
+    const int idA = m_store->addLog(a);
+    const int idB = m_store->addLog(b);
+    m_model->setSequences({ logging({ 7 }) });
+    QCOMPARE(m_model->rowCount(), 2);
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(idA))->id()));
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(idB))->id()));
+    m_store->failDeletes(1);
+    m_model->writeChanges();
+    QCOMPARE(m_store->logs().size(), 1);
+    QCOMPARE(m_model->pendingDeletions().size(), 1);
+    m_model->writeChanges();
+    QVERIFY(m_store->logs().isEmpty());
+    QVERIFY(m_model->pendingDeletions().isEmpty());
+    QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), 3);
+}
+
+void TestLoggingModel::remoteUpdateKeepsUnsentEdits()
+{
+    QVariantMap record{ { "capture_id", 7 }, { "comment", "old" }, { "name", "old name" }, { "in_time", tcText(10, 0, 1) } };
+    const int dbId = m_store->addLog(record);
+    m_model->setSequences({ logging({ 7 }) });
+    const QModelIndex comment = m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn);
+    QVERIFY(m_model->setData(comment, QStringLiteral("mine")));
+    // Another client changes the name and the comment at the same moment.
+    m_store->changeLog(dbId, { { "comment", "theirs" }, { "name", "their name" } });
+    m_remote.clipLogEntryUpdated(7, dbId);
+    QCOMPARE(m_model->index(comment.row(), LoggingModel::CommentColumn).data().toString(), QStringLiteral("mine"));
+    QCOMPARE(m_model->index(comment.row(), LoggingModel::NameColumn).data().toString(), QStringLiteral("their name"));
+    m_model->writeChanges();
+    const QVariantMap stored = m_store->logs().first();
+    QCOMPARE(stored.value("comment").toString(), QStringLiteral("mine"));
+    QCOMPARE(stored.value("name").toString(), QStringLiteral("their name"));
+    QVERIFY(!m_model->entryAt(comment)->isModified());
+    // An update for a row the model does not hold changes nothing.
+    m_remote.clipLogEntryUpdated(7, 999);
+    QCOMPARE(m_model->rowCount(), 1);
+}
+
+void TestLoggingModel::remoteAddAndDelete()
+{
+    // The "No." column numbers rows, so a removal renumbers the rows below it,
+    // which the model tester takes for changed data.
+    delete m_tester;
+    m_model->setSequences({ logging({ 7 }) });
+    QSignalSpy start(m_model, &LoggingModel::remoteLogEntryChangeStart);
+    QSignalSpy end(m_model, &LoggingModel::remoteLogEntryChangeEnd);
+    QVariantMap other{ { "capture_id", 7 }, { "comment", "from elsewhere" }, { "in_time", tcText(10, 0, 3) } };
+    const int dbId = m_store->addLog(other);
+    m_remote.clipLogEntryAdded(7, dbId);
+    m_remote.clipLogEntryAdded(7, dbId);
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(start.size(), 2);
+    QCOMPARE(end.size(), 2);
+    // Another capture's entries are not shown.
+    QVariantMap foreign{ { "capture_id", 8 }, { "comment", "x" } };
+    m_remote.clipLogEntryAdded(8, m_store->addLog(foreign));
+    QCOMPARE(m_model->rowCount(), 1);
+    m_remote.clipLogEntryDeleted(7, dbId);
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(m_model->pendingDeletions().isEmpty());
+}
+
+void TestLoggingModel::markersGoThroughMarkerRoutes()
+{
+    // The "No." column numbers rows, so a removal renumbers the rows below it,
+    // which the model tester takes for changed data.
+    delete m_tester;
+    QVariantMap marker{ { "sequence_id", 40 }, { "comment", "marker" }, { "in_time", tcText(10, 0, 1) } };
+    const int dbId = m_store->addMarker(marker);
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40));
+    m_model->setSequences({ sequence });
+    QCOMPARE(m_model->rowCount(), 1);
+    const QModelIndex comment = m_model->index(0, LoggingModel::CommentColumn);
+    QVERIFY(m_model->setData(comment, QStringLiteral("edited")));
+    m_model->writeChanges();
+    QCOMPARE(m_store->markers().first().value("comment").toString(), QStringLiteral("edited"));
+    QVERIFY(m_model->removeEntry(m_model->entryAt(comment)->id()));
+    m_model->writeChanges();
+    QVERIFY(m_store->markers().isEmpty());
+    QCOMPARE(m_store->requestCount("PUT", "/log_entries"), 0);
+    QCOMPARE(m_store->requestCount("DELETE", "/log_entries"), 0);
+    QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers/" + QByteArray::number(dbId)), 1);
+}
+
+void TestLoggingModel::cells()
+{
+    m_model->setSequences({ logging({ 7 }) });
+    QVariantMap record{ { "capture_id", 7 }, { "rating", 4 }, { "in_time", tcText(10, 0, 1) } };
+    const int dbId = m_store->addLog(record);
+    m_remote.clipLogEntryAdded(7, dbId);
+    LogListEntry open = typed(2, QStringLiteral("open"));
+    m_model->insertEntry(open, -1);
+    QCOMPARE(m_model->index(0, 0).data().toString(), QStringLiteral("001"));
+    QCOMPARE(m_model->index(0, 1).data().toString(), QStringLiteral("%1").arg(dbId, 4, 10, QLatin1Char('0')));
+    QCOMPARE(m_model->index(1, 1).data().toString(), QStringLiteral("-"));
+    QCOMPARE(m_model->index(0, 0).data(LoggingModel::RatingColorRole).value<QColor>(), QColor(226, 255, 0));
+    QCOMPARE(m_model->index(0, 5).data().toString(), QStringLiteral("10:00:01:00"));
+    QCOMPARE(m_model->index(0, 8).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(m_model->index(0, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    QCOMPARE(m_model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 128, 20));
+    QCOMPARE(m_model->index(1, 8).data(Qt::ToolTipRole).toString(), QStringLiteral("<qt>open</qt>"));
+    QCOMPARE(m_model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("In"));
+    QCOMPARE(m_model->flags(QModelIndex()), Qt::ItemFlags(Qt::ItemIsDropEnabled));
+    QVERIFY(!m_model->setData(m_model->index(0, 0), QStringLiteral("x")));
+    // An unset out time edits as 00:00:00:00 at the target's rate.
+    QCOMPARE(m_model->index(1, 6).data(Qt::EditRole).value<Media::Timecode>(), Media::Timecode(0, 0, 0, 0, m_rate));
+}
+
+void TestLoggingModel::timesStayInTheCapture_data()
+{
+    QTest::addColumn<bool>("withEnd");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Media::Timecode>("time");
+    QTest::addColumn<bool>("accepted");
+    const Media::FrameRate rate(25, 1, false);
+    QTest::newRow("in inside") << true << 5 << Media::Timecode(10, 0, 1, 0, rate) << true;
+    QTest::newRow("in before start") << true << 5 << Media::Timecode(9, 59, 0, 0, rate) << false;
+    QTest::newRow("in after out") << true << 5 << Media::Timecode(10, 0, 30, 0, rate) << false;
+    QTest::newRow("out after in") << true << 6 << Media::Timecode(10, 0, 30, 0, rate) << true;
+    QTest::newRow("out before in") << true << 6 << Media::Timecode(10, 0, 5, 0, rate) << false;
+    QTest::newRow("out past end") << true << 6 << Media::Timecode(11, 0, 1, 0, rate) << false;
+    QTest::newRow("recording: in hours later") << false << 5 << Media::Timecode(15, 0, 0, 0, rate) << false;
+    QTest::newRow("recording: out hours later") << false << 6 << Media::Timecode(15, 0, 0, 0, rate) << true;
+    QTest::newRow("mark outside") << true << 7 << Media::Timecode(12, 0, 0, 0, rate) << false;
+}
+
+void TestLoggingModel::timesStayInTheCapture()
+{
+    QFETCH(bool, withEnd);
+    QFETCH(int, column);
+    QFETCH(Media::Timecode, time);
+    QFETCH(bool, accepted);
+    m_model->setSequences({ logging({ 7 }, withEnd) });
+    LogListEntry entry = typed(10, QStringLiteral("range"));
+    entry.setOutTime(Media::Timecode(10, 0, 20, 0, m_rate));
+    const int id = m_model->insertEntry(entry, -1);
+    m_model->entryById(id)->clearModified();
+    TestSupport::MessageLog log;
+    QCOMPARE(m_model->setData(m_model->indexOfEntry(id, column), QVariant::fromValue(time)), accepted);
+    QCOMPARE(m_model->entryById(id)->isModified(), accepted);
+}
+
+void TestLoggingModel::insertWithoutTargetIsRefused()
+{
+    TestSupport::MessageLog log;
+    QCOMPARE(m_model->insertEntry(typed(1, QStringLiteral("nowhere")), -1), -1);
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(!log.warnings().filter("no logging target").isEmpty());
+}
+
+void TestLoggingModel::defaultsOfCustomFields()
+{
+    struct Defaults : Logging::LogDefaultValueProviderInterface
+    {
+        QVariant defaultValue(const QString &field, int captureId) override
+        {
+            if (field == QLatin1String("Count"))
+                return captureId == 3 ? QVariant(QStringLiteral("12")) : QVariant(QStringLiteral("lots"));
+            if (field == QLatin1String("Camera"))
+                return QStringLiteral("cam %1").arg(captureId);
+            return {};
+        }
+    } defaults;
+    Kelm::CustomMetaDataFieldData count;
+    count.setDbKey(QStringLiteral("count"));
+    count.setName(QStringLiteral("Count"));
+    count.setType(QMetaType::Int);
+    count.setExtends(Kelm::CustomMetaDataField::Logs);
+    Kelm::CustomMetaDataFieldData camera = count;
+    camera.setDbKey(QStringLiteral("camera"));
+    camera.setName(QStringLiteral("Camera"));
+    camera.setType(QMetaType::QString);
+    m_model->setFieldSource([=] { return QList<Kelm::CustomMetaDataFieldData>{ count, camera }; });
+    m_model->setDefaultValueProvider(&defaults);
+    m_model->setSequences({ logging({ 3, 4 }) });
+    QCOMPARE(m_model->columnCount(), 14);
+    QCOMPARE(m_model->headerData(12, Qt::Horizontal).toString(), QStringLiteral("Count"));
+    TestSupport::MessageLog log;
+    const int id = m_model->insertEntry(typed(1, QString()), -1);
+    LogListEntry *entry = m_model->entryById(id);
+    QCOMPARE(entry->customValues(3).value("count"), QVariant(12));
+    QVERIFY(!entry->customValues(4).contains("count"));
+    QCOMPARE(entry->customValues(4).value("camera").toString(), QStringLiteral("cam 4"));
+    QCOMPARE(log.warnings().filter("was wrong type").size(), 1);
+}
+
+void TestLoggingModel::drops()
+{
+    auto mark = [this](const Media::Timecode &in, const Media::Timecode &out, Qt::GlobalColor colour) {
+        QImage image(64, 36, QImage::Format_ARGB32);
+        image.fill(colour);
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("application/clip.mark.in.out"), Logging::ClipMark{ in, out, image }.write());
+        return data;
+    };
+    const Media::Timecode in(10, 0, 1, 0, m_rate);
+    const Media::Timecode out(10, 0, 4, 0, m_rate);
+    QScopedPointer<QMimeData> first(mark(in, out, Qt::red));
+    QVERIFY(!m_model->dropMimeData(first.data(), Qt::CopyAction, -1, -1, QModelIndex()));
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(m_model->dropMimeData(first.data(), Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(m_model->rowCount(), 1);
+    LogListEntry *entry = m_model->entryAt(m_model->index(0, 0));
+    QCOMPARE(entry->inTime(), in);
+    QCOMPARE(entry->record(-1).thumbnailImage().pixelColor(0, 0), QColor(Qt::red));
+    // The same range again only changes the picture.
+    QScopedPointer<QMimeData> again(mark(in, out, Qt::blue));
+    QVERIFY(m_model->dropMimeData(again.data(), Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(entry->record(-1).thumbnailImage().pixelColor(0, 0), QColor(Qt::blue));
+    // Files are handed on; a broken mark and a bare entry list are refused.
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/a.mxf")) });
+    QSignalSpy dropped(m_model, &LoggingModel::filesDropped);
+    QVERIFY(m_model->dropMimeData(&files, Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(dropped.size(), 1);
+    QMimeData broken;
+    broken.setData(QStringLiteral("application/clip.mark.in.out"), QByteArray("\0\0", 2));
+    TestSupport::MessageLog log;
+    QVERIFY(!m_model->dropMimeData(&broken, Qt::CopyAction, -1, -1, QModelIndex()));
+    QMimeData list;
+    list.setData(QStringLiteral("application/log.entry.list"), QByteArray(4, '\0'));
+    QVERIFY(!m_model->dropMimeData(&list, Qt::CopyAction, -1, -1, QModelIndex()));
+    QCOMPARE(m_model->rowCount(), 1);
+    // Rows that lie in no clip of the target give no drag data.
+    QVERIFY(!m_model->mimeData({ m_model->index(0, 0), m_model->index(0, 1) }));
+    QCOMPARE(m_model->mimeTypes().first(), QStringLiteral("application/clip.mark.in.out"));
+}
+
+void TestLoggingModel::systemMessagesReachTheModel()
+{
+    delete m_tester; // the removal below renumbers the rows
+    Logging::LogEntryMessages messages;
+    m_model->connectRemoteChanges(&messages);
+    m_model->setSequences({ logging({ 7 }) });
+    QVariantMap other{ { "capture_id", 7 }, { "comment", "elsewhere" }, { "in_time", tcText(10, 0, 3) } };
+    const int dbId = m_store->addLog(other);
+    TestSupport::MessageLog log;
+    for (const QVariant &bad : { QVariant(QStringLiteral("seven")), QVariant(-7), QVariant(qint64(1) << 40), QVariant() })
+        QVERIFY(!messages.handleMessage(QStringLiteral("capture:logging:added"),
+                                        QVariantMap{ { "capture_id", bad }, { "log_entry_id", dbId } }));
+    QVERIFY(!messages.handleMessage(QStringLiteral("capture:logging:renamed"),
+                                    QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:added"),
+                                   QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QCOMPARE(m_model->rowCount(), 1);
+    m_store->changeLog(dbId, { { "comment", "changed" } });
+    QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:updated"),
+                                   QVariantMap{ { "capture_id", 7.0 }, { "log_entry_id", double(dbId) } }));
+    QCOMPARE(m_model->index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("changed"));
+    QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:deleted"),
+                                   QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QCOMPARE(m_model->rowCount(), 0);
+}
+
+void TestLoggingModel::twoClientsOnOneStore()
+{
+    delete m_tester;
+    // A second client on the same service; the announcements reach both, as the
+    // servers' messages do.
+    Logging::LogEntryMessages here;
+    Logging::LogEntryMessages there;
+    m_model->connectRemoteChanges(&here);
+    Logging::KelmLogDataProvider otherProvider;
+    LoggingModel other;
+    other.setDataProvider(&otherProvider);
+    other.connectRemoteChanges(&there);
+    other.setWriteInterval(24 * 3600 * 1000);
+    auto deliver = [&] {
+        for (const auto &message : m_store->takeAnnouncements()) {
+            here.handleMessage(message.first, message.second);
+            there.handleMessage(message.first, message.second);
+        }
+    };
+    m_model->setSequences({ logging({ 7 }) });
+    other.setSequences({ logging({ 7 }) });
+    const int id = m_model->insertEntry(typed(3, QStringLiteral("from here")), -1);
+    m_model->writeChanges();
+    deliver();
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(other.rowCount(), 1);
+    QCOMPARE(other.index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("from here"));
+    // Both change the entry before either writes: each keeps its own unsent field
+    // and takes the other's once it is announced.
+    const int dbId = m_model->entryById(id)->logEntryId();
+    QVERIFY(m_model->setData(m_model->indexOfDbEntry(dbId, LoggingModel::NameColumn), QStringLiteral("name here")));
+    QVERIFY(other.setData(other.indexOfDbEntry(dbId, LoggingModel::CommentColumn), QStringLiteral("comment there")));
+    other.writeChanges();
+    deliver();
+    m_model->writeChanges();
+    deliver();
+    for (LoggingModel *model : { m_model, &other }) {
+        QCOMPARE(model->index(0, LoggingModel::NameColumn).data().toString(), QStringLiteral("name here"));
+        QCOMPARE(model->index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("comment there"));
+    }
+    QCOMPARE(m_store->logs().size(), 1);
+    QCOMPARE(m_store->logs().first().value("name").toString(), QStringLiteral("name here"));
+    QCOMPARE(m_store->logs().first().value("comment").toString(), QStringLiteral("comment there"));
+    // A removal there is announced and leaves this table too.
+    QVERIFY(other.removeEntry(other.entryAt(other.index(0, 0))->id()));
+    other.writeChanges();
+    deliver();
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(m_store->logs().isEmpty());
+}
+
+QTEST_MAIN(TestLoggingModel)
+#include "tst_loggingmodel.moc"

@@ -1,0 +1,512 @@
+#include "logging/kelmcmdupdatelog.h"
+#include "logging/loggingmodel.h"
+#include "logging/loggingmodelitemdelegate.h"
+#include "logging/loggingpanelactionhandler.h"
+#include "logging/loggingsortmodel.h"
+#include "logging/panel.h"
+#include "player/previewinterface.h"
+#include "support/messagelog.h"
+#include "util/settings.h"
+#include "widgets/kelmundostack.h"
+#include "widgets/shortcutactions.h"
+
+#include <QAction>
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTableView>
+#include <QtTest>
+
+using Logging::LoggingModel;
+using Logging::LogListEntry;
+using Logging::Panel;
+
+namespace {
+
+//! A player standing still at a set time with a set picture.
+class StillPreview : public PreviewInterface
+{
+public:
+    QImage getImage() override { return image; }
+    Media::Timecode currentTimecode() override { return now; }
+    bool isLive() override { return false; }
+    State state() override { return Stopped; }
+    bool isPlaying() override { return false; }
+    double speed() override { return 0.0; }
+    void setAspectRatio(const Media::AspectRatio &) override {}
+    void toStart() override {}
+    void toEnd() override {}
+    void rewind() override {}
+    void forward() override {}
+    void framesBack(int) override {}
+    void framesForward(int) override {}
+    void stop() override {}
+    void play() override {}
+    void shuttle(double) override {}
+    void seek(const Media::Timecode &) override {}
+    void setInTime(const Media::Timecode &) override {}
+    void setOutTime(const Media::Timecode &) override {}
+    void setStartTime(const Media::Timecode &) override {}
+
+    QImage image;
+    Media::Timecode now;
+};
+
+//! The registry's logging actions with their default keys.
+class LoggingShortcuts : public ShortCutActions
+{
+public:
+    LoggingShortcuts()
+    {
+        const QList<QPair<QString, QKeySequence>> keys{
+            { "logging/previous_log_entry", QKeySequence(Qt::SHIFT + Qt::Key_F11) },
+            { "logging/next_log_entry", QKeySequence(Qt::Key_F11) },
+            { "logging/edit_comment", QKeySequence(Qt::CTRL + Qt::Key_E) },
+            { "logging/set_rating_to_1", QKeySequence(Qt::Key_F1) },
+            { "logging/set_rating_to_2", QKeySequence(Qt::Key_F2) },
+            { "logging/set_rating_to_3", QKeySequence(Qt::Key_F3) },
+            { "logging/set_rating_to_4", QKeySequence(Qt::Key_F4) },
+            { "logging/set_rating_to_5", QKeySequence(Qt::Key_F5) },
+        };
+        for (const auto &key : keys) {
+            auto *action = new QAction(key.first, &owner);
+            action->setShortcut(key.second);
+            actions.insert(key.first, action);
+        }
+    }
+    QAction *action(const QString &key) override { return actions.value(key); }
+
+    QObject owner;
+    QMap<QString, QAction *> actions;
+};
+
+const Media::FrameRate rate(25, 1, false);
+
+Media::Timecode at(int hours, int minutes, int seconds)
+{
+    return Media::Timecode(hours, minutes, seconds, 0, rate);
+}
+
+QImage picture(Qt::GlobalColor colour)
+{
+    QImage image(320, 180, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class TestPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void logActionAddsAndCloses();
+    void previousAndNextSelectOnly();
+    void deleteKeyIsOneUndoStep();
+    void returnKeyIsConsumed();
+    void thumbnailLandsOnItsEntry();
+    void ratingByKeyAndClick();
+    void rowHeights_data();
+    void rowHeights();
+    void hiddenColumnsSurviveReset();
+    void sortAcrossMidnight();
+    void ratingShortcuts();
+    void importAsOneStep();
+    void importReplacesExisting();
+    void importMarkers();
+    void keepsPictures_data();
+    void keepsPictures();
+    void textZoomSteps_data();
+    void textZoomSteps();
+
+private:
+    int addAt(const Media::Timecode &in);
+
+    QWidget *m_container = nullptr;
+    Panel *m_panel = nullptr;
+    StillPreview *m_preview = nullptr;
+    QAbstractItemModelTester *m_tester = nullptr;
+    Kelm::SequencePtr m_sequence;
+};
+
+void TestPanel::initTestCase()
+{
+    LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+}
+
+void TestPanel::init()
+{
+    KelmUndoStack::instance()->clear();
+    m_container = new QWidget;
+    m_container->resize(900, 500);
+    m_panel = new Panel(m_container);
+    Logging::LogList::setInstance(m_panel);
+    m_tester = new QAbstractItemModelTester(m_panel->sortModel(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest, m_panel);
+    m_preview = new StillPreview;
+    m_preview->now = at(10, 0, 5);
+    m_preview->image = picture(Qt::red);
+    m_sequence = Kelm::SequencePtr(new Kelm::Sequence(QList<int>{ 7 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    m_sequence->setTimecodeStart(at(10, 0, 0));
+    m_sequence->setTimecodeEnd(at(11, 0, 0));
+    m_panel->setInterface(m_preview);
+    m_panel->setSequence(m_sequence);
+    m_container->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_container));
+}
+
+void TestPanel::cleanup()
+{
+    KelmUndoStack::instance()->clear();
+    delete m_panel;
+    delete m_container;
+    delete m_preview;
+    m_sequence.reset();
+}
+
+int TestPanel::addAt(const Media::Timecode &in)
+{
+    m_preview->now = in;
+    m_panel->selectEntry(-1);
+    m_panel->nextEntry(false);
+    return m_panel->currentEntry().id();
+}
+
+void TestPanel::logActionAddsAndCloses()
+{
+    const int first = addAt(at(10, 0, 5));
+    QVERIFY(first > 0);
+    QCOMPARE(m_panel->entryCount(), 1);
+    QCOMPARE(m_panel->entry(first).inTime(), at(10, 0, 5));
+    QVERIFY(!m_panel->entry(first).record(-1).thumbnailImage().isNull());
+    // With the last entry selected the log action closes it and adds the next.
+    m_preview->now = at(10, 0, 9);
+    m_panel->nextEntry(false);
+    QCOMPARE(m_panel->entryCount(), 2);
+    QCOMPARE(m_panel->entry(first).outTime(), at(10, 0, 9));
+    const LogListEntry second = m_panel->currentEntry();
+    QVERIFY(second.id() != first);
+    QCOMPARE(second.inTime(), at(10, 0, 9));
+    QCOMPARE(KelmUndoStack::instance()->count(), 2);
+    // Undo and redo bring the same entry back under its id.
+    KelmUndoStack::instance()->undo();
+    QCOMPARE(m_panel->entryCount(), 1);
+    KelmUndoStack::instance()->redo();
+    QCOMPARE(m_panel->entry(second.id()).inTime(), at(10, 0, 9));
+}
+
+void TestPanel::previousAndNextSelectOnly()
+{
+    QList<int> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.append(addAt(at(10, 0, 10 + i)));
+    m_panel->selectEntry(ids.at(1));
+    m_panel->previousEntry();
+    QCOMPARE(m_panel->currentEntry().id(), ids.at(0));
+    m_panel->previousEntry();
+    QCOMPARE(m_panel->currentEntry().id(), ids.at(0));
+    m_panel->nextEntry(true);
+    QCOMPARE(m_panel->currentEntry().id(), ids.at(1));
+    m_panel->selectEntry(ids.at(4));
+    m_panel->nextEntry(true);
+    QCOMPARE(m_panel->currentRow(), -1);
+    m_panel->nextEntry(true);
+    QCOMPARE(m_panel->currentEntry().id(), ids.at(0));
+    QCOMPARE(m_panel->entryCount(), 5);
+}
+
+void TestPanel::deleteKeyIsOneUndoStep()
+{
+    // Removals renumber the "No." column, which the tester takes for changed data.
+    delete m_tester;
+    for (int i = 0; i < 4; ++i)
+        addAt(at(10, 0, 10 + i));
+    QTableView *table = m_panel->tableView();
+    const int before = KelmUndoStack::instance()->count();
+    table->selectionModel()->clearSelection();
+    for (int row : { 0, 1, 2 })
+        table->selectionModel()->select(m_panel->sortModel()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(m_panel->entryCount(), 1);
+    QCOMPARE(KelmUndoStack::instance()->count(), before + 1);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Remove Logs"));
+    KelmUndoStack::instance()->undo();
+    QCOMPARE(m_panel->entryCount(), 4);
+}
+
+void TestPanel::returnKeyIsConsumed()
+{
+    addAt(at(10, 0, 10));
+    QTableView *table = m_panel->tableView();
+    table->setCurrentIndex(m_panel->sortModel()->index(0, LoggingModel::CommentColumn));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    // An editor would have taken the focus.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
+}
+
+void TestPanel::thumbnailLandsOnItsEntry()
+{
+    const int first = addAt(at(10, 0, 10));
+    const int second = addAt(at(10, 0, 20));
+    m_panel->selectEntry(second);
+    // A picture taken for the first entry arrives while the second is current.
+    m_panel->setThumbnail(picture(Qt::blue), first);
+    QCOMPARE(m_panel->entry(first).record(-1).thumbnailImage().pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(m_panel->entry(second).record(-1).thumbnailImage().pixelColor(0, 0), QColor(Qt::red));
+}
+
+void TestPanel::ratingByKeyAndClick()
+{
+    const int id = addAt(at(10, 0, 10));
+    QTableView *table = m_panel->tableView();
+    const QModelIndex rating = m_panel->sortModel()->index(0, LoggingModel::RatingColumn);
+    table->setCurrentIndex(rating);
+    m_panel->selectEntry(id);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_5);
+    QCOMPARE(m_panel->entry(id).rating(), 5);
+    const int steps = KelmUndoStack::instance()->count();
+    QTest::keyClick(table, Qt::Key_5);
+    QCOMPARE(KelmUndoStack::instance()->count(), steps);
+    QTest::keyClick(table, Qt::Key_0);
+    QCOMPARE(m_panel->entry(id).rating(), 5);
+    const QRect cell = table->visualRect(rating);
+    const QPoint inside = m_panel->delegate()->ratingRect(cell).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(m_panel->entry(id).rating(), 1);
+}
+
+void TestPanel::rowHeights_data()
+{
+    QTest::addColumn<QVariant>("ratio");
+    QTest::addColumn<int>("height");
+    QTest::newRow("4:3") << QVariant::fromValue(Media::AspectRatio(3)) << 148;
+    QTest::newRow("16:9") << QVariant::fromValue(Media::AspectRatio(2)) << 113;
+    QTest::newRow("unset") << QVariant() << 113;
+}
+
+void TestPanel::rowHeights()
+{
+    QFETCH(QVariant, ratio);
+    QFETCH(int, height);
+    Settings::instance()->setValue(Settings::Key("playback/display-aspect-ratio"), ratio, Settings::SessionStore);
+    addAt(at(10, 0, 10));
+    m_panel->setComment(QString(), -1);
+    m_panel->tableView()->setColumnWidth(LoggingModel::ThumbColumn, 200);
+    QCOMPARE(m_panel->tableView()->rowHeight(0), height);
+}
+
+void TestPanel::hiddenColumnsSurviveReset()
+{
+    QHeaderView *header = m_panel->tableView()->horizontalHeader();
+    m_panel->setColumnVisible(7, false);
+    m_panel->setColumnVisible(7, false);
+    m_panel->setColumnVisible(11, false);
+    m_panel->setColumnVisible(7, true);
+    m_panel->setSequence(Kelm::SequencePtr());
+    m_panel->setSequence(m_sequence);
+    QVERIFY(!header->isSectionHidden(7));
+    QVERIFY(header->isSectionHidden(11));
+}
+
+void TestPanel::sortAcrossMidnight()
+{
+    Kelm::SequencePtr night(new Kelm::Sequence(QList<int>{ 8 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    night->setTimecodeStart(at(23, 0, 0));
+    night->setTimecodeEnd(at(1, 0, 0));
+    m_panel->setSequence(night);
+    const int late = addAt(at(0, 30, 0));
+    const int early = addAt(at(23, 30, 0));
+    m_panel->tableView()->sortByColumn(LoggingModel::InColumn, Qt::AscendingOrder);
+    QCOMPARE(m_panel->entryAt(0).id(), early);
+    QCOMPARE(m_panel->entryAt(1).id(), late);
+    QCOMPARE(m_panel->sortModel()->index(0, 0).data().toString(), QStringLiteral("001"));
+    QCOMPARE(m_panel->model()->entryById(early)->sortIndex(), 0);
+    m_panel->tableView()->sortByColumn(LoggingModel::InColumn, Qt::DescendingOrder);
+    QCOMPARE(m_panel->entryAt(0).id(), late);
+    QCOMPARE(m_panel->sortModel()->index(0, 0).data().toString(), QStringLiteral("002"));
+    QCOMPARE(m_panel->model()->entryById(late)->sortIndex(), 0);
+}
+
+void TestPanel::ratingShortcuts()
+{
+    LoggingShortcuts shortcuts;
+    ShortCutActions::setInstance(&shortcuts);
+    LoggingPanelActionHandler handler;
+    handler.addActions(m_container);
+    const int first = addAt(at(10, 0, 10));
+    addAt(at(10, 0, 20));
+    m_panel->selectEntry(first);
+    const int steps = KelmUndoStack::instance()->count();
+    QTest::keyClick(m_panel->tableView(), Qt::Key_F2);
+    QCOMPARE(m_panel->entry(first).rating(), 2);
+    QTest::keyClick(m_panel->tableView(), Qt::Key_F4);
+    QCOMPARE(m_panel->entry(first).rating(), 4);
+    QCOMPARE(KelmUndoStack::instance()->count(), steps + 2);
+    QTest::keyClick(m_panel->tableView(), Qt::Key_F4);
+    QCOMPARE(KelmUndoStack::instance()->count(), steps + 2);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Update Log"));
+    m_panel->tableView()->selectAll();
+    QTest::keyClick(m_panel->tableView(), Qt::Key_F1);
+    QCOMPARE(m_panel->entry(first).rating(), 4);
+    // F11 with an earlier entry selected only moves on.
+    m_panel->selectEntry(first);
+    QTest::keyClick(m_panel->tableView(), Qt::Key_F11);
+    QCOMPARE(m_panel->entryCount(), 2);
+    QVERIFY(m_panel->currentEntry().id() != first);
+    ShortCutActions::setInstance(nullptr);
+}
+
+void TestPanel::importAsOneStep()
+{
+    auto record = [](const Media::Timecode &in, const QString &comment) {
+        Kelm::LogEntryData r(in, comment, QColor(Qt::cyan));
+        r.setOutTime(in + 50);
+        return r;
+    };
+    const int before = KelmUndoStack::instance()->count();
+    // Offsets from the sequence's start; the third lies past its end.
+    m_panel->addLogEntries({ record(at(0, 0, 10), QStringLiteral("a")), record(at(0, 0, 20), QStringLiteral("b")),
+                             record(at(2, 0, 0), QStringLiteral("outside")) },
+                           0);
+    QCOMPARE(m_panel->entryCount(), 2);
+    QCOMPARE(KelmUndoStack::instance()->count(), before + 1);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Import Logs"));
+    QCOMPARE(m_panel->selectedEntries().size(), 2);
+    for (const Kelm::LogEntryData &stored : m_panel->model()->records(-1)) {
+        QVERIFY(stored.thumbnailName() != QLatin1String("_pending_"));
+        QVERIFY(stored.inTime() == at(10, 0, 10) || stored.inTime() == at(10, 0, 20));
+    }
+    KelmUndoStack::instance()->undo();
+    QCOMPARE(m_panel->entryCount(), 0);
+    // One record is a plain addition, selected; absolute times are taken as they are.
+    m_panel->addLogEntries({ record(at(10, 0, 30), QStringLiteral("c")) }, 0x100);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Add Log"));
+    QCOMPARE(m_panel->currentEntry().comment(), QStringLiteral("c"));
+}
+
+void TestPanel::importReplacesExisting()
+{
+    const int id = addAt(at(10, 0, 10));
+    m_panel->setOutTime(at(10, 0, 12), id, true);
+    m_panel->setEvent(QStringLiteral("goal"), id);
+    Kelm::LogEntryData same(at(10, 0, 10), QStringLiteral("replaced"), QColor(Qt::magenta));
+    same.setOutTime(at(10, 0, 12));
+    same.setRating(5);
+    m_panel->addLogEntries({ same }, 0x100);
+    QCOMPARE(m_panel->entry(id).comment(), QString());
+    m_panel->addLogEntries({ same }, 0x101);
+    QCOMPARE(m_panel->entryCount(), 1);
+    QCOMPARE(m_panel->entry(id).comment(), QStringLiteral("replaced"));
+    QCOMPARE(m_panel->entry(id).rating(), 5);
+    QCOMPARE(m_panel->entry(id).event(), QString());
+}
+
+void TestPanel::importMarkers()
+{
+    // Rows sorted in above others renumber the "No." column, which the tester
+    // takes for changed data.
+    delete m_tester;
+    m_panel->model()->setNewEntryDefaults(QColor(Qt::darkCyan), QString());
+    Kelm::OldCaptureMarker coloured;
+    coloured.setTime(at(10, 0, 40));
+    coloured.setComment(QStringLiteral("red one"));
+    coloured.setColor(QColor(Qt::red));
+    Kelm::OldCaptureMarker plain;
+    plain.setTime(at(10, 0, 50));
+    plain.setComment(QStringLiteral("no colour"));
+    m_panel->addMarkers({ coloured, plain }, 0x100);
+    QCOMPARE(m_panel->entryCount(), 2);
+    QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Import Markers"));
+    for (const Kelm::LogEntryData &record : m_panel->model()->records(-1))
+        QCOMPARE(record.color(), record.comment() == QLatin1String("red one") ? QColor(Qt::red) : QColor(Qt::darkCyan));
+}
+
+void TestPanel::keepsPictures_data()
+{
+    QTest::addColumn<QList<int>>("captures");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("file logging") << QList<int>{ 7 } << "logging-panel-file";
+    QTest::newRow("live logging") << QList<int>{ 3, 4 } << "logging-panel-live";
+}
+
+// The table as the window shows it, kept in the build's test-artefacts folder to
+// be looked at: numbers, thumbnails, colours, times, wrapped comments, ratings.
+void TestPanel::keepsPictures()
+{
+    QFETCH(QList<int>, captures);
+    QFETCH(QString, name);
+    Settings::instance()->setValue(Settings::Key("logging/highlight-rows"), QStringLiteral("5"), Settings::SessionStore);
+    Kelm::SequencePtr target(new Kelm::Sequence(captures, Kelm::Sequence::SEQUENCE_LOGGING));
+    target->setTimecodeStart(at(10, 0, 0));
+    if (captures.size() == 1) {
+        target->setTimecodeEnd(at(11, 0, 0));
+        m_panel->setSequence(target);
+    } else {
+        m_panel->setSequences({ target });
+    }
+    const QList<Qt::GlobalColor> colours{ Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    const QStringList comments{ QStringLiteral("Wide shot of the harbour at dawn"),
+                                QStringLiteral("Interview: the harbour master explains why the boats leave before "
+                                               "first light, and what the catch was like last winter"),
+                                QString(), QStringLiteral("Close-up, hands mending a net") };
+    for (int i = 0; i < 4; ++i) {
+        m_preview->image = picture(colours.at(i));
+        const int id = addAt(at(10, 1 + i, 5));
+        m_panel->setComment(comments.at(i), id);
+        m_panel->setRating(i + 2, id);
+        m_panel->setColor(QColor(colours.at(i)), id);
+        if (i != 2)
+            m_panel->setOutTime(at(10, 1 + i, 30), id, true);
+    }
+    m_panel->selectEntry(m_panel->entryAt(1).id());
+    m_container->resize(1000, 480);
+    QCoreApplication::processEvents();
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QImage shot = m_container->grab().toImage();
+    QVERIFY(shot.save(folder.filePath(name + QStringLiteral(".png"))));
+    QCOMPARE(m_panel->entryCount(), 4);
+}
+
+void TestPanel::textZoomSteps_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("larger");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("12 up") << 12 << true << "font-size: 13px;";
+    QTest::newRow("16 up stays") << 16 << true << "color: red;";
+    QTest::newRow("6 down stays") << 6 << false << "color: red;";
+    QTest::newRow("points up") << -1 << true << "font-size: 6px;";
+    QTest::newRow("points down") << -1 << false << "font-size: 6px;";
+}
+
+void TestPanel::textZoomSteps()
+{
+    QFETCH(int, pixels);
+    QFETCH(bool, larger);
+    QFETCH(QString, sheet);
+    QWidget widget;
+    widget.setStyleSheet(QStringLiteral("color: red;"));
+    QFont font = widget.font();
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+    else
+        font.setPointSize(10);
+    widget.setFont(font);
+    if (larger)
+        AbstractTextZoomInterface::increaseFontSize(&widget);
+    else
+        AbstractTextZoomInterface::decreaseFontSize(&widget);
+    QCOMPARE(widget.styleSheet(), sheet);
+}
+
+QTEST_MAIN(TestPanel)
+#include "tst_panel.moc"

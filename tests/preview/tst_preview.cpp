@@ -1,0 +1,416 @@
+#include "../assets/assetsfixture.h"
+#include "../player/player_testsupport.h"
+
+#include "assets/clip.h"
+#include "assets/image.h"
+#include "data/resourcelocation.h"
+#include "media/reader/urlopener.h"
+#include "player/httpfilestreamer.h"
+#include "player/imageplayer.h"
+#include "player/localfileplayer.h"
+#include "player/audiopreview.h"
+#include "player/mediaplayerwidget.h"
+#include "player/openalsystem.h"
+#include "player/sequenceplayer.h"
+#include "player/playerevents.h"
+#include "player/proxyfilecache.h"
+#include "preview/livepreviewplayers.h"
+#include "preview/preview.h"
+#include "support/proxystandinopener.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "util/settings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const Media::Timecode clipStart(10, 0, 0, 0, pal);
+
+// Live players as the ingest folder would make them, recording how they are bound.
+class FakeLivePlayers : public LivePreviewPlayers
+{
+public:
+    ControlInterface *create(Kind kind, MediaPlayerWidget *widget, QObject *parent) override
+    {
+        created.append(kind);
+        return new ImagePlayer(widget, parent);
+    }
+    void setConfiguration(ControlInterface *, Ingest::CaptureConfiguration *configuration) override
+    {
+        calls.append(configuration ? QStringLiteral("configuration") : QStringLiteral("configuration null"));
+    }
+    void setInputModule(ControlInterface *, Ingest::Server *server, const QUuid &id) override
+    {
+        calls.append(server && !id.isNull() ? QStringLiteral("source") : QStringLiteral("source null"));
+    }
+    void setPreviewDescription(ControlInterface *, const PreviewDescription &description) override
+    {
+        calls.append(description.hostAddress.isNull() ? QStringLiteral("tulvo null") : QStringLiteral("tulvo"));
+    }
+    CaptureRoute routeFor(const CaptureDescription &) override { return CaptureRoute(); }
+
+    QList<Kind> created;
+    QStringList calls;
+};
+
+} // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    AssetsFixture m_assets;
+    std::unique_ptr<ProxyFileCache> m_cache;
+    QString m_media;
+    QByteArray m_proxyBytes;
+    int m_nextId = 500;
+
+    Kelm::ClipPtr makeClip(const QString &name, const QString &file, const QString &proxy)
+    {
+        Kelm::ClipData record = clipWithVideo(++m_nextId, name, file);
+        record.video().first().setTimecodeEnd(Media::Timecode(10, 0, 1, 4, pal));
+        if (!proxy.isEmpty())
+            record.setProxy(1, m_nextId, proxy);
+        record.clearModified();
+        return Kelm::Clip::fromData(record);
+    }
+
+    // A clip with sound only, on a local file.
+    Kelm::ClipPtr makeSoundClip(const QString &name, const QString &file, const QString &proxy)
+    {
+        Kelm::ClipData record = clipRecord(++m_nextId, name);
+        Kelm::AudioEssenceData sound(1, 1, 16, 48000, QStringLiteral("pcm"));
+        Kelm::FileLocationData location(Kelm::FileData{});
+        location.setFileInfo(QFileInfo(file));
+        location.fileData().setType(Util::FileType::fromFileName(file));
+        sound.setFile(location);
+        record.audio() = { sound };
+        if (!proxy.isEmpty())
+            record.setProxy(1, m_nextId, proxy);
+        record.clearModified();
+        return Kelm::Clip::fromData(record);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        PlayerTestSupport::registerFormats();
+        Preview::setMessageBoxesEnabled(false);
+        QVERIFY(m_assets.start());
+        m_media = PlayerTestSupport::makeClip(m_dir.path(), QStringLiteral("media.mov"), QStringLiteral("160x120"),
+                                              QStringLiteral("25"), 30,
+                                              { QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                                QStringLiteral("-timecode"), QStringLiteral("10:00:00:00") });
+        QVERIFY(!m_media.isEmpty());
+        const QString proxy = PlayerTestSupport::makeClip(
+            m_dir.path(), QStringLiteral("proxy.mp4"), QStringLiteral("160x120"), QStringLiteral("25"), 30,
+            { QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+              QStringLiteral("yuv420p"), QStringLiteral("-an") },
+            false);
+        QFile file(proxy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_proxyBytes = file.readAll();
+        // Proxies the stand-in has are named "served-*"; every other one is missing.
+        const QByteArray bytes = m_proxyBytes;
+        m_assets.server.setHandler([bytes](const TestSupport::HttpStandInRequest &request) {
+            if (request.target.startsWith("/proxy/") && request.target.contains("served-"))
+                return TestSupport::HttpStandIn::rangeReply(request, bytes, "Mon, 07 Dec 2026 10:00:00 GMT");
+            return TestSupport::HttpStandInReply{ 404, {}, "no such file" };
+        });
+        ProxyFileCacheConfig config;
+        config.blockSize = 64 * 1024;
+        config.fileBlocks = 64;
+        config.memBlocks = 8;
+        config.timeoutMs = 5000;
+        config.cacheDir = m_dir.filePath(QStringLiteral("cache"));
+        m_cache = std::make_unique<ProxyFileCache>(config);
+        Media::UrlOpener::setInstance(new TestSupport::ProxyStandInOpener(*m_cache, m_assets.server.port()));
+        ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    }
+
+    void cleanupTestCase()
+    {
+        Media::UrlOpener::setInstance(new Media::UrlOpener);
+        m_cache.reset();
+    }
+
+    void cleanup()
+    {
+        Settings::instance()->setValue(Settings::Key("play-proxy-file"), true, Settings::SessionStore);
+        LivePreviewPlayers::setInstance(nullptr);
+    }
+
+    // What plays for a clip: the chooser's order, its fall-backs and the
+    // message when nothing plays.
+    void clipChoosesPlayer_data()
+    {
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<bool>("localFile");
+        QTest::addColumn<bool>("preferProxy");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<QString>("failure");
+
+        QTest::newRow("proxy first") << "served-a.mp4" << true << true << int(Preview::ModeHttpProxy) << true << "";
+        QTest::newRow("proxy only") << "served-b.mp4" << false << true << int(Preview::ModeHttpProxy) << true << "";
+        QTest::newRow("failing proxy falls back to local")
+            << "gone-c.mp4" << true << true << int(Preview::ModeLocalFiles) << true << "";
+        QTest::newRow("no proxy, local file") << "" << true << true << int(Preview::ModeLocalFiles) << true << "";
+        QTest::newRow("local first when proxies are not preferred")
+            << "served-d.mp4" << true << false << int(Preview::ModeLocalFiles) << true << "";
+        QTest::newRow("proxy as the fall-back of a missing local file")
+            << "served-e.mp4" << false << false << int(Preview::ModeHttpProxy) << true << "";
+        QTest::newRow("neither") << "" << false << true << int(Preview::ModeHttpProxy) << false
+                                 << "There is no proxy file for this file and its Media Space is not currently mounted";
+        QTest::newRow("both fail") << "gone-f.mp4" << false << true << int(Preview::ModeHttpProxy) << false
+                                   << "The proxy file for both fail is not available.";
+        QTest::newRow("both fail, local first") << "gone-g.mp4" << false << false << int(Preview::ModeHttpProxy)
+                                                << false << "The proxy file for both fail, local first is not available.";
+    }
+
+    void clipChoosesPlayer()
+    {
+        QFETCH(QString, proxy);
+        QFETCH(bool, localFile);
+        QFETCH(bool, preferProxy);
+        QFETCH(int, mode);
+        QFETCH(bool, plays);
+        QFETCH(QString, failure);
+        Settings::instance()->setValue(Settings::Key("play-proxy-file"), preferProxy, Settings::SessionStore);
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        const Kelm::ClipPtr clip = makeClip(name, localFile ? m_media : m_dir.filePath(QStringLiteral("none.mov")),
+                                            proxy);
+        QVERIFY(clip && clip->isValid());
+
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy shown(&preview, &Preview::currentTimeChanged);
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        preview.setPlaybackClip(clip);
+
+        QCOMPARE(preview.mode(), mode);
+        QCOMPARE(failed.count(), plays ? 0 : 1);
+        if (!plays) {
+            const QString text = failed.first().at(0).toString() + failed.first().at(1).toString();
+            QVERIFY2(text.contains(failure), qPrintable(text));
+            QVERIFY(!preview.previewInterface() || preview.previewInterface()->state() == PreviewInterface::Invalid);
+            return;
+        }
+        PreviewInterface *player = preview.previewInterface();
+        QVERIFY(player);
+        QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(player));
+        QVERIFY(player->state() != PreviewInterface::Invalid);
+        if (mode == Preview::ModeHttpProxy)
+            QVERIFY(qobject_cast<HttpFileStreamer *>(player));
+        else
+            QVERIFY(qobject_cast<LocalFilePlayer *>(player));
+        // The first frame reaches the preview's signal, at the clip's start.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        QCOMPARE(shown.first().at(0).value<Media::Timecode>(), clipStart);
+        widget.setControlInterface(nullptr);
+    }
+
+    void sameClipTwiceDoesNothing()
+    {
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("twice"), m_media, QString());
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        preview.setPlaybackClip(clip);
+        auto *player = qobject_cast<LocalFilePlayer *>(preview.previewInterface());
+        QVERIFY(player);
+        QSignalSpy states(player, &PreviewInterface::stateChanged);
+        preview.setPlaybackClip(clip);
+        QCOMPARE(states.count(), 0);
+        preview.clearPreview();
+        QCOMPARE(preview.mode(), int(Preview::ModeNone));
+        QVERIFY(!preview.previewInterface());
+        QVERIFY(!widget.controlInterface());
+        preview.setPlaybackClip(clip);
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(player));
+        // A null clip empties the preview, and the clip plays again after it.
+        preview.setPlaybackClip(Kelm::ClipPtr());
+        QCOMPARE(preview.mode(), int(Preview::ModeNone));
+        QVERIFY(player->state() == PreviewInterface::Invalid);
+        preview.setPlaybackClip(clip);
+        QVERIFY(player->state() != PreviewInterface::Invalid);
+        widget.setControlInterface(nullptr);
+    }
+
+    void deviceFilePlaysLocally()
+    {
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("card"), m_media, QStringLiteral("served-card.mp4"));
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        preview.setDeviceFile(clip);
+        // A card's clip with its file on disk skips the server's proxy.
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QVERIFY(preview.previewInterface()->state() != PreviewInterface::Invalid);
+        widget.setControlInterface(nullptr);
+    }
+
+    void cardProxyReplacesTheMedia()
+    {
+        // The card names a proxy of the clip: that file plays, not the clip's media.
+        const QString cardProxy = m_dir.filePath(QStringLiteral("proxy.mp4"));
+        Preview::setDeviceProxyLookup([this, cardProxy](const QString &path) {
+            return path == QFileInfo(m_media).absoluteFilePath() ? cardProxy : QString();
+        });
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("card proxy"), m_media, QString());
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        preview.setPlaybackClip(clip);
+        Preview::setDeviceProxyLookup({});
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QCOMPARE(clip->localProxyFile(), cardProxy);
+        QCOMPARE(qobject_cast<LocalFilePlayer *>(preview.previewInterface())->file(), cardProxy);
+        widget.setControlInterface(nullptr);
+    }
+
+    void stillImage()
+    {
+        Kelm::ImageEssenceData record;
+        const Kelm::ImagePtr image(new Kelm::Image(record, false));
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("before image"), m_media, QString());
+        preview.setPlaybackClip(clip);
+        preview.setPreviewImage(image);
+        QCOMPARE(preview.mode(), int(Preview::ModeImage));
+        QVERIFY(!preview.previewInterface());
+        QVERIFY(!widget.controlInterface());
+        // The clip's players were emptied, and the clip starts again when chosen.
+        preview.setPlaybackClip(clip);
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        widget.setControlInterface(nullptr);
+    }
+
+    void sequences()
+    {
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("entry"), m_media, QString());
+        const Kelm::SequencePtr chain(
+            new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy shown(&preview, &Preview::currentTimeChanged);
+        preview.setPlaybackClip(clip);
+        preview.setPlaybackSequence(chain);
+        QCOMPARE(preview.mode(), int(Preview::ModeSequence));
+        auto *player = qobject_cast<SequencePlayer *>(preview.previewInterface());
+        QVERIFY(player);
+        QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(player));
+        QCOMPARE(player->sequence(), chain);
+        shown.clear();
+        player->toStart();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        QCOMPARE(shown.last().at(0).value<Media::Timecode>(), clipStart);
+        // The clip plays again as a clip after the sequence, and the sequence player is emptied.
+        preview.setPlaybackClip(clip);
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QVERIFY(!player->sequence());
+        widget.setControlInterface(nullptr);
+    }
+
+    void soundOnlyClips()
+    {
+        OpenAlSystem audio;
+        const QString wave = m_dir.filePath(QStringLiteral("sound.wav"));
+        QCOMPARE(TestSupport::runProgram(QStringLiteral("ffmpeg"),
+                                         { "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000:duration=1", "-c:a", "pcm_s16le",
+                                           wave }),
+                 0);
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        // From the server's proxy: the audio preview plays it, outside the widget.
+        preview.setPlaybackClip(makeSoundClip(QStringLiteral("sound proxy"), wave, QStringLiteral("served-s.mp4")));
+        QCOMPARE(preview.mode(), int(Preview::ModeAudioOnly));
+        QVERIFY(qobject_cast<AudioPreview *>(preview.previewInterface()));
+        QVERIFY(!widget.controlInterface());
+        // From a local file: the local player is asked, whose input has no
+        // reader for sound alone, so the preview says that nothing plays.
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        preview.setPlaybackClip(makeSoundClip(QStringLiteral("sound file"), wave, QString()));
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QCOMPARE(failed.count(), 1);
+        // A sequence of one sound-only entry is played as that clip, not by the sequence player.
+        const Kelm::ClipPtr only = makeSoundClip(QStringLiteral("sound entry"), wave, QStringLiteral("served-t.mp4"));
+        preview.setPlaybackSequence(Kelm::SequencePtr(
+            new Kelm::Sequence(Kelm::ClipPtrList{ only }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN)));
+        QCOMPARE(preview.mode(), int(Preview::ModeAudioOnly));
+        QCOMPARE(qobject_cast<AudioPreview *>(preview.previewInterface())->clip(), only);
+        widget.setControlInterface(nullptr);
+    }
+
+    void liveSources()
+    {
+        auto *live = new FakeLivePlayers;
+        LivePreviewPlayers::setInstance(live);
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+
+        preview.setTulvoIngestSource(PreviewDescription());
+        QCOMPARE(preview.mode(), int(Preview::ModeTulvoIngestSource));
+        QVERIFY(preview.previewInterface());
+        QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(preview.previewInterface()));
+        // A description without ports is attached but not started.
+        QCOMPARE(widget.speed(), 0.0);
+
+        PreviewDescription usable;
+        usable.hostAddress = QHostAddress(QHostAddress::LocalHost);
+        usable.videoPort = 5000;
+        usable.audioPort = 5001;
+        preview.setTulvoIngestSource(usable);
+
+        preview.setKelmIngestSource(nullptr, QUuid());
+        QCOMPARE(preview.mode(), int(Preview::ModeKelmIngestSource));
+        preview.setIngestConfiguration(nullptr);
+        QCOMPARE(preview.mode(), int(Preview::ModeIngestControl));
+        QCOMPARE(live->created, (QList<LivePreviewPlayers::Kind>{ LivePreviewPlayers::TulvoSource,
+                                                                   LivePreviewPlayers::KelmSource,
+                                                                   LivePreviewPlayers::IngestControl }));
+        // Leaving a live mode unbinds its player.
+        QCOMPARE(live->calls, (QStringList{ "tulvo null", "tulvo", "tulvo null", "source null", "source null",
+                                            "tulvo null", "configuration null" }));
+        preview.clearPreview();
+        QCOMPARE(live->calls.mid(7), (QStringList{ "configuration null", "source null", "tulvo null" }));
+        QVERIFY(!widget.controlInterface());
+    }
+
+    void liveSourcesWithoutPlayers()
+    {
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QTest::ignoreMessage(QtWarningMsg, "Preview: no live players registered; the live source is not shown");
+        preview.setIngestConfiguration(nullptr);
+        QCOMPARE(preview.mode(), int(Preview::ModeIngestControl));
+        QVERIFY(!preview.previewInterface());
+        QVERIFY(!widget.controlInterface());
+    }
+
+    void shownFramesBecomeSignals()
+    {
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy times(&preview, &Preview::currentTimeChanged);
+        QSignalSpy levels(&preview, &Preview::audioLevelsChanged);
+        const Media::AudioLevels peak(2, 0.5);
+        QCoreApplication::postEvent(&widget, new ShowFrameEvent(clipStart, peak));
+        QCoreApplication::processEvents();
+        QCOMPARE(times.count(), 1);
+        QCOMPARE(times.first().at(0).value<Media::Timecode>(), clipStart);
+        QCOMPARE(levels.first().at(0).value<Media::AudioLevels>(), peak);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+
+#include "tst_preview.moc"

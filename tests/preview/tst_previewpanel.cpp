@@ -1,0 +1,165 @@
+#include "preview_fakes.h"
+
+#include "player/mediaplayerwidget.h"
+#include "player/playerevents.h"
+#include "preview/audiochannel.h"
+#include "preview/preview.h"
+#include "preview/previewpanel.h"
+#include "preview/previewpanel_p.h"
+#include "preview/timedisplaywidget.h"
+#include "preview/timelineslider.h"
+#include "util/settings.h"
+#include "widgets/imagebutton.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const Media::FrameRate rate25(25, 1, false);
+
+const char *const buttonNames[] = { "goto_begin", "rewind", "frame_backward", "stop",
+                                    "play", "frame_forward", "forward", "goto_end" };
+
+// The panel beside the window's timeline slider.
+struct PanelWindow
+{
+    PanelWindow()
+    {
+        view.setScene(&scene);
+        slider = new TimelineSlider(&scene);
+        scene.addItem(slider);
+        view.resize(800, 55);
+        view.show();
+        panel = new Logging::Preview(slider);
+        panel->resize(640, 420);
+        panel->show();
+        QTest::qWaitForWindowExposed(panel);
+        d = panel->findChild<Logging::PreviewPanelPrivate *>();
+    }
+    ~PanelWindow() { delete panel; }
+
+    ImageButton *button(const char *name) const { return panel->findChild<ImageButton *>(QLatin1String(name)); }
+
+    QGraphicsScene scene;
+    QGraphicsView view;
+    TimelineSlider *slider = nullptr;
+    Logging::Preview *panel = nullptr;
+    Logging::PreviewPanelPrivate *d = nullptr;
+};
+
+} // namespace
+
+class TestPreviewPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void form()
+    {
+        PanelWindow w;
+        QVERIFY(w.d);
+        for (const char *name : buttonNames) {
+            ImageButton *button = w.button(name);
+            QVERIFY2(button, name);
+            QVERIFY(!button->isEnabled());
+            QVERIFY(!button->property("image").value<QPixmap>().isNull());
+            QVERIFY(!button->property("pressedImage").value<QPixmap>().isNull());
+        }
+        QVERIFY(w.button("frame_forward")->autoRepeat());
+        QVERIFY(!w.button("play")->autoRepeat());
+        auto *left = w.panel->findChild<AudioChannel *>(QStringLiteral("leftAudio"));
+        QVERIFY(left);
+        QCOMPARE(left->orientation(), Qt::Horizontal);
+        QCOMPARE(w.panel->findChild<TimeDisplayWidget *>(QStringLiteral("timeDisplay"))->mode(), 0);
+        QVERIFY(w.panel->findChild<MediaPlayerWidget *>(QStringLiteral("mediaPlayerWidget")));
+        QVERIFY(w.panel->timeline());
+        QVERIFY(!w.panel->previewInterface());
+    }
+
+    void audioLevelsSetting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<double>>("levels");
+        QTest::newRow("unset") << QString() << QList<double>();
+        QTest::newRow("one") << "1" << QList<double>{ 1.0 };
+        QTest::newRow("separators and one part") << ",,0.25," << QList<double>{ 0.25 };
+        QTest::newRow("clamped and not numbers") << "0.5,abc,2,-1" << QList<double>{ 0.5, 1.0, 1.0, 0.0 };
+    }
+
+    void audioLevelsSetting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<double>, levels);
+        Settings::instance()->setValue(Settings::Key("audio-levels"), text, Settings::SessionStore);
+        const Media::AudioLevels read = Logging::storedAudioLevels();
+        QCOMPARE(QList<double>(read.begin(), read.end()), levels);
+    }
+
+    // A shown frame reaches the meters, the time display and the slider's head.
+    void shownFrames()
+    {
+        PanelWindow w;
+        w.slider->setPeriod(Media::TimecodePeriod(Media::Timecode(10, 0, 0, 0, rate25),
+                                                  Media::Timecode(10, 0, 9, 24, rate25)));
+        Media::AudioLevels levels(1, 0.5);
+        const Media::Timecode time(10, 0, 2, 3, rate25);
+        QCoreApplication::postEvent(w.panel->playerWidget(), new ShowFrameEvent(time, levels));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.panel->findChild<AudioChannel *>(QStringLiteral("leftAudio"))->level(), 0.5);
+        QCOMPARE(w.panel->findChild<AudioChannel *>(QStringLiteral("rightAudio"))->level(), 0.0);
+        QCOMPARE(w.panel->currentTimecode(), time);
+        QCOMPARE(w.slider->currentFrame(), 53);
+    }
+
+    // The buttons follow the current player's state and drive it.
+    void buttonsFollowThePlayer()
+    {
+        PanelWindow w;
+        PreviewFakes::RecordingPlayer player;
+        w.d->connectedPlayer = &player;
+        connect(&player, &PreviewInterface::stateChanged, w.d, &Logging::PreviewPanelPrivate::onPlayerStateChanged);
+        player.setState(PreviewInterface::Stopped);
+        for (const char *name : buttonNames)
+            QVERIFY(w.button(name)->isEnabled());
+        player.setState(PreviewInterface::FastForward);
+        QVERIFY(w.button("play")->isEnabled());
+        player.setState(PreviewInterface::Invalid);
+        for (const char *name : buttonNames)
+            QVERIFY(!w.button(name)->isEnabled());
+        // No current player at the controller: a click reaches nobody.
+        player.setState(PreviewInterface::Stopped);
+        QTest::mouseClick(w.button("play"), Qt::LeftButton);
+        QVERIFY(player.calls.isEmpty());
+    }
+
+    void sliderDragPausesPlayback()
+    {
+        PanelWindow w;
+        // Dragging without a player does nothing.
+        emit w.slider->userInteractionInProgress(true);
+        emit w.slider->userInteractionInProgress(false);
+        emit w.slider->currentChanged(Media::Timecode(10, 0, 1, 0, rate25));
+        QVERIFY(!w.d->wasPlaying);
+    }
+
+    void nullSequenceClearsThePicture()
+    {
+        PanelWindow w;
+        w.panel->setSequence(Kelm::SequencePtr());
+        // The sequence player stays current, empty, and the buttons follow its state.
+        PreviewInterface *player = w.panel->previewInterface();
+        QVERIFY(player);
+        QVERIFY(w.panel->playerWidget()->image().isNull());
+        QVERIFY(w.panel->findChild<QFrame *>(QStringLiteral("preview_frame_controls"))->isVisible());
+        const bool usable = player->state() != PreviewInterface::Invalid;
+        for (const char *name : buttonNames)
+            QCOMPARE(w.button(name)->isEnabled(), usable);
+    }
+};
+
+QTEST_MAIN(TestPreviewPanel)
+
+#include "tst_previewpanel.moc"

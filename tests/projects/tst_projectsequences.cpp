@@ -1,0 +1,146 @@
+#include "../assets/assetsfixture.h"
+#include "../database/databasetest.h"
+#include "data/userdata.h"
+#include "support/mariadbserver.h"
+#include "assets/sequence.h"
+#include "data/sequencedata.h"
+#include "projectfixtures.h"
+#include "projects/projectmodel.h"
+#include "support/messagelog.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using ProjectFixtures::project;
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInRequest;
+
+class TestProjectSequences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void removal_data();
+    void removal();
+    void rename_data();
+    void rename();
+
+private:
+    //! Project 1 lists the sequence 900 ("Edit") as its entry 300, locked by "ann".
+    std::unique_ptr<ProjectModel> makeModel();
+    QList<QByteArray> sent(const QByteArray &method) const;
+
+    AssetsFixture m_fixture;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void TestProjectSequences::initTestCase()
+{
+    QVERIFY(m_fixture.start());
+    // The signed-in user holds the sequence's lock: without it the row is read-only.
+    KELM_DB_INIT_TESTCASE();
+    QVERIFY(DatabaseTest::resetServer());
+    QVERIFY(TestSupport::MariaDbServer::exec(
+        QStringList{ QStringLiteral("INSERT INTO admin.users (user_id, username) VALUES (1, 'ann')") }));
+    Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+}
+
+std::unique_ptr<ProjectModel> TestProjectSequences::makeModel()
+{
+    Kelm::SequenceData record;
+    record.setSequenceID(900);
+    record.setName(QStringLiteral("Edit"));
+    HttpStandIn &server = m_fixture.server;
+    server.clearRoutes();
+    server.addRoute("GET", "/sequences/900", { HttpStandIn::json(record.toJSON(0)) });
+    server.addRoute("GET", "/sequences/900/owner", { HttpStandIn::json(Kelm::EntryOwner().toJSON()) });
+    server.addRoute("GET", "/projects/1",
+                    { HttpStandIn::json(QVariantList{ QVariantMap{ { "project_entry_id", 300 }, { "project_id", 1 },
+                                                                   { "parent_folder_id", -1 },
+                                                                   { "sequence_id", 900 }, { "owner_name", "ann" },
+                                                                   { "owner_id", 1 } } }) });
+    server.addRoute("DELETE", "/sequences/900", { HttpStandIn::json(QVariantMap()) });
+    // The live sequence is loaded before the tree shows it.
+    Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 1);
+    if (!sequence || sequence->sequenceName() != QLatin1String("Edit"))
+        return {};
+    auto model = std::make_unique<ProjectModel>(QList<Kelm::ProjectData>{ project(1, "Alpha") });
+    model->fetchMore(model->index(0, 0));
+    m_tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    server.clearRequests();
+    return model;
+}
+
+QList<QByteArray> TestProjectSequences::sent(const QByteArray &method) const
+{
+    QList<QByteArray> list;
+    for (const HttpStandInRequest &r : m_fixture.server.requests()) {
+        if (r.method == method)
+            list << r.target;
+    }
+    return list;
+}
+
+void TestProjectSequences::removal_data()
+{
+    QTest::addColumn<int>("entryStatus");
+    QTest::addColumn<QVariantList>("entriesLeft");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("sequenceDeleted");
+    const QVariantMap other{ { "project_entry_id", 301 }, { "project_id", 2 }, { "sequence_id", 900 } };
+    QTest::newRow("last use") << 200 << QVariantList() << true << true;
+    QTest::newRow("used by another project") << 200 << QVariantList{ other } << true << false;
+    QTest::newRow("entry deletion refused") << 403 << QVariantList() << false << false;
+    QTest::newRow("entry deletion failed") << 500 << QVariantList() << false << false;
+}
+
+// The sequence itself goes with its last project entry only.
+void TestProjectSequences::removal()
+{
+    QFETCH(int, entryStatus);
+    QFETCH(QVariantList, entriesLeft);
+    QFETCH(bool, removed);
+    QFETCH(bool, sequenceDeleted);
+    auto model = makeModel();
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    QCOMPARE(model->index(0, 0, alpha).data().toString(), QStringLiteral("Edit"));
+    m_fixture.server.addRoute("DELETE", "/project_entries/300", { HttpStandIn::json(QVariantMap(), entryStatus) });
+    m_fixture.server.addRoute("GET", "/sequences/900/project_entries", { HttpStandIn::json(entriesLeft) });
+    TestSupport::MessageLog log;
+    QCOMPARE(model->removeRow(model->index(0, 0, alpha)), removed);
+    QCOMPARE(model->rowCount(alpha), removed ? 0 : 1);
+    QCOMPARE(sent("DELETE").contains("/sequences/900"), sequenceDeleted);
+}
+
+void TestProjectSequences::rename_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("200") << 200 << true;
+    QTest::newRow("403") << 403 << false;
+    QTest::newRow("500") << 500 << false;
+}
+
+// A sequence's rename is written first; the tree shows it only when the server took it.
+void TestProjectSequences::rename()
+{
+    QFETCH(int, status);
+    QFETCH(bool, done);
+    auto model = makeModel();
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    m_fixture.server.addRoute("PUT", "/sequences/900", { HttpStandIn::json(QVariantMap(), status) });
+    TestSupport::MessageLog log;
+    const QModelIndex row = model->index(0, 0, alpha);
+    QCOMPARE(model->setData(row, QStringLiteral("Cut")), done);
+    QCOMPARE(row.data().toString(), done ? QStringLiteral("Cut") : QStringLiteral("Edit"));
+    QCOMPARE(sent("PUT"), QList<QByteArray>{ "/sequences/900" });
+    if (done) // back to the stored name for the next case
+        Kelm::Sequence::get(900, 0)->setName(QStringLiteral("Edit"), false);
+}
+
+QTEST_MAIN(TestProjectSequences)
+#include "tst_projectsequences.moc"

@@ -1,0 +1,263 @@
+#include "ingeststandin.h"
+
+#include <QDataStream>
+#include <QMutexLocker>
+
+namespace TestSupport {
+
+namespace {
+
+template<typename T>
+QByteArray body(const T &value)
+{
+    return IngestStandIn::streamed(value);
+}
+
+} // namespace
+
+IngestStandIn::IngestStandIn(const QHostAddress &address, quint16 port)
+    : m_rpc(address, port), m_id(QUuid::createUuid())
+{
+    // The server's objects (IngestServer, CaptureJob, ...) share the one port.
+    m_rpc.setConcurrent(true);
+    m_rpc.setHandler([this](const QrpcStandIn::Request &request) { return answer(request); });
+}
+
+QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint32 op = request.operation();
+    if (request.interfaceName == QLatin1String("CaptureJob")) {
+        m_jobCalls.append(op);
+        return {QrpcStandIn::reply(request.id, op == 5 ? body(qint32(m_captureId)) : QByteArray()), 0, false};
+    }
+    ++m_calls[op];
+    if (m_silent)
+        return {};
+    const auto ok = [&](const QByteArray &bytes = QByteArray()) {
+        return QrpcStandIn::Answer{QrpcStandIn::reply(request.id, bytes), 0, false};
+    };
+    const auto fail = [&](const char *type, const QString &message) {
+        return QrpcStandIn::Answer{QrpcStandIn::exceptionReply(request.id, QLatin1String(type), message), 0, false};
+    };
+    if (m_failing.contains(op))
+        return fail("SourceException", QStringLiteral("refused by script"));
+    QDataStream in(request.payload);
+    qint32 number = 0;
+    in >> number;
+    switch (op) {
+    case 1:
+        return ok(body(m_version));
+    case 2:
+        return ok(body(QStringLiteral("3.3.3-standin")));
+    case 3:
+        return ok(body(m_release));
+    case 4:
+        return ok(body(m_id));
+    case 8: {
+        QString user, password;
+        in >> user >> password;
+        m_logins.append({user, password});
+        if (user != m_user || password != m_password)
+            return fail("LoginException", QStringLiteral("unknown user or wrong password"));
+        return ok();
+    }
+    case 10:
+        return ok(body(m_sources));
+    case 16: {
+        QString type, auth;
+        QVariant parameters;
+        in >> type >> auth >> parameters;
+        const QUuid module = QUuid::createUuid();
+        m_modules.append({module, parameters.toMap().value(QStringLiteral("connection-id")).toString()});
+        return ok(body(module));
+    }
+    case 17: {
+        QUuid module;
+        in >> module;
+        m_destroyed.append(module);
+        return ok();
+    }
+    case 18: {
+        QUuid input, output;
+        in >> input >> output;
+        m_links.append({input, output});
+        return ok();
+    }
+    case 24: {
+        QString name;
+        in >> name;
+        m_unmounted.append(name);
+        return ok();
+    }
+    case 26:
+        return ok(body(m_mounted));
+    case 27: {
+        QString name;
+        in >> name;
+        if (!m_disk.contains(name))
+            return fail("MountException", QStringLiteral("not mounted"));
+        return ok(m_disk.value(name));
+    }
+    case 28:
+        return ok(body(m_acquire));
+    case 30:
+        return ok(body(m_use));
+    case 31: {
+        QString user;
+        qint32 channel = -1, types = 0, states = 0;
+        in >> user >> channel >> types >> states;
+        Ingest::JobDescriptionList jobs;
+        for (const Ingest::JobDescription &job : qAsConst(m_jobs)) {
+            if ((!user.isEmpty() && job.user != user) || (channel != -1 && job.channel != channel)
+                || !(types & job.type) || !(states & job.state))
+                continue;
+            jobs.append(job);
+        }
+        return ok(body(jobs));
+    }
+    case 33:
+        return ok(body(m_streamingPort));
+    default:
+        return ok();
+    }
+}
+
+void IngestStandIn::setVersion(const Version &version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_version = version;
+}
+
+void IngestStandIn::setId(const QUuid &id)
+{
+    QMutexLocker lock(&m_mutex);
+    m_id = id;
+}
+
+void IngestStandIn::setAccount(const QString &user, const QString &password)
+{
+    QMutexLocker lock(&m_mutex);
+    m_user = user;
+    m_password = password;
+}
+
+void IngestStandIn::setSilent(bool silent)
+{
+    QMutexLocker lock(&m_mutex);
+    m_silent = silent;
+}
+
+void IngestStandIn::setSources(const QList<Ingest::Source> &sources)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sources = sources;
+}
+
+void IngestStandIn::setSourceUse(const Ingest::AcquiredSourceList &use)
+{
+    QMutexLocker lock(&m_mutex);
+    m_use = use;
+}
+
+void IngestStandIn::setJobs(const Ingest::JobDescriptionList &jobs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs = jobs;
+}
+
+void IngestStandIn::setMounted(const QStringList &names)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mounted = names;
+}
+
+void IngestStandIn::setDiskInfo(const QString &mount, const DiskInfo &info)
+{
+    QMutexLocker lock(&m_mutex);
+    m_disk.insert(mount, body(info));
+}
+
+void IngestStandIn::setDiskFigures(const QString &mount, qint64 total, qint64 used, qint64 free, qint32 percent)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << total << used << free << percent;
+    QMutexLocker lock(&m_mutex);
+    m_disk.insert(mount, bytes);
+}
+
+void IngestStandIn::setStreamingPort(qint32 port)
+{
+    QMutexLocker lock(&m_mutex);
+    m_streamingPort = port;
+}
+
+void IngestStandIn::setAcquireAnswer(bool answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_acquire = answer;
+}
+
+void IngestStandIn::setFailing(qint32 operation, bool failing)
+{
+    QMutexLocker lock(&m_mutex);
+    if (failing)
+        m_failing.insert(operation);
+    else
+        m_failing.remove(operation);
+}
+
+QList<QPair<QString, QString>> IngestStandIn::logins() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_logins;
+}
+
+QList<QPair<QUuid, QString>> IngestStandIn::modules() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_modules;
+}
+
+QList<QUuid> IngestStandIn::destroyedModules() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_destroyed;
+}
+
+QList<QPair<QUuid, QUuid>> IngestStandIn::links() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_links;
+}
+
+QStringList IngestStandIn::unmounted() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unmounted;
+}
+
+int IngestStandIn::calls(qint32 operation) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls.value(operation);
+}
+
+void IngestStandIn::push(Signal signal, const QByteArray &arguments)
+{
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << qint32(signal);
+    }
+    m_rpc.sendTo(QStringLiteral("IngestServer"), QrpcStandIn::signal(payload + arguments));
+}
+
+QList<qint32> IngestStandIn::jobCalls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_jobCalls;
+}
+
+} // namespace TestSupport

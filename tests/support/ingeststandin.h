@@ -1,0 +1,112 @@
+#pragma once
+
+#include "support/qrpcstandin.h"
+
+#include "data/acquiredsource.h"
+#include "data/ingestsource.h"
+#include "data/jobdescription.h"
+#include "util/diskinfo.h"
+#include "util/version.h"
+
+#include <QHostAddress>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QSet>
+#include <QUuid>
+
+namespace TestSupport {
+
+//! An ingest server's "IngestServer" object on the QRPC stand-in: versions and id,
+//! a login that takes one user and password, scripted sources, source use, capture
+//! jobs (filtered as the server filters them), mounts with their disk figures and
+//! the streaming port. It can fall silent, and it pushes the server's signals.
+class IngestStandIn
+{
+public:
+    enum Signal { MountedChanged = 1, SourcesInUseChanged, SourceChanged, SourceAdded, SourceRemoved, JobCreated,
+                  JobDestroyed, RecordingJobsChanged };
+
+    explicit IngestStandIn(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
+
+    QrpcStandIn &rpc() { return m_rpc; }
+    quint16 port() const { return m_rpc.port(); }
+
+    void setVersion(const Version &version);
+    void setId(const QUuid &id);
+    //! The only login the server takes; any other gets a "LoginException".
+    void setAccount(const QString &user, const QString &password);
+    //! Silent: requests get no answer at all.
+    void setSilent(bool silent);
+    void setSources(const QList<Ingest::Source> &sources);
+    void setSourceUse(const Ingest::AcquiredSourceList &use);
+    void setJobs(const Ingest::JobDescriptionList &jobs);
+    void setMounted(const QStringList &names);
+    void setDiskInfo(const QString &mount, const DiskInfo &info);
+    //! Raw disk figures as the server writes them (signed on the wire).
+    void setDiskFigures(const QString &mount, qint64 total, qint64 used, qint64 free, qint32 percent);
+    void setStreamingPort(qint32 port);
+    void setAcquireAnswer(bool answer);
+    //! The next calls of \a operation get a "SourceException".
+    void setFailing(qint32 operation, bool failing);
+
+    //! Every login seen: user name and password.
+    QList<QPair<QString, QString>> logins() const;
+    QStringList unmounted() const;
+    //! Every output module made: its id and the "connection-id" it was made with.
+    QList<QPair<QUuid, QString>> modules() const;
+    QList<QUuid> destroyedModules() const;
+    //! Every input connected to an output: input, output.
+    QList<QPair<QUuid, QUuid>> links() const;
+    //! The operation numbers of the requests on "CaptureJob" connections, in order
+    //! (1 link, 4 stop, 5 capture id).
+    QList<qint32> jobCalls() const;
+    //! How many requests of the operation number came in.
+    int calls(qint32 operation) const;
+
+    //! Pushes a signal packet with the arguments' stream form.
+    void push(Signal signal, const QByteArray &arguments);
+    template<typename T>
+    void push(Signal signal, const T &value)
+    {
+        push(signal, streamed(value));
+    }
+    template<typename T>
+    static QByteArray streamed(const T &value)
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << value;
+        return bytes;
+    }
+
+private:
+    QrpcStandIn::Answer answer(const QrpcStandIn::Request &request);
+
+    QrpcStandIn m_rpc;
+    mutable QMutex m_mutex;
+    Version m_version{3, 3, 3};
+    Version m_release{5, 1, 0};
+    QUuid m_id;
+    QString m_user;
+    QString m_password;
+    bool m_silent = false;
+    QList<Ingest::Source> m_sources;
+    Ingest::AcquiredSourceList m_use;
+    Ingest::JobDescriptionList m_jobs;
+    QStringList m_mounted;
+    QMap<QString, QByteArray> m_disk;
+    qint32 m_streamingPort = 9100;
+    bool m_acquire = true;
+    QSet<qint32> m_failing;
+    QList<QPair<QString, QString>> m_logins;
+    QStringList m_unmounted;
+    QList<QPair<QUuid, QString>> m_modules;
+    QList<QUuid> m_destroyed;
+    QList<QPair<QUuid, QUuid>> m_links;
+    QMap<qint32, int> m_calls;
+    QList<qint32> m_jobCalls;
+    qint32 m_captureId = 42;
+};
+
+} // namespace TestSupport
