@@ -1,6 +1,7 @@
 #include "delete/assetdeleteworker.h"
 
 #include "delete/assetdeleteservices.h"
+#include "delete/deleteerrordetail.h"
 #include "delete/deleterules.h"
 
 #include <QCoreApplication>
@@ -257,11 +258,5 @@ QList<Kelm::BackupLocationData> AssetDeleteWorker::backupLocations(const Deletab
 
 QString AssetDeleteWorker::errorDetail(const QString &error)
 {
-    const int last = error.lastIndexOf(QLatin1Char('"'));
-    if (last <= 0)
-        return error;
-    const int previous = error.lastIndexOf(QLatin1Char('"'), last - 1);
-    if (previous < 0)
-        return error;
-    return error.mid(previous + 1, last - previous - 1);
+    return deleteErrorDetail(error);
 }
