@@ -67,8 +67,12 @@ void AbstractLRULayer::removeFile(const QUuid &fileId)
 
 void AbstractLRULayer::makeRoom()
 {
-    while (!m_byAge.isEmpty() && quint32(m_byAge.size()) >= m_maxBlocks)
-        removeBlock(m_byAge.first());
+    while (!m_byAge.isEmpty() && quint32(m_byAge.size()) >= m_maxBlocks) {
+        // A copy: removing the block frees the list node the id would refer to,
+        // and the layers below go on using the id after that.
+        const BlockId oldest = m_byAge.first();
+        removeBlock(oldest);
+    }
 }
 
 void AbstractLRULayer::removeBlock(const BlockId &id)
