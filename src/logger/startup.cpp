@@ -5,6 +5,8 @@
 #include "database/connection.h"
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
+#include "devices/devicesmonitor.h"
+#include "ingest/previewplayers.h"
 #include "logger/logger.h"
 #include "logger/loggerlogindialog.h"
 #include "media/aspectratio.h"
@@ -18,6 +20,7 @@
 #include "media/reader/mxf/registermxfcontainers.h"
 #include "player/openalsystem.h"
 #include "player/proxyfilecache.h"
+#include "preview/preview.h"
 #include "services/messages/amqpservicemonitor.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -105,6 +108,13 @@ void initResources()
 {
     static const bool done = (initLoggerQrc(), true);
     Q_UNUSED(done)
+}
+
+void registerPreviewSources()
+{
+    Ingest::PreviewPlayers::install();
+    Preview::setDeviceProxyLookup(
+        [](const QString &mediaPath) { return DevicesMonitor::instance()->proxyFileFor(mediaPath); });
 }
 
 void registerSettingDefaults()
@@ -371,6 +381,7 @@ int run(Util::Application &app)
     // Every player of the window is made and deleted inside its lifetime.
     OpenAlSystem audioSystem;
 
+    registerPreviewSources();
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();
