@@ -241,6 +241,11 @@ public:
     Kelm::SequencePtr loggingSequence;
     void clearLoggingTarget();
     void setLogButtonsEnabled(bool enabled);
+    //! Whether the in and out buttons may move points: logs on and a player.
+    bool canMarkPoints() const;
+    void onSetInPointClicked();
+    void onSetInPoint();
+    void onSetOutPoint();
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
@@ -410,6 +415,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     }
     loggingText->installEventFilter(this);
     setUpLoggingPanel();
+    if (auto *in = logButtons->findChild<QPushButton *>(QStringLiteral("in")))
+        connect(in, &QPushButton::clicked, this, &LoggerPrivate::onSetInPointClicked);
+    if (auto *out = logButtons->findChild<QPushButton *>(QStringLiteral("out")))
+        connect(out, &QPushButton::clicked, this, &LoggerPrivate::onSetOutPoint);
     showHelpText();
     loggingText->setVisible(Settings::instance()->value(verbatimVisibleKey, true, Settings::DatabaseStore).toBool());
     logButtons->setVisible(Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool());
@@ -859,6 +868,39 @@ void Logger::LoggerPrivate::setLogButtonsEnabled(bool enabled)
         if (QWidget *button = logButtons->findChild<QWidget *>(QLatin1String(name)))
             button->setEnabled(enabled);
     }
+}
+
+bool Logger::LoggerPrivate::canMarkPoints() const
+{
+    return Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool()
+           && preview->previewInterface();
+}
+
+void Logger::LoggerPrivate::onSetInPointClicked()
+{
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
+        if (canMarkPoints())
+            preview->timeline()->createInPoint();
+        return;
+    }
+    onSetInPoint();
+}
+
+void Logger::LoggerPrivate::onSetInPoint()
+{
+    if (!canMarkPoints())
+        return;
+    // Without a current entry the in point starts a new one.
+    if (Logging::Panel::instance()->currentEntry().isValid())
+        preview->timeline()->setInPoint();
+    else
+        preview->timeline()->createInPoint();
+}
+
+void Logger::LoggerPrivate::onSetOutPoint()
+{
+    if (canMarkPoints())
+        preview->timeline()->setOutPoint();
 }
 
 void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::SequencePtr &sequence)

@@ -81,8 +81,14 @@ private slots:
         QVERIFY(window->findChild<QPushButton *>(QStringLiteral("log"))->isEnabled());
         auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
         QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
-        QTest::mouseClick(play, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(slider->currentFrame() >= 10, 10000);
+        // The sequence player makes its clip's player on a thread of its own: a
+        // press that lands before that player is ready is pressed again.
+        for (int attempt = 0; attempt < 4 && slider->currentFrame() < 10; ++attempt) {
+            if (!preview->previewInterface()->isPlaying())
+                QTest::mouseClick(play, Qt::LeftButton);
+            QTest::qWaitFor([&] { return slider->currentFrame() >= 10; }, 5000);
+        }
+        QVERIFY(slider->currentFrame() >= 10);
 
         auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
         QVERIFY(text);
@@ -111,6 +117,12 @@ private slots:
         QCOMPARE(panel->entry(entry.id()).comment(), QStringLiteral("boat leaves"));
 
         QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying(), 20000);
+        // OUT moves the current entry's out point to where the player stands.
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("out")), Qt::LeftButton);
+        // The player stands at the clip's end now, well after the typed entry.
+        QVERIFY(panel->entry(entry.id()).outTime().frames() > entry.outTime().frames());
+        QCOMPARE(panel->entry(entry.id()).inTime(), entry.inTime());
+        QVERIFY(KelmUndoStack::instance()->canUndo());
         QCoreApplication::processEvents();
         StartupTest::keepPicture(window, QStringLiteral("logger-timeline.png"));
         KelmUndoStack::instance()->clear();
