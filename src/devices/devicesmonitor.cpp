@@ -7,6 +7,7 @@
 #include "util/commandlineparser.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -97,6 +98,12 @@ Device *DevicesMonitor::device(const QDir &root) const
             return device;
     }
     return nullptr;
+}
+
+QString DevicesMonitor::proxyFileFor(const QString &mediaPath) const
+{
+    const Device *device = deviceFor(mediaPath);
+    return device ? device->proxyFile(QFileInfo(mediaPath).fileName()) : QString();
 }
 
 Device *DevicesMonitor::deviceFor(const QString &path) const

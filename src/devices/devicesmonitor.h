@@ -31,6 +31,9 @@ public:
     Device *device(const QDir &root) const;
     //! The device whose root holds the path, whole path components compared.
     Device *deviceFor(const QString &path) const;
+    //! The proxy file that the card holding a clip's media file names for it;
+    //! empty when no known card holds the file or the card has no proxy.
+    QString proxyFileFor(const QString &mediaPath) const;
     bool addDevice(const QDir &folder);
     void addDrive(const QDir &root);
     void removeDrive(const QDir &root);

@@ -11,6 +11,8 @@
 #include "logging/logentrymessages.h"
 #include "logging/loggingpanelactionhandler.h"
 #include "logging/panel.h"
+#include "logging/paneltimelinelist.h"
+#include "assets/clip.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
@@ -233,6 +235,17 @@ public:
     QGraphicsView *timelineView = nullptr;
     TimelineSlider *timelineSlider = nullptr;
     Logging::Preview *preview = nullptr;
+    //! The logging table as the timeline reads and edits it.
+    Logging::PanelTimelineList *timelineList = nullptr;
+    //! What file logging logs against (a chosen sequence, or one wrapping the chosen clip).
+    Kelm::SequencePtr loggingSequence;
+    void clearLoggingTarget();
+    void setLogButtonsEnabled(bool enabled);
+    //! Whether the in and out buttons may move points: logs on and a player.
+    bool canMarkPoints() const;
+    void onSetInPointClicked();
+    void onSetInPoint();
+    void onSetOutPoint();
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
@@ -402,6 +415,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     }
     loggingText->installEventFilter(this);
     setUpLoggingPanel();
+    if (auto *in = logButtons->findChild<QPushButton *>(QStringLiteral("in")))
+        connect(in, &QPushButton::clicked, this, &LoggerPrivate::onSetInPointClicked);
+    if (auto *out = logButtons->findChild<QPushButton *>(QStringLiteral("out")))
+        connect(out, &QPushButton::clicked, this, &LoggerPrivate::onSetOutPoint);
     showHelpText();
     loggingText->setVisible(Settings::instance()->value(verbatimVisibleKey, true, Settings::DatabaseStore).toBool());
     logButtons->setVisible(Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool());
@@ -826,11 +843,94 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
     panel->setColumnVisible(3, true);
     panel->restoreHeaderState();
     loggingActions.addActions(q);
+    timelineList = new Logging::PanelTimelineList(panel, this);
+    // A fall-back player (proxy failed, local file taken) is what new entries log against.
+    connect(preview->controller(), &Preview::previewInterfaceChanged, panel, &Logging::Panel::setInterface);
     connect(loggingText, &QTextEdit::textChanged, this, &LoggerPrivate::onLoggingTextEdited);
     connect(KelmSignals::instance(), &KelmSignals::signalLogAdded, this, [this](int id) {
         if (addedEntryId == -1)
             addedEntryId = id;
     });
+}
+
+void Logger::LoggerPrivate::clearLoggingTarget()
+{
+    playerActions.setInterface(nullptr);
+    Logging::Panel::instance()->setSequence(Kelm::SequencePtr());
+    preview->timeline()->setSequence(Kelm::SequencePtr());
+    preview->timeline()->setLoggingPanel(nullptr);
+    setLogButtonsEnabled(false);
+}
+
+void Logger::LoggerPrivate::setLogButtonsEnabled(bool enabled)
+{
+    for (const char *name : { "in", "out", "log" }) {
+        if (QWidget *button = logButtons->findChild<QWidget *>(QLatin1String(name)))
+            button->setEnabled(enabled);
+    }
+}
+
+bool Logger::LoggerPrivate::canMarkPoints() const
+{
+    return Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool()
+           && preview->previewInterface();
+}
+
+void Logger::LoggerPrivate::onSetInPointClicked()
+{
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
+        if (canMarkPoints())
+            preview->timeline()->createInPoint();
+        return;
+    }
+    onSetInPoint();
+}
+
+void Logger::LoggerPrivate::onSetInPoint()
+{
+    if (!canMarkPoints())
+        return;
+    // Without a current entry the in point starts a new one.
+    if (Logging::Panel::instance()->currentEntry().isValid())
+        preview->timeline()->setInPoint();
+    else
+        preview->timeline()->createInPoint();
+}
+
+void Logger::LoggerPrivate::onSetOutPoint()
+{
+    if (canMarkPoints())
+        preview->timeline()->setOutPoint();
+}
+
+void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::SequencePtr &sequence)
+{
+    d->clearLoggingTarget();
+    if (d->loggingMode != 0)
+        setLoggingMode(0);
+    d->loggingSequence.reset();
+    if (sequence)
+        d->loggingSequence = sequence;
+    else if (clip && clip->isValid())
+        d->loggingSequence = Kelm::SequencePtr(
+            new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+    if (!d->loggingSequence) {
+        d->preview->setSequence(Kelm::SequencePtr());
+        return;
+    }
+    Logging::Panel *panel = Logging::Panel::instance();
+    d->preview->setSequence(d->loggingSequence);
+    panel->setSequence(d->loggingSequence);
+    PreviewInterface *player = d->preview->previewInterface();
+    d->playerActions.setInterface(player);
+    panel->setInterface(player);
+    Timeline *timeline = d->preview->timeline();
+    if (clip && !sequence)
+        timeline->setClip(clip);
+    else
+        timeline->setSequence(d->loggingSequence);
+    timeline->setLoggingPanel(d->timelineList);
+    d->setLogButtonsEnabled(true);
 }
 
 Media::Timecode Logger::LoggerPrivate::previewTime() const
@@ -1052,6 +1152,8 @@ bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
             if (placeholderShown) {
                 const QSignalBlocker blocker(loggingText);
                 loggingText->clear();
+                // What is typed from here on is an entry, not the help text.
+                placeholderShown = false;
             }
             loggingText->setStyleSheet(QStringLiteral("QTextEdit {background:black; font-size:12px}"));
             loggingText->setCursorWidth(1);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
 #include <QMainWindow>
 
 class QDockWidget;
+
+namespace Kelm {
+class Clip;
+class Sequence;
+} // namespace Kelm
 
 //! The logging client's main window: the capture preview with its IN, OUT and
 //! LOG buttons in the middle, six dock panels around it (media browser, capture
@@ -28,6 +34,11 @@ public:
     int loggingMode() const;
     //! Shows the docks of file (0) or live (1) logging.
     void setLoggingMode(int mode);
+    //! File logging against a clip (played as a sequence wrapping it) or a
+    //! sequence: the preview plays it, the logging table and the timeline log
+    //! against it. Neither clears the target.
+    void chooseLoggingTarget(const QExplicitlySharedDataPointer<Kelm::Clip> &clip,
+                             const QExplicitlySharedDataPointer<Kelm::Sequence> &sequence = {});
     //! Returns the docks to the layout of this run's first show.
     void resetLayout();
     //! Puts the text on the clipboard and pastes it into the focused text field

@@ -5,6 +5,8 @@
 #include "database/connection.h"
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
+#include "devices/devicesmonitor.h"
+#include "ingest/previewplayers.h"
 #include "logger/logger.h"
 #include "logger/loggerlogindialog.h"
 #include "media/aspectratio.h"
@@ -19,6 +21,7 @@
 #include "nle/fcpinterchange.h"
 #include "player/openalsystem.h"
 #include "player/proxyfilecache.h"
+#include "preview/preview.h"
 #include "services/messages/amqpservicemonitor.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -106,6 +109,13 @@ void initResources()
 {
     static const bool done = (initLoggerQrc(), true);
     Q_UNUSED(done)
+}
+
+void registerPreviewSources()
+{
+    Ingest::PreviewPlayers::install();
+    Preview::setDeviceProxyLookup(
+        [](const QString &mediaPath) { return DevicesMonitor::instance()->proxyFileFor(mediaPath); });
 }
 
 void registerSettingDefaults()
@@ -374,6 +384,7 @@ int run(Util::Application &app)
     // Every player of the window is made and deleted inside its lifetime.
     OpenAlSystem audioSystem;
 
+    registerPreviewSources();
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();

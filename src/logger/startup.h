@@ -20,6 +20,9 @@ void initResources();
 //! The setting defaults of the program, and a client id on the first run.
 void registerSettingDefaults();
 void setUpSplashScreen();
+//! Gives the preview what lives above it: the ingest servers' live players and
+//! the cards' proxy files.
+void registerPreviewSources();
 struct DatabaseStart
 {
     //! The lines of the schemas that cannot be used, as the splash screen shows them.

@@ -183,6 +183,25 @@ private slots:
         QVERIFY(monitor.checkTimer()->isActive());
     }
 
+    // The preview asks for the proxy of a clip on a card it plays from.
+    void aCardsProxyIsFoundForItsClip()
+    {
+        FakeSystem system;
+        QTemporaryDir media;
+        const CardBuilder card(media.filePath(QStringLiteral("XDCAM")));
+        card.files({"SYSPRO.XML", "Clip/C0001.MXF", "Clip/C0002.MXF", "Sub/C0001S01.MXF"});
+        const CardBuilder stick(media.filePath(QStringLiteral("OTHER")));
+        stick.files({"Letters/letter.txt"});
+        system.write({{card.root(), QStringLiteral("/dev/sdb1")}});
+        DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
+        monitor.start();
+        QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0001.MXF"))),
+                 QFileInfo(card.path(QStringLiteral("Sub/C0001S01.MXF"))).absoluteFilePath());
+        QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0002.MXF"))), QString());
+        QCOMPARE(monitor.proxyFileFor(stick.path(QStringLiteral("Letters/letter.txt"))), QString());
+        QCOMPARE(monitor.proxyFileFor(QString()), QString());
+    }
+
     // The process-wide monitor watches this system's own mount table.
     void instanceOnThisSystem()
     {

@@ -1,0 +1,92 @@
+#include "ingest/previewplayers.h"
+
+#include "clients/json/ingestjsonclient.h"
+#include "data/capturedescription.h"
+#include "ingest/kelmpreview.h"
+#include "ingest/server.h"
+#include "ingest/servers.h"
+#include "ingest/tulvopreview.h"
+
+#include <QDebug>
+
+namespace Ingest {
+
+
+ControlInterface *PreviewPlayers::create(Kind kind, MediaPlayerWidget *widget, QObject *parent)
+{
+    switch (kind) {
+    case KelmSource:
+        return new KelmPreview(widget, parent);
+    case TulvoSource:
+        return new TulvoPreview(widget, parent);
+    case IngestControl:
+        break;
+    }
+    // This client drives no capture configuration of its own.
+    qWarning() << "PreviewPlayers: no player for an ingest control";
+    return nullptr;
+}
+
+void PreviewPlayers::setConfiguration(ControlInterface *, Ingest::CaptureConfiguration *)
+{
+}
+
+void PreviewPlayers::setInputModule(ControlInterface *preview, Ingest::Server *server, const QUuid &sourceId)
+{
+    if (auto *player = qobject_cast<KelmPreview *>(preview))
+        player->setInputModule(server, sourceId);
+}
+
+void PreviewPlayers::setPreviewDescription(ControlInterface *preview, const PreviewDescription &description)
+{
+    if (auto *player = qobject_cast<TulvoPreview *>(preview))
+        player->setPreviewDescription(description);
+}
+
+LivePreviewPlayers::CaptureRoute PreviewPlayers::routeFor(const CaptureDescription &capture)
+{
+    CaptureRoute route;
+    Servers *servers = Servers::instance();
+    if (Server *server = servers->serverForId(capture.serverId)) {
+        const QList<QUuid> sources = server->sourceForJob(capture.jobId);
+        if (sources.isEmpty()) {
+            route.warning = QStringLiteral("no sources for job.  can't preview");
+            return route;
+        }
+        route.server = server;
+        route.sourceId = sources.first();
+        return route;
+    }
+    // Not one of ours: a Tulvo server, found by its id or, for clients that do
+    // not know theirs, by being able to show the capture.
+    bool taken = false;
+    for (const QSharedPointer<JSONClient> &client : servers->jsonClients()) {
+        if (client->hostId() == capture.serverId) {
+            route.tulvo = client->getPreviewPorts(capture);
+            taken = true;
+            break;
+        }
+        if (client->hostId().isNull()) {
+            const PreviewDescription answer = client->getPreviewPorts(capture);
+            if (answer.isUsable()) {
+                route.tulvo = answer;
+                taken = true;
+                break;
+            }
+        }
+    }
+    if (!taken)
+        route.warning = QStringLiteral("no matching Tulvo server.  can't preview");
+    else if (!route.tulvo.isUsable())
+        route.warning = QStringLiteral("no valid preview for capture.  can't preview");
+    else
+        route.isTulvo = true;
+    return route;
+}
+
+void PreviewPlayers::install()
+{
+    LivePreviewPlayers::setInstance(new PreviewPlayers);
+}
+
+} // namespace Ingest

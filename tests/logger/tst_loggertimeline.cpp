@@ -1,0 +1,138 @@
+// Logging against a clip chosen in the window: the preview plays it, an entry
+// typed while it plays lands in the logging table and as a mark on the
+// timeline, and a change made on the timeline is an undo step of the window.
+// The window is kept as a picture for people to look at.
+
+// The logging table first: its headers name the custom-field class before
+// the field enumeration does.
+#include "logging/panel.h"
+
+#include "../assets/assetsfixture.h"
+#include "startupdriver.h"
+#include "windowsettings.h"
+
+#include "assets/clip.h"
+#include "player/openalsystem.h"
+#include "player/player_testsupport.h"
+#include "player/previewinterface.h"
+#include "preview/previewpanel.h"
+#include "preview/timelineslider.h"
+#include "support/xvfbdisplay.h"
+#include "widgets/imagebutton.h"
+#include "widgets/kelmundostack.h"
+#include "widgets/wrappingtextedit.h"
+
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestLoggerTimeline : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    AssetsFixture m_assets;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        WindowTest::setUpSettings(m_folder);
+        PlayerTestSupport::registerFormats();
+        QVERIFY(m_assets.start());
+    }
+
+    void anEntryTypedAgainstTheChosenClipShowsOnTheTimeline()
+    {
+        const QString path = PlayerTestSupport::makeClip(
+            m_folder.path(), QStringLiteral("chosen.mov"), QStringLiteral("640x360"), QStringLiteral("25"), 75,
+            { QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+              QStringLiteral("-timecode"), QStringLiteral("10:00:00:00") });
+        QVERIFY(!path.isEmpty());
+        Kelm::ClipData record = clipWithVideo(41, QStringLiteral("Harbour, take 1"), path);
+        record.video().first().setTimecodeEnd(Media::Timecode(10, 0, 2, 24, pal));
+        record.clearModified();
+        const Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
+        QVERIFY(clip && clip->isValid());
+
+        OpenAlSystem audio;
+        auto *window = new Logger;
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        TimelineSlider *slider = nullptr;
+        for (QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
+            for (QGraphicsItem *item : view->scene()->items()) {
+                if (auto *found = dynamic_cast<TimelineSlider *>(item))
+                    slider = found;
+            }
+        }
+        QVERIFY(slider);
+        auto *preview = window->findChild<Logging::Preview *>();
+        QVERIFY(preview);
+        Logging::Panel *panel = Logging::Panel::instance();
+        KelmUndoStack::instance()->clear();
+
+        window->chooseLoggingTarget(clip);
+        QVERIFY(panel->sequence());
+        QVERIFY(panel->previewInterface());
+        QCOMPARE(panel->previewInterface(), preview->previewInterface());
+        QVERIFY(window->findChild<QPushButton *>(QStringLiteral("log"))->isEnabled());
+        auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
+        // The sequence player makes its clip's player on a thread of its own: a
+        // press that lands before that player is ready is pressed again.
+        for (int attempt = 0; attempt < 4 && slider->currentFrame() < 10; ++attempt) {
+            if (!preview->previewInterface()->isPlaying())
+                QTest::mouseClick(play, Qt::LeftButton);
+            QTest::qWaitFor([&] { return slider->currentFrame() >= 10; }, 5000);
+        }
+        QVERIFY(slider->currentFrame() >= 10);
+
+        auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
+        QVERIFY(text);
+        window->activateWindow();
+        text->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(text, QStringLiteral("boat leaves"));
+        const int typedAt = slider->currentFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(slider->currentFrame() >= typedAt + 5, 10000);
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(panel->entryCount(), 1);
+        const Logging::LogListEntry entry = panel->entryAt(0);
+        QCOMPARE(entry.comment(), QStringLiteral("boat leaves"));
+        QVERIFY(!entry.inTime().frameRate().isNull());
+        QVERIFY(!entry.outTime().frameRate().isNull());
+        QVERIFY(text->toPlainText().isEmpty());
+
+        // The mark follows the table's selection, and the timeline edits the entry.
+        panel->selectEntry(entry.id());
+        QCOMPARE(slider->selectedMarker(), entry.id());
+        const int steps = KelmUndoStack::instance()->count();
+        emit slider->markerCommentChanged(QStringLiteral("boat leaves the harbour"), entry.id());
+        QCOMPARE(panel->entry(entry.id()).comment(), QStringLiteral("boat leaves the harbour"));
+        QCOMPARE(KelmUndoStack::instance()->count(), steps + 1);
+        KelmUndoStack::instance()->undo();
+        QCOMPARE(panel->entry(entry.id()).comment(), QStringLiteral("boat leaves"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying(), 20000);
+        // OUT moves the current entry's out point to where the player stands.
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("out")), Qt::LeftButton);
+        // The player stands at the clip's end now, well after the typed entry.
+        QVERIFY(panel->entry(entry.id()).outTime().frames() > entry.outTime().frames());
+        QCOMPARE(panel->entry(entry.id()).inTime(), entry.inTime());
+        QVERIFY(KelmUndoStack::instance()->canUndo());
+        QCoreApplication::processEvents();
+        StartupTest::keepPicture(window, QStringLiteral("logger-timeline.png"));
+        KelmUndoStack::instance()->clear();
+        delete window;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return TestSupport::runOnDisplay<TestLoggerTimeline>(argc, argv);
+}
+
+#include "tst_loggertimeline.moc"
