@@ -11,6 +11,11 @@ Cache::Cache() = default;
 
 Cache::~Cache()
 {
+    removeLayers();
+}
+
+void Cache::removeLayers()
+{
     while (!m_layers.isEmpty())
         delete m_layers.takeLast();
 }

@@ -36,6 +36,12 @@ public:
     const QList<Layer *> &layers() const { return m_layers; }
     QList<HttpLayer *> httpLayers() const;
 
+protected:
+    //! Deletes the layers from the top down, which also ends their read-ahead
+    //! threads. A subclass whose members those threads reach (through a layer's
+    //! observer) calls it first in its own destructor.
+    void removeLayers();
+
 private:
     QList<Layer *> m_layers;
 };

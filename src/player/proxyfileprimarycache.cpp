@@ -36,6 +36,13 @@ QUuid ProxyFilePrimaryCache::fileIdForUrl(const QString &url)
     return QUuid::createUuidV5(ns, path.toUtf8());
 }
 
+ProxyFilePrimaryCache::~ProxyFilePrimaryCache()
+{
+    removeLayers();
+    m_httpLayer = nullptr;
+    m_fileLayer = nullptr;
+}
+
 QUuid ProxyFilePrimaryCache::urlToFileId(const QString &url)
 {
     return fileIdForUrl(url);

@@ -21,6 +21,8 @@ class ProxyFilePrimaryCache : public ::Cache::Cache
 {
 public:
     explicit ProxyFilePrimaryCache(const ProxyFileCacheConfig &config);
+    //! Ends the layers' read-ahead threads before the stamps they report to go.
+    ~ProxyFilePrimaryCache() override;
 
     QUuid urlToFileId(const QString &url) override;
     void addFileLocation(const QUuid &fileId, const QString &url) override;
