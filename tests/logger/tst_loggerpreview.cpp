@@ -4,6 +4,7 @@
 
 #include "../assets/assetsfixture.h"
 #include "startupdriver.h"
+#include "windowclip.h"
 #include "windowsettings.h"
 
 #include "assets/clip.h"
@@ -43,15 +44,8 @@ private slots:
 
     void aSelectedClipPlaysWithTheTimelineFollowing()
     {
-        const QString path = PlayerTestSupport::makeClip(
-            m_folder.path(), QStringLiteral("selected.mov"), QStringLiteral("640x360"), QStringLiteral("25"), 75,
-            { QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-              QStringLiteral("-timecode"), QStringLiteral("10:00:00:00") });
-        QVERIFY(!path.isEmpty());
-        Kelm::ClipData record = clipWithVideo(31, QStringLiteral("Interview, take 3"), path);
-        record.video().first().setTimecodeEnd(Media::Timecode(10, 0, 2, 24, pal));
-        record.clearModified();
-        const Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("selected.mov"), 31,
+                                                             QStringLiteral("Interview, take 3"));
         QVERIFY(clip && clip->isValid());
 
         // Dressed as the program dresses it.
