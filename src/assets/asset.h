@@ -86,6 +86,10 @@ public:
 
     int revision() const { return m_revision.load(); }
     bool isGeneratePending() const { return m_generatePending.load(); }
+    //! The id as the object last stored it, read without the object's lock: the
+    //! register's index looks it up by this among a hundred thousand objects, where
+    //! taking each candidate's lock would cost more than the lookup itself.
+    int indexedId() const { return m_indexedId.load(std::memory_order_acquire); }
 
     //! A new reference, or null when the object's last reference is already gone
     //! (its destructor may be waiting for a register lock).
@@ -109,6 +113,8 @@ signals:
 
 protected:
     void setGeneratePending(bool pending) { m_generatePending.store(pending); }
+    //! Called, under the object's own lock, wherever the record's id may change.
+    void noteId(int id) { m_indexedId.store(id, std::memory_order_release); }
     void bumpRevision() { m_revision.fetch_add(1); }
     //! Sends the marked fields of \a header (guarded by \a lock); true when they went
     //! out, which is announced with 46. A failure keeps them for the next pass.
@@ -133,6 +139,7 @@ protected:
 private:
     std::atomic<bool> m_generatePending{ true };
     std::atomic<int> m_revision{ 0 };
+    std::atomic<int> m_indexedId{ 0 };
 };
 
 } // namespace Kelm

@@ -41,7 +41,7 @@ public:
         entry->sequence = placed->first;
         entry->object = object;
         entry->address = object;
-        entry->key = object->id();
+        entry->key = object->indexedId();
         m_byAddress.insert(object, entry);
         file(entry);
     }
@@ -72,7 +72,8 @@ public:
         for (const auto &unkeyed : m_unkeyed) {
             Entry *entry = unkeyed.second;
             const int now = current(entry);
-            if (now == id)
+            // Asked for no id (rare): the object's own answer, under its lock.
+            if (id > 0 ? now == id : (now <= 0 && entry->object && entry->object->id() == id))
                 candidates.append(entry);
             if (now > 0)
                 moved.append({ entry, now });
@@ -137,12 +138,13 @@ private:
         return it != m_byAddress.cend() && it.value()->object.data() == object ? it.value() : nullptr;
     }
 
-    // The id of the entry's object now; one whose object is gone reads as no id
-    // (and is dropped when it is next removed or its address is used again).
+    // The id of the entry's object now, as the object last stored it; one whose
+    // object is gone reads as no id (and is dropped when it is next removed or its
+    // address is used again).
     static int current(const Entry *entry)
     {
         const T *object = entry->object.data();
-        return object ? object->id() : 0;
+        return object ? object->indexedId() : 0;
     }
 
     void file(Entry *entry)

@@ -59,6 +59,7 @@ QString fileExtensionOf(const QString &name)
 Clip::Clip(const ClipData &record, bool registered) : d(new ClipPrivate)
 {
     d->record.setClipID(record.clipID());
+    noteId(record.clipID());
     setData(record);
     d->loaded.store(true);
     setGeneratePending(false);
@@ -89,6 +90,7 @@ Clip::Clip(const Media::OpenSpec &spec, bool registered) : d(new ClipPrivate)
 Clip::Clip(int clipId, bool registered) : d(new ClipPrivate)
 {
     d->record.setClipID(clipId);
+    noteId(clipId);
     d->refreshDue.store(true);
     if (registered) {
         if (AssetRegister *reg = AssetRegister::instance()) {
@@ -674,6 +676,7 @@ void Clip::setValue(const Value &value, int source, Get get, Set set, int record
         if (get(d->record) == value)
             return;
         set(d->record, value);
+        noteId(d->record.clipID());
         if (source == SourceServer) {
             if (capturePart)
                 d->record.capture().unmarkModified(recordField);
@@ -900,6 +903,7 @@ void Clip::generateFromLocalFiles()
             if (clipId > 0) {
                 QMutexLocker lock(&d->mutex);
                 d->record.setClipID(clipId);
+                noteId(clipId);
                 d->refreshDue.store(true);
             }
         }
@@ -1038,6 +1042,7 @@ bool Clip::buildFromMediaInfo(const FileData &primaryRecord)
     {
         QMutexLocker lock(&d->mutex);
         d->record = record;
+        noteId(record.clipID());
         d->extension.clear();
     }
     d->cachedStatusFlags.store(-1);
@@ -1112,6 +1117,7 @@ bool Clip::setData(const ClipData &incoming)
         d->cachedStatusFlags.store(-1);
         d->extension.clear();
         d->record = record;
+        noteId(record.clipID());
         d->childClips = children;
     }
     return true;

@@ -12,6 +12,7 @@ namespace Kelm {
 
 File::File(const FileLocationData &record, bool registered) : m_record(record)
 {
+    noteId(m_record.fileData().fileID());
     m_loaded.store(true);
     setGeneratePending(false);
     if (registered) {
@@ -27,6 +28,7 @@ File::File(int fileId, bool registered)
     FileData data;
     data.setFileID(fileId);
     m_record = FileLocationData(data);
+    noteId(fileId);
     if (registered) {
         if (AssetRegister *reg = AssetRegister::instance()) {
             m_registered = true;
@@ -85,6 +87,7 @@ void File::setData(const FileLocationData &record)
 {
     QMutexLocker lock(&m_mutex);
     m_record = record;
+    noteId(m_record.fileData().fileID());
 }
 
 Asset::GenerateResult File::generate()
@@ -104,6 +107,7 @@ Asset::GenerateResult File::generate()
         QMutexLocker lock(&m_mutex);
         const AssetData unsent = m_record.fileData().asset();
         m_record = record;
+        noteId(m_record.fileData().fileID());
         AssetWriteBack::carryUnsent(unsent, m_record.fileData().asset());
     }
     m_loaded.store(true);

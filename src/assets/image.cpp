@@ -12,6 +12,7 @@ namespace Kelm {
 
 Image::Image(const ImageEssenceData &record, bool registered) : m_record(record)
 {
+    noteId(m_record.essenceID());
     m_loaded.store(true);
     setGeneratePending(false);
     if (registered) {
@@ -25,6 +26,7 @@ Image::Image(const ImageEssenceData &record, bool registered) : m_record(record)
 Image::Image(int imageId, bool registered)
 {
     m_record.setEssenceID(imageId);
+    noteId(imageId);
     if (registered) {
         if (AssetRegister *reg = AssetRegister::instance()) {
             m_registered = true;
@@ -118,6 +120,7 @@ void Image::setData(const ImageEssenceData &record)
         QMutexLocker lock(&m_mutex);
         const ImageEssenceData old = m_record;
         m_record = record;
+        noteId(m_record.essenceID());
         if (record.thumbnail() == old.thumbnail() && !old.thumbnailImage().isNull()) {
             m_record.setThumbnailImage(old.thumbnailImage());
             m_record.unmarkModified(ImageEssenceData::ThumbnailField);

@@ -69,6 +69,7 @@ Sequence::Sequence(Type type, int id) : d(new SequenceImpl(this, type))
     switch (type) {
     case SEQUENCE_DATABASE:
         d->record.setSequenceID(id);
+        noteId(id);
         // A stored sequence is reloaded first; a new one (no id) is created.
         d->syncRequested = DatabaseUtil::isValidId(id);
         break;
@@ -89,6 +90,7 @@ Sequence::Sequence(Type type, int id) : d(new SequenceImpl(this, type))
 Sequence::Sequence(Unregistered, int id) : d(new SequenceImpl(this, SEQUENCE_DATABASE))
 {
     d->record.setSequenceID(id);
+    noteId(id);
     d->syncRequested = DatabaseUtil::isValidId(id);
 }
 

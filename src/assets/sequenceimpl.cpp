@@ -250,6 +250,7 @@ bool SequenceImpl::update()
         if (record.sequenceID() == -1) {
             if (!KelmAPI::createSequence(record, -1))
                 return false;
+            owner->noteId(record.sequenceID());
             created = true;
         }
         sequenceId = record.sequenceID();
@@ -326,6 +327,7 @@ SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged)
         fetched.setName(record.name());
     AssetWriteBack::carryUnsent(record.asset(), fetched.asset());
     record = fetched;
+    owner->noteId(record.sequenceID());
 
     const QList<SequenceEntry> before = entries;
     clearEntries();
