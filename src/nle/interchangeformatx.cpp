@@ -1,6 +1,6 @@
 #include "nle/interchangeformatx.h"
 
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
 #include "nle/fcpfolderdata.h"
 #include "nle/fcpinterchange.h"
 #include "nle/fcpmulticlipdata.h"
