@@ -1,4 +1,7 @@
 #include "assetio/metadataimportdefault.h"
+#include "browser/assetentry.h"
+
+#include "assets/assetsfixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,8 +57,10 @@ private slots:
     void oneAsset();
     void severalAssets();
     void failures();
+    void writesOnlyWhatTheFileSet();
 
 private:
+    AssetsFixture m_fixture;
     QString write(const QString &name, const QByteArray &bytes)
     {
         QFile file(m_dir.filePath(name));
@@ -113,6 +118,35 @@ void TestMetaDataImportDefault::failures()
     QVERIFY(!importer.run(write("x.csv", "a,b"), notesMapping(), {named("/m/A.mov", "A"), named("/m/B.mov", "B")},
                           fields));
     QCOMPARE(importer.report(), QString("Unsupported metadata format"));
+}
+
+void TestMetaDataImportDefault::writesOnlyWhatTheFileSet()
+{
+    QVERIFY(m_fixture.start());
+    Kelm::ClipData record = clipRecord(90, "A001");
+    record.asset().setCustomValue("field_1", "kept");
+    record.clearModified();
+    const Kelm::ClipPtr clip(new Kelm::Clip(record, false));
+    const AssetEntry entry(clip);
+    MetaDataImportDefault importer;
+    Kelm::CustomMetaDataFieldData kept = notesField();
+    kept.setName("Kept");
+    kept.setDbKey("field_1");
+    QList<Kelm::CustomMetaDataFieldData> fields{notesField(), kept};
+    QVERIFY(importer.run(write("entry.xml", "<r><note>new</note></r>"), notesMapping(),
+                         {MetaDataImportDefault::importAssetOf(entry)}, fields));
+    QCOMPARE(importer.metaDataFor(entry).asset.customValue("field_7").toString(), QString("new"));
+    const int before = m_fixture.server.requests().size();
+    importer.import(entry);
+    const auto requests = m_fixture.server.requests().mid(before);
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests.first().body.contains("field_7"));
+    QVERIFY(!requests.first().body.contains("field_1"));
+    QCOMPARE(clip->assetData()->customValue("field_7").toString(), QString("new"));
+    // Applied once: the entry's import is used up.
+    importer.import(entry);
+    QCOMPARE(m_fixture.server.requests().size(), before + 1);
+    QCOMPARE(importer.metaDataFor(entry).name, QString());
 }
 
 QTEST_MAIN(TestMetaDataImportDefault)
