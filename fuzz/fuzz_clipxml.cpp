@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as the clip descriptions a user imports: KELM XML
 // assets, CatDV, EVS, Final Cut Pro 7 and Sports Code XML. The first byte picks the reader.
-// fuzz-sources: assetio/assetxml.cpp assetio/clipimport.cpp assetio/logentryimport.cpp assetio/markerimport.cpp assetio/logentryexport.cpp assetio/colournames.cpp assetio/timecodetext.cpp assetio/kelmxml.cpp assetio/thumbnailurl.cpp assetio/sportscode.cpp
+// fuzz-sources: assetio/assetxml.cpp assetio/clipimport.cpp assetio/logentryimport.cpp assetio/markerimport.cpp assetio/logentryexport.cpp assetio/colournames.cpp assetio/timecodetext.cpp assetio/kelmxml.cpp assetio/thumbnailurl.cpp assetio/sportscode.cpp assetio/fcpclipdata.cpp
 #include "assetio/assetxml.h"
 #include "assetio/clipimport.h"
 #include "assetio/sportscode.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                    Media::FrameRate(25, 1, false));
         break;
     default:
-        for (const FCPClipData &clip : AssetIO::fcpClipsFromXMLData(bytes))
+        for (const AssetIO::FCPClipData &clip : AssetIO::fcpClipsFromXMLData(bytes))
             AssetIO::clipLogDataFromFCPClip(clip);
         break;
     }

@@ -166,11 +166,11 @@ void readFCPLoggingInfo(FCPClipData &clip, const QDomElement &element)
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("description"))
-            clip.comment = child.text();
+            clip.description = child.text();
         else if (tag == QLatin1String("scene"))
             clip.scene = child.text();
         else if (tag == QLatin1String("shottake"))
-            clip.take = child.text();
+            clip.shotTake = child.text();
         else if (tag == QLatin1String("lognote"))
             clip.logNote = child.text();
         else if (tag == QLatin1String("good")) {
@@ -206,20 +206,20 @@ void readFCPMedia(FCPClipData &clip, const QDomElement &media)
     }
     if (item.isNull())
         return;
-    Media::FrameRate rate = clip.frameFormat.rate();
+    Media::FrameRate rate = clip.format.rate();
     clip.start = timeOf(integerOf(elementText(item, QStringLiteral("start"))), rate);
     qint64 endFrames = qint64(integerOf(elementText(item, QStringLiteral("end")))) - 1;
     clip.end = timeOf(endFrames, rate);
     const QDomElement file = firstBelow(item, QStringLiteral("file"));
     if (!file.isNull()) {
-        clip.filePath = QUrl::fromPercentEncoding(elementText(file, QStringLiteral("pathurl")).toUtf8());
+        clip.path = QUrl::fromPercentEncoding(elementText(file, QStringLiteral("pathurl")).toUtf8());
         const QDomElement timecode = firstBelow(item, QStringLiteral("timecode"));
         if (!timecode.isNull()) {
             // Only the timecode's display format says whether its labels drop frames.
             if (elementText(timecode, QStringLiteral("displayformat")).trimmed().toUpper() == QLatin1String("DF")
                 && rate.isValid() && (rate.nominalFps() == 30 || rate.nominalFps() == 60)) {
                 rate = Media::FrameRate(rate.numerator(), rate.denominator(), true);
-                clip.frameFormat = withRate(clip.frameFormat, rate);
+                clip.format = withRate(clip.format, rate);
             }
             const qint64 frame = integerOf(elementText(timecode, QStringLiteral("frame")));
             const qint64 startFrames = clip.start.isNull() ? 0 : clip.start.frames();
@@ -246,7 +246,7 @@ void readFCPMarker(FCPClipData &clip, const QDomElement &marker)
 {
     if (!marker.hasChildNodes())
         return;
-    const Media::FrameRate rate = clip.frameFormat.rate();
+    const Media::FrameRate rate = clip.format.rate();
     const qint64 in = integerOf(elementText(marker, QStringLiteral("in")));
     const qint64 out = integerOf(elementText(marker, QStringLiteral("out")));
     const qint64 base = !clip.in.isNull() ? clip.in.frames() : !clip.start.isNull() ? clip.start.frames() : 0;
@@ -272,7 +272,7 @@ FCPClipData fcpClipFromElement(const QDomElement &element)
         else if (tag == QLatin1String("ismasterclip"))
             clip.isMasterClip = child.text().toLower() == QLatin1String("true");
         else if (tag == QLatin1String("rate"))
-            clip.frameFormat = withRate(clip.frameFormat, fcpFrameRate(child));
+            clip.format = withRate(clip.format, fcpFrameRate(child));
         else if (tag == QLatin1String("logginginfo"))
             readFCPLoggingInfo(clip, child);
         else if (tag == QLatin1String("labels")) {
@@ -310,12 +310,12 @@ ClipLogData clipLogDataFromFCPClip(const FCPClipData &fcp)
 {
     ClipLogData result;
     Kelm::AssetData asset;
-    asset.setComment(fcp.comment);
+    asset.setComment(fcp.description);
     Kelm::VideoEssenceData video;
-    video.setFrameRate(fcp.frameFormat.rate());
+    video.setFrameRate(fcp.format.rate());
     result.clip.metadata().setClipName(fcp.name);
     result.clip.metadata().setScene(fcp.scene);
-    result.clip.metadata().setTake(fcp.take);
+    result.clip.metadata().setTake(fcp.shotTake);
     result.clip.capture().setTape(fcp.reel);
     result.clip.setAsset(asset);
     result.clip.setVideo({video});

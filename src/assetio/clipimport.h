@@ -10,6 +10,9 @@
 //! The fixed readers of the clip descriptions of CatDV, EVS and Final Cut Pro 7.
 namespace AssetIO {
 
+using NLE::FCP::FCPClipData;
+using NLE::FCP::FCPMarkerData;
+
 QList<ClipLogData> catDVClipsFromXMLData(const QByteArray &bytes);
 QList<ClipLogData> catDVClipsFromDocument(const QDomDocument &document);
 ClipLogData catDVClipFromElement(const QDomElement &clip);

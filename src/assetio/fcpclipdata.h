@@ -4,42 +4,42 @@
 #include "media/fourcc.h"
 #include "media/frameformat.h"
 #include "media/timecode.h"
+#include "assetio/fcpmarkerdata.h"
 
-#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
-//! A marker of an FCP clip record.
-struct FCPMarkerData
-{
-    Media::Timecode in;
-    Media::Timecode out;
-    QColor colour;
-    QString name;
-    QString comment;
-};
+namespace NLE::FCP {
 
-//! A clip as the FCP interchange readers and writers see it: a plain value.
+//! One clip as the FCP interchange sees it: what the drag export hands to the
+//! writers and what the FCP 7 reader brings back from a file.
+//!
+//! Every timecode names a frame that belongs to the clip: `end` is the last
+//! frame of the media and `out` the last used frame, so a length always counts
+//! both ends. The xmeml and fcpxml writers share this one convention.
 struct FCPClipData
 {
-    QString filePath;
-    QString fileId;
+    QString path;
+    QString fileName;
     QString name;
-    QString ownName;
-    Media::FourCC codec;
-    Media::FrameFormat frameFormat;
+    QString sourceName;
+    Media::FourCC fourCC;
+    Media::FrameFormat format;
     Media::AudioInfo audio;
     Media::Timecode start;
     Media::Timecode end;
     Media::Timecode in;
     Media::Timecode out;
+    bool wholeClip = false;
+    //! The file's own "ismasterclip" flag as read; the writers decide from
+    //! `wholeClip`.
     bool isMasterClip = false;
     bool anamorphic = true;
-    QString comment;
+    QString description;
     QString scene;
-    QString take;
+    QString shotTake;
     QString logNote;
     bool goodSet = false;
     bool good = false;
@@ -50,11 +50,27 @@ struct FCPClipData
     QString masterComment4;
     QString clipCommentA;
     QString clipCommentB;
-    QString spareText;
+    QString angle;
     QString reel;
-    bool nleTypeFlag = false;
-    bool singleFileMxf = false;
+    bool premiereStyle = false;
+    QList<quint32> audioChannelSources;
     QList<FCPMarkerData> markers;
     QList<QPair<QString, QVariant>> customValues;
-    qint32 clipId = 1;
+    qint32 id = 1;
+
+    Media::Timecode inPoint() const { return wholeClip ? start : in; }
+    Media::Timecode outPoint() const { return wholeClip ? end : out; }
+    //! The used part, in and out frames both counted, at the in point's rate.
+    Media::Timecode duration() const;
+    //! The whole media, start and end frames both counted.
+    Media::Timecode sourceDuration() const;
+    //! Frames from the in point to the out point, both counted.
+    qint64 usedFrameCount() const;
+    //! Frames from start to end, both counted.
+    qint64 mediaFrameCount() const;
+    bool isSubclip() const;
+    bool hasUsableTimecodes() const;
+    QString displayName() const { return name.isEmpty() ? sourceName : name; }
 };
+
+} // namespace NLE::FCP

@@ -121,6 +121,18 @@ void MetaDataImportBase::importAssets(const QSharedPointer<MetaDataImportBase> &
         throw tr("Failed to import any assets");
 }
 
+QString importErrorOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const QString &message) {
+        return message;
+    } catch (...) {
+        return tr("Unknown error");
+    }
+    return QString();
+}
+
 QByteArray checkSidecarFile(const QString &fileName)
 {
     if (fileName.isEmpty())

@@ -51,6 +51,10 @@ private:
     QList<ImportAsset> m_given;
 };
 
+//! Runs an import step: the message it throws, "Unknown error" for anything
+//! else thrown, empty when it finishes.
+QString importErrorOf(const std::function<void()> &step);
+
 //! The whole content of a metadata file, after refusing what cannot be one
 //! (throws the translated reason).
 QByteArray checkSidecarFile(const QString &fileName);

@@ -1,6 +1,11 @@
 #include "assetio/metadatareader.h"
 
+#include "assetio/cachedmetadatacatdvxmlreader.h"
 #include "assetio/metadataaafreader.h"
+#include "assetio/metadataevsxmlreader.h"
+#include "assetio/metadatafcp7xmlreader.h"
+#include "assetio/metadatakelmxmlreader.h"
+#include "assetio/metadatasportscodexmlreader.h"
 #include "assetio/metadatafilenamereader.h"
 #include "assetio/metadatafilepathreader.h"
 #include "assetio/metadatamapreader.h"
@@ -36,6 +41,22 @@ QString MetadataReader::incorrectValueMessage(const QString &value, const Kelm::
 QSharedPointer<MetadataReader> MetadataReader::create(const Kelm::MetadataMapping &mapping)
 {
     switch (mapping.baseFormat()) {
+    case ImportExportXML:
+    case ImportExportP2Device:
+    case ImportExportCanonXFDevice:
+    case ImportExportXDCAMDevice:
+    case ImportExportARRIDevice:
+        return QSharedPointer<MetadataXMLReader>::create(mapping);
+    case ImportExportKelmXML:
+        return QSharedPointer<MetadataKelmXMLReader>::create(mapping);
+    case ImportExportFCPXML:
+        return QSharedPointer<MetadataFCP7XMLReader>::create(mapping);
+    case ImportExportCatDVXML:
+        return QSharedPointer<CachedMetadataCatDVXMLReader>::create(mapping);
+    case ImportExportSportsCodeXML:
+        return QSharedPointer<MetadataSportsCodeXMLReader>::create(mapping);
+    case ImportExportEVSXML:
+        return QSharedPointer<MetadataEVSXMLReader>::create(mapping);
     case ImportExportAAF:
         return QSharedPointer<MetadataAAFReader>::create(mapping);
     case ImportExportTranscript:
@@ -50,7 +71,6 @@ QSharedPointer<MetadataReader> MetadataReader::create(const Kelm::MetadataMappin
     case ImportExportFileName:
         return QSharedPointer<MetadataFileNameReader>::create(mapping);
     default:
-        // The XML formats' readers come with the XML query reader.
         return nullptr;
     }
 }

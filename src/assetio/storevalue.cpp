@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 enum Behaviour { Append = 0, Overwrite = 1, Keep = 2 };
@@ -179,6 +181,55 @@ bool storeMultiValue(const Kelm::MetadataFieldMapping &f, const QStringList &val
         return false;
     setCustom(target, f.customField(), values);
     return true;
+}
+
+void copyField(ImportAsset &target, const ImportAsset &source, int fixedField, const QString &customName)
+{
+    qDebug() << "copy field:" << customName;
+    Kelm::MetadataFieldMapping g;
+    if (fixedField == Search::NO_FIELD)
+        g.setCustomField(customName);
+    else
+        g.setFixedField(fixedField);
+    g.setOverwriteBehaviour(Overwrite);
+    const QVariant value = currentValue(source, g);
+    if (!value.isValid())
+        return;
+    if (value.userType() == QMetaType::QStringList) {
+        storeMultiValue(g, value.toStringList(), target, true);
+        return;
+    }
+    const QString text = sampleVariantToString(value, g.valueFormat());
+    if (!text.isEmpty())
+        storeValue(g, text, target, true);
+}
+
+void mergeUnmappedFields(ImportAsset &target, const ImportAsset &source, const Kelm::MetadataMapping &mapping)
+{
+    const QList<Kelm::MetadataFieldMapping> fieldMappings = mapping.fieldMappings();
+    if (mapping.isBuiltIn()) {
+        const auto mapsFixed = [&](int field) {
+            return std::any_of(fieldMappings.cbegin(), fieldMappings.cend(),
+                               [field](const Kelm::MetadataFieldMapping &f) { return f.fixedField() == field; });
+        };
+        const auto mapsCustom = [&](const QString &name) {
+            return std::any_of(fieldMappings.cbegin(), fieldMappings.cend(),
+                               [&name](const Kelm::MetadataFieldMapping &f) { return f.customField() == name; });
+        };
+        for (const int field : {Search::CLIPNAME, Search::PROJECT, Search::TAPE, Search::SCENE, Search::TAKE,
+                                Search::COMMENTS}) {
+            if (!mapsFixed(field))
+                copyField(target, source, field, QString());
+        }
+        const QVariantMap custom = source.clip.asset().custom();
+        for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+            if (!mapsCustom(it.key()))
+                copyField(target, source, Search::NO_FIELD, it.key());
+        }
+    }
+    target.logEntries = source.logEntries;
+    target.markers = source.markers;
+    target.name = source.name;
 }
 
 } // namespace AssetIO

@@ -2,6 +2,7 @@
 
 #include "assetio/importasset.h"
 #include "data/metadatafieldmapping.h"
+#include "data/metadatamapping.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,5 +27,13 @@ bool storeValue(const Kelm::MetadataFieldMapping &fieldMapping, const QString &v
 //! A list into a custom field; a list replaces the current value also on append.
 bool storeMultiValue(const Kelm::MetadataFieldMapping &fieldMapping, const QStringList &values, ImportAsset &target,
                      bool strict);
+
+//! One field's value of \a source into \a target, overwriting: a fixed field
+//! (\a fixedField not 0) or the custom field \a customName.
+void copyField(ImportAsset &target, const ImportAsset &source, int fixedField, const QString &customName);
+//! What a format's own parse found and the mapping does not cover: always the
+//! name, log entries and markers; with a built-in mapping also every unmapped
+//! standard field and clip custom value.
+void mergeUnmappedFields(ImportAsset &target, const ImportAsset &source, const Kelm::MetadataMapping &mapping);
 
 } // namespace AssetIO

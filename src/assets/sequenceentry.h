@@ -31,6 +31,9 @@ public:
     const SequenceEntryData &record() const { return m_record; }
     SequenceEntryData &record() { return m_record; }
     ClipPtr clip() const { return m_clip; }
+    //! Points this copy at another live clip (a drag's choice of the clip that
+    //! holds the material); the record and the live sequence stay as they are.
+    void setClip(const ClipPtr &clip) { m_clip = clip; }
     int key() const { return m_key; }
     void setKey(int key) { m_key = key; }
     int logEntryId() const { return m_logEntryId; }

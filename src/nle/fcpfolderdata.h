@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
 #include "nle/fcpmulticlipdata.h"
 #include "nle/fcpsequencedata.h"
 

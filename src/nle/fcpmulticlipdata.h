@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
 
 #include <QList>
 #include <QString>

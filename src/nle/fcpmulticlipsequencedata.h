@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nle/fcpmarkerdata.h"
+#include "assetio/fcpmarkerdata.h"
 #include "nle/fcpmulticlipdata.h"
 #include "nle/fcpsequencedata.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nle/fcpclipdata.h"
-#include "nle/fcpmarkerdata.h"
+#include "assetio/fcpclipdata.h"
+#include "assetio/fcpmarkerdata.h"
 
 #include <QList>
 #include <QString>

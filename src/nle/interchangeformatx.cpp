@@ -1,7 +1,11 @@
 #include "nle/interchangeformatx.h"
 
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
+#include "nle/fcpfolderdata.h"
 #include "nle/fcpinterchange.h"
+#include "nle/fcpmulticlipdata.h"
+#include "nle/fcpsequencedata.h"
+#include "media/timecodeperiod.h"
 #include "util/dom.h"
 
 #include <QDebug>
@@ -55,6 +59,11 @@ const QSet<QString> &knownFormatNames()
 QString clipId(const FCPClipData &clip)
 {
     return QStringLiteral("%1-clip-%2").arg(QStringLiteral("id")).arg(clip.id);
+}
+
+QString angleId(const FCPClipData &clip)
+{
+    return QStringLiteral("%1-clip-%2").arg(QStringLiteral("angle")).arg(clip.id);
 }
 
 QString assetId(const FCPClipData &clip)
@@ -154,19 +163,185 @@ QByteArray InterchangeFormatX::clipDocument(const FCPClipData &clip) const
     return documentBytes(document);
 }
 
-QByteArray InterchangeFormatX::multiclipDocument(const FCPMultiClipData &) const
+QByteArray InterchangeFormatX::multiclipDocument(const FCPMultiClipData &multiclip) const
 {
-    return QByteArray();
+    if (multiclip.clips.isEmpty())
+        return QByteArray();
+    QDomElement event;
+    QDomDocument document = newDocument(event);
+    multiclipElement(document, event, multiclip);
+    return documentBytes(document);
 }
 
-QByteArray InterchangeFormatX::sequenceDocument(const FCPSequenceData &) const
+QByteArray InterchangeFormatX::sequenceDocument(const FCPSequenceData &sequence) const
 {
-    return QByteArray();
+    QDomElement event;
+    QDomDocument document = newDocument(event);
+    projectElement(document, event, sequence);
+    return documentBytes(document);
 }
 
-QByteArray InterchangeFormatX::projectDocument(const FCPFolderData &) const
+QByteArray InterchangeFormatX::projectDocument(const FCPFolderData &folder) const
 {
-    return QByteArray();
+    QDomElement event;
+    QDomDocument document = newDocument(event);
+    folderElements(document, event, folder, QString());
+    return documentBytes(document);
+}
+
+QDomElement InterchangeFormatX::projectElement(QDomDocument &document, QDomElement &parent,
+                                               const FCPSequenceData &sequence) const
+{
+    QDomElement project = appendElement(document, parent, QStringLiteral("project"));
+    if (!sequence.name.isEmpty())
+        project.setAttribute(QStringLiteral("name"), sequence.name);
+    sequenceElement(document, project, sequence);
+    return project;
+}
+
+QDomElement InterchangeFormatX::multiclipElement(QDomDocument &document, QDomElement &parent,
+                                                 const FCPMultiClipData &multiclip) const
+{
+    QDomElement resources = document.documentElement().firstChildElement(QStringLiteral("resources"));
+    const QDomElement media = multiclipMedia(document, resources, multiclip);
+    QDomElement mcClip = appendElement(document, parent, QStringLiteral("mc-clip"));
+    mcClip.setAttribute(QStringLiteral("start"), timeText(multiclip.inPoint()));
+    mcClip.setAttribute(QStringLiteral("duration"), timeText(multiclip.duration()));
+    mcClip.setAttribute(QStringLiteral("ref"), media.attribute(QStringLiteral("id")));
+    mcClip.setAttribute(QStringLiteral("name"), media.attribute(QStringLiteral("name")));
+    QDomElement source = appendElement(document, mcClip, QStringLiteral("mc-source"));
+    source.setAttribute(QStringLiteral("srcEnable"), QStringLiteral("all"));
+    if (!multiclip.clips.isEmpty())
+        source.setAttribute(QStringLiteral("angleID"), angleId(multiclip.clips.first()));
+    if (multiclip.clips.size() == 1) {
+        // A marker lasts one frame of the clip's own rate, as on plain clips.
+        for (const FCPMarkerData &marker : multiclip.clips.first().markers) {
+            QDomElement m = appendElement(document, mcClip, QStringLiteral("marker"));
+            m.setAttribute(QStringLiteral("start"), timeText(marker.in));
+            m.setAttribute(QStringLiteral("value"), marker.name);
+            m.setAttribute(QStringLiteral("duration"), frameDuration(marker.in.frameRate()));
+        }
+    }
+    return mcClip;
+}
+
+QDomElement InterchangeFormatX::multiclipMedia(QDomDocument &document, QDomElement &resources,
+                                               const FCPMultiClipData &multiclip) const
+{
+    if (!multiclip.clips.isEmpty()) {
+        const QDomElement angle = findElement(document, QStringLiteral("mc-angle"), QStringLiteral("angleID"),
+                                              angleId(multiclip.clips.first()));
+        if (!angle.isNull())
+            return angle.parentNode().parentNode().toElement();
+    }
+    // One number per multiclip media of the document.
+    int number = 1;
+    while (!findChildElement(resources, QStringLiteral("media"), QStringLiteral("id"),
+                             QStringLiteral("media-%1").arg(number))
+                .isNull())
+        ++number;
+    QDomElement media = appendElement(document, resources, QStringLiteral("media"));
+    media.setAttribute(QStringLiteral("id"), QStringLiteral("media-%1").arg(number));
+    if (!multiclip.name.isEmpty())
+        media.setAttribute(QStringLiteral("name"), multiclip.name);
+    multicamElement(document, media, multiclip);
+    return media;
+}
+
+QDomElement InterchangeFormatX::multicamElement(QDomDocument &document, QDomElement &media,
+                                                const FCPMultiClipData &multiclip) const
+{
+    QDomElement multicam = appendElement(document, media, QStringLiteral("multicam"));
+    for (const FCPClipData &clip : multiclip.clips) {
+        QDomElement angle = appendElement(document, multicam, QStringLiteral("mc-angle"));
+        angle.setAttribute(QStringLiteral("name"), clip.name);
+        angle.setAttribute(QStringLiteral("angleID"), angleId(clip));
+        clipElement(document, angle, clip, QString());
+    }
+    const QDomElement first =
+        multicam.firstChildElement(QStringLiteral("mc-angle")).firstChildElement(QStringLiteral("clip"));
+    if (!first.isNull()) {
+        multicam.setAttribute(QStringLiteral("format"), first.attribute(QStringLiteral("format")));
+        multicam.setAttribute(QStringLiteral("tcStart"), first.attribute(QStringLiteral("start")));
+        multicam.setAttribute(QStringLiteral("tcFormat"), first.attribute(QStringLiteral("tcFormat")));
+    }
+    return multicam;
+}
+
+QDomElement InterchangeFormatX::sequenceElement(QDomDocument &document, QDomElement &parent,
+                                                const FCPSequenceData &sequence) const
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("sequence"));
+    QDomElement spine = appendElement(document, element, QStringLiteral("spine"));
+    Media::Timecode position(0, 0, 0, 0, Media::FrameRate(1, 1, false));
+    for (const FCPClipData &clip : sequence.clips) {
+        FCPClipData c = clip;
+        const Media::Timecode in = c.inPoint();
+        position = Media::Timecode(position.hours(), position.minutes(), position.seconds(), position.frame(),
+                                   in.frameRate());
+        const Media::Timecode start = position;
+        const Media::Timecode end = start + c.duration();
+        const Media::TimecodePeriod period(start, end);
+        c.markers.clear();
+        for (const FCPMarkerData &marker : sequence.markers) {
+            // Markers are sequence times; with a start set they count from it.
+            const Media::Timecode at = sequence.start.isNull() ? marker.in : marker.in - sequence.start;
+            if (!period.contains(at))
+                continue;
+            FCPMarkerData moved = marker;
+            moved.in = in + (at - start);
+            c.markers.append(moved);
+        }
+        QDomElement written;
+        if (!findElement(document, QStringLiteral("mc-angle"), QStringLiteral("angleID"), angleId(c)).isNull()) {
+            FCPMultiClipData single;
+            single.clips.append(c);
+            written = multiclipElement(document, spine, single);
+        } else {
+            written = clipElement(document, spine, c, QString());
+        }
+        if (written.isNull())
+            continue;
+        written.setAttribute(QStringLiteral("offset"), timeText(start));
+        position = end;
+    }
+    element.setAttribute(QStringLiteral("duration"), timeText(position));
+    element.setAttribute(QStringLiteral("tcStart"), QStringLiteral("0s"));
+    if (!sequence.clips.isEmpty()) {
+        const QDomElement first =
+            findElement(document, QStringLiteral("clip"), QStringLiteral("id"), clipId(sequence.clips.first()));
+        if (!first.isNull()) {
+            element.setAttribute(QStringLiteral("format"), first.attribute(QStringLiteral("format")));
+            element.setAttribute(QStringLiteral("tcFormat"), first.attribute(QStringLiteral("tcFormat")));
+        }
+    }
+    return element;
+}
+
+void InterchangeFormatX::folderElements(QDomDocument &document, QDomElement &event, const FCPFolderData &folder,
+                                        const QString &keywordPath) const
+{
+    for (const FCPFolderItemData &item : folder.items) {
+        if (!item.sequence.clips.isEmpty()) {
+            const QDomElement project = projectElement(document, event, item.sequence);
+            if (!keywordPath.isEmpty())
+                project.firstChildElement(QStringLiteral("sequence"))
+                    .setAttribute(QStringLiteral("keywords"), keywordPath);
+        } else if (!item.multiclip.clips.isEmpty()) {
+            multiclipElement(document, event, item.multiclip);
+        } else if (item.clip.hasUsableTimecodes()) {
+            clipElement(document, event, item.clip, keywordPath);
+        }
+    }
+    if (keywordPath.isEmpty()) {
+        event.setAttribute(QStringLiteral("name"), folder.name);
+    } else {
+        QDomElement collection = appendElement(document, event, QStringLiteral("keyword-collection"));
+        collection.setAttribute(QStringLiteral("name"), folder.name);
+    }
+    for (const FCPFolderData &sub : folder.folders)
+        folderElements(document, event, sub,
+                       keywordPath.isEmpty() ? sub.name : keywordPath + QStringLiteral(", ") + sub.name);
 }
 
 QByteArray InterchangeFormatX::multiclipSequenceDocument(const FCPMultiClipSequenceData &) const

@@ -12,9 +12,10 @@ class Timecode;
 
 namespace NLE::FCP {
 
-//! The FCP X XML (fcpxml 1.5) writer for FCP version 10. Clips are written
-//! here; multiclips, sequences and folder trees have no fcpxml form yet and
-//! give empty documents.
+//! The FCP X XML (fcpxml 1.5) writer for FCP version 10: clips, multiclips
+//! (a multicam media and the mc-clip using it), sequences (a project whose
+//! spine lines the clips up) and folder trees (one event, sub-folders as
+//! keyword collections).
 class InterchangeFormatX : public IInterchangeFormat
 {
 public:
@@ -30,6 +31,13 @@ public:
     QDomElement formatElement(QDomDocument &document, QDomElement &resources, const FCPClipData &clip) const;
     QDomElement assetElement(QDomDocument &document, QDomElement &resources, const QDomElement &format,
                              const FCPClipData &clip) const;
+    QDomElement multiclipElement(QDomDocument &document, QDomElement &parent, const FCPMultiClipData &multiclip) const;
+    QDomElement multiclipMedia(QDomDocument &document, QDomElement &resources,
+                               const FCPMultiClipData &multiclip) const;
+    QDomElement multicamElement(QDomDocument &document, QDomElement &media, const FCPMultiClipData &multiclip) const;
+    QDomElement sequenceElement(QDomDocument &document, QDomElement &parent, const FCPSequenceData &sequence) const;
+    void folderElements(QDomDocument &document, QDomElement &event, const FCPFolderData &folder,
+                        const QString &keywordPath) const;
     static QString formatName(const FCPClipData &clip);
     static QDomElement findChildElement(const QDomElement &parent, const QString &tag, const QString &attribute,
                                         const QString &value);
@@ -43,6 +51,7 @@ public:
 private:
     static QDomDocument newDocument(QDomElement &event);
     static QByteArray documentBytes(QDomDocument &document);
+    QDomElement projectElement(QDomDocument &document, QDomElement &parent, const FCPSequenceData &sequence) const;
     void insertKeyword(QDomDocument &document, QDomElement &clipElement, const FCPClipData &clip,
                        const QString &value) const;
 };

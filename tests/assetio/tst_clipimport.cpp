@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/timecode.h>
 }
 
+using AssetIO::FCPClipData;
 using Media::FrameRate;
 using Media::Timecode;
 using TestSupport::MessageLog;
@@ -92,9 +93,9 @@ void TestClipImport::fcpDropFrameFromDisplayFormat()
         QCOMPARE(clips.size(), 1);
         const FCPClipData &clip = clips.first();
         const bool drop = QByteArray(format) == "DF";
-        QCOMPARE(clip.frameFormat.rate(), FrameRate(30000, 1001, drop));
-        QCOMPARE(clip.start.toString(), avLabel(clip.frameFormat.rate(), 107892));
-        QCOMPARE(clip.end.toString(), avLabel(clip.frameFormat.rate(), 107892 + 1799));
+        QCOMPARE(clip.format.rate(), FrameRate(30000, 1001, drop));
+        QCOMPARE(clip.start.toString(), avLabel(clip.format.rate(), 107892));
+        QCOMPARE(clip.end.toString(), avLabel(clip.format.rate(), 107892 + 1799));
         QCOMPARE(clip.start.toString(), drop ? QString("01:00:00:00") : QString("00:59:56:12"));
     }
 }
@@ -111,11 +112,11 @@ void TestClipImport::fcpMediaSubclipAndMarkers()
     QCOMPARE(clips.size(), 1);
     const FCPClipData &clip = clips.first();
     QCOMPARE(clip.name, QString("Shot"));
-    QCOMPARE(clip.comment, QString("desc"));
+    QCOMPARE(clip.description, QString("desc"));
     QVERIFY(clip.goodSet && clip.good);
     QCOMPARE(clip.label2, QString("second"));
     QCOMPARE(clip.reel, QString("REEL7"));
-    QCOMPARE(clip.filePath, QString("file://localhost/Media/My Shot.mov"));
+    QCOMPARE(clip.path, QString("file://localhost/Media/My Shot.mov"));
     QCOMPARE(clip.start, Timecode(1, 0, 0, 0, r25));
     QCOMPARE(clip.end, Timecode(1, 0, 9, 24, r25));
     QCOMPARE(clip.in, Timecode(1, 0, 1, 0, r25));

@@ -1,4 +1,4 @@
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
 #include "nle/fcpfolderdata.h"
 #include "nle/fcpinterchange.h"
 #include "nle/fcpmulticlipsequencedata.h"

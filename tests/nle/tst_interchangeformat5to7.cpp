@@ -1,4 +1,5 @@
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
+#include "assetio/clipimport.h"
 #include "nle/fcpfolderdata.h"
 #include "nle/fcpinterchange.h"
 #include "nle/fcpmulticlipsequencedata.h"
@@ -108,6 +109,8 @@ private slots:
     void pixelAspectRatios();
     void markerForms();
     void clipMarkerBeforeStartWraps();
+    void readBackThroughImport_data();
+    void readBackThroughImport();
 
 private:
     QJsonObject check(const QByteArray &document);
@@ -483,6 +486,55 @@ void tst_InterchangeFormat5to7::clipMarkerBeforeStartWraps()
     const qint64 day = 24 * 3600 * 25;
     QCOMPARE(result.value("clips").toArray().first().toObject().value("markers").toArray(),
              QJsonArray({row({10, 20}), row({day - 1, -1})}));
+}
+
+void tst_InterchangeFormat5to7::readBackThroughImport_data()
+{
+    ratesAndTimelines_data();
+}
+
+// The clip import reads the same record the writer was given. A clip
+// document carries no start timecode (the editor takes it from the media), so
+// times come back counted from the media's first frame; the rate comes back
+// without drop frame, which only a timecode's display format would carry.
+void tst_InterchangeFormat5to7::readBackThroughImport()
+{
+    QFETCH(FrameRate, rate);
+    const qint64 ten = Timecode(10, 0, 0, 0, rate).frames();
+    FCPClipData clip = clipAt("shot & <take>", rate, ten, ten + 299);
+    clip.description = "desc";
+    clip.scene = "12";
+    clip.shotTake = "3";
+    clip.logNote = "note";
+    FCPMarkerData marker;
+    marker.name = "point";
+    marker.comment = "comment";
+    marker.in = Timecode::fromFrames(ten + 20, rate);
+    clip.markers = {marker};
+    QList<FCPClipData> read = AssetIO::fcpClipsFromXMLData(xmeml().clipDocument(clip));
+    QCOMPARE(read.size(), 1);
+    FCPClipData back = read.first();
+    QCOMPARE(back.name, clip.name);
+    QCOMPARE(back.format.rate().numerator(), rate.numerator());
+    QCOMPARE(back.format.rate().denominator(), rate.denominator());
+    QCOMPARE(back.mediaFrameCount(), clip.mediaFrameCount());
+    QCOMPARE(back.description, clip.description);
+    QCOMPARE(back.scene, clip.scene);
+    QCOMPARE(back.shotTake, clip.shotTake);
+    QCOMPARE(back.logNote, clip.logNote);
+    QCOMPARE(back.markers.size(), 1);
+    QCOMPARE(back.markers.first().name, marker.name);
+    QCOMPARE(back.markers.first().in.frames() - back.start.frames(), qint64(20));
+
+    // A subclip keeps its used frames.
+    clip.markers.clear();
+    clip.in = Timecode::fromFrames(ten + 12, rate);
+    clip.out = Timecode::fromFrames(ten + 250, rate);
+    read = AssetIO::fcpClipsFromXMLData(xmeml().clipDocument(clip));
+    QCOMPARE(read.size(), 1);
+    back = read.first();
+    QCOMPARE(back.in.frames() - back.start.frames(), qint64(12));
+    QCOMPARE(back.usedFrameCount(), clip.usedFrameCount());
 }
 
 QTEST_GUILESS_MAIN(tst_InterchangeFormat5to7)

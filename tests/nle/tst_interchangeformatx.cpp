@@ -1,4 +1,4 @@
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
 #include "nle/fcpinterchange.h"
 #include "nle/interchangeformatx.h"
 
@@ -59,6 +59,52 @@ print(json.dumps({'errors': errors, 'clips': clips, 'version': root.get('version
                   'collections': [k.get('name') for k in root.iter('keyword-collection')]}))
 )PY";
 
+// The structures around the clips: the spine's offsets and every clip's
+// place in the timeline, multicam media and their users, the event tree.
+static const char structure[] = R"PY(
+import json, sys
+from fractions import Fraction
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+errors = []
+def t(text):
+    assert text.endswith('s'), text
+    return Fraction(text[:-1])
+media = {m.get('id'): m for m in root.iter('media')}
+formats = {f.get('id') for f in root.iter('format')}
+for mc in root.iter('mc-clip'):
+    m = media.get(mc.get('ref'))
+    if m is None:
+        errors.append('dangling mc-clip ref ' + str(mc.get('ref')))
+        continue
+    angles = {a.get('angleID') for a in m.iter('mc-angle')}
+    for src in mc.findall('mc-source'):
+        if src.get('angleID') not in angles: errors.append('dangling angle ' + str(src.get('angleID')))
+for m in root.iter('multicam'):
+    if m.get('format') not in formats: errors.append('multicam format')
+sequences = []
+for seq in root.iter('sequence'):
+    position = Fraction(0)
+    items = []
+    for e in seq.find('spine'):
+        offset = t(e.get('offset'))
+        if offset != position: errors.append('gap or overlap at %s' % offset)
+        position = offset + t(e.get('duration'))
+        items.append({'tag': e.tag, 'offset': e.get('offset'), 'name': e.get('name'),
+                      'markers': [m.get('start') for m in e.findall('marker')]})
+    if t(seq.get('duration')) != position: errors.append('sequence duration %s, items end at %s' % (seq.get('duration'), position))
+    sequences.append({'duration': seq.get('duration'), 'format': seq.get('format'), 'keywords': seq.get('keywords'),
+                      'items': items})
+event = root.find('library/event')
+print(json.dumps({'errors': errors, 'sequences': sequences, 'media': len(media),
+                  'mcclips': [[mc.get('name'), len(mc.findall('marker'))] for mc in root.iter('mc-clip')],
+                  'event': event.get('name'),
+                  'eventChildren': [c.tag for c in event],
+                  'projects': [p.get('name') for p in event.findall('project')],
+                  'clipKeywords': {c.get('name'): [k.get('value') for k in c.findall('keyword')] for c in event.findall('clip')},
+                  'collections': [k.get('name') for k in event.findall('keyword-collection')]}))
+)PY";
+
 class tst_InterchangeFormatX : public QObject
 {
     Q_OBJECT
@@ -76,6 +122,9 @@ private slots:
     void unusableClipIsRefused();
     void textIsEscaped();
     void customValues();
+    void sequenceSpine();
+    void multiclips();
+    void folderTree();
 
 private:
     QJsonObject check(const QByteArray &document);
@@ -332,6 +381,145 @@ void tst_InterchangeFormatX::customValues()
                                 "com.quillmere.kelm.custom.Ratio=0.5:float",
                                 "com.quillmere.kelm.custom.Text=<&>:string",
                                 "com.quillmere.kelm.custom.Day=2026-12-14:date"}));
+}
+
+static FCPClipData numbered(const QString &name, int id, qint64 frames, const FrameRate &rate = FrameRate(25, 1, false))
+{
+    FCPClipData clip = clipAt(name, rate, 250, 250 + frames - 1);
+    clip.id = quint32(id);
+    return clip;
+}
+
+static FCPMarkerData markerAt(const QString &name, const Timecode &in)
+{
+    FCPMarkerData marker;
+    marker.name = name;
+    marker.in = in;
+    return marker;
+}
+
+void tst_InterchangeFormatX::sequenceSpine()
+{
+    const FrameRate r25(25, 1, false);
+    FCPSequenceData sequence;
+    sequence.name = "Cut";
+    sequence.clips = {numbered("a", 1, 50), numbered("b", 2, 25), numbered("c", 3, 75)};
+    // On the cut between a and b, and inside c.
+    sequence.markers = {markerAt("cut", Timecode(0, 0, 2, 0, r25)), markerAt("late", Timecode(0, 0, 4, 0, r25))};
+    const QByteArray bytes = InterchangeFormatX().sequenceDocument(sequence);
+    const QJsonObject clips = check(bytes);
+    QCOMPARE(clips.value("errors").toArray(), QJsonArray());
+    const QJsonObject json = TestSupport::readBackXml(m_dir.path(), bytes, structure);
+    QCOMPARE(json.value("errors").toArray(), QJsonArray());
+    QCOMPARE(json.value("projects").toArray(), QJsonArray({"Cut"}));
+    const QJsonObject seq = json.value("sequences").toArray().first().toObject();
+    QCOMPARE(seq.value("duration").toString(), QString("6s"));
+    QVERIFY(!seq.value("format").toString().isEmpty());
+    const QJsonArray items = seq.value("items").toArray();
+    QCOMPARE(items.size(), 3);
+    QStringList offsets;
+    for (const QJsonValue &item : items)
+        offsets << item.toObject().value("offset").toString();
+    QCOMPARE(offsets, QStringList({"0s", "2s", "3s"}));
+    // Markers move to the clips' own times: 10 s is the clips' first frame.
+    QCOMPARE(items.at(0).toObject().value("markers").toArray(), QJsonArray({"12s"}));
+    QCOMPARE(items.at(1).toObject().value("markers").toArray(), QJsonArray({"10s"}));
+    QCOMPARE(items.at(2).toObject().value("markers").toArray(), QJsonArray({"11s"}));
+
+    // With a start set, markers count from it.
+    sequence.start = Timecode(1, 0, 0, 0, r25);
+    sequence.markers = {markerAt("cut", Timecode(1, 0, 2, 0, r25))};
+    const QJsonObject started =
+        TestSupport::readBackXml(m_dir.path(), InterchangeFormatX().sequenceDocument(sequence), structure);
+    QCOMPARE(started.value("sequences").toArray().first().toObject().value("items").toArray().at(1).toObject().value(
+                 "markers").toArray(),
+             QJsonArray({"10s"}));
+
+    // An empty sequence: no time, no format.
+    const QJsonObject empty =
+        TestSupport::readBackXml(m_dir.path(), InterchangeFormatX().sequenceDocument(FCPSequenceData()), structure);
+    QCOMPARE(empty.value("sequences").toArray().first().toObject().value("duration").toString(), QString("0s"));
+    QCOMPARE(empty.value("projects").toArray(), QJsonArray({QJsonValue()}));
+}
+
+void tst_InterchangeFormatX::multiclips()
+{
+    const FrameRate r2997(30000, 1001, false);
+    FCPMultiClipData one;
+    one.name = "Single";
+    one.clips = {numbered("a", 1, 30, r2997)};
+    one.clips[0].markers = {markerAt("m", Timecode::fromFrames(260, r2997))};
+    QJsonObject json = TestSupport::readBackXml(m_dir.path(), InterchangeFormatX().multiclipDocument(one), structure);
+    QCOMPARE(json.value("errors").toArray(), QJsonArray());
+    QCOMPARE(json.value("mcclips").toArray(), QJsonArray({QJsonArray({"Single", 1})}));
+
+    FCPMultiClipData two;
+    two.name = "Two cams";
+    two.clips = {numbered("a", 1, 30, r2997), numbered("b", 2, 40, r2997)};
+    two.clips[0].markers = one.clips[0].markers;
+    const QByteArray bytes = InterchangeFormatX().multiclipDocument(two);
+    QCOMPARE(check(bytes).value("errors").toArray(), QJsonArray());
+    json = TestSupport::readBackXml(m_dir.path(), bytes, structure);
+    QCOMPARE(json.value("errors").toArray(), QJsonArray());
+    QCOMPARE(json.value("mcclips").toArray(), QJsonArray({QJsonArray({"Two cams", 0})}));
+    QVERIFY(InterchangeFormatX().multiclipDocument(FCPMultiClipData()).isEmpty());
+
+    // The same multiclip twice and a sequence clip of one of its angles share
+    // one media.
+    FCPFolderData folder;
+    folder.name = "Root";
+    FCPFolderItemData item;
+    item.multiclip = two;
+    folder.items = {item, item};
+    FCPFolderItemData sequenceItem;
+    sequenceItem.sequence.name = "Uses angle";
+    sequenceItem.sequence.clips = {two.clips.first()};
+    folder.items.append(sequenceItem);
+    json = TestSupport::readBackXml(m_dir.path(), InterchangeFormatX().projectDocument(folder), structure);
+    QCOMPARE(json.value("errors").toArray(), QJsonArray());
+    QCOMPARE(json.value("media").toInt(), 1);
+    QCOMPARE(json.value("mcclips").toArray().size(), 3);
+    const QJsonArray items = json.value("sequences").toArray().first().toObject().value("items").toArray();
+    QCOMPARE(items.first().toObject().value("tag").toString(), QString("mc-clip"));
+    QCOMPARE(items.first().toObject().value("name").toString(), QString("Two cams"));
+}
+
+void tst_InterchangeFormatX::folderTree()
+{
+    FCPFolderData root;
+    root.name = "Root";
+    FCPFolderData day;
+    day.name = "Day 1";
+    FCPFolderData cam;
+    cam.name = "Cam B";
+    FCPFolderItemData a, b, c;
+    a.clip = numbered("rootclip", 1, 25);
+    b.clip = numbered("dayclip", 2, 25);
+    c.clip = numbered("camclip", 3, 25);
+    root.items = {a};
+    day.items = {b};
+    cam.items = {c};
+    FCPFolderItemData sequence;
+    sequence.sequence.name = "In cam";
+    sequence.sequence.clips = {numbered("s", 4, 10)};
+    cam.items.append(sequence);
+    cam.items.append(FCPFolderItemData()); // skipped
+    day.folders = {cam};
+    root.folders = {day};
+    const QByteArray bytes = InterchangeFormatX().projectDocument(root);
+    QCOMPARE(check(bytes).value("errors").toArray(), QJsonArray());
+    const QJsonObject json = TestSupport::readBackXml(m_dir.path(), bytes, structure);
+    QCOMPARE(json.value("errors").toArray(), QJsonArray());
+    QCOMPARE(json.value("event").toString(), QString("Root"));
+    const QJsonObject keywords = json.value("clipKeywords").toObject();
+    QCOMPARE(keywords.value("rootclip").toArray(), QJsonArray());
+    QCOMPARE(keywords.value("dayclip").toArray(), QJsonArray({"Day 1"}));
+    QCOMPARE(keywords.value("camclip").toArray(), QJsonArray({"Day 1, Cam B"}));
+    QCOMPARE(json.value("collections").toArray(), QJsonArray({"Day 1", "Cam B"}));
+    QCOMPARE(json.value("sequences").toArray().first().toObject().value("keywords").toString(),
+             QString("Day 1, Cam B"));
+    const QJsonArray children = json.value("eventChildren").toArray();
+    QCOMPARE(children.last().toString(), QString("keyword-collection"));
 }
 
 QTEST_GUILESS_MAIN(tst_InterchangeFormatX)

@@ -1,4 +1,4 @@
-#include "nle/fcpclipdata.h"
+#include "assetio/fcpclipdata.h"
 
 #include "media/timecodeperiod.h"
 

@@ -1,0 +1,53 @@
+// fuzz-libs: kelm_assetio
+// Reads arbitrary bytes as a sidecar document through the XML query readers
+// of the metadata mappings: plain XML, KELM XML, FCP 7, CatDV (clip matching
+// and the per-clip query rewrite), Sports Code and EVS. The first byte picks
+// the format.
+#include "assetio/metadatareader.h"
+#include "assetio/metadataxmlreader.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+Kelm::MetadataFieldMapping field(const QString &criteria, const QString &custom, const QString &type)
+{
+    Kelm::MetadataFieldMapping f;
+    f.fromJSON(QVariantMap{{"match_criteria", criteria}, {"custom_field", custom}, {"type", type}});
+    return f;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool installed = (qInstallMessageHandler(quiet), true);
+    Q_UNUSED(installed);
+    if (size < 1)
+        return 0;
+    static const AssetIO::ImportExportFormat formats[] = {
+        AssetIO::ImportExportXML,    AssetIO::ImportExportKelmXML,       AssetIO::ImportExportFCPXML,
+        AssetIO::ImportExportCatDVXML, AssetIO::ImportExportSportsCodeXML, AssetIO::ImportExportEVSXML};
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(formats[data[0] % 6]);
+    mapping.setFieldMappings({field("string-join(//CLIP/NOTES, \"; \")", "Notes", "QString"),
+                              field("/CLIPS/CLIP/NAME", "Name", "QString"), field("clip:name", "Attr", "QString"),
+                              field("string(//count)", "Count", "int"), field("//p", "P", "QString")});
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSharedPointer<AssetIO::MetadataReader> reader = AssetIO::MetadataReader::create(mapping);
+    AssetIO::ImportAsset base;
+    base.name = QStringLiteral("/media/A001.mov");
+    reader->canRead(&buffer);
+    AssetIO::readMetaData(reader, &buffer, base, true);
+    AssetIO::MetadataXMLReader::pathQuery(QString::fromUtf8(bytes.left(200)));
+    AssetIO::MetadataXMLReader::convertMatch(QString::fromUtf8(bytes.left(200)));
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "assetio/metadataxmlextendedreader.h"
+
+namespace AssetIO {
+
+//! Sports Code instances as log entries at 100 frames a second, then the
+//! field mappings.
+class MetadataSportsCodeXMLReader : public MetadataXMLExtendedReader
+{
+public:
+    using MetadataXMLExtendedReader::MetadataXMLExtendedReader;
+    ImportAsset scan(QIODevice *device, bool strict) override;
+};
+
+} // namespace AssetIO

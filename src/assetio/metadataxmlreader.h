@@ -1,0 +1,64 @@
+#pragma once
+
+#include "assetio/metadatareader.h"
+
+#include <QAbstractXmlReceiver>
+#include <QMap>
+#include <QSharedPointer>
+#include <QStringList>
+
+class QXmlQuery;
+
+namespace AssetIO {
+
+//! Applies a mapping's field mappings to one XML document with XQuery. The
+//! queries come from the mapping; the document is outside input, so a query
+//! never reaches any resource beyond it (no doc(), no collection(), no
+//! network).
+class MetadataXMLReader : public MetadataReader
+{
+public:
+    //! Collects the text and attribute values of a query's result.
+    class MetadataXmlReceiver : public QAbstractXmlReceiver
+    {
+    public:
+        QStringList texts;
+        QStringList attributeValues;
+
+        void atomicValue(const QVariant &) override {}
+        void attribute(const QXmlName &, const QStringRef &value) override { attributeValues.append(value.toString()); }
+        void characters(const QStringRef &value) override { texts.append(value.toString()); }
+        void comment(const QString &) override {}
+        void endDocument() override {}
+        void endElement() override {}
+        void endOfSequence() override {}
+        void namespaceBinding(const QXmlName &) override {}
+        void processingInstruction(const QXmlName &, const QString &) override {}
+        void startDocument() override {}
+        void startElement(const QXmlName &) override {}
+        void startOfSequence() override {}
+    };
+
+    using NamespaceMap = QMap<QString, QString>;
+
+    using MetadataReader::MetadataReader;
+
+    ImportAsset scan(QIODevice *device, bool strict) override;
+    //! Whether the mapping's content match rule, as a query, finds anything.
+    bool canRead(QIODevice *device) override;
+    //! A query focused on the document; null when it cannot be parsed.
+    virtual QSharedPointer<QXmlQuery> query(QIODevice *device);
+
+    ImportAsset read(QIODevice *device, bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping);
+
+    static NamespaceMap documentNamespaces(QIODevice *device);
+    static QString namespaceDeclarations(const QString &query, const NamespaceMap &namespaces);
+    static QString convertMatch(const QString &matchCriteria);
+    static QString pathQuery(const QString &rule);
+    static QString combineMatches(const QStringList &matches, const QString &matchCriteria);
+
+    //! A query that can load nothing but its focus.
+    static QSharedPointer<QXmlQuery> confinedQuery();
+};
+
+} // namespace AssetIO

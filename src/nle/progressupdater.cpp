@@ -1,0 +1,55 @@
+#include "nle/progressupdater.h"
+
+#include "services/messages/systemmessagehandler.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+ProgressUpdater::ProgressUpdater(QProgressBar *bar, QLabel *label, const QString &filePath)
+    : QObject(bar), m_bar(bar), m_label(label), m_filePath(filePath)
+{
+}
+
+ProgressUpdater::~ProgressUpdater()
+{
+    if (m_handler)
+        m_handler->unregisterHandler(this);
+}
+
+void ProgressUpdater::registerWith(SystemMessageHandler *handler)
+{
+    if (m_handler)
+        m_handler->unregisterHandler(this);
+    m_handler = handler;
+    if (m_handler)
+        m_handler->registerHandler(this);
+}
+
+ProgressUpdater::Progress ProgressUpdater::parse(const QString &value)
+{
+    Progress progress;
+    const QStringList parts = value.split(QLatin1Char(':'));
+    bool ok = false;
+    const int percent = parts.value(0).trimmed().toInt(&ok, 10);
+    progress.percent = ok ? qBound(0, percent, 100) : 0;
+    progress.message = parts.value(1);
+    progress.file = parts.mid(2).join(QLatin1Char(':'));
+    return progress;
+}
+
+bool ProgressUpdater::handleMessage(const QString &key, const QVariant &value)
+{
+    if (key != QLatin1String("aaf:import"))
+        return false;
+    if (!m_active)
+        return true;
+    const Progress progress = parse(value.toString());
+    if (!progress.file.isEmpty() && QFileInfo(progress.file).fileName() != QFileInfo(m_filePath).fileName())
+        return true;
+    if (m_bar)
+        m_bar->setValue(progress.percent);
+    if (m_label)
+        m_label->setText(progress.message + QLatin1Char(' ') + m_filePath);
+    return true;
+}

@@ -1,0 +1,93 @@
+#include "nle/dragdata.h"
+
+#include <QMimeData>
+#include <QtTest>
+
+using Media::FrameRate;
+using Media::Timecode;
+
+class tst_DragData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markersFromEntries();
+    void fields();
+    void idLists_data();
+    void idLists();
+};
+
+static Kelm::LogEntryData entryAt(int frame, const QString &comment)
+{
+    const FrameRate r25(25, 1, false);
+    const Timecode in = Timecode::fromFrames(Timecode(10, 0, 0, 0, r25).frames() + frame, r25);
+    return Kelm::LogEntryData(QImage(), comment + " name", in, in + 5, comment, 3);
+}
+
+void tst_DragData::markersFromEntries()
+{
+    const FrameRate r25(25, 1, false);
+    const Media::TimecodePeriod period(Timecode(10, 0, 0, 0, r25), Timecode(10, 0, 1, 15, r25));
+    // Frame 40 is the period's last frame; 41 is past it.
+    const QList<Kelm::LogEntryData> entries{entryAt(30, "a"), entryAt(10, "b"), entryAt(20, "c"),
+                                            entryAt(20, "d"), entryAt(40, "end"), entryAt(41, "past")};
+    QList<Kelm::InterchangeMarker> markers;
+    QList<NLE::FCP::FCPMarkerData> fcp;
+    markersFromLogEntries(entries, period, Timecode(0, 0, 4, 0, r25), markers, fcp);
+    QStringList order;
+    QList<qint32> frames;
+    for (const Kelm::InterchangeMarker &m : markers) {
+        order << m.text;
+        frames << m.frame;
+    }
+    QCOMPARE(order, QStringList({"b", "c", "d", "a", "end"}));
+    QCOMPARE(frames, QList<qint32>({110, 120, 120, 130, 140}));
+    QStringList fcpOrder;
+    for (const NLE::FCP::FCPMarkerData &m : fcp)
+        fcpOrder << m.comment;
+    QCOMPARE(fcpOrder, QStringList({"a", "b", "c", "d", "end"}));
+    QCOMPARE(fcp.first().name, QString("a name"));
+    QCOMPARE(fcp.first().out, entries.first().outTime());
+
+    QList<Kelm::InterchangeMarker> none;
+    QList<NLE::FCP::FCPMarkerData> noFcp;
+    clipMarkersForDrag(0, period, Timecode(), none, noFcp);
+    QVERIFY(none.isEmpty() && noFcp.isEmpty());
+}
+
+void tst_DragData::fields()
+{
+    QList<Kelm::InterchangeField> list;
+    addInterchangeField("Scene", list, "12");
+    addInterchangeField("Scene", list, "13");
+    addInterchangeField("Take", list, "");
+    addInterchangeField("Take", list, "2");
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).value, QString("12"));
+    QCOMPARE(list.at(1).name, QString("Take"));
+}
+
+void tst_DragData::idLists_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<qint32>>("ids");
+    QTest::newRow("two") << QByteArray::fromHex("0000000700000100") << QList<qint32>({7, 256});
+    QTest::newRow("torn last id") << QByteArray::fromHex("000000070000") << QList<qint32>({7});
+    QTest::newRow("negative") << QByteArray::fromHex("ffffffff") << QList<qint32>({-1});
+    QTest::newRow("empty") << QByteArray() << QList<qint32>();
+}
+
+void tst_DragData::idLists()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<qint32>, ids);
+    QMimeData data;
+    data.setData("application/clip.id.list", bytes);
+    QCOMPARE(idListFromMimeData(&data, "application/clip.id.list"), ids);
+    QCOMPARE(idListFromMimeData(&data, "application/sequence.id.list"), QList<qint32>());
+    QCOMPARE(idListFromMimeData(&data, QString()), QList<qint32>());
+    QCOMPARE(idListFromMimeData(nullptr, "application/clip.id.list"), QList<qint32>());
+}
+
+QTEST_MAIN(tst_DragData)
+#include "tst_dragdata.moc"
