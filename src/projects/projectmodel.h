@@ -39,6 +39,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    //! Files dropped material into a project or folder, adds it to a live
+    //! sequence, moves dragged rows, or queues an AAF import (one per file).
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
     bool insertRows(int row, int count, const QModelIndex &parent) override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
@@ -80,6 +86,13 @@ public slots:
 
 private:
     friend class ProjectModelPrivate;
+    struct DroppedEntry;
+    bool moveDropped(const QList<quint32> &serials, ProjectTree::TreeItem *target, const QModelIndex &parent);
+    bool dropDestination(ProjectTree::TreeItem *target, Kelm::FolderData *destination) const;
+    bool dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row);
+    bool dropAssetEntry(const QModelIndex &parent, const Kelm::ProjectEntryData &asset);
+    bool storeDropped(Kelm::ProjectEntryData &entry, ProjectTree::TreeItem *target, const QModelIndex &parent);
+    static void importAAF(const QString &path, const Kelm::ProjectData &project);
     ProjectTree::TreeItem *itemFor(const QModelIndex &index) const;
     QModelIndex indexFor(ProjectTree::TreeItem *item, int column = 0) const;
     void announceRow(ProjectTree::TreeItem *item);

@@ -12,6 +12,7 @@
 #include "data/projectdata.h"
 #include "data/sequenceentrydata.h"
 #include "data/sharedresourcedata.h"
+#include "projects/projectdroppayload.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +41,8 @@ public:
     virtual bool isFetched() const { return m_fetched; }
     virtual bool canRemove() const;
     virtual bool remove();
-    virtual void saveParent() {}
+    //! Writes the item's place to the server; false when the server refused it.
+    virtual bool saveParent() { return true; }
     virtual void updateProjectID();
     virtual void touch() {}
     virtual bool isSharedResource() const { return false; }
@@ -123,7 +125,7 @@ public:
     bool setData(int column, const QVariant &value) override;
     bool canRemove() const override;
     bool remove() override;
-    void saveParent() override;
+    bool saveParent() override;
     void updateProjectID() override;
     QPixmap pixmap() const override { return m_pixmap; }
     QString name() const override { return m_folder.name(); }
@@ -150,7 +152,7 @@ public:
     bool setData(int column, const QVariant &value) override;
     bool isReadOnly() const override;
     bool remove() override;
-    void saveParent() override;
+    bool saveParent() override;
     void updateProjectID() override;
 
     bool isSequence() const { return m_entry.itemType() == Kelm::ProjectEntryData::Sequence; }
@@ -160,6 +162,8 @@ public:
     void setEntry(const Kelm::ProjectEntryData &entry) { m_entry = entry; }
     virtual void setOwner(const Kelm::EntryOwner &owner);
     virtual void setNameFromServer(const QString &) {}
+    //! The range the entry stands for, as it is dragged out; false when it has none.
+    virtual bool dragRange(DroppedRange *) const { return false; }
     LockState lockState() const;
     //! The entry's thumbnail, drawn once and kept until the live asset changes.
     QPixmap pixmap() const override;
@@ -221,6 +225,7 @@ public:
     bool setData(int column, const QVariant &value) override;
     QString name() const override;
     void setNameFromServer(const QString &name) override;
+    bool dragRange(DroppedRange *range) const override;
 
 protected:
     QPixmap drawThumbnail() const override;
@@ -243,6 +248,7 @@ public:
     bool setData(int column, const QVariant &value) override;
     QString name() const override { return m_logEntry.name(); }
     void setNameFromServer(const QString &name) override;
+    bool dragRange(DroppedRange *range) const override;
 
 protected:
     QPixmap drawThumbnail() const override;
