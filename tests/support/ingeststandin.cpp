@@ -23,6 +23,12 @@ IngestStandIn::IngestStandIn(const QHostAddress &address, quint16 port)
     m_rpc.setHandler([this](const QrpcStandIn::Request &request) { return answer(request); });
 }
 
+QUuid IngestStandIn::id() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_id;
+}
+
 QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
 {
     QMutexLocker lock(&m_mutex);

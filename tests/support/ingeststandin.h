@@ -34,6 +34,7 @@ public:
 
     void setVersion(const Version &version);
     void setId(const QUuid &id);
+    QUuid id() const;
     //! The only login the server takes; any other gets a "LoginException".
     void setAccount(const QString &user, const QString &password);
     //! Silent: requests get no answer at all.
