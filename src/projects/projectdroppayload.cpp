@@ -135,6 +135,15 @@ QList<quint32> ProjectDropPayload::itemIds(const QByteArray &payload)
     return in.status() == QDataStream::Ok ? ids : QList<quint32>();
 }
 
+QByteArray ProjectDropPayload::writeIdList(const QList<qint32> &ids)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (qint32 id : ids)
+        out << id;
+    return bytes;
+}
+
 QByteArray ProjectDropPayload::writeClipMark(const DroppedRange &range)
 {
     QByteArray bytes;

@@ -40,6 +40,7 @@ public:
     //! Item serials; any fault in the payload gives an empty list.
     static QList<quint32> itemIds(const QByteArray &payload);
 
+    static QByteArray writeIdList(const QList<qint32> &ids);
     static QByteArray writeClipMark(const DroppedRange &range);
     static QByteArray writeSequenceEntries(const QList<DroppedRange> &ranges);
     static QByteArray writeLogEntries(const QList<DroppedRange> &ranges);

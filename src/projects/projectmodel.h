@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/sequence.h"
+#include "browser/assetentry.h"
 #include "data/projectdata.h"
 #include "data/sharedresourcedata.h"
 
@@ -54,6 +55,11 @@ public:
     //! 1 root, 2 project, 3 entry, 4 folder; 0 without a root.
     int itemKind(const QModelIndex &index) const;
     QModelIndex indexOfProject(const Kelm::ProjectData &project) const;
+    //! The row of the sequence, loading the folders on the way; invalid when no
+    //! shown project holds it.
+    QModelIndex indexOfSequence(int sequenceId);
+    //! The asset behind a row; empty for projects, folders and shared resources.
+    AssetEntry assetEntry(const QModelIndex &index) const;
     QList<Kelm::ProjectData> projects() const;
     void fetchIfNeeded(const QModelIndex &index);
     bool matchesFilter(const QModelIndex &index, const QString &text, bool sequences, bool clips, bool media) const;

@@ -28,15 +28,6 @@ const QString SequenceEntries = QStringLiteral("application/sequence.entry.list"
 const QString LogEntries = QStringLiteral("application/log.entry.list");
 const QString ItemIds = QStringLiteral("application/internal/item.id");
 
-QByteArray idBytes(const QList<qint32> &ids)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    for (qint32 id : ids)
-        out << id;
-    return bytes;
-}
-
 } // namespace
 
 struct ProjectModel::DroppedEntry
@@ -83,11 +74,11 @@ QMimeData *ProjectModel::mimeData(const QModelIndexList &indexes) const
         }
     }
     if (!clipIds.isEmpty())
-        data->setData(ClipIds, idBytes(clipIds));
+        data->setData(ClipIds, ProjectDropPayload::writeIdList(clipIds));
     if (!imageIds.isEmpty())
-        data->setData(ImageIds, idBytes(imageIds));
+        data->setData(ImageIds, ProjectDropPayload::writeIdList(imageIds));
     if (!fileIds.isEmpty())
-        data->setData(FileIds, idBytes(fileIds));
+        data->setData(FileIds, ProjectDropPayload::writeIdList(fileIds));
     if (!ranges.isEmpty())
         data->setData(SequenceEntries, ProjectDropPayload::writeSequenceEntries(ranges));
     if (!logRanges.isEmpty())

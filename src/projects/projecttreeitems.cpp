@@ -903,3 +903,39 @@ void SharedResouceItem::setNameFromServer(const QString &name)
 }
 
 } // namespace ProjectTree
+
+// --- what the entries stand for ---
+
+namespace ProjectTree {
+
+AssetEntry SequenceItem::assetEntry() const
+{
+    return m_sequence ? AssetEntry(m_sequence, m_entry.projectID()) : AssetEntry();
+}
+
+AssetEntry ClipEntryItem::assetEntry() const
+{
+    if (!m_clip)
+        return AssetEntry();
+    return AssetEntry(m_clip, -1, name(), m_clipEntry.start(), m_clipEntry.end(), m_clipEntry.comment(), QString());
+}
+
+AssetEntry LogEntryItem::assetEntry() const
+{
+    if (!DatabaseUtil::isValidId(m_entry.clipID()))
+        return AssetEntry();
+    return AssetEntry(Kelm::Clip::get(m_entry.clipID(), 0), m_entry.itemID(), m_logEntry.name(), m_logEntry.inTime(),
+                      m_logEntry.outTime(), m_logEntry.comment(), QString());
+}
+
+AssetEntry FileEntryItem::assetEntry() const
+{
+    return AssetEntry(Kelm::File::get(m_entry.itemID(), 0));
+}
+
+AssetEntry ImageEntryItem::assetEntry() const
+{
+    return AssetEntry(Kelm::Image::get(m_entry.itemID(), 0));
+}
+
+} // namespace ProjectTree

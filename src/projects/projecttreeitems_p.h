@@ -4,6 +4,7 @@
 // other code reaches them only through the model's indexes.
 
 #include "assets/asset.h"
+#include "browser/assetentry.h"
 #include "assets/clip.h"
 #include "assets/file.h"
 #include "assets/image.h"
@@ -164,6 +165,8 @@ public:
     virtual void setNameFromServer(const QString &) {}
     //! The range the entry stands for, as it is dragged out; false when it has none.
     virtual bool dragRange(DroppedRange *) const { return false; }
+    //! The asset the entry stands for; empty for entries without one.
+    virtual AssetEntry assetEntry() const { return AssetEntry(); }
     LockState lockState() const;
     //! The entry's thumbnail, drawn once and kept until the live asset changes.
     QPixmap pixmap() const override;
@@ -201,6 +204,7 @@ public:
     //! mixed frame rates, mixed file types.
     QStringList validityWarnings() const;
     void setNameFromServer(const QString &name) override;
+    AssetEntry assetEntry() const override;
     Kelm::SequencePtr sequence() const { return m_sequence; }
 
 private slots:
@@ -226,6 +230,7 @@ public:
     QString name() const override;
     void setNameFromServer(const QString &name) override;
     bool dragRange(DroppedRange *range) const override;
+    AssetEntry assetEntry() const override;
 
 protected:
     QPixmap drawThumbnail() const override;
@@ -249,6 +254,7 @@ public:
     QString name() const override { return m_logEntry.name(); }
     void setNameFromServer(const QString &name) override;
     bool dragRange(DroppedRange *range) const override;
+    AssetEntry assetEntry() const override;
 
 protected:
     QPixmap drawThumbnail() const override;
@@ -284,6 +290,7 @@ class FileEntryItem : public MediaEntryItem
     Q_OBJECT
 public:
     FileEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    AssetEntry assetEntry() const override;
 
 protected:
     //! Always the placeholder of the file's kind of media.
@@ -295,6 +302,7 @@ class ImageEntryItem : public MediaEntryItem
     Q_OBJECT
 public:
     ImageEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    AssetEntry assetEntry() const override;
 };
 
 class SharedResouceItem : public EntryItemBase
