@@ -12,6 +12,7 @@
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
 #include "support/httpstandin.h"
+#include "support/ingestframeport.h"
 #include "support/ingeststandin.h"
 #include "util/version.h"
 
@@ -310,6 +311,7 @@ int main(int argc, char **argv)
             << "; the client sees no ingest server\n";
         ingest.reset();
     }
+    std::unique_ptr<TestSupport::IngestFramePort> frames;
     if (ingest) {
         ingest->setAccount(state.user, state.password);
         ingest->setSources({ Ingest::Source(QUuid(QStringLiteral("{5e1d0000-0000-4000-8000-0000000000c1}")),
@@ -317,6 +319,21 @@ int main(int argc, char **argv)
         const QString mount = state.user + QStringLiteral("@Demo");
         ingest->setMounted({ mount });
         ingest->setDiskInfo(mount, DiskInfo(4000ull << 30, 1000ull << 30));
+        // Its one source moves: the streaming port sends a moving picture to every
+        // preview that announces a module the server made.
+        TestSupport::IngestStandIn *server = ingest.get();
+        frames = std::make_unique<TestSupport::IngestFramePort>(
+            QHostAddress(QHostAddress::LocalHost),
+            [server](const QString &id) {
+                for (const auto &module : server->modules()) {
+                    if (module.second == id)
+                        return true;
+                }
+                return false;
+            },
+            320, 180);
+        ingest->setStreamingPort(frames->port());
+        frames->setStreaming(true);
         iadmin::ServiceDetails listed;
         listed.address = QHostAddress(QHostAddress::LocalHost);
         listed.port = ingestPort;
