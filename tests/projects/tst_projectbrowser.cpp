@@ -1,4 +1,6 @@
 #include "projectfixtures.h"
+#include "projects/addprojectdialog.h"
+#include "projects/addprojectdialog_p.h"
 #include "projects/projectbrowser.h"
 #include "projects/projectbrowser_p.h"
 #include "projects/projectview.h"
@@ -8,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -69,6 +73,8 @@ private slots:
     void listsProjectsInOrder();
     void restrictedNamesNeedLeave();
     void removalWithItemsIsRefused();
+    void addProjectDialogChecksTheName_data();
+    void addProjectDialogChecksTheName();
 
 private:
     ProjectBrowser::ProjectBrowserPrivate *privateOf(ProjectBrowser &browser)
@@ -149,6 +155,33 @@ void TestProjectBrowser::removalWithItemsIsRefused()
     QCOMPARE(closer.texts, QStringList({ "Can't remove Project - there are still items in it." }));
     for (const HttpStandInRequest &r : m_server.requests())
         QVERIFY2(r.method != "DELETE", r.target.constData());
+}
+
+void TestProjectBrowser::addProjectDialogChecksTheName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("spaces") << "   " << false << "The Project name cannot be empty";
+    QTest::newRow("All") << "All" << false << "";
+    QTest::newRow("all") << "all" << true << "";
+    QTest::newRow("taken, other letters") << "ALPHA" << false << "The Project name is already in use";
+    QTest::newRow("new") << " Harbour " << true << "";
+}
+
+void TestProjectBrowser::addProjectDialogChecksTheName()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, offered);
+    QFETCH(QString, tip);
+    AddProjectDialog dialog({ "Alpha", "beta" });
+    auto *d = dialog.findChild<AddProjectDialog::AddProjectDialogPrivate *>();
+    QVERIFY(!d->ok->isEnabled());
+    QTest::keyClicks(d->name, typed);
+    QCOMPARE(d->ok->isEnabled(), offered);
+    QCOMPARE(d->ok->toolTip(), tip);
+    if (offered)
+        QCOMPARE(dialog.projectName(), typed.trimmed());
 }
 
 QTEST_MAIN(TestProjectBrowser)
