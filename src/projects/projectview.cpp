@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QHeaderView>
 #include <QMimeData>
 
 namespace {
@@ -233,6 +234,7 @@ ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectView
     setDragDropMode(QAbstractItemView::DragDrop);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setHeaderHidden(true);
     connect(this, &QTreeView::activated, d, &ProjectViewPrivate::onItemActivated);
 }
 
@@ -250,6 +252,10 @@ void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
     d->proxy->setSortLocaleAware(true);
     d->proxy->sort(0, Qt::AscendingOrder);
     setModel(d->proxy);
+    // The names take the width; the small columns (rating, padlock, holder) fit their contents.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void ProjectView::setProject(const Kelm::ProjectData &project)

@@ -69,6 +69,8 @@ private:
         const QByteArray path = r.target.split('?').first();
         QMutexLocker lock(&m_mutex);
         if (r.method == "GET") {
+            if (path == "/projects")
+                return HttpStandIn::json(QVariantList{ project(1, "Alpha").toJSON(0) });
             if (r.target == "/projects/1?contents=true&folder_id=-1")
                 return HttpStandIn::json(
                     QVariantList{ folder(10, -1, "Shots"), folder(11, -1, "Other"), logEntry(100, -1, 500) });
