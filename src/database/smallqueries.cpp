@@ -23,8 +23,8 @@ int projectItemCount(int projectId)
     if (!DatabaseUtil::isValidId(projectId))
         return -1;
     return DatabaseUtil::selectSingleInt(
-        QStringLiteral("SELECT COUNT(*) FROM kelm_bins.link_project_items WHERE( project_id='%1' )").arg(projectId),
-        QStringLiteral("kelm_bins"));
+        QStringLiteral("SELECT COUNT(*) FROM kelm_bins.link_project_items WHERE( project_id=? )"),
+        QStringLiteral("kelm_bins"), {projectId});
 }
 
 } // namespace Bins

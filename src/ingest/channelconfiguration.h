@@ -20,6 +20,9 @@ public:
         ACTIVE = 9,
         RECORDING_STATE = 10,
         MEDIA_SPACES = 11,
+        CLIP_NAME_COUNTERS = 15,
+        SOURCES = 17,
+        DEVICE_INPUTS = 18,
     };
     Q_ENUM(Field)
 

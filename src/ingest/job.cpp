@@ -453,6 +453,11 @@ bool Job::setCaptureData(bool value, int index)
     return changedAny;
 }
 
+std::unique_ptr<JSONClient> Job::restClient() const
+{
+    return d->restClient();
+}
+
 void Job::setClientFactory(const ClientFactory &factory)
 {
     d->clientFactory = factory;

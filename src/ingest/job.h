@@ -60,6 +60,8 @@ public:
 
     //! Replaces how REST clients are made (tests point them at a stand-in).
     void setClientFactory(const ClientFactory &factory);
+    //! A REST client of the job's server for the current user; null without a server.
+    std::unique_ptr<JSONClient> restClient() const;
     //! How long after a failed relink the next attempt comes.
     void setRelinkInterval(int ms);
 

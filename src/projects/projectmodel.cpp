@@ -553,6 +553,38 @@ QModelIndex ProjectModel::indexOfProject(const Kelm::ProjectData &project) const
     return {};
 }
 
+QModelIndex ProjectModel::indexOfSequence(int sequenceId)
+{
+    // Breadth by level: a level is loaded only when the rows above did not hold it.
+    QList<TreeItem *> level = d->root->children();
+    while (!level.isEmpty()) {
+        QList<TreeItem *> next;
+        for (TreeItem *item : qAsConst(level)) {
+            if (auto *sequence = qobject_cast<SequenceItem *>(item)) {
+                if (sequence->sequence() && sequence->sequence()->id() == sequenceId)
+                    return indexFor(item);
+            }
+            if (item->kind() == TreeItem::ProjectKind || item->kind() == TreeItem::FolderKind)
+                next.append(item);
+        }
+        QList<TreeItem *> children;
+        for (TreeItem *node : qAsConst(next)) {
+            fetchIfNeeded(indexFor(node));
+            children += node->children();
+        }
+        level = children;
+    }
+    return {};
+}
+
+AssetEntry ProjectModel::assetEntry(const QModelIndex &index) const
+{
+    TreeItem *item = index.isValid() ? itemFor(index) : nullptr;
+    if (!item || item->kind() != TreeItem::EntryKind)
+        return AssetEntry();
+    return static_cast<EntryItemBase *>(item)->assetEntry();
+}
+
 QList<Kelm::ProjectData> ProjectModel::projects() const
 {
     QList<Kelm::ProjectData> list;
@@ -587,7 +619,9 @@ bool ProjectModel::matchesFilter(const QModelIndex &index, const QString &text, 
     case TreeItem::ProjectKind:
         return text.isEmpty() || contains(item->name()) || anyChild();
     case TreeItem::FolderKind:
-        return (!text.isEmpty() && contains(item->name())) || anyChild();
+        // Without a text every folder shows: one not loaded yet, or still empty
+        // (a new "Untitled"), would otherwise never show to be opened or filled.
+        return text.isEmpty() || contains(item->name()) || anyChild();
     case TreeItem::EntryKind: {
         auto *entry = static_cast<EntryItemBase *>(item);
         const int type = entry->entry().itemType();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/sequence.h"
+#include "browser/assetentry.h"
 #include "data/projectdata.h"
 #include "data/sharedresourcedata.h"
 
@@ -39,6 +40,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    //! Files dropped material into a project or folder, adds it to a live
+    //! sequence, moves dragged rows, or queues an AAF import (one per file).
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
     bool insertRows(int row, int count, const QModelIndex &parent) override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
@@ -48,6 +55,11 @@ public:
     //! 1 root, 2 project, 3 entry, 4 folder; 0 without a root.
     int itemKind(const QModelIndex &index) const;
     QModelIndex indexOfProject(const Kelm::ProjectData &project) const;
+    //! The row of the sequence, loading the folders on the way; invalid when no
+    //! shown project holds it.
+    QModelIndex indexOfSequence(int sequenceId);
+    //! The asset behind a row; empty for projects, folders and shared resources.
+    AssetEntry assetEntry(const QModelIndex &index) const;
     QList<Kelm::ProjectData> projects() const;
     void fetchIfNeeded(const QModelIndex &index);
     bool matchesFilter(const QModelIndex &index, const QString &text, bool sequences, bool clips, bool media) const;
@@ -80,6 +92,13 @@ public slots:
 
 private:
     friend class ProjectModelPrivate;
+    struct DroppedEntry;
+    bool moveDropped(const QList<quint32> &serials, ProjectTree::TreeItem *target, const QModelIndex &parent);
+    bool dropDestination(ProjectTree::TreeItem *target, Kelm::FolderData *destination) const;
+    bool dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row);
+    bool dropAssetEntry(const QModelIndex &parent, const Kelm::ProjectEntryData &asset);
+    bool storeDropped(Kelm::ProjectEntryData &entry, ProjectTree::TreeItem *target, const QModelIndex &parent);
+    static void importAAF(const QString &path, const Kelm::ProjectData &project);
     ProjectTree::TreeItem *itemFor(const QModelIndex &index) const;
     QModelIndex indexFor(ProjectTree::TreeItem *item, int column = 0) const;
     void announceRow(ProjectTree::TreeItem *item);

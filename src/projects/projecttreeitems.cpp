@@ -269,16 +269,17 @@ bool FolderItem::remove()
     return KelmAPI::deleteProjectFolder(folderData());
 }
 
-void FolderItem::saveParent()
+bool FolderItem::saveParent()
 {
     Kelm::FolderData record = folderData();
     const int parentId = record.parentFolderID();
     record.setParentFolderID(-2);
     record.setParentFolderID(parentId);
-    if (KelmAPI::updateFolderEntry(record)) {
-        m_folder.setParentFolderID(parentId);
-        m_folder.clearModified();
-    }
+    if (!KelmAPI::updateFolderEntry(record))
+        return false;
+    m_folder.setParentFolderID(parentId);
+    m_folder.clearModified();
+    return true;
 }
 
 void FolderItem::updateProjectID()
@@ -389,21 +390,22 @@ bool EntryItemBase::remove()
     return KelmAPI::deleteProjectEntry(entryData());
 }
 
-void EntryItemBase::saveParent()
+bool EntryItemBase::saveParent()
 {
     if (!enclosing(ProjectKind))
-        return;
+        return false;
     Kelm::ProjectEntryData record = entryData();
     if (!DatabaseUtil::isValidId(record.projectEntryID()))
-        return;
+        return false;
     const int parentId = record.parentFolderID();
     record.setParentFolderID(-2);
     record.setParentFolderID(parentId);
-    if (KelmAPI::updateProjectEntry(record)) {
-        m_entry.setParentFolderID(parentId);
-        m_entry.setProjectID(record.projectID());
-        m_entry.clearModified();
-    }
+    if (!KelmAPI::updateProjectEntry(record))
+        return false;
+    m_entry.setParentFolderID(parentId);
+    m_entry.setProjectID(record.projectID());
+    m_entry.clearModified();
+    return true;
 }
 
 void EntryItemBase::updateProjectID()
@@ -682,6 +684,19 @@ QString ClipEntryItem::name() const
     return m_clip && m_clip->isValid() ? m_clip->displayName(1) : QString();
 }
 
+bool ClipEntryItem::dragRange(DroppedRange *range) const
+{
+    if (!DatabaseUtil::isValidId(m_clipEntry.clipID()))
+        return false;
+    range->clipId = m_clipEntry.clipID();
+    range->in = m_clipEntry.start();
+    range->out = m_clipEntry.end();
+    range->name = name();
+    range->comment = m_clipEntry.comment();
+    range->thumbnail = m_clipEntry.thumbnailImage();
+    return true;
+}
+
 void ClipEntryItem::setNameFromServer(const QString &name)
 {
     m_clipEntry.setName(name);
@@ -759,6 +774,19 @@ QPixmap LogEntryItem::drawThumbnail() const
 void LogEntryItem::setNameFromServer(const QString &name)
 {
     m_logEntry.setName(name, false);
+}
+
+bool LogEntryItem::dragRange(DroppedRange *range) const
+{
+    if (!DatabaseUtil::isValidId(m_entry.itemID()))
+        return false;
+    range->clipId = m_entry.clipID();
+    range->in = m_logEntry.inTime();
+    range->out = m_logEntry.outTime();
+    range->name = m_logEntry.name();
+    range->comment = m_logEntry.comment();
+    range->logEntryId = m_entry.itemID();
+    return true;
 }
 
 // --- file and image ---
@@ -872,6 +900,42 @@ void SharedResouceItem::setNameFromServer(const QString &name)
 {
     m_resource.setName(name);
     m_resource.clearModified();
+}
+
+} // namespace ProjectTree
+
+// --- what the entries stand for ---
+
+namespace ProjectTree {
+
+AssetEntry SequenceItem::assetEntry() const
+{
+    return m_sequence ? AssetEntry(m_sequence, m_entry.projectID()) : AssetEntry();
+}
+
+AssetEntry ClipEntryItem::assetEntry() const
+{
+    if (!m_clip)
+        return AssetEntry();
+    return AssetEntry(m_clip, -1, name(), m_clipEntry.start(), m_clipEntry.end(), m_clipEntry.comment(), QString());
+}
+
+AssetEntry LogEntryItem::assetEntry() const
+{
+    if (!DatabaseUtil::isValidId(m_entry.clipID()))
+        return AssetEntry();
+    return AssetEntry(Kelm::Clip::get(m_entry.clipID(), 0), m_entry.itemID(), m_logEntry.name(), m_logEntry.inTime(),
+                      m_logEntry.outTime(), m_logEntry.comment(), QString());
+}
+
+AssetEntry FileEntryItem::assetEntry() const
+{
+    return AssetEntry(Kelm::File::get(m_entry.itemID(), 0));
+}
+
+AssetEntry ImageEntryItem::assetEntry() const
+{
+    return AssetEntry(Kelm::Image::get(m_entry.itemID(), 0));
 }
 
 } // namespace ProjectTree

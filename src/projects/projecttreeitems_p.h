@@ -4,6 +4,7 @@
 // other code reaches them only through the model's indexes.
 
 #include "assets/asset.h"
+#include "browser/assetentry.h"
 #include "assets/clip.h"
 #include "assets/file.h"
 #include "assets/image.h"
@@ -12,6 +13,7 @@
 #include "data/projectdata.h"
 #include "data/sequenceentrydata.h"
 #include "data/sharedresourcedata.h"
+#include "projects/projectdroppayload.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +42,8 @@ public:
     virtual bool isFetched() const { return m_fetched; }
     virtual bool canRemove() const;
     virtual bool remove();
-    virtual void saveParent() {}
+    //! Writes the item's place to the server; false when the server refused it.
+    virtual bool saveParent() { return true; }
     virtual void updateProjectID();
     virtual void touch() {}
     virtual bool isSharedResource() const { return false; }
@@ -123,7 +126,7 @@ public:
     bool setData(int column, const QVariant &value) override;
     bool canRemove() const override;
     bool remove() override;
-    void saveParent() override;
+    bool saveParent() override;
     void updateProjectID() override;
     QPixmap pixmap() const override { return m_pixmap; }
     QString name() const override { return m_folder.name(); }
@@ -150,7 +153,7 @@ public:
     bool setData(int column, const QVariant &value) override;
     bool isReadOnly() const override;
     bool remove() override;
-    void saveParent() override;
+    bool saveParent() override;
     void updateProjectID() override;
 
     bool isSequence() const { return m_entry.itemType() == Kelm::ProjectEntryData::Sequence; }
@@ -160,6 +163,10 @@ public:
     void setEntry(const Kelm::ProjectEntryData &entry) { m_entry = entry; }
     virtual void setOwner(const Kelm::EntryOwner &owner);
     virtual void setNameFromServer(const QString &) {}
+    //! The range the entry stands for, as it is dragged out; false when it has none.
+    virtual bool dragRange(DroppedRange *) const { return false; }
+    //! The asset the entry stands for; empty for entries without one.
+    virtual AssetEntry assetEntry() const { return AssetEntry(); }
     LockState lockState() const;
     //! The entry's thumbnail, drawn once and kept until the live asset changes.
     QPixmap pixmap() const override;
@@ -197,6 +204,7 @@ public:
     //! mixed frame rates, mixed file types.
     QStringList validityWarnings() const;
     void setNameFromServer(const QString &name) override;
+    AssetEntry assetEntry() const override;
     Kelm::SequencePtr sequence() const { return m_sequence; }
 
 private slots:
@@ -221,6 +229,8 @@ public:
     bool setData(int column, const QVariant &value) override;
     QString name() const override;
     void setNameFromServer(const QString &name) override;
+    bool dragRange(DroppedRange *range) const override;
+    AssetEntry assetEntry() const override;
 
 protected:
     QPixmap drawThumbnail() const override;
@@ -243,6 +253,8 @@ public:
     bool setData(int column, const QVariant &value) override;
     QString name() const override { return m_logEntry.name(); }
     void setNameFromServer(const QString &name) override;
+    bool dragRange(DroppedRange *range) const override;
+    AssetEntry assetEntry() const override;
 
 protected:
     QPixmap drawThumbnail() const override;
@@ -278,6 +290,7 @@ class FileEntryItem : public MediaEntryItem
     Q_OBJECT
 public:
     FileEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    AssetEntry assetEntry() const override;
 
 protected:
     //! Always the placeholder of the file's kind of media.
@@ -289,6 +302,7 @@ class ImageEntryItem : public MediaEntryItem
     Q_OBJECT
 public:
     ImageEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    AssetEntry assetEntry() const override;
 };
 
 class SharedResouceItem : public EntryItemBase

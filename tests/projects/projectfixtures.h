@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 
 namespace ProjectFixtures {
 
@@ -40,6 +41,31 @@ inline void pointKelmAPIAt(quint16 port)
     KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
     KelmAPI::instance()->setRetry(false);
     KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
+}
+
+//! A folder of project 1 as the metadata service lists it.
+inline QVariantMap folderJson(int id, int parent, const QString &name)
+{
+    return { { "folder", QVariantMap{ { "project_id", 1 }, { "project_folder_id", id },
+                                      { "parent_folder_id", parent }, { "name", name } } } };
+}
+
+//! A log entry's project entry in project 1.
+inline QVariantMap logEntryJson(int entryId, int parent, int logId)
+{
+    return { { "project_entry_id", entryId }, { "project_id", 1 }, { "parent_folder_id", parent },
+             { "log_entry_id", logId } };
+}
+
+//! The row of \a parent named \a name; invalid when there is none.
+inline QModelIndex child(const QAbstractItemModel &model, const QModelIndex &parent, const QString &name)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex i = model.index(row, 0, parent);
+        if (i.data().toString() == name)
+            return i;
+    }
+    return {};
 }
 
 } // namespace ProjectFixtures

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using ProjectFixtures::child;
 using ProjectFixtures::names;
 using ProjectFixtures::project;
 using TestSupport::HttpStandIn;
@@ -67,13 +68,11 @@ public:
 private:
     static QVariantMap folder(int id, int parent, const QString &name)
     {
-        return { { "folder", QVariantMap{ { "project_id", 1 }, { "project_folder_id", id },
-                                          { "parent_folder_id", parent }, { "name", name } } } };
+        return ProjectFixtures::folderJson(id, parent, name);
     }
     static QVariantMap logEntry(int entryId, int parent, int logId)
     {
-        return { { "project_entry_id", entryId }, { "project_id", 1 }, { "parent_folder_id", parent },
-                 { "log_entry_id", logId } };
+        return ProjectFixtures::logEntryJson(entryId, parent, logId);
     }
 
     HttpStandInReply answer(const HttpStandInRequest &r)
@@ -118,15 +117,6 @@ private:
 };
 
 
-QModelIndex child(const QAbstractItemModel &model, const QModelIndex &parent, const QString &name)
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex i = model.index(row, 0, parent);
-        if (i.data().toString() == name)
-            return i;
-    }
-    return {};
-}
 
 
 } // namespace

@@ -23,6 +23,24 @@ IngestStandIn::IngestStandIn(const QHostAddress &address, quint16 port)
     m_rpc.setHandler([this](const QrpcStandIn::Request &request) { return answer(request); });
 }
 
+QList<qint32> IngestStandIn::controlCalls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_controlCalls;
+}
+
+void IngestStandIn::setSpeed(double speed)
+{
+    QMutexLocker lock(&m_mutex);
+    m_speed = speed;
+}
+
+QUuid IngestStandIn::id() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_id;
+}
+
 QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
 {
     QMutexLocker lock(&m_mutex);
@@ -30,6 +48,10 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
     if (request.interfaceName == QLatin1String("CaptureJob")) {
         m_jobCalls.append(op);
         return {QrpcStandIn::reply(request.id, op == 5 ? body(qint32(m_captureId)) : QByteArray()), 0, false};
+    }
+    if (request.interfaceName == QLatin1String("IngestControl")) {
+        m_controlCalls.append(op);
+        return {QrpcStandIn::reply(request.id, op == 20 ? body(m_speed) : QByteArray()), 0, false};
     }
     ++m_calls[op];
     if (m_silent)

@@ -34,6 +34,7 @@ public:
 
     void setVersion(const Version &version);
     void setId(const QUuid &id);
+    QUuid id() const;
     //! The only login the server takes; any other gets a "LoginException".
     void setAccount(const QString &user, const QString &password);
     //! Silent: requests get no answer at all.
@@ -61,6 +62,11 @@ public:
     //! The operation numbers of the requests on "CaptureJob" connections, in order
     //! (1 link, 4 stop, 5 capture id).
     QList<qint32> jobCalls() const;
+    //! The operation numbers of the requests on "IngestControl" connections (the
+    //! transport of a source: 1 link, 9 play, 10 stop, 19 step, 20 speed, ...).
+    QList<qint32> controlCalls() const;
+    //! The speed "IngestControl" reports.
+    void setSpeed(double speed);
     //! How many requests of the operation number came in.
     int calls(qint32 operation) const;
 
@@ -107,6 +113,8 @@ private:
     QMap<qint32, int> m_calls;
     QList<qint32> m_jobCalls;
     qint32 m_captureId = 42;
+    QList<qint32> m_controlCalls;
+    double m_speed = 0.0;
 };
 
 } // namespace TestSupport

@@ -150,6 +150,7 @@ QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
     case 33:
         return QrpcFraming::reply(id, body(iadmin::ServiceDetails()));
     case 23:
+        return QrpcFraming::reply(id, body(m_state.ingestServers));
     case 30:
         return QrpcFraming::reply(id, body(QList<iadmin::ServiceDetails>()));
     case 26:

@@ -30,6 +30,8 @@ struct AdminState
     QString networkMode = QStringLiteral("manual");
     bool allowRememberMe = true;
     iadmin::ServiceDetails database;
+    //! The ingest servers the admin service lists (the host id in the password field).
+    QList<iadmin::ServiceDetails> ingestServers;
     //! Decides a login when set (a site with several users); else only `user`
     //! with `password` signs in.
     std::function<bool(const QString &user, const QString &password)> checkLogin;

@@ -12,6 +12,8 @@
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
 #include "support/httpstandin.h"
+#include "support/ingestframeport.h"
+#include "support/ingeststandin.h"
 #include "util/version.h"
 
 #include <QCommandLineParser>
@@ -183,12 +185,16 @@ int main(int argc, char **argv)
     const QCommandLineOption filesPortOption(QStringLiteral("files-port"),
                                              QStringLiteral("HTTP port of the files server (proxies, thumbnails)"),
                                              QStringLiteral("port"), QStringLiteral("12010"));
+    const QCommandLineOption ingestPortOption(
+        QStringLiteral("ingest-port"),
+        QStringLiteral("RPC port of the ingest server the admin service lists on 127.0.0.1 (0: a free one)"),
+        QStringLiteral("port"), QStringLiteral("12110"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("start a new site without the demo project"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
                         servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
-                        searchPortOption, filesPortOption, noDemoOption });
+                        searchPortOption, filesPortOption, ingestPortOption, noDemoOption });
     parser.process(app);
     quitOnSignals(app);
 
@@ -292,6 +298,49 @@ int main(int argc, char **argv)
         }
     }
 
+    // One ingest server with one source and the user's mount of the demo media
+    // space, listed by the admin service so that the client connects to it.
+    quint16 ingestPort = 0;
+    if (!readPort(parser.value(ingestPortOption), &ingestPort)) {
+        err << "kelm-standin: --ingest-port is no port: " << parser.value(ingestPortOption) << '\n';
+        return 1;
+    }
+    auto ingest = std::make_unique<TestSupport::IngestStandIn>(QHostAddress(QHostAddress::LocalHost), ingestPort);
+    if (ingest->port() == 0 || (ingestPort != 0 && ingest->port() != ingestPort)) {
+        err << "kelm-standin: the ingest server cannot listen on 127.0.0.1:" << ingestPort
+            << "; the client sees no ingest server\n";
+        ingest.reset();
+    }
+    std::unique_ptr<TestSupport::IngestFramePort> frames;
+    if (ingest) {
+        ingest->setAccount(state.user, state.password);
+        ingest->setSources({ Ingest::Source(QUuid(QStringLiteral("{5e1d0000-0000-4000-8000-0000000000c1}")),
+                                            QStringLiteral("sdi1"), QStringLiteral("Camera 1"), 1) });
+        const QString mount = state.user + QStringLiteral("@Demo");
+        ingest->setMounted({ mount });
+        ingest->setDiskInfo(mount, DiskInfo(4000ull << 30, 1000ull << 30));
+        // Its one source moves: the streaming port sends a moving picture to every
+        // preview that announces a module the server made.
+        TestSupport::IngestStandIn *server = ingest.get();
+        frames = std::make_unique<TestSupport::IngestFramePort>(
+            QHostAddress(QHostAddress::LocalHost),
+            [server](const QString &id) {
+                for (const auto &module : server->modules()) {
+                    if (module.second == id)
+                        return true;
+                }
+                return false;
+            },
+            320, 180);
+        ingest->setStreamingPort(frames->port());
+        frames->setStreaming(true);
+        iadmin::ServiceDetails listed;
+        listed.address = QHostAddress(QHostAddress::LocalHost);
+        listed.port = ingestPort;
+        listed.password = ingest->id().toString();
+        state.ingestServers.append(listed);
+    }
+
     StandIn::AdminRpcService service(state);
     QString error;
     if (!service.listen(QHostAddress::LocalHost, port, &error)) {
@@ -351,6 +400,8 @@ int main(int argc, char **argv)
         QSettings settings(parser.value(clientConfigOption), QSettings::IniFormat);
         settings.setValue(QStringLiteral("version"), Version::current().toString());
         settings.setValue(QStringLiteral("admin-qrpc-port"), service.port());
+        if (ingest)
+            settings.setValue(QStringLiteral("ingest-qrpc-port"), ingest->port());
         settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
         settings.sync();
         if (settings.status() != QSettings::NoError) {
@@ -361,6 +412,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "kelm-standin: admin server on 127.0.0.1:" << service.port() << ", its REST side on 127.0.0.1:"
         << rest.port() << '\n'
+        << (ingest ? QStringLiteral("kelm-standin: an ingest server on 127.0.0.1:%1\n").arg(ingest->port()) : QString())
         << "kelm-standin: sign in as \"" << state.user << "\" with the password \"" << state.password << "\"\n";
     if (siteWanted) {
         out << "kelm-standin: metadata on https://127.0.0.1:" << metadataServer->port() << ", search on https://127.0.0.1:"

@@ -40,7 +40,7 @@ public:
         // Free ports of the system's choosing: another program may hold the usual ones.
         env.insert(QStringLiteral("KELM_STANDIN_PORT"), QStringLiteral("0"));
         env.insert(QStringLiteral("KELM_STANDIN_EXTRA_ARGS"),
-                   QStringLiteral("--rest-port 0 --services-port 0 --metadata-port 0 --search-port 0 --files-port 0"));
+                   QStringLiteral("--rest-port 0 --services-port 0 --metadata-port 0 --search-port 0 --files-port 0 --ingest-port 0"));
         QDir().mkpath(home + QStringLiteral("/runtime"));
         QDir().mkpath(home + QStringLiteral("/tmp"));
         m_runtime = home + QStringLiteral("/runtime");

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "browser/assetentry.h"
+
+#include <QFrame>
+
+//! The panel in which the logger picks one project of the asset database, or all
+//! of them, and browses its tree; it adds, shows, edits and removes projects for
+//! the users who may.
+class ProjectBrowser : public QFrame
+{
+    Q_OBJECT
+
+public:
+    class ProjectBrowserPrivate;
+
+    explicit ProjectBrowser(QWidget *parent = nullptr);
+    ~ProjectBrowser() override;
+
+public slots:
+    void setProject(const QString &project, bool firstTime, bool allowRestrictedName);
+    void setProject(const QString &project, bool firstTime);
+    void setProject(const QString &project);
+    void openEntryInProject(const AssetEntry &entry);
+
+signals:
+    void projectChosen(QString project);
+    void entryChosen(AssetEntry entry);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ProjectBrowserPrivate *d;
+};

@@ -1,0 +1,340 @@
+#include "projects/projectdetailsdialog.h"
+#include "projects/projectdetailsdialog_p.h"
+
+#include "clients/json/kelmapi.h"
+#include "clients/json/metadatajsonclient.h"
+#include "data/userdata.h"
+#include "session/adminserver.h"
+#include "util/imageutils.h"
+#include "widgets/imagelabel.h"
+#include "widgets/usersmodel.h"
+#include "widgets/warningicon.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+namespace {
+
+QListView *userList(UsersModel *model, QObject *owner, QWidget *parent)
+{
+    auto *proxy = new QSortFilterProxyModel(owner);
+    proxy->setSourceModel(model);
+    proxy->setDynamicSortFilter(true);
+    proxy->setSortLocaleAware(true);
+    proxy->sort(0, Qt::AscendingOrder);
+    auto *view = new QListView(parent);
+    view->setModel(proxy);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+    return view;
+}
+
+} // namespace
+
+ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(ProjectDetailsDialog *dialog)
+    : QObject(dialog), q(dialog)
+{
+    q->setWindowTitle(ProjectDetailsDialog::tr("Project Details"));
+    q->resize(379, 739);
+    auto *layout = new QVBoxLayout(q);
+    layout->addWidget(new QLabel(ProjectDetailsDialog::tr("Name:"), q));
+    name = new QLineEdit(q);
+    name->setObjectName(QStringLiteral("lineEdit_name"));
+    layout->addWidget(name);
+    layout->addWidget(new QLabel(ProjectDetailsDialog::tr("Image:"), q));
+    thumbnail = new ImageLabel(q);
+    thumbnail->setObjectName(QStringLiteral("label_thumbnail"));
+    thumbnail->setText(ProjectDetailsDialog::tr("              (drop image here or click to set)"));
+    thumbnail->setMinimumSize(300, 120);
+    layout->addWidget(thumbnail);
+
+    auto *ownerRow = new QHBoxLayout;
+    ownerRow->addSpacing(30);
+    ownerRow->addWidget(new QLabel(ProjectDetailsDialog::tr("Owner:"), q));
+    owner = new QComboBox(q);
+    owner->setObjectName(QStringLiteral("comboBox_owner"));
+    owner->setMinimumWidth(100);
+    owner->setMaximumWidth(160);
+    ownerRow->addWidget(owner);
+    ownerRow->addStretch();
+    layout->addLayout(ownerRow);
+
+    viewers = new UsersModel(this);
+    editors = new UsersModel(this);
+    auto column = [this](const QString &title, QRadioButton *&anyone, QRadioButton *&selected, QButtonGroup *&group,
+                         QListView *&list, QPushButton *&button, UsersModel *model, const QString &prefix) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(new QLabel(title, q));
+        anyone = new QRadioButton(ProjectDetailsDialog::tr("Anyone"), q);
+        anyone->setObjectName(QStringLiteral("radioButton_%1_anyone").arg(prefix));
+        selected = new QRadioButton(ProjectDetailsDialog::tr("Selected Users"), q);
+        selected->setObjectName(QStringLiteral("radioButton_%1_selected").arg(prefix));
+        group = new QButtonGroup(q);
+        group->addButton(anyone);
+        group->addButton(selected);
+        box->addWidget(anyone);
+        box->addWidget(selected);
+        list = userList(model, this, q);
+        list->setObjectName(QStringLiteral("listView_%1_users").arg(prefix));
+        box->addWidget(list);
+        auto *row = new QHBoxLayout;
+        button = new QPushButton(QStringLiteral("Edit"), q);
+        button->setObjectName(QStringLiteral("button_%1_users").arg(prefix));
+        row->addWidget(button);
+        row->addStretch();
+        box->addLayout(row);
+        return box;
+    };
+    auto *access = new QHBoxLayout;
+    access->addLayout(column(ProjectDetailsDialog::tr("Can be viewed by:"), viewAnyone, viewSelected, viewGroup,
+                             viewUsers, viewButton, viewers, QStringLiteral("view")));
+    access->addLayout(column(ProjectDetailsDialog::tr("Can be modified by:"), editAnyone, editSelected, editGroup,
+                             editUsers, editButton, editors, QStringLiteral("edit")));
+    layout->addLayout(access);
+    auto *form = new QFormLayout;
+    description = new QPlainTextEdit(q);
+    description->setObjectName(QStringLiteral("plainTextEdit"));
+    form->addRow(ProjectDetailsDialog::tr("Description:"), description);
+    layout->addLayout(form);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, q, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, q, &QDialog::reject);
+
+    warning = new WarningIcon(name);
+    warning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    projectNames = KelmAPI::client()->getProjectNames();
+    nameTimer.setSingleShot(true);
+    nameTimer.setInterval(500);
+    connect(name, &QLineEdit::textEdited, this, &ProjectDetailsDialogPrivate::onProjectNameEdited);
+    connect(&nameTimer, &QTimer::timeout, this, &ProjectDetailsDialogPrivate::onCheckProjectName);
+    connect(viewGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &ProjectDetailsDialogPrivate::onViewGroupClicked);
+    connect(editGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &ProjectDetailsDialogPrivate::onEditGroupClicked);
+    connect(viewButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersViewClicked);
+    connect(editButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersEditClicked);
+}
+
+bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::isReadOnly() const
+{
+    const QString ownerName = project.ownerName();
+    const Admin::Server *admin = Admin::Server::instance();
+    const bool administrator = admin && admin->isAdministrator();
+    return project.isValid() && !ownerName.isEmpty() && !administrator
+        && ownerName != Kelm::UserData::current().username();
+}
+
+bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::checkProjectName(QString *message) const
+{
+    const QString text = name->text().trimmed();
+    message->clear();
+    if (text.isEmpty()) {
+        *message = ProjectDetailsDialog::tr("Project name can not be empty");
+        return false;
+    }
+    if (text == ProjectDetailsDialog::tr("All")) {
+        *message = ProjectDetailsDialog::tr("Invalid Project name");
+        return false;
+    }
+    if (project.isValid() && text == project.name())
+        return true;
+    for (const QString &existing : projectNames) {
+        if (existing.compare(text, Qt::CaseInsensitive) == 0) {
+            *message = ProjectDetailsDialog::tr("There is already a project called '%1'").arg(text);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateOk()
+{
+    QString message;
+    const bool valid = isReadOnly() || checkProjectName(&message);
+    warning->setMessage(message);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(valid);
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onProjectNameEdited(const QString &)
+{
+    if (populating)
+        return;
+    // OK waits for the check: a name is not taken before it has been judged.
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    nameTimer.start();
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onCheckProjectName()
+{
+    if (!populating)
+        updateOk();
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::showGroup(QRadioButton *selected, UsersModel *model,
+                                                                  QPushButton *button, const QStringList &users)
+{
+    if (!selected->isChecked()) {
+        model->setCheckable(false);
+        model->setCheckedUsers({});
+    } else if (users.isEmpty()) {
+        model->setCheckable(true);
+    } else {
+        model->setCheckable(false);
+        model->setCheckedUsers(users);
+    }
+    button->setEnabled(selected->isChecked() && !isReadOnly());
+    button->setText(model->isCheckable() ? QStringLiteral("Done") : QStringLiteral("Edit"));
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::toggle(UsersModel *model, QPushButton *button)
+{
+    model->setCheckable(!model->isCheckable());
+    button->setText(model->isCheckable() ? QStringLiteral("Done") : QStringLiteral("Edit"));
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onViewGroupClicked()
+{
+    showGroup(viewSelected, viewers, viewButton, project.members());
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onEditGroupClicked()
+{
+    showGroup(editSelected, editors, editButton, project.editors());
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onEditUsersViewClicked()
+{
+    toggle(viewers, viewButton);
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onEditUsersEditClicked()
+{
+    toggle(editors, editButton);
+}
+
+bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::apply()
+{
+    if (populating)
+        return false;
+    if (isReadOnly())
+        return true;
+    QString message;
+    if (!checkProjectName(&message)) {
+        updateOk();
+        return false;
+    }
+    project.setName(name->text().trimmed());
+    const QPixmap picture = thumbnail->pixmap();
+    if (!picture.isNull())
+        project.setThumbnailImage(Util::scaledImage(picture.toImage()));
+    project.setOwnerName(owner->currentText());
+    project.setDescription(description->toPlainText());
+    const bool isPublic = viewAnyone->isChecked();
+    const bool readOnly = !editAnyone->isChecked();
+    project.setIsPublic(isPublic);
+    project.setIsReadonly(readOnly);
+    QStringList viewerNames = viewers->checkedUsers();
+    for (const QString &editor : editors->checkedUsers()) {
+        if (!viewerNames.contains(editor))
+            viewerNames.append(editor);
+    }
+    if (!isPublic) {
+        qDebug() << "getting viewers:" << project.members();
+        project.setMembers(viewerNames);
+    } else {
+        project.setMembers({});
+    }
+    if (!readOnly) {
+        project.setEditors({});
+    } else {
+        qDebug() << "getting editors:" << project.editors();
+        project.setEditors(editors->checkedUsers());
+    }
+    if (!project.isValid())
+        return KelmAPI::createProject(project);
+    if (!project.isModified())
+        return true;
+    if (!KelmAPI::updateProject(project))
+        return false;
+    updated = true;
+    return true;
+}
+
+ProjectDetailsDialog::ProjectDetailsDialog(QWidget *parent)
+    : QDialog(parent), d(new ProjectDetailsDialogPrivate(this))
+{
+}
+
+ProjectDetailsDialog::~ProjectDetailsDialog() = default;
+
+void ProjectDetailsDialog::setProject(const Kelm::ProjectData &project)
+{
+    d->populating = true;
+    d->project = project;
+    d->name->setText(project.name());
+    QList<Kelm::UserData> users;
+    for (const Kelm::UserData &user : KelmAPI::client()->getAllUsersBasicDetails()) {
+        if (user.username() != QLatin1String("quillmere"))
+            users.append(user);
+    }
+    d->owner->clear();
+    d->owner->addItem(QString());
+    for (const Kelm::UserData &user : qAsConst(users))
+        d->owner->addItem(user.username());
+    const QString ownerName = project.isValid() ? project.ownerName() : Kelm::UserData::current().username();
+    d->owner->setCurrentIndex(d->owner->findText(ownerName, Qt::MatchExactly));
+    (project.isPublic() ? d->viewAnyone : d->viewSelected)->setChecked(true);
+    (project.isReadonly() ? d->editSelected : d->editAnyone)->setChecked(true);
+    d->description->setPlainText(project.description());
+    if (!project.thumbnail().isEmpty()) {
+        const QImage image = KelmAPI::getThumbnail(project.thumbnail());
+        if (!image.isNull())
+            d->thumbnail->setPixmap(QPixmap::fromImage(image));
+    }
+    qDebug() << "setting members:" << project.members();
+    d->viewers->setUsers(users);
+    d->viewers->setCheckedUsers(project.members());
+    d->viewers->setCheckable(false);
+    d->editors->setUsers(users);
+    d->editors->setCheckedUsers(project.editors());
+    d->editors->setCheckable(false);
+    const bool readOnly = d->isReadOnly();
+    d->name->setReadOnly(readOnly);
+    d->description->setReadOnly(readOnly);
+    for (QWidget *widget : std::initializer_list<QWidget *>{ d->thumbnail, d->owner, d->viewAnyone, d->viewSelected,
+                                                             d->editAnyone, d->editSelected })
+        widget->setEnabled(!readOnly);
+    d->onViewGroupClicked();
+    d->onEditGroupClicked();
+    d->populating = false;
+    d->updateOk();
+}
+
+Kelm::ProjectData ProjectDetailsDialog::project() const
+{
+    return d->project;
+}
+
+bool ProjectDetailsDialog::wasUpdated() const
+{
+    return d->updated;
+}
+
+void ProjectDetailsDialog::accept()
+{
+    if (d->apply())
+        QDialog::accept();
+}

@@ -1,0 +1,299 @@
+#include "projects/projectview.h"
+#include "projects/projectview_p.h"
+
+#include "clients/json/kelmapi.h"
+#include "clients/json/metadatajsonclient.h"
+#include "projects/projectdroppayload.h"
+#include "projects/projectmodel.h"
+#include "projects/projectsortmodel_p.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QHeaderView>
+#include <QMimeData>
+
+namespace {
+
+const QString SequenceIds = QStringLiteral("application/sequence.id.list");
+
+} // namespace
+
+ProjectView::ProjectViewPrivate::ProjectViewPrivate(ProjectView *view) : QObject(view), view(view) {}
+
+ProjectView::ProjectViewPrivate::~ProjectViewPrivate() = default;
+
+QModelIndex ProjectView::ProjectViewPrivate::currentSourceIndex() const
+{
+    if (!model || !proxy)
+        return {};
+    const QModelIndex current = view->currentIndex();
+    if (view->selectionModel() && view->selectionModel()->selectedRows().size() == 1 && current.isValid())
+        return proxy->mapToSource(current);
+    const QList<Kelm::ProjectData> projects = model->projects();
+    if (projects.size() == 1)
+        return model->indexOfProject(projects.first());
+    return {};
+}
+
+QModelIndexList ProjectView::ProjectViewPrivate::selectedSourceIndexes() const
+{
+    QModelIndexList list;
+    if (!proxy || !view->selectionModel())
+        return list;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows(0)) {
+        const QModelIndex source = proxy->mapToSource(index);
+        if (source.isValid())
+            list.append(source);
+    }
+    return list;
+}
+
+QList<AssetEntry> ProjectView::ProjectViewPrivate::selectedEntries() const
+{
+    QList<AssetEntry> entries;
+    for (const QModelIndex &index : selectedSourceIndexes())
+        entries.append(model->assetEntry(index));
+    return entries;
+}
+
+QList<QPersistentModelIndex> ProjectView::ProjectViewPrivate::childrenFirst(const QList<QPersistentModelIndex> &indexes)
+{
+    // Deeper rows first; a descendant is always deeper than its ancestor.
+    auto depth = [](QModelIndex index) {
+        int n = 0;
+        for (; index.isValid(); index = index.parent())
+            ++n;
+        return n;
+    };
+    QList<QPair<int, QPersistentModelIndex>> byDepth;
+    for (const QPersistentModelIndex &index : indexes)
+        byDepth.append({ depth(index), index });
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<QPersistentModelIndex> ordered;
+    for (const auto &entry : qAsConst(byDepth))
+        ordered.append(entry.second);
+    return ordered;
+}
+
+void ProjectView::ProjectViewPrivate::onItemActivated(const QModelIndex &sortIndex)
+{
+    if (!proxy)
+        return;
+    const QModelIndex source = proxy->mapToSource(sortIndex);
+    if (!source.isValid())
+        return;
+    const AssetEntry entry = model->assetEntry(source);
+    if (entry.asset())
+        emit view->entryChosen(entry);
+}
+
+void ProjectView::ProjectViewPrivate::onDeleteCurrentItem()
+{
+    qDebug() << "onDeleteCurrentItem";
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !proxy)
+        return;
+    const QModelIndex source = proxy->mapToSource(current);
+    if (!source.isValid() || model->isReadOnly(source))
+        return;
+    model->removeRows(source.row(), 1, source.parent());
+}
+
+void ProjectView::ProjectViewPrivate::onDeleteSelectedItems()
+{
+    QList<QPersistentModelIndex> entries;
+    QList<QPersistentModelIndex> folders;
+    for (const QModelIndex &index : selectedSourceIndexes()) {
+        if (model->isReadOnly(index))
+            continue;
+        const int kind = model->itemKind(index);
+        if (kind == 3) {
+            qDebug() << "item:" << index.data().toString();
+            entries.append(index);
+        } else if (kind == 4) {
+            qDebug() << "folder:" << index.data().toString();
+            folders.append(index);
+        }
+    }
+    for (const QPersistentModelIndex &entry : qAsConst(entries)) {
+        if (!entry.isValid() || model->isReadOnly(entry))
+            continue;
+        qDebug() << "removing row" << entry.row() << entry.data().toString();
+        model->removeRows(entry.row(), 1, entry.parent());
+    }
+    for (const QPersistentModelIndex &folder : childrenFirst(folders)) {
+        if (!folder.isValid())
+            continue;
+        if (model->hasChildren(folder)) {
+            qDebug() << "folder still has children:" << folder.data().toString();
+            continue;
+        }
+        qDebug() << "removing row" << folder.row() << folder.data().toString();
+        model->removeRows(folder.row(), 1, folder.parent());
+    }
+}
+
+void ProjectView::ProjectViewPrivate::onAddUserFolder()
+{
+    qDebug() << "onAddUserFolder";
+    const QModelIndex current = currentSourceIndex();
+    if (current.isValid())
+        model->newFolder(current);
+}
+
+void ProjectView::ProjectViewPrivate::chooseNewSequence(const QModelIndex &sourceIndex)
+{
+    const QModelIndex shown = proxy->mapFromSource(sourceIndex);
+    if (shown.isValid())
+        view->setCurrentIndex(shown);
+    const AssetEntry entry = model->assetEntry(sourceIndex);
+    emit view->entryChosen(AssetEntry(entry.sequence(), -1));
+}
+
+void ProjectView::ProjectViewPrivate::onAddUserSequence()
+{
+    const QModelIndex current = currentSourceIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex made = model->newSequence(current);
+    if (made.isValid()) {
+        const QModelIndex shown = proxy->mapFromSource(made);
+        if (shown.isValid()) {
+            view->setCurrentIndex(shown);
+            view->edit(shown);
+        }
+    }
+    emit view->entryChosen(AssetEntry(model->assetEntry(made).sequence(), -1));
+}
+
+void ProjectView::ProjectViewPrivate::onAddSharedResource()
+{
+    const QModelIndex current = currentSourceIndex();
+    if (!current.isValid())
+        return;
+    Kelm::SharedResourceData resource;
+    resource.setName(QStringLiteral("This is a shared resource"));
+    if (!KelmAPI::client()->createSharedResource(resource))
+        return;
+    const QModelIndex made = model->insertSharedResource(current, resource);
+    const QModelIndex shown = made.isValid() ? proxy->mapFromSource(made) : QModelIndex();
+    if (shown.isValid())
+        view->setCurrentIndex(shown);
+}
+
+void ProjectView::ProjectViewPrivate::onRemoveUserFolder()
+{
+    qDebug() << "onRemoveUserFolder";
+    if (!proxy)
+        return;
+    const QModelIndex source = proxy->mapToSource(view->currentIndex());
+    if (source.isValid())
+        model->removeRow(source);
+}
+
+void ProjectView::ProjectViewPrivate::onCopySequenceFromCurrentItem()
+{
+    const QModelIndex current = currentSourceIndex();
+    if (!current.isValid())
+        return;
+    const Kelm::SequencePtr sequence = model->assetEntry(current).sequence();
+    if (!sequence || !sequence->isValid())
+        return;
+    auto *data = new QMimeData;
+    data->setData(SequenceIds, ProjectDropPayload::writeIdList({ sequence->id() }));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void ProjectView::ProjectViewPrivate::onPasteSequenceFromClipBoard()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !model)
+        return;
+    for (qint32 id : ProjectDropPayload::idList(data->data(SequenceIds))) {
+        const Kelm::SequenceData copy = KelmAPI::cloneSequence(id);
+        if (copy.sequenceID() <= 0)
+            continue;
+        const Kelm::SequencePtr sequence = Kelm::Sequence::get(copy.sequenceID(), 0);
+        const QModelIndex current = currentSourceIndex();
+        if (!current.isValid())
+            continue;
+        const QModelIndex made = model->insertSequence(current, sequence);
+        if (made.isValid())
+            chooseNewSequence(made);
+    }
+}
+
+ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectViewPrivate(this))
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setHeaderHidden(true);
+    connect(this, &QTreeView::activated, d, &ProjectViewPrivate::onItemActivated);
+}
+
+ProjectView::~ProjectView() = default;
+
+void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
+{
+    setModel(nullptr);
+    delete d->proxy;
+    delete d->model;
+    d->model = new ProjectModel(projects, d);
+    d->proxy = new ProjectSortModel(d);
+    d->proxy->setSourceModel(d->model);
+    d->proxy->setDynamicSortFilter(true);
+    d->proxy->setSortLocaleAware(true);
+    d->proxy->sort(0, Qt::AscendingOrder);
+    setModel(d->proxy);
+    // The names take the width; the small columns (rating, padlock, holder) fit their contents.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+void ProjectView::setProject(const Kelm::ProjectData &project)
+{
+    if (!project.isValid()) {
+        setProjects({});
+        return;
+    }
+    setProjects({ project });
+    const QModelIndex index = d->model->indexOfProject(project);
+    d->model->fetchIfNeeded(index);
+    const QModelIndex shown = d->proxy->mapFromSource(index);
+    if (shown.isValid()) {
+        setRootIndex(shown);
+        expand(shown);
+    }
+}
+
+void ProjectView::setFilter(const QString &text, bool sequences, bool clips, bool media)
+{
+    if (d->proxy)
+        d->proxy->setFilter(text, sequences, clips, media);
+}
+
+void ProjectView::openEntry(const AssetEntry &entry)
+{
+    if (!d->model || !entry.hasValidSequence())
+        return;
+    const QModelIndex found = d->model->indexOfSequence(entry.sequence()->id());
+    const QModelIndex shown = found.isValid() ? d->proxy->mapFromSource(found) : QModelIndex();
+    if (!shown.isValid())
+        return;
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void ProjectView::updateProject(const Kelm::ProjectData &project)
+{
+    if (d->model)
+        d->model->updateProject(project);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The ingest stand-ins (RPC and REST) with a connected server and its mount
+// "bob@news", and the pieces of a capture configuration, for the tests of the
+// recording side.
+
+#include "support/ingestreststandin.h"
+#include "support/ingeststandin.h"
+
+#include "clients/json/ingestjsonclient.h"
+#include "data/userdata.h"
+#include "ingest/captureconfiguration.h"
+#include "ingest/server.h"
+#include "util/settings.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace CaptureRig {
+
+using Ingest::CaptureConfiguration;
+using TestSupport::IngestRestStandIn;
+using TestSupport::IngestStandIn;
+
+const quint64 kGiB = 1024ull * 1024 * 1024;
+
+inline void setSetting(const char *key, const QVariant &value)
+{
+    Settings::instance()->setValue(Settings::Key(QLatin1String(key)), value, Settings::SessionStore);
+}
+
+//! The settings and login every test of the recording side runs with.
+inline void initSession()
+{
+    setSetting("qrpc-heartbeat", 0);
+    setSetting("qrpc-timeout", 3000);
+    setSetting("client/allow-basic-over-http", true);
+    Kelm::UserData::setCurrentLogin(QStringLiteral("bob"), QStringLiteral("pw"));
+}
+
+inline Ingest::Source source(int n)
+{
+    Ingest::Source s(QUuid::createUuid(), QStringLiteral("sdi%1").arg(n), QStringLiteral("Camera %1").arg(n), n);
+    s.setTimecodeSource(Ingest::Source().timecodeSource());
+    return s;
+}
+
+inline QBitArray bits(int size, const QList<int> &on)
+{
+    QBitArray b(size);
+    for (int i : on)
+        b.setBit(i);
+    return b;
+}
+
+inline CaptureConfiguration::Output output(qint32 container, const QString &mount, bool chunking = false)
+{
+    CaptureConfiguration::Output o;
+    o.record.container = container;
+    o.record.chunkLength = 250;
+    o.record.audioChannels = bits(4, { 0, 1, 2, 3 });
+    o.mountName = mount;
+    o.chunking = chunking;
+    return o;
+}
+
+//! The two stand-ins and a connected server with the mount "bob@news" (500 GiB free).
+struct Rig
+{
+    Rig() : rest(&rpc)
+    {
+        rpc.setAccount(QStringLiteral("bob"), QStringLiteral("pw"));
+        rpc.setMounted({ QStringLiteral("bob@news") });
+        rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(1000 * kGiB, 500 * kGiB));
+        setSetting("ingest-qrpc-port", rpc.port());
+        QVERIFY(rest.start());
+        server.reset(new Ingest::Server(QHostAddress(QHostAddress::LocalHost), QUuid::createUuid()));
+        server->setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
+        QSignalSpy up(server.get(), &Ingest::Server::connectionChanged);
+        server->setMonitoringEnabled(true);
+        QVERIFY(QTest::qWaitFor([&] { return server->isConnected(); }, 10000));
+    }
+
+    std::unique_ptr<CaptureConfiguration> configuration(int position = 3)
+    {
+        auto c = std::make_unique<CaptureConfiguration>(server.get(), 21, position);
+        const quint16 port = rest.port();
+        c->setClientFactory([port](const QHostAddress &address) {
+            auto client = std::make_unique<Ingest::JSONClient>(address, QStringLiteral("bob"), QStringLiteral("pw"));
+            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+            client->setRetry(false);
+            return client;
+        });
+        c->setAdminConnected([] { return true; });
+        return c;
+    }
+
+    IngestStandIn rpc;
+    IngestRestStandIn rest;
+    std::unique_ptr<Ingest::Server> server;
+};
+
+
+} // namespace CaptureRig

@@ -1,0 +1,143 @@
+// The live channel control against the ingest stand-ins: recording started,
+// chunked and stopped through the bound channel with answers that say whether
+// the request was taken, the stop key during a recording, the transport keys
+// forwarded to the source's control, and the state from the reported speed.
+
+#include "capturerig.h"
+#include "support/messagelog.h"
+
+#include "data/userdata.h"
+#include "ingest/control.h"
+#include "player/mediaplayerwidget.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Ingest::Control;
+using TestSupport::MessageLog;
+
+using namespace CaptureRig;
+
+namespace {
+
+Media::Timecode at(int seconds)
+{
+    return Media::Timecode(10, 0, seconds, 0, Media::FrameRate(25, 1, false));
+}
+
+} // namespace
+
+class TestIngestControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initSession();
+    }
+
+    void unboundControlRefusesEverything()
+    {
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        MessageLog log;
+        QCOMPARE(control.state(), PreviewInterface::Invalid);
+        QVERIFY(!control.startRecord());
+        QVERIFY(!control.stopRecord());
+        QVERIFY(!control.chunkNow(at(1)));
+        QVERIFY(!control.canRecord());
+        QVERIFY(log.contains(QtWarningMsg, "Not connected to the server.  Can't record."));
+    }
+
+    // Each answer says whether the request was taken: a chunk the service
+    // refused is not reported as made.
+    void recordsThroughTheChannel()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        c->setSources({ source(1) });
+        c->setOutputs({ output(1, "bob@news") });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QVERIFY(control.canRecord());
+        QVERIFY(control.startRecord());
+        QCOMPARE(rig.rest.startedJobs().size(), 1);
+        QVERIFY(c->job()->syncJob(c->job()->id()));
+        QCOMPARE(control.state(), PreviewInterface::Recording);
+        MessageLog log;
+        QVERIFY(!control.startRecord());
+        QVERIFY(log.contains(QtWarningMsg, "Already recording. Ignoring"));
+        QCOMPARE(rig.rest.createdBodies().size(), 1);
+
+        QVERIFY(control.chunkNow(at(2)));
+        rig.rest.setFailing(IngestRestStandIn::Chunk, 409);
+        QVERIFY(!control.chunkNow(at(3)));
+
+        // The stop key during a recording stops the recording, not the deck.
+        const int transportStops = rig.rpc.controlCalls().count(10);
+        control.stop();
+        QVERIFY(rig.rpc.jobCalls().contains(4));
+        QCOMPARE(rig.rpc.controlCalls().count(10), transportStops);
+        control.setConfiguration(nullptr);
+        QCOMPARE(control.state(), PreviewInterface::Invalid);
+    }
+
+    void refusedStartReturnsFalse()
+    {
+        Rig rig;
+        rig.rpc.setMounted({});
+        auto c = rig.configuration();
+        c->setSources({ source(1) });
+        c->setOutputs({ output(1, "bob@news") });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        MessageLog log;
+        QVERIFY(!control.startRecord());
+        QVERIFY(log.contains(QtWarningMsg, "IngestControl::startRecord: refused:"));
+        QVERIFY(rig.rest.createdBodies().isEmpty());
+        QVERIFY(!control.stopRecord()); // nothing records: nothing was taken
+    }
+
+    void transportGoesToTheSource_data()
+    {
+        QTest::addColumn<bool>("vtr");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<int>("state");
+        QTest::newRow("deck at twice the speed") << true << 2.0 << int(PreviewInterface::FastForward);
+        QTest::newRow("deck backwards") << true << -1.0 << int(PreviewInterface::Rewinding);
+        QTest::newRow("deck stopped") << true << 0.0 << int(PreviewInterface::Stopped);
+        QTest::newRow("live source") << false << 2.0 << int(PreviewInterface::Playing);
+    }
+
+    void transportGoesToTheSource()
+    {
+        QFETCH(bool, vtr);
+        QFETCH(double, speed);
+        QFETCH(int, state);
+        Rig rig;
+        rig.rpc.setSpeed(speed);
+        auto c = rig.configuration();
+        Ingest::Source deck = source(1);
+        deck.setVtrControl(vtr);
+        c->setSources({ deck });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QCOMPARE(int(control.state()), state);
+        QCOMPARE(control.hasTransportControl(), vtr);
+        control.play();
+        control.framesBack(3);
+        control.stop();
+        const QList<qint32> calls = rig.rpc.controlCalls();
+        QVERIFY(calls.contains(1)); // linked to the source
+        QVERIFY(calls.contains(9));
+        QVERIFY(calls.contains(19));
+        QVERIFY(calls.contains(10));
+    }
+};
+
+QTEST_MAIN(TestIngestControl)
+#include "tst_control.moc"

@@ -1,0 +1,115 @@
+#pragma once
+
+// A metadata service for the project tree's tests, on the HTTP stand-in.
+
+#include "projectfixtures.h"
+#include "support/httpstandin.h"
+
+#include <QJsonDocument>
+#include <QMap>
+#include <QMutex>
+
+namespace ProjectFixtures {
+
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+using TestSupport::HttpStandInRequest;
+
+// Project 1 holds the folders "Shots" (10, with the log entry 501 and the folder
+// "Deep" 12 holding the log entry 502) and "Other" (11, with the log entry 503),
+// and the log entry 500. New entries get the ids
+// 200, 201, ...; moves are answered with the status the test chooses.
+class MetadataService
+{
+public:
+    MetadataService()
+    {
+        m_server.setHandler([this](const HttpStandInRequest &r) { return answer(r); });
+    }
+    bool start() { return m_server.start(); }
+    quint16 port() const { return m_server.port(); }
+    void setWriteStatus(int status)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_writeStatus = status;
+    }
+    void clear()
+    {
+        m_server.clearRequests();
+        QMutexLocker lock(&m_mutex);
+        m_next = 200;
+    }
+    //! The bodies posted to \a path, in order.
+    QList<QVariantMap> posted(const QByteArray &path) const
+    {
+        QList<QVariantMap> bodies;
+        for (const HttpStandInRequest &r : m_server.requests()) {
+            if (r.method == "POST" && r.target == path)
+                bodies.append(QJsonDocument::fromJson(r.body).toVariant().toMap());
+        }
+        return bodies;
+    }
+    QList<QByteArray> puts() const { return targets("PUT"); }
+    QList<QByteArray> targets(const QByteArray &method) const
+    {
+        QList<QByteArray> list;
+        for (const HttpStandInRequest &r : m_server.requests()) {
+            if (r.method == method)
+                list.append(r.target);
+        }
+        return list;
+    }
+
+private:
+    static QVariantMap folder(int id, int parent, const QString &name) { return folderJson(id, parent, name); }
+    static QVariantMap logEntry(int entryId, int parent, int logId) { return logEntryJson(entryId, parent, logId); }
+
+    HttpStandInReply answer(const HttpStandInRequest &r)
+    {
+        const QByteArray path = r.target.split('?').first();
+        QMutexLocker lock(&m_mutex);
+        if (r.method == "GET") {
+            if (path == "/projects")
+                return HttpStandIn::json(QVariantList{ project(1, "Alpha").toJSON(0) });
+            if (r.target == "/projects/1?contents=true&folder_id=-1")
+                return HttpStandIn::json(
+                    QVariantList{ folder(10, -1, "Shots"), folder(11, -1, "Other"), logEntry(100, -1, 500) });
+            if (r.target == "/projects/1?contents=true&folder_id=10")
+                return HttpStandIn::json(QVariantList{ folder(12, 10, "Deep"), logEntry(101, 10, 501) });
+            if (r.target == "/projects/1?contents=true&folder_id=11")
+                return HttpStandIn::json(QVariantList{ logEntry(103, 11, 503) });
+            if (r.target == "/projects/1?contents=true&folder_id=12")
+                return HttpStandIn::json(QVariantList{ logEntry(102, 12, 502) });
+            if (r.target.startsWith("/projects/"))
+                return HttpStandIn::json(QVariantList());
+            if (path.startsWith("/log_entries/")) {
+                const int id = path.mid(13).toInt();
+                return HttpStandIn::json(QVariantMap{ { "log_entry_id", id }, { "name", QString("log %1").arg(id) } });
+            }
+            if (path.startsWith("/project_entries/") && m_created.contains(path))
+                return HttpStandIn::json(m_created.value(path));
+            return HttpStandIn::json(QVariant(), 404);
+        }
+        if (r.method == "POST") {
+            const int id = m_next++;
+            QVariantMap body = QJsonDocument::fromJson(r.body).toVariant().toMap();
+            body.insert("project_entry_id", id);
+            m_created.insert("/project_entries/" + QByteArray::number(id), body);
+            return HttpStandIn::json(id, 201);
+        }
+        if (m_writeStatus == 0) {
+            HttpStandInReply reply;
+            reply.drop = true;
+            return reply;
+        }
+        return HttpStandIn::json(QVariantMap(), m_writeStatus);
+    }
+
+    HttpStandIn m_server;
+    mutable QMutex m_mutex;
+    int m_writeStatus = 200;
+    int m_next = 200;
+    QMap<QByteArray, QVariantMap> m_created;
+};
+
+} // namespace ProjectFixtures

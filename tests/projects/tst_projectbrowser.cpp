@@ -1,0 +1,188 @@
+#include "projectfixtures.h"
+#include "projects/addprojectdialog.h"
+#include "projects/addprojectdialog_p.h"
+#include "projects/projectbrowser.h"
+#include "projects/projectbrowser_p.h"
+#include "projects/projectview.h"
+#include "support/httpstandin.h"
+
+#include "data/userdata.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using ProjectFixtures::project;
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInRequest;
+
+namespace {
+
+QVariantMap projectJson(int id, const QString &name, const QString &owner)
+{
+    Kelm::ProjectData p = project(id, name);
+    p.setOwnerName(owner);
+    return p.toJSON(0).toMap();
+}
+
+QStringList items(const QComboBox &combo)
+{
+    QStringList list;
+    for (int i = 0; i < combo.count(); ++i)
+        list << combo.itemText(i);
+    return list;
+}
+
+//! Closes the parentless message boxes that come up, and keeps their texts.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                    texts << box->text();
+                    box->reject();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestProjectBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void listsProjectsInOrder();
+    void restrictedNamesNeedLeave();
+    void removalWithItemsIsRefused();
+    void addProjectDialogChecksTheName_data();
+    void addProjectDialogChecksTheName();
+
+private:
+    ProjectBrowser::ProjectBrowserPrivate *privateOf(ProjectBrowser &browser)
+    {
+        return browser.findChild<ProjectBrowser::ProjectBrowserPrivate *>();
+    }
+
+    HttpStandIn m_server;
+};
+
+void TestProjectBrowser::initTestCase()
+{
+    m_server.setHandler([](const HttpStandInRequest &r) {
+        const QByteArray path = r.target.split('?').first();
+        if (r.method == "GET" && path == "/projects")
+            return HttpStandIn::json(QVariantList{ projectJson(2, "beta", "bob"), projectJson(1, "Alpha", "ann") });
+        if (r.method == "GET" && r.target.contains("contents=true"))
+            return HttpStandIn::json(QVariantList());
+        if (r.method == "GET" && path == "/projects/1")
+            return HttpStandIn::json(projectJson(1, "Alpha", "ann"));
+        if (r.method == "GET" && path == "/projects/2")
+            return HttpStandIn::json(projectJson(2, "beta", "bob"));
+        return HttpStandIn::json(QVariantMap(), r.method == "GET" ? 404 : 200);
+    });
+    QVERIFY(m_server.start());
+    ProjectFixtures::pointKelmAPIAt(m_server.port());
+    Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+}
+
+void TestProjectBrowser::init()
+{
+    m_server.clearRequests();
+}
+
+void TestProjectBrowser::listsProjectsInOrder()
+{
+    ProjectBrowser browser;
+    QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
+    browser.show();
+    auto *d = privateOf(browser);
+    QCOMPARE(items(*d->combo), QStringList({ "Alpha", "beta", "All" }));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), QStringLiteral("Alpha"));
+    // The owner may act on the project, and nobody here may add one.
+    QVERIFY(d->projectButton->isEnabled());
+    QVERIFY(!d->addButton->isEnabled());
+    browser.setProject("beta");
+    QVERIFY(!d->projectButton->isEnabled()); // bob's project
+    d->combo->setCurrentIndex(2);
+    QCOMPARE(ProjectFixtures::names(*d->view->model(), QModelIndex()), QStringList({ "Alpha", "beta" }));
+}
+
+void TestProjectBrowser::restrictedNamesNeedLeave()
+{
+    ProjectBrowser browser;
+    QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
+    browser.setProject("Alpha", true);
+    QCOMPARE(chosen.count(), 1);
+    browser.setProject("Alpha");
+    QCOMPARE(chosen.count(), 1); // already current
+    browser.setProject("Alpha", true);
+    QCOMPARE(chosen.count(), 2);
+    browser.setProject("All");
+    QCOMPARE(chosen.count(), 2);
+    browser.setProject("All", false, true);
+    QCOMPARE(chosen.count(), 3);
+    QCOMPARE(chosen.last().first().toString(), QStringLiteral("All"));
+}
+
+// Without an answer from the asset database the project counts as holding
+// items: a user who is not an administrator gets the refusal and nothing is deleted.
+void TestProjectBrowser::removalWithItemsIsRefused()
+{
+    ProjectBrowser browser;
+    browser.setProject("Alpha", true);
+    BoxCloser closer;
+    privateOf(browser)->onRemoveProject();
+    QCOMPARE(closer.texts, QStringList({ "Can't remove Project - there are still items in it." }));
+    for (const HttpStandInRequest &r : m_server.requests())
+        QVERIFY2(r.method != "DELETE", r.target.constData());
+}
+
+void TestProjectBrowser::addProjectDialogChecksTheName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("spaces") << "   " << false << "The Project name cannot be empty";
+    QTest::newRow("All") << "All" << false << "";
+    QTest::newRow("all") << "all" << true << "";
+    QTest::newRow("taken, other letters") << "ALPHA" << false << "The Project name is already in use";
+    QTest::newRow("new") << " Harbour " << true << "";
+}
+
+void TestProjectBrowser::addProjectDialogChecksTheName()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, offered);
+    QFETCH(QString, tip);
+    AddProjectDialog dialog({ "Alpha", "beta" });
+    auto *d = dialog.findChild<AddProjectDialog::AddProjectDialogPrivate *>();
+    QVERIFY(!d->ok->isEnabled());
+    QTest::keyClicks(d->name, typed);
+    QCOMPARE(d->ok->isEnabled(), offered);
+    QCOMPARE(d->ok->toolTip(), tip);
+    if (offered)
+        QCOMPARE(dialog.projectName(), typed.trimmed());
+}
+
+QTEST_MAIN(TestProjectBrowser)
+#include "tst_projectbrowser.moc"

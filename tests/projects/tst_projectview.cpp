@@ -1,0 +1,164 @@
+#include "projectfixtures.h"
+#include "projectservice.h"
+#include "projects/projectmodel.h"
+#include "projects/projectsortmodel_p.h"
+#include "projects/projectview.h"
+#include "projects/projectview_p.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+using ProjectFixtures::MetadataService;
+using ProjectFixtures::project;
+
+namespace {
+
+//! The shown rows under \a parent, in view order.
+QStringList shown(const QAbstractItemModel &model, const QModelIndex &parent)
+{
+    return ProjectFixtures::names(model, parent);
+}
+
+QModelIndex row(const QAbstractItemModel &model, const QModelIndex &parent, const QString &name)
+{
+    return ProjectFixtures::child(model, parent, name);
+}
+
+} // namespace
+
+class TestProjectView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void foldersFirstThenByName();
+    void foreignSourceShowsNothing();
+    void deletesSelectionChildrenFirst_data();
+    void deletesSelectionChildrenFirst();
+    void newFolderGoesToTheOnlyProject();
+    void activatingAFolderChoosesNothing();
+
+private:
+    MetadataService m_service;
+};
+
+void TestProjectView::initTestCase()
+{
+    QVERIFY(m_service.start());
+    ProjectFixtures::pointKelmAPIAt(m_service.port());
+}
+
+void TestProjectView::init()
+{
+    m_service.setWriteStatus(200);
+    m_service.clear();
+}
+
+void TestProjectView::foldersFirstThenByName()
+{
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The project's own rows are the top level of the tree.
+    QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "log 500" }));
+    const QModelIndex shots = row(*view.model(), view.rootIndex(), "Shots");
+    view.expand(shots);
+    QCOMPARE(shown(*view.model(), shots), QStringList({ "Deep", "log 501" }));
+
+    view.setFilter("sho", true, true, true);
+    QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Shots" }));
+}
+
+void TestProjectView::foreignSourceShowsNothing()
+{
+    QStandardItemModel other;
+    other.appendRow(new QStandardItem("a"));
+    ProjectSortModel proxy;
+    proxy.setSourceModel(&other);
+    QCOMPARE(proxy.rowCount(), 0);
+}
+
+void TestProjectView::deletesSelectionChildrenFirst_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("a folder and all of it")
+        << QStringList{ "Shots", "Deep", "log 501", "log 502" }
+        << QStringList{ "/project_entries/101", "/project_entries/102", "/project_folders/12", "/project_folders/10" }
+        << QStringList{ "Other", "log 500" };
+    QTest::newRow("a folder with an unselected child")
+        << QStringList{ "Shots", "Deep", "log 502" } << QStringList{ "/project_entries/102", "/project_folders/12" }
+        << QStringList{ "Other", "Shots", "log 500" };
+}
+
+// Entries go before folders and a folder after its subfolders, so a folder
+// selected with all it holds is empty by its turn; one with more in it stays.
+void TestProjectView::deletesSelectionChildrenFirst()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, deleted);
+    QFETCH(QStringList, left);
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    const QModelIndex top = view.rootIndex();
+    const QModelIndex shots = row(*view.model(), top, "Shots");
+    view.model()->fetchMore(shots);
+    const QModelIndex deep = row(*view.model(), shots, "Deep");
+    view.model()->fetchMore(deep);
+    for (const QString &name : selected) {
+        QModelIndex index = row(*view.model(), top, name);
+        if (!index.isValid())
+            index = row(*view.model(), shots, name);
+        if (!index.isValid())
+            index = row(*view.model(), deep, name);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        view.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    m_service.clear();
+    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QVERIFY(d);
+    d->onDeleteSelectedItems();
+    QStringList paths;
+    for (const QByteArray &path : m_service.targets("DELETE"))
+        paths << QString::fromLatin1(path);
+    // Entries in any order, then the folders deepest first.
+    const int entries = deleted.filter("entries").size();
+    QCOMPARE(paths.size(), deleted.size());
+    std::sort(paths.begin(), paths.begin() + entries);
+    QCOMPARE(paths, deleted);
+    QCOMPARE(shown(*view.model(), view.rootIndex()), left);
+}
+
+void TestProjectView::newFolderGoesToTheOnlyProject()
+{
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    m_service.clear();
+    d->onAddUserFolder();
+    const QList<QVariantMap> posted = m_service.posted("/project_folders");
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first().value("project_id").toInt(), 1);
+    // The new, empty folder shows: it is there to be filled.
+    QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "Untitled", "log 500" }));
+}
+
+void TestProjectView::activatingAFolderChoosesNothing()
+{
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    QSignalSpy chosen(&view, &ProjectView::entryChosen);
+    emit view.activated(row(*view.model(), view.rootIndex(), "Shots"));
+    QCOMPARE(chosen.count(), 0);
+}
+
+QTEST_MAIN(TestProjectView)
+#include "tst_projectview.moc"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "support/httpstandin.h"
+
+#include "data/capturedescription.h"
+#include "data/deviceinput.h"
+#include "data/ingestjobdata.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QUuid>
+
+namespace TestSupport {
+
+class IngestStandIn;
+
+//! The ingest REST service and the device-control service of an ingest server on
+//! the HTTP stand-in: jobs created with POST "/jobs", read and updated at
+//! "/jobs/<id>", started and chunked; the capture list; a router's inputs and
+//! crosspoints. Requests need Basic authentication with the one account. A job
+//! started here appears, in progress, in the job list of the RPC stand-in it is
+//! given, as the real server reports it.
+class IngestRestStandIn
+{
+public:
+    //! Steps that can be made to fail with a status (0: the connection drops).
+    enum Step { Create, Read, Update, Start, Chunk };
+
+    explicit IngestRestStandIn(IngestStandIn *rpc = nullptr);
+
+    bool start() { return m_http.start(); }
+    quint16 port() const { return m_http.port(); }
+    HttpStandIn &http() { return m_http; }
+
+    void setAccount(const QString &user, const QString &password);
+    void setFailing(Step step, int status);
+    void clearFailing();
+    //! The capture id a started job reports (-1: none).
+    void setCaptureId(qint32 id);
+    //! The capture list, as the maps the service sends.
+    void setCaptures(const QVariantList &captures);
+    void setRouterInputs(const QUuid &routerId, const QList<DeviceControl::DeviceInput> &inputs);
+    //! A job the service already holds (as after a restart of the client).
+    void addJob(const Ingest::JobData &job);
+
+    //! Every job body created, as the service received it.
+    QList<QVariantMap> createdBodies() const;
+    QList<QUuid> startedJobs() const;
+    //! Every chunk request: job id and the "at" text.
+    QList<QPair<QUuid, QString>> chunks() const;
+    Ingest::JobData job(const QUuid &id) const;
+    //! Requests turned away for their credentials.
+    int refusedLogins() const;
+    //! The crosspoint bodies put to routers.
+    QList<QVariantMap> crosspoints() const;
+
+private:
+    HttpStandInReply answer(const HttpStandInRequest &request);
+    HttpStandInReply jobs(const HttpStandInRequest &request, const QByteArray &path);
+    HttpStandInReply device(const HttpStandInRequest &request, const QByteArray &path);
+    bool failing(Step step, HttpStandInReply *reply) const;
+    void publishJobs();
+
+    HttpStandIn m_http;
+    IngestStandIn *m_rpc;
+    mutable QMutex m_mutex;
+    QString m_user = QStringLiteral("bob");
+    QString m_password = QStringLiteral("pw");
+    QMap<int, int> m_failing;
+    qint32 m_captureId = 42;
+    QList<QUuid> m_order;
+    QMap<QUuid, Ingest::JobData> m_jobs;
+    QList<QVariantMap> m_created;
+    QList<QUuid> m_started;
+    QList<QPair<QUuid, QString>> m_chunks;
+    QVariantList m_captures;
+    QMap<QUuid, QList<DeviceControl::DeviceInput>> m_routers;
+    QList<QVariantMap> m_crosspoints;
+    int m_refused = 0;
+};
+
+} // namespace TestSupport
