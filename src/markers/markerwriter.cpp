@@ -48,13 +48,15 @@ void MarkerWriter::finish(int milliseconds)
 {
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(m_context, [context = m_context] { context->deleteLater(); }, Qt::QueuedConnection);
+    // Queued behind every job asked for so far.
     QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
     if (!m_thread->wait(QDeadlineTimer(milliseconds))) {
         qWarning() << "MarkerWriter::finish: the server did not answer; giving up the marker changes still waiting";
         m_giveUp = true;
         m_thread->wait();
     }
+    delete m_context;
+    m_context = nullptr;
     delete m_thread;
     m_thread = nullptr;
 }
