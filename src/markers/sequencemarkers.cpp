@@ -569,6 +569,13 @@ Kelm::ClipPtr SequenceMarkers::clipForMarker(int id) const
     const Marker *marker = d->find(id);
     if (!marker || !d->sequence)
         return Kelm::ClipPtr();
+    if (d->isDatabase()) {
+        // A database sequence's marker time is a timeline position, which no
+        // clip's own timecode range says anything about.
+        Media::Timecode inEntry;
+        const Kelm::SequenceEntry entry = d->sequence->findTimeInSequence(marker->time(), &inEntry);
+        return entry.isValid() ? entry.clip() : Kelm::ClipPtr();
+    }
     for (const Kelm::SequenceEntry &entry : d->sequence->entries()) {
         const Kelm::ClipPtr clip = entry.clip();
         if (!clip || !clip->isValid() || !clip->startTimecode().isValid() || !clip->endTimecode().isValid())

@@ -3,31 +3,15 @@
 // and a lost answer, a marker in no entry refused, timing changes that never
 // delete on the server, and local changes surviving reads of other clients'.
 
-#include "assets/sequencefixture.h"
-#include "logging/logstore.h"
+#include "markersfixture.h"
 
-#include "assets/clip.h"
-#include "clients/json/kelmapi.h"
 #include "markers/marker.h"
-#include "markers/markerwriter.h"
 #include "markers/sequencemarkers.h"
-#include "util/settings.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using Markers::SequenceMarkers;
-
-namespace {
-
-constexpr int sequenceId = 40;
-
-QString stored(const Media::Timecode &time)
-{
-    return time.toString(3);
-}
-
-} // namespace
 
 class TestSequenceMarkers : public QObject
 {
@@ -36,25 +20,15 @@ class TestSequenceMarkers : public QObject
 private slots:
     void initTestCase()
     {
-        Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
-        KelmAPI::instance()->setRetry(false);
-        KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
-        Markers::MarkerWriter::setRetryDelay(5);
+        setUpMarkerClient();
     }
 
     void init()
     {
         m_store.reset(new LogStore);
         QVERIFY(m_store->start());
-        KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_store->server.port(), 0);
-        m_clip = Kelm::ClipPtr(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false));
-        m_sequence = Kelm::SequencePtr(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, sequenceId));
-        // Two entries of 50 frames: timeline frames 0-49 and 50-99.
-        for (int i = 0; i < 2; ++i) {
-            Kelm::SequenceEntry entry(m_clip, clipTime(i * 100), clipTime(i * 100 + 49));
-            entry.record().setSequenceEntryID(101 + i);
-            m_sequence->insertEntry(entry, -1);
-        }
+        pointAt(*m_store);
+        m_sequence = twoEntrySequence();
         QCOMPARE(m_sequence->entryCount(), 2);
     }
 
@@ -223,7 +197,6 @@ private slots:
 
 private:
     QScopedPointer<LogStore> m_store;
-    Kelm::ClipPtr m_clip;
     Kelm::SequencePtr m_sequence;
 };
 
