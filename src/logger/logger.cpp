@@ -8,10 +8,11 @@
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
-#include "logging/logentrymessages.h"
 #include "logging/loggingpanelactionhandler.h"
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
+#include "markers/markerregister.h"
+#include "shortcuts/shortcuts.h"
 #include "assets/clip.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
@@ -313,8 +314,6 @@ private:
     void adjustLogEntries(bool in, bool out, int delta);
 
     Logging::KelmLogDataProvider logProvider;
-    //! Other clients' log changes for the logging table.
-    Logging::LogEntryMessages logEntryMessages;
     LoggingPanelActionHandler loggingActions;
 };
 
@@ -446,7 +445,6 @@ Logger::LoggerPrivate::~LoggerPrivate()
     delete droppedFiles;
     // No message may reach the handler once it is gone.
     SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
-    SystemMessageHandler::systemMessages()->unregisterHandler(&logEntryMessages);
 }
 
 void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
@@ -561,12 +559,17 @@ QAction *Logger::LoggerPrivate::registerAction(const ShortcutAction &entry)
     const QString key = QLatin1String(entry.key);
     if (QAction *existing = actions.value(key))
         return existing;
-    auto *created = new QAction(shortcutIcon(entry.icon, entry.iconOn), Logger::tr(entry.title), q);
+    // The registry owns every command and its keys; a command it has already
+    // (a default one) is used as it stands.
+    ShortCuts *registry = ShortCuts::instance();
+    if (!registry->shortCut(key).isValid())
+        registry->addShortCut(key, Logger::tr(entry.title), *entry.description ? Logger::tr(entry.description) : QString(),
+                              shortcutIcon(entry.icon, entry.iconOn),
+                              QKeySequence(QLatin1String(entry.keys), QKeySequence::PortableText));
+    QAction *created = registry->action(key);
     created->setObjectName(key);
     if (*entry.description)
         created->setStatusTip(Logger::tr(entry.description));
-    if (*entry.keys)
-        created->setShortcut(QKeySequence(QLatin1String(entry.keys)));
     q->addAction(created);
     actions.insert(key, created);
     return created;
@@ -628,6 +631,12 @@ void Logger::LoggerPrivate::setUpActions()
     connectAction("misc/increase_icon_size", this, SLOT(onIncreaseIconSize()));
     connectAction("misc/decrease_icon_size", this, SLOT(onDecreaseIconSize()));
     connectAction("logger/refresh_thumbnails", this, SLOT(onRefreshThumbnails()));
+    // Ctrl+R belongs to the default "Refresh", which the window takes as its
+    // thumbnail refresh: one key may fire only one command.
+    if (QAction *refresh = ShortCuts::instance()->action(QStringLiteral("misc/refresh"))) {
+        q->addAction(refresh);
+        connect(refresh, &QAction::triggered, this, &LoggerPrivate::onRefreshThumbnails);
+    }
     connectAction("settings", this, SLOT(onShowSettingsDialog()));
     connectAction("misc/insert_timecode", this, SLOT(onInsertTimecode()));
     if (auto *button = toolbar->findChild<ImageButton *>(QStringLiteral("settings")))
@@ -832,8 +841,8 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
         pageLayout->setContentsMargins(0, 0, 0, 0);
         pageLayout->addWidget(container);
     }
-    SystemMessageHandler::systemMessages()->registerHandler(&logEntryMessages);
-    Logging::LoggingModel::setDefaultRemoteChangeSource(&logEntryMessages);
+    // Other clients' log changes come through the marker register.
+    Logging::LoggingModel::setDefaultRemoteChangeSource(Markers::MarkerRegister::instance());
     Logging::Panel::setParentWidget(container);
     Logging::Panel *panel = Logging::Panel::instance();
     panel->setDataProvider(&logProvider);

@@ -230,19 +230,22 @@ QList<QKeySequence> ShortCuts::ShortCutsPrivate::withoutClashes(const QString &k
 
 bool ShortCuts::ShortCutsPrivate::storedOverride(const QString &key, QList<QKeySequence> *sequences) const
 {
-    const QVariant stored = Settings::instance()->value(overrideKey(key), QVariant());
-    if (!stored.isValid())
+    if (!ShortCuts::parseOverride(Settings::instance()->value(overrideKey(key), QVariant()), sequences))
         return false;
+    if (sequences->isEmpty())
+        qDebug() << "ShortCuts: user shortcut for:" << key << "(removed)";
+    else
+        qDebug() << "ShortCuts: user shortcut for:" << key << *sequences;
+    return true;
+}
+
+bool ShortCuts::parseOverride(const QVariant &stored, QList<QKeySequence> *sequences)
+{
     // A list read back from text may arrive as a string list.
     if (stored.userType() != QMetaType::QVariantList && stored.userType() != QMetaType::QStringList)
         return false;
-    const QVariantList items = stored.toList();
     sequences->clear();
-    if (items.isEmpty()) {
-        qDebug() << "ShortCuts: user shortcut for:" << key << "(removed)";
-        return true;
-    }
-    for (const QVariant &item : items) {
+    for (const QVariant &item : stored.toList()) {
         QKeySequence sequence;
         if (item.userType() == QMetaType::QKeySequence) {
             sequence = item.value<QKeySequence>();
@@ -254,7 +257,6 @@ bool ShortCuts::ShortCutsPrivate::storedOverride(const QString &key, QList<QKeyS
         if (!sequence.isEmpty())
             sequences->append(sequence);
     }
-    qDebug() << "ShortCuts: user shortcut for:" << key << *sequences;
     return true;
 }
 

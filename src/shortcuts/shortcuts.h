@@ -50,6 +50,9 @@ public:
     QString keyForAction(QAction *action) const override;
 
     static int commandModifier();
+    //! The key sequences of a stored override: false when the value is no list
+    //! (the defaults apply); items that name no key sequence are left out.
+    static bool parseOverride(const QVariant &stored, QList<QKeySequence> *sequences);
 
 private:
     ShortCuts();

@@ -32,9 +32,14 @@ const Settings::Key aspectKey("playback/display-aspect-ratio");
 const Settings::Key iconKey("icon-size");
 const Settings::Key logsEnabled("logs/enabled");
 
+//! The command the window has added under \a key (the shortcut registry owns it).
 QAction *windowAction(Logger *window, const char *key)
 {
-    return window->findChild<QAction *>(QLatin1String(key));
+    for (QAction *action : window->actions()) {
+        if (action->objectName() == QLatin1String(key))
+            return action;
+    }
+    return nullptr;
 }
 
 // Answers the next modal settings dialog: ticks or clears "Enable markers" and
