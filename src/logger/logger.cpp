@@ -428,6 +428,8 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     installEventFilter(this);
     setUpToolbar();
     setUpActions();
+    // New markers take the colour and text the settings dialog stored last.
+    SettingsDialog::applyMarkerDefaults();
     if (SplashScreen *splash = SplashScreen::instance())
         splash->repaint();
 

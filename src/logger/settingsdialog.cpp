@@ -4,6 +4,8 @@
 #include "util/logfile.h"
 #include "util/settings.h"
 #include "util/version.h"
+#include "markers/markerlist.h"
+#include "shortcuts/shortcutssandbox.h"
 #include "widgets/colorbutton.h"
 #include "widgets/kelmtoolbar.h"
 
@@ -101,6 +103,7 @@ public:
     QTabWidget *tabWidget = nullptr;
     QWidget *shortcutEditor = nullptr;
     QWidget *predefMarksEditor = nullptr;
+    ShortCutsSandbox *sandbox = nullptr;
     QPushButton *browseLogs = nullptr;
     QLabel *refreshLabel = nullptr;
     QSpinBox *refreshInterval = nullptr;
@@ -254,6 +257,8 @@ void SettingsDialog::SettingsDialogPrivate::buildForm()
 
 void SettingsDialog::SettingsDialogPrivate::load()
 {
+    delete sandbox;
+    sandbox = new ShortCutsSandbox(toolbar, this);
     Settings *settings = Settings::instance();
     for (const CheckOption &option : checkOptions)
         box(option.widget)->setChecked(
@@ -299,9 +304,15 @@ void SettingsDialog::SettingsDialogPrivate::apply()
         settings->setValue(Settings::Key(option.key), box(option.widget)->isChecked(), option.store);
     settings->setValue(intervalKey, refreshInterval->value() * 1000);
     settings->setValue(reactionTimeKey, reactionTime->value(), Settings::DatabaseStore);
+    // Shortcuts first: the predefined markers' commands are among them.
+    if (sandbox)
+        sandbox->apply();
+    // OK without a colour chosen keeps the colour new markers had.
     const QColor colour = markerColour->color();
-    settings->setValue(markerColorKey, SettingsDialog::markerColours().contains(colour) ? colour : QColor());
+    if (SettingsDialog::markerColours().contains(colour))
+        settings->setValue(markerColorKey, colour);
     settings->setValue(markerTextKey, markerText->text().trimmed());
+    SettingsDialog::applyMarkerDefaults();
     const QString tab = tabBox->currentData().toString();
     if (!tab.isEmpty())
         settings->setValue(tabKey, tab);
@@ -356,6 +367,14 @@ void SettingsDialog::setCurrentTab(int index)
 int SettingsDialog::currentTab() const
 {
     return d->tabWidget->currentIndex();
+}
+
+void SettingsDialog::applyMarkerDefaults()
+{
+    Settings *settings = Settings::instance();
+    const QVariant colour = settings->value(markerColorKey);
+    Markers::MarkerList::setNewMarkerColour(colour.canConvert<QColor>() ? colour.value<QColor>() : QColor());
+    Markers::MarkerList::setNewMarkerComment(settings->value(markerTextKey).toString());
 }
 
 QList<QColor> SettingsDialog::markerColours()
