@@ -3,6 +3,7 @@
 #include "assets/sequence.h"
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/markersmodel.h"
+#include "markers/markersmodelitemdelegate.h"
 #include "markers/markerssortmodel.h"
 #include "media/timecodeperiod.h"
 #include "widgets/kelmsignals.h"
@@ -79,6 +80,7 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *host)
     layout->addWidget(table);
     sortModel->setSourceModel(model);
     table->setModel(sortModel);
+    table->setItemDelegate(new MarkersModelItemDelegate(this));
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                            | QAbstractItemView::EditKeyPressed);
     table->setSortingEnabled(true);

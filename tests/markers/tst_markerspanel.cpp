@@ -9,10 +9,14 @@
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/kelmcmdupdatesequencemarker.h"
 #include "markers/markersmodel.h"
+#include "markers/markerssortmodel.h"
 #include "markers/panel.h"
 #include "markers/sequencemarkers.h"
 #include "widgets/kelmundostack.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QTableView>
 #include <QtTest>
 
@@ -88,6 +92,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel->model()->sequenceMarkers()->hasPendingRequests(), 10000);
         QCOMPARE(m_store->markers().size(), 3);
 
+        // An edit through the table's delegate changes every selected marker in one step.
+        panel->tableView()->selectAll();
+        const QModelIndex comment = panel->sortModel()->index(0, Markers::MarkersModel::CommentColumn);
+        QWidget *editor = panel->tableView()->itemDelegate()->createEditor(panel->tableView(),
+                                                                           QStyleOptionViewItem(), comment);
+        qobject_cast<QLineEdit *>(editor)->setText(QStringLiteral("all"));
+        const int editSteps = stack->index();
+        panel->tableView()->itemDelegate()->setModelData(editor, panel->sortModel(), comment);
+        delete editor;
+        QCOMPARE(stack->index(), editSteps + 1);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(panel->entryAt(row).comment, QStringLiteral("all"));
+        stack->undo();
+        QCOMPARE(panel->entry(a).comment, QStringLiteral("a3"));
+
         // Stepping in time from "a" (frame 14): next is "c" (30), then "b" (60).
         panel->selectEntry(a);
         panel->selectNextEntry();
@@ -102,8 +121,17 @@ private slots:
         // Delete with every row selected: one macro of three removals.
         const int steps = stack->index();
         panel->tableView()->selectAll();
+        // The key's shortcut fires only in the active window, which a display
+        // without a window manager never has: there the shortcut is fired as the key would.
+        QApplication::setActiveWindow(m_host.data());
         panel->tableView()->setFocus();
-        QTest::keyClick(panel->tableView(), Qt::Key_Delete);
+        auto *deleteKey = panel->tableView()->findChild<QShortcut *>();
+        QVERIFY(deleteKey);
+        QCOMPARE(deleteKey->key(), QKeySequence(QKeySequence::Delete));
+        if (m_host->isActiveWindow())
+            QTest::keyClick(panel->tableView(), Qt::Key_Delete);
+        else
+            emit deleteKey->activated();
         QCOMPARE(panel->count(), 0);
         QCOMPARE(stack->index(), steps + 1);
         QCOMPARE(stack->command(stack->index() - 1)->childCount(), 3);
@@ -112,6 +140,7 @@ private slots:
         panel->model()->sequenceMarkers()->writeChanges();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->model()->sequenceMarkers()->hasPendingRequests(), 10000);
         QCOMPARE(m_store->markers().size(), 3);
+        panel->selectEntry(a);
         if (!qEnvironmentVariableIsEmpty("KELM_SCREENSHOT_DIR"))
             m_host->grab().save(qEnvironmentVariable("KELM_SCREENSHOT_DIR") + QStringLiteral("/markerspanel.png"));
     }
