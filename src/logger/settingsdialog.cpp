@@ -5,6 +5,7 @@
 #include "util/settings.h"
 #include "util/version.h"
 #include "markers/markerlist.h"
+#include "markers/predefinedmarkerstable.h"
 #include "shortcuts/shortcutssandbox.h"
 #include "widgets/colorbutton.h"
 #include "widgets/kelmtoolbar.h"
@@ -102,7 +103,7 @@ public:
     KelmToolbar *toolbar;
     QTabWidget *tabWidget = nullptr;
     QWidget *shortcutEditor = nullptr;
-    QWidget *predefMarksEditor = nullptr;
+    PredefinedMarkersWidget *predefMarksEditor = nullptr;
     ShortCutsSandbox *sandbox = nullptr;
     QPushButton *browseLogs = nullptr;
     QLabel *refreshLabel = nullptr;
@@ -234,7 +235,7 @@ void SettingsDialog::SettingsDialogPrivate::buildForm()
     marks->setObjectName(QStringLiteral("tab_predefined_marks"));
     auto *marksLayout = new QGridLayout(marks);
     marksLayout->setContentsMargins(4, 4, 4, 4);
-    predefMarksEditor = new QWidget(marks);
+    predefMarksEditor = new PredefinedMarkersWidget(marks);
     predefMarksEditor->setObjectName(QStringLiteral("predefMarksEditor"));
     marksLayout->addWidget(predefMarksEditor, 0, 0);
     tabWidget->addTab(marks, SettingsDialog::tr("Predefined Markers"));
@@ -259,6 +260,8 @@ void SettingsDialog::SettingsDialogPrivate::load()
 {
     delete sandbox;
     sandbox = new ShortCutsSandbox(toolbar, this);
+    // The table's shortcuts are edited in the same sandbox as every other.
+    predefMarksEditor->load(sandbox);
     Settings *settings = Settings::instance();
     for (const CheckOption &option : checkOptions)
         box(option.widget)->setChecked(
@@ -307,6 +310,7 @@ void SettingsDialog::SettingsDialogPrivate::apply()
     // Shortcuts first: the predefined markers' commands are among them.
     if (sandbox)
         sandbox->apply();
+    predefMarksEditor->save();
     // OK without a colour chosen keeps the colour new markers had.
     const QColor colour = markerColour->color();
     if (SettingsDialog::markerColours().contains(colour))
@@ -346,6 +350,10 @@ void SettingsDialog::SettingsDialogPrivate::onReset()
     refreshLabel->setEnabled(false);
     refreshInterval->setValue(30);
     reactionTime->setValue(0.0);
+    // Only the copies change: Cancel still writes nothing.
+    if (sandbox)
+        sandbox->resetToDefaults();
+    predefMarksEditor->clear();
     selectByData(tabBox, QStringLiteral("media spaces"));
     selectByData(captureViewBox, QStringLiteral("clipname"));
 }
