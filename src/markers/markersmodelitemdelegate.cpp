@@ -20,12 +20,6 @@ namespace Markers {
 
 namespace {
 
-const QPixmap &handle()
-{
-    static const QPixmap pixmap = (PreviewResources::initPreviewResources(), QPixmap(QStringLiteral(":/style/marker-handle")));
-    return pixmap;
-}
-
 const QPixmap &blackHandle()
 {
     static const QPixmap pixmap = (PreviewResources::initPreviewResources(), QPixmap(QStringLiteral(":/style/marker-handle-black")));
@@ -43,6 +37,13 @@ const MarkersModel *markersModel(const QAbstractItemModel *model, QModelIndex *i
 }
 
 } // namespace
+
+const QPixmap &MarkersModelItemDelegate::handle()
+{
+    static const QPixmap pixmap =
+        (PreviewResources::initPreviewResources(), QPixmap(QStringLiteral(":/style/marker-handle")));
+    return pixmap;
+}
 
 MarkersModelItemDelegate::MarkersModelItemDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {

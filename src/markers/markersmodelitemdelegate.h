@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace Markers {
@@ -19,6 +20,9 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    //! The marker handle that colour cells and colour editors tint.
+    static const QPixmap &handle();
 };
 
 } // namespace Markers

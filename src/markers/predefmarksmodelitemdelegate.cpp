@@ -1,7 +1,7 @@
 #include "markers/predefmarksmodelitemdelegate.h"
 
 #include "markers/predefmarksmodel.h"
-#include "preview/previewresources.h"
+#include "markers/markersmodelitemdelegate.h"
 #include "shortcuts/shortcutlineedit.h"
 #include "widgets/coloreditor.h"
 #include "widgets/colorpainter.h"
@@ -10,17 +10,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
-
-namespace {
-
-const QPixmap &predefinedHandle()
-{
-    static const QPixmap pixmap =
-        (PreviewResources::initPreviewResources(), QPixmap(QStringLiteral(":/style/marker-handle")));
-    return pixmap;
-}
-
-} // namespace
 
 PredefMarksModelItemDelegate::PredefMarksModelItemDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
@@ -31,7 +20,7 @@ QWidget *PredefMarksModelItemDelegate::createEditor(QWidget *parent, const QStyl
 {
     if (index.column() == 1) {
         auto *editor = new ColorEditor(parent);
-        editor->setPixmap(predefinedHandle());
+        editor->setPixmap(Markers::MarkersModelItemDelegate::handle());
         editor->setColors(NLE::markerColours());
         editor->setColor(index.data(Qt::EditRole).value<QColor>());
         editor->showPopup();
@@ -89,6 +78,6 @@ void PredefMarksModelItemDelegate::paint(QPainter *painter, const QStyleOptionVi
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, option.widget);
     painter->save();
-    ColorPainter(predefinedHandle()).paint(painter, option.rect, index.data(Qt::UserRole).value<QColor>());
+    ColorPainter(Markers::MarkersModelItemDelegate::handle()).paint(painter, option.rect, index.data(Qt::UserRole).value<QColor>());
     painter->restore();
 }

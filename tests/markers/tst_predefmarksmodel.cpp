@@ -91,6 +91,11 @@ private slots:
         for (int i = 0; i < 5; ++i)
             model->insertRow(-1);
         QCOMPARE(model->index(9, 0).data().toString(), QStringLiteral("010"));
+        if (!qEnvironmentVariableIsEmpty("KELM_SCREENSHOT_DIR")) {
+            table.resize(420, 320);
+            table.show();
+            table.grab().save(qEnvironmentVariable("KELM_SCREENSHOT_DIR") + QStringLiteral("/predefinedmarkers.png"));
+        }
         QVERIFY(table.clear());
         QVERIFY(!table.clear());
     }
