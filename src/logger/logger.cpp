@@ -12,6 +12,8 @@
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
 #include "markers/markerregister.h"
+#include "markers/markersmodelitemdelegate.h"
+#include "markers/predefinedmarker.h"
 #include "shortcuts/shortcuts.h"
 #include "assets/clip.h"
 #include "logger/settingsdialog.h"
@@ -28,6 +30,7 @@
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
+#include "util/utilities.h"
 #include "widgets/dockwidget.h"
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/buttonactionconnector.h"
@@ -208,6 +211,8 @@ public:
     void setUpActions();
     void connectAction(const char *key, QObject *receiver, const char *slot);
     void updateMarksDock();
+    void rebuildPredefinedMarkers();
+    void onPredefinedMarkerAction();
 
     explicit LoggerPrivate(Logger *window);
     ~LoggerPrivate() override;
@@ -253,6 +258,7 @@ public:
     DockWidget *loggingDock = nullptr;
     DockWidget *timelineDock = nullptr;
     DockWidget *marksDock = nullptr;
+    QList<QPushButton *> markerButtons;
     DockWidget *fieldsDock = nullptr;
     QFrame *previewFrame = nullptr;
     MediaPlayerWidget *playerWidget = nullptr;
@@ -430,6 +436,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     setUpActions();
     // New markers take the colour and text the settings dialog stored last.
     SettingsDialog::applyMarkerDefaults();
+    rebuildPredefinedMarkers();
     if (SplashScreen *splash = SplashScreen::instance())
         splash->repaint();
 
@@ -644,6 +651,12 @@ void Logger::LoggerPrivate::setUpActions()
     if (auto *button = toolbar->findChild<ImageButton *>(QStringLiteral("settings")))
         new ButtonActionConnector(action("settings"), button, this);
 
+    // The commands the user put on the shortcuts toolbar, in their stored order.
+    for (const ShortCutAction &record : ShortCuts::instance()->toolbarShortCuts(toolbar->toolbarId())) {
+        q->addAction(record.action);
+        toolbar->addShortCutAction(record.action);
+    }
+
     for (const char *key : contextMenuKeys) {
         if (QAction *entry = action(key))
             contextMenu->addAction(entry);
@@ -663,6 +676,46 @@ void Logger::LoggerPrivate::updateMarksDock()
 void Logger::LoggerPrivate::onToggleFullScreen()
 {
     WindowUtils::toggleFullScreen(q);
+}
+
+void Logger::LoggerPrivate::rebuildPredefinedMarkers()
+{
+    marksDock->hide();
+    for (QPushButton *button : qAsConst(markerButtons))
+        delete button;
+    markerButtons.clear();
+    for (const Markers::PredefinedMarker &marker : Markers::predefinedMarkers()) {
+        auto *button = new QPushButton(marker.comment.left(7));
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        button->setToolTip(marker.comment);
+        button->setIcon(QIcon(Util::tintPixmap(Markers::MarkersModelItemDelegate::handle(), marker.colour, 1.0)));
+        if (QAction *action = ShortCuts::instance()->action(marker.shortcutKey)) {
+            disconnect(action, nullptr, nullptr, nullptr);
+            q->removeAction(action);
+            q->addAction(action);
+            connect(button, &QPushButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::triggered, this, &LoggerPrivate::onPredefinedMarkerAction);
+        }
+        markerLayout->addWidget(button);
+        markerButtons.append(button);
+    }
+    markerLayout->setSizeConstraint(QLayout::SetFixedSize);
+    updateMarksDock();
+}
+
+void Logger::LoggerPrivate::onPredefinedMarkerAction()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    for (const Markers::PredefinedMarker &marker : Markers::predefinedMarkers()) {
+        if (ShortCuts::instance()->shortCut(marker.shortcutKey).action != action || !action)
+            continue;
+        TimelineLogEntry entry;
+        entry.in = previewTime();
+        entry.comment = marker.comment.isNull() ? QString(QLatin1String("")) : marker.comment;
+        entry.colour = marker.colour;
+        preview->timeline()->addMarker(entry);
+        return;
+    }
 }
 
 void Logger::LoggerPrivate::onResetLayout()
@@ -785,6 +838,7 @@ void Logger::LoggerPrivate::onSettingsDialogAccepted()
             loggingTabWidget->removeTab(tab);
         logButtons->hide();
     }
+    rebuildPredefinedMarkers();
     updateMarksDock();
     updateTimelineFromSettings();
     updateCaptureViewFromSettings();
