@@ -8,10 +8,13 @@
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
-#include "logging/logentrymessages.h"
 #include "logging/loggingpanelactionhandler.h"
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
+#include "markers/markerregister.h"
+#include "markers/markersmodelitemdelegate.h"
+#include "markers/predefinedmarker.h"
+#include "shortcuts/shortcuts.h"
 #include "assets/clip.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
@@ -27,6 +30,7 @@
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
 #include "util/settings.h"
+#include "util/utilities.h"
 #include "widgets/dockwidget.h"
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/buttonactionconnector.h"
@@ -207,6 +211,8 @@ public:
     void setUpActions();
     void connectAction(const char *key, QObject *receiver, const char *slot);
     void updateMarksDock();
+    void rebuildPredefinedMarkers();
+    void onPredefinedMarkerAction();
 
     explicit LoggerPrivate(Logger *window);
     ~LoggerPrivate() override;
@@ -252,6 +258,7 @@ public:
     DockWidget *loggingDock = nullptr;
     DockWidget *timelineDock = nullptr;
     DockWidget *marksDock = nullptr;
+    QList<QPushButton *> markerButtons;
     DockWidget *fieldsDock = nullptr;
     QFrame *previewFrame = nullptr;
     MediaPlayerWidget *playerWidget = nullptr;
@@ -313,8 +320,6 @@ private:
     void adjustLogEntries(bool in, bool out, int delta);
 
     Logging::KelmLogDataProvider logProvider;
-    //! Other clients' log changes for the logging table.
-    Logging::LogEntryMessages logEntryMessages;
     LoggingPanelActionHandler loggingActions;
 };
 
@@ -429,6 +434,9 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     installEventFilter(this);
     setUpToolbar();
     setUpActions();
+    // New markers take the colour and text the settings dialog stored last.
+    SettingsDialog::applyMarkerDefaults();
+    rebuildPredefinedMarkers();
     if (SplashScreen *splash = SplashScreen::instance())
         splash->repaint();
 
@@ -446,7 +454,6 @@ Logger::LoggerPrivate::~LoggerPrivate()
     delete droppedFiles;
     // No message may reach the handler once it is gone.
     SystemMessageHandler::systemMessages()->unregisterHandler(&messageHandler);
-    SystemMessageHandler::systemMessages()->unregisterHandler(&logEntryMessages);
 }
 
 void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
@@ -561,12 +568,17 @@ QAction *Logger::LoggerPrivate::registerAction(const ShortcutAction &entry)
     const QString key = QLatin1String(entry.key);
     if (QAction *existing = actions.value(key))
         return existing;
-    auto *created = new QAction(shortcutIcon(entry.icon, entry.iconOn), Logger::tr(entry.title), q);
+    // The registry owns every command and its keys; a command it has already
+    // (a default one) is used as it stands.
+    ShortCuts *registry = ShortCuts::instance();
+    if (!registry->shortCut(key).isValid())
+        registry->addShortCut(key, Logger::tr(entry.title), *entry.description ? Logger::tr(entry.description) : QString(),
+                              shortcutIcon(entry.icon, entry.iconOn),
+                              QKeySequence(QLatin1String(entry.keys), QKeySequence::PortableText));
+    QAction *created = registry->action(key);
     created->setObjectName(key);
     if (*entry.description)
         created->setStatusTip(Logger::tr(entry.description));
-    if (*entry.keys)
-        created->setShortcut(QKeySequence(QLatin1String(entry.keys)));
     q->addAction(created);
     actions.insert(key, created);
     return created;
@@ -628,10 +640,22 @@ void Logger::LoggerPrivate::setUpActions()
     connectAction("misc/increase_icon_size", this, SLOT(onIncreaseIconSize()));
     connectAction("misc/decrease_icon_size", this, SLOT(onDecreaseIconSize()));
     connectAction("logger/refresh_thumbnails", this, SLOT(onRefreshThumbnails()));
+    // Ctrl+R belongs to the default "Refresh", which the window takes as its
+    // thumbnail refresh: one key may fire only one command.
+    if (QAction *refresh = ShortCuts::instance()->action(QStringLiteral("misc/refresh"))) {
+        q->addAction(refresh);
+        connect(refresh, &QAction::triggered, this, &LoggerPrivate::onRefreshThumbnails);
+    }
     connectAction("settings", this, SLOT(onShowSettingsDialog()));
     connectAction("misc/insert_timecode", this, SLOT(onInsertTimecode()));
     if (auto *button = toolbar->findChild<ImageButton *>(QStringLiteral("settings")))
         new ButtonActionConnector(action("settings"), button, this);
+
+    // The commands the user put on the shortcuts toolbar, in their stored order.
+    for (const ShortCutAction &record : ShortCuts::instance()->toolbarShortCuts(toolbar->toolbarId())) {
+        q->addAction(record.action);
+        toolbar->addShortCutAction(record.action);
+    }
 
     for (const char *key : contextMenuKeys) {
         if (QAction *entry = action(key))
@@ -652,6 +676,46 @@ void Logger::LoggerPrivate::updateMarksDock()
 void Logger::LoggerPrivate::onToggleFullScreen()
 {
     WindowUtils::toggleFullScreen(q);
+}
+
+void Logger::LoggerPrivate::rebuildPredefinedMarkers()
+{
+    marksDock->hide();
+    for (QPushButton *button : qAsConst(markerButtons))
+        delete button;
+    markerButtons.clear();
+    for (const Markers::PredefinedMarker &marker : Markers::predefinedMarkers()) {
+        auto *button = new QPushButton(marker.comment.left(7));
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        button->setToolTip(marker.comment);
+        button->setIcon(QIcon(Util::tintPixmap(Markers::MarkersModelItemDelegate::handle(), marker.colour, 1.0)));
+        if (QAction *action = ShortCuts::instance()->action(marker.shortcutKey)) {
+            disconnect(action, nullptr, nullptr, nullptr);
+            q->removeAction(action);
+            q->addAction(action);
+            connect(button, &QPushButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::triggered, this, &LoggerPrivate::onPredefinedMarkerAction);
+        }
+        markerLayout->addWidget(button);
+        markerButtons.append(button);
+    }
+    markerLayout->setSizeConstraint(QLayout::SetFixedSize);
+    updateMarksDock();
+}
+
+void Logger::LoggerPrivate::onPredefinedMarkerAction()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    for (const Markers::PredefinedMarker &marker : Markers::predefinedMarkers()) {
+        if (ShortCuts::instance()->shortCut(marker.shortcutKey).action != action || !action)
+            continue;
+        TimelineLogEntry entry;
+        entry.in = previewTime();
+        entry.comment = marker.comment.isNull() ? QString(QLatin1String("")) : marker.comment;
+        entry.colour = marker.colour;
+        preview->timeline()->addMarker(entry);
+        return;
+    }
 }
 
 void Logger::LoggerPrivate::onResetLayout()
@@ -774,6 +838,7 @@ void Logger::LoggerPrivate::onSettingsDialogAccepted()
             loggingTabWidget->removeTab(tab);
         logButtons->hide();
     }
+    rebuildPredefinedMarkers();
     updateMarksDock();
     updateTimelineFromSettings();
     updateCaptureViewFromSettings();
@@ -832,8 +897,8 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
         pageLayout->setContentsMargins(0, 0, 0, 0);
         pageLayout->addWidget(container);
     }
-    SystemMessageHandler::systemMessages()->registerHandler(&logEntryMessages);
-    Logging::LoggingModel::setDefaultRemoteChangeSource(&logEntryMessages);
+    // Other clients' log changes come through the marker register.
+    Logging::LoggingModel::setDefaultRemoteChangeSource(Markers::MarkerRegister::instance());
     Logging::Panel::setParentWidget(container);
     Logging::Panel *panel = Logging::Panel::instance();
     panel->setDataProvider(&logProvider);

@@ -4,6 +4,9 @@
 #include "util/logfile.h"
 #include "util/settings.h"
 #include "util/version.h"
+#include "markers/markerlist.h"
+#include "markers/predefinedmarkerstable.h"
+#include "shortcuts/shortcutssandbox.h"
 #include "widgets/colorbutton.h"
 #include "widgets/kelmtoolbar.h"
 
@@ -100,7 +103,8 @@ public:
     KelmToolbar *toolbar;
     QTabWidget *tabWidget = nullptr;
     QWidget *shortcutEditor = nullptr;
-    QWidget *predefMarksEditor = nullptr;
+    PredefinedMarkersWidget *predefMarksEditor = nullptr;
+    ShortCutsSandbox *sandbox = nullptr;
     QPushButton *browseLogs = nullptr;
     QLabel *refreshLabel = nullptr;
     QSpinBox *refreshInterval = nullptr;
@@ -231,7 +235,7 @@ void SettingsDialog::SettingsDialogPrivate::buildForm()
     marks->setObjectName(QStringLiteral("tab_predefined_marks"));
     auto *marksLayout = new QGridLayout(marks);
     marksLayout->setContentsMargins(4, 4, 4, 4);
-    predefMarksEditor = new QWidget(marks);
+    predefMarksEditor = new PredefinedMarkersWidget(marks);
     predefMarksEditor->setObjectName(QStringLiteral("predefMarksEditor"));
     marksLayout->addWidget(predefMarksEditor, 0, 0);
     tabWidget->addTab(marks, SettingsDialog::tr("Predefined Markers"));
@@ -254,6 +258,10 @@ void SettingsDialog::SettingsDialogPrivate::buildForm()
 
 void SettingsDialog::SettingsDialogPrivate::load()
 {
+    delete sandbox;
+    sandbox = new ShortCutsSandbox(toolbar, this);
+    // The table's shortcuts are edited in the same sandbox as every other.
+    predefMarksEditor->load(sandbox);
     Settings *settings = Settings::instance();
     for (const CheckOption &option : checkOptions)
         box(option.widget)->setChecked(
@@ -299,9 +307,16 @@ void SettingsDialog::SettingsDialogPrivate::apply()
         settings->setValue(Settings::Key(option.key), box(option.widget)->isChecked(), option.store);
     settings->setValue(intervalKey, refreshInterval->value() * 1000);
     settings->setValue(reactionTimeKey, reactionTime->value(), Settings::DatabaseStore);
+    // Shortcuts first: the predefined markers' commands are among them.
+    if (sandbox)
+        sandbox->apply();
+    predefMarksEditor->save();
+    // OK without a colour chosen keeps the colour new markers had.
     const QColor colour = markerColour->color();
-    settings->setValue(markerColorKey, SettingsDialog::markerColours().contains(colour) ? colour : QColor());
+    if (SettingsDialog::markerColours().contains(colour))
+        settings->setValue(markerColorKey, colour);
     settings->setValue(markerTextKey, markerText->text().trimmed());
+    SettingsDialog::applyMarkerDefaults();
     const QString tab = tabBox->currentData().toString();
     if (!tab.isEmpty())
         settings->setValue(tabKey, tab);
@@ -335,6 +350,10 @@ void SettingsDialog::SettingsDialogPrivate::onReset()
     refreshLabel->setEnabled(false);
     refreshInterval->setValue(30);
     reactionTime->setValue(0.0);
+    // Only the copies change: Cancel still writes nothing.
+    if (sandbox)
+        sandbox->resetToDefaults();
+    predefMarksEditor->clear();
     selectByData(tabBox, QStringLiteral("media spaces"));
     selectByData(captureViewBox, QStringLiteral("clipname"));
 }
@@ -356,6 +375,14 @@ void SettingsDialog::setCurrentTab(int index)
 int SettingsDialog::currentTab() const
 {
     return d->tabWidget->currentIndex();
+}
+
+void SettingsDialog::applyMarkerDefaults()
+{
+    Settings *settings = Settings::instance();
+    const QVariant colour = settings->value(markerColorKey);
+    Markers::MarkerList::setNewMarkerColour(colour.canConvert<QColor>() ? colour.value<QColor>() : QColor());
+    Markers::MarkerList::setNewMarkerComment(settings->value(markerTextKey).toString());
 }
 
 QList<QColor> SettingsDialog::markerColours()

@@ -22,6 +22,8 @@ public:
 
     //! The palette offered for the default marker colour.
     static QList<QColor> markerColours();
+    //! Gives new markers the stored default colour and text (start-up and OK).
+    static void applyMarkerDefaults();
 
 public slots:
     void accept() override;

@@ -9,6 +9,7 @@
 #include "ingest/previewplayers.h"
 #include "logger/logger.h"
 #include "logger/loggerlogindialog.h"
+#include "markers/markersmessagehandler.h"
 #include "media/aspectratio.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
@@ -374,6 +375,7 @@ int run(Util::Application &app)
     // the receiver of the servers' file and clip messages that changes them;
     // both go, in reverse order, when the run ends.
     Kelm::AssetSystemHolder assetSystem;
+    MarkersMessageHandler markerMessages;
     FileMessageHandler fileMessages;
 
     // The template registry and the editors reach the metadata service through the

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -32,9 +33,14 @@ const Settings::Key aspectKey("playback/display-aspect-ratio");
 const Settings::Key iconKey("icon-size");
 const Settings::Key logsEnabled("logs/enabled");
 
+//! The command the window has added under \a key (the shortcut registry owns it).
 QAction *windowAction(Logger *window, const char *key)
 {
-    return window->findChild<QAction *>(QLatin1String(key));
+    for (QAction *action : window->actions()) {
+        if (action->objectName() == QLatin1String(key))
+            return action;
+    }
+    return nullptr;
 }
 
 // Answers the next modal settings dialog: ticks or clears "Enable markers" and
@@ -104,6 +110,28 @@ private slots:
                                      "logger/switch_to_ganged_mode", "misc/lock_dockable_windows",
                                      "misc/reset_layout", "misc/toggle_full_screen", "misc/undo", "misc/redo",
                                      "misc/quit" }));
+    }
+
+    void predefinedMarksDock()
+    {
+        const Settings::Key stored(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
+                                   Settings::Key("desc"));
+        Settings::instance()->setValue(stored,
+                                       QStringLiteral("[{\"colour\":\"#ff0000\",\"comment\":\"Goal scored\","
+                                                      "\"shortcut\":\"logging/predefined_markers/marker_0\"}]"),
+                                       Settings::DatabaseStore);
+        Logger window;
+        QPushButton *button = nullptr;
+        for (QPushButton *each : window.findChildren<QPushButton *>()) {
+            if (each->toolTip() == QLatin1String("Goal scored"))
+                button = each;
+        }
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Goal sc"));
+        // The marker's command is the registry's, reserved and held by the window.
+        QAction *command = windowAction(&window, "logging/predefined_markers/marker_0");
+        QVERIFY(command);
+        Settings::instance()->remove(stored);
     }
 
     void loggingModeActions()

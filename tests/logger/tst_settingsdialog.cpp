@@ -2,6 +2,7 @@
 // that Cancel and "Reset to Defaults" write nothing.
 
 #include "logger/settingsdialog.h"
+#include "markers/markerlist.h"
 #include "widgets/colorbutton.h"
 #include "windowsettings.h"
 
@@ -150,7 +151,17 @@ private slots:
         SettingsDialog dialog(nullptr, nullptr);
         QVERIFY(!part<ColorButton>(dialog, "pushButton_marker")->color().isValid());
         dialog.accept();
-        QVERIFY(!Settings::instance()->value(markerColorKey).value<QColor>().isValid());
+        // OK without a choice keeps the colour: a restart gives new markers the same.
+        QCOMPARE(Settings::instance()->value(markerColorKey).value<QColor>(), QColor(1, 2, 3));
+        QCOMPARE(Markers::MarkerList::newMarkerColour(), QColor(1, 2, 3));
+        part<ColorButton>(dialog, "pushButton_marker")->setColor(QColor(Qt::red));
+        part<QLineEdit>(dialog, "lineEdit_marker")->setText(QStringLiteral(" goal "));
+        dialog.accept();
+        Markers::MarkerList::setNewMarkerColour(QColor());
+        Markers::MarkerList::setNewMarkerComment(QString());
+        SettingsDialog::applyMarkerDefaults();
+        QCOMPARE(Markers::MarkerList::newMarkerColour(), QColor(Qt::red));
+        QCOMPARE(Markers::MarkerList::newMarkerComment(), QStringLiteral("goal"));
 
         Settings::instance()->setValue(markerColorKey, QColor(Qt::cyan));
         SettingsDialog again(nullptr, nullptr);

@@ -59,6 +59,12 @@ public:
         for (auto it = changes.cbegin(); it != changes.cend(); ++it)
             m_logs.records[id].insert(it.key(), it.value());
     }
+    void changeMarker(int id, const QVariantMap &changes)
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            m_markers.records[id].insert(it.key(), it.value());
+    }
     int requestCount(const QByteArray &method, const QByteArray &prefix) const
     {
         int count = 0;

@@ -128,8 +128,14 @@ bool JSONClient::createSequenceMarker(Kelm::SequenceMarkerData &marker)
     Util::JSONClientLastError scope(this);
     if (marker.sequenceID() < 0)
         qWarning() << "createSequenceMarker: sequence id missing";
-    const int id = postNew(idPath("/sequence_markers/%1", marker.sequenceEntryID()), scope,
-                           Util::JSON::toJson(marker.toJSON(0)));
+    int id = -1;
+    {
+        // As for log entries: a marker carrying its uuid is posted under it, so a
+        // repeat after a lost answer finds the marker made then.
+        IdempotencyKey lasting(marker.uuid().isNull() ? QString() : marker.uuid().toString(QUuid::WithoutBraces));
+        id = postNew(idPath("/sequence_markers/%1", marker.sequenceEntryID()), scope,
+                     Util::JSON::toJson(marker.toJSON(0)));
+    }
     if (id < 1)
         return false;
     marker.setLogEntryID(id);

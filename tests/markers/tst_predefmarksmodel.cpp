@@ -1,0 +1,161 @@
+// The predefined-markers table: numbering, adding, moving and removing rows
+// with their sandbox commands renumbered, shortcut conflicts behind an injected
+// prompt, and drops that take only this table's own rows with a sound count.
+
+#include "markers/predefinedmarkerstable.h"
+#include "markers/predefmarksmodel.h"
+#include "shortcuts/shortcuts.h"
+#include "shortcuts/shortcutssandbox.h"
+
+#include <QAbstractItemModelTester>
+#include <QDataStream>
+#include <QMimeData>
+#include <QTableView>
+#include <QtTest>
+
+using Markers::PredefinedMarker;
+
+namespace {
+
+QKeySequence seq(const char *text)
+{
+    return QKeySequence(QLatin1String(text), QKeySequence::PortableText);
+}
+
+PredefinedMarker marker(const char *comment, const char *keys)
+{
+    PredefinedMarker made;
+    made.colour = Qt::red;
+    made.comment = QLatin1String(comment);
+    made.keySequence = seq(keys);
+    return made;
+}
+
+QMimeData *rowsData(const QList<qint32> &values)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (qint32 value : values)
+        stream << value;
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/internal-index"), bytes);
+    return mime;
+}
+
+} // namespace
+
+class TestPredefMarksModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_prompts.clear();
+        PredefMarksModel::setPrompt([this](const QString &title, const QString &text) {
+            m_prompts << title + QLatin1String(": ") + text;
+        });
+    }
+
+    void rowsAndTheirCommands()
+    {
+        ShortCutsSandbox sandbox(nullptr, nullptr);
+        PredefinedMarkersTable table;
+        PredefMarksModel *model = table.model();
+        QScopedPointer<QAbstractItemModelTester> tester(
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        table.setSandbox(&sandbox);
+        table.setMarkers({ marker("a", "Alt+1"), marker("b", "Alt+2"), marker("c", "Alt+3"), marker("d", "") });
+        model->registerShortcuts();
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("001"));
+        QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("Alt+2"));
+        QCOMPARE(sandbox.find(QStringLiteral("logging/predefined_markers/marker_2")).description, QStringLiteral("c"));
+
+        // The "No." column renumbers moved rows, which the tester takes for changed data.
+        tester.reset();
+        // Row 0 to the end: commands follow the rows.
+        QVERIFY(model->moveRow(0, 3));
+        QCOMPARE(model->markers().last().comment, QStringLiteral("a"));
+        for (int i = 0; i < 4; ++i) {
+            const ShortCutAction record = sandbox.find(QStringLiteral("logging/predefined_markers/marker_%1").arg(i));
+            QCOMPARE(record.description, model->markers().at(i).comment);
+        }
+        QVERIFY(!model->moveRow(4, 0));
+        QVERIFY(!model->moveRow(0, -2));
+
+        // Adding with row 1 current inserts at row 2; a tenth row reads "010".
+        table.view()->setCurrentIndex(model->index(1, 0));
+        QMetaObject::invokeMethod(table.findChild<QObject *>(QStringLiteral("pushButton_add")), "click");
+        QCOMPARE(model->rowCount(), 5);
+        QVERIFY(model->markers().at(2).comment.isEmpty());
+        for (int i = 0; i < 5; ++i)
+            model->insertRow(-1);
+        QCOMPARE(model->index(9, 0).data().toString(), QStringLiteral("010"));
+        if (!qEnvironmentVariableIsEmpty("KELM_SCREENSHOT_DIR")) {
+            table.resize(420, 320);
+            table.show();
+            table.grab().save(qEnvironmentVariable("KELM_SCREENSHOT_DIR") + QStringLiteral("/predefinedmarkers.png"));
+        }
+        QVERIFY(table.clear());
+        QVERIFY(!table.clear());
+    }
+
+    void shortcutConflicts_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("free") << "Alt+9" << true << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("another row") << "Alt+1" << false
+                                     << "In use: Alt+1 is currently assigned to \"Predefined marker 0\".";
+        QTest::newRow("reserved command") << "Ctrl+Q" << false
+                                          << "Reserved: Ctrl+Q is a reserved shortcut key. It cannot be used";
+        QTest::newRow("editable command") << "Ctrl+Z" << false << "In use: Ctrl+Z is currently assigned to \"Undo\".";
+    }
+
+    void shortcutConflicts()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, accepted);
+        QFETCH(QString, prompt);
+        ShortCutsSandbox sandbox(nullptr, nullptr);
+        PredefMarksModel model;
+        model.setSandbox(&sandbox);
+        model.setMarkers({ marker("a", "Alt+1"), marker("b", "Alt+2") });
+        QCOMPARE(model.isShortcutAvailable(1, QKeySequence(keys, QKeySequence::PortableText)), accepted);
+        QCOMPARE(m_prompts.join(QLatin1Char('|')), prompt);
+    }
+
+    void dropsTakeOnlyOwnRows()
+    {
+        PredefMarksModel model;
+        PredefMarksModel other;
+        model.setMarkers({ marker("a", ""), marker("b", ""), marker("c", ""), marker("d", ""), marker("e", "") });
+        other.setMarkers(model.markers());
+        // Rows 3 and 1 dropped on row 4: only row 1 moves, to after the former row 4.
+        QScopedPointer<QMimeData> own(model.mimeData({ model.index(3, 0), model.index(1, 1) }));
+        QVERIFY(model.dropMimeData(own.data(), Qt::MoveAction, -1, -1, model.index(4, 0)));
+        QStringList order;
+        for (const PredefinedMarker &each : model.markers())
+            order << each.comment;
+        QCOMPARE(order, (QStringList{ "a", "c", "d", "e", "b" }));
+        QScopedPointer<QMimeData> foreign(other.mimeData({ other.index(0, 0) }));
+        QVERIFY(!model.dropMimeData(foreign.data(), Qt::MoveAction, -1, -1, model.index(4, 0)));
+        // Hand-made data: no source, or counts that do not match.
+        QScopedPointer<QMimeData> made(rowsData({ 1, 0 }));
+        QVERIFY(model.draggedRows(made.data()).isEmpty());
+        for (const QList<qint32> &bad : { QList<qint32>{ 2000000000, 0 }, QList<qint32>{ 3, 0 },
+                                          QList<qint32>{ 1, 9 }, QList<qint32>{ -1 }, QList<qint32>{ 1, 0, 7 } }) {
+            QScopedPointer<QMimeData> data(rowsData(bad));
+            data->setProperty("kelm-predefined-source", QVariant::fromValue(quintptr(&model)));
+            QVERIFY(model.draggedRows(data.data()).isEmpty());
+        }
+    }
+
+private:
+    QStringList m_prompts;
+};
+
+QTEST_MAIN(TestPredefMarksModel)
+#include "tst_predefmarksmodel.moc"

@@ -1,0 +1,204 @@
+// The markers of a database sequence against the metadata service stand-in:
+// loading and placing, every change reaching the server once across an outage
+// and a lost answer, a marker in no entry refused, timing changes that never
+// delete on the server, and local changes surviving reads of other clients'.
+
+#include "markersfixture.h"
+
+#include "markers/marker.h"
+#include "markers/sequencemarkers.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using Markers::SequenceMarkers;
+
+class TestSequenceMarkers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        setUpMarkerClient();
+    }
+
+    void init()
+    {
+        m_store.reset(new LogStore);
+        QVERIFY(m_store->start());
+        pointAt(*m_store);
+        m_sequence = twoEntrySequence();
+        QCOMPARE(m_sequence->entryCount(), 2);
+    }
+
+    void cleanup()
+    {
+        m_sequence.reset();
+        m_store.reset();
+    }
+
+    void loadPlacesMarkersOnTheirEntries()
+    {
+        m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 102 }, { "comment", "second" },
+                             { "time_in_sequence_entry", stored(clipTime(110)) } });
+        m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 999 }, { "comment", "unknown" },
+                             { "time_in_sequence_entry", stored(clipTime(5)) } });
+        SequenceMarkers markers(m_sequence);
+        QSignalSpy added(&markers, &SequenceMarkers::markerAdded);
+        QVERIFY(markers.isLoading());
+        QSignalSpy loaded(&markers, &SequenceMarkers::loaded);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(markers.markers().size(), 2);
+        QCOMPARE(added.count(), 0);
+        const Markers::Marker *second = markers.markers().at(0)->comment() == "second" ? markers.markers().at(0)
+                                                                                       : markers.markers().at(1);
+        const Markers::Marker *unknown = second == markers.markers().at(0) ? markers.markers().at(1)
+                                                                          : markers.markers().at(0);
+        // 10 frames into the second entry, which starts at timeline frame 50.
+        QCOMPARE(second->time(), seqTime(60));
+        QVERIFY(second->entryKey > 0);
+        QCOMPARE(unknown->entryKey, 0);
+        QVERIFY(!unknown->time().isValid());
+        QVERIFY(!second->isModified());
+    }
+
+    void everyChangeReachesTheServerOnceAcrossAnOutage()
+    {
+        SequenceMarkers markers(m_sequence);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        m_store->setDown(true);
+        const int a = markers.addDatabaseEntry(seqTime(10), Qt::red, QStringLiteral("a"), {}, -1);
+        const int b = markers.addDatabaseEntry(seqTime(60), Qt::blue, QStringLiteral("b"), {}, -1);
+        const int c = markers.addDatabaseEntry(seqTime(70), Qt::green, QStringLiteral("c"), {}, -1);
+        QVERIFY(a > 0 && b > a && c > b);
+        markers.setComment(b, QStringLiteral("b edited"));
+        markers.writeChanges();
+        markers.deleteDatabaseEntry(c);
+        QCOMPARE(markers.markers().size(), 2);
+        m_store->losePostAnswers(1);
+        m_store->setDown(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!markers.hasPendingRequests(), 10000);
+        QStringList comments;
+        for (const QVariantMap &record : m_store->markers())
+            comments << record.value("comment").toString();
+        comments.sort();
+        QCOMPARE(comments, (QStringList{ "a", "b edited" }));
+        for (const Markers::Marker *marker : markers.markers())
+            QVERIFY(marker->databaseId() > 0);
+        // The lost answer's repeat found the record made then: one stored per marker.
+        QCOMPARE(m_store->server.requests().size() > 0, true);
+        QVERIFY(markers.marker(a)->sequenceMarker.sequenceEntryID() == 101);
+        QVERIFY(markers.marker(b)->sequenceMarker.sequenceEntryID() == 102);
+    }
+
+    void markerInNoEntryIsRefused()
+    {
+        SequenceMarkers markers(m_sequence);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no entry of the sequence at"));
+        QCOMPARE(markers.addDatabaseEntry(seqTime(500), Qt::red, QStringLiteral("nowhere"), {}, -1), -1);
+        QVERIFY(markers.markers().isEmpty());
+        const int id = markers.addDatabaseEntry(seqTime(5), Qt::red, QStringLiteral("here"), {}, -1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("marker [0-9]+ stays"));
+        markers.setTime(id, seqTime(400));
+        QCOMPARE(markers.marker(id)->time(), seqTime(5));
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(m_store->markers().size(), 1);
+        QCOMPARE(m_store->requestCount("POST", "/sequence_markers"), 1);
+    }
+
+    void localIdsStayUnique()
+    {
+        SequenceMarkers markers(m_sequence);
+        const int first = markers.addDatabaseEntry(seqTime(5), Qt::red, QString(), {}, -1);
+        // A former id comes back; one in use does not.
+        QCOMPARE(markers.addDatabaseEntry(seqTime(6), Qt::red, QString(), {}, first + 1000), first + 1000);
+        const int again = markers.addDatabaseEntry(seqTime(7), Qt::red, QString(), {}, first);
+        QVERIFY(again != first);
+        QVERIFY(again > first + 1000);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+    }
+
+    void timingChangesNeverDeleteOnTheServer()
+    {
+        SequenceMarkers markers(m_sequence);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        const int id = markers.addDatabaseEntry(seqTime(60), Qt::red, QStringLiteral("late"), {}, -1);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QSignalSpy invalidated(&markers, &SequenceMarkers::markerInvalidated);
+        QSignalSpy times(&markers, &SequenceMarkers::timesChanged);
+        // The second entry is trimmed to its first 5 frames: the marker 10 frames in falls out.
+        m_sequence->setEntryEnd(m_sequence->entries().at(1), clipTime(104), true);
+        QMetaObject::invokeMethod(m_sequence.data(), "timeRemoved", Q_ARG(Media::TimecodePeriod, seqFrames(55, 99)));
+        QCOMPARE(invalidated.count(), 1);
+        QCOMPARE(invalidated.first().first().toInt(), id);
+        QVERIFY(times.count() >= 1);
+        QVERIFY(!markers.marker(id));
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers"), 0);
+        QCOMPARE(m_store->markers().size(), 1);
+    }
+
+    void localChangesSurviveReads()
+    {
+        const int remote = m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 101 },
+                                                { "comment", "theirs" },
+                                                { "time_in_sequence_entry", stored(clipTime(3)) } });
+        SequenceMarkers markers(m_sequence);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(markers.markers().size(), 1);
+        const int id = markers.markers().first()->id();
+        QSignalSpy changed(&markers, &SequenceMarkers::markerChanged);
+        QSignalSpy removed(&markers, &SequenceMarkers::markerRemoved);
+        QSignalSpy added(&markers, &SequenceMarkers::markerAdded);
+
+        // Another client's change is read back.
+        m_store->changeMarker(remote, { { "comment", "changed there" } });
+        markers.updateMarkerFromDatabase(remote);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(markers.marker(id)->comment(), QStringLiteral("changed there"));
+
+        // An edit not yet written wins over a re-read and a resync.
+        markers.setComment(id, QStringLiteral("mine"));
+        m_store->changeMarker(remote, { { "comment", "theirs again" } });
+        markers.updateMarkerFromDatabase(remote);
+        markers.resync();
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(markers.marker(id)->comment(), QStringLiteral("mine"));
+        markers.writeChanges();
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(m_store->markers().first().value("comment").toString(), QStringLiteral("mine"));
+
+        // A marker waiting for its create stays through a resync.
+        m_store->setDown(true);
+        const int waiting = markers.addDatabaseEntry(seqTime(20), Qt::red, QStringLiteral("waiting"), {}, -1);
+        markers.resync();
+        QTest::qWait(50);
+        QVERIFY(markers.marker(waiting));
+        m_store->setDown(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!markers.hasPendingRequests(), 10000);
+        QVERIFY(markers.marker(waiting));
+        QCOMPARE(removed.count(), 0);
+        // The author's own echo: a resync after the create changes nothing.
+        changed.clear();
+        markers.resync();
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_store->markers().size(), 2);
+
+        // Another client's delete drops the marker here only.
+        markers.removeMarkerByDatabaseId(remote);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(m_store->markers().size(), 2);
+    }
+
+private:
+    QScopedPointer<LogStore> m_store;
+    Kelm::SequencePtr m_sequence;
+};
+
+QTEST_MAIN(TestSequenceMarkers)
+#include "tst_sequencemarkers.moc"
