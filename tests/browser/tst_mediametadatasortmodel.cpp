@@ -160,6 +160,7 @@ void TestMediaMetaDataSortModel::virtualSubclipsHiddenWhenAsked()
     store.addEntry(new AssetEntry(clipNamed(1, QStringLiteral("whole"))));
     store.addEntry(new AssetEntry(clipNamed(2, QStringLiteral("virtual part"), 1)));
     MediaMetaDataAssetModel model;
+    model.setViewMode(0);
     model.setStore(&store);
     MediaMetaDataSortModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
