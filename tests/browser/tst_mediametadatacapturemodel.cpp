@@ -2,6 +2,7 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/mediametadatacapturemodel.h"
+#include "browser/mediametadatasortmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
@@ -60,6 +61,7 @@ private slots:
     void groupValues();
     void chunkGroupEntryInChunkOrder();
     void removalsAndStores();
+    void sortedByStatusThenName();
 
 private:
     QTemporaryDir m_dir;
@@ -190,6 +192,24 @@ void TestMediaMetaDataCaptureModel::removalsAndStores()
     QCOMPARE(model.rowCount(), 1);
     other.clear();
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestMediaMetaDataCaptureModel::sortedByStatusThenName()
+{
+    CaptureStore store;
+    MediaMetaDataCaptureModel model;
+    model.setViewMode(4);
+    model.setStore(&store);
+    store.addEntry(new AssetEntry(capturedClip(501, "Zeta-1", 31, "Cam", 1, 1, m_local, 1)));
+    store.addEntry(new AssetEntry(capturedClip(502, "Beta-1", 32, "Cam", 1, 1, m_dir.filePath("none.mxf"), 900)));
+    store.addEntry(new AssetEntry(capturedClip(503, "Alpha-1", 33, "Cam", 1, 1, m_dir.filePath("none.mxf"), 1000)));
+    MediaMetaDataSortModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(&model);
+    proxy.sort(MediaMetaDataCaptureModel::CaptureStatus);
+    QCOMPARE(rowNames(proxy), (QStringList{"Alpha", "Beta", "Zeta"}));
+    proxy.sort(MediaMetaDataCaptureModel::CaptureSize);
+    QCOMPARE(rowNames(proxy), (QStringList{"Zeta", "Beta", "Alpha"}));
 }
 
 QTEST_MAIN(TestMediaMetaDataCaptureModel)

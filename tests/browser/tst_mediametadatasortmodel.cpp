@@ -66,7 +66,10 @@ void TestMediaMetaDataSortModel::orderIsStrictWeak_data()
     QTest::newRow("size") << int(MediaMetaDataModel::SizeColumn);
     QTest::newRow("status") << int(MediaMetaDataModel::StatusColumn);
     QTest::newRow("start") << int(MediaMetaDataModel::StartColumn);
-    QTest::newRow("backups falls back to names") << int(MediaMetaDataModel::BackupsColumn);
+    QTest::newRow("resolution") << int(MediaMetaDataModel::ResolutionColumn);
+    QTest::newRow("aspect ratio") << int(MediaMetaDataModel::AspectRatioColumn);
+    QTest::newRow("directory") << int(MediaMetaDataModel::DirectoryColumn);
+    QTest::newRow("backups") << int(MediaMetaDataModel::BackupsColumn);
 }
 
 void TestMediaMetaDataSortModel::orderIsStrictWeak()
