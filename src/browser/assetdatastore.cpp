@@ -123,6 +123,7 @@ void AssetDataStore::appendEntry(AssetEntry *entry)
             m_pending.removeAt(i);
             if (pending != entry) {
                 m_updater->worker()->removeEntry(pending);
+                m_fetching.remove(pending);
                 delete pending;
             }
         }
@@ -154,6 +155,7 @@ bool AssetDataStore::takeVisible(AssetEntry *entry)
 void AssetDataStore::removeEntry(AssetEntry *entry)
 {
     m_updater->worker()->removeEntry(entry);
+    m_fetching.remove(entry);
     if (takeVisible(entry))
         delete entry;
 }
@@ -164,6 +166,7 @@ void AssetDataStore::removeEntryAt(int row)
         return;
     AssetEntry *entry = m_entries.at(row);
     m_updater->worker()->removeEntry(entry);
+    m_fetching.remove(entry);
     takeVisible(entry);
     delete entry;
 }
@@ -176,7 +179,28 @@ void AssetDataStore::clear()
         removeEntry(m_entries.first());
     qDeleteAll(m_pending);
     m_pending.clear();
+    m_fetching.clear();
     emit endClear();
+}
+
+void AssetDataStore::requestThumbnail(AssetEntry *entry)
+{
+    if (!entry || !entry->thumbnailPending() || m_fetching.contains(entry) || !holds(entry))
+        return;
+    const quint64 serial = ++m_fetchSerial;
+    m_fetching.insert(entry, serial);
+    // The watcher belongs to the store: a store destroyed meanwhile hears nothing.
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, entry, serial] {
+        watcher->deleteLater();
+        if (m_fetching.value(entry) != serial)
+            return;
+        m_fetching.remove(entry);
+        entry->setFetchedThumbnail(watcher->result());
+        for (int row : indexesOf(entry))
+            emit dataChanged(row);
+    });
+    watcher->setFuture(QtConcurrent::run(&AssetEntry::fetchThumbnail, entry->thumbnailRequest()));
 }
 
 void AssetDataStore::markAllStale()

@@ -4,6 +4,7 @@
 #include "data/searchsorting.h"
 
 #include <QObject>
+#include <QHash>
 #include <QUuid>
 
 #include <functional>
@@ -54,6 +55,10 @@ public:
     void markAllStale();
     void removeStaleEntries();
 
+    //! Fetches the entry's thumbnail on a worker thread once; the entry's row is
+    //! announced changed when it arrives. Models call it while painting: it never waits.
+    void requestThumbnail(AssetEntry *entry);
+
     //! Whether the setting's answer has arrived (tests).
     bool settingRead() const { return m_settingRead; }
     static void setSettingReader(SettingReader reader);
@@ -83,6 +88,10 @@ private:
     bool takeVisible(AssetEntry *entry);
     bool holds(const AssetEntry *entry) const;
 
+    //! Entries whose thumbnail is on its way, with the request's serial (an entry
+    //! deleted meanwhile is forgotten, so a new one at its address gets nothing).
+    QHash<AssetEntry *, quint64> m_fetching;
+    quint64 m_fetchSerial = 0;
     QList<AssetEntry *> m_pending;
     QList<AssetEntry *> m_entries;
     bool m_excludeVirtualSubclips = false;

@@ -1,15 +1,20 @@
 #include "browser/assetentry.h"
 
+#include "clients/json/kelmapi.h"
+#include "util/filetype.h"
+#include "util/jsonclient.h"
+#include "widgets/itempainting.h"
+#include "widgets/mountutils.h"
+
 #include <QDebug>
+#include <numeric>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QUrl>
 
-namespace {
-
-bool isSet(const Media::Timecode &timecode)
-{
-    return timecode.frameRate().isValid();
-}
-
-} // namespace
 
 AssetEntry::AssetEntry(const Kelm::ClipPtr &clip) : m_clip(clip) {}
 
@@ -71,6 +76,7 @@ AssetEntry &AssetEntry::operator=(const AssetEntry &other)
     m_stale = other.m_stale;
     m_thumbnail = other.m_thumbnail;
     m_thumbnailWithStatus = other.m_thumbnailWithStatus;
+    m_thumbnailFetched = other.m_thumbnailFetched;
     m_location = other.m_location;
     m_mediaSpace = other.m_mediaSpace;
     // A copy computes its own values and fetches no thumbnail of its own.
@@ -142,7 +148,7 @@ bool AssetEntry::isVirtualSubclip() const
 
 Media::Timecode AssetEntry::startTimecode() const
 {
-    if (isSet(m_in))
+    if (AssetEntry::isTimeSet(m_in))
         return m_in;
     if (m_clip)
         return m_clip->startTimecode();
@@ -153,7 +159,7 @@ Media::Timecode AssetEntry::startTimecode() const
 
 Media::Timecode AssetEntry::endTimecode() const
 {
-    if (isSet(m_out))
+    if (AssetEntry::isTimeSet(m_out))
         return m_out;
     if (m_clip)
         return m_clip->endTimecode();
@@ -165,10 +171,10 @@ Media::Timecode AssetEntry::endTimecode() const
 Media::Timecode AssetEntry::duration() const
 {
     const Media::Timecode start = startTimecode();
-    if (!isSet(start))
+    if (!AssetEntry::isTimeSet(start))
         return {};
     const Media::Timecode end = endTimecode();
-    if (!isSet(end))
+    if (!AssetEntry::isTimeSet(end))
         return {};
     return (end - start) + 1;
 }
@@ -208,19 +214,38 @@ QString AssetEntry::take() const
     });
 }
 
+Kelm::ClipPtr AssetEntry::firstSequenceClip(bool requireValid) const
+{
+    if (!m_sequence || m_sequence->entryCount() < 1)
+        return {};
+    const Kelm::SequenceEntry first = m_sequence->entry(0);
+    if (requireValid && !first.isValid())
+        return {};
+    return first.clip();
+}
+
 QString AssetEntry::tape() const
 {
     return cached(&Cache::tape, [this](bool &keep) {
-        keep = bool(m_clip);
-        return m_clip ? m_clip->captureData().tape() : QString();
+        if (m_clip) {
+            keep = true;
+            return m_clip->captureData().tape();
+        }
+        // A capture sequence names the tape of its first clip, which may still change.
+        const Kelm::ClipPtr first = m_sequence && m_sequence->type() == 1 ? firstSequenceClip(false) : Kelm::ClipPtr();
+        return first ? first->captureData().tape() : QString();
     });
 }
 
 QString AssetEntry::project() const
 {
     return cached(&Cache::project, [this](bool &keep) {
-        keep = bool(m_clip);
-        return m_clip ? m_clip->captureData().project() : QString();
+        if (m_clip) {
+            keep = true;
+            return m_clip->captureData().project();
+        }
+        const Kelm::ClipPtr first = m_sequence && m_sequence->type() == 1 ? firstSequenceClip(false) : Kelm::ClipPtr();
+        return first ? first->captureData().project() : QString();
     });
 }
 
@@ -230,6 +255,10 @@ QString AssetEntry::fileTypeName() const
         QString type;
         if (m_clip)
             type = m_clip->fileExtension().toLower();
+        else if (m_image)
+            type = m_image->fileLocation().fileData().type().name();
+        else if (m_file)
+            type = m_file->locationData().fileData().type().name();
         keep = !type.isEmpty();
         return type;
     });
@@ -239,8 +268,12 @@ QString AssetEntry::videoCodecName() const
 {
     return cached(&Cache::codec, [this](bool &keep) {
         QString codec;
-        if (m_clip && m_clip->hasVideo())
-            codec = m_clip->videoCodecName();
+        if (m_clip) {
+            if (m_clip->hasVideo())
+                codec = m_clip->videoCodecName();
+        } else if (const Kelm::ClipPtr first = firstSequenceClip(true)) {
+            codec = first->videoCodecName();
+        }
         keep = !codec.isEmpty();
         return codec;
     });
@@ -250,10 +283,20 @@ QDateTime AssetEntry::captured() const
 {
     return cached(&Cache::captured, [this](bool &keep) {
         QDateTime when;
-        if (m_clip)
+        if (m_clip) {
             when = m_clip->metaData().captured();
-        else if (m_file)
+            if (!when.isValid()) {
+                const Kelm::ClipData record = m_clip->clipData();
+                if (!record.video().isEmpty())
+                    when = record.video().first().file().fileData().created();
+                else if (!record.audio().isEmpty())
+                    when = record.audio().first().file().fileData().created();
+            }
+        } else if (m_image) {
+            when = m_image->fileLocation().fileData().modified();
+        } else if (m_file) {
             when = m_file->locationData().fileData().modified();
+        }
         keep = when.isValid();
         return when;
     });
@@ -265,6 +308,8 @@ QDateTime AssetEntry::modified() const
         QDateTime when;
         if (m_clip)
             when = m_clip->mainFileLocation().fileData().modified();
+        else if (m_image)
+            when = m_image->fileLocation().fileData().modified();
         else if (m_file)
             when = m_file->locationData().fileData().modified();
         keep = when.isValid();
@@ -278,6 +323,8 @@ qint64 AssetEntry::fileSize() const
         qint64 size = 0;
         if (m_clip)
             size = m_clip->totalFilesize();
+        else if (m_image)
+            size = m_image->fileLocation().fileData().filesize();
         else if (m_file)
             size = m_file->locationData().fileData().filesize();
         keep = size != 0;
@@ -295,8 +342,366 @@ int AssetEntry::statusFlags() const
     });
 }
 
+namespace {
+
+QList<const Kelm::FileLocationData *> recordsOf(const Kelm::FileLocationData &clipMain, const Kelm::ImagePtr &image,
+                                                 const Kelm::FileLocationData &imageRecord,
+                                                 const Kelm::FilePtr &file, const Kelm::FileLocationData &fileRecord,
+                                                 bool hasClip)
+{
+    QList<const Kelm::FileLocationData *> records;
+    if (hasClip)
+        records.append(&clipMain);
+    if (image)
+        records.append(&imageRecord);
+    if (file)
+        records.append(&fileRecord);
+    return records;
+}
+
+void addDistinct(QStringList &list, QSet<QString> &seen, const QString &value)
+{
+    if (value.isEmpty() || seen.contains(value))
+        return;
+    seen.insert(value);
+    list.append(value);
+}
+
+} // namespace
+
+QStringList AssetEntry::locationNames(bool spaces) const
+{
+    const Kelm::FileLocationData clipMain = m_clip ? m_clip->mainFileLocation() : Kelm::FileLocationData();
+    const Kelm::FileLocationData imageRecord = m_image ? m_image->fileLocation() : Kelm::FileLocationData();
+    const Kelm::FileLocationData fileRecord = m_file ? m_file->locationData() : Kelm::FileLocationData();
+    QStringList names;
+    QSet<QString> seen;
+    for (const Kelm::FileLocationData *record :
+         recordsOf(clipMain, m_image, imageRecord, m_file, fileRecord, bool(m_clip))) {
+        for (const QList<Kelm::LocationData> *list :
+             {&record->locations(), &record->goneLocations(), &record->archiveLocations()}) {
+            for (const Kelm::LocationData &location : *list)
+                addDistinct(names, seen, spaces ? location.mediaSpaceName() : location.directory());
+        }
+    }
+    return names;
+}
+
+QStringList AssetEntry::folderNames() const
+{
+    return cached(&Cache::folders, [this](bool &keep) {
+        keep = true;
+        return locationNames(false);
+    });
+}
+
+QStringList AssetEntry::mediaSpaceNames() const
+{
+    return cached(&Cache::spaces, [this](bool &keep) {
+        keep = true;
+        return locationNames(true);
+    });
+}
+
+QStringList AssetEntry::storageNames() const
+{
+    return cached(&Cache::storages, [this](bool &keep) {
+        keep = true;
+        const Kelm::FileLocationData clipMain = m_clip ? m_clip->mainFileLocation() : Kelm::FileLocationData();
+        const Kelm::FileLocationData imageRecord = m_image ? m_image->fileLocation() : Kelm::FileLocationData();
+        const Kelm::FileLocationData fileRecord = m_file ? m_file->locationData() : Kelm::FileLocationData();
+        QStringList names;
+        QSet<QString> seen;
+        for (const Kelm::FileLocationData *record :
+             recordsOf(clipMain, m_image, imageRecord, m_file, fileRecord, bool(m_clip))) {
+            for (const Kelm::BackupLocationData &backup : record->backupLocations()) {
+                if (backup.backupType() == 2) {
+                    for (const QString &tape : backup.tapes())
+                        addDistinct(names, seen, tape);
+                } else {
+                    addDistinct(names, seen, QStringLiteral("Disk"));
+                }
+            }
+        }
+        return names;
+    });
+}
+
+Media::FrameSize AssetEntry::frameSize() const
+{
+    return cached(&Cache::frameSize, [this](bool &keep) {
+        Media::FrameSize size;
+        if (m_clip) {
+            if (m_clip->hasVideo()) {
+                size = m_clip->videoEssenceData().size();
+                keep = true;
+            }
+        } else if (const Kelm::ClipPtr first = firstSequenceClip(true)) {
+            if (first->hasVideo()) {
+                size = first->videoEssenceData().size();
+                keep = true;
+            }
+        } else if (!m_sequence && m_image) {
+            size = m_image->size();
+            keep = true;
+        }
+        return size;
+    });
+}
+
+int AssetEntry::frameWidth() const
+{
+    const Media::FrameSize size = frameSize();
+    return size.isNull() ? -1 : size.width();
+}
+
+int AssetEntry::frameHeight() const
+{
+    const Media::FrameSize size = frameSize();
+    return size.isNull() ? -1 : size.height();
+}
+
+Media::FrameFormat AssetEntry::frameFormat() const
+{
+    return cached(&Cache::format, [this](bool &keep) {
+        Kelm::ClipPtr clip = m_clip ? m_clip : firstSequenceClip(true);
+        if (clip && clip->hasVideo()) {
+            keep = true;
+            return clip->videoEssenceData().frameFormat();
+        }
+        return Media::FrameFormat();
+    });
+}
+
+Media::AspectRatio AssetEntry::aspectRatio() const
+{
+    const Media::AspectRatio invalid(-1, -1, Media::AspectRatio::DisplayAspectRatio);
+    if (m_clip) {
+        if (!m_clip->hasVideo())
+            return invalid;
+        const Kelm::VideoEssenceData video = m_clip->videoEssenceData();
+        Media::AspectRatio ratio = video.aspectRatio();
+        const Media::FrameSize size = video.size();
+        if (!ratio.isValid() && size.width() > 0 && size.height() > 0) {
+            const int divisor = std::gcd(size.width(), size.height());
+            ratio = Media::AspectRatio(size.width() / divisor, size.height() / divisor,
+                                       Media::AspectRatio::DisplayAspectRatio);
+        }
+        return ratio;
+    }
+    if (const Kelm::ClipPtr first = firstSequenceClip(true)) {
+        if (first->hasVideo())
+            return first->videoEssenceData().aspectRatio();
+    }
+    return invalid;
+}
+
+QString AssetEntry::formatName() const
+{
+    const QString type = fileTypeName();
+    if (m_clip && type.compare(QLatin1String("mxf"), Qt::CaseInsensitive) == 0) {
+        if (Kelm::Clip::isOp1aClip(m_clip))
+            return QStringLiteral("mxf (Op1a)");
+        if (Kelm::Clip::isOpAtomClip(m_clip))
+            return QStringLiteral("mxf (OpAtom)");
+        return type.toUpper();
+    }
+    const QString upper = type.toUpper();
+    if (upper == QLatin1String("MXFOPATOM"))
+        return QStringLiteral("mxf (OpAtom)");
+    if (upper == QLatin1String("MXF"))
+        return QStringLiteral("mxf (Op1a)");
+    return upper;
+}
+
+Kelm::FileLocationData AssetEntry::mainFileLocation() const
+{
+    if (m_clip)
+        return m_clip->mainFileLocation();
+    if (m_image)
+        return m_image->fileLocation();
+    if (m_file)
+        return m_file->locationData();
+    return {};
+}
+
+QList<Kelm::FileLocationData> AssetEntry::fileLocations() const
+{
+    if (m_clip)
+        return m_clip->fileLocations();
+    Kelm::FileLocationData record;
+    if (m_image)
+        record = m_image->fileLocation();
+    if (m_file)
+        record = m_file->locationData();
+    if (record.fileData().fileID() > 0)
+        return {record};
+    return {};
+}
+
+QList<Kelm::LocationData> AssetEntry::locations() const
+{
+    return (m_clip || m_image || m_file) ? mainFileLocation().locations() : QList<Kelm::LocationData>();
+}
+
+QList<Kelm::LocationData> AssetEntry::goneLocations() const
+{
+    return (m_clip || m_image || m_file) ? mainFileLocation().goneLocations() : QList<Kelm::LocationData>();
+}
+
+QList<Kelm::LocationData> AssetEntry::archiveLocations() const
+{
+    return (m_clip || m_image || m_file) ? mainFileLocation().archiveLocations() : QList<Kelm::LocationData>();
+}
+
+bool AssetEntry::isPlayable() const
+{
+    enum { OnlineBit = 1, LocalBit = 4 };
+    auto playable = [](int flags, const auto &mountedPath) {
+        if (flags & LocalBit)
+            return true;
+        return (flags & OnlineBit) && MountUtils::fileExists(mountedPath());
+    };
+    if (hasValidClip()
+        && playable(m_clip->statusFlags(), [this] { return MountUtils::mountedFilePath(m_clip->mainFileLocation()); }))
+        return true;
+    if (hasValidImage()
+        && playable(m_image->statusFlags(), [this] { return MountUtils::mountedFilePath(m_image->fileLocation()); }))
+        return true;
+    if (hasValidFile()
+        && playable(m_file->statusFlags(), [this] { return MountUtils::mountedFilePath(m_file->locationData()); }))
+        return true;
+    return false;
+}
+
+QString AssetEntry::localPath() const
+{
+    if (m_location.isValid()) {
+        const QString path = MountUtils::mountedFilePath(m_location);
+        if (!path.isEmpty())
+            return path;
+    }
+    if (hasValidClip()) {
+        const QString local = m_clip->localVideoFilePath();
+        return local.isEmpty() ? MountUtils::mountedFilePath(m_clip->mainFileLocation()) : local;
+    }
+    if (hasValidImage())
+        return MountUtils::mountedFilePath(m_image->fileLocation());
+    if (hasValidFile())
+        return MountUtils::mountedFilePath(m_file->locationData());
+    return QString();
+}
+
+namespace {
+
+// Only what is really there is handed to other programs: a path that vanished or
+// was replaced by something else is not opened.
+bool isOpenable(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && (info.isFile() || info.isDir());
+}
+
+} // namespace
+
+bool AssetEntry::showInExplorer() const
+{
+    const QString path = localPath();
+    if (!isOpenable(path))
+        return false;
+    const QFileInfo info(path);
+    // This desktop's file managers take a folder: the one holding the media.
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool AssetEntry::openWithDefaultApplication() const
+{
+    const QString path = localPath();
+    if (!isOpenable(path))
+        return false;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return true;
+}
+
+void AssetEntry::connectValueChanged(QObject *receiver, const char *slot) const
+{
+    if (!receiver) {
+        qWarning() << "Entry::connectValueChanged - no target for connection to" << slot;
+        return;
+    }
+    if (m_clip)
+        m_clip->connectValueChanged(receiver, slot);
+    if (m_image)
+        QObject::connect(m_image.data(), SIGNAL(valueChanged(Kelm::Field)), receiver, slot);
+    if (m_file)
+        QObject::connect(m_file.data(), SIGNAL(valueChanged(Kelm::Field)), receiver, slot);
+}
+
+void AssetEntry::disconnectValueChanged(QObject *receiver, const char *slot) const
+{
+    if (!receiver)
+        return;
+    if (m_clip)
+        m_clip->disconnectValueChanged(receiver, slot);
+    if (m_image)
+        QObject::disconnect(m_image.data(), SIGNAL(valueChanged(Kelm::Field)), receiver, slot);
+    if (m_file)
+        QObject::disconnect(m_file.data(), SIGNAL(valueChanged(Kelm::Field)), receiver, slot);
+}
+
+AssetEntry::ThumbnailRequest AssetEntry::thumbnailRequest() const
+{
+    ThumbnailRequest request;
+    request.path = m_thumbnailPath;
+    // A file has no picture of its own.
+    if (m_clip)
+        request.asset = Kelm::AssetPtr(m_clip.data());
+    else if (m_sequence)
+        request.asset = Kelm::AssetPtr(m_sequence.data());
+    else if (m_image)
+        request.asset = Kelm::AssetPtr(m_image.data());
+    return request;
+}
+
+QImage AssetEntry::fetchThumbnail(const ThumbnailRequest &request)
+{
+    QImage image;
+    if (!request.path.isEmpty())
+        image = KelmAPI::getThumbnail(request.path);
+    if (image.isNull() && request.asset)
+        image = request.asset->loadThumbnail();
+    return image;
+}
+
+void AssetEntry::setFetchedThumbnail(const QImage &image)
+{
+    m_thumbnailFetched = true;
+    m_thumbnailPath.clear();
+    m_thumbnail = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    m_thumbnailWithStatus = QPixmap();
+}
+
+QPixmap AssetEntry::thumbnailWithStatus() const
+{
+    if (!m_thumbnailWithStatus.isNull())
+        return m_thumbnailWithStatus;
+    QPixmap picture = m_thumbnail.isNull() ? ItemPainting::entryThumbnail(Util::FileType::fromSuffix(fileTypeName()))
+                                           : ItemPainting::fitToThumbnailSize(m_thumbnail);
+    const QColor marker = m_markerId != -1 ? m_colour : QColor();
+    const int flags = statusFlags();
+    const bool handles = m_logEntryId != -1 ? true : (flags & 64) != 0;
+    const int drawing = hasValidSequence() ? m_sequence->lockState() : 0;
+    QPixmap decorated = ItemPainting::decoratedThumbnail(picture, flags, marker, handles, bool(m_sequence), drawing);
+    // Until a fetch was tried the picture may still change, so only then is it kept.
+    if (!thumbnailPending())
+        m_thumbnailWithStatus = decorated;
+    return decorated;
+}
+
 void AssetEntry::clearThumbnails()
 {
+    m_thumbnailFetched = false;
     m_thumbnail = QPixmap();
     m_thumbnailWithStatus = QPixmap();
 }

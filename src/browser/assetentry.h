@@ -5,6 +5,9 @@
 #include "assets/image.h"
 #include "assets/sequence.h"
 #include "data/filelocationdata.h"
+#include "media/aspectratio.h"
+#include "media/frameformat.h"
+#include "media/framesize.h"
 #include "media/timecode.h"
 
 #include <QColor>
@@ -43,6 +46,9 @@ public:
     bool operator==(const AssetEntry &other) const;
     bool operator!=(const AssetEntry &other) const { return !(*this == other); }
 
+    //! Whether a timecode was given (it carries a rate).
+    static bool isTimeSet(const Media::Timecode &timecode) { return timecode.frameRate().isValid(); }
+
     Kelm::AssetPtr asset() const;
     bool isValid() const;
     bool hasValidClip() const { return m_clip && m_clip->isValid(); }
@@ -68,6 +74,33 @@ public:
     QDateTime modified() const;
     qint64 fileSize() const;
     int statusFlags() const;
+    QStringList folderNames() const;
+    QStringList mediaSpaceNames() const;
+    QStringList storageNames() const;
+    int frameWidth() const;
+    int frameHeight() const;
+    Media::FrameFormat frameFormat() const;
+
+    Media::AspectRatio aspectRatio() const;
+    //! The upper-cased file type, with MXF told apart by its wrapping.
+    QString formatName() const;
+    Kelm::FileLocationData mainFileLocation() const;
+    QList<Kelm::FileLocationData> fileLocations() const;
+    QList<Kelm::LocationData> locations() const;
+    QList<Kelm::LocationData> goneLocations() const;
+    QList<Kelm::LocationData> archiveLocations() const;
+    //! Local, or online with its media on a mounted share.
+    bool isPlayable() const;
+    //! Where the entry's media is on this machine; empty when it is not reachable.
+    QString localPath() const;
+    //! Shows the media in the file manager; false when it has no local path.
+    bool showInExplorer() const;
+    //! Opens the media with the desktop's program for it; false without a local path.
+    bool openWithDefaultApplication() const;
+
+    //! Connects the live assets' valueChanged(Kelm::Field) to \a receiver's \a slot.
+    void connectValueChanged(QObject *receiver, const char *slot) const;
+    void disconnectValueChanged(QObject *receiver, const char *slot) const;
 
     void clearThumbnails();
     void setColor(const QColor &colour);
@@ -98,9 +131,28 @@ public:
     void setMediaSpaceLocation(const Kelm::LocationData &location) { m_location = location; }
     QUuid mediaSpaceUuid() const { return m_mediaSpace; }
     void setMediaSpaceUuid(const QUuid &uuid) { m_mediaSpace = uuid; }
+    //! The thumbnail fetched so far; never asks a server (see ThumbnailRequest).
     QPixmap thumbnail() const { return m_thumbnail; }
-    QPixmap thumbnailWithStatus() const { return m_thumbnailWithStatus; }
+    //! The thumbnail (or the file type's picture) fitted and decorated with the status
+    //! icons; kept until the thumbnails are cleared.
+    QPixmap thumbnailWithStatus() const;
     void setThumbnail(const QPixmap &thumbnail) { m_thumbnail = thumbnail; }
+
+    //! What fetching the thumbnail needs; carried to a worker thread, since the
+    //! picture comes from the metadata service and the GUI thread never waits on it.
+    struct ThumbnailRequest
+    {
+        QString path;
+        Kelm::AssetPtr asset;
+    };
+    //! True while no picture was fetched for this entry yet.
+    bool thumbnailPending() const { return m_thumbnail.isNull() && !m_thumbnailFetched; }
+    ThumbnailRequest thumbnailRequest() const;
+    //! Fetches a thumbnail: the named one from the service, else the asset's own.
+    //! Blocks on the network: for worker threads.
+    static QImage fetchThumbnail(const ThumbnailRequest &request);
+    //! Takes a fetched picture (null when none came): fetched once, whatever the result.
+    void setFetchedThumbnail(const QImage &image);
 
 private:
     template<typename T>
@@ -115,7 +167,13 @@ private:
         Cached<QDateTime> captured, modified;
         Cached<qint64> size;
         Cached<int> status;
+        Cached<QStringList> folders, spaces, storages;
+        Cached<Media::FrameSize> frameSize;
+        Cached<Media::FrameFormat> format;
     };
+    Kelm::ClipPtr firstSequenceClip(bool requireValid) const;
+    QStringList locationNames(bool spaces) const;
+    Media::FrameSize frameSize() const;
     //! Drops the cached values when the asset changed since they were computed.
     void checkCache() const;
     //! The cached value, or \a compute's answer (kept when \a keep says so).
@@ -141,7 +199,8 @@ private:
     QUuid m_mediaSpace;
     QString m_thumbnailPath;
     QPixmap m_thumbnail;
-    QPixmap m_thumbnailWithStatus;
+    mutable QPixmap m_thumbnailWithStatus;
+    bool m_thumbnailFetched = false;
     mutable int m_revision = -1;
     mutable Cache m_cache;
 };

@@ -4,9 +4,17 @@
 #include "browser/assetentry.h"
 #include "data/searchfield.h"
 
-#include <QDebug>
+#include "widgets/kelmsignals.h"
 
-MediaMetaDataAssetModel::MediaMetaDataAssetModel(QObject *parent) : MediaMetaDataModel(parent) {}
+#include <QDebug>
+#include <QMimeData>
+
+MediaMetaDataAssetModel::MediaMetaDataAssetModel(QObject *parent) : MediaMetaDataModel(parent)
+{
+    connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this,
+            &MediaMetaDataAssetModel::onTemplateChanged);
+    updateCustomColumns();
+}
 
 QModelIndex MediaMetaDataAssetModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -26,7 +34,7 @@ int MediaMetaDataAssetModel::rowCount(const QModelIndex &parent) const
 int MediaMetaDataAssetModel::columnCount(const QModelIndex &parent) const
 {
     // A flat model: items have no children, so no columns under them either.
-    return parent.isValid() ? 0 : int(FixedColumns);
+    return parent.isValid() ? 0 : int(FixedColumns) + customColumnCount();
 }
 
 const AssetEntry *MediaMetaDataAssetModel::validEntry(const QModelIndex &index) const
@@ -49,7 +57,12 @@ QVariant MediaMetaDataAssetModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (index.column() != NameColumn)
             return QVariant();
+        // The picture comes from the service on a worker; the row is announced when it is there.
+        if (entry->thumbnailPending())
+            m_store->requestThumbnail(const_cast<AssetEntry *>(entry));
         return m_viewMode == 0 ? entry->thumbnailWithStatus() : entry->thumbnail();
+    case Qt::ToolTipRole:
+        return toolTip(*entry);
     case Qt::TextAlignmentRole:
         switch (index.column()) {
         case NameColumn:
@@ -74,6 +87,8 @@ QVariant MediaMetaDataAssetModel::data(const QModelIndex &index, int role) const
         return entry->fileTypeName();
     case HasSequenceRole:
         return entry->hasValidSequence();
+    case LockStateRole:
+        return entry->hasValidSequence() ? entry->sequence()->lockState() : 0;
     default:
         return QVariant();
     }
@@ -96,6 +111,8 @@ QVariant MediaMetaDataAssetModel::headerData(int section, Qt::Orientation orient
         QT_TR_NOOP("Comment"),     QT_TR_NOOP("Scene"),          QT_TR_NOOP("Take"),         QT_TR_NOOP("Tape"),
         QT_TR_NOOP("Project"),     QT_TR_NOOP("Backups"),
     };
+    if (section >= FixedColumns && section < FixedColumns + customColumnCount())
+        return customColumn(section - FixedColumns).name();
     if (section < 0 || section >= FixedColumns)
         return QVariant();
     return tr(titles[section]);
@@ -223,6 +240,8 @@ QString MediaMetaDataAssetModel::project(const QModelIndex &index) const
 
 Search::Sorting MediaMetaDataAssetModel::sortingForColumn(int column) const
 {
+    if (column >= FixedColumns && column < FixedColumns + customColumnCount())
+        return Search::Sorting(int(Search::NO_FIELD), customColumn(column - FixedColumns).dbKey(), 0);
     if (column < 0 || column >= BackupsColumn)
         return Search::Sorting();
     return Search::Sorting(int(columnFieldFor(column)), QString(), 0);
@@ -254,6 +273,33 @@ void MediaMetaDataAssetModel::onDataChanged(int i)
     const QModelIndex last = index(i, columnCount() - 1);
     if (first.isValid() && last.isValid())
         emit dataChanged(first, last);
+}
+
+void MediaMetaDataAssetModel::onTemplateChanged()
+{
+    updateCustomColumns();
+}
+
+bool MediaMetaDataAssetModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &)
+{
+    if (!data)
+        return false;
+    return data->hasFormat(QStringLiteral("application/clip.id.list")) || !data->hasUrls();
+}
+
+QString MediaMetaDataAssetModel::toolTip(const AssetEntry &entry) const
+{
+    const QStringList lines = locationLines(entry, QStringLiteral("[archive]"));
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped.append(line.toHtmlEscaped());
+    const Kelm::AssetPtr asset = entry.asset();
+    const Kelm::AssetData *header = asset ? asset->assetData() : nullptr;
+    return QStringLiteral("<qt><p style='white-space:pre'>")
+           + tr("Path: %1").arg(escaped.join(QStringLiteral("<br>")))
+           + tr("<br>Last modified: %1").arg(entry.modified().toLocalTime().toString(Qt::TextDate))
+           + tr("<br>Asset ID: %1").arg(header ? header->assetID() : -1)
+           + tr("<br>Item Database ID: %1").arg(header ? header->assetTypeID() : -1) + QStringLiteral("</p></qt>");
 }
 
 void MediaMetaDataAssetModel::onBeginClear()

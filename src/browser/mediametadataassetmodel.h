@@ -16,6 +16,7 @@ public:
         HasLogEntryRole,
         FileTypeRole,
         HasSequenceRole,
+        LockStateRole,
     };
 
     explicit MediaMetaDataAssetModel(QObject *parent = nullptr);
@@ -31,6 +32,11 @@ public:
     //! Removes \a count entries from \a row on.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    //! Takes drops that carry clip ids, refuses plain files; the store stays as it is.
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+    //! The rich-text tool tip of a row: where its media is, when it changed, its ids.
+    QString toolTip(const AssetEntry &entry) const;
 
     void setStore(AssetDataStore *store) override;
     AssetEntry entry(const QModelIndex &index) const override;
@@ -53,6 +59,7 @@ private slots:
     void onBeginRemove(int i);
     void onEndRemove();
     void onDataChanged(int i);
+    void onTemplateChanged();
     void onBeginClear();
     void onEndClear();
 

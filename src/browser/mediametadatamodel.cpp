@@ -4,7 +4,12 @@
 #include "browser/assetentry.h"
 #include "data/clipdata.h"
 #include "data/searchfield.h"
+#include "data/userdata.h"
 #include "util/utilities.h"
+#include "widgets/customui/customui.h"
+
+#include <QDebug>
+#include <QFileInfo>
 
 namespace {
 
@@ -18,7 +23,6 @@ const Search::Field columnFields[MediaMetaDataModel::FixedColumns] = {
     Search::PROJECT,       Search::NO_FIELD,
 };
 
-const QString noTime = QStringLiteral("--:--:--:--");
 
 } // namespace
 
@@ -59,20 +63,108 @@ bool MediaMetaDataModel::excludeVirtualSubclips() const
     return m_store && m_store->excludeVirtualSubclips();
 }
 
+namespace {
+
+QString sizeText(const AssetEntry &entry)
+{
+    if (entry.statusFlags() & MediaMetaDataModel::recordingFlag)
+        return MediaMetaDataModel::tr("Recording");
+    return Util::fileSizeText(quint64(qMax<qint64>(0, entry.fileSize())), 0, 2);
+}
+
+} // namespace
+
+QString MediaMetaDataModel::noTimeText()
+{
+    return QStringLiteral("--:--:--:--");
+}
+
+QStringList MediaMetaDataModel::locationLines(const AssetEntry &entry, const QString &archiveMark)
+{
+    const Kelm::FileLocationData main = entry.mainFileLocation();
+    if (main.fileInfo().exists())
+        return {main.fileInfo().absoluteFilePath()};
+    const QString user = Kelm::UserData::current().username();
+    QStringList lines;
+    auto add = [&lines, &user](const QList<Kelm::LocationData> &locations, const QString &mark) {
+        for (const Kelm::LocationData &location : locations) {
+            QString line = QStringLiteral("%1/%2").arg(location.mediaSpaceName(), location.relativeMediaPath(user));
+            if (!mark.isEmpty())
+                line += QLatin1Char(' ') + mark;
+            lines.append(line);
+        }
+    };
+    add(main.locations(), QString());
+    add(main.goneLocations(), QStringLiteral("[deleted]"));
+    add(main.archiveLocations(), archiveMark);
+    return lines;
+}
+
+QString MediaMetaDataModel::listDescription(const AssetEntry &entry) const
+{
+    const QString lines = locationLines(entry, QStringLiteral("[archived]")).join(QLatin1Char('\n'));
+    const QString size = sizeText(entry);
+    if (entry.clip()) {
+        if (entry.frameWidth() >= 1 && entry.frameHeight() >= 1)
+            return tr("%1\n%2\n%3\n%4 (%5 x %6)")
+                .arg(entry.name(), lines, size, entry.videoCodecName(), QString::number(entry.frameWidth()),
+                     QString::number(entry.frameHeight()));
+        return tr("%1\n%2\n%3\n%4")
+            .arg(entry.name(), lines, size,
+                 Media::Timecode::durationTo(entry.startTimecode(), entry.endTimecode()).toString(2));
+    }
+    if (entry.image())
+        return tr("%1\n%2\n%3 (%5 x %6)")
+            .arg(entry.name(), lines, size, QString::number(entry.frameWidth()), QString::number(entry.frameHeight()));
+    if (entry.file())
+        return tr("%1\n%2\n%3").arg(entry.name(), lines, size);
+    return entry.name();
+}
+
+void MediaMetaDataModel::updateCustomColumns()
+{
+    const int old = m_customColumns.size();
+    QList<Kelm::CustomMetaDataFieldData> columns;
+    const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
+    if (current.isValid()) {
+        qDebug() << "FileModel: using template:" << current.name();
+        for (const Kelm::CustomMetaDataFieldData &field : current.fieldsExtending(0)) {
+            if (field.type() == QVariant::Map)
+                continue;
+            qDebug() << "Adding custom column:" << field.name() << field.type();
+            columns.append(field);
+        }
+    }
+    const int now = columns.size();
+    if (old < now)
+        beginInsertColumns(QModelIndex(), FixedColumns + old, FixedColumns + now - 1);
+    else if (old > now)
+        beginRemoveColumns(QModelIndex(), FixedColumns + now, FixedColumns + old - 1);
+    m_customColumns = columns;
+    if (old < now)
+        endInsertColumns();
+    else if (old > now)
+        endRemoveColumns();
+}
+
 QVariant MediaMetaDataModel::displayData(const AssetEntry &entry, int column) const
 {
     const bool recording = entry.statusFlags() & recordingFlag;
     switch (column) {
     case NameColumn:
-        return entry.name();
+        return m_viewMode == 2 ? listDescription(entry) : entry.name();
     case SizeColumn:
-        return recording ? tr("Recording") : Util::fileSizeText(quint64(qMax<qint64>(0, entry.fileSize())), 0, 2);
+        return sizeText(entry);
+    case ResolutionColumn:
+        if (entry.frameWidth() < 1 || entry.frameHeight() < 1)
+            return QStringLiteral("-");
+        return QStringLiteral("%1 x %2").arg(entry.frameWidth()).arg(entry.frameHeight());
     case CapturedColumn:
         return entry.captured().toLocalTime();
     case ModifiedColumn:
         return entry.modified().toLocalTime();
     case FileTypeColumn:
-        return entry.fileTypeName().toUpper();
+        return entry.formatName().toUpper();
     case CodecColumn:
         return entry.videoCodecName();
     case FrameRateColumn: {
@@ -82,11 +174,21 @@ QVariant MediaMetaDataModel::displayData(const AssetEntry &entry, int column) co
     case StartColumn:
         return entry.startTimecode().toString(4);
     case EndColumn:
-        return recording ? noTime : entry.endTimecode().toString(4);
+        return recording ? noTimeText() : entry.endTimecode().toString(4);
     case DurationColumn:
-        return recording ? noTime : entry.duration().toString(4);
+        return recording ? noTimeText() : entry.duration().toString(4);
+    case MediaSpaceColumn:
+        return entry.mediaSpaceNames().join(QStringLiteral(", "));
+    case DirectoryColumn:
+        return entry.folderNames().join(QStringLiteral(", "));
+    case FileNameColumn:
+        return entry.mainFileLocation().fileName();
     case StatusColumn:
         return Kelm::ClipData::statusText(entry.statusFlags());
+    case AspectRatioColumn: {
+        const Media::AspectRatio ratio = entry.aspectRatio();
+        return ratio.isValid() ? ratio.toRatioString() : QStringLiteral("-");
+    }
     default:
         break;
     }
@@ -103,7 +205,85 @@ QVariant MediaMetaDataModel::displayData(const AssetEntry &entry, int column) co
         return entry.tape();
     case ProjectColumn:
         return entry.project();
+    case BackupsColumn:
+        return entry.storageNames().join(QStringLiteral(", "));
     default:
-        return QVariant();
+        break;
     }
+    if (column < FixedColumns || column >= FixedColumns + m_customColumns.size())
+        return QVariant();
+    const QVariant value = entry.asset()->assetData()->customValue(m_customColumns.at(column - FixedColumns).dbKey());
+    if (value.type() == QVariant::StringList || value.type() == QVariant::List)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value;
+}
+
+namespace {
+
+template<typename T, typename F>
+T readEntry(const MediaMetaDataModel *model, const QModelIndex &index, F read)
+{
+    if (!index.isValid())
+        return T();
+    const AssetEntry entry = model->entry(index);
+    return entry.isValid() ? T(read(entry)) : T();
+}
+
+} // namespace
+
+QString MediaMetaDataModel::videoCodecName(const QModelIndex &index) const
+{
+    return readEntry<QString>(this, index, [](const AssetEntry &e) { return e.videoCodecName(); });
+}
+
+QString MediaMetaDataModel::mediaSpaceNames(const QModelIndex &index) const
+{
+    return readEntry<QString>(this, index, [](const AssetEntry &e) { return e.mediaSpaceNames().join(", "); });
+}
+
+QString MediaMetaDataModel::directories(const QModelIndex &index) const
+{
+    return readEntry<QString>(this, index, [](const AssetEntry &e) { return e.folderNames().join(", "); });
+}
+
+QString MediaMetaDataModel::fileName(const QModelIndex &index) const
+{
+    return readEntry<QString>(this, index, [](const AssetEntry &e) { return e.mainFileLocation().fileName(); });
+}
+
+int MediaMetaDataModel::frameWidth(const QModelIndex &index) const
+{
+    const AssetEntry entry = index.isValid() ? this->entry(index) : AssetEntry();
+    return entry.isValid() ? entry.frameWidth() : -1;
+}
+
+int MediaMetaDataModel::frameHeight(const QModelIndex &index) const
+{
+    const AssetEntry entry = index.isValid() ? this->entry(index) : AssetEntry();
+    return entry.isValid() ? entry.frameHeight() : -1;
+}
+
+Media::AspectRatio MediaMetaDataModel::aspectRatio(const QModelIndex &index) const
+{
+    return readEntry<Media::AspectRatio>(this, index, [](const AssetEntry &e) { return e.aspectRatio(); });
+}
+
+Media::Timecode MediaMetaDataModel::duration(const QModelIndex &index) const
+{
+    return readEntry<Media::Timecode>(this, index, [](const AssetEntry &e) { return e.duration(); });
+}
+
+QString MediaMetaDataModel::fileType(const QModelIndex &index) const
+{
+    return readEntry<QString>(this, index, [](const AssetEntry &e) { return e.fileTypeName(); });
+}
+
+QString MediaMetaDataModel::comment(const QModelIndex &index) const
+{
+    return readEntry<QString>(this, index, [](const AssetEntry &e) { return e.asset()->assetData()->comment(); });
+}
+
+QStringList MediaMetaDataModel::storageNames(const QModelIndex &index) const
+{
+    return readEntry<QStringList>(this, index, [](const AssetEntry &e) { return e.storageNames(); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/customfielddata.h"
 #include "data/searchsorting.h"
+#include "media/aspectratio.h"
 #include "media/timecode.h"
 
 #include <QAbstractItemModel>
@@ -9,6 +11,8 @@
 
 class AssetDataStore;
 class AssetEntry;
+struct DragFolder;
+class QMimeData;
 
 //! The base of the media models: it points at a store (never owning it or its
 //! entries), fixes the 22 columns every media view shares, the text each shows
@@ -27,6 +31,8 @@ public:
     };
     //! The status bit of a clip that is still being recorded.
     static constexpr int recordingFlag = 32;
+    //! What the time columns show while a clip still records.
+    static QString noTimeText();
 
     explicit MediaMetaDataModel(QObject *parent = nullptr);
 
@@ -38,7 +44,17 @@ public:
     static int columnFieldFor(int column);
     bool excludeVirtualSubclips() const;
     QVariant displayData(const AssetEntry &entry, int column) const;
+    //! What the list page shows for an entry: name, where the media is, size and format.
+    QString listDescription(const AssetEntry &entry) const;
+    //! One line per place the entry's media is at; \a archiveMark ends archive lines.
+    static QStringList locationLines(const AssetEntry &entry, const QString &archiveMark);
     AssetDataStore *store() const { return m_store; }
+
+    //! The template's asset fields shown after the fixed columns.
+    int customColumnCount() const { return m_customColumns.size(); }
+    Kelm::CustomMetaDataFieldData customColumn(int i) const { return m_customColumns.value(i); }
+    //! Rebuilds the custom columns from the current metadata template.
+    void updateCustomColumns();
 
     virtual void setStore(AssetDataStore *store) = 0;
     virtual AssetEntry entry(const QModelIndex &index) const = 0;
@@ -53,13 +69,45 @@ public:
     virtual QString take(const QModelIndex &index) const = 0;
     virtual QString tape(const QModelIndex &index) const = 0;
     virtual QString project(const QModelIndex &index) const = 0;
+    // By default read from the row's entry (entry()); tree models answer for their groups.
+    virtual QString videoCodecName(const QModelIndex &index) const;
+    virtual QString mediaSpaceNames(const QModelIndex &index) const;
+    virtual QString directories(const QModelIndex &index) const;
+    virtual QString fileName(const QModelIndex &index) const;
+    virtual int frameWidth(const QModelIndex &index) const;
+    virtual int frameHeight(const QModelIndex &index) const;
+    virtual Media::AspectRatio aspectRatio(const QModelIndex &index) const;
+    virtual Media::Timecode duration(const QModelIndex &index) const;
+    virtual QString fileType(const QModelIndex &index) const;
+    virtual QString comment(const QModelIndex &index) const;
+    virtual QStringList storageNames(const QModelIndex &index) const;
     //! What a click on the column's header sorts by.
     virtual Search::Sorting sortingForColumn(int column) const;
+
+    //! The formats a drop on the media views takes.
+    QStringList mimeTypes() const override;
+    //! A fresh drag payload for the rows of \a indexes (column 0 counts); the
+    //! caller owns it.
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    //! Fills \a data for \a entries: editing-system files first, then the typed formats.
+    static void handleDrag(QMimeData *data, const QList<AssetEntry *> &entries, const DragFolder *folder = nullptr);
+    //! The typed formats that the application's own drop targets read.
+    static void fillMimeData(QMimeData *data, const QList<AssetEntry *> &entries);
+    //! Interchange files (or media paths) for \a entries, appended as URLs.
+    static void addNleFiles(QMimeData *data, QList<AssetEntry> entries, const DragFolder *folder);
+    //! Clips without local media that start at one time become one chain entry.
+    static QList<AssetEntry> groupClipsByStartTime(const QList<AssetEntry> &entries);
+    static void dragClip(const AssetEntry &entry, QStringList &paths);
+    static void dragSubClip(const AssetEntry &entry, QStringList &paths);
+    static void dragLogEntry(const AssetEntry &entry, QStringList &paths);
+    static void dragMulticam(const AssetEntry &entry, QStringList &paths);
+    static void dragSequence(const AssetEntry &entry, QStringList &paths);
 
 signals:
     void firstEntryAdded();
 
 protected:
+    QList<Kelm::CustomMetaDataFieldData> m_customColumns;
     int m_viewMode = 2;
     QPointer<AssetDataStore> m_store;
 };

@@ -42,6 +42,17 @@ std::tuple<int, double, qint64, int, int> placeKey(const AssetEntry &entry)
     return { 2, rate.toDouble(), offset, entry.logEntryId(), entry.markerId() };
 }
 
+double ratioValue(const Media::AspectRatio &ratio)
+{
+    return ratio.isValid() ? double(ratio.numerator()) / double(ratio.denominator()) : 1.0;
+}
+
+// Rows without a size count -1 x -1; 64 bits, so no product can overflow.
+qint64 area(const MediaMetaDataModel &model, const QModelIndex &index)
+{
+    return qint64(model.frameWidth(index)) * qint64(model.frameHeight(index));
+}
+
 } // namespace
 
 MediaMetaDataSortModel::MediaMetaDataSortModel(QObject *parent) : QSortFilterProxyModel(parent)
@@ -80,21 +91,24 @@ bool MediaMetaDataSortModel::lessThan(const QModelIndex &left, const QModelIndex
     const int column = sortColumn();
     if (column >= MediaMetaDataModel::FixedColumns)
         return collatesBefore(left.data().toString(), right.data().toString());
-    if (model->viewMode() > 2)
+    const int mode = model->viewMode();
+    if (mode == 4)
+        return captureLessThan(*model, column, left, right);
+    if (mode > 2)
         return nameLessThan(*model, left, right);
-    const AssetEntry a = model->entry(left);
-    const AssetEntry b = model->entry(right);
     switch (column) {
     case MediaMetaDataModel::SizeColumn:
         return model->fileSize(left) < model->fileSize(right);
+    case MediaMetaDataModel::ResolutionColumn:
+        return area(*model, left) < area(*model, right);
     case MediaMetaDataModel::CapturedColumn:
         return model->captured(left) < model->captured(right);
     case MediaMetaDataModel::ModifiedColumn:
         return model->modified(left) < model->modified(right);
     case MediaMetaDataModel::FileTypeColumn:
-        return a.fileTypeName() < b.fileTypeName();
+        return model->fileType(left) < model->fileType(right);
     case MediaMetaDataModel::CodecColumn:
-        return a.videoCodecName() < b.videoCodecName();
+        return model->videoCodecName(left) < model->videoCodecName(right);
     case MediaMetaDataModel::FrameRateColumn:
         return rateValue(model->startTimecode(left).frameRate()) < rateValue(model->startTimecode(right).frameRate());
     case MediaMetaDataModel::StartColumn:
@@ -102,12 +116,19 @@ bool MediaMetaDataSortModel::lessThan(const QModelIndex &left, const QModelIndex
     case MediaMetaDataModel::EndColumn:
         return model->endTimecode(left).toString(0) < model->endTimecode(right).toString(0);
     case MediaMetaDataModel::DurationColumn:
-        return a.duration().toString(0) < b.duration().toString(0);
-    case MediaMetaDataModel::StatusColumn: {
-        const int leftFlags = int(model->statusFlags(left));
-        const int rightFlags = int(model->statusFlags(right));
-        return leftFlags != rightFlags ? leftFlags < rightFlags : nameLessThan(*model, left, right);
-    }
+        return model->duration(left).toString(0) < model->duration(right).toString(0);
+    case MediaMetaDataModel::MediaSpaceColumn:
+        return collatesBefore(model->mediaSpaceNames(left), model->mediaSpaceNames(right));
+    case MediaMetaDataModel::DirectoryColumn:
+        return collatesBefore(model->directories(left), model->directories(right));
+    case MediaMetaDataModel::FileNameColumn:
+        return collatesBefore(model->fileName(left), model->fileName(right));
+    case MediaMetaDataModel::StatusColumn:
+        return statusLessThan(*model, left, right);
+    case MediaMetaDataModel::AspectRatioColumn:
+        return ratioValue(model->aspectRatio(left)) < ratioValue(model->aspectRatio(right));
+    case MediaMetaDataModel::CommentColumn:
+        return collatesBefore(model->comment(left), model->comment(right));
     case MediaMetaDataModel::SceneColumn:
         return collatesBefore(model->scene(left), model->scene(right));
     case MediaMetaDataModel::TakeColumn:
@@ -116,10 +137,44 @@ bool MediaMetaDataSortModel::lessThan(const QModelIndex &left, const QModelIndex
         return collatesBefore(model->tape(left), model->tape(right));
     case MediaMetaDataModel::ProjectColumn:
         return collatesBefore(model->project(left), model->project(right));
-    case MediaMetaDataModel::CommentColumn:
-        return collatesBefore(left.siblingAtColumn(MediaMetaDataModel::CommentColumn).data().toString(),
-                              right.siblingAtColumn(MediaMetaDataModel::CommentColumn).data().toString());
+    case MediaMetaDataModel::BackupsColumn:
+        return collatesBefore(model->storageNames(left).join(QLatin1Char(',')),
+                              model->storageNames(right).join(QLatin1Char(',')));
     default:
         return nameLessThan(*model, left, right);
+    }
+}
+
+bool MediaMetaDataSortModel::statusLessThan(const MediaMetaDataModel &model, const QModelIndex &left,
+                                            const QModelIndex &right) const
+{
+    const int leftFlags = int(model.statusFlags(left));
+    const int rightFlags = int(model.statusFlags(right));
+    return leftFlags != rightFlags ? leftFlags < rightFlags : nameLessThan(model, left, right);
+}
+
+bool MediaMetaDataSortModel::captureLessThan(const MediaMetaDataModel &model, int column, const QModelIndex &left,
+                                             const QModelIndex &right) const
+{
+    // The captures tree has columns of its own.
+    switch (column) {
+    case 1:
+        return model.fileSize(left) < model.fileSize(right);
+    case 2:
+        return area(model, left) < area(model, right);
+    case 3:
+        return model.modified(left) < model.modified(right);
+    case 4:
+        return model.fileType(left) < model.fileType(right);
+    case 5:
+        return model.videoCodecName(left) < model.videoCodecName(right);
+    case 6:
+        return model.startTimecode(left).toString(0) < model.startTimecode(right).toString(0);
+    case 7:
+        return model.endTimecode(left).toString(0) < model.endTimecode(right).toString(0);
+    case 8:
+        return statusLessThan(model, left, right);
+    default:
+        return nameLessThan(model, left, right);
     }
 }

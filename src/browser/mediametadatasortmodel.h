@@ -23,4 +23,8 @@ protected:
 
 private:
     bool nameLessThan(const MediaMetaDataModel &model, const QModelIndex &left, const QModelIndex &right) const;
+    //! Smaller flags first; equal flags by name.
+    bool statusLessThan(const MediaMetaDataModel &model, const QModelIndex &left, const QModelIndex &right) const;
+    bool captureLessThan(const MediaMetaDataModel &model, int column, const QModelIndex &left,
+                         const QModelIndex &right) const;
 };

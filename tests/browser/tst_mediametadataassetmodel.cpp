@@ -60,6 +60,8 @@ void TestMediaMetaDataAssetModel::followsTheStore()
     MessageLog log;
     ListStore store;
     MediaMetaDataAssetModel model;
+    // The table's names; the list page shows a longer description.
+    model.setViewMode(0);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.entry(model.index(0, 0)), AssetEntry());
@@ -95,6 +97,8 @@ void TestMediaMetaDataAssetModel::anEarlierStoreIsForgotten()
     first.addEntry(new AssetEntry(namedClip(10)));
     second.addEntry(new AssetEntry(namedClip(20)));
     MediaMetaDataAssetModel model;
+    // The table's names; the list page shows a longer description.
+    model.setViewMode(0);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setStore(&first);
     model.setStore(&second);
@@ -123,6 +127,8 @@ void TestMediaMetaDataAssetModel::editsAndRemovals()
     for (int id = 1; id <= 5; ++id)
         store.addEntry(new AssetEntry(namedClip(id)));
     MediaMetaDataAssetModel model;
+    // The table's names; the list page shows a longer description.
+    model.setViewMode(0);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setStore(&store);
     QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("renamed")));

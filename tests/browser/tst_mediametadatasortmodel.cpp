@@ -66,7 +66,10 @@ void TestMediaMetaDataSortModel::orderIsStrictWeak_data()
     QTest::newRow("size") << int(MediaMetaDataModel::SizeColumn);
     QTest::newRow("status") << int(MediaMetaDataModel::StatusColumn);
     QTest::newRow("start") << int(MediaMetaDataModel::StartColumn);
-    QTest::newRow("backups falls back to names") << int(MediaMetaDataModel::BackupsColumn);
+    QTest::newRow("resolution") << int(MediaMetaDataModel::ResolutionColumn);
+    QTest::newRow("aspect ratio") << int(MediaMetaDataModel::AspectRatioColumn);
+    QTest::newRow("directory") << int(MediaMetaDataModel::DirectoryColumn);
+    QTest::newRow("backups") << int(MediaMetaDataModel::BackupsColumn);
 }
 
 void TestMediaMetaDataSortModel::orderIsStrictWeak()
@@ -160,6 +163,7 @@ void TestMediaMetaDataSortModel::virtualSubclipsHiddenWhenAsked()
     store.addEntry(new AssetEntry(clipNamed(1, QStringLiteral("whole"))));
     store.addEntry(new AssetEntry(clipNamed(2, QStringLiteral("virtual part"), 1)));
     MediaMetaDataAssetModel model;
+    model.setViewMode(0);
     model.setStore(&store);
     MediaMetaDataSortModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "browser/directorymonitorqfs.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+
+class DirectoryMonitorQFS::DirectoryMonitorQFSPrivate : public QThread
+{
+    Q_OBJECT
+
+public:
+    DirectoryMonitorQFSPrivate(DirectoryMonitorQFS *q, const QDir &directory);
+    ~DirectoryMonitorQFSPrivate() override;
+
+    struct PendingFile
+    {
+        QFileInfo info;
+        qint64 size = -1;
+    };
+
+    DirectoryMonitorQFS *q;
+    QFileSystemWatcher watcher;
+    QDir directory;
+    QStringList knownNames;
+    bool listed = false;
+    bool polling = false;
+    QTimer directoryTimer;
+    QTimer fileTimer;
+    QList<PendingFile> pendingFiles;
+
+public slots:
+    void onFileChanged(const QString &s);
+    void onDirectoryChanged(const QString &s);
+    void onDirectoryTimeout();
+    void onFileTimeout();
+    void onListed();
+
+protected:
+    void run() override;
+
+private:
+    QStringList listNames() const;
+};

@@ -1,0 +1,407 @@
+// The drag payloads of the media models: kept beside the model's display code
+// because both run on every view, but they share nothing with it.
+#include "browser/assetentry.h"
+#include "browser/mediadragexport.h"
+#include "browser/mediametadatamodel.h"
+#include "widgets/mountutils.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMap>
+#include <QMimeData>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+// In and out name a part of the clip, not the whole of it.
+bool isRanged(const AssetEntry &entry)
+{
+    const Kelm::ClipPtr clip = entry.clip();
+    return AssetEntry::isTimeSet(entry.in()) && AssetEntry::isTimeSet(entry.out())
+           && (entry.in() != clip->startTimecode() || entry.out() != clip->endTimecode());
+}
+
+bool isLocalClip(const Kelm::ClipPtr &clip)
+{
+    return !clip->localVideoFilePath().isEmpty() && !(clip->statusFlags() & 1);
+}
+
+QString rangeName(const AssetEntry &entry)
+{
+    return entry.name().isEmpty() ? entry.clip()->displayName(1) : entry.name();
+}
+
+template<typename T>
+QByteArray streamed(const T &write)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream);
+    return bytes;
+}
+
+QStringList sequencePaths(const Kelm::SequencePtr &sequence)
+{
+    QStringList paths;
+    for (const Kelm::SequenceEntry &entry : sequence->entries()) {
+        const QString path = entry.clip() ? entry.clip()->localVideoFilePath() : QString();
+        if (path.isEmpty())
+            return {};
+        paths.append(path);
+    }
+    return paths;
+}
+
+} // namespace
+
+QStringList MediaMetaDataModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list"), QStringLiteral("application/asset.id.list"),
+            QStringLiteral("application/clip.id.list"), QStringLiteral("application/file.path.list")};
+}
+
+QMimeData *MediaMetaDataModel::mimeData(const QModelIndexList &indexes) const
+{
+    auto *data = new QMimeData;
+    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+        MediaDragExport *exporter = MediaDragExport::instance();
+        const QString html = exporter ? exporter->exportToHTMLFile(indexes) : QString();
+        if (fileExists(html)) {
+            qDebug() << "Created a html file:" << html;
+            data->setUrls(data->urls() << QUrl::fromLocalFile(html));
+        }
+        return data;
+    }
+    QList<AssetEntry> entries;
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && index.column() == 0)
+            entries.append(entry(index));
+    }
+    QList<AssetEntry *> pointers;
+    for (AssetEntry &copy : entries)
+        pointers.append(&copy);
+    qDebug() << "handleDrag:" << pointers.size() << "entries";
+    addNleFiles(data, entries, nullptr);
+    fillMimeData(data, pointers);
+    return data;
+}
+
+void MediaMetaDataModel::handleDrag(QMimeData *data, const QList<AssetEntry *> &entries, const DragFolder *folder)
+{
+    qDebug() << "handleDrag:" << entries.size() << "entries";
+    QList<AssetEntry> copies;
+    for (const AssetEntry *entry : entries) {
+        if (entry)
+            copies.append(*entry);
+    }
+    addNleFiles(data, copies, folder);
+    fillMimeData(data, entries);
+}
+
+void MediaMetaDataModel::fillMimeData(QMimeData *data, const QList<AssetEntry *> &entries)
+{
+    QSet<int> assetIds;
+    QStringList localPaths;
+    QList<Kelm::SequenceEntry> ranges;
+    QList<int> rangeLogIds;
+    QList<int> logIds, markerIds, previewClips, plainClips;
+    QList<int> sequenceIds, imageIds, fileIds;
+    QList<QList<int>> sequenceClipLists;
+    QList<QStringList> sequencePathLists;
+
+    for (const AssetEntry *entry : entries) {
+        if (!entry)
+            continue;
+        if (const Kelm::AssetPtr asset = entry->asset()) {
+            if (const Kelm::AssetData *header = asset->assetData())
+                assetIds.insert(header->assetID());
+        }
+        const Kelm::ClipPtr clip = entry->hasValidClip() ? entry->clip() : Kelm::ClipPtr();
+        if (clip && isLocalClip(clip))
+            localPaths.append(clip->localVideoFilePath());
+        if (clip && clip->id() != -1) {
+            if (entry->logEntryId() != -1) {
+                const Kelm::SequenceEntry range = Kelm::SequenceEntry::fromLogEntry(entry->logEntryId(), clip);
+                if (range.clip()) {
+                    ranges.append(range);
+                    rangeLogIds.append(entry->logEntryId());
+                    logIds.append(entry->logEntryId());
+                    previewClips.append(clip->id());
+                }
+            } else if (isRanged(*entry)) {
+                Kelm::SequenceEntry range(clip, entry->in(), entry->out(), entry->name(), clip->loadThumbnail(),
+                                          QString());
+                range.record().clearModified();
+                ranges.append(range);
+                rangeLogIds.append(-1);
+                previewClips.append(clip->id());
+            } else if (entry->markerId() == -1) {
+                plainClips.append(clip->id());
+            } else {
+                markerIds.append(entry->markerId());
+                previewClips.append(clip->id());
+            }
+        }
+        if (entry->hasValidSequence()) {
+            const Kelm::SequencePtr sequence = entry->sequence();
+            if (sequence->type() == 2) {
+                sequenceIds.append(sequence->id());
+            } else if (sequence->type() == 1) {
+                QList<int> clipIds;
+                for (const Kelm::SequenceEntry &part : sequence->entries()) {
+                    if (part.record().clipID() == -1) {
+                        clipIds.clear();
+                        break;
+                    }
+                    clipIds.append(part.record().clipID());
+                }
+                if (!clipIds.isEmpty()) {
+                    sequenceClipLists.append(clipIds);
+                } else {
+                    const QStringList paths = sequencePaths(sequence);
+                    if (!paths.isEmpty())
+                        sequencePathLists.append(paths);
+                }
+            }
+        }
+        if (entry->hasValidImage())
+            imageIds.append(entry->image()->id());
+        if (entry->hasValidFile())
+            fileIds.append(entry->file()->id());
+    }
+
+    auto idList = [](const QList<int> &ids) {
+        return streamed([&ids](QDataStream &stream) {
+            for (int id : ids)
+                stream << qint32(id);
+        });
+    };
+    if (previewClips.size() == 1 && markerIds.size() == 1) {
+        data->setData(QStringLiteral("application/preview/marker.id"), idList({previewClips.first(), markerIds.first()}));
+    } else if (previewClips.size() == 1 && logIds.size() == 1) {
+        data->setData(QStringLiteral("application/preview/log.id"), idList({previewClips.first(), logIds.first()}));
+    } else if (previewClips.size() != 1 && plainClips.size() == 1) {
+        data->setData(QStringLiteral("application/preview/clip.id"), idList({plainClips.first()}));
+    }
+    if (!assetIds.isEmpty())
+        data->setData(QStringLiteral("application/asset.id.list"),
+                      streamed([&assetIds](QDataStream &stream) { stream << assetIds; }));
+    if (!plainClips.isEmpty())
+        data->setData(QStringLiteral("application/clip.id.list"), idList(plainClips));
+    if (!sequenceIds.isEmpty())
+        data->setData(QStringLiteral("application/sequence.id.list"), idList(sequenceIds));
+    if (!sequenceClipLists.isEmpty()) {
+        data->setData(QStringLiteral("application/sequence.clip.id.lists"),
+                      streamed([&sequenceClipLists](QDataStream &stream) {
+                          stream << qint32(sequenceClipLists.size());
+                          for (const QList<int> &ids : sequenceClipLists) {
+                              stream << qint32(ids.size());
+                              for (int id : ids)
+                                  stream << qint32(id);
+                          }
+                      }));
+    }
+    if (!sequencePathLists.isEmpty()) {
+        data->setData(QStringLiteral("application/sequence.local.path.lists"),
+                      streamed([&sequencePathLists](QDataStream &stream) {
+                          stream << qint32(sequencePathLists.size());
+                          for (const QStringList &paths : sequencePathLists) {
+                              stream << qint32(paths.size());
+                              for (const QString &path : paths)
+                                  stream << path;
+                          }
+                      }));
+    }
+    if (!imageIds.isEmpty())
+        data->setData(QStringLiteral("application/image.id.list"), idList(imageIds));
+    if (!fileIds.isEmpty())
+        data->setData(QStringLiteral("application/file.id.list"), idList(fileIds));
+    data->setData(QStringLiteral("application/log.entry.list"), streamed([&](QDataStream &stream) {
+                      stream << qint32(ranges.size());
+                      for (int i = 0; i < ranges.size(); ++i) {
+                          Kelm::SequenceEntry &range = ranges[i];
+                          stream << qint32(range.clip()->id()) << range.inTimecode() << range.outTimecode()
+                                 << range.name() << range.record().comment() << qint32(rangeLogIds.at(i))
+                                 << range.loadThumbnail();
+                      }
+                  }));
+    if (!localPaths.isEmpty())
+        data->setData(QStringLiteral("application/file.path.list"), streamed([&localPaths](QDataStream &stream) {
+                          for (const QString &path : localPaths)
+                              stream << path;
+                      }));
+}
+
+void MediaMetaDataModel::addNleFiles(QMimeData *data, QList<AssetEntry> entries, const DragFolder *)
+{
+    qDebug() << "assets:" << entries.size();
+    MediaDragExport *exporter = MediaDragExport::instance();
+    const bool grouping = (exporter && exporter->isDragGroupEnabled())
+                          || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    if (grouping)
+        entries = groupClipsByStartTime(entries);
+    QStringList paths;
+    for (int i = 0; i < entries.size(); ++i) {
+        const AssetEntry &entry = entries.at(i);
+        qDebug() << "entry" << i;
+        if (!entry.chainClips().isEmpty())
+            dragMulticam(entry, paths);
+        else if (entry.hasValidClip())
+            dragClip(entry, paths);
+        else if (entry.hasValidSequence())
+            dragSequence(entry, paths);
+        else if (entry.hasValidImage())
+            paths.append(MountUtils::mountedFilePath(entry.image()->fileLocation()));
+        else if (entry.hasValidFile())
+            paths.append(MountUtils::mountedFilePath(entry.file()->locationData()));
+        else
+            qDebug() << "unhandled:" << entry.name();
+    }
+    QList<QUrl> urls = data->urls();
+    bool added = false;
+    for (const QString &path : qAsConst(paths)) {
+        if (path.isEmpty())
+            continue;
+        urls.append(QUrl::fromLocalFile(path));
+        added = true;
+    }
+    if (added)
+        data->setUrls(urls);
+}
+
+QList<AssetEntry> MediaMetaDataModel::groupClipsByStartTime(const QList<AssetEntry> &entries)
+{
+    QMap<Media::Timecode, QList<Kelm::AssetPtr>> bins;
+    QList<AssetEntry> result;
+    for (const AssetEntry &entry : entries) {
+        const QList<Kelm::AssetPtr> chain = entry.chainClips();
+        if (!chain.isEmpty()) {
+            const auto *first = qobject_cast<const Kelm::Clip *>(chain.first().data());
+            bins[first ? first->startTimecode() : Media::Timecode()].append(chain);
+        } else if (entry.hasValidClip() && entry.logEntryId() == -1
+                   && entry.clip()->localVideoFilePath().isEmpty()) {
+            bins[entry.clip()->startTimecode()].append(Kelm::AssetPtr(entry.clip().data()));
+        } else {
+            result.append(entry);
+        }
+    }
+    qDebug() << "groupClipsByStartTime: grouped into" << bins.size() << "timecode bins";
+    for (auto bin = bins.cbegin(); bin != bins.cend(); ++bin) {
+        if (bin.value().size() == 1) {
+            auto *clip = qobject_cast<Kelm::Clip *>(bin.value().first().data());
+            if (clip) {
+                result.append(AssetEntry(Kelm::ClipPtr(clip)));
+                continue;
+            }
+        }
+        result.append(AssetEntry(bin.value()));
+    }
+    return result;
+}
+
+void MediaMetaDataModel::dragClip(const AssetEntry &entry, QStringList &paths)
+{
+    const Kelm::ClipPtr clip = entry.clip();
+    qDebug() << "  clip:" << entry.name() << clip->id();
+    if (entry.logEntryId() != -1) {
+        dragLogEntry(entry, paths);
+        return;
+    }
+    if (isRanged(entry)) {
+        dragSubClip(entry, paths);
+        return;
+    }
+    if (isLocalClip(clip)) {
+        qDebug() << " - local file:" << clip->localVideoFilePath();
+        paths.append(clip->localVideoFilePath());
+        return;
+    }
+    MediaDragExport *exporter = MediaDragExport::instance();
+    const QString file = exporter ? exporter->createMasterClipFile(clip) : QString();
+    if (fileExists(file)) {
+        qDebug() << "Created a master clip file:" << file;
+        paths.append(file);
+    } else {
+        paths.append(MountUtils::mountedFilePath(clip->mainFileLocation()));
+    }
+}
+
+void MediaMetaDataModel::dragSubClip(const AssetEntry &entry, QStringList &paths)
+{
+    MediaDragExport *exporter = MediaDragExport::instance();
+    const QString file = exporter ? exporter->createSubClipFile(entry.clip(), entry.in(), entry.out(),
+                                                                rangeName(entry), QString())
+                                  : QString();
+    if (fileExists(file)) {
+        qDebug() << "Created a subclip file:" << file;
+        paths.append(file);
+    } else {
+        qDebug() << "Failed to create a subclip file for:" << entry.clip()->displayName(0);
+    }
+}
+
+void MediaMetaDataModel::dragLogEntry(const AssetEntry &entry, QStringList &paths)
+{
+    MediaDragExport *exporter = MediaDragExport::instance();
+    const QString file = exporter ? exporter->createLogClipFile(entry.clip(), entry.logEntryId(), entry.in(),
+                                                                entry.out(), rangeName(entry), entry.comment())
+                                  : QString();
+    if (fileExists(file)) {
+        qDebug() << "Created a log entry file:" << file;
+        paths.append(file);
+    } else {
+        qDebug() << "Failed to create a log entry file for:" << entry.clip()->displayName(0);
+    }
+}
+
+void MediaMetaDataModel::dragMulticam(const AssetEntry &entry, QStringList &paths)
+{
+    MediaDragExport *exporter = MediaDragExport::instance();
+    const QString file = exporter ? exporter->createMulticamFile(entry.chainClips()) : QString();
+    if (fileExists(file)) {
+        qDebug() << "Created a multicam clip file:" << file;
+        paths.append(file);
+        return;
+    }
+    qWarning() << "Failed to create a multicam clip";
+    // Each angle then goes on its own.
+    for (const Kelm::AssetPtr &asset : entry.chainClips()) {
+        if (auto *clip = qobject_cast<Kelm::Clip *>(asset.data())) {
+            const AssetEntry angle{Kelm::ClipPtr(clip)};
+            if (angle.hasValidClip())
+                dragClip(angle, paths);
+        }
+    }
+}
+
+void MediaMetaDataModel::dragSequence(const AssetEntry &entry, QStringList &paths)
+{
+    const Kelm::SequencePtr sequence = entry.sequence();
+    MediaDragExport *exporter = MediaDragExport::instance();
+    QString file;
+    if (exporter && (exporter->isDragGroupEnabled() || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))) {
+        file = exporter->createSequenceGroupFile(sequence);
+        if (fileExists(file))
+            qDebug() << "Created a sequence group file:" << file;
+    }
+    if (exporter && !fileExists(file)) {
+        file = exporter->createSequenceFile(sequence);
+        if (fileExists(file))
+            qDebug() << "Created a regular sequence  file:" << file;
+    }
+    if (fileExists(file)) {
+        qDebug() << "Created a sequence file:" << file;
+        paths.append(file);
+    } else {
+        qDebug() << "Failed to create a sequence file for:" << sequence->sequenceName();
+    }
+}

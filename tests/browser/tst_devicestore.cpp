@@ -1,0 +1,111 @@
+#include "assets/assetsfixture.h"
+#include "browser/assetentry.h"
+#include "browser/devicestore.h"
+#include "devices/device.h"
+#include "devices/devicesmonitor.h"
+#include "media/reader/codec/codecdecoders.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
+#include "media/reader/mov/movcontainer.h"
+#include "search/resultsnotifier.h"
+#include "support/mediafixtures.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A folder of movie files, read as a device of its own.
+QString movieFolder(const QTemporaryDir &dir, const QString &name, const QStringList &clips)
+{
+    QDir(dir.path()).mkpath(name);
+    const QString folder = dir.filePath(name);
+    QList<TestSupport::MediaFixtures::Output> outputs;
+    for (const QString &clip : clips)
+        outputs << TestSupport::MediaFixtures::Output{clip, TestSupport::MediaFixtures::video({"-c:v", "prores_ks"})};
+    TestSupport::MediaFixtures::make(folder, outputs);
+    return folder;
+}
+
+QStringList visibleNames(const AssetDataStore &store)
+{
+    QStringList names;
+    for (int row = 0; row < store.count(); ++row)
+        names << QFileInfo(store.entryAt(row)->clip()->localVideoFilePath()).fileName();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestDeviceStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cardsListedOnceAndCounted();
+    void aRemovedDeviceTakesItsRows();
+
+private:
+    AssetsFixture m_assets;
+    QTemporaryDir m_dir;
+};
+
+void TestDeviceStore::initTestCase()
+{
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+    QVERIFY(m_assets.start());
+    // The readers the program enters at start-up, for the cards' movie files.
+    Media::registerCodecDecoders();
+    Media::registerMovContainer();
+    Media::registerFfmpegFormats();
+}
+
+void TestDeviceStore::cardsListedOnceAndCounted()
+{
+    const QString folder = movieFolder(m_dir, "cardA", {"a1.mov", "a2.mov"});
+    DevicesMonitor::instance()->addFakeDevices({folder});
+    QVERIFY(DevicesMonitor::instance()->device(QDir(folder)));
+    QSignalSpy started(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchStarted);
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    // The same card named twice, and a folder that is no device.
+    std::unique_ptr<AssetDataStore> store(
+        DeviceStore::createDeviceStore({QDir(folder), QDir(folder), QDir(m_dir.filePath("none"))}, nullptr));
+    store->init();
+    QCOMPARE(started.count(), 1);
+    QVERIFY(completed.count() >= 1);
+    QCOMPARE(completed.first().at(1).toInt(), 0);
+    QCOMPARE(static_cast<DeviceStore *>(store.get())->devices().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(*store), (QStringList{"a1.mov", "a2.mov"}), 20000);
+    QCOMPARE(completed.last().at(1).toInt(), 2);
+    // A refresh finds the same clips and keeps them.
+    AssetEntry *first = store->entryAt(0);
+    store->refresh();
+    QCOMPARE(store->count(), 2);
+    QVERIFY(store->indexesOf(first).size() == 1);
+}
+
+void TestDeviceStore::aRemovedDeviceTakesItsRows()
+{
+    const QString kept = movieFolder(m_dir, "cardB", {"b1.mov"});
+    const QString removed = movieFolder(m_dir, "cardC", {"c1.mov"});
+    DevicesMonitor::instance()->addFakeDevices({kept, removed});
+    DeviceStore store({QDir(kept), QDir(removed)});
+    store.init();
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), (QStringList{"b1.mov", "c1.mov"}), 20000);
+    // Another store's device going changes nothing here.
+    const QString other = movieFolder(m_dir, "cardD", {"d1.mov"});
+    DevicesMonitor::instance()->addFakeDevices({other});
+    DevicesMonitor::instance()->removeDevice(DevicesMonitor::instance()->device(QDir(other)));
+    QCOMPARE(visibleNames(store), (QStringList{"b1.mov", "c1.mov"}));
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    DevicesMonitor::instance()->removeDevice(DevicesMonitor::instance()->device(QDir(removed)));
+    QCOMPARE(visibleNames(store), (QStringList{"b1.mov"}));
+    QCOMPARE(completed.last().at(1).toInt(), 1);
+}
+
+QTEST_MAIN(TestDeviceStore)
+#include "tst_devicestore.moc"

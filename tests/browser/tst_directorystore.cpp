@@ -1,0 +1,205 @@
+#include "assets/assetsfixture.h"
+#include "browser/directorymonitorqfs.h"
+#include "browser/directorystore.h"
+#include "search/resultsnotifier.h"
+#include "support/mediafixtures.h"
+#include "util/settings.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void write(const QString &path, int bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(QByteArray(bytes, 'x'));
+}
+
+// What the system's own tools list as the folder's plain files.
+QSet<QString> findListing(const QString &dir)
+{
+    QProcess find;
+    find.start(QStringLiteral("find"), {dir, "-maxdepth", "1", "-type", "f", "-printf", "%f\\n"});
+    if (!find.waitForFinished(10000))
+        return {};
+    QSet<QString> names;
+    for (const QByteArray &line : find.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            names.insert(QString::fromUtf8(line));
+    }
+    return names;
+}
+
+// Whether ffprobe finds an audio or video stream in the file.
+bool ffprobeSeesMedia(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(10000))
+        return false;
+    const QByteArray out = probe.readAllStandardOutput();
+    return probe.exitCode() == 0 && (out.contains("video") || out.contains("audio"));
+}
+
+} // namespace
+
+class TestDirectoryStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void monitorFollowsRandomFileOperations();
+    void growingFileIsReportedOnceSettled();
+    void mediaFilesAsFfprobeSeesThem();
+    void missingFolder();
+
+private:
+    AssetsFixture m_assets;
+};
+
+void TestDirectoryStore::initTestCase()
+{
+    Settings::instance()->setValue(Settings::Key("monitor-timeout"), 50, Settings::SessionStore);
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+    QVERIFY(m_assets.start());
+}
+
+void TestDirectoryStore::cleanupTestCase()
+{
+    Settings::instance()->setValue(Settings::Key("monitor-timeout"), QVariant(), Settings::SessionStore);
+}
+
+void TestDirectoryStore::monitorFollowsRandomFileOperations()
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 5; ++i)
+        write(dir.filePath(QStringLiteral("start-%1").arg(i)), 10);
+    DirectoryMonitorQFS monitor{QDir(dir.path())};
+    QTRY_VERIFY(monitor.isListed());
+    QSet<QString> seen = findListing(dir.path());
+    QCOMPARE(seen.size(), 5);
+    connect(&monitor, &DirectoryMonitorQFS::fileAdded, this, [&seen](const QString &name) {
+        QVERIFY2(!seen.contains(name), qPrintable(name));
+        seen.insert(name);
+    });
+    connect(&monitor, &DirectoryMonitorQFS::fileRemoved, this, [&seen](const QString &name) {
+        QVERIFY2(seen.contains(name), qPrintable(name));
+        seen.remove(name);
+    });
+    QRandomGenerator random(33);
+    int next = 0;
+    for (int round = 0; round < 4; ++round) {
+        // A burst of creations, removals and renames, then the monitor settles.
+        for (int step = 0; step < 12; ++step) {
+            const QStringList names = QDir(dir.path()).entryList(QDir::Files);
+            const int action = names.isEmpty() ? 0 : random.bounded(3);
+            if (action == 0) {
+                write(dir.filePath(QStringLiteral("new-%1").arg(next++)), 1 + random.bounded(100));
+            } else if (action == 1) {
+                QVERIFY(QFile::remove(dir.filePath(names.at(random.bounded(names.size())))));
+            } else {
+                const QString from = names.at(random.bounded(names.size()));
+                QVERIFY(QFile::rename(dir.filePath(from), dir.filePath(QStringLiteral("renamed-%1").arg(next++))));
+            }
+        }
+        const QSet<QString> expected = findListing(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(seen, expected, 10000);
+    }
+}
+
+void TestDirectoryStore::growingFileIsReportedOnceSettled()
+{
+    QTemporaryDir dir;
+    DirectoryMonitorQFS monitor{QDir(dir.path())};
+    QTRY_VERIFY(monitor.isListed());
+    QSignalSpy added(&monitor, &DirectoryMonitorQFS::fileAdded);
+    // A file that cannot be read yet (still being written by another program) waits,
+    // and does not hold up a file behind it.
+    const QString locked = dir.filePath(QStringLiteral("locked.mov"));
+    write(locked, 100);
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    QFile probe(locked);
+    const bool readable = probe.open(QIODevice::ReadOnly);
+    probe.close();
+    write(dir.filePath(QStringLiteral("ready.mov")), 100);
+    auto reported = [&added] {
+        QStringList names;
+        for (const QList<QVariant> &signal : qAsConst(added))
+            names << signal.first().toString();
+        return names;
+    };
+    QTRY_VERIFY(reported().contains(QStringLiteral("ready.mov")));
+    if (!readable) {
+        // (An administrator reads every file, so only others can see the wait.)
+        QTest::qWait(300);
+        QCOMPARE(reported(), QStringList{QStringLiteral("ready.mov")});
+    }
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QTRY_COMPARE(added.count(), 2);
+    QVERIFY(reported().contains(QStringLiteral("locked.mov")));
+    // A change to a reported file is not reported again.
+    write(locked, 10);
+    QTest::qWait(200);
+    QCOMPARE(added.count(), 2);
+}
+
+void TestDirectoryStore::mediaFilesAsFfprobeSeesThem()
+{
+    QTemporaryDir dir;
+    using TestSupport::MediaFixtures::Output;
+    const QStringList made = TestSupport::MediaFixtures::make(
+        dir.path(), {Output{"clip.mov", TestSupport::MediaFixtures::video({"-c:v", "mpeg4"})},
+                     Output{"tone.wav", TestSupport::MediaFixtures::audio({"-c:a", "pcm_s16le"})}});
+    QCOMPARE(made.size(), 2);
+    QVERIFY(QFile::copy(dir.filePath("clip.mov"), dir.filePath("nosuffix")));
+    write(dir.filePath("clip.mov.txt"), 10);
+    write(dir.filePath("notes.pdf"), 10);
+    write(dir.filePath("garbage"), 200);
+    write(dir.filePath("Clip.A01.4F3C.mxf"), 10);
+    write(dir.filePath("Clip.V01.4F3C.mxf"), 10);
+    write(dir.filePath(".hidden.mov"), 10);
+    // Files with a telling name are taken by it; ffprobe decides the others.
+    for (const QString &name : {"clip.mov", "tone.wav", "nosuffix", "clip.mov.txt", "notes.pdf", "garbage"}) {
+        const QFileInfo info(dir.filePath(name));
+        QCOMPARE(DirectoryStore::isMediaFile(info), ffprobeSeesMedia(info.filePath()));
+    }
+    QVERIFY(!DirectoryStore::isMediaFile(QFileInfo(dir.filePath("Clip.A01.4F3C.mxf"))));
+    QVERIFY(DirectoryStore::isMediaFile(QFileInfo(dir.filePath("Clip.V01.4F3C.mxf"))));
+    QVERIFY(!DirectoryStore::isMediaFile(QFileInfo(dir.filePath(".hidden.mov"))));
+
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    std::unique_ptr<AssetDataStore> store(DirectoryStore::createDirectoryStore(QDir(dir.path()), nullptr));
+    store->init();
+    QVERIFY(completed.count() >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 4, 10000);
+    // A document arriving later is no clip; a clip arriving later is one.
+    auto *directory = static_cast<DirectoryStore *>(store.get());
+    write(dir.filePath("later.txt"), 10);
+    QVERIFY(QFile::copy(dir.filePath("clip.mov"), dir.filePath("later.mov")));
+    QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 5, 10000);
+    QVERIFY(directory->monitor());
+}
+
+void TestDirectoryStore::missingFolder()
+{
+    QSignalSpy started(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchStarted);
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    DirectoryStore store;
+    store.setDirectory(QDir(QStringLiteral("/nonexistent/folder/for/sure")));
+    store.init();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(!store.monitor());
+}
+
+QTEST_MAIN(TestDirectoryStore)
+#include "tst_directorystore.moc"

@@ -1,0 +1,259 @@
+#include "assets/assetsfixture.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetentry.h"
+#include "browser/mediadragexport.h"
+#include "browser/mediametadataassetmodel.h"
+
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kelm::Clip;
+using Kelm::ClipPtr;
+
+namespace {
+
+class DragStore : public AssetDataStore
+{
+public:
+    using AssetDataStore::AssetDataStore;
+    void init() override {}
+};
+
+//! Writes one empty file per request and notes what was asked.
+class RecordingExport : public MediaDragExport
+{
+public:
+    explicit RecordingExport(const QString &folder, bool group) : m_folder(folder), m_group(group) {}
+    bool isDragGroupEnabled() const override { return m_group; }
+    QString createMasterClipFile(const Kelm::ClipPtr &clip) override
+    {
+        return make(QStringLiteral("master-%1").arg(clip->id()));
+    }
+    QString createSubClipFile(const Kelm::ClipPtr &clip, const Media::Timecode &, const Media::Timecode &,
+                              const QString &, const QString &) override
+    {
+        return make(QStringLiteral("sub-%1").arg(clip->id()));
+    }
+    QString createLogClipFile(const Kelm::ClipPtr &clip, int logEntryId, const Media::Timecode &,
+                              const Media::Timecode &, const QString &, const QString &) override
+    {
+        return make(QStringLiteral("log-%1-%2").arg(clip->id()).arg(logEntryId));
+    }
+    QString createMulticamFile(const QList<Kelm::AssetPtr> &clips) override
+    {
+        QStringList ids;
+        for (const Kelm::AssetPtr &asset : clips)
+            ids << QString::number(qobject_cast<Kelm::Clip *>(asset.data())->id());
+        return make(QStringLiteral("multicam-") + ids.join(QLatin1Char('-')));
+    }
+    QString createSequenceFile(const Kelm::SequencePtr &) override { return QString(); }
+    QString createSequenceGroupFile(const Kelm::SequencePtr &) override { return QString(); }
+    QString exportToHTMLFile(const QModelIndexList &) override { return QString(); }
+
+    static QStringList *asked;
+
+private:
+    QString make(const QString &name)
+    {
+        if (asked)
+            asked->append(name);
+        QFile file(m_folder + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        return file.fileName();
+    }
+    QString m_folder;
+    bool m_group;
+};
+
+QStringList *RecordingExport::asked = nullptr;
+
+QList<qint32> ints(const QByteArray &bytes)
+{
+    QDataStream stream(bytes);
+    QList<qint32> values;
+    while (!stream.atEnd()) {
+        qint32 value = 0;
+        stream >> value;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        values << value;
+    }
+    return values;
+}
+
+ClipPtr clipAt(int id, int startSecond)
+{
+    Kelm::ClipData record = clipWithVideo(id, QStringLiteral("clip %1").arg(id), QStringLiteral("/nowhere/%1.mov").arg(id));
+    Kelm::VideoEssenceData video = record.video().first();
+    video.setTimecodeStart(Media::Timecode(10, 0, startSecond, 0, pal));
+    video.setTimecodeEnd(Media::Timecode(10, 0, startSecond + 5, 0, pal));
+    record.setVideo({video});
+    record.clearModified();
+    return ClipPtr(new Clip(record, false));
+}
+
+QStringList fileNames(const QList<QUrl> &urls)
+{
+    QStringList names;
+    for (const QUrl &url : urls)
+        names << QFileInfo(url.toLocalFile()).fileName();
+    return names;
+}
+
+} // namespace
+
+class TestMediaDrag : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void singleClip();
+    void twoClipsGiveOneUrlEachInOrder();
+    void rangesAndMarkers();
+    void groupingByStartTime();
+    void dropsAndTooltips();
+};
+
+void TestMediaDrag::initTestCase()
+{
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+}
+
+void TestMediaDrag::cleanup()
+{
+    MediaDragExport::setInstance(nullptr);
+    RecordingExport::asked = nullptr;
+}
+
+void TestMediaDrag::singleClip()
+{
+    QTemporaryDir dir;
+    MediaDragExport::setInstance(std::make_unique<RecordingExport>(dir.path(), false));
+    DragStore store;
+    MediaMetaDataAssetModel model;
+    model.setStore(&store);
+    store.addEntry(new AssetEntry(clipAt(21, 0)));
+    std::unique_ptr<QMimeData> data(model.mimeData({model.index(0, 0), model.index(0, 3)}));
+    QCOMPARE(ints(data->data("application/preview/clip.id")), (QList<qint32>{21}));
+    QCOMPARE(ints(data->data("application/clip.id.list")), (QList<qint32>{21}));
+    QSet<int> assets;
+    QDataStream assetStream(data->data("application/asset.id.list"));
+    assetStream >> assets;
+    QCOMPARE(assets, (QSet<int>{3021}));
+    QCOMPARE(ints(data->data("application/log.entry.list")), (QList<qint32>{0}));
+    QCOMPARE(fileNames(data->urls()), (QStringList{"master-21"}));
+    QVERIFY(!data->hasFormat("application/file.path.list"));
+    QVERIFY(!data->hasFormat("application/preview/log.id"));
+}
+
+void TestMediaDrag::twoClipsGiveOneUrlEachInOrder()
+{
+    QTemporaryDir dir;
+    MediaDragExport::setInstance(std::make_unique<RecordingExport>(dir.path(), false));
+    DragStore store;
+    MediaMetaDataAssetModel model;
+    model.setStore(&store);
+    store.addEntry(new AssetEntry(clipAt(31, 0)));
+    store.addEntry(new AssetEntry(clipAt(32, 0)));
+    std::unique_ptr<QMimeData> data(model.mimeData({model.index(1, 0), model.index(0, 0)}));
+    QCOMPARE(fileNames(data->urls()), (QStringList{"master-32", "master-31"}));
+    QCOMPARE(ints(data->data("application/clip.id.list")), (QList<qint32>{32, 31}));
+    // Two plain clips: no single clip for the preview.
+    QVERIFY(!data->hasFormat("application/preview/clip.id"));
+
+    // Without an export the drag still carries its typed formats, and no URL.
+    MediaDragExport::setInstance(nullptr);
+    data.reset(model.mimeData({model.index(0, 0)}));
+    QVERIFY(!data->hasUrls());
+    QCOMPARE(ints(data->data("application/clip.id.list")), (QList<qint32>{31}));
+}
+
+void TestMediaDrag::rangesAndMarkers()
+{
+    QTemporaryDir dir;
+    MediaDragExport::setInstance(std::make_unique<RecordingExport>(dir.path(), false));
+    const ClipPtr clip = clipAt(41, 0);
+    AssetEntry marker(clip, 7, QStringLiteral("goal"), Media::Timecode(10, 0, 1, 0, pal), QColor(Qt::red));
+    QMimeData markerOnly;
+    MediaMetaDataModel::handleDrag(&markerOnly, {&marker});
+    QCOMPARE(ints(markerOnly.data("application/preview/marker.id")), (QList<qint32>{41, 7}));
+    QVERIFY(!markerOnly.hasFormat("application/clip.id.list"));
+
+    // A range that is not the whole clip travels as a log-entry range without a log entry.
+    const ClipPtr other = clipAt(42, 0);
+    AssetEntry range(other, -1, QStringLiteral("part"), Media::Timecode(10, 0, 1, 0, pal),
+                     Media::Timecode(10, 0, 2, 0, pal), QStringLiteral("note"), QString());
+    QMimeData both;
+    MediaMetaDataModel::handleDrag(&both, {&marker, &range});
+    for (const char *preview : {"application/preview/marker.id", "application/preview/log.id", "application/preview/clip.id"})
+        QVERIFY2(!both.hasFormat(preview), preview);
+    QDataStream ranges(both.data("application/log.entry.list"));
+    qint32 count = 0, clipId = 0, logId = 0;
+    Media::Timecode in, out;
+    QString name, comment;
+    QImage thumbnail;
+    ranges >> count >> clipId >> in >> out >> name >> comment >> logId >> thumbnail;
+    QCOMPARE(ranges.status(), QDataStream::Ok);
+    QCOMPARE(count, 1);
+    QCOMPARE(clipId, 42);
+    QCOMPARE(in, Media::Timecode(10, 0, 1, 0, pal));
+    QCOMPARE(out, Media::Timecode(10, 0, 2, 0, pal));
+    // A range that is no log entry is named after its clip.
+    QCOMPARE(name, QStringLiteral("clip 42"));
+    QCOMPARE(logId, -1);
+    QVERIFY(ranges.atEnd());
+    QCOMPARE(fileNames(both.urls()), (QStringList{"master-41", "sub-42"}));
+}
+
+void TestMediaDrag::groupingByStartTime()
+{
+    QTemporaryDir dir;
+    QStringList asked;
+    RecordingExport::asked = &asked;
+    MediaDragExport::setInstance(std::make_unique<RecordingExport>(dir.path(), true));
+    QList<AssetEntry> entries{AssetEntry(clipAt(51, 0)), AssetEntry(clipAt(52, 0)), AssetEntry(clipAt(53, 0)),
+                              AssetEntry(clipAt(54, 30))};
+    QList<AssetEntry *> pointers;
+    for (AssetEntry &entry : entries)
+        pointers << &entry;
+    QMimeData data;
+    MediaMetaDataModel::handleDrag(&data, pointers);
+    QCOMPARE(asked, (QStringList{"multicam-51-52-53", "master-54"}));
+    QCOMPARE(fileNames(data.urls()), asked);
+}
+
+void TestMediaDrag::dropsAndTooltips()
+{
+    DragStore store;
+    MediaMetaDataAssetModel model;
+    model.setStore(&store);
+    store.addEntry(new AssetEntry(clipAt(61, 0)));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a.mov")});
+    QVERIFY(!model.dropMimeData(&files, Qt::CopyAction, 0, 0, QModelIndex()));
+    QMimeData clips;
+    clips.setUrls({QUrl::fromLocalFile("/tmp/a.mov")});
+    clips.setData("application/clip.id.list", QByteArray(4, '\0'));
+    QVERIFY(model.dropMimeData(&clips, Qt::CopyAction, 0, 0, QModelIndex()));
+    QCOMPARE(store.count(), 1);
+
+    // Paths are shown as text, never as markup.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("<b>bold<b>.mov"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    store.addEntry(new AssetEntry(ClipPtr(new Clip(clipWithVideo(62, "tagged", path), false))));
+    const QString tip = model.index(1, 4).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;bold&lt;b&gt;.mov")), qPrintable(tip));
+    QVERIFY(tip.contains(QStringLiteral("Asset ID: 3062")));
+}
+
+QTEST_MAIN(TestMediaDrag)
+#include "tst_mediadrag.moc"

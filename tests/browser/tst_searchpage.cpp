@@ -1,0 +1,219 @@
+#include "browser/searchfieldwidget.h"
+#include "browser/searchitem.h"
+#include "browser/searchpage.h"
+#include "support/xvfbdisplay.h"
+#include "util/settings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Search;
+
+namespace {
+
+const Settings::Key savedGroup("search/saved");
+
+QStringList storedKeys()
+{
+    QStringList names;
+    for (const Settings::Key &key : Settings::instance()->keys(savedGroup))
+        names << key.toString().section(QLatin1Char('/'), -1);
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
+Description storedAt(const QString &name)
+{
+    return Settings::instance()->value(Settings::Key(savedGroup, Settings::Key(name))).value<Description>();
+}
+
+void store(const QString &name, const Description &description)
+{
+    Settings::instance()->setValue(Settings::Key(savedGroup, Settings::Key(name)), QVariant::fromValue(description));
+}
+
+Description tapeSearch(const QString &name, const QString &tape)
+{
+    Description description(name);
+    description.root.filters << Filter(TAPE, CONTAINS, tape);
+    return description;
+}
+
+QStringList itemNames(const SearchPage &page)
+{
+    QStringList names;
+    for (int i = 0; i < page.itemCount(); ++i)
+        names << page.item(i)->name();
+    return names;
+}
+
+int activeIndex(const SearchPage &page)
+{
+    for (int i = 0; i < page.itemCount(); ++i) {
+        if (page.item(i)->isActive())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestSearchPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstStartShowsOneSearch();
+    void namingAddingAndRemoving();
+    void savedSearchesSurviveEditsOfOthers();
+    void runningASavedSearch();
+    void quickSearchHistory();
+    void picture();
+};
+
+void TestSearchPage::init()
+{
+    for (const QString &name : storedKeys())
+        Settings::instance()->remove(Settings::Key(savedGroup, Settings::Key(name)));
+    Settings::instance()->remove(Settings::Key("search/history"));
+    Settings::instance()->remove(Settings::Key("search/quick"));
+}
+
+void TestSearchPage::firstStartShowsOneSearch()
+{
+    SearchPage page;
+    page.load();
+    QCOMPARE(itemNames(page), QStringList{"Search 1"});
+    QCOMPARE(activeIndex(page), 0);
+}
+
+void TestSearchPage::namingAddingAndRemoving()
+{
+    store("search-0", tapeSearch("Search 1", "A"));
+    store("search-1", tapeSearch("Dailies 4", "B"));
+    store("search-2", tapeSearch("Rushes", "C"));
+    store("search-3", tapeSearch("Four", "D"));
+    SearchPage page;
+    page.load();
+    QCOMPARE(itemNames(page), (QStringList{"Search 1", "Dailies 4", "Rushes", "Four"}));
+    auto *add = page.findChild<QToolButton *>("add_search_button");
+    auto *remove = page.findChild<QToolButton *>("remove_search_button");
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(page.item(4)->name(), QStringLiteral("Search 5"));
+    QCOMPARE(activeIndex(page), 4);
+    QCOMPARE(storedKeys().size(), 5);
+    // Removing the last makes the new last one active; the keys stay numbered from 0.
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(activeIndex(page), 3);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(storedKeys(), (QStringList{"search-0", "search-1", "search-2"}));
+    QCOMPARE(storedAt("search-2").name, QStringLiteral("Rushes"));
+    while (page.itemCount() > 0)
+        QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(activeIndex(page), -1);
+    QCOMPARE(storedKeys(), QStringList());
+}
+
+void TestSearchPage::savedSearchesSurviveEditsOfOthers()
+{
+    // A tree the criteria cannot show and a match they do not offer.
+    Description tree = tapeSearch("Tree", "T");
+    SearchNode child;
+    child.filters << Filter(SCENE, EQUAL_TO, QStringLiteral("12"));
+    tree.root.children << child;
+    Description odd("Odd");
+    odd.root.filters << Filter(CLIP_DURATION, GREATER_THAN, QStringLiteral("00:01:00:00"));
+    store("search-0", tree);
+    store("search-1", odd);
+    store("search-2", tapeSearch("Plain", "P"));
+    SearchPage page;
+    page.load();
+    QCOMPARE(page.itemCount(), 3);
+    // The user edits the plain one; the others are written back as they were.
+    SearchItem *plain = page.item(2);
+    auto *value = plain->criterion(0)->findChild<QLineEdit *>("value_edit");
+    value->setText(QStringLiteral("Q"));
+    emit value->editingFinished();
+    QCOMPARE(storedAt("search-0"), tree);
+    QCOMPARE(storedAt("search-0").root.children.size(), 1);
+    QCOMPARE(storedAt("search-1").root.filters, odd.root.filters);
+    QCOMPARE(storedAt("search-2").root.filters.first().value.toString(), QStringLiteral("Q"));
+    // The unoffered match is shown as it is, not turned into another one.
+    QCOMPARE(page.item(1)->description().root.filters, odd.root.filters);
+}
+
+void TestSearchPage::runningASavedSearch()
+{
+    store("search-0", tapeSearch("Tapes", "RED"));
+    SearchPage page;
+    page.load();
+    QSignalSpy searches(&page, &SearchPage::search);
+    SearchItem *item = page.item(0);
+    QTest::mouseClick(item->findChild<QToolButton *>("start_button"), Qt::LeftButton);
+    QCOMPARE(searches.count(), 1);
+    const Description ran = searches.first().first().value<Description>();
+    QCOMPARE(ran.root.filters, tapeSearch("Tapes", "RED").root.filters);
+    // A criterion without a value is kept but not run.
+    auto *value = item->criterion(0)->findChild<QLineEdit *>("value_edit");
+    value->clear();
+    emit value->editingFinished();
+    QTest::mouseClick(item->findChild<QToolButton *>("start_button"), Qt::LeftButton);
+    QCOMPARE(searches.count(), 1);
+    QCOMPARE(storedAt("search-0").root.filters.size(), 1);
+    // The criteria: at least one stays; two get a summary that names the rule.
+    QTest::mouseClick(item->criterion(0)->findChild<QToolButton *>("remove_button"), Qt::LeftButton);
+    QCOMPARE(item->criterionCount(), 1);
+    QTest::mouseClick(item->criterion(0)->findChild<QToolButton *>("add_button"), Qt::LeftButton);
+    QCOMPARE(item->criterionCount(), 2);
+    item->criterion(1)->findChild<QLineEdit *>("value_edit")->setText("x");
+    emit item->criterion(1)->changed();
+    QVERIFY(item->findChild<QLineEdit *>("search_name")->toolTip().startsWith("Match all of:\n"));
+}
+
+void TestSearchPage::quickSearchHistory()
+{
+    SearchPage page;
+    page.load();
+    QSignalSpy searches(&page, &SearchPage::search);
+    auto *text = page.findChild<QLineEdit *>("quick_search_text");
+    auto *button = page.findChild<QToolButton *>("quick_search_button");
+    for (int i = 0; i < 33; ++i) {
+        text->setText(QStringLiteral("text %1").arg(i));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(page.history().size(), 32);
+    QCOMPARE(page.history().first(), QStringLiteral("text 32"));
+    QVERIFY(!page.history().contains("text 0"));
+    text->setText(QStringLiteral("text 5"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(page.history().first(), QStringLiteral("text 5"));
+    QCOMPARE(page.history().count("text 5"), 1);
+    QCOMPARE(Settings::instance()->value(Settings::Key("search/quick")).toString(), QStringLiteral("text 5"));
+    QCOMPARE(searches.count(), 34);
+    // Blank text runs nothing.
+    text->setText(QStringLiteral("   "));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(searches.count(), 34);
+}
+
+void TestSearchPage::picture()
+{
+    store("search-0", tapeSearch("Dailies", "A001"));
+    store("search-1", tapeSearch("Interviews", "B002"));
+    SearchPage page;
+    page.load();
+    page.resize(360, 420);
+    page.item(0)->findChild<QToolButton *>("settings_button")->click();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
+    QDir().mkpath(folder);
+    QVERIFY(page.grab().save(QDir(folder).filePath("search-page.png")));
+}
+
+QTEST_MAIN(TestSearchPage)
+#include "tst_searchpage.moc"
