@@ -5,6 +5,7 @@
 #include "ingest/servers.h"
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
+#include "logging/customfields.h"
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
@@ -15,6 +16,8 @@
 #include "markers/markersmodelitemdelegate.h"
 #include "markers/predefinedmarker.h"
 #include "shortcuts/shortcuts.h"
+// After the logging headers: the field numbers it brings name a Kelm::CustomField too.
+#include "browser/assetentry.h"
 #include "assets/clip.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
@@ -180,6 +183,14 @@ Media::AspectRatio storedAspectRatio()
     return Media::AspectRatio();
 }
 
+// The fields panel's icon size, clamped.
+int storedIconSize()
+{
+    bool ok = false;
+    const qlonglong stored = Settings::instance()->value(iconSizeKey, 65).toLongLong(&ok);
+    return ok ? int(qBound<qlonglong>(minimumIconSize, stored, maximumIconSize)) : 65;
+}
+
 // Set by the first show of the run; the stored layout is applied only then.
 bool g_shown = false;
 bool g_painted = false;
@@ -252,6 +263,7 @@ public:
     void onSetInPointClicked();
     void onSetInPoint();
     void onSetOutPoint();
+    void onLog();
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
@@ -260,6 +272,7 @@ public:
     DockWidget *marksDock = nullptr;
     QList<QPushButton *> markerButtons;
     DockWidget *fieldsDock = nullptr;
+    Logging::CustomFields *fieldsPanel = nullptr;
     QFrame *previewFrame = nullptr;
     MediaPlayerWidget *playerWidget = nullptr;
     DroppedFilePlayback *droppedFiles = nullptr;
@@ -404,7 +417,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto *fieldsFrame = new QFrame;
-    new QVBoxLayout(fieldsFrame);
+    auto *fieldsLayout = new QVBoxLayout(fieldsFrame);
+    fieldsPanel = new Logging::CustomFields;
+    fieldsLayout->addWidget(fieldsPanel);
+    fieldsPanel->setIconSize(QSize(storedIconSize(), storedIconSize()));
     scroll->setWidget(fieldsFrame);
     fieldsDock = addDock(Logger::tr("Fields"), Qt::BottomDockWidgetArea, scroll);
     fieldsDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
@@ -424,6 +440,8 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         connect(in, &QPushButton::clicked, this, &LoggerPrivate::onSetInPointClicked);
     if (auto *out = logButtons->findChild<QPushButton *>(QStringLiteral("out")))
         connect(out, &QPushButton::clicked, this, &LoggerPrivate::onSetOutPoint);
+    if (auto *log = logButtons->findChild<QPushButton *>(QStringLiteral("log")))
+        connect(log, &QPushButton::clicked, this, &LoggerPrivate::onLog);
     showHelpText();
     loggingText->setVisible(Settings::instance()->value(verbatimVisibleKey, true, Settings::DatabaseStore).toBool());
     logButtons->setVisible(Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool());
@@ -757,10 +775,8 @@ void Logger::LoggerPrivate::onSwitchToGangedMode()
 
 void Logger::LoggerPrivate::changeIconSize(int delta)
 {
-    bool ok = false;
-    const qlonglong stored = Settings::instance()->value(iconSizeKey, 65).toLongLong(&ok);
-    const int current = ok ? int(qBound<qlonglong>(minimumIconSize, stored, maximumIconSize)) : 65;
-    const int size = qBound(minimumIconSize, current + delta, maximumIconSize);
+    const int size = qBound(minimumIconSize, storedIconSize() + delta, maximumIconSize);
+    fieldsPanel->setIconSize(QSize(size, size));
     Settings::instance()->setValue(iconSizeKey, size);
 }
 
@@ -924,6 +940,7 @@ void Logger::LoggerPrivate::clearLoggingTarget()
     Logging::Panel::instance()->setSequence(Kelm::SequencePtr());
     preview->timeline()->setSequence(Kelm::SequencePtr());
     preview->timeline()->setLoggingPanel(nullptr);
+    fieldsPanel->setLogList(nullptr);
     setLogButtonsEnabled(false);
 }
 
@@ -968,6 +985,15 @@ void Logger::LoggerPrivate::onSetOutPoint()
         preview->timeline()->setOutPoint();
 }
 
+void Logger::LoggerPrivate::onLog()
+{
+    // The current entry ends where the next begins.
+    const Logging::LogListEntry current = Logging::Panel::instance()->currentEntry();
+    if (current.isValid() && current.outTime().frameRate().isNull())
+        onSetOutPoint();
+    Logging::Panel::instance()->addLogAtCurrentTime(true);
+}
+
 void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::SequencePtr &sequence)
 {
     d->clearLoggingTarget();
@@ -995,7 +1021,26 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
     else
         timeline->setSequence(d->loggingSequence);
     timeline->setLoggingPanel(d->timelineList);
+    d->fieldsPanel->setLogList(panel);
     d->setLogButtonsEnabled(true);
+}
+
+void Logger::chooseEntry(const AssetEntry &entry)
+{
+    const Kelm::SequencePtr sequence = entry.hasValidSequence() ? entry.sequence() : Kelm::SequencePtr();
+    const Kelm::ClipPtr clip = sequence ? Kelm::ClipPtr() : entry.clip();
+    chooseLoggingTarget(clip, sequence);
+    if (!d->loggingSequence || sequence)
+        return;
+    Media::Timecode start = entry.in();
+    if (start.frameRate().isNull() && clip)
+        start = clip->startTimecode();
+    PreviewInterface *player = d->preview->previewInterface();
+    if (player && !start.frameRate().isNull())
+        player->seek(start);
+    // The entry names a log entry by its server id.
+    if (entry.hasLogEntry())
+        Logging::Panel::instance()->selectEntryByDbId(entry.logEntryId());
 }
 
 Media::Timecode Logger::LoggerPrivate::previewTime() const

@@ -3,6 +3,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QMainWindow>
 
+class AssetEntry;
 class QDockWidget;
 
 namespace Kelm {
@@ -39,6 +40,10 @@ public:
     //! against it. Neither clears the target.
     void chooseLoggingTarget(const QExplicitlySharedDataPointer<Kelm::Clip> &clip,
                              const QExplicitlySharedDataPointer<Kelm::Sequence> &sequence = {});
+    //! What choosing an entry in the media browser does: file logging against
+    //! its sequence, or its clip, played from the log entry it names (selected
+    //! in the table) or else from the clip's start.
+    void chooseEntry(const AssetEntry &entry);
     //! Returns the docks to the layout of this run's first show.
     void resetLayout();
     //! Puts the text on the clipboard and pastes it into the focused text field

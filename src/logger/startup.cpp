@@ -1,4 +1,5 @@
 #include "logger/startup.h"
+#include "logger/loglistfiles.h"
 
 #include "assets/assetsystemholder.h"
 #include "assets/filemessagehandler.h"
@@ -383,6 +384,9 @@ int run(Util::Application &app)
     // ends, so the adapter lives as long as the process.
     static Kelm::MetadataServiceAdapter metadataService;
     Kelm::MetadataService::setInstance(&metadataService);
+    // The logging panel reads and writes log lists through the import/export formats.
+    static LogListFiles logListFiles;
+    Logging::LogFileFormats::setInstance(&logListFiles);
     // Every player of the window is made and deleted inside its lifetime.
     OpenAlSystem audioSystem;
 

@@ -4,6 +4,8 @@
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdremovelog.h"
 #include "logging/kelmcmdupdatelog.h"
+#include "logging/logfileformats.h"
+#include "logging/loggingimportdialog.h"
 #include "logging/loggingmodel.h"
 #include "logging/loggingmodelitemdelegate.h"
 #include "logging/loggingsortmodel.h"
@@ -103,6 +105,8 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     connect(model, &QAbstractItemModel::modelAboutToBeReset, q, &Panel::aboutToReset);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &PanelPrivate::onCustomContextMenuRequested);
+    // The import dialog is modal: it opens after the drop has ended, not inside it.
+    connect(model, &LoggingModel::filesDropped, this, &PanelPrivate::onFilesDropped, Qt::QueuedConnection);
     connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &PanelPrivate::onTemplateChanged);
 
     resizeColumns();
@@ -332,6 +336,11 @@ bool Panel::PanelPrivate::hasTarget() const
     return (sequence && sequence->isValid()) || !sequences.isEmpty();
 }
 
+int Panel::PanelPrivate::logId() const
+{
+    return sequence->logIDs().isEmpty() ? sequence->logID() : sequence->logIDs().first();
+}
+
 void Panel::PanelPrivate::reload()
 {
     if (sequence && sequence->isValid() && preview) {
@@ -350,8 +359,7 @@ void Panel::PanelPrivate::importLogEntries(QList<Kelm::LogEntryData> records, qu
     qDebug() << "entries:" << records.size();
     const bool replace = (options & 0xff) != 0;
     const bool absolute = (options >> 8) != 0;
-    const int logId = sequence->logIDs().isEmpty() ? sequence->logID() : sequence->logIDs().first();
-    const QList<Kelm::LogEntryData> existing = model->records(logId);
+    const QList<Kelm::LogEntryData> existing = model->records(logId());
     const Media::TimecodePeriod period(sequence->startTimecode(), sequence->endTimecode());
     Kelm::LogEntryData::convertTimes(records, period.start().frameRate());
     if (!absolute)
@@ -452,9 +460,71 @@ void Panel::PanelPrivate::onTableSelectionChanged()
 
 void Panel::PanelPrivate::onCustomContextMenuRequested(const QPoint &point)
 {
-    // Import and export are offered by the program's import/export dialogs once
-    // they exist; an empty menu is not shown.
-    Q_UNUSED(point);
+    QMenu menu;
+    QAction *import = menu.addAction(Panel::tr("Import..."), this, &PanelPrivate::onImport);
+    import->setObjectName(QStringLiteral("import"));
+    import->setEnabled(sequence && sequence->isValid());
+    QAction *exportAction = menu.addAction(Panel::tr("Export..."), this, &PanelPrivate::onExport);
+    exportAction->setObjectName(QStringLiteral("export"));
+    exportAction->setEnabled(!table->selectionModel()->selectedRows().isEmpty());
+    menu.exec(table->viewport()->mapToGlobal(point));
+}
+
+void Panel::PanelPrivate::onImport()
+{
+    qDebug() << "Import";
+    doImport(QString());
+}
+
+void Panel::PanelPrivate::doImport(const QString &filePath)
+{
+    qDebug() << "Import";
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    if (!filePath.isEmpty())
+        dialog.setFileName(filePath);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    importLogEntries(dialog.entries(), dialog.options(), Panel::tr("Import Logs"));
+}
+
+void Panel::PanelPrivate::onFilesDropped(const QList<QUrl> &urls)
+{
+    QStringList names;
+    for (const QUrl &url : urls)
+        names.append(url.toString());
+    qDebug() << "files dropped:" << ("(" + names.join(QStringLiteral(", ")) + ")");
+    if (!hasTarget()) {
+        qWarning() << " - no clip/sequence. can't import";
+        return;
+    }
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        doImport(urls.first().toLocalFile());
+}
+
+void Panel::PanelPrivate::onExport()
+{
+    qDebug() << "LoggingPanel::Export";
+    const LogListEntryList entries = q->selectedEntries();
+    if (entries.isEmpty())
+        return;
+    QString base;
+    QList<Kelm::LogEntryData> records;
+    if (sequence && sequence->isValid()) {
+        base = sequence->sequenceName();
+        for (const LogListEntry &entry : entries)
+            records.append(entry.record(logId()));
+    } else if (!sequences.isEmpty()) {
+        base = QStringLiteral("capture");
+        for (const LogListEntry &entry : entries)
+            records.append(entry.record(-1));
+    }
+    LogFileFormats *formats = LogFileFormats::instance();
+    if (!formats) {
+        qWarning() << "LoggingPanel::Export: no export dialog registered";
+        return;
+    }
+    formats->exportEntries(records, base + QStringLiteral("_logentries"), nullptr);
 }
 
 void Panel::PanelPrivate::onTemplateChanged()
@@ -800,21 +870,34 @@ void Panel::nextEntry(bool selectOnly)
         selectModelRow(modelRow + 1);
         return;
     }
-    const Media::Timecode now = d->preview ? d->preview->currentTimecode() : Media::Timecode();
-    if (now.frameRate().isNull()) {
-        qWarning() << "Logging::Panel::nextEntry: no time to log at";
-        return;
-    }
-    if (!d->confirmInOutChange())
-        return;
     const int count = d->model->rowCount();
-    if (modelRow >= 0) {
-        const LogListEntry *last = d->model->entryAt(d->model->index(modelRow, 0));
+    if (d->addAtCurrentTime(modelRow))
+        selectModelRow(modelRow >= 0 ? modelRow + 1 : count);
+}
+
+bool Panel::PanelPrivate::addAtCurrentTime(int closeRow)
+{
+    const Media::Timecode now = preview ? preview->currentTimecode() : Media::Timecode();
+    if (now.frameRate().isNull()) {
+        qWarning() << "Logging::Panel: no time to log at";
+        return false;
+    }
+    if (!confirmInOutChange())
+        return false;
+    if (closeRow >= 0) {
+        const LogListEntry *last = model->entryAt(model->index(closeRow, 0));
         if (last && last->outTime().frameRate().isNull())
-            d->model->setData(d->model->index(modelRow, LoggingModel::OutColumn), QVariant::fromValue(now));
+            model->setData(model->index(closeRow, LoggingModel::OutColumn), QVariant::fromValue(now));
     }
     KelmUndoStack::instance()->push(new KelmCmdAddLog(now));
-    selectModelRow(modelRow >= 0 ? modelRow + 1 : count);
+    return true;
+}
+
+void Panel::addLogAtCurrentTime(bool closeLastEntry)
+{
+    if (!d->hasTarget())
+        return;
+    d->addAtCurrentTime(closeLastEntry ? d->model->rowCount() - 1 : -1);
 }
 
 int Panel::addEntry(const LogListEntry &entry, int id)

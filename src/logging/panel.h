@@ -44,6 +44,10 @@ public:
     //! Capture markers imported the same way, as entries at the markers' times;
     //! a marker without colour takes the colour of new entries.
     void addMarkers(const QList<Kelm::OldCaptureMarker> &markers, quint16 options);
+    //! The LOG button: an entry at the preview's current time, after closing the
+    //! open out point of the last entry (in the table's own order) at that time
+    //! when \a closeLastEntry is set. Nothing without a target or a time.
+    void addLogAtCurrentTime(bool closeLastEntry = true);
     Kelm::SequencePtr sequence() const;
     PreviewInterface *previewInterface() const;
 

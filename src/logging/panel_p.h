@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
 
 class QShortcut;
 class QVBoxLayout;
@@ -34,8 +35,13 @@ public:
     QModelIndex sourceIndex(int id, int column) const;
     QImage thumbnail() const;
     bool hasTarget() const;
+    //! The capture id the shown sequence's entries are stored under.
+    int logId() const;
     void reload();
     static bool confirmInOutChange();
+    //! Closes the open out point of model row \a closeRow (none for -1) at the
+    //! preview's time and adds an entry there; false without a time or when refused.
+    bool addAtCurrentTime(int closeRow);
     void importLogEntries(QList<Kelm::LogEntryData> records, quint16 options, const QString &macroText);
     static QList<int> highlightKeys();
     static Media::AspectRatio aspectRatio();
@@ -71,6 +77,10 @@ public slots:
     void onTableSelectionChanged();
     void onCustomContextMenuRequested(const QPoint &point);
     void onTemplateChanged();
+    void onImport();
+    void doImport(const QString &filePath);
+    void onFilesDropped(const QList<QUrl> &urls);
+    void onExport();
     void onSelectEntryUI(Logging::LogListEntry *entry);
     void onModelReset();
     void onRemoteLogEntryChangeStart();

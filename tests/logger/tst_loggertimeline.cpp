@@ -55,13 +55,7 @@ private slots:
         window->resize(1280, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        TimelineSlider *slider = nullptr;
-        for (QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
-            for (QGraphicsItem *item : view->scene()->items()) {
-                if (auto *found = dynamic_cast<TimelineSlider *>(item))
-                    slider = found;
-            }
-        }
+        TimelineSlider *slider = WindowTest::timelineSlider(window);
         QVERIFY(slider);
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
@@ -73,16 +67,7 @@ private slots:
         QVERIFY(panel->previewInterface());
         QCOMPARE(panel->previewInterface(), preview->previewInterface());
         QVERIFY(window->findChild<QPushButton *>(QStringLiteral("log"))->isEnabled());
-        auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
-        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
-        // The sequence player makes its clip's player on a thread of its own: a
-        // press that lands before that player is ready is pressed again.
-        for (int attempt = 0; attempt < 4 && slider->currentFrame() < 10; ++attempt) {
-            if (!preview->previewInterface()->isPlaying())
-                QTest::mouseClick(play, Qt::LeftButton);
-            QTest::qWaitFor([&] { return slider->currentFrame() >= 10; }, 5000);
-        }
-        QVERIFY(slider->currentFrame() >= 10);
+        QVERIFY(WindowTest::playPast(preview, slider, 10));
 
         auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
         QVERIFY(text);

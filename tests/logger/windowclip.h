@@ -8,6 +8,13 @@
 
 #include "assets/clip.h"
 #include "player/player_testsupport.h"
+#include "player/previewinterface.h"
+#include "preview/previewpanel.h"
+#include "preview/timelineslider.h"
+#include "widgets/imagebutton.h"
+
+#include <QGraphicsView>
+#include <QTest>
 
 namespace WindowTest {
 
@@ -24,6 +31,34 @@ inline Kelm::ClipPtr timecodedClip(const QString &folder, const QString &file, i
     record.video().first().setTimecodeEnd(Media::Timecode(10, 0, 2, 24, pal));
     record.clearModified();
     return Kelm::Clip::fromData(record);
+}
+
+//! The window's timeline slider, or null.
+inline TimelineSlider *timelineSlider(QWidget *window)
+{
+    for (QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
+        for (QGraphicsItem *item : view->scene()->items()) {
+            if (auto *found = dynamic_cast<TimelineSlider *>(item))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+//! Presses play until the slider has passed \a frames; whether it did. The
+//! sequence player makes its clip's player on a thread of its own: a press that
+//! lands before that player is ready is pressed again.
+inline bool playPast(Logging::Preview *preview, TimelineSlider *slider, int frames)
+{
+    auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
+    if (!play || !QTest::qWaitFor([&] { return play->isEnabled(); }, 5000))
+        return false;
+    for (int attempt = 0; attempt < 4 && slider->currentFrame() < frames; ++attempt) {
+        if (!preview->previewInterface()->isPlaying())
+            QTest::mouseClick(play, Qt::LeftButton);
+        QTest::qWaitFor([&] { return slider->currentFrame() >= frames; }, 5000);
+    }
+    return slider->currentFrame() >= frames;
 }
 
 } // namespace WindowTest

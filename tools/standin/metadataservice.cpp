@@ -401,6 +401,33 @@ Reply MetadataService::route(Call &call)
             return error(500, QStringLiteral("Database error"));
         return HttpStandIn::json(QVariantMap());
     }
+    if (first == QLatin1String("projects") && n == 2 && call.method == "GET" && call.flag("contents")) {
+        // One level of a project: its folders and entries directly under the folder
+        // named (the top for -1 or none), folders first, each folder as its
+        // project's entry holding the folder record.
+        const int projectId = idFrom(call.segments.at(1));
+        if (projectId < 1)
+            return error(400, QStringLiteral("Invalid project id"));
+        if (m_database.read(QStringLiteral("projects"), projectId).isEmpty())
+            return notFound();
+        const int folderId = idFrom(call.query.queryItemValue(QStringLiteral("folder_id")));
+        auto inFolder = [&](const QVariantMap &record) {
+            return idOf(record.value(QStringLiteral("project_id"))) == projectId
+                   && idOf(record.value(QStringLiteral("parent_folder_id"))) == folderId;
+        };
+        QVariantList contents;
+        for (const QVariantMap &folder : m_database.all(QStringLiteral("project_folders"))) {
+            if (inFolder(folder))
+                contents.append(QVariantMap{ { QStringLiteral("project_id"), projectId },
+                                             { QStringLiteral("parent_folder_id"), folderId },
+                                             { QStringLiteral("folder"), folder } });
+        }
+        for (const QVariantMap &entry : m_database.all(QStringLiteral("project_entries"))) {
+            if (inFolder(entry))
+                contents.append(entry);
+        }
+        return call.answer(contents);
+    }
     if (first == QLatin1String("projects") && n == 2 && call.method == "DELETE" && call.flag("contents")) {
         const int projectId = idFrom(call.segments.at(1));
         const int folderId = idFrom(call.query.queryItemValue(QStringLiteral("folder_id")));

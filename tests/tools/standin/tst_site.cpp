@@ -118,6 +118,7 @@ private slots:
     void cleanupTestCase();
     void demoProjectIsSeeded();
     void logEntryRoad();
+    void projectContentsByFolder();
     void clipRenameReachesSqlAndSecondClient();
     void callersWhoDidNotSignInGetNothing_data();
     void callersWhoDidNotSignInGetNothing();
@@ -288,6 +289,45 @@ void TestSite::logEntryRoad()
     }
     QCOMPARE(keys, (QStringList{ QStringLiteral("capture:logging:added"), QStringLiteral("capture:logging:updated"),
                                  QStringLiteral("capture:logging:deleted") }));
+}
+
+void TestSite::projectContentsByFolder()
+{
+    // The project tree loads a project one folder at a time.
+    QList<Kelm::ProjectEntryData> top = m_client->getProjectContents(1, -1);
+    QVERIFY2(!m_client->hasError(), qPrintable(m_client->lastError()));
+    QList<int> clipIds;
+    for (const Kelm::ProjectEntryData &entry : qAsConst(top)) {
+        QCOMPARE(entry.itemType(), Kelm::ProjectEntryData::Clip);
+        clipIds.append(entry.clipID());
+    }
+    std::sort(clipIds.begin(), clipIds.end());
+    QCOMPARE(clipIds, (QList<int>{ 1, 2, 3, 4, 5 }));
+
+    Kelm::FolderData folder;
+    folder.setProjectID(1);
+    folder.setParentFolderID(-1);
+    folder.setName(QStringLiteral("Selects"));
+    QVERIFY2(m_client->createProjectFolder(folder), qPrintable(m_client->lastError()));
+    const int folderId = folder.projectFolderID();
+    QVERIFY(folderId > 0);
+    Kelm::ProjectEntryData selected;
+    selected.setProjectID(1);
+    selected.setParentFolderID(folderId);
+    selected.setClipID(2);
+    QVERIFY2(m_client->createProjectEntry(selected), qPrintable(m_client->lastError()));
+
+    top = m_client->getProjectContents(1, -1);
+    QCOMPARE(top.size(), 6);
+    QCOMPARE(top.first().itemType(), Kelm::ProjectEntryData::Folder);
+    QCOMPARE(top.first().folder().name(), QStringLiteral("Selects"));
+    const QList<Kelm::ProjectEntryData> inside = m_client->getProjectContents(1, folderId);
+    QCOMPARE(inside.size(), 1);
+    QCOMPARE(inside.first().itemType(), Kelm::ProjectEntryData::Clip);
+    QCOMPARE(inside.first().itemID(), 2);
+    m_client->getProjectContents(999, -1);
+    QVERIFY(m_client->hasError());
+    QVERIFY(m_client->deleteProjectFolder(folder));
 }
 
 void TestSite::clipRenameReachesSqlAndSecondClient()

@@ -17,6 +17,32 @@ public:
         Kelm::MetadataService::setInstance(nullptr);
     }
 
+    //! The allowed values of a field, one per text, in order.
+    static Kelm::CustomMetaDataFieldValuesData allowedValues(const QStringList &texts)
+    {
+        QList<Kelm::CustomMetaDataFieldValuesDataValue> list;
+        for (const QString &text : texts) {
+            Kelm::CustomMetaDataFieldValuesDataValue value;
+            value.setValue(text);
+            list.append(value);
+        }
+        Kelm::CustomMetaDataFieldValuesData allowed;
+        allowed.setValues(list);
+        return allowed;
+    }
+    //! A template holding the fields, as the service's JSON gives it.
+    static Kelm::CustomMetaDataConfigurationData configuration(int id, const QString &name,
+                                                               const QList<Kelm::CustomMetaDataFieldData> &fields)
+    {
+        QVariantList list;
+        for (const auto &f : fields)
+            list.append(f.toJSON());
+        Kelm::CustomMetaDataConfigurationData c;
+        c.fromJSON(QVariantMap{ { "configuration_id", id }, { "name", name }, { "fields", list } });
+        c.setID(id);
+        return c;
+    }
+
     void closeGate() { m_gated = 1; }
     void openGate()
     {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "logging/logfileformats.h"
+
+#include <QStringList>
+
+//! Log lists as the tests write them: one record a line, "in|out|comment" with
+//! timecodes at 25 fps and optional "|name=value" custom cells. Records every
+//! read and every export it is asked for.
+class FakeLogFileFormats : public Logging::LogFileFormats
+{
+public:
+    FakeLogFileFormats() { setInstance(this); }
+    ~FakeLogFileFormats() override { setInstance(nullptr); }
+
+    QList<Kelm::LogEntryData> read(int format, const QByteArray &bytes) override
+    {
+        reads.append(format);
+        QList<Kelm::LogEntryData> records;
+        const Media::FrameRate rate(25, 1, false);
+        for (const QByteArray &line : bytes.split('\n')) {
+            const QList<QByteArray> cells = line.trimmed().split('|');
+            if (cells.size() < 3)
+                continue;
+            Kelm::LogEntryData record(Media::Timecode::fromColonString(QString::fromUtf8(cells.at(0)), rate),
+                                      Media::Timecode::fromColonString(QString::fromUtf8(cells.at(1)), rate), QString(),
+                                      QString::fromUtf8(cells.at(2)), QColor());
+            QVariantMap custom;
+            for (int i = 3; i < cells.size(); ++i) {
+                const QList<QByteArray> pair = cells.at(i).split('=');
+                if (pair.size() == 2)
+                    custom.insert(QString::fromUtf8(pair.at(0)), QString::fromUtf8(pair.at(1)));
+            }
+            record.setCustom(custom);
+            records.append(record);
+        }
+        return records;
+    }
+    void exportEntries(const QList<Kelm::LogEntryData> &records, const QString &baseName, QWidget *) override
+    {
+        exported.append(records);
+        exportNames.append(baseName);
+    }
+
+    QList<int> reads;
+    QList<QList<Kelm::LogEntryData>> exported;
+    QStringList exportNames;
+};

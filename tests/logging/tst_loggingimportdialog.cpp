@@ -1,0 +1,255 @@
+#include "logging/loggingimportdialog.h"
+
+#include "data/importexportformat.h"
+#include "fakelogfileformats.h"
+#include "util/settings.h"
+#include "widgets/customui/customui.h"
+#include "widgets/customui/fakemetadataservice.h"
+#include "widgets/kelmsignals.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+Kelm::CustomMetaDataConfigurationData cameraTemplate()
+{
+    Kelm::CustomMetaDataFieldData camera;
+    camera.setID(1);
+    camera.setDbKey("camera");
+    camera.setName("Camera");
+    camera.setType(QMetaType::QString);
+    camera.setExtends(Kelm::CustomMetaDataField::Logs);
+    return FakeMetadataService::configuration(3, "Logging", { camera });
+}
+
+void clearSettings()
+{
+    for (const char *kind : { "logentries", "markers" }) {
+        for (const char *key : { "format", "folder", "replace-existing", "absolute" })
+            Settings::instance()->setValue(Settings::Key(QStringLiteral("log-import/%1/%2").arg(kind, key)), QVariant());
+    }
+}
+
+} // namespace
+
+class TestLoggingImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void suffixChoosesTheFormat_data();
+    void suffixChoosesTheFormat();
+    void unusableFilesAreExplained_data();
+    void unusableFilesAreExplained();
+    void storedFormatTheKindLacksFallsBack();
+    void customValuesFollowTheTemplate();
+    void typingReadsOncePerPause();
+    void importKeepsRecordsOptionsAndSettings();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+
+    FakeMetadataService *m_service = nullptr;
+    FakeLogFileFormats *m_formats = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestLoggingImportDialog::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_service = new FakeMetadataService;
+    m_service->configurations.insert(3, cameraTemplate());
+    QSignalSpy changed(KelmSignals::instance(), &KelmSignals::signalTemplateChanged);
+    CustomUI::instance()->setCurrentTemplate(3);
+    QVERIFY(changed.wait(10000));
+    m_formats = new FakeLogFileFormats;
+}
+
+void TestLoggingImportDialog::cleanupTestCase()
+{
+    delete m_formats;
+    QSignalSpy changed(KelmSignals::instance(), &KelmSignals::signalTemplateChanged);
+    CustomUI::instance()->setCurrentTemplate(0);
+    changed.wait(10000);
+    delete m_service;
+    clearSettings();
+}
+
+void TestLoggingImportDialog::init()
+{
+    clearSettings();
+    m_formats->reads.clear();
+}
+
+QString TestLoggingImportDialog::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+void TestLoggingImportDialog::suffixChoosesTheFormat_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("format");
+    const QByteArray line = "10:00:01:00|10:00:02:00|boat\n";
+    QTest::newRow("ale") << 0 << "log.ale" << line << int(AssetIO::ImportExportAvidLogExchange);
+    QTest::newRow("CSV in capitals") << 0 << "log.CSV" << line << int(AssetIO::ImportExportCSV);
+    QTest::newRow("txt: transcript") << 0 << "talk.txt" << line << int(AssetIO::ImportExportTranscript);
+    QTest::newRow("txt with subtitles") << 0 << "subs.txt" << QByteArray("@ header\nBEGIN subTitles\n" + line)
+                                        << int(AssetIO::ImportExportAvidSubtitle);
+    QTest::newRow("markers: txt keeps xml") << 1 << "marks.txt" << line << int(AssetIO::ImportExportXML);
+    QTest::newRow("markers: ale keeps xml") << 1 << "marks.ale" << line << int(AssetIO::ImportExportXML);
+}
+
+void TestLoggingImportDialog::suffixChoosesTheFormat()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, format);
+    LoggingImportDialog dialog;
+    dialog.setImportKind(kind);
+    dialog.setFileName(write(name, bytes));
+    QCOMPARE(dialog.currentFormat(), format);
+    if (kind == 1) {
+        // The XML and CSV readers give log entries, not markers.
+        QVERIFY(m_formats->reads.isEmpty());
+        QVERIFY2(dialog.summary().contains("Read 0 marker"), qPrintable(dialog.summary()));
+        return;
+    }
+    QCOMPARE(m_formats->reads, QList<int>{ format });
+    QVERIFY2(dialog.summary().contains("Read 1 log entr"), qPrintable(dialog.summary()));
+}
+
+void TestLoggingImportDialog::unusableFilesAreExplained_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "gone.xml" << "does not exist.";
+    QTest::newRow("document") << "notes.docx" << "looks like a document.";
+    QTest::newRow("spreadsheet in capitals") << "sheet.XLSX" << "looks like a spreadsheet.";
+    QTest::newRow("empty") << "empty.csv" << "was empty.";
+    QTest::newRow("folder") << "folder.csv" << "is not a regular file.";
+    QTest::newRow("pipe") << "pipe.csv" << "is not a regular file.";
+    QTest::newRow("too large") << "huge.csv" << "is too large to import";
+}
+
+void TestLoggingImportDialog::unusableFilesAreExplained()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    if (name.startsWith("notes") || name.startsWith("sheet"))
+        write(name, "10:00:01:00|10:00:02:00|boat\n");
+    else if (name.startsWith("empty"))
+        write(name, QByteArray());
+    else if (name.startsWith("folder"))
+        QVERIFY(QDir(m_dir.path()).mkpath(name));
+    else if (name.startsWith("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (name.startsWith("huge")) {
+        // Sparse: one byte past the cap costs no disk.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(LoggingImportDialog::maximumFileSize + 1));
+    }
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    dialog.setFileName(path);
+    QVERIFY2(dialog.summary().contains(message), qPrintable(dialog.summary()));
+    QVERIFY(dialog.summary().contains(path));
+    QVERIFY(m_formats->reads.isEmpty());
+    dialog.accept();
+    QVERIFY(dialog.entries().isEmpty());
+}
+
+void TestLoggingImportDialog::storedFormatTheKindLacksFallsBack()
+{
+    Settings::instance()->setValue(Settings::Key("log-import/markers/format"), int(AssetIO::ImportExportTranscript));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ImportFormat 12 not available.*Falling back to default: 2"));
+    LoggingImportDialog dialog;
+    dialog.setImportKind(1);
+    QCOMPARE(dialog.currentFormat(), int(AssetIO::ImportExportXML));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Markers Import"));
+}
+
+void TestLoggingImportDialog::customValuesFollowTheTemplate()
+{
+    const QString path = write("custom.csv", "10:00:01:00|10:00:02:00|boat|Camera=B|Lens=50mm\n"
+                                             "10:00:03:00|10:00:04:00|quay|Camera=A\n");
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    dialog.setFileName(path);
+    dialog.accept();
+    const QList<Kelm::LogEntryData> records = dialog.entries();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0).custom(), (QVariantMap{ { "camera", "B" } }));
+    QCOMPARE(records.at(1).custom(), (QVariantMap{ { "camera", "A" } }));
+    QVERIFY2(dialog.summary().contains("Import warnings:\nNo import mapping for field 'Lens'"), qPrintable(dialog.summary()));
+}
+
+void TestLoggingImportDialog::typingReadsOncePerPause()
+{
+    const QString path = write("typed.xml", "10:00:01:00|10:00:02:00|boat\n");
+    LoggingImportDialog::setEditDelayForTest(0);
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    auto *edit = dialog.findChild<QLineEdit *>("lineEdit_ImportPath");
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, path);
+    QVERIFY(m_formats->reads.isEmpty());
+    QTRY_COMPARE(m_formats->reads.size(), 1);
+    QVERIFY(dialog.summary().contains("Read 1 log entr"));
+    // Typing the same path again reads nothing more.
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_formats->reads.size(), 1);
+    LoggingImportDialog::setEditDelayForTest(400);
+}
+
+void TestLoggingImportDialog::importKeepsRecordsOptionsAndSettings()
+{
+    const QString path = write("kept.csv", "10:00:01:00|10:00:02:00|boat\n");
+    {
+        LoggingImportDialog dialog;
+        dialog.setImportKind(0);
+        dialog.setFileName(path);
+        dialog.findChild<QCheckBox *>("checkBox_replaceExisting")->setChecked(true);
+        dialog.findChild<QCheckBox *>("checkBox_absolute")->setChecked(false);
+        QCOMPARE(dialog.options(), quint16(0x0001));
+        dialog.accept();
+        QCOMPARE(dialog.entries().size(), 1);
+        QCOMPARE(dialog.entries().first().comment(), QStringLiteral("boat"));
+    }
+    QCOMPARE(Settings::instance()->value(Settings::Key("log-import/logentries/folder")).toString(), path);
+    QCOMPARE(Settings::instance()->value(Settings::Key("log-import/logentries/format")).toInt(),
+             int(AssetIO::ImportExportCSV));
+    // Reopened, the dialog reads the last file again at once; rejected, it keeps nothing.
+    m_formats->reads.clear();
+    LoggingImportDialog again;
+    again.setImportKind(0);
+    QCOMPARE(m_formats->reads, QList<int>{ AssetIO::ImportExportCSV });
+    QCOMPARE(again.options(), quint16(0x0001));
+    again.reject();
+    QVERIFY(again.entries().isEmpty());
+}
+
+QTEST_MAIN(TestLoggingImportDialog)
+#include "tst_loggingimportdialog.moc"
