@@ -21,9 +21,13 @@ bool moveAll(const QSet<int> &oldIds, int newId, int (*count)(int), bool (*move)
         if (!move(oldId, newId))
             return false;
     }
+    // A count that changed on the way (a client adding or deleting meanwhile, or
+    // rows the move missed) fails the merge: the transaction rolls it all back.
     const int newCount = count(newId);
-    if (newCount != oldCount)
+    if (newCount != oldCount) {
         qWarning() << warning << oldCount << "new:" << newCount;
+        return false;
+    }
     return true;
 }
 

@@ -1,0 +1,479 @@
+#include "browser/assetview.h"
+#include "browser/assetview_p.h"
+
+#include "assets/assetregister.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetviewitemdelegate.h"
+#include "browser/mediametadataassetmodel.h"
+#include "browser/mediametadatasortmodel.h"
+#include "browser/stayopenmenu.h"
+#include "util/logging.h"
+#include "util/settings.h"
+#include "widgets/customui/customui.h"
+#include "widgets/kelmsignals.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMap>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+AssetView::MediaViewPrivate::MediaViewPrivate(AssetView *view_)
+    : QObject(view_)
+    , view(view_)
+{
+    if (view->objectName().isEmpty())
+        view->setObjectName(QStringLiteral("AssetView"));
+    view->resize(446, 679);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    policy.setVerticalStretch(1);
+    view->setSizePolicy(policy);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFrameShadow(QFrame::Plain);
+
+    ui.verticalLayout = new QVBoxLayout(view);
+    ui.verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    ui.verticalLayout->setSpacing(0);
+    ui.verticalLayout->setContentsMargins(0, 0, 0, 0);
+    ui.fileViewStack = new QStackedWidget(view);
+    ui.fileViewStack->setObjectName(QStringLiteral("fileViewStack"));
+    QSizePolicy stackPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stackPolicy.setVerticalStretch(1);
+    ui.fileViewStack->setSizePolicy(stackPolicy);
+    auto makePage = [this](const char *name, const char *layoutName) {
+        auto page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        auto layout = new QVBoxLayout(page);
+        layout->setObjectName(QLatin1String(layoutName));
+        layout->setSpacing(0);
+        layout->setContentsMargins(3, 3, 3, 3);
+        ui.fileViewStack->addWidget(page);
+        return page;
+    };
+    ui.page = makePage("page", "verticalLayout_2");
+    ui.listView = new QListView(ui.page);
+    ui.listView->setObjectName(QStringLiteral("listView"));
+    ui.listView->setMinimumSize(230, 200);
+    ui.listView->setFrameShape(QFrame::NoFrame);
+    ui.listView->setGridSize(QSize(102, 80));
+    ui.listView->setViewMode(QListView::ListMode);
+    ui.page->layout()->addWidget(ui.listView);
+    ui.page_2 = makePage("page_2", "vboxLayout");
+    ui.tableView = new QTableView(ui.page_2);
+    ui.tableView->setObjectName(QStringLiteral("tableView"));
+    ui.tableView->setFrameShape(QFrame::NoFrame);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.page_2->layout()->addWidget(ui.tableView);
+    ui.page_3 = makePage("page_3", "vboxLayout1");
+    ui.treeView = new QTreeView(ui.page_3);
+    ui.treeView->setObjectName(QStringLiteral("treeView"));
+    ui.treeView->setFrameShape(QFrame::NoFrame);
+    ui.treeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.treeView->header()->setVisible(true);
+    ui.treeView->header()->setSortIndicatorShown(true);
+    ui.page_3->layout()->addWidget(ui.treeView);
+    ui.verticalLayout->addWidget(ui.fileViewStack);
+    ui.fileViewStack->setCurrentIndex(2);
+
+    delegate = new AssetViewItemDelegate(this);
+    ui.listView->setItemDelegate(delegate);
+
+    ui.tableView->verticalHeader()->hide();
+    ui.tableView->horizontalHeader()->setSectionsMovable(true);
+    ui.treeView->header()->setSectionsMovable(true);
+    ui.treeView->header()->show();
+    ui.listView->setTextElideMode(Qt::ElideMiddle);
+    ui.tableView->setTextElideMode(Qt::ElideMiddle);
+    // Enabling sorting shows the indicator again, so a click on a section sorts.
+    for (QHeaderView *header : { ui.tableView->horizontalHeader(), ui.treeView->header() })
+        header->setSortIndicatorShown(false);
+    ui.tableView->setSortingEnabled(true);
+    ui.treeView->setSortingEnabled(true);
+
+    selectAllShortcut = new QShortcut(QKeySequence::SelectAll, view);
+    selectAllShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    deleteShortcut = new QShortcut(QKeySequence::Delete, view);
+    deleteShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+
+    connect(selectAllShortcut, &QShortcut::activated, this, &MediaViewPrivate::onSelectAll);
+    connect(deleteShortcut, &QShortcut::activated, this, &MediaViewPrivate::onDeleteAssetsShortcut);
+    connect(Kelm::AssetRegister::instance(), &Kelm::AssetRegister::filesChanged, this,
+            &MediaViewPrivate::onFilesChanged);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &MediaViewPrivate::onCustomContextMenuRequested);
+    ui.tableView->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.tableView->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            &MediaViewPrivate::onHeaderCustomContextMenuRequested);
+    connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &MediaViewPrivate::onTemplateChanged);
+}
+
+AssetView::MediaViewPrivate::~MediaViewPrivate()
+{
+    if (model) {
+        model->setStore(nullptr);
+        delete model;
+    }
+    delete selectionModel;
+    delete sortModel;
+    delete store;
+}
+
+MediaMetaDataModel *AssetView::MediaViewPrivate::createModel(int) const
+{
+    // The captures and folders trees show the flat asset model until their own
+    // tree models are added.
+    return new MediaMetaDataAssetModel;
+}
+
+QHeaderView *AssetView::MediaViewPrivate::sortHeader() const
+{
+    return viewMode == DetailsMode ? ui.tableView->horizontalHeader() : ui.treeView->header();
+}
+
+void AssetView::MediaViewPrivate::rebuildModel(int mode)
+{
+    viewMode = mode;
+    for (QAbstractItemView *itemView : { static_cast<QAbstractItemView *>(ui.listView),
+                                         static_cast<QAbstractItemView *>(ui.tableView),
+                                         static_cast<QAbstractItemView *>(ui.treeView) })
+        disconnect(itemView, nullptr, this, nullptr);
+    if (currentItemView) {
+        disconnect(currentItemView, nullptr, this, nullptr);
+        currentItemView->setModel(nullptr);
+    }
+    if (model) {
+        model->setStore(nullptr);
+        delete model;
+        model = nullptr;
+        delete selectionModel;
+        selectionModel = nullptr;
+    }
+    model = createModel(mode);
+    connect(model, &MediaMetaDataModel::firstEntryAdded, this, &MediaViewPrivate::onFirstEntryAdded);
+
+    switch (mode) {
+    case DetailsMode:
+        currentItemView = ui.tableView;
+        ui.fileViewStack->setCurrentIndex(1);
+        break;
+    case IconsMode:
+        currentItemView = ui.listView;
+        ui.listView->setViewMode(QListView::IconMode);
+        ui.fileViewStack->setCurrentIndex(0);
+        break;
+    case ListMode:
+        currentItemView = ui.listView;
+        ui.listView->setViewMode(QListView::ListMode);
+        ui.fileViewStack->setCurrentIndex(0);
+        break;
+    default:
+        currentItemView = ui.treeView;
+        ui.fileViewStack->setCurrentIndex(2);
+        break;
+    }
+    model->setViewMode(mode);
+    model->setStore(store);
+
+    delete sortModel;
+    sortModel = new MediaMetaDataSortModel;
+    sortModel->setSourceModel(model);
+    if (currentItemView == ui.listView) {
+        // The list has no header of its own: it follows the table's.
+        const QHeaderView *header = ui.tableView->horizontalHeader();
+        sortModel->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    }
+    selectionModel = new QItemSelectionModel(sortModel);
+    currentItemView->setDragEnabled(true);
+    currentItemView->setDragDropMode(QAbstractItemView::DragDropMode(dragDropMode));
+    currentItemView->setModel(sortModel);
+    // setModel made a selection model of its own, which the view does not delete.
+    QItemSelectionModel *made = currentItemView->selectionModel();
+    currentItemView->setSelectionModel(selectionModel);
+    if (made != selectionModel)
+        delete made;
+    currentItemView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui.treeView->header()->show();
+    connect(currentItemView, &QAbstractItemView::activated, this, &MediaViewPrivate::onEntryActivated);
+    updateIconLayout();
+}
+
+void AssetView::MediaViewPrivate::updateIconLayout()
+{
+    ui.listView->setResizeMode(QListView::Adjust);
+    int w = thumbnailWidth;
+    if (viewMode == ListMode)
+        w = qMax(w, 80);
+    const int h = int(w / 1.333);
+    QSize grid(w, h + 3);
+    if (viewMode == IconsMode)
+        grid += QSize(3, 27);
+    ui.listView->setGridSize(grid);
+    ui.listView->setIconSize(QSize(w, h));
+}
+
+void AssetView::MediaViewPrivate::onTemplateChanged()
+{
+    const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
+    if (!current.isValid())
+        return;
+    Kelm::CustomMetaDataConfigurationData data = current.data();
+    if (!data.sortOrder().given || !data.sortOrder().value.isValid())
+        return;
+    const Search::Sorting sorting = data.sortOrder().value;
+    const int column = MediaMetaDataModel::columnForField(sorting);
+    if (column < 0)
+        return;
+    const Qt::SortOrder order = sorting.order ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (currentItemView == ui.tableView)
+        ui.tableView->horizontalHeader()->setSortIndicator(column, order);
+    else if (currentItemView == ui.treeView)
+        ui.treeView->header()->setSortIndicator(column, order);
+    if (sortModel)
+        sortModel->sort(column, order);
+}
+
+void AssetView::MediaViewPrivate::onFirstEntryAdded()
+{
+    if (viewMode == FoldersMode)
+        ui.treeView->expandAll();
+}
+
+void AssetView::MediaViewPrivate::onEntryActivated(const QModelIndex &index_)
+{
+    if (!model || !sortModel)
+        return;
+    currentEntry = model->entry(sortModel->mapToSource(index_));
+    emit entryChosen(currentEntry);
+}
+
+void AssetView::MediaViewPrivate::onSelectAll()
+{
+    qDebug() << "Select All";
+    if (!sortModel || !selectionModel)
+        return;
+    QItemSelection selection;
+    const int columns = sortModel->columnCount(QModelIndex());
+    // Depth first, so that the rows of every level of a tree are selected too.
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &index) {
+        if (index.isValid() && columns > 0)
+            selection.select(index, sortModel->index(index.row(), columns - 1, index.parent()));
+        if (index.isValid() && index.column() != 0)
+            return;
+        const int rows = sortModel->rowCount(index);
+        for (int i = 0; i < rows; ++i)
+            walk(sortModel->index(i, 0, index));
+    };
+    walk(QModelIndex());
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void AssetView::MediaViewPrivate::onFilesChanged()
+{
+    if (!view->isEnabled() || !store || !model)
+        return;
+    if (Settings::instance()->value("mediabrowser/auto-refresh-scan-ingest", false).toBool())
+        store->refresh();
+}
+
+void AssetView::MediaViewPrivate::onDeleteAssetsShortcut()
+{
+    // Deletion belongs to the view's operations; the shortcut has nothing to run
+    // until they are connected.
+}
+
+void AssetView::MediaViewPrivate::onHeaderCustomContextMenuRequested(const QPoint &pt)
+{
+    if (currentItemView != ui.tableView || !model)
+        return;
+    QMap<QString, int> titles;
+    const int columns = model->columnCount(QModelIndex());
+    for (int column = 0; column < columns; ++column)
+        titles.insert(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), column);
+    QHeaderView *header = ui.tableView->horizontalHeader();
+    auto menu = new StayOpenMenu(header);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it) {
+        QAction *action = menu->addAction(it.key());
+        action->setCheckable(true);
+        action->setChecked(!header->isSectionHidden(it.value()));
+        action->setData(it.value());
+        if (it.key() == QLatin1String("Name"))
+            action->setEnabled(false);
+    }
+    connect(menu, &QMenu::triggered, this, &MediaViewPrivate::onHeaderCustomContextMenuActionTriggered);
+    menu->popup(header->mapToGlobal(pt));
+}
+
+void AssetView::MediaViewPrivate::onHeaderCustomContextMenuActionTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    bool ok = false;
+    const int column = action->data().toInt(&ok);
+    if (!ok || column < 0)
+        return;
+    QHeaderView *header = ui.tableView->horizontalHeader();
+    header->setSectionHidden(column, !header->isSectionHidden(column));
+    if (header->sectionSize(column) <= 0)
+        header->resizeSection(column, header->defaultSectionSize());
+}
+
+void AssetView::MediaViewPrivate::onCustomContextMenuRequested(const QPoint &)
+{
+}
+
+AssetView::AssetView(QWidget *parent, Qt::WindowFlags flags)
+    : QFrame(parent, flags)
+    , d(new MediaViewPrivate(this))
+{
+    connect(d, &MediaViewPrivate::entryChosen, this, &AssetView::entryChosen);
+    connect(d->ui.tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            &AssetView::sortIndicatorChanged);
+    connect(d->ui.treeView->header(), &QHeaderView::sortIndicatorChanged, this, &AssetView::sortIndicatorChanged);
+}
+
+AssetView::~AssetView()
+{
+    // The item views go with the form; they must not keep the models we delete.
+    for (QAbstractItemView *itemView : { static_cast<QAbstractItemView *>(d->ui.listView),
+                                         static_cast<QAbstractItemView *>(d->ui.tableView),
+                                         static_cast<QAbstractItemView *>(d->ui.treeView) })
+        itemView->setModel(nullptr);
+    delete d;
+    d = nullptr;
+}
+
+void AssetView::setStore(AssetDataStore *store)
+{
+    // The store we hold (or none again): deleting it and installing it again
+    // would leave a dangling store, and a rebuild would throw the header's
+    // layout away for nothing.
+    if (store == d->store && d->model)
+        return;
+    if (d->store) {
+        if (d->model)
+            d->model->setStore(nullptr);
+        delete d->store;
+        d->store = nullptr;
+    }
+    d->store = store;
+    d->rebuildModel(d->viewMode);
+}
+
+AssetDataStore *AssetView::store() const { return d->store; }
+
+void AssetView::refresh()
+{
+    if (isEnabled() && d->store && d->model)
+        d->store->refresh();
+}
+
+void AssetView::setViewMode(int mode) { d->rebuildModel(mode); }
+int AssetView::viewMode() const { return d->viewMode; }
+
+void AssetView::setThumbnailSize(const QSize &size)
+{
+    if (size.width() == d->thumbnailWidth)
+        return;
+    d->thumbnailWidth = size.width();
+    d->updateIconLayout();
+}
+
+void AssetView::setAspectRatio(const Media::AspectRatio &ratio)
+{
+    d->delegate->setAspectRatio(ratio);
+    d->updateIconLayout();
+}
+
+QByteArray AssetView::headerState() const
+{
+    if (d->viewMode != DetailsMode)
+        return d->ui.treeView->header()->saveState();
+    return d->ui.tableView->horizontalHeader()->saveState();
+}
+
+void AssetView::restoreHeaderState(const QByteArray &state)
+{
+    QHeaderView *header = nullptr;
+    if (d->viewMode == DetailsMode)
+        header = d->ui.tableView->horizontalHeader();
+    else if (d->viewMode == CapturesMode || d->viewMode == FoldersMode)
+        header = d->ui.treeView->header();
+    if (header) {
+        if (!state.isEmpty()) {
+            header->restoreState(state);
+        } else {
+            const int widths[] = { 200, 80, 60, 120 };
+            for (int i = 0; i < 4; ++i)
+                header->resizeSection(i, widths[i]);
+        }
+    }
+    d->onTemplateChanged();
+}
+
+Search::Sorting AssetView::sorting() const
+{
+    if (!d->model)
+        return Search::Sorting();
+    // The list has no header: it shows the order of the table's, so the store
+    // must page in that order too.
+    const QHeaderView *header = d->currentItemView == d->ui.listView ? d->ui.tableView->horizontalHeader()
+                                                                     : d->sortHeader();
+    Search::Sorting sorting = d->model->sortingForColumn(header->sortIndicatorSection());
+    sorting.order = header->sortIndicatorOrder() == Qt::DescendingOrder ? 1 : 0;
+    return sorting;
+}
+
+QList<AssetEntry> AssetView::selectedEntries() const
+{
+    QList<AssetEntry> entries;
+    if (!d->model || !d->selectionModel)
+        return entries;
+    QModelIndexList indexes;
+    for (const QModelIndex &index : d->selectionModel->selectedIndexes()) {
+        if (index.column() == 0)
+            indexes.append(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    for (const QModelIndex &index : indexes) {
+        const AssetEntry entry = d->model->entry(d->sortModel->mapToSource(index));
+        if (entry.isValid())
+            entries.append(entry);
+    }
+    return entries;
+}
+
+AssetEntry AssetView::currentEntry() const
+{
+    if (!d->model || !d->selectionModel || !d->selectionModel->currentIndex().isValid())
+        return AssetEntry();
+    return d->model->entry(d->sortModel->mapToSource(d->selectionModel->currentIndex()));
+}
+
+bool AssetView::increaseFontSize()
+{
+    AbstractTextZoomInterface::increaseFontSize(d->currentItemView);
+    return true;
+}
+
+bool AssetView::decreaseFontSize()
+{
+    AbstractTextZoomInterface::decreaseFontSize(d->currentItemView);
+    return true;
+}
+
+QListView *AssetView::listView() const { return d->ui.listView; }
+QTableView *AssetView::tableView() const { return d->ui.tableView; }
+QTreeView *AssetView::treeView() const { return d->ui.treeView; }
+QStackedWidget *AssetView::stack() const { return d->ui.fileViewStack; }
+QAbstractItemView *AssetView::currentItemView() const { return d->currentItemView; }
+MediaMetaDataModel *AssetView::model() const { return d->model; }
+MediaMetaDataSortModel *AssetView::sortModel() const { return d->sortModel; }
+AssetViewItemDelegate *AssetView::delegate() const { return d->delegate; }

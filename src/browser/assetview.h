@@ -1,0 +1,74 @@
+#pragma once
+
+#include "browser/assetentry.h"
+#include "data/searchsorting.h"
+#include "media/aspectratio.h"
+#include "widgets/abstracttextzoominterface.h"
+
+#include <QFrame>
+#include <QSet>
+
+class AssetDataStore;
+class QAbstractItemView;
+class QListView;
+class QStackedWidget;
+class QTableView;
+class QTreeView;
+class MediaMetaDataModel;
+class MediaMetaDataSortModel;
+class AssetViewItemDelegate;
+
+namespace Search {
+class Description;
+}
+
+//! Shows the entries of one store as a details table, an icon grid, a list, a
+//! captures tree or a folders tree (view modes 0, 1, 2, 4 and 5). Owns the
+//! store it is given and deletes it when given the next one.
+class AssetView : public QFrame, public AbstractTextZoomInterface
+{
+    Q_OBJECT
+
+public:
+    enum ViewMode { DetailsMode = 0, IconsMode = 1, ListMode = 2, CapturesMode = 4, FoldersMode = 5 };
+
+    explicit AssetView(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~AssetView() override;
+
+    void setStore(AssetDataStore *store);
+    AssetDataStore *store() const;
+    void refresh();
+    void setViewMode(int mode);
+    int viewMode() const;
+    void setThumbnailSize(const QSize &size);
+    void setAspectRatio(const Media::AspectRatio &ratio);
+    QByteArray headerState() const;
+    void restoreHeaderState(const QByteArray &state);
+    Search::Sorting sorting() const;
+    QList<AssetEntry> selectedEntries() const;
+    AssetEntry currentEntry() const;
+
+    bool increaseFontSize() override;
+    bool decreaseFontSize() override;
+
+    // The parts, for the browser's layout and for tests.
+    QListView *listView() const;
+    QTableView *tableView() const;
+    QTreeView *treeView() const;
+    QStackedWidget *stack() const;
+    QAbstractItemView *currentItemView() const;
+    MediaMetaDataModel *model() const;
+    MediaMetaDataSortModel *sortModel() const;
+    AssetViewItemDelegate *delegate() const;
+
+signals:
+    void entryChosen(AssetEntry entry);
+    void sortIndicatorChanged(int column, Qt::SortOrder order);
+    void search(const Search::Description &desc);
+    void openEntryInProject(AssetEntry entry);
+    void openCaptures(QSet<int> captures);
+
+private:
+    class MediaViewPrivate;
+    MediaViewPrivate *d;
+};

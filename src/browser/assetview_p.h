@@ -1,0 +1,67 @@
+#pragma once
+
+#include "browser/assetview.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QHeaderView;
+class QItemSelectionModel;
+class QShortcut;
+class QVBoxLayout;
+class QWidget;
+
+class AssetView::MediaViewPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MediaViewPrivate(AssetView *view);
+    ~MediaViewPrivate() override;
+
+    void rebuildModel(int mode);
+    void updateIconLayout();
+    MediaMetaDataModel *createModel(int mode) const;
+    QHeaderView *sortHeader() const;
+
+    struct Form
+    {
+        QVBoxLayout *verticalLayout = nullptr;
+        QStackedWidget *fileViewStack = nullptr;
+        QWidget *page = nullptr;
+        QListView *listView = nullptr;
+        QWidget *page_2 = nullptr;
+        QTableView *tableView = nullptr;
+        QWidget *page_3 = nullptr;
+        QTreeView *treeView = nullptr;
+    } ui;
+    int thumbnailWidth = 0;
+    AssetViewItemDelegate *delegate = nullptr;
+    int viewMode = 0;
+    int dragDropMode = 1;
+    QShortcut *selectAllShortcut = nullptr;
+    QShortcut *deleteShortcut = nullptr;
+    QAbstractItemView *currentItemView = nullptr;
+    // The browser parents its stores to itself as well: whoever goes first deletes it.
+    QPointer<AssetDataStore> store;
+    MediaMetaDataModel *model = nullptr;
+    QItemSelectionModel *selectionModel = nullptr;
+    MediaMetaDataSortModel *sortModel = nullptr;
+    AssetEntry currentEntry;
+    AssetView *view;
+
+signals:
+    void entryChosen(AssetEntry entry);
+
+public slots:
+    void onTemplateChanged();
+    void onFirstEntryAdded();
+    void onEntryActivated(const QModelIndex &index_);
+    void onSelectAll();
+    void onFilesChanged();
+    void onDeleteAssetsShortcut();
+    void onHeaderCustomContextMenuRequested(const QPoint &pt);
+    void onHeaderCustomContextMenuActionTriggered(QAction *action);
+    void onCustomContextMenuRequested(const QPoint &pt);
+};

@@ -1,0 +1,282 @@
+#include "browser/mergeclipsdialog.h"
+#include "browser/mergeclipsdialog_p.h"
+
+#include "database/capturemerge.h"
+#include "database/sqllogging.h"
+#include "media/timecodeperiod.h"
+#include "preview/timecodeedit.h"
+#include "util/logging.h"
+#include "widgets/itempainting.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+MergeClipsDialog::Database &database()
+{
+    static MergeClipsDialog::Database db{
+        [](int captureId) { return SQL::Logging::logEntryCount(captureId, 0); },
+        [](int captureId) { return SQL::Markers::markerCount(captureId); },
+        [](QList<Kelm::ClipData> clips) { return SQL::Capture::mergeClipsIntoCapture(std::move(clips)); },
+    };
+    return db;
+}
+
+QString timecodeText(const Media::Timecode &tc)
+{
+    return QString::asprintf("%02d:%02d:%02d:%02d", tc.hours(), tc.minutes(), tc.seconds(), tc.frame());
+}
+
+QString timeText(const QDateTime &time)
+{
+    return QLocale::system().toString(time.toLocalTime(), QLocale::LongFormat);
+}
+
+} // namespace
+
+MergeClipsDialog::MergeClipsDialogPrivate::MergeClipsDialogPrivate(MergeClipsDialog *dialog_)
+    : QObject(dialog_)
+    , dialog(dialog_)
+{
+    dialog->setObjectName(QStringLiteral("Dialog"));
+    dialog->setWindowTitle(MergeClipsDialog::tr("Create Capture"));
+    dialog->resize(766, 508);
+    auto layout = new QVBoxLayout(dialog);
+    auto row1 = new QHBoxLayout;
+    ui.label = new QLabel(MergeClipsDialog::tr("Start Timecode:"), dialog);
+    ui.startTimeEdit = new TimecodeEdit(dialog);
+    ui.startTimeEdit->setObjectName(QStringLiteral("startTimeEdit"));
+    ui.startTimeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss:zzz"));
+    ui.pushButton_update = new QPushButton(MergeClipsDialog::tr("Sort"), dialog);
+    ui.pushButton_update->setObjectName(QStringLiteral("pushButton_update"));
+    ui.pushButton_update->setToolTip(
+        MergeClipsDialog::tr("Set Start Timecode and 'Sort' to order clips based on alternate Start Timecode"));
+    row1->addWidget(ui.label);
+    row1->addWidget(ui.startTimeEdit);
+    row1->addWidget(ui.pushButton_update);
+    row1->addStretch();
+    layout->addLayout(row1);
+    auto row2 = new QHBoxLayout;
+    auto pair = [&](QLabel *&label, QLineEdit *&edit, const QString &text, const char *name) {
+        label = new QLabel(text, dialog);
+        edit = new QLineEdit(dialog);
+        edit->setObjectName(QLatin1String(name));
+        row2->addWidget(label);
+        row2->addWidget(edit);
+    };
+    pair(ui.label_3, ui.lineEdit_source, MergeClipsDialog::tr("Source:"), "lineEdit_source");
+    pair(ui.label_4, ui.lineEdit_project, MergeClipsDialog::tr("Project:"), "lineEdit_project");
+    pair(ui.label_5, ui.lineEdit_tape, MergeClipsDialog::tr("Tape:"), "lineEdit_tape");
+    layout->addLayout(row2);
+    ui.tableView = new QTableView(dialog);
+    ui.tableView->setObjectName(QStringLiteral("tableView"));
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.tableView->verticalHeader()->hide();
+    layout->addWidget(ui.tableView);
+    ui.message = new QLabel(QStringLiteral("Error"), dialog);
+    ui.message->setObjectName(QStringLiteral("message"));
+    ui.message->setTextFormat(Qt::PlainText); // clip names and server texts are no markup
+    layout->addWidget(ui.message);
+    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
+    ui.buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setText(MergeClipsDialog::tr("Create Capture"));
+    ui.buttonBox->button(QDialogButtonBox::Cancel)->setText(MergeClipsDialog::tr("Close"));
+    layout->addWidget(ui.buttonBox);
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, dialog, &MergeClipsDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, dialog, &MergeClipsDialog::reject);
+    connect(ui.pushButton_update, &QPushButton::clicked, this, &MergeClipsDialogPrivate::onUpdateClipList);
+}
+
+MergeClipsDialog::MergeClipsDialogPrivate::~MergeClipsDialogPrivate()
+{
+    delete model;
+}
+
+void MergeClipsDialog::MergeClipsDialogPrivate::showMessage(const QString &text)
+{
+    ui.message->setText(text);
+    ui.message->setProperty("error", !text.isEmpty());
+    ui.message->setStyleSheet(QStringLiteral("foo")); // the application's rules see the new property
+}
+
+void MergeClipsDialog::MergeClipsDialogPrivate::onUpdateClipList()
+{
+    startTimecode = ui.startTimeEdit->timecode();
+    rebuildList();
+}
+
+void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
+{
+    if (!model) {
+        model = new QStandardItemModel(0, 5);
+        model->setHorizontalHeaderLabels({ MergeClipsDialog::tr("Name"), MergeClipsDialog::tr("Start"),
+                                           MergeClipsDialog::tr("End"), MergeClipsDialog::tr("Captured"),
+                                           MergeClipsDialog::tr("Modified") });
+        ui.tableView->setModel(model);
+        ui.tableView->setColumnWidth(0, 300);
+    }
+    model->removeRows(0, model->rowCount());
+
+    // A day from the start timecode, across midnight. Insertion sort: clips of
+    // another rate are not ordered against the rest, which no sort algorithm
+    // that needs a strict weak order could be given safely.
+    const Media::TimecodePeriod day = entries.size() > 1 ? Media::TimecodePeriod(startTimecode, startTimecode - 1)
+                                                         : Media::TimecodePeriod();
+    for (int i = 1; i < entries.size(); ++i) {
+        for (int j = i; j > 0; --j) {
+            const Media::Timecode a = entries.at(j).clip()->startTimecode();
+            const Media::Timecode b = entries.at(j - 1).clip()->startTimecode();
+            if (!day.compare(a, b))
+                break;
+            entries.swapItemsAt(j, j - 1);
+        }
+    }
+
+    bool gap = false;
+    Media::Timecode previousEnd;
+    for (int i = 0; i < entries.size(); ++i) {
+        const AssetEntry &entry = entries.at(i);
+        const Kelm::ClipPtr clip = entry.clip();
+        const Media::Timecode start = clip->startTimecode();
+        const Media::Timecode end = clip->endTimecode();
+        if (i > 0 && !Media::Timecode::isFollowedBy(previousEnd, start)) {
+            gap = true;
+            auto name = new QStandardItem(MergeClipsDialog::tr("Gap"));
+            name->setData(QPixmap(QStringLiteral(":/icons/warning")), Qt::DecorationRole);
+            QFont italic = name->font();
+            italic.setItalic(true);
+            name->setFont(italic);
+            model->appendRow({ name, new QStandardItem(timecodeText(previousEnd + 1)),
+                               new QStandardItem(timecodeText(start - 1)), new QStandardItem, new QStandardItem });
+        }
+        auto name = new QStandardItem(clip->displayName(0));
+        if (!entry.thumbnail().isNull()) {
+            name->setData(ItemPainting::decoratedThumbnail(ItemPainting::fitToThumbnailSize(entry.thumbnail()),
+                                                           clip->statusFlags(), QColor(), false, false, 0),
+                          Qt::DecorationRole);
+        }
+        model->appendRow({ name, new QStandardItem(timecodeText(start)), new QStandardItem(timecodeText(end)),
+                           new QStandardItem(timeText(entry.captured())), new QStandardItem(timeText(entry.modified())) });
+        previousEnd = end;
+    }
+
+    QString text;
+    if (gap)
+        text = MergeClipsDialog::tr("Timecode gap between clips.");
+    else if (entries.isEmpty())
+        text = MergeClipsDialog::tr("No clips to create capture from.");
+    if (!text.isEmpty())
+        text += MergeClipsDialog::tr("Can't create Capture.");
+    showMessage(text);
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(text.isEmpty());
+    if (text.isEmpty()) {
+        QSet<int> captures;
+        for (const AssetEntry &entry : qAsConst(entries))
+            captures.insert(entry.clip()->captureId());
+        int logEntries = 0;
+        int markers = 0;
+        for (int capture : qAsConst(captures)) {
+            logEntries += qMax(0, database().logEntryCount(capture));
+            markers += qMax(0, database().markerCount(capture));
+        }
+        ui.message->setText(QStringLiteral("Merging %1 Log Entries and %2 Markers into new Capture.")
+                                .arg(logEntries)
+                                .arg(markers));
+    }
+}
+
+bool MergeClipsDialog::MergeClipsDialogPrivate::createCapture()
+{
+    QList<Kelm::ClipData> clips;
+    for (const AssetEntry &entry : qAsConst(entries))
+        clips.append(entry.clip()->clipData());
+    if (clips.isEmpty())
+        return false;
+    Kelm::CaptureData &first = clips.first().capture();
+    first.setSource(ui.lineEdit_source->text().trimmed());
+    first.setProject(ui.lineEdit_project->text().trimmed());
+    first.setTape(ui.lineEdit_tape->text().trimmed());
+    const Kelm::CaptureData created = database().merge(clips);
+    if (created.captureID() <= 0) {
+        showMessage(MergeClipsDialog::tr("Failed to create new capture"));
+        return false;
+    }
+    return true;
+}
+
+MergeClipsDialog::MergeClipsDialog(QWidget *parent)
+    : QDialog(parent)
+    , d(new MergeClipsDialogPrivate(this))
+{
+}
+
+MergeClipsDialog::~MergeClipsDialog()
+{
+    delete d;
+    d = nullptr;
+}
+
+void MergeClipsDialog::setEntries(const QList<AssetEntry> &entries)
+{
+    d->entries.clear();
+    d->startTimecode = Media::Timecode();
+    QSet<int> taken;
+    for (const AssetEntry &entry : entries) {
+        const Kelm::ClipPtr clip = entry.clip();
+        if (!clip || taken.contains(clip->id()))
+            continue;
+        taken.insert(clip->id());
+        d->entries.append(entry);
+    }
+    QString source, project, tape;
+    if (!d->entries.isEmpty()) {
+        const Kelm::ClipPtr first = d->entries.first().clip();
+        d->startTimecode = first->startTimecode();
+        const Kelm::CaptureData capture = first->captureData();
+        source = capture.source();
+        project = capture.project();
+        tape = capture.tape();
+    }
+    d->ui.startTimeEdit->setTimecode(d->startTimecode);
+    d->ui.lineEdit_source->setText(source);
+    d->ui.lineEdit_project->setText(project);
+    d->ui.lineEdit_tape->setText(tape);
+}
+
+QList<AssetEntry> MergeClipsDialog::entries() const { return d->entries; }
+
+void MergeClipsDialog::init()
+{
+    d->rebuildList();
+}
+
+void MergeClipsDialog::setDatabase(const Database &db)
+{
+    database() = db;
+}
+
+void MergeClipsDialog::accept()
+{
+    if (d->createCapture())
+        QDialog::accept();
+}
+
+QTableView *MergeClipsDialog::table() const { return d->ui.tableView; }
+QLabel *MergeClipsDialog::message() const { return d->ui.message; }
+QPushButton *MergeClipsDialog::createButton() const { return d->ui.buttonBox->button(QDialogButtonBox::Ok); }
+TimecodeEdit *MergeClipsDialog::startTimeEdit() const { return d->ui.startTimeEdit; }
+QLineEdit *MergeClipsDialog::sourceEdit() const { return d->ui.lineEdit_source; }
+QLineEdit *MergeClipsDialog::projectEdit() const { return d->ui.lineEdit_project; }
+QLineEdit *MergeClipsDialog::tapeEdit() const { return d->ui.lineEdit_tape; }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "browser/mergeclipsdialog.h"
+#include "media/timecode.h"
+
+#include <QObject>
+
+class QDialogButtonBox;
+class QStandardItemModel;
+
+class MergeClipsDialog::MergeClipsDialogPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MergeClipsDialogPrivate(MergeClipsDialog *dialog);
+    ~MergeClipsDialogPrivate() override;
+
+    void rebuildList();
+    void showMessage(const QString &text);
+    bool createCapture();
+
+    struct Form
+    {
+        QLabel *label = nullptr;
+        TimecodeEdit *startTimeEdit = nullptr;
+        QPushButton *pushButton_update = nullptr;
+        QLabel *label_3 = nullptr;
+        QLineEdit *lineEdit_source = nullptr;
+        QLabel *label_4 = nullptr;
+        QLineEdit *lineEdit_project = nullptr;
+        QLabel *label_5 = nullptr;
+        QLineEdit *lineEdit_tape = nullptr;
+        QTableView *tableView = nullptr;
+        QLabel *message = nullptr;
+        QDialogButtonBox *buttonBox = nullptr;
+    } ui;
+    MergeClipsDialog *dialog;
+    QList<AssetEntry> entries;
+    Media::Timecode startTimecode;
+    QStandardItemModel *model = nullptr;
+
+public slots:
+    void onUpdateClipList();
+};

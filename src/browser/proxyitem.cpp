@@ -1,0 +1,261 @@
+#include "browser/proxyitem.h"
+
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "util/filenames.h"
+#include "util/logging.h"
+#include "util/utilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardItemModel>
+
+namespace {
+
+QMutex serverUrlMutex;
+QString serverUrlOverride;
+int transferTimeout = 60000;
+
+} // namespace
+
+ProxyItem::ProxyItem(const QString &url, QNetworkAccessManager *manager, QStandardItem *nameItem,
+                     QStandardItemModel *model, const Kelm::ClipPtr &clip, QObject *parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_manager(manager)
+    , m_nameItem(nameItem)
+    , m_model(model)
+    , m_clip(clip)
+{
+}
+
+ProxyItem::~ProxyItem()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    // A dialog closed in the middle of a download leaves no partial file.
+    if (m_file)
+        discardOutput();
+}
+
+QString ProxyItem::serverUrl()
+{
+    {
+        QMutexLocker lock(&serverUrlMutex);
+        if (!serverUrlOverride.isEmpty())
+            return serverUrlOverride;
+    }
+    const QHostAddress address = ServiceMonitor::instance()->hostAddress(ServiceKind::FilesHttp);
+    QString host = address.isNull() ? QString() : address.toString();
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return QStringLiteral("http://%1:%2/").arg(host).arg(12010);
+}
+
+void ProxyItem::setServerUrl(const QString &url)
+{
+    QMutexLocker lock(&serverUrlMutex);
+    serverUrlOverride = url;
+}
+
+void ProxyItem::setTransferTimeout(int milliseconds)
+{
+    transferTimeout = milliseconds;
+}
+
+int ProxyItem::row() const
+{
+    return m_nameItem ? m_nameItem->row() : -1;
+}
+
+bool ProxyItem::isChecked() const
+{
+    return m_nameItem && m_nameItem->isCheckable() && m_nameItem->checkState() == Qt::Checked;
+}
+
+QString ProxyItem::state() const
+{
+    const QStandardItem *item = m_model->item(row(), StateColumn);
+    return item ? item->text() : QString();
+}
+
+void ProxyItem::setState(const QString &state)
+{
+    if (QStandardItem *item = m_model->item(row(), StateColumn))
+        item->setText(state);
+}
+
+int ProxyItem::progress() const
+{
+    const QStandardItem *item = m_model->item(row(), StateColumn);
+    return item ? item->data(Qt::UserRole).toString().toInt() : NotStarted;
+}
+
+void ProxyItem::setProgress(int value)
+{
+    if (QStandardItem *item = m_model->item(row(), StateColumn))
+        item->setData(QString::number(value), Qt::UserRole);
+}
+
+void ProxyItem::requestSize()
+{
+    QNetworkRequest request{ QUrl(m_url) };
+    request.setTransferTimeout(transferTimeout);
+    m_reply = m_manager->head(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ProxyItem::onReplyMetaDataChanged);
+    connect(m_reply, &QNetworkReply::finished, m_reply, &QObject::deleteLater);
+}
+
+void ProxyItem::onReplyMetaDataChanged()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    bool ok = false;
+    const qlonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (status >= 200 && status < 300 && ok && length >= 0) {
+        if (QStandardItem *item = m_model->item(row(), SizeColumn))
+            item->setText(Util::fileSizeText(quint64(length), 0, 2));
+    }
+    reply->disconnect(this);
+    if (reply == m_reply)
+        m_reply = nullptr;
+}
+
+bool ProxyItem::openOutput(const QString &targetPath, const QString &extension)
+{
+    const QFileInfo target(targetPath);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists() && !QDir().mkpath(folder.absolutePath())) {
+        setState(tr("Failed to make output directory"));
+        return false;
+    }
+    QString base = target.fileName().section(QLatin1Char('.'), 0, 0);
+    if (base.isEmpty())
+        base = QStringLiteral("proxy");
+    const QString name = Util::findNextFreeFilename(folder, base, extension, Qt::CaseSensitive);
+    auto file = new QFile(folder.filePath(name));
+    // NewOnly: a file or link that appeared since the name was chosen is not followed.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || !file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        delete file;
+        setState(tr("Failed to open file for write"));
+        return false;
+    }
+    m_file = file;
+    m_outputPath = file->fileName();
+    m_written = 0;
+    m_writeFailed = false;
+    return true;
+}
+
+void ProxyItem::startDownload()
+{
+    m_cancelled = false;
+    QNetworkRequest request{ QUrl(m_url) };
+    request.setTransferTimeout(transferTimeout);
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &ProxyItem::onDownLoadProgress);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ProxyItem::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &ProxyItem::onFinished);
+}
+
+void ProxyItem::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void ProxyItem::onDownLoadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    if (bytesTotal <= 0)
+        return;
+    const int percent = int(float(bytesReceived) / float(bytesTotal) * 100.0f);
+    setState(QStringLiteral("In Progress (") + QString::number(percent) + QStringLiteral("%)"));
+    setProgress(percent);
+}
+
+void ProxyItem::onReadyRead()
+{
+    if (!m_reply || !m_file)
+        return;
+    const QByteArray data = m_reply->readAll();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An error page is no proxy: it is read and thrown away.
+    if (m_writeFailed || status < 200 || status >= 300)
+        return;
+    if (m_file->write(data) != data.size()) {
+        m_writeFailed = true;
+        m_reply->abort();
+        return;
+    }
+    m_written += data.size();
+}
+
+QString ProxyItem::failure() const
+{
+    if (m_writeFailed)
+        return tr("Failed to write file");
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status >= 300))
+        return tr("Failed (HTTP %1)").arg(status);
+    if (m_reply->error() != QNetworkReply::NoError)
+        return tr("Failed (%1)").arg(m_reply->errorString());
+    bool ok = false;
+    const qlonglong length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && length != m_written)
+        return tr("Failed (%1 of %2 bytes)").arg(m_written).arg(length);
+    return QString();
+}
+
+void ProxyItem::discardOutput()
+{
+    m_file->close();
+    m_file->remove();
+    delete m_file;
+    m_file = nullptr;
+}
+
+void ProxyItem::onFinished()
+{
+    if (!m_reply)
+        return;
+    if (m_file && !m_writeFailed)
+        onReadyRead(); // whatever arrived with the end
+    const QString failed = m_cancelled ? QString() : failure();
+    if (m_cancelled) {
+        setState(QStringLiteral("Cancelled %1%").arg(progress() < 0 ? 0 : progress()));
+        if (m_file)
+            discardOutput();
+    } else if (!failed.isEmpty()) {
+        qWarning() << "proxy download failed:" << m_url << failed;
+        setState(failed);
+        if (m_file)
+            discardOutput();
+    } else {
+        setState(QStringLiteral("Completed"));
+        if (m_file) {
+            if (!m_file->flush()) {
+                setState(tr("Failed to write file"));
+                discardOutput();
+            } else {
+                m_file->close();
+                delete m_file;
+                m_file = nullptr;
+            }
+        }
+    }
+    setProgress(Ended);
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    emit finished();
+}

@@ -1,0 +1,237 @@
+#include "assets/assetsfixture.h"
+#include "browser/assetbrowser.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetresults.h"
+#include "browser/assetview.h"
+#include "browser/searchstore.h"
+#include "search/resultsnotifier.h"
+#include "support/messagelog.h"
+#include "util/settings.h"
+
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+
+using TestSupport::MessageLog;
+
+namespace {
+
+const char *const browserKeys[] = {
+    "mediabrowser/view-mode", "mediabrowser/header-state", "mediabrowser/thumbnail-size",
+    "mediabrowser/thumbnail-size-max", "mediabrowser/auto-refresh-file-list", "mediabrowser/auto-refresh-interval",
+    "mediabrowser/paged-search-results",
+};
+
+void set(const char *key, const QVariant &value)
+{
+    Settings::instance()->setValue(Settings::Key(key), value);
+}
+
+QVariant get(const char *key)
+{
+    return Settings::instance()->value(Settings::Key(key));
+}
+
+//! Drops text on the browser as another program would (no source widget).
+bool dropText(AssetBrowser &browser, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&browser, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&browser, &drop);
+    return true;
+}
+
+} // namespace
+
+class TestAssetBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void pageBar_data();
+    void pageBar();
+    void pageBarAsksBeforeItShows();
+    void startsFromTheSettings();
+    void headerStateRoundTrip();
+    void textDroppedFromOutside();
+    void statusLine();
+};
+
+void TestAssetBrowser::initTestCase()
+{
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+}
+
+void TestAssetBrowser::init()
+{
+    for (const char *key : browserKeys)
+        Settings::instance()->remove(Settings::Key(key));
+}
+
+void TestAssetBrowser::pageBar_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("no pages") << 0 << 0 << false << false << "Page 1 of 0";
+    QTest::newRow("one page") << 1 << 0 << false << false << "Page 1 of 1";
+    QTest::newRow("first of five") << 5 << 0 << false << true << "Page 1 of 5";
+    QTest::newRow("middle") << 5 << 2 << true << true << "Page 3 of 5";
+    QTest::newRow("last of five") << 5 << 4 << true << false << "Page 5 of 5";
+}
+
+void TestAssetBrowser::pageBar()
+{
+    QFETCH(int, count);
+    QFETCH(int, current);
+    QFETCH(bool, previous);
+    QFETCH(bool, next);
+    QFETCH(QString, label);
+    AssetResults bar;
+    QCOMPARE(bar.label()->text(), QStringLiteral("Page 1 of 0"));
+    bar.setPageCount(count);
+    bar.setCurrentPage(current);
+    QCOMPARE(bar.previousButton()->isEnabled(), previous);
+    QCOMPARE(bar.nextButton()->isEnabled(), next);
+    QCOMPARE(bar.label()->text(), label);
+}
+
+void TestAssetBrowser::pageBarAsksBeforeItShows()
+{
+    AssetResults bar;
+    bar.setPageCount(5);
+    bar.setCurrentPage(0);
+    QSignalSpy pages(&bar, &AssetResults::pageChanged);
+    QTest::mouseClick(bar.nextButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.nextButton(), Qt::LeftButton);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages.at(0).at(0).toInt(), 1);
+    QCOMPARE(pages.at(1).at(0).toInt(), 2);
+    // The label waits for the store's page.
+    QCOMPARE(bar.label()->text(), QStringLiteral("Page 1 of 5"));
+    bar.setCurrentPage(4);
+    QTest::mouseClick(bar.nextButton(), Qt::LeftButton); // disabled: nothing
+    QCOMPARE(pages.size(), 2);
+}
+
+void TestAssetBrowser::startsFromTheSettings()
+{
+    MessageLog log;
+    {
+        // Nothing stored: details, although the thumbnails button is the form's default.
+        AssetBrowser browser;
+        QCOMPARE(browser.view()->viewMode(), 0);
+        QVERIFY(browser.findChild<QAbstractButton *>("showDetailsButton")->isChecked());
+        QVERIFY(!browser.pagedFrame()->isVisibleTo(&browser));
+        auto timer = browser.findChild<QTimer *>("autoRefreshTimer");
+        QVERIFY(timer);
+        QVERIFY(!timer->isActive());
+    }
+    set("mediabrowser/auto-refresh-interval", 1000);
+    set("mediabrowser/auto-refresh-file-list", true);
+    set("mediabrowser/view-mode", 1);
+    set("mediabrowser/thumbnail-size-max", 200);
+    AssetBrowser browser;
+    QCOMPARE(browser.view()->viewMode(), 1);
+    auto timer = browser.findChild<QTimer *>("autoRefreshTimer");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 5000);
+    set("mediabrowser/auto-refresh-file-list", false);
+    QVERIFY(!timer->isActive());
+    // The slider's largest value is beyond the largest width accepted.
+    auto slider = browser.findChild<QSlider *>("thumbnailSlider");
+    slider->setValue(240);
+    QCOMPARE(get("mediabrowser/thumbnail-size").toInt(), 200);
+    QCOMPARE(browser.view()->listView()->iconSize().width(), 200);
+    slider->setValue(60);
+    QCOMPARE(browser.view()->listView()->iconSize().width(), 60);
+}
+
+void TestAssetBrowser::headerStateRoundTrip()
+{
+    MessageLog log;
+    QByteArray saved;
+    {
+        AssetBrowser browser;
+        browser.show();
+        QHeaderView *header = browser.view()->tableView()->horizontalHeader();
+        header->resizeSection(1, 151);
+        header->moveSection(3, 0);
+        browser.findChild<QAbstractButton *>("showIconsButton")->click();
+        QCOMPARE(browser.view()->viewMode(), 1);
+        QVERIFY(!browser.findChild<QSlider *>("thumbnailSlider")->isHidden());
+        browser.findChild<QAbstractButton *>("showDetailsButton")->click();
+        QCOMPARE(browser.view()->viewMode(), 0);
+        QVERIFY(browser.findChild<QSlider *>("thumbnailSlider")->isHidden());
+        QCOMPARE(header->sectionSize(1), 151);
+        QCOMPARE(header->visualIndex(3), 0);
+        header->resizeSection(2, 77);
+    }
+    // Written when the browser goes, and read by the next one.
+    AssetBrowser browser;
+    QHeaderView *header = browser.view()->tableView()->horizontalHeader();
+    QCOMPARE(header->sectionSize(1), 151);
+    QCOMPARE(header->sectionSize(2), 77);
+    QCOMPARE(header->visualIndex(3), 0);
+}
+
+void TestAssetBrowser::textDroppedFromOutside()
+{
+    MessageLog log;
+    AssetBrowser browser;
+    QVERIFY(dropText(browser, QStringLiteral("alpha;beta")));
+    auto store = qobject_cast<SearchStore *>(browser.view()->store());
+    QVERIFY(store);
+    const Search::SearchNode root = store->description().root;
+    QCOMPARE(root.rule, Search::MATCH_ANY);
+    QCOMPARE(root.filters.size(), 2);
+    QCOMPARE(root.filters.at(0).field.fixedField, Search::CLIPNAME);
+    QCOMPARE(root.filters.at(0).field.group, Search::SEARCH_FILES);
+    QCOMPARE(root.filters.at(0).match, Search::EQUAL_TO);
+    QCOMPARE(root.filters.at(0).value.toString(), QStringLiteral("alpha"));
+    QCOMPARE(root.filters.at(1).value.toString(), QStringLiteral("beta"));
+    // Text without a term leaves the store as it is.
+    QVERIFY(dropText(browser, QStringLiteral(" ; ")));
+    QCOMPARE(browser.view()->store(), static_cast<AssetDataStore *>(store));
+    // A drag from inside the program is not a search.
+    QMimeData data;
+    data.setText(QStringLiteral("gamma"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(browser.view(), &enter);
+    QCOMPARE(browser.view()->store(), static_cast<AssetDataStore *>(store));
+}
+
+void TestAssetBrowser::statusLine()
+{
+    MessageLog log;
+    AssetBrowser browser;
+    Search::ResultsNotifier *notifier = Search::ResultsNotifier::instance();
+    notifier->notifyStarted(Search::Description(QStringLiteral("s")));
+    QCOMPARE(browser.statusText(), QStringLiteral("Searching..."));
+    notifier->notifyCompleted(Search::Description(QStringLiteral("s")), 3);
+    QCOMPARE(browser.statusText(), QStringLiteral("3 result(s) found"));
+    notifier->notifyMessage(QStringLiteral("<b>down</b>"));
+    QCOMPARE(browser.statusText(), QStringLiteral("<b>down</b>"));
+    QCOMPARE(browser.findChild<QLabel *>("search_results")->textFormat(), Qt::PlainText);
+}
+
+QTEST_MAIN(TestAssetBrowser)
+#include "tst_assetbrowser.moc"

@@ -1,0 +1,235 @@
+#include "assets/assetsfixture.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetentry.h"
+#include "browser/assetview.h"
+#include "browser/mediametadatamodel.h"
+#include "browser/stayopenmenu.h"
+#include "support/messagelog.h"
+
+#include <QtTest>
+
+#include <QHeaderView>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeView>
+
+using Kelm::Clip;
+using Kelm::ClipPtr;
+using TestSupport::MessageLog;
+
+namespace {
+
+class ViewStore : public AssetDataStore
+{
+public:
+    using AssetDataStore::AssetDataStore;
+    void init() override {}
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+ViewStore *filledStore(int count)
+{
+    auto store = new ViewStore;
+    for (int id = 1; id <= count; ++id)
+        store->addEntry(new AssetEntry(ClipPtr(new Clip(clipRecord(id, QStringLiteral("clip %1").arg(id)), false))));
+    return store;
+}
+
+QStringList entryNames(const QList<AssetEntry> &entries)
+{
+    QStringList names;
+    for (const AssetEntry &entry : entries)
+        names << entry.name();
+    return names;
+}
+
+} // namespace
+
+class TestAssetView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void viewModes_data();
+    void viewModes();
+    void storeOwnership();
+    void selectAllAndSelectedEntries();
+    void sortingForTheStore();
+    void columnMenu();
+};
+
+void TestAssetView::initTestCase()
+{
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+}
+
+void TestAssetView::viewModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("itemView");
+    QTest::addColumn<QSize>("icon");
+    QTest::addColumn<QSize>("grid");
+    QTest::newRow("details") << 0 << 177 << 1 << "tableView" << QSize(177, 132) << QSize(177, 135);
+    QTest::newRow("icons") << 1 << 177 << 0 << "listView" << QSize(177, 132) << QSize(180, 162);
+    QTest::newRow("list") << 2 << 177 << 0 << "listView" << QSize(177, 132) << QSize(177, 135);
+    QTest::newRow("list, no width") << 2 << 0 << 0 << "listView" << QSize(80, 60) << QSize(80, 63);
+    QTest::newRow("icons, no width") << 1 << 0 << 0 << "listView" << QSize(0, 0) << QSize(3, 30);
+    QTest::newRow("captures") << 4 << 120 << 2 << "treeView" << QSize(120, 90) << QSize(120, 93);
+    QTest::newRow("folders") << 5 << 120 << 2 << "treeView" << QSize(120, 90) << QSize(120, 93);
+}
+
+void TestAssetView::viewModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, width);
+    QFETCH(int, page);
+    QFETCH(QString, itemView);
+    QFETCH(QSize, icon);
+    QFETCH(QSize, grid);
+    MessageLog log;
+    AssetView view;
+    view.setThumbnailSize(QSize(width, width));
+    view.setStore(filledStore(3));
+    view.setViewMode(mode);
+    view.show();
+    QCOMPARE(view.viewMode(), mode);
+    QCOMPARE(view.stack()->currentIndex(), page);
+    QCOMPARE(view.currentItemView()->objectName(), itemView);
+    QCOMPARE(view.currentItemView()->model(), static_cast<QAbstractItemModel *>(view.sortModel()));
+    QCOMPARE(view.currentItemView()->model()->rowCount(), 3);
+    QCOMPARE(view.currentItemView()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(view.currentItemView()->dragDropMode(), QAbstractItemView::DragOnly);
+    QCOMPARE(view.listView()->iconSize(), icon);
+    QCOMPARE(view.listView()->gridSize(), grid);
+    if (mode == 1 || mode == 2)
+        QCOMPARE(view.listView()->viewMode(), mode == 1 ? QListView::IconMode : QListView::ListMode);
+    // Activation hands the row's entry on.
+    QStringList chosen;
+    connect(&view, &AssetView::entryChosen, this, [&chosen](const AssetEntry &entry) { chosen << entry.name(); });
+    emit view.currentItemView()->activated(view.sortModel()->index(1, 0));
+    QCOMPARE(chosen, QStringList{ "clip 2" });
+}
+
+void TestAssetView::storeOwnership()
+{
+    MessageLog log;
+    AssetView view;
+    view.setViewMode(0);
+    QPointer<ViewStore> first = filledStore(2);
+    view.setStore(first);
+    // Handing it the store it holds must not delete it under its own feet.
+    view.setStore(first);
+    QVERIFY(first);
+    QCOMPARE(view.store(), first.data());
+    QCOMPARE(view.model()->rowCount(), 2);
+    view.refresh();
+    QCOMPARE(first->refreshes, 1);
+    view.setEnabled(false);
+    view.refresh();
+    QCOMPARE(first->refreshes, 1);
+    view.setEnabled(true);
+    QPointer<ViewStore> second = filledStore(1);
+    view.setStore(second);
+    QVERIFY(!first);
+    QCOMPARE(view.model()->rowCount(), 1);
+    view.setStore(nullptr);
+    QVERIFY(!second);
+    QCOMPARE(view.model()->rowCount(), 0);
+    view.refresh(); // nothing to refresh: nothing happens
+}
+
+void TestAssetView::selectAllAndSelectedEntries()
+{
+    MessageLog log;
+    for (int mode : { 0, 1, 2, 4, 5 }) {
+        AssetView view;
+        view.setStore(filledStore(4));
+        view.setViewMode(mode);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.currentItemView()->setFocus();
+        QTest::keySequence(view.currentItemView(), QKeySequence::SelectAll);
+        const QItemSelectionModel *selection = view.currentItemView()->selectionModel();
+        const int columns = view.sortModel()->columnCount();
+        QCOMPARE(selection->selectedIndexes().size(), 4 * columns);
+        // Each row once, in the order shown, although every column of it is selected.
+        QStringList shown;
+        for (int row = 0; row < view.sortModel()->rowCount(); ++row)
+            shown << view.sortModel()->index(row, 0).data().toString();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(entryNames(view.selectedEntries()), shown);
+        // A rebuild starts with an empty selection.
+        view.setViewMode(mode);
+        QVERIFY(view.selectedEntries().isEmpty());
+    }
+}
+
+void TestAssetView::sortingForTheStore()
+{
+    MessageLog log;
+    AssetView view;
+    view.setStore(filledStore(3));
+    view.setViewMode(0);
+    view.tableView()->horizontalHeader()->setSortIndicator(MediaMetaDataModel::CapturedColumn, Qt::DescendingOrder);
+    const Search::Sorting captured = view.model()->sortingForColumn(MediaMetaDataModel::CapturedColumn);
+    QVERIFY(captured.isValid());
+    QCOMPARE(view.sorting(), Search::Sorting(captured.fixedField, QString(), 1));
+    // The list shows the table header's order; the store must be asked for the same.
+    view.setViewMode(2);
+    QCOMPARE(view.sortModel()->sortColumn(), int(MediaMetaDataModel::CapturedColumn));
+    QCOMPARE(view.sorting(), Search::Sorting(captured.fixedField, QString(), 1));
+    view.setViewMode(1);
+    QCOMPARE(view.sorting(), Search::Sorting(captured.fixedField, QString(), 1));
+    view.setViewMode(4);
+    view.treeView()->header()->setSortIndicator(0, Qt::AscendingOrder);
+    QCOMPARE(view.sorting(), Search::Sorting(view.model()->sortingForColumn(0).fixedField, QString(), 0));
+}
+
+void TestAssetView::columnMenu()
+{
+    MessageLog log;
+    AssetView view;
+    view.setStore(filledStore(1));
+    view.setViewMode(0);
+    view.show();
+    QHeaderView *header = view.tableView()->horizontalHeader();
+    emit header->customContextMenuRequested(QPoint(5, 5));
+    auto menu = header->findChild<StayOpenMenu *>();
+    QVERIFY(menu);
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles << action->text();
+    QStringList sorted = titles;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(titles, sorted);
+    QCOMPARE(titles.first(), QStringLiteral("Aspect Ratio"));
+    QAction *name = menu->actions().at(titles.indexOf("Name"));
+    QVERIFY(!name->isEnabled());
+    QAction *size = menu->actions().at(titles.indexOf("Size"));
+    QVERIFY(size->isChecked());
+    header->resizeSection(MediaMetaDataModel::SizeColumn, 0);
+    size->trigger();
+    QVERIFY(header->isSectionHidden(MediaMetaDataModel::SizeColumn));
+    size->trigger();
+    QVERIFY(!header->isSectionHidden(MediaMetaDataModel::SizeColumn));
+    QCOMPARE(header->sectionSize(MediaMetaDataModel::SizeColumn), header->defaultSectionSize());
+    menu->close();
+    // Empty header state: the first four columns get their standard widths.
+    header->resizeSection(2, 33);
+    view.restoreHeaderState(QByteArray());
+    QCOMPARE(header->sectionSize(0), 200);
+    QCOMPARE(header->sectionSize(1), 80);
+    QCOMPARE(header->sectionSize(2), 60);
+    QCOMPARE(header->sectionSize(3), 120);
+}
+
+QTEST_MAIN(TestAssetView)
+#include "tst_assetview.moc"

@@ -1,0 +1,128 @@
+#include "browser/assetviewitemdelegate.h"
+
+#include <QtTest>
+
+#include <QApplication>
+#include <QListView>
+#include <QPainter>
+#include <QStandardItemModel>
+
+namespace {
+
+QImage textImage(const QString &text, const QRect &rect, Qt::TextElideMode elide)
+{
+    QImage image(rect.size() + QSize(8, 8), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.text = text;
+    option.font = QApplication::font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.textElideMode = elide;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+    option.direction = Qt::LeftToRight;
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    AssetViewItemDelegate::paintText(&painter, option, rect);
+    return image;
+}
+
+} // namespace
+
+class TestAssetViewItemDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellGeometry_data();
+    void cellGeometry();
+    void eachLineElidedOnItsOwn();
+    void paintsFromTheModel();
+};
+
+void TestAssetViewItemDelegate::cellGeometry_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QRect>("thumbnail");
+    QTest::addColumn<bool>("textBelow");
+    QTest::newRow("icon mode") << int(QStyleOptionViewItem::Top) << QRect(0, 0, 177, 132) << true;
+    QTest::newRow("list mode") << int(QStyleOptionViewItem::Left) << QRect(0, 0, 177, 132) << false;
+}
+
+void TestAssetViewItemDelegate::cellGeometry()
+{
+    QFETCH(int, position);
+    QFETCH(QRect, thumbnail);
+    QFETCH(bool, textBelow);
+    AssetViewItemDelegate delegate;
+    QVERIFY(!delegate.aspectRatio().isValid()); // pixmaps keep their own proportions until the view says
+    QStandardItemModel model(1, 2);
+    QStyleOptionViewItem option;
+    option.decorationSize = QSize(177, 132);
+    option.decorationPosition = QStyleOptionViewItem::Position(position);
+    option.fontMetrics = QFontMetrics(QApplication::font());
+    option.rect = QRect(0, 0, 400, textBelow ? 132 + option.fontMetrics.height() + 12 : 132);
+    const int font = option.fontMetrics.height();
+    QCOMPARE(delegate.sizeHint(option, QModelIndex()), QSize());
+    QCOMPARE(delegate.sizeHint(option, model.index(0, 0)), textBelow ? QSize(177, 132 + font + 12) : QSize(177, 132));
+    QCOMPARE(AssetViewItemDelegate::thumbnailRect(option), thumbnail);
+    QCOMPARE(AssetViewItemDelegate::textRect(option),
+             textBelow ? QRect(0, 132, 177, font + 12) : QRect(177, 0, 400 - 177, 132));
+}
+
+void TestAssetViewItemDelegate::eachLineElidedOnItsOwn()
+{
+    const QString name = QStringLiteral("Interview");
+    const QString description = QStringLiteral("A long description of the take that never fits the cell at all");
+    const QString text = name + QChar(QChar::LineSeparator) + description;
+    const QFontMetrics metrics(QApplication::font());
+    const QRect narrow(4, 4, metrics.horizontalAdvance(name) + 20, metrics.height() * 3);
+    // What a reader must see: the name whole, the description cut in its middle.
+    const QString expected =
+        name + QChar(QChar::LineSeparator) + metrics.elidedText(description, Qt::ElideMiddle, narrow.width());
+    QVERIFY(expected != text);
+    QCOMPARE(textImage(text, narrow, Qt::ElideMiddle), textImage(expected, narrow, Qt::ElideMiddle));
+    // The whole text elided as one would lose the name's line.
+    const QString asOne = metrics.elidedText(text, Qt::ElideMiddle, narrow.width());
+    QVERIFY(textImage(text, narrow, Qt::ElideMiddle) != textImage(asOne, narrow, Qt::ElideMiddle));
+    // A text that fits is drawn as it is, lines and all.
+    const QRect wide(4, 4, metrics.horizontalAdvance(description) + 40, metrics.height() * 3);
+    const QImage fitting = textImage(text, wide, Qt::ElideMiddle);
+    QCOMPARE(fitting, textImage(text, wide, Qt::ElideNone));
+}
+
+void TestAssetViewItemDelegate::paintsFromTheModel()
+{
+    QStandardItemModel model;
+    auto item = new QStandardItem(QStringLiteral("clip"));
+    QPixmap pixmap(64, 48);
+    pixmap.fill(Qt::red);
+    item->setData(pixmap, Qt::DecorationRole);
+    item->setData(1, AssetViewItemDelegate::StatusFlagsRole);
+    item->setData(QColor(Qt::green), AssetViewItemDelegate::ColorRole);
+    model.appendRow(item);
+    model.appendRow(new QStandardItem(QStringLiteral("no values")));
+    QListView view;
+    view.setViewMode(QListView::IconMode);
+    view.setIconSize(QSize(120, 90));
+    view.setGridSize(QSize(123, 120));
+    auto delegate = new AssetViewItemDelegate(&view);
+    view.setItemDelegate(delegate);
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRect cell = view.visualRect(model.index(0, 0));
+    // The thumbnail sits inside the cell's top, inset by four pixels.
+    int red = 0;
+    for (int y = cell.top() + 4; y < cell.top() + 90 - 4; ++y)
+        for (int x = cell.left() + 4; x < cell.left() + 120 - 4; ++x)
+            red += shot.pixelColor(x, y) == QColor(Qt::red);
+    QVERIFY2(red > 500, qPrintable(QString::number(red)));
+    // A disabled view paints its text with the disabled group's colour: no crash, same cells.
+    view.setEnabled(false);
+    QVERIFY(!view.viewport()->grab().isNull());
+}
+
+QTEST_MAIN(TestAssetViewItemDelegate)
+#include "tst_assetviewitemdelegate.moc"

@@ -1,0 +1,193 @@
+#include "assets/assetsfixture.h"
+#include "browser/assetentry.h"
+#include "browser/mergeclipsdialog.h"
+#include "preview/timecodeedit.h"
+#include "support/messagelog.h"
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+using TestSupport::MessageLog;
+
+namespace {
+
+Media::Timecode tc(const QString &text)
+{
+    return Media::Timecode::fromColonString(text, pal);
+}
+
+AssetEntry piece(int id, const QString &start, const QString &end, int capture)
+{
+    Kelm::ClipData record = clipRecord(id, QStringLiteral("piece %1").arg(id));
+    record.capture().setCaptureID(capture);
+    record.capture().setTape(QStringLiteral("tape %1").arg(id));
+    Kelm::VideoEssenceData video;
+    video.setFrameRate(pal);
+    video.setTimecodeStart(tc(start));
+    video.setTimecodeEnd(tc(end));
+    record.setVideo({ video });
+    record.clearModified();
+    return AssetEntry(Kelm::ClipPtr(new Kelm::Clip(record, false)));
+}
+
+QStringList column(const QTableView *table, int c)
+{
+    QStringList texts;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        texts << table->model()->index(row, c).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestMergeClipsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void clipList_data();
+    void clipList();
+    void startTimecodeAfterSort();
+    void createCapture();
+
+private:
+    QList<QList<Kelm::ClipData>> m_merges;
+    bool m_mergeFails = false;
+};
+
+void TestMergeClipsDialog::initTestCase()
+{
+    MergeClipsDialog::setDatabase({
+        [](int capture) { return capture == 7 ? 2 : 1; },
+        [](int capture) { return capture == 7 ? 1 : 0; },
+        [this](QList<Kelm::ClipData> clips) {
+            m_merges << clips;
+            Kelm::CaptureData created;
+            if (!m_mergeFails)
+                created.setCaptureID(99);
+            return created;
+        },
+    });
+}
+
+void TestMergeClipsDialog::cleanupTestCase()
+{
+    MergeClipsDialog::setDatabase({});
+}
+
+void TestMergeClipsDialog::clipList_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("following") << QStringList{ "a", "b" } << QStringList{ "piece 1", "piece 2" }
+                               << QStringList{ "10:00:00:00", "10:01:00:00" }
+                               << QStringList{ "10:00:59:24", "10:01:30:00" }
+                               << "Merging 3 Log Entries and 1 Markers into new Capture.";
+    QTest::newRow("gap") << QStringList{ "a", "late" } << QStringList{ "piece 1", "Gap", "piece 3" }
+                         << QStringList{ "10:00:00:00", "10:01:00:00", "10:01:05:00" }
+                         << QStringList{ "10:00:59:24", "10:01:04:24", "10:02:00:00" }
+                         << "Timecode gap between clips.Can't create Capture.";
+    QTest::newRow("overlap") << QStringList{ "a", "overlap" } << QStringList{ "piece 1", "Gap", "piece 4" }
+                             << QStringList{ "10:00:00:00", "10:01:00:00", "10:00:50:00" }
+                             << QStringList{ "10:00:59:24", "10:00:49:24", "10:03:00:00" }
+                             << "Timecode gap between clips.Can't create Capture.";
+    QTest::newRow("same clip twice") << QStringList{ "a", "a" } << QStringList{ "piece 1" }
+                                     << QStringList{ "10:00:00:00" } << QStringList{ "10:00:59:24" }
+                                     << "Merging 2 Log Entries and 1 Markers into new Capture.";
+    QTest::newRow("no clips") << QStringList{ "none" } << QStringList() << QStringList() << QStringList()
+                              << "No clips to create capture from.Can't create Capture.";
+}
+
+void TestMergeClipsDialog::clipList()
+{
+    QFETCH(QStringList, pieces);
+    const QMap<QString, AssetEntry> known{
+        { "a", piece(1, "10:00:00:00", "10:00:59:24", 7) },
+        { "b", piece(2, "10:01:00:00", "10:01:30:00", 8) },
+        { "late", piece(3, "10:01:05:00", "10:02:00:00", 8) },
+        { "overlap", piece(4, "10:00:50:00", "10:03:00:00", 8) },
+        { "none", AssetEntry() },
+    };
+    QList<AssetEntry> entries;
+    for (const QString &key : pieces)
+        entries << known.value(key);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, starts);
+    QFETCH(QStringList, ends);
+    QFETCH(QString, message);
+    MessageLog log;
+    MergeClipsDialog dialog;
+    dialog.setEntries(entries);
+    dialog.init();
+    QCOMPARE(column(dialog.table(), 0), names);
+    QCOMPARE(column(dialog.table(), 1), starts);
+    QCOMPARE(column(dialog.table(), 2), ends);
+    QCOMPARE(dialog.message()->text(), message);
+    const bool error = !message.startsWith(QLatin1String("Merging"));
+    QCOMPARE(dialog.message()->property("error").toBool(), error);
+    QCOMPARE(dialog.createButton()->isEnabled(), !error);
+    if (!names.isEmpty())
+        QCOMPARE(dialog.tapeEdit()->text(), entries.first().clip()->captureData().tape());
+}
+
+void TestMergeClipsDialog::startTimecodeAfterSort()
+{
+    MessageLog log;
+    MergeClipsDialog dialog;
+    dialog.setEntries({ piece(1, "00:10:00:00", "00:20:00:00", 7), piece(2, "23:30:00:00", "23:40:00:00", 8) });
+    dialog.init();
+    QCOMPARE(column(dialog.table(), 0).first(), QStringLiteral("piece 1"));
+    dialog.startTimeEdit()->setTimecode(tc("23:00:00:00"));
+    QCOMPARE(column(dialog.table(), 0).first(), QStringLiteral("piece 1")); // not before "Sort"
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_update"), Qt::LeftButton);
+    // The day runs from 23:00 past midnight.
+    QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 2", "Gap", "piece 1" }));
+}
+
+void TestMergeClipsDialog::createCapture()
+{
+    MessageLog log;
+    m_merges.clear();
+    MergeClipsDialog dialog;
+    dialog.setEntries({ piece(2, "10:01:00:00", "10:01:30:00", 8), piece(1, "10:00:00:00", "10:00:59:24", 7) });
+    dialog.init();
+    // Ordered from the first clip's start, the earlier piece counts as after midnight.
+    QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 2", "Gap", "piece 1" }));
+    dialog.startTimeEdit()->setTimecode(tc("10:00:00:00"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_update"), Qt::LeftButton);
+    QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 1", "piece 2" }));
+    dialog.sourceEdit()->setText(QStringLiteral("  camera B "));
+    dialog.projectEdit()->setText(QStringLiteral("Feature"));
+    dialog.tapeEdit()->setText(QStringLiteral("T1 "));
+    m_mergeFails = true;
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.message()->text(), QStringLiteral("Failed to create new capture"));
+    QVERIFY(dialog.message()->property("error").toBool());
+    m_mergeFails = false;
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_merges.size(), 2);
+    const QList<Kelm::ClipData> merged = m_merges.last();
+    // In the order shown; the texts go to the first clip's capture.
+    QCOMPARE(merged.size(), 2);
+    QCOMPARE(merged.at(0).clipID(), 1);
+    QCOMPARE(merged.at(1).clipID(), 2);
+    QCOMPARE(merged.at(0).capture().source(), QStringLiteral("camera B"));
+    QCOMPARE(merged.at(0).capture().project(), QStringLiteral("Feature"));
+    QCOMPARE(merged.at(0).capture().tape(), QStringLiteral("T1"));
+    QCOMPARE(merged.at(1).capture().tape(), QStringLiteral("tape 2"));
+}
+
+QTEST_MAIN(TestMergeClipsDialog)
+#include "tst_mergeclipsdialog.moc"
