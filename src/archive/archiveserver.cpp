@@ -275,4 +275,15 @@ bool Server::restoreJobs(QList<Zuv::RestoreJob> *jobs)
     }
 }
 
+bool Server::enabled()
+{
+    if (!d || !d->ready())
+        return false;
+    try {
+        return d->client.enabled();
+    } catch (const QRPC::Exception &e) {
+        return d->caught("enabled", e);
+    }
+}
+
 } // namespace Zuv

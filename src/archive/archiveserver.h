@@ -52,6 +52,8 @@ public:
     bool startRestoreJob(int jobId);
     bool removeRestoreJob(int jobId);
     bool restoreJobs(QList<Zuv::RestoreJob> *jobs);
+    //! Whether restores are switched on at the server; a failed call counts as off.
+    bool enabled();
 
 signals:
     void notification(const QString &s);

@@ -9,6 +9,7 @@
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "session/adminserver.h"
+#include "session/simpleautomationservice.h"
 #include "util/jsonclient.h"
 #include "util/settings.h"
 #include "widgets/highlightedtreeview.h"
@@ -316,7 +317,27 @@ public:
             if (selected.isValid())
                 QApplication::clipboard()->setText(selected.name());
         });
+        SimpleAutomationService *automation = SimpleAutomationService::instance();
+        if (automation->isAvailable()) {
+            const QStringList templates = automation->availableTemplates();
+            if (!templates.isEmpty()) {
+                QMenu *submenu = menu.addMenu(tr("Automation..."));
+                for (const QString &name : templates) {
+                    QAction *action = submenu->addAction(name);
+                    connect(action, &QAction::triggered, this, [this, action] { onActivateAutomationTemplate(action); });
+                }
+            }
+        }
         menu.exec(tree->viewport()->mapToGlobal(point));
+    }
+
+    void onActivateAutomationTemplate(QAction *sender)
+    {
+        const QString name = sender->text();
+        qDebug() << "AutomationTemplateActivated" << sender;
+        qDebug() << "AutomationTemplateActivated" << name;
+        if (!name.isEmpty() && !SimpleAutomationService::instance()->triggerTemplate(name, selected))
+            qWarning() << "failed to trigger template";
     }
 
     void scanMediaSpace(int depth)

@@ -3,6 +3,7 @@
 #include "archive/mediaspaceitem.h"
 #include "archive/mediaspacestore.h"
 #include "archive/storageserver.h"
+#include "data/awscredentials.h"
 #include "util/utilities.h"
 
 #include <QColor>
@@ -203,6 +204,11 @@ QString MediaSpacesModel::toolTip(const MediaSpaceItem &item) const
         if (s.mountLastState() == QLatin1String("fail"))
             lines += tr("<qt>Error: Unavailable - not mounting, check mount configuration</qt>");
     }
+    if (s.mountType() == 6 && !s.s3Credentials().bucketName.isEmpty())
+        lines += tr("<qt>Bucket: %1 (%2)</qt>")
+                     .arg(esc(s.s3Credentials().bucketName), esc(Aws::Region::toString(s.s3Credentials().credentials.region, true)));
+    if (s.mountType() == 12 && !s.genericS3Credentials().bucket.isEmpty())
+        lines += tr("<qt>Bucket: %1 (%2)</qt>").arg(esc(s.genericS3Credentials().bucket), esc(s.genericS3Credentials().region));
     if (s.created().isValid()) {
         const QString created = QLocale::system().toString(s.created().toLocalTime(), QLocale::LongFormat);
         lines += s.removed().isValid()

@@ -133,6 +133,13 @@ int ZuvJob::indexOf(const ZuvJobEntry &entry) const
     return m_entries.indexOf(entry);
 }
 
+bool ZuvJob::containsClip(const Kelm::ClipPtr &clip) const
+{
+    QReadLocker lock(&m_lock);
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&clip](const ZuvJobEntry &e) { return clip && e.clip().data() == clip.data(); });
+}
+
 int ZuvJob::completeCount() const
 {
     QReadLocker lock(&m_lock);
@@ -205,6 +212,23 @@ void ZuvJob::setEntryName(const ZuvJobEntry &entry, const QString &name)
     const int pos = m_entries.indexOf(entry);
     if (pos >= 0)
         m_entries[pos].setName(name);
+}
+
+bool ZuvJob::removeEntry(const ZuvJobEntry &entry)
+{
+    int pos = -1;
+    ZuvJobEntry removed;
+    {
+        QWriteLocker lock(&m_lock);
+        pos = m_entries.indexOf(entry);
+        if (pos >= 0)
+            removed = m_entries.takeAt(pos);
+    }
+    if (pos < 0)
+        return false;
+    touch();
+    emit entryRemoved(removed, pos);
+    return true;
 }
 
 void ZuvJob::setJobConfig(const RestoreJob &record)

@@ -45,6 +45,8 @@ public:
     int itemCount() const;
     ZuvJobEntry entry(int pos) const;
     int indexOf(const ZuvJobEntry &entry) const;
+    //! Whether an entry holds that very clip object.
+    bool containsClip(const Kelm::ClipPtr &clip) const;
     int completeCount() const;
     int failedCount() const;
     int progress() const;
@@ -53,6 +55,8 @@ public:
     int addEntry(const Kelm::FilePtr &file, int pos = -1);
     int addEntry(const Kelm::ImagePtr &image, int pos = -1);
     void setEntryName(const ZuvJobEntry &entry, const QString &name);
+    //! Takes the entry with the same id out of the job; false when it holds none.
+    bool removeEntry(const ZuvJobEntry &entry);
 
     void setJobConfig(const RestoreJob &record);
     bool create();
@@ -67,6 +71,7 @@ signals:
     void stateChanged(JobState newState);
     void progressChanged();
     void entryAdded(const Zuv::ZuvJobEntry &entry, int pos);
+    void entryRemoved(const Zuv::ZuvJobEntry &entry, int pos);
     void restoreStateChanged(const Zuv::ZuvJobEntry &entry);
     void nameChanged(const QString &name);
     void readOnlyChanged(bool readOnly);
@@ -92,3 +97,5 @@ private:
 using ZuvJobPtr = QExplicitlySharedDataPointer<ZuvJob>;
 
 } // namespace Zuv
+
+Q_DECLARE_METATYPE(Zuv::ZuvJobPtr)

@@ -10,6 +10,7 @@ void ZuvJobModel::setJob(const Zuv::ZuvJobPtr &job)
     m_job = job;
     if (m_job) {
         connect(m_job.data(), &Zuv::ZuvJob::entryAdded, this, &ZuvJobModel::onEntryAdded);
+        connect(m_job.data(), &Zuv::ZuvJob::entryRemoved, this, &ZuvJobModel::onEntryRemoved);
         connect(m_job.data(), &Zuv::ZuvJob::restoreStateChanged, this, &ZuvJobModel::onEntryChanged);
     }
     endResetModel();
@@ -27,9 +28,17 @@ int ZuvJobModel::columnCount(const QModelIndex &parent) const
 
 QVariant ZuvJobModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_job || !index.isValid() || index.row() >= m_job->itemCount() || role != Qt::DisplayRole)
+    if (!m_job || !index.isValid() || index.row() >= m_job->itemCount())
         return {};
     const Zuv::ZuvJobEntry entry = m_job->entry(index.row());
+    if (role == Qt::DecorationRole && index.column() == PictureColumn) {
+        Kelm::AssetPtr asset = entry.clip() ? Kelm::AssetPtr(entry.clip().data())
+                               : entry.image() ? Kelm::AssetPtr(entry.image().data())
+                                               : Kelm::AssetPtr(entry.file().data());
+        return asset ? QVariant(asset->loadThumbnail()) : QVariant();
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case NameColumn:
         return entry.name();
@@ -54,6 +63,8 @@ QVariant ZuvJobModel::headerData(int section, Qt::Orientation orientation, int r
         return tr("Name");
     case InColumn:
         return tr("In");
+    case PictureColumn:
+        return tr("Picture");
     case OutColumn:
         return tr("Out");
     case StateColumn:
@@ -63,10 +74,40 @@ QVariant ZuvJobModel::headerData(int section, Qt::Orientation orientation, int r
     }
 }
 
-void ZuvJobModel::onEntryAdded(const Zuv::ZuvJobEntry &, int)
+void ZuvJobModel::reset()
 {
+    if (!m_job || m_removing)
+        return;
     beginResetModel();
     endResetModel();
+}
+
+void ZuvJobModel::onEntryAdded(const Zuv::ZuvJobEntry &, int)
+{
+    reset();
+}
+
+void ZuvJobModel::onEntryRemoved(const Zuv::ZuvJobEntry &, int)
+{
+    reset();
+}
+
+void ZuvJobModel::onValidChanged(bool)
+{
+    reset();
+}
+
+bool ZuvJobModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (isReadOnly() || parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    m_removing = true;
+    for (int i = 0; i < count; ++i)
+        m_job->removeEntry(m_job->entry(row));
+    m_removing = false;
+    endRemoveRows();
+    return true;
 }
 
 void ZuvJobModel::onEntryChanged(const Zuv::ZuvJobEntry &entry)

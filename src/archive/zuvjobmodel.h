@@ -4,13 +4,14 @@
 
 #include <QAbstractTableModel>
 
-//! The entries of one restore job as a table: name, in, out and restore state.
+//! The entries of one restore job as a table: name, in point, picture, out
+//! point and restore state. Rows can be removed while the job is editable.
 class ZuvJobModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, InColumn, OutColumn, StateColumn, ColumnCount };
+    enum Column { NameColumn, InColumn, PictureColumn, OutColumn, StateColumn, ColumnCount };
 
     explicit ZuvJobModel(QObject *parent = nullptr);
 
@@ -22,14 +23,23 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
 signals:
     void error(const QString &text);
 
 public slots:
     void onEntryAdded(const Zuv::ZuvJobEntry &entry, int pos);
+    void onEntryRemoved(const Zuv::ZuvJobEntry &entry, int pos);
+
+private slots:
     void onEntryChanged(const Zuv::ZuvJobEntry &entry);
+    void onValidChanged(bool valid);
 
 private:
+    void reset();
+
     Zuv::ZuvJobPtr m_job;
+    //! Set while the model removes rows itself, so the job's echo resets nothing.
+    bool m_removing = false;
 };

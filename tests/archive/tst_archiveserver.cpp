@@ -6,21 +6,15 @@
 #include "data/userdata.h"
 #include "support/qrpcstandin.h"
 #include "util/version.h"
+#include "zuvfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using TestSupport::QrpcStandIn;
+using ZuvTest::body;
 
 namespace {
-
-QByteArray body(const std::function<void(QDataStream &)> &write)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    write(out);
-    return bytes;
-}
 
 //! The archive as the stand-in plays it: its version, whether a login is
 //! refused, and what deleteBackups answers ("true", "false" or "exception").

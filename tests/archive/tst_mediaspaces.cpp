@@ -87,7 +87,12 @@ private slots:
         m_mounts.clear();
         m_spaces = {space(1, "News", "smb", {{"mount_size_bytes", 100}, {"mount_used_bytes", 96}}),
                     space(2, "Sport", "smb", {{"mount_size_bytes", 100}, {"mount_used_bytes", 95}}),
-                    space(3, "Bucket", "s3", {{"description", "<b>raw</b> & cooked"}})};
+                    space(3, "Bucket", "s3",
+                          {{"description", "<b>raw</b> & cooked"},
+                           {"credentials", QVariantMap{{"bucket_name", "clips<1>"}, {"aws_region", "eu-west-1"}}}}),
+                    space(4, "Wasabi", "generic_s3",
+                          {{"credentials", QVariantMap{{"bucket", "rushes"}, {"region", "eu-central-1"}}}}),
+                    space(5, "Empty", "s3", {{"credentials", QVariantMap{{"aws_region", "eu-west-1"}}}})};
     }
 
     // The share each storage kind mounts by, compared exactly.
@@ -117,8 +122,8 @@ private slots:
         MediaSpacesModel model(nullptr, s.get(), &store, [this] { return m_mounts; });
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         load(*s, model);
-        QCOMPARE(model.mediaSpaceCount(), 3);
-        QCOMPARE(model.rowCount(), 2); // the SMB group and the S3 group
+        QCOMPARE(model.mediaSpaceCount(), 5);
+        QCOMPARE(model.rowCount(), 3); // the SMB, S3 and generic S3 groups
         const QModelIndex news = model.indexOf(model.root(), record(m_spaces.at(0).toMap()).uuid());
         QVERIFY(news.isValid());
         QCOMPARE(news.sibling(news.row(), 1).data().toString(), QStringLiteral("<i>96% full</i>"));
@@ -127,13 +132,20 @@ private slots:
         const QModelIndex bucket = model.indexOf(model.root(), record(m_spaces.at(2).toMap()).uuid());
         const QString tip = bucket.data(Qt::ToolTipRole).toString();
         QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt; &amp; cooked")), qPrintable(tip));
+        // The bucket line comes first, with the region's display name; a bucket name is no markup.
+        QVERIFY2(tip.startsWith(QStringLiteral("<qt><qt>Bucket: clips&lt;1&gt; (Ireland)</qt>")), qPrintable(tip));
+        const QModelIndex wasabi = model.indexOf(model.root(), record(m_spaces.at(3).toMap()).uuid());
+        QVERIFY2(wasabi.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Bucket: rushes (eu-central-1)")),
+                 qPrintable(wasabi.data(Qt::ToolTipRole).toString()));
+        const QModelIndex empty = model.indexOf(model.root(), record(m_spaces.at(4).toMap()).uuid());
+        QVERIFY(!empty.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Bucket")));
 
         model.scanning = QStringList{QStringLiteral("News")};
         model.update();
         QVERIFY(news.sibling(news.row(), 1).data().toString().contains(QStringLiteral("scanning")));
 
         model.setGrouped(false);
-        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.rowCount(), 5);
 
         FilteredMediaSpacesModel filter;
         filter.setSourceModel(&model);
@@ -142,7 +154,7 @@ private slots:
         QCOMPARE(filter.rowCount(), 1);
         QCOMPARE(filter.rowCount(filter.index(0, 0)), 1);
         filter.setFilter(QStringLiteral("a:b:c"), true, true);
-        QCOMPARE(filter.rowCount(), 2);
+        QCOMPARE(filter.rowCount(), 3);
     }
 
     // A failed fetch is shown as such, not as a panel without media spaces.
@@ -172,7 +184,7 @@ private slots:
         QVERIFY(panel.stateText().isEmpty());
         QTreeView *tree = panel.findChild<QTreeView *>("treeView");
         QVERIFY(tree->isVisible());
-        QCOMPARE(tree->model()->rowCount(), 2);
+        QCOMPARE(tree->model()->rowCount(), 3);
     }
 };
 

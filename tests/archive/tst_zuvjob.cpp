@@ -13,38 +13,16 @@
 #include "data/userdata.h"
 #include "support/messagelog.h"
 #include "support/qrpcstandin.h"
+#include "zuvfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using TestSupport::QrpcStandIn;
+using ZuvTest::body;
+using ZuvTest::clipOf200Frames;
 
 namespace {
-
-QByteArray body(const std::function<void(QDataStream &)> &write)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    write(out);
-    return bytes;
-}
-
-const Media::FrameRate pal(25, 1, false);
-
-Kelm::ClipData clipOf200Frames(int id)
-{
-    Kelm::ClipData clip;
-    clip.setClipID(id);
-    clip.metadata().setClipName(QStringLiteral("clip %1").arg(id));
-    clip.asset().setAssetID(id + 3000);
-    Kelm::VideoEssenceData video;
-    video.setFrameRate(pal);
-    video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, pal));
-    video.setTimecodeEnd(Media::Timecode(10, 0, 8, 0, pal));
-    clip.setVideo({video});
-    clip.clearModified();
-    return clip;
-}
 
 Kelm::FileLocationData fileRecord(int id)
 {
