@@ -1,8 +1,11 @@
 // The log-entry CSV of 100,000 rows written and read back, beside Python's
 // csv module writing and reading the same rows (the yardstick a user's script
-// would use; it is timed once per run and reported as a counter).
+// would use; it is timed once per run and reported as a counter). And a CatDV
+// catalogue read through a metadata mapping for every one of its clips,
+// beside Python's ElementTree selecting the same fields.
 #include "assetio/logentryexport.h"
 #include "assetio/logentryimport.h"
+#include "assetio/metadatamapping.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -88,8 +91,79 @@ void BM_LogEntryCsvRead(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * rowCount);
 }
 
+QByteArray catalogue(int clips)
+{
+    QByteArray xml = "<CLIPS>";
+    for (int i = 1; i <= clips; ++i)
+        xml += QStringLiteral("<CLIP INDEX=\"%1\"><NAME>C%1.mov</NAME><NOTES>note %1</NOTES><TAPE>T%2</TAPE>"
+                              "<USER1 name=\"Camera\">cam %2</USER1></CLIP>")
+                   .arg(i)
+                   .arg(i % 7)
+                   .toUtf8();
+    return xml + "</CLIPS>";
+}
+
+Kelm::MetadataMapping catalogueMapping()
+{
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(AssetIO::ImportExportCatDVXML);
+    Kelm::MetadataFieldMapping notes;
+    notes.fromJSON(QVariantMap{{"match_criteria", "/CLIPS/CLIP/NOTES"}, {"custom_field", "Notes"}, {"type", "QString"},
+                               {"overwrite_behaviour", 1}});
+    Kelm::MetadataFieldMapping tape;
+    tape.fromJSON(QVariantMap{{"match_criteria", "/CLIPS/CLIP/TAPE"}, {"fixed_field", "TAPE"}, {"overwrite_behaviour", 1}});
+    mapping.setFieldMappings({notes, tape});
+    return mapping;
+}
+
+double pythonCatalogueSeconds(const QByteArray &xml)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("catalogue.xml");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1.0;
+    file.write(xml);
+    file.close();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, time\n"
+                                 "import xml.etree.ElementTree as ET\n"
+                                 "t = time.perf_counter()\n"
+                                 "root = ET.parse(sys.argv[1]).getroot()\n"
+                                 "rows = [(c.findtext('NAME'), c.findtext('NOTES'), c.findtext('TAPE')) "
+                                 "for c in root.iter('CLIP')]\n"
+                                 "print(time.perf_counter() - t)\n"),
+                  path});
+    python.waitForFinished(300000);
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+void BM_CatDVThroughMapping(benchmark::State &state)
+{
+    const int clips = int(state.range(0));
+    const QByteArray xml = catalogue(clips);
+    QList<AssetIO::ImportAsset> given;
+    for (int i = 1; i <= clips; ++i) {
+        AssetIO::ImportAsset asset;
+        asset.name = QStringLiteral("/media/C%1.mov").arg(i);
+        given.append(asset);
+    }
+    for (auto _ : state) {
+        QList<AssetIO::ImportAsset> assets = given;
+        QList<Kelm::CustomMetaDataFieldData> fields;
+        AssetIO::MetaDataImportBase::importAssets(AssetIO::MetaDataMapping::create(catalogueMapping()), xml, assets,
+                                                  fields, AssetIO::sameAssetName);
+        benchmark::DoNotOptimize(assets);
+    }
+    state.counters["python_etree_seconds"] = pythonCatalogueSeconds(xml);
+    state.SetItemsProcessed(int64_t(state.iterations()) * clips);
+}
+
 } // namespace
 
+BENCHMARK(BM_CatDVThroughMapping)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LogEntryCsvRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogEntryCsvWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogEntryCsvRead)->Unit(benchmark::kMillisecond);
