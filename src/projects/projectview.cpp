@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -225,6 +226,89 @@ void ProjectView::ProjectViewPrivate::onPasteSequenceFromClipBoard()
     }
 }
 
+bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)
+{
+    if (!model || !proxy || !view->selectionModel())
+        return false;
+    const QModelIndexList rows = view->selectionModel()->selectedRows(0);
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    const bool canPaste = clipboard && clipboard->hasFormat(SequenceIds);
+    if (rows.size() < 2) {
+        const QModelIndex source = currentSourceIndex();
+        const QModelIndex shown = source.isValid() ? proxy->mapFromSource(source) : QModelIndex();
+        if (!shown.isValid())
+            return false;
+        const bool readOnly = model->isReadOnly(source);
+        const QString text = shown.data().toString();
+        switch (model->itemKind(source)) {
+        case 2:
+            if (!readOnly) {
+                menu->addAction(ProjectView::tr("Create sequence"), this, &ProjectViewPrivate::onAddUserSequence);
+                menu->addAction(ProjectView::tr("Create folder"), this, &ProjectViewPrivate::onAddUserFolder);
+                if (canPaste)
+                    menu->addAction(ProjectView::tr("Paste sequence"), this,
+                                    &ProjectViewPrivate::onPasteSequenceFromClipBoard);
+            }
+            break;
+        case 3:
+            if (!readOnly)
+                menu->addAction(ProjectView::tr("Delete '%1'").arg(text), this, &ProjectViewPrivate::onDeleteCurrentItem);
+            if (model->assetEntry(source).hasValidSequence())
+                menu->addAction(ProjectView::tr("Copy Sequence '%1'").arg(text), this,
+                                &ProjectViewPrivate::onCopySequenceFromCurrentItem);
+            break;
+        case 4:
+            if (!readOnly) {
+                menu->addAction(ProjectView::tr("Create folder"), this, &ProjectViewPrivate::onAddUserFolder);
+                if (!model->hasChildren(source))
+                    menu->addAction(ProjectView::tr("Delete folder"), this, &ProjectViewPrivate::onRemoveUserFolder);
+                menu->addAction(ProjectView::tr("Create sequence"), this, &ProjectViewPrivate::onAddUserSequence);
+                if (canPaste)
+                    menu->addAction(ProjectView::tr("Paste Sequence"), this,
+                                    &ProjectViewPrivate::onPasteSequenceFromClipBoard);
+            }
+            break;
+        default:
+            break;
+        }
+    } else {
+        int deletable = 0;
+        for (const QModelIndex &row : rows) {
+            const QModelIndex source = proxy->mapToSource(row);
+            if (source.isValid() && !model->isReadOnly(source) && model->itemKind(source) != 2)
+                ++deletable;
+        }
+        if (deletable > 0)
+            //: %n is the number of items to delete (1 or more)
+            menu->addAction(ProjectView::tr("Delete %n Item(s)", nullptr, rows.size()), this,
+                            &ProjectViewPrivate::onDeleteSelectedItems);
+    }
+    return !menu->actions().isEmpty();
+}
+
+void ProjectView::ProjectViewPrivate::onCustomContextMenuRequested(const QPoint &pt)
+{
+    QMenu menu;
+    if (buildContextMenu(&menu))
+        menu.exec(view->viewport()->mapToGlobal(pt));
+}
+
+void ProjectView::ProjectViewPrivate::onGenerateSequenceAAF()
+{
+    const QModelIndex current = currentSourceIndex();
+    const AssetEntry entry = current.isValid() ? model->assetEntry(current) : AssetEntry();
+    if (entry.hasValidSequence())
+        KelmAPI::client()->createSequenceAAF(entry.sequence()->id());
+}
+
+void ProjectView::ProjectViewPrivate::onGenerateMulticamSequenceAAF()
+{
+    const QModelIndex current = currentSourceIndex();
+    const AssetEntry entry = current.isValid() ? model->assetEntry(current) : AssetEntry();
+    if (entry.hasValidSequence())
+        KelmAPI::client()->createMulticamSequenceAAF(entry.sequence()->id());
+}
+
 ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectViewPrivate(this))
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -236,6 +320,7 @@ ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectView
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setHeaderHidden(true);
     connect(this, &QTreeView::activated, d, &ProjectViewPrivate::onItemActivated);
+    connect(this, &QWidget::customContextMenuRequested, d, &ProjectViewPrivate::onCustomContextMenuRequested);
 }
 
 ProjectView::~ProjectView() = default;

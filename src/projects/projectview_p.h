@@ -6,6 +6,7 @@
 
 class ProjectModel;
 class ProjectSortModel;
+class QMenu;
 
 class ProjectView::ProjectViewPrivate : public QObject
 {
@@ -22,6 +23,8 @@ public:
     static QList<QPersistentModelIndex> childrenFirst(const QList<QPersistentModelIndex> &indexes);
     //! Makes the source index current in the view and shows the new sequence.
     void chooseNewSequence(const QModelIndex &sourceIndex);
+    //! Fills the context menu for the selection; false when it has nothing to offer.
+    bool buildContextMenu(QMenu *menu);
 
     ProjectView *view;
     ProjectModel *model = nullptr;
@@ -29,6 +32,7 @@ public:
 
 public slots:
     void onItemActivated(const QModelIndex &sortIndex);
+    void onCustomContextMenuRequested(const QPoint &pt);
     void onDeleteCurrentItem();
     void onDeleteSelectedItems();
     void onAddUserFolder();
@@ -37,4 +41,6 @@ public slots:
     void onRemoveUserFolder();
     void onCopySequenceFromCurrentItem();
     void onPasteSequenceFromClipBoard();
+    void onGenerateSequenceAAF();
+    void onGenerateMulticamSequenceAAF();
 };

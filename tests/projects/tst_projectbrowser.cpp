@@ -7,6 +7,7 @@
 #include "support/httpstandin.h"
 
 #include "data/userdata.h"
+#include "session/adminserver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,6 +70,8 @@ class TestProjectBrowser : public QObject
 
 private slots:
     void initTestCase();
+    // The rights checks made the process's admin connection: it ends while Qt still runs.
+    void cleanupTestCase() { Admin::Server::instance()->shutdown(); }
     void init();
     void listsProjectsInOrder();
     void restrictedNamesNeedLeave();

@@ -4,6 +4,7 @@
 #include "support/httpstandin.h"
 
 #include "data/userdata.h"
+#include "session/adminserver.h"
 #include "widgets/usersmodel.h"
 #include "widgets/warningicon.h"
 
@@ -34,6 +35,8 @@ class TestProjectDetailsDialog : public QObject
 
 private slots:
     void initTestCase();
+    // The rights checks made the process's admin connection: it ends while Qt still runs.
+    void cleanupTestCase() { Admin::Server::instance()->shutdown(); }
     void init();
     void okWaitsForAValidName_data();
     void okWaitsForAValidName();

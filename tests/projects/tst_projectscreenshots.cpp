@@ -8,6 +8,7 @@
 #include "support/xvfbdisplay.h"
 
 #include "data/userdata.h"
+#include "session/adminserver.h"
 
 #include <QDir>
 #include <QtTest>
@@ -17,6 +18,9 @@ class TestProjectScreenshots : public QObject
     Q_OBJECT
 
 private slots:
+    // The rights checks made the process's admin connection: it ends while Qt still runs.
+    void cleanupTestCase() { Admin::Server::instance()->shutdown(); }
+
     void browserWithATree()
     {
         ProjectFixtures::MetadataService service;

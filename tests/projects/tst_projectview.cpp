@@ -6,6 +6,10 @@
 #include "projects/projectview_p.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -41,6 +45,8 @@ private slots:
     void deletesSelectionChildrenFirst();
     void newFolderGoesToTheOnlyProject();
     void activatingAFolderChoosesNothing();
+    void contextMenus_data();
+    void contextMenus();
 
 private:
     MetadataService m_service;
@@ -158,6 +164,57 @@ void TestProjectView::activatingAFolderChoosesNothing()
     QSignalSpy chosen(&view, &ProjectView::entryChosen);
     emit view.activated(row(*view.model(), view.rootIndex(), "Shots"));
     QCOMPARE(chosen.count(), 0);
+}
+
+void TestProjectView::contextMenus_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("clipboard");
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("nothing selected: the project") << QStringList() << false
+                                                   << QStringList{ "Create sequence", "Create folder" };
+    QTest::newRow("the project, a sequence copied") << QStringList() << true
+                                                    << QStringList{ "Create sequence", "Create folder", "Paste sequence" };
+    QTest::newRow("a folder with contents") << QStringList{ "Shots" } << true
+                                            << QStringList{ "Create folder", "Create sequence", "Paste Sequence" };
+    QTest::newRow("an empty folder") << QStringList{ "Empty" } << false
+                                     << QStringList{ "Create folder", "Delete folder", "Create sequence" };
+    QTest::newRow("an entry") << QStringList{ "log 500" } << false << QStringList{ "Delete 'log 500'" };
+    QTest::newRow("three rows") << QStringList{ "Shots", "Other", "log 500" } << false
+                                << QStringList{ "Delete 3 Item(s)" };
+}
+
+void TestProjectView::contextMenus()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(bool, clipboard);
+    QFETCH(QStringList, actions);
+    auto *data = new QMimeData;
+    if (clipboard)
+        data->setData("application/sequence.id.list", QByteArray::fromHex("00000007"));
+    QApplication::clipboard()->setMimeData(data);
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    if (selected.contains("Empty")) {
+        d->onAddUserFolder(); // "Untitled", new and empty
+        selected = QStringList{ "Untitled" };
+        actions.replaceInStrings("Empty", "Untitled");
+    }
+    for (const QString &name : selected) {
+        const QModelIndex index = row(*view.model(), view.rootIndex(), name);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        view.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    QMenu menu;
+    d->buildContextMenu(&menu);
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        texts << action->text();
+    QCOMPARE(texts, actions);
+    QApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TestProjectView)
