@@ -6,6 +6,7 @@
 #include "util/version.h"
 #include "markers/markerlist.h"
 #include "markers/predefinedmarkerstable.h"
+#include "shortcuts/shortcuteditor.h"
 #include "shortcuts/shortcutssandbox.h"
 #include "widgets/colorbutton.h"
 #include "widgets/kelmtoolbar.h"
@@ -102,7 +103,7 @@ public:
     SettingsDialog *q;
     KelmToolbar *toolbar;
     QTabWidget *tabWidget = nullptr;
-    QWidget *shortcutEditor = nullptr;
+    ShortCutEditor *shortcutEditor = nullptr;
     PredefinedMarkersWidget *predefMarksEditor = nullptr;
     ShortCutsSandbox *sandbox = nullptr;
     QPushButton *browseLogs = nullptr;
@@ -135,6 +136,7 @@ SettingsDialog::SettingsDialogPrivate::SettingsDialogPrivate(SettingsDialog *dia
     connect(browseLogs, &QPushButton::clicked, this, &SettingsDialogPrivate::onBrowseLogs);
     connect(reset, &QPushButton::clicked, this, &SettingsDialogPrivate::onReset);
     connect(buttonBox, &QDialogButtonBox::accepted, q, &SettingsDialog::accept);
+    connect(shortcutEditor, &ShortCutEditor::done, q, &SettingsDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, q, &SettingsDialog::reject);
 }
 
@@ -152,13 +154,11 @@ void SettingsDialog::SettingsDialogPrivate::buildForm()
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     layout->addWidget(tabWidget);
 
-    // The shortcut editor and the predefined-marker table fill these pages when
-    // the shortcut and marker panels arrive.
     auto *shortcuts = new QWidget;
     shortcuts->setObjectName(QStringLiteral("tab_shortcuts"));
     auto *shortcutsLayout = new QVBoxLayout(shortcuts);
     shortcutsLayout->setContentsMargins(4, 4, 4, 4);
-    shortcutEditor = new QWidget(shortcuts);
+    shortcutEditor = new ShortCutEditor(shortcuts);
     shortcutEditor->setObjectName(QStringLiteral("shortcutEditor"));
     shortcutsLayout->addWidget(shortcutEditor);
     tabWidget->addTab(shortcuts, SettingsDialog::tr("Shortcuts"));
@@ -261,6 +261,7 @@ void SettingsDialog::SettingsDialogPrivate::load()
     delete sandbox;
     sandbox = new ShortCutsSandbox(toolbar, this);
     // The table's shortcuts are edited in the same sandbox as every other.
+    shortcutEditor->initialize(sandbox, toolbar);
     predefMarksEditor->load(sandbox);
     Settings *settings = Settings::instance();
     for (const CheckOption &option : checkOptions)
@@ -351,8 +352,7 @@ void SettingsDialog::SettingsDialogPrivate::onReset()
     refreshInterval->setValue(30);
     reactionTime->setValue(0.0);
     // Only the copies change: Cancel still writes nothing.
-    if (sandbox)
-        sandbox->resetToDefaults();
+    shortcutEditor->reset();
     predefMarksEditor->clear();
     selectByData(tabBox, QStringLiteral("media spaces"));
     selectByData(captureViewBox, QStringLiteral("clipname"));

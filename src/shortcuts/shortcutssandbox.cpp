@@ -65,8 +65,10 @@ void ShortCutsSandbox::removeShortCut(const QString &key)
 
 void ShortCutsSandbox::resetToDefaults()
 {
-    for (ShortCutAction &record : m_records)
+    for (ShortCutAction &record : m_records) {
         record.keySequences = record.defaultKeySequences;
+        record.onToolbar = false;
+    }
 }
 
 void ShortCutsSandbox::apply()

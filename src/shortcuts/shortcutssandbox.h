@@ -25,7 +25,8 @@ public:
     void removeShortCut(const QString &key);
     //! All records in key order.
     QList<ShortCutAction> shortCuts() const { return m_records.values(); }
-    //! Puts every record back to its default key sequences (emits nothing).
+    //! Puts every record back to its default key sequences and off the toolbar
+    //! (emits nothing).
     void resetToDefaults();
     void apply();
 

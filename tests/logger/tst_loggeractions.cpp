@@ -102,6 +102,17 @@ private slots:
         QVERIFY(windowAction(&window, "logger/switch_to_ganged_mode")->isCheckable());
         QVERIFY(windowAction(&window, "misc/lock_dockable_windows")->isCheckable());
         QVERIFY(!windowAction(&window, "misc/undo")->isEnabled());
+        // Qt fires neither of two actions holding one key sequence.
+        QHash<QKeySequence, QString> holders;
+        for (QAction *action : window.actions()) {
+            for (const QKeySequence &sequence : action->shortcuts()) {
+                QVERIFY2(!holders.contains(sequence) || holders.value(sequence) == action->objectName(),
+                         qPrintable(sequence.toString() + QLatin1Char(' ') + action->objectName()));
+                holders.insert(sequence, action->objectName());
+            }
+        }
+        // Ctrl+R stays with "Refresh", which the window takes as its thumbnail refresh.
+        QCOMPARE(holders.value(QKeySequence(QStringLiteral("Ctrl+R"))), QStringLiteral("misc/refresh"));
 
         QStringList menu;
         for (QAction *entry : window.findChild<QMenu *>()->actions())

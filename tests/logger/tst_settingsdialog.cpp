@@ -3,9 +3,12 @@
 
 #include "logger/settingsdialog.h"
 #include "markers/markerlist.h"
+#include "markers/predefinedmarkerstable.h"
+#include "shortcuts/shortcuts.h"
 #include "widgets/colorbutton.h"
 #include "windowsettings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -101,7 +104,16 @@ private slots:
         settings->setValue(autoRefreshKey, true);
         settings->setValue(intervalKey, 120000);
         settings->setValue(captureKey, QStringLiteral("channel"));
+        const Settings::Key predefined(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
+                                       Settings::Key("desc"));
+        const QString stored = QStringLiteral(
+            "[{\"colour\":\"#ff0000\",\"comment\":\"goal\",\"shortcut\":\"logging/predefined_markers/marker_0\"}]");
+        settings->setValue(predefined, stored, Settings::DatabaseStore);
+        const QKeySequence moved(QStringLiteral("F12"));
+        ShortCuts::instance()->setShortCut(QStringLiteral("playback/stop"), QStringLiteral("Stop"), QString(), QIcon(),
+                                           { moved });
         SettingsDialog dialog(nullptr, nullptr);
+        QCOMPARE(dialog.findChild<PredefinedMarkersTable *>()->markers().size(), 1);
         QVERIFY(!part<QCheckBox>(dialog, "checkBox_enable_markers")->isChecked());
         QCOMPARE(part<QComboBox>(dialog, "comboBox_capture_view")->currentText(), QStringLiteral("Channel"));
         part<QPushButton>(dialog, "pushButton_reset")->click();
@@ -116,6 +128,9 @@ private slots:
         QCOMPARE(settings->value(autoRefreshKey).toBool(), true);
         QCOMPARE(settings->value(intervalKey).toInt(), 120000);
         QCOMPARE(settings->value(captureKey).toString(), QStringLiteral("channel"));
+        QCOMPARE(settings->value(predefined, QString(), Settings::DatabaseStore).toString(), stored);
+        QCOMPARE(ShortCuts::instance()->action(QStringLiteral("playback/stop"))->shortcuts(), QList<QKeySequence>{ moved });
+        settings->remove(predefined);
     }
 
     void okWritesTheOptions()

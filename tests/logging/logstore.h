@@ -196,8 +196,12 @@ private:
     //! Under the lock.
     void announce(const Collection &collection, const QString &change, const QVariantMap &record)
     {
-        if (&collection != &m_logs)
+        if (&collection == &m_markers) {
+            m_announced.append({ QStringLiteral("sequence:marker:") + change,
+                                 QVariantMap{ { "sequence_id", record.value("sequence_id") },
+                                              { "sequence_marker_id", record.value("sequence_marker_id") } } });
             return;
+        }
         m_announced.append({ QStringLiteral("capture:logging:") + change,
                              QVariantMap{ { "capture_id", record.value("capture_id") },
                                           { "log_entry_id", record.value("log_entry_id") } } });

@@ -7,6 +7,7 @@
 #include "markers/marker.h"
 #include "markers/markerlist.h"
 #include "markers/markerregister.h"
+#include "markers/markersmessagehandler.h"
 #include "markers/markersmodel.h"
 #include "markers/sequencemarkers.h"
 
@@ -113,7 +114,13 @@ private slots:
 
     void twoClientsFollowEachOther()
     {
-        // Both clients hear every announcement, as every client hears the servers'.
+        // Both clients hear every announcement of the service, as every client
+        // hears the servers' system messages, through the message handler.
+        MarkersMessageHandler handler;
+        auto deliver = [this, &handler] {
+            for (const auto &message : m_store->takeAnnouncements())
+                QVERIFY(handler.handleMessage(message.first, message.second));
+        };
         MarkersModel a;
         MarkersModel b;
         QAbstractItemModelTester testerA(&a, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -121,13 +128,12 @@ private slots:
         b.setSequence(twoEntrySequence());
         settle(a);
         settle(b);
-        Markers::MarkerRegister *reg = Markers::MarkerRegister::instance();
 
         const int id = b.addEntry(MarkerListEntry(seqTime(30), QStringLiteral("from b"), QColor(Qt::red)), -1);
         settle(b);
         const int dbId = b.entry(b.indexForId(id, 0)).databaseId;
         QVERIFY(dbId > 0);
-        reg->notifySequenceMarkerAdded(sequenceId, dbId, false);
+        deliver();
         settle(a);
         settle(b);
         QCOMPARE(a.rowCount(), 1);
@@ -138,7 +144,7 @@ private slots:
         QVERIFY(b.setData(b.indexForId(id, 3), QStringLiteral("changed by b"), Qt::EditRole));
         b.sequenceMarkers()->writeChanges();
         settle(b);
-        reg->notifySequenceMarkerUpdated(dbId, false);
+        deliver();
         settle(a);
         settle(b);
         QCOMPARE(a.index(0, 3).data().toString(), QStringLiteral("changed by b"));
@@ -146,12 +152,13 @@ private slots:
 
         QVERIFY(b.removeEntry(id));
         settle(b);
-        reg->notifySequenceMarkerDeleted(dbId, false);
+        deliver();
         QCOMPARE(a.rowCount(), 0);
         QVERIFY(m_store->markers().isEmpty());
         QCOMPARE(m_store->requestCount("POST", "/sequence_markers"), 1);
 
-        // Changes of this client and of other sequence kinds are not acted on.
+        // Changes of this client and of other sequences are not acted on.
+        Markers::MarkerRegister *reg = Markers::MarkerRegister::instance();
         reg->notifySequenceMarkerAdded(sequenceId + 1, dbId, false);
         reg->notifySequenceMarkerAdded(sequenceId, dbId, true);
         settle(a);

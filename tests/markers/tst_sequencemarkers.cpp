@@ -92,6 +92,25 @@ private slots:
         QVERIFY(markers.marker(b)->sequenceMarker.sequenceEntryID() == 102);
     }
 
+    void failedRequestsAreRetriedInOrder()
+    {
+        SequenceMarkers markers(m_sequence);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        // Two creates answered with 500, then a delete refused twice: each is
+        // tried again until the server takes it, and the delete waits for its create.
+        m_store->failPosts(2);
+        m_store->failDeletes(2);
+        const int id = markers.addDatabaseEntry(seqTime(40), Qt::red, QStringLiteral("retried"), {}, -1);
+        markers.setComment(id, QStringLiteral("retried and edited"));
+        markers.writeChanges();
+        const int gone = markers.addDatabaseEntry(seqTime(41), Qt::red, QStringLiteral("gone"), {}, -1);
+        markers.deleteDatabaseEntry(gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!markers.hasPendingRequests(), 10000);
+        QCOMPARE(m_store->markers().size(), 1);
+        QCOMPARE(m_store->markers().first().value("comment").toString(), QStringLiteral("retried and edited"));
+        QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers"), 3);
+    }
+
     void markerInNoEntryIsRefused()
     {
         SequenceMarkers markers(m_sequence);

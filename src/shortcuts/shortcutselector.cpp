@@ -1,0 +1,179 @@
+#include "shortcuts/shortcutselector.h"
+
+#include "shortcuts/shortcutlineedit.h"
+#include "shortcuts/shortcutssandbox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+ShortCutSelector::Prompt &selectorPrompt()
+{
+    static ShortCutSelector::Prompt shown = [](const QString &title, const QString &text, bool question) {
+        if (!question) {
+            QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+            return false;
+        }
+        return QMessageBox::warning(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            != QMessageBox::No;
+    };
+    return shown;
+}
+
+} // namespace
+
+ShortCutSelector::ShortCutSelector(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ShortCutSelector"));
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setMinimumHeight(150);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setProperty("kelm-frame", QStringLiteral("sunken"));
+    auto *head = new QGridLayout(frame);
+    head->setSpacing(4);
+    head->setContentsMargins(4, 4, 4, 4);
+    m_icon = new QLabel(frame);
+    m_icon->setObjectName(QStringLiteral("iconLabel"));
+    m_icon->setMaximumSize(30, 30);
+    m_name = new QLabel(frame);
+    m_name->setObjectName(QStringLiteral("nameLabel"));
+    m_description = new QLabel(frame);
+    m_description->setObjectName(QStringLiteral("descLabel"));
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    head->addWidget(m_icon, 0, 0);
+    head->addWidget(m_name, 0, 1);
+    head->addWidget(m_description, 1, 0, 1, 2);
+    grid->addWidget(frame, 0, 0, 1, 2);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("listWidget"));
+    grid->addWidget(m_list, 1, 0, 1, 2);
+    m_lineEdit = new ShortCutLineEdit(this);
+    m_lineEdit->setObjectName(QStringLiteral("scLineEdit"));
+    grid->addWidget(m_lineEdit, 2, 0);
+    m_assign = new QPushButton(tr("Assign"), this);
+    m_assign->setObjectName(QStringLiteral("assignButton"));
+    grid->addWidget(m_assign, 2, 1);
+    m_remove = new QPushButton(tr("Remove"), this);
+    m_remove->setObjectName(QStringLiteral("removeButton"));
+    grid->addWidget(m_remove, 3, 1);
+    m_toolbarBox = new QCheckBox(tr("Show on toolbar"), this);
+    m_toolbarBox->setObjectName(QStringLiteral("addToButton"));
+    grid->addWidget(m_toolbarBox, 3, 0);
+    connect(m_assign, &QPushButton::clicked, this, &ShortCutSelector::assign);
+    connect(m_remove, &QPushButton::clicked, this, &ShortCutSelector::remove);
+    connect(m_toolbarBox, &QCheckBox::clicked, this, &ShortCutSelector::onAddToToolbar);
+}
+
+void ShortCutSelector::setPrompt(Prompt prompt)
+{
+    selectorPrompt() = std::move(prompt);
+}
+
+void ShortCutSelector::setSandbox(ShortCutsSandbox *sandbox)
+{
+    m_sandbox = sandbox;
+    updateStates();
+}
+
+void ShortCutSelector::setShortCut(const QString &key)
+{
+    m_list->clear();
+    m_currentKey = key;
+    if (!m_sandbox)
+        return;
+    const ShortCutAction record = m_sandbox->find(key);
+    for (const QKeySequence &sequence : record.keySequences) {
+        auto *item = new QListWidgetItem(sequence.toString(QKeySequence::NativeText), m_list);
+        item->setData(Qt::UserRole, sequence);
+    }
+    m_name->setText(record.title);
+    m_description->setText(record.description);
+    m_icon->setPixmap(record.action ? record.action->icon().pixmap(25, 25) : QPixmap());
+    m_toolbarBox->setChecked(record.onToolbar);
+    m_toolbarBox->setVisible(record.toolbarAllowed && m_toolbar);
+    updateStates();
+}
+
+void ShortCutSelector::updateStates()
+{
+    m_remove->setVisible(m_list->count() > 0);
+    const bool editable = m_sandbox && m_sandbox->find(m_currentKey).isValid() && m_sandbox->find(m_currentKey).editable;
+    for (QWidget *widget : { static_cast<QWidget *>(m_lineEdit), static_cast<QWidget *>(m_assign),
+                             static_cast<QWidget *>(m_remove), static_cast<QWidget *>(m_list) })
+        widget->setEnabled(editable);
+}
+
+bool ShortCutSelector::mayAssign(const QKeySequence &sequence) const
+{
+    if (sequence.isEmpty() || !m_sandbox)
+        return false;
+    const QString native = sequence.toString(QKeySequence::NativeText);
+    const ShortCutAction &owner = m_sandbox->findByKeySequence(sequence);
+    if (owner.key.isEmpty())
+        return true;
+    if (!owner.editable) {
+        selectorPrompt()(tr("Reserved"), tr("%1 is a reserved shortcut key. It cannot be used").arg(native), false);
+        return false;
+    }
+    if (owner.key == m_currentKey) {
+        selectorPrompt()(tr("In use"), tr("%1 is already used by \"%2\"").arg(native, owner.title), false);
+        return false;
+    }
+    return selectorPrompt()(tr("In use"),
+                            tr("%1 is currently assigned to \"%2\".\nDo you want to replace it? ").arg(native, owner.title),
+                            true);
+}
+
+void ShortCutSelector::assign()
+{
+    if (!m_sandbox || !m_sandbox->find(m_currentKey).isValid())
+        return;
+    const QKeySequence sequence = m_lineEdit->keySequence();
+    if (!mayAssign(sequence))
+        return;
+    // Taken away from its owner first: no two commands may hold one sequence.
+    ShortCutAction owner = m_sandbox->findByKeySequence(sequence);
+    if (!owner.key.isEmpty()) {
+        owner.keySequences.removeAll(sequence);
+        m_sandbox->addShortCut(owner);
+    }
+    ShortCutAction record = m_sandbox->find(m_currentKey);
+    record.keySequences.removeAll(QKeySequence());
+    record.keySequences.append(sequence);
+    m_sandbox->addShortCut(record);
+    m_lineEdit->setKeySequence(QKeySequence());
+    setShortCut(m_currentKey);
+}
+
+void ShortCutSelector::remove()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item || !m_sandbox)
+        return;
+    ShortCutAction record = m_sandbox->find(m_currentKey);
+    if (record.isValid()) {
+        record.keySequences.removeAll(item->data(Qt::UserRole).value<QKeySequence>());
+        m_sandbox->addShortCut(record);
+    }
+    setShortCut(m_currentKey);
+}
+
+void ShortCutSelector::onAddToToolbar(bool checked)
+{
+    if (!m_sandbox)
+        return;
+    ShortCutAction record = m_sandbox->find(m_currentKey);
+    record.onToolbar = checked;
+    m_sandbox->addShortCut(record);
+}
