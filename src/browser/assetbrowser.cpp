@@ -225,8 +225,9 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     ui.mediaView->setViewMode(mode);
     ui.mediaView->restoreHeaderState(pendingHeaderState);
 
+    // The layout just restored shows in the header; keeping a copy as pending
+    // would bring it back over the user's changes at the next switch.
     setViewMode(mode);
-    saveHeaderState();
     ui.mediaView->setStore(nullptr);
 
     autoRefreshTimer = new QTimer(this);
@@ -252,12 +253,11 @@ AssetBrowser::AssetBrowserPrivate::~AssetBrowserPrivate()
     }
 }
 
-void AssetBrowser::AssetBrowserPrivate::saveHeaderState()
+void AssetBrowser::AssetBrowserPrivate::saveHeaderState(bool replacePending)
 {
-    // While a header shows, it is the layout to keep: a state kept from before
-    // (the one restored at start-up) would undo the user's changes on the next
-    // switch of mode.
-    if (!hasHeader(ui.mediaView->viewMode()))
+    // A header that shows since its last restore is the layout to keep; right
+    // after a rebuild it shows defaults, and the kept state must win.
+    if (!hasHeader(ui.mediaView->viewMode()) || (!replacePending && !pendingHeaderState.isEmpty()))
         return;
     pendingHeaderState = ui.mediaView->headerState();
     qDebug() << "save header state:" << pendingHeaderState.size();
@@ -400,7 +400,7 @@ bool AssetBrowser::refresh()
 void AssetBrowser::setStore(AssetDataStore *store)
 {
     if (!store) {
-        d->saveHeaderState();
+        d->saveHeaderState(true);
         d->ui.mediaView->setStore(nullptr);
         return;
     }
@@ -415,7 +415,7 @@ void AssetBrowser::setStore(AssetDataStore *store)
         }
     }
     store->init();
-    d->saveHeaderState();
+    d->saveHeaderState(true);
     d->ui.mediaView->setStore(store);
     d->setViewMode(d->viewButtons->checkedId());
 }

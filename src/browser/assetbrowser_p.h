@@ -22,7 +22,7 @@ public:
     explicit AssetBrowserPrivate(AssetBrowser *browser);
     ~AssetBrowserPrivate() override;
 
-    void saveHeaderState();
+    void saveHeaderState(bool replacePending = false);
     bool isPagingActive() const;
 
     struct Form

@@ -6,13 +6,26 @@
 #include "browser/assetviewitemdelegate.h"
 #include "browser/mediametadataassetmodel.h"
 #include "browser/mediametadatasortmodel.h"
+#include "browser/downloadproxydialog.h"
+#include "browser/mergeclipsdialog.h"
 #include "browser/stayopenmenu.h"
+#include "data/assetdata.h"
+#include "data/userdata.h"
+#include "search/searchdescription.h"
+#include "session/adminserver.h"
 #include "util/logging.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QTime>
+#include <QUrl>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMap>
@@ -104,8 +117,8 @@ AssetView::MediaViewPrivate::MediaViewPrivate(AssetView *view_)
 
     connect(selectAllShortcut, &QShortcut::activated, this, &MediaViewPrivate::onSelectAll);
     connect(deleteShortcut, &QShortcut::activated, this, &MediaViewPrivate::onDeleteAssetsShortcut);
-    connect(Kelm::AssetRegister::instance(), &Kelm::AssetRegister::filesChanged, this,
-            &MediaViewPrivate::onFilesChanged);
+    if (Kelm::AssetRegister *assets = Kelm::AssetRegister::instance())
+        connect(assets, &Kelm::AssetRegister::filesChanged, this, &MediaViewPrivate::onFilesChanged);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &MediaViewPrivate::onCustomContextMenuRequested);
     ui.tableView->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -325,9 +338,280 @@ void AssetView::MediaViewPrivate::onHeaderCustomContextMenuActionTriggered(QActi
         header->resizeSection(column, header->defaultSectionSize());
 }
 
-void AssetView::MediaViewPrivate::onCustomContextMenuRequested(const QPoint &)
+namespace {
+
+enum ClipStatus { HasParentClip = 64, HasChildClips = 128, HasVirtualParent = 0x200, HasVirtualChildren = 0x400 };
+enum EntryStatus { Online = 1 };
+
+bool signedInUserHas(int features)
 {
+    Admin::Server *server = Admin::Server::instance();
+    return server && server->isLoggedIn() && server->hasFeatures(Kelm::Features(features));
 }
+
+AssetView::FeatureCheck &featureCheck()
+{
+    static AssetView::FeatureCheck check = signedInUserHas;
+    return check;
+}
+
+bool sameFrameRate(const QList<AssetEntry> &entries)
+{
+    QString rate;
+    for (const AssetEntry &entry : entries) {
+        if (!entry.hasValidClip())
+            return false;
+        const QString text = entry.clip()->startTimecode().frameRate().toDisplayString();
+        if (rate.isNull())
+            rate = text;
+        else if (text != rate)
+            return false;
+    }
+    return true;
+}
+
+//! The local media file of an entry: something to show or open only when it
+//! is an existing regular file.
+QFileInfo localMedia(const AssetEntry &entry)
+{
+    QString path;
+    if (entry.clip())
+        path = entry.clip()->localVideoFilePath();
+    else if (entry.file())
+        path = entry.file()->locationData().fileInfo().absoluteFilePath();
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() ? info : QFileInfo();
+}
+
+Search::Filter filesFilter(Search::Field field, int type, Search::Match match, const QVariant &value)
+{
+    return Search::Filter(Search::SearchField(Search::SEARCH_FILES, field, type), match, value);
+}
+
+} // namespace
+
+void AssetView::setFeatureCheck(FeatureCheck check)
+{
+    featureCheck() = check ? std::move(check) : FeatureCheck(signedInUserHas);
+}
+
+QMenu *AssetView::createContextMenu()
+{
+    return d->buildContextMenu();
+}
+
+QMenu *AssetView::MediaViewPrivate::buildContextMenu()
+{
+    const QList<AssetEntry> entries = view->selectedEntries();
+    if (entries.isEmpty())
+        return nullptr;
+    const AssetEntry &first = entries.first();
+    const bool single = entries.size() == 1;
+    auto menu = new QMenu(view);
+    auto add = [this](QMenu *to, const QString &text, void (MediaViewPrivate::*slot)()) {
+        QAction *action = to->addAction(text, this, slot);
+        action->setShortcut(QKeySequence());
+        return action;
+    };
+    if (single && first.hasValidClip()) {
+        const int status = first.clip()->statusFlags();
+        QMenu *search = menu->addMenu(tr("Search..."));
+        add(search, tr("By clipname"), &MediaViewPrivate::onSearchByClipName);
+        add(search, tr("By clip period"), &MediaViewPrivate::onSearchByCaptureTime);
+        add(search, tr("By capture"), &MediaViewPrivate::onSearchByCapture);
+        if (status & HasChildClips)
+            add(search, tr("For subclips"), &MediaViewPrivate::onSearchByMasterClip);
+        if (status & HasParentClip)
+            add(search, tr("For source clip"), &MediaViewPrivate::onSearchByParentClip);
+        if (status & HasVirtualChildren)
+            add(search, tr("For virtual subclips"), &MediaViewPrivate::onSearchByVirtualMasterClip);
+        if (status & HasVirtualParent)
+            add(search, tr("For virtual source clip"), &MediaViewPrivate::onSearchByVirtualParentClip);
+    }
+    if (single && localMedia(first).isFile()) {
+        add(menu, tr("Explore to..."), &MediaViewPrivate::onExploreToClip);
+        add(menu, tr("Open..."), &MediaViewPrivate::onOpenClip);
+    }
+    if (single && first.hasValidSequence())
+        add(menu, tr("Find in Project"), &MediaViewPrivate::onOpenSequenceInProject);
+    if (featureCheck()(Kelm::DownloadFeature))
+        add(menu, tr("Download Proxy..."), &MediaViewPrivate::onDownloadProxy);
+    if (featureCheck()(Kelm::UpdateAllMetaDataFeature) && sameFrameRate(entries)) {
+        QMenu *capture = menu->addMenu(tr("Capture..."));
+        add(capture, tr("Create..."), &MediaViewPrivate::onCreateCapture);
+    }
+    if (entries.size() > 1)
+        add(menu, tr("Open Captures..."), &MediaViewPrivate::onOpenInterleavedViewOfCaptures);
+    QMenu *copy = menu->addMenu(tr("Copy..."));
+    add(copy, tr("Name"), &MediaViewPrivate::onCopyAssetName);
+    add(copy, tr("Asset ID"), &MediaViewPrivate::onCopyAssetID);
+    add(copy, tr("Item ID"), &MediaViewPrivate::onCopyItemID);
+    return menu;
+}
+
+void AssetView::MediaViewPrivate::onCustomContextMenuRequested(const QPoint &pt)
+{
+    QMenu *menu = buildContextMenu();
+    if (!menu)
+        return;
+    menu->exec(view->mapToGlobal(pt));
+    delete menu;
+}
+
+void AssetView::MediaViewPrivate::searchCurrentClip(const QList<Search::Filter> &filters)
+{
+    Search::Description description;
+    description.root.rule = Search::MATCH_ALL;
+    description.root.filters = filters;
+    emit view->search(description);
+}
+
+void AssetView::MediaViewPrivate::onSearchByClipName()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidClip())
+        searchCurrentClip({ filesFilter(Search::CLIPNAME, QMetaType::QString, Search::EQUAL_TO,
+                                        entry.clip()->displayName(0)) });
+}
+
+void AssetView::MediaViewPrivate::onSearchByCaptureTime()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (!entry.hasValidClip())
+        return;
+    const Kelm::ClipPtr clip = entry.clip();
+    const Media::Timecode start = clip->startTimecode();
+    const Media::Timecode end = clip->endTimecode();
+    searchCurrentClip({
+        filesFilter(Search::CAPTURED, QMetaType::QDate, Search::EQUAL_TO, clip->metaData().captured()),
+        filesFilter(Search::CLIP_START_TIME, QMetaType::QTime, Search::GREATER_THAN_EQUAL_TO,
+                    QTime(start.hours(), start.minutes(), start.seconds())),
+        filesFilter(Search::CLIP_END_TIME, QMetaType::QTime, Search::LESS_THAN_EQUAL_TO,
+                    QTime(end.hours(), end.minutes(), end.seconds())),
+    });
+}
+
+void AssetView::MediaViewPrivate::onSearchByCapture()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidClip())
+        searchCurrentClip({ Search::Filter(Search::CAPTURE_ID, Search::EQUAL_TO, entry.clip()->captureData().captureID()) });
+}
+
+void AssetView::MediaViewPrivate::onSearchByMasterClip()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidClip())
+        searchCurrentClip({ filesFilter(Search::CLIP_PARENT, QMetaType::Int, Search::EQUAL_TO, entry.clip()->id()) });
+}
+
+void AssetView::MediaViewPrivate::onSearchByParentClip()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidClip())
+        searchCurrentClip(
+            { filesFilter(Search::CLIP_ID, QMetaType::Int, Search::EQUAL_TO, entry.clip()->parentClipID()) });
+}
+
+void AssetView::MediaViewPrivate::onSearchByVirtualMasterClip()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidClip())
+        searchCurrentClip(
+            { filesFilter(Search::CLIP_VIRTUAL_PARENT, QMetaType::Int, Search::EQUAL_TO, entry.clip()->id()) });
+}
+
+void AssetView::MediaViewPrivate::onSearchByVirtualParentClip()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidClip())
+        searchCurrentClip(
+            { filesFilter(Search::CLIP_ID, QMetaType::Int, Search::EQUAL_TO, entry.clip()->virtualParentClipID()) });
+}
+
+void AssetView::MediaViewPrivate::onExploreToClip()
+{
+    const QFileInfo file = localMedia(view->currentEntry());
+    if (file.isFile() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath())))
+        qWarning() << "could not show the folder of" << file.absoluteFilePath();
+}
+
+void AssetView::MediaViewPrivate::onOpenClip()
+{
+    const QFileInfo file = localMedia(view->currentEntry());
+    if (file.isFile() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
+        qWarning() << "could not open" << file.absoluteFilePath();
+}
+
+void AssetView::MediaViewPrivate::onOpenSequenceInProject()
+{
+    const AssetEntry entry = view->currentEntry();
+    if (entry.hasValidSequence())
+        emit view->openEntryInProject(entry);
+}
+
+void AssetView::MediaViewPrivate::onDownloadProxy()
+{
+    const QList<AssetEntry> entries = view->selectedEntries();
+    if (entries.isEmpty())
+        return;
+    DownloadProxyDialog dialog;
+    dialog.setEntries(entries);
+    dialog.init();
+    dialog.exec();
+}
+
+void AssetView::MediaViewPrivate::onCreateCapture()
+{
+    const QList<AssetEntry> entries = view->selectedEntries();
+    if (entries.isEmpty())
+        return;
+    MergeClipsDialog dialog;
+    dialog.setEntries(entries);
+    dialog.init();
+    if (dialog.exec() == QDialog::Accepted && store)
+        store->refresh();
+}
+
+void AssetView::MediaViewPrivate::onOpenInterleavedViewOfCaptures()
+{
+    const QList<AssetEntry> entries = view->selectedEntries();
+    if (entries.isEmpty())
+        return;
+    QSet<int> captures;
+    for (const AssetEntry &entry : entries) {
+        if (entry.sequence() && entry.sequence()->type() == Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN)
+            captures.insert(entry.sequence()->logID());
+        else if (entry.clip())
+            captures.insert(entry.clip()->captureData().captureID());
+    }
+    qDebug() << "captures:" << captures;
+    if (!captures.isEmpty())
+        emit view->openCaptures(captures);
+}
+
+void AssetView::MediaViewPrivate::copyItemsToClipBoard(const QString &item)
+{
+    const QList<AssetEntry> entries = view->selectedEntries();
+    if (entries.isEmpty())
+        return;
+    QStringList texts;
+    for (const AssetEntry &entry : entries) {
+        if (item == QLatin1String("name")) {
+            texts << entry.name();
+            continue;
+        }
+        const Kelm::AssetPtr asset = entry.asset();
+        const Kelm::AssetData *header = asset ? asset->assetData() : nullptr;
+        const int id = !header ? -1 : item == QLatin1String("asset_id") ? header->assetID() : header->assetTypeID();
+        texts << QString::number(id);
+    }
+    QGuiApplication::clipboard()->setText(texts.join(QLatin1Char(',')));
+}
+
+void AssetView::MediaViewPrivate::onCopyAssetName() { copyItemsToClipBoard(QStringLiteral("name")); }
+void AssetView::MediaViewPrivate::onCopyAssetID() { copyItemsToClipBoard(QStringLiteral("asset_id")); }
+void AssetView::MediaViewPrivate::onCopyItemID() { copyItemsToClipBoard(QStringLiteral("item_id")); }
 
 AssetView::AssetView(QWidget *parent, Qt::WindowFlags flags)
     : QFrame(parent, flags)

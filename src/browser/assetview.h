@@ -8,9 +8,12 @@
 #include <QFrame>
 #include <QSet>
 
+#include <functional>
+
 class AssetDataStore;
 class QAbstractItemView;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QTableView;
 class QTreeView;
@@ -47,6 +50,13 @@ public:
     Search::Sorting sorting() const;
     QList<AssetEntry> selectedEntries() const;
     AssetEntry currentEntry() const;
+
+    //! The context menu for the selection as it is now; null without a selection.
+    QMenu *createContextMenu();
+    //! Whether the signed-in user has every one of the feature bits (the
+    //! sign-in server by default).
+    using FeatureCheck = std::function<bool(int features)>;
+    static void setFeatureCheck(FeatureCheck check);
 
     bool increaseFontSize() override;
     bool decreaseFontSize() override;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "browser/assetview.h"
+#include "search/filter.h"
 
 #include <QObject>
 #include <QPointer>
 
 class QAction;
+class QMenu;
 class QHeaderView;
 class QItemSelectionModel;
 class QShortcut;
@@ -64,4 +66,25 @@ public slots:
     void onHeaderCustomContextMenuRequested(const QPoint &pt);
     void onHeaderCustomContextMenuActionTriggered(QAction *action);
     void onCustomContextMenuRequested(const QPoint &pt);
+    void onSearchByClipName();
+    void onSearchByCaptureTime();
+    void onSearchByMasterClip();
+    void onSearchByVirtualMasterClip();
+    void onExploreToClip();
+    void onOpenClip();
+    void onSearchByParentClip();
+    void onSearchByVirtualParentClip();
+    void onSearchByCapture();
+    void onOpenSequenceInProject();
+    void onDownloadProxy();
+    void onCreateCapture();
+    void copyItemsToClipBoard(const QString &item);
+    void onCopyAssetName();
+    void onCopyAssetID();
+    void onCopyItemID();
+    void onOpenInterleavedViewOfCaptures();
+
+public:
+    QMenu *buildContextMenu();
+    void searchCurrentClip(const QList<Search::Filter> &filters);
 };

@@ -185,9 +185,12 @@ void TestAssetBrowser::headerStateRoundTrip()
         QCOMPARE(header->visualIndex(3), 0);
         header->resizeSection(2, 77);
     }
-    // Written when the browser goes, and read by the next one.
+    // Written when the browser goes, and read by the next one; a new store keeps it.
     AssetBrowser browser;
     QHeaderView *header = browser.view()->tableView()->horizontalHeader();
+    browser.setTape(QStringLiteral("T1"));
+    QCOMPARE(qobject_cast<SearchStore *>(browser.view()->store())->description().root.filters.first().value,
+             QVariant(QStringLiteral("T1")));
     QCOMPARE(header->sectionSize(1), 151);
     QCOMPARE(header->sectionSize(2), 77);
     QCOMPARE(header->visualIndex(3), 0);

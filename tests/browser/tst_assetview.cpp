@@ -4,11 +4,14 @@
 #include "browser/assetview.h"
 #include "browser/mediametadatamodel.h"
 #include "browser/stayopenmenu.h"
+#include "search/searchdescription.h"
 #include "support/messagelog.h"
 
 #include <QtTest>
 
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTableView>
@@ -37,6 +40,40 @@ ViewStore *filledStore(int count)
     return store;
 }
 
+//! Clips with the relations whose status bits the menu looks at, each at its rate.
+ViewStore *relatedClips(const QList<int> &rates, int relations)
+{
+    auto store = new ViewStore;
+    int id = 1;
+    for (int fps : rates) {
+        Kelm::ClipData record = clipRecord(id, QStringLiteral("clip %1").arg(id));
+        const Media::FrameRate rate(fps, 1, false);
+        Kelm::VideoEssenceData video;
+        video.setFrameRate(rate);
+        video.setTimecodeStart(Media::Timecode(10, 0, 0, 12, rate));
+        video.setTimecodeEnd(Media::Timecode(10, 0, 30, 0, rate));
+        record.setVideo({ video });
+        if (relations & 64)
+            record.setParentClipID(100 + id);
+        if (relations & 0x200)
+            record.setVirtualParentClipID(200 + id);
+        if (relations & 0x400)
+            record.setVirtualChildClipIDs({ 300 + id });
+        record.clearModified();
+        store->addEntry(new AssetEntry(ClipPtr(new Clip(record, false))));
+        ++id;
+    }
+    return store;
+}
+
+QStringList actionTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
 QStringList entryNames(const QList<AssetEntry> &entries)
 {
     QStringList names;
@@ -59,6 +96,9 @@ private slots:
     void selectAllAndSelectedEntries();
     void sortingForTheStore();
     void columnMenu();
+    void contextMenu_data();
+    void contextMenu();
+    void searchesByTheClip();
 };
 
 void TestAssetView::initTestCase()
@@ -229,6 +269,100 @@ void TestAssetView::columnMenu()
     QCOMPARE(header->sectionSize(1), 80);
     QCOMPARE(header->sectionSize(2), 60);
     QCOMPARE(header->sectionSize(3), 120);
+}
+
+void TestAssetView::contextMenu_data()
+{
+    QTest::addColumn<QList<int>>("rates");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("relations");
+    QTest::addColumn<int>("features");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QStringList>("searches");
+    const QStringList plain{ "By clipname", "By clip period", "By capture" };
+    const int download = 2048;
+    const int updateAll = 256;
+    QTest::newRow("nothing selected") << QList<int>{ 25 } << 0 << 0 << 0 << QStringList() << QStringList();
+    QTest::newRow("one clip") << QList<int>{ 25 } << 1 << 0 << 0 << QStringList{ "Search...", "Copy..." } << plain;
+    QTest::newRow("one clip, rights") << QList<int>{ 25 } << 1 << 0 << (download | updateAll)
+                                      << QStringList{ "Search...", "Download Proxy...", "Capture...", "Copy..." }
+                                      << plain;
+    QTest::newRow("subclip") << QList<int>{ 25 } << 1 << 64 << 0 << QStringList{ "Search...", "Copy..." }
+                             << plain + QStringList{ "For source clip" };
+    QTest::newRow("virtual links") << QList<int>{ 25 } << 1 << (0x200 | 0x400) << 0
+                                   << QStringList{ "Search...", "Copy..." }
+                                   << plain + QStringList{ "For virtual subclips", "For virtual source clip" };
+    QTest::newRow("three at one rate") << QList<int>{ 25, 25, 25 } << 3 << 0 << updateAll
+                                       << QStringList{ "Capture...", "Open Captures...", "Copy..." } << QStringList();
+    QTest::newRow("mixed rates") << QList<int>{ 25, 25, 30 } << 3 << 0 << (updateAll | download)
+                                 << QStringList{ "Download Proxy...", "Open Captures...", "Copy..." } << QStringList();
+    QTest::newRow("two, no rights") << QList<int>{ 25, 25 } << 2 << 64 << 0
+                                    << QStringList{ "Open Captures...", "Copy..." } << QStringList();
+}
+
+void TestAssetView::contextMenu()
+{
+    QFETCH(QList<int>, rates);
+    QFETCH(int, selected);
+    QFETCH(int, relations);
+    QFETCH(int, features);
+    QFETCH(QStringList, menu);
+    QFETCH(QStringList, searches);
+    MessageLog log;
+    AssetView::setFeatureCheck([features](int wanted) { return (features & wanted) == wanted; });
+    AssetView view;
+    view.setStore(relatedClips(rates, relations));
+    view.setViewMode(0);
+    QItemSelectionModel *selection = view.currentItemView()->selectionModel();
+    for (int row = 0; row < selected; ++row)
+        selection->select(view.sortModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMenu> built(view.createContextMenu());
+    AssetView::setFeatureCheck(nullptr);
+    if (menu.isEmpty()) {
+        QVERIFY(!built);
+        return;
+    }
+    QVERIFY(built);
+    QCOMPARE(actionTexts(built.get()), menu);
+    if (menu.first() == QLatin1String("Search..."))
+        QCOMPARE(actionTexts(built->actions().first()->menu()), searches);
+}
+
+void TestAssetView::searchesByTheClip()
+{
+    MessageLog log;
+    AssetView view;
+    view.setStore(relatedClips({ 25 }, 64));
+    view.setViewMode(0);
+    view.currentItemView()->selectionModel()->setCurrentIndex(view.sortModel()->index(0, 0),
+                                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QList<Search::Description> searches;
+    connect(&view, &AssetView::search, this, [&searches](const Search::Description &d) { searches << d; });
+    std::unique_ptr<QMenu> menu(view.createContextMenu());
+    QVERIFY(menu);
+    QMenu *search = menu->actions().first()->menu();
+    for (QAction *action : search->actions())
+        action->trigger();
+    QCOMPARE(searches.size(), 4);
+    const QList<Search::Filter> byName = searches.at(0).root.filters;
+    QCOMPARE(byName.size(), 1);
+    QCOMPARE(byName.first().field.fixedField, Search::CLIPNAME);
+    QCOMPARE(byName.first().value.toString(), QStringLiteral("clip 1"));
+    const QList<Search::Filter> period = searches.at(1).root.filters;
+    QCOMPARE(period.size(), 3);
+    QCOMPARE(period.at(1).match, Search::GREATER_THAN_EQUAL_TO);
+    QCOMPARE(period.at(1).value.toTime(), QTime(10, 0, 0)); // the frames dropped
+    QCOMPARE(period.at(2).value.toTime(), QTime(10, 0, 30));
+    QCOMPARE(searches.at(2).root.filters.first().field.fixedField, Search::CAPTURE_ID);
+    QCOMPARE(searches.at(2).root.filters.first().value.toInt(), 2001);
+    QCOMPARE(searches.at(3).root.filters.first().field.fixedField, Search::CLIP_ID);
+    QCOMPARE(searches.at(3).root.filters.first().value.toInt(), 101); // the source clip
+    // Copy puts the names of the selection on the clipboard.
+    for (QAction *action : menu->actions().last()->menu()->actions()) {
+        if (action->text() == QLatin1String("Asset ID"))
+            action->trigger();
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("3001"));
 }
 
 QTEST_MAIN(TestAssetView)

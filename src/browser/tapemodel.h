@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+//! The tape names under which captures were recorded, one row each, sorted.
+class TapeModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit TapeModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QStringList tapes() const { return m_tapes; }
+
+public slots:
+    //! Reads the names again; a failed query leaves an empty list.
+    void refresh();
+
+private:
+    QStringList m_tapes;
+};

@@ -1,0 +1,165 @@
+#include "logger/mediabrowser.h"
+
+#include "archive/mediaspacebrowser.h"
+#include "browser/assetbrowser.h"
+#include "data/mediaspacedata.h"
+#include "database/sqlmediaspace.h"
+#include "search/searchdescription.h"
+#include "util/logging.h"
+#include "util/settings.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Logging {
+
+namespace {
+
+const Settings::Key mediaSpaceKey("mediabrowser/mediaspace");
+const Settings::Key modeKey("mediabrowser/mode");
+
+Kelm::MediaSpaceData spaceFromDatabase(const QString &name)
+{
+    return Kelm::MediaSpace::namedSpace(name);
+}
+
+MediaBrowser::MediaSpaceLookup &mediaSpaceLookup()
+{
+    static MediaBrowser::MediaSpaceLookup lookup = spaceFromDatabase;
+    return lookup;
+}
+
+} // namespace
+
+class MediaBrowser::MediaBrowserPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MediaBrowserPrivate(MediaBrowser *panel);
+
+    MediaBrowser *q;
+    MediaSpaceBrowser *mediaSpaceBrowser = nullptr;
+    AssetBrowser *assetBrowser = nullptr;
+    QWidget *searchPage = nullptr;
+    QTabWidget *tabWidget = nullptr;
+
+public slots:
+    void init();
+    void setMediaSpace(const Kelm::MediaSpaceData &ms);
+};
+
+MediaBrowser::MediaBrowserPrivate::MediaBrowserPrivate(MediaBrowser *panel)
+    : QObject(panel)
+    , q(panel)
+{
+    if (q->objectName().isEmpty())
+        q->setObjectName(QStringLiteral("MediaBrowser"));
+    q->resize(353, 551);
+    q->setMinimumSize(320, 0);
+    q->setWindowTitle(QCoreApplication::translate("MediaBrowser", "Form"));
+    auto vboxLayout = new QVBoxLayout(q);
+    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
+    vboxLayout->setContentsMargins(0, 0, 0, 0);
+    auto browserFrame = new QFrame(q);
+    browserFrame->setObjectName(QStringLiteral("browserFrame"));
+    browserFrame->setFrameShape(QFrame::StyledPanel);
+    browserFrame->setFrameShadow(QFrame::Raised);
+    browserFrame->setProperty("kelm-frame", QCoreApplication::translate("MediaBrowser", "raised"));
+    vboxLayout->addWidget(browserFrame);
+    auto vboxLayout1 = new QVBoxLayout(browserFrame);
+    vboxLayout1->setObjectName(QStringLiteral("vboxLayout1"));
+    vboxLayout1->setSpacing(2);
+    vboxLayout1->setContentsMargins(4, 4, 0, 0);
+    auto vboxLayout2 = new QVBoxLayout;
+    vboxLayout2->setObjectName(QStringLiteral("vboxLayout2"));
+    vboxLayout1->addLayout(vboxLayout2);
+    auto hboxLayout = new QHBoxLayout;
+    hboxLayout->setObjectName(QStringLiteral("hboxLayout"));
+    vboxLayout1->addLayout(hboxLayout);
+    auto splitter = new QSplitter(Qt::Vertical, browserFrame);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    vboxLayout2->addWidget(splitter);
+    tabWidget = new QTabWidget(splitter);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    mediaSpaceBrowser = new MediaSpaceBrowser;
+    mediaSpaceBrowser->setObjectName(QStringLiteral("media_space_page"));
+    tabWidget->addTab(mediaSpaceBrowser, QCoreApplication::translate("MediaBrowser", "Media Spaces"));
+    // The search page is given by setSearchPage; the tab waits for it.
+    searchPage = new QWidget;
+    searchPage->setObjectName(QStringLiteral("search_page"));
+    tabWidget->addTab(searchPage, QCoreApplication::translate("MediaBrowser", "Search"));
+    splitter->addWidget(tabWidget);
+    assetBrowser = new AssetBrowser(splitter);
+    assetBrowser->setObjectName(QStringLiteral("frame_fileView"));
+    splitter->addWidget(assetBrowser);
+    tabWidget->setCurrentIndex(1);
+
+    connect(mediaSpaceBrowser, &MediaSpaceBrowser::mediaSpaceChosen, this, &MediaBrowserPrivate::setMediaSpace);
+    connect(assetBrowser, &AssetBrowser::entryChosen, q, &MediaBrowser::entryChosen);
+}
+
+void MediaBrowser::MediaBrowserPrivate::init()
+{
+    qDebug() << "MediaBrowser::init()";
+    const QString name = Settings::instance()->value(mediaSpaceKey, QString()).toString();
+    const Kelm::MediaSpaceData space = mediaSpaceLookup()(name);
+    mediaSpaceBrowser->setMediaSpace(space);
+    tabWidget->setCurrentIndex(0);
+    Settings::instance()->setValue(modeKey, QStringLiteral("mediaspace"));
+    if (q->isEnabled())
+        assetBrowser->setMediaSpace(space);
+    if (searchPage->metaObject()->indexOfMethod("load()") >= 0)
+        QMetaObject::invokeMethod(searchPage, "load");
+}
+
+void MediaBrowser::MediaBrowserPrivate::setMediaSpace(const Kelm::MediaSpaceData &ms)
+{
+    Settings::instance()->setValue(mediaSpaceKey, ms.name());
+    assetBrowser->setMediaSpace(ms);
+}
+
+MediaBrowser::MediaBrowser(QWidget *parent)
+    : QWidget(parent)
+    , d(new MediaBrowserPrivate(this))
+{
+    QTimer::singleShot(0, d, &MediaBrowserPrivate::init);
+}
+
+MediaBrowser::~MediaBrowser() = default;
+
+void MediaBrowser::setSearchPage(QWidget *page)
+{
+    if (!page || page == d->searchPage)
+        return;
+    const int index = d->tabWidget->indexOf(d->searchPage);
+    const bool current = d->tabWidget->currentIndex() == index;
+    d->tabWidget->removeTab(index);
+    delete d->searchPage;
+    d->searchPage = page;
+    page->setObjectName(QStringLiteral("search_page"));
+    d->tabWidget->insertTab(index, page, QCoreApplication::translate("MediaBrowser", "Search"));
+    if (current)
+        d->tabWidget->setCurrentIndex(index);
+    // By name: the page's class lives beside the searches, not here.
+    connect(page, SIGNAL(search(Search::Description)), d->assetBrowser, SLOT(setSearch(Search::Description)));
+}
+
+void MediaBrowser::setMediaSpaceLookup(MediaSpaceLookup lookup)
+{
+    mediaSpaceLookup() = lookup ? std::move(lookup) : MediaSpaceLookup(spaceFromDatabase);
+}
+
+AssetBrowser *MediaBrowser::assetBrowser() const { return d->assetBrowser; }
+MediaSpaceBrowser *MediaBrowser::mediaSpaceBrowser() const { return d->mediaSpaceBrowser; }
+QWidget *MediaBrowser::searchPage() const { return d->searchPage; }
+QTabWidget *MediaBrowser::tabs() const { return d->tabWidget; }
+
+} // namespace Logging
+
+#include "mediabrowser.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "browser/assetentry.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AssetBrowser;
+class MediaSpaceBrowser;
+class QTabWidget;
+
+namespace Kelm {
+class MediaSpaceData;
+}
+
+namespace Logging {
+
+//! The main window's "Media Browser" dock: media spaces and searches on two
+//! tabs above one asset browser, which shows what the active tab chose. The
+//! entry the user picks goes on to the main window; the last media space is
+//! shown again at the next start.
+class MediaBrowser : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MediaBrowser(QWidget *parent = nullptr);
+    ~MediaBrowser() override;
+
+    //! Puts the search page on the "Search" tab. The page announces searches
+    //! with search(Search::Description) and restores itself with load().
+    void setSearchPage(QWidget *page);
+    //! Looks a media space up by name (the database by default).
+    using MediaSpaceLookup = std::function<Kelm::MediaSpaceData(const QString &name)>;
+    static void setMediaSpaceLookup(MediaSpaceLookup lookup);
+
+    AssetBrowser *assetBrowser() const;
+    MediaSpaceBrowser *mediaSpaceBrowser() const;
+    QWidget *searchPage() const;
+    QTabWidget *tabs() const;
+
+signals:
+    void entryChosen(AssetEntry entry);
+
+private:
+    class MediaBrowserPrivate;
+    MediaBrowserPrivate *d;
+};
+
+} // namespace Logging

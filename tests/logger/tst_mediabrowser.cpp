@@ -1,0 +1,135 @@
+#include "archive/mediaspacebrowser.h"
+#include "browser/assetbrowser.h"
+#include "browser/assetview.h"
+#include "browser/searchstore.h"
+#include "data/mediaspacedata.h"
+#include "logger/mediabrowser.h"
+#include "support/messagelog.h"
+#include "archive/storageserver.h"
+#include "util/settings.h"
+#include "widgets/customui/customui.h"
+
+#include <QtTest>
+
+#include <QTabWidget>
+
+using TestSupport::MessageLog;
+
+namespace {
+
+//! Stands where the search page goes: it announces searches and restores itself.
+class FakeSearchPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    int loads = 0;
+
+signals:
+    void search(Search::Description description);
+
+public slots:
+    void load() { ++loads; }
+};
+
+Kelm::MediaSpaceData space(const QString &name)
+{
+    Kelm::MediaSpaceData data;
+    data.setName(name);
+    return data;
+}
+
+} // namespace
+
+class TestMediaBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void restoresItsMediaSpace();
+    void disabledPanelOnlySelects();
+    void passesSearchesAndEntriesOn();
+
+private:
+    QStringList m_lookups;
+};
+
+void TestMediaBrowser::initTestCase()
+{
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+    Logging::MediaBrowser::setMediaSpaceLookup([this](const QString &name) {
+        m_lookups << name;
+        return space(name);
+    });
+    Settings::instance()->remove(Settings::Key("mediabrowser/mediaspace"));
+}
+
+void TestMediaBrowser::cleanupTestCase()
+{
+    Logging::MediaBrowser::setMediaSpaceLookup(nullptr);
+    CustomUI::shutdownInstance(2000);
+    // The media-space source is process-wide; its worker must end while the
+    // application still runs (left to the end of the process it crashes).
+    delete Storage::Server::instance();
+}
+
+void TestMediaBrowser::restoresItsMediaSpace()
+{
+    MessageLog log;
+    m_lookups.clear();
+    {
+        Logging::MediaBrowser panel;
+        QCOMPARE(panel.tabs()->currentIndex(), 1); // "Search" until the panel has started
+        QTRY_COMPARE(m_lookups, QStringList{ QString() });
+        QCOMPARE(panel.tabs()->currentIndex(), 0);
+        QCOMPARE(Settings::instance()->value(Settings::Key("mediabrowser/mode")).toString(), QStringLiteral("mediaspace"));
+        QVERIFY(qobject_cast<SearchStore *>(panel.assetBrowser()->view()->store()));
+        emit panel.mediaSpaceBrowser()->mediaSpaceChosen(space(QStringLiteral("Studio B")));
+        QCOMPARE(Settings::instance()->value(Settings::Key("mediabrowser/mediaspace")).toString(),
+                 QStringLiteral("Studio B"));
+    }
+    Logging::MediaBrowser again;
+    QTRY_COMPARE(m_lookups.size(), 2);
+    QCOMPARE(m_lookups.last(), QStringLiteral("Studio B"));
+}
+
+void TestMediaBrowser::disabledPanelOnlySelects()
+{
+    MessageLog log;
+    m_lookups.clear();
+    Logging::MediaBrowser panel;
+    panel.setEnabled(false);
+    QTRY_COMPARE(m_lookups.size(), 1);
+    QCOMPARE(panel.assetBrowser()->view()->store(), nullptr);
+}
+
+void TestMediaBrowser::passesSearchesAndEntriesOn()
+{
+    MessageLog log;
+    Settings::instance()->setValue(Settings::Key("mediabrowser/mediaspace"), QStringLiteral("Kept"));
+    Logging::MediaBrowser panel;
+    auto page = new FakeSearchPage;
+    panel.setSearchPage(page);
+    QCOMPARE(panel.searchPage(), page);
+    QTRY_COMPARE(page->loads, 1);
+    Search::Description description(QStringLiteral("interviews"));
+    description.root.filters.append(Search::Filter(Search::CLIPNAME, Search::EQUAL_TO, QStringLiteral("Interview")));
+    emit page->search(description);
+    auto store = qobject_cast<SearchStore *>(panel.assetBrowser()->view()->store());
+    QVERIFY(store);
+    QCOMPARE(store->description().name, QStringLiteral("interviews"));
+    QCOMPARE(Settings::instance()->value(Settings::Key("mediabrowser/mediaspace")).toString(), QStringLiteral("Kept"));
+    QStringList chosen;
+    connect(&panel, &Logging::MediaBrowser::entryChosen, this,
+            [&chosen](const AssetEntry &entry) { chosen << entry.name(); });
+    emit panel.assetBrowser()->entryChosen(AssetEntry());
+    QCOMPARE(chosen.size(), 1);
+}
+
+QTEST_MAIN(TestMediaBrowser)
+#include "tst_mediabrowser.moc"
