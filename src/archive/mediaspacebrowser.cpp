@@ -139,7 +139,9 @@ public:
         state->hide();
         filterBar = new QWidget(q);
         filterBar->setObjectName(QStringLiteral("filterWidget"));
-        filterBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // A narrow dock cuts the bar off at the right rather than growing over the
+        // window's middle.
+        filterBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(filterBar);
         row->setObjectName(QStringLiteral("horizontalLayout"));
         row->setSpacing(4);

@@ -28,8 +28,10 @@ QPixmap baseImage(const char *path, const QColor &fallback)
 
 MediaSpaceStore *MediaSpaceStore::instance()
 {
-    static MediaSpaceStore store;
-    return &store;
+    // Kept to the end of the process: its icons are pixmaps, which may not be
+    // freed once the application object is gone.
+    static MediaSpaceStore *store = new MediaSpaceStore;
+    return store;
 }
 
 MediaSpaceStore::MediaSpaceStore() = default;

@@ -2,8 +2,10 @@
 
 #include "clients/json/adminjsonclient.h"
 #include "data/userdata.h"
+#include "services/servicemonitor.h"
 #include "util/asyncqueue.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -53,14 +55,32 @@ public:
     int runs = 0;
 };
 
+namespace {
+
+Server *processWide = nullptr;
+
+// Its fetch thread must end while the application object still stands: a
+// thread left running into the static destructors uses what they free.
+void dropProcessWide()
+{
+    delete processWide;
+    processWide = nullptr;
+}
+
+} // namespace
+
 Server *Server::instance()
 {
-    static Server *server = [] {
-        auto *s = new Server();
-        MediaSpaceSource::setInstance(s);
-        return s;
-    }();
-    return server;
+    if (!processWide) {
+        // The fetch thread's admin client asks the service monitor for addresses;
+        // made there first, the monitor's sockets and timers would belong to that
+        // thread and be stopped from this one at exit.
+        ServiceMonitor::instance();
+        processWide = new Server();
+        MediaSpaceSource::setInstance(processWide);
+        qAddPostRoutine(dropProcessWide);
+    }
+    return processWide;
 }
 
 Server::Server(AdminClientFactory factory, Clock clock) : QObject(nullptr)

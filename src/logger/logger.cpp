@@ -1,4 +1,5 @@
 #include "logger/logger.h"
+#include "archive/mediaspacebrowser.h"
 #include "logger/startup.h"
 
 #include "data/userdata.h"
@@ -267,6 +268,7 @@ public:
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
+    DockWidget *mediaSpacesDock = nullptr;
     DockWidget *loggingDock = nullptr;
     DockWidget *timelineDock = nullptr;
     DockWidget *marksDock = nullptr;
@@ -377,6 +379,9 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     // view fill these docks when they arrive; until then the docks are empty.
     mediaBrowserDock = addDock(Logger::tr("Media Browser"), Qt::LeftDockWidgetArea, new QWidget);
     captureViewDock = addDock(Logger::tr("Capture view"), Qt::TopDockWidgetArea, new QWidget);
+    // The media spaces sit under the media browser, which they choose spaces for.
+    mediaSpacesDock = addDock(Logger::tr("Media Spaces"), Qt::LeftDockWidgetArea, new MediaSpaceBrowser);
+    q->splitDockWidget(mediaBrowserDock, mediaSpacesDock, Qt::Vertical);
     auto *loggingFrame = new QFrame;
     auto *loggingFrameLayout = new QVBoxLayout(loggingFrame);
     loggingFrameLayout->setContentsMargins(0, 0, 0, 0);
@@ -1299,7 +1304,7 @@ Logger::~Logger() = default;
 
 QList<QDockWidget *> Logger::docks() const
 {
-    return { d->mediaBrowserDock, d->captureViewDock, d->loggingDock, d->timelineDock, d->marksDock, d->fieldsDock };
+    return { d->mediaBrowserDock, d->captureViewDock, d->mediaSpacesDock, d->loggingDock, d->timelineDock, d->marksDock, d->fieldsDock };
 }
 
 bool Logger::docksLocked() const

@@ -2,6 +2,7 @@
 #include "logger/loglistfiles.h"
 
 #include "assets/assetsystemholder.h"
+#include "delete/deletedialogopener.h"
 #include "assets/filemessagehandler.h"
 #include "database/connection.h"
 #include "database/databaseutil.h"
@@ -391,6 +392,8 @@ int run(Util::Application &app)
     OpenAlSystem audioSystem;
 
     registerPreviewSources();
+    // The asset browser opens the delete dialogs through this.
+    DeleteDialogOpener::registerInstance();
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();

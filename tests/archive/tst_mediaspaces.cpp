@@ -9,9 +9,13 @@
 #include "archive/storageserver.h"
 #include "clients/json/adminjsonclient.h"
 #include "clients/json/standinclients.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "session/simpleautomationservice.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QtTest>
@@ -185,6 +189,65 @@ private slots:
         QTreeView *tree = panel.findChild<QTreeView *>("treeView");
         QVERIFY(tree->isVisible());
         QCOMPARE(tree->model()->rowCount(), 3);
+    }
+    // A space's context menu offers the automation service's media-space
+    // templates; choosing one triggers it for that space.
+    void automationSubmenu()
+    {
+        HttpStandIn automation;
+        QVERIFY(automation.start());
+        const QByteArray templates("/automation/templates/external");
+        const QByteArray trigger("/automation/templates/external/7e000000-0000-4000-8000-000000000003/trigger");
+        automation.addRoute("GET", "/version", {HttpStandIn::json(QVariantList{1})});
+        automation.addRoute(
+            "GET", templates,
+            {HttpStandIn::json(QVariantList{QVariantMap{
+                {"name", "Archive space"},
+                {"id", "{7e000000-0000-4000-8000-000000000003}"},
+                {"trigger", QVariantMap{{"properties", QVariantList{QVariantMap{
+                                                           {"key", "trigger_on"}, {"value", QStringList{"media_spaces"}}}}}}}}})});
+        automation.addRoute("PUT", trigger, {HttpStandIn::json(QUuid::createUuid().toString())});
+        SimpleAutomationService::instance()->setServicePort(automation.port(), 0);
+        ServiceMonitor::instance()->setStaticHost(ServiceKind::Automation, QHostAddress(QHostAddress::LocalHost));
+        ServiceMonitor::instance()->publishStaticHosts();
+        SimpleAutomationService::instance()->setEnabled(true);
+        QVERIFY(SimpleAutomationService::instance()->isAvailable());
+
+        auto s = server();
+        Storage::MediaSpaceStore store;
+        auto *model = new MediaSpacesModel(nullptr, s.get(), &store, [this] { return m_mounts; });
+        MediaSpaceBrowser panel(nullptr, model);
+        panel.show();
+        QTRY_VERIFY_WITH_TIMEOUT(model->isEnabled(), 10000);
+        QTreeView *tree = panel.findChild<QTreeView *>("treeView");
+        tree->expandAll();
+        const QModelIndex news = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, "News", 1,
+                                                      Qt::MatchRecursive).value(0);
+        QVERIFY(news.isValid());
+        emit tree->clicked(news);
+
+        QStringList top;
+        QStringList offered;
+        QTimer::singleShot(50, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                top << action->text();
+                if (action->menu()) {
+                    for (QAction *sub : action->menu()->actions())
+                        offered << sub->text();
+                    if (!action->menu()->actions().isEmpty())
+                        action->menu()->actions().first()->trigger();
+                }
+            }
+            menu->close();
+        });
+        emit tree->customContextMenuRequested(tree->visualRect(news).center());
+        QCOMPARE(top, (QStringList{"Copy Name", "Automation..."}));
+        QCOMPARE(offered, QStringList{"Archive space"});
+        QTRY_COMPARE(automation.requests("PUT", trigger).size(), 1);
+        SimpleAutomationService::instance()->setEnabled(false);
     }
 };
 

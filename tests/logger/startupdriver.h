@@ -65,6 +65,8 @@ struct Script
     //! Runs inside the program's event loop once the main window shows, before
     //! it is closed; it gets the admin service's REST stand-in.
     std::function<void(TestSupport::HttpStandIn &rest)> whenShown;
+    //! Adds routes to the admin service's REST stand-in before the run starts.
+    std::function<void(TestSupport::HttpStandIn &rest)> restRoutes;
     //! The stand-in names the test's MariaDB server (see mariadbserver.h) rather
     //! than a port where nothing listens.
     bool realDatabase = false;
@@ -154,6 +156,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     user.setUserID(1);
     user.setUsername(state.user);
     rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
+    if (script.restRoutes)
+        script.restRoutes(rest);
     if (!rest.start(adminRestPort))
         return outcome;
 

@@ -374,16 +374,26 @@ int main(int argc, char **argv)
     rest.addRoute("GET", "/mediaspaces", [&access](const TestSupport::HttpStandInRequest &request) {
         if (access.caller(request).isEmpty())
             return StandIn::SiteAccess::refused();
-        return TestSupport::HttpStandIn::json(QVariantList{QVariantMap{
+        // In the form the client asks for: its admin client reads a data stream
+        // when it may, and JSON otherwise.
+        const auto answer = request.header("Accept").contains("application/x-qvariant")
+                                ? &TestSupport::HttpStandIn::qvariant
+                                : &TestSupport::HttpStandIn::json;
+        return answer(QVariantList{QVariantMap{
             {QStringLiteral("mediaspace_id"), 1},
             {QStringLiteral("uuid"), QStringLiteral("5e1d0000-0000-4000-8000-000000000001")},
             {QStringLiteral("name"), QStringLiteral("Demo")},
             {QStringLiteral("description"), QStringLiteral("The stand-in's demo media space")},
             {QStringLiteral("mount_type"), QStringLiteral("smb")},
             {QStringLiteral("browse"), true},
-            {QStringLiteral("credentials"), QVariantMap{{QStringLiteral("smb_share"), QStringLiteral("demo")}}}}});
+            {QStringLiteral("credentials"), QVariantMap{{QStringLiteral("smb_share"), QStringLiteral("demo")}}}}},
+                      200);
     });
-    rest.addRoute("GET", "/mountpoints/servers", { TestSupport::HttpStandIn::json(QVariantList()) });
+    rest.addRoute("GET", "/mountpoints/servers", [](const TestSupport::HttpStandInRequest &request) {
+        return request.header("Accept").contains("application/x-qvariant")
+                   ? TestSupport::HttpStandIn::qvariant(QVariantList())
+                   : TestSupport::HttpStandIn::json(QVariantList());
+    });
     if (!rest.start(restPort)) {
         err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
         return 1;
