@@ -95,16 +95,17 @@ void AssetDataStore::addEntry(AssetEntry *entry)
 {
     if (!entry)
         return;
-    for (const QList<AssetEntry *> *list : { &m_entries, &m_pending }) {
-        for (AssetEntry *held : *list) {
-            if (*held == *entry) {
-                held->setStale(false);
-                delete entry;
-                return;
-            }
+    const auto candidates = m_held.equal_range(heldKey(entry));
+    for (auto it = candidates.first; it != candidates.second; ++it) {
+        AssetEntry *held = it.value();
+        if (*held == *entry) {
+            held->setStale(false);
+            delete entry;
+            return;
         }
     }
     entry->setStale(false);
+    m_held.insert(heldKey(entry), entry);
     m_updater->worker()->addEntry(entry);
     if (!entry->isValid()) {
         m_pending.append(entry);
@@ -123,11 +124,13 @@ void AssetDataStore::appendEntry(AssetEntry *entry)
             m_pending.removeAt(i);
             if (pending != entry) {
                 m_updater->worker()->removeEntry(pending);
-                m_fetching.remove(pending);
+                forget(pending);
                 delete pending;
             }
         }
     }
+    if (!m_held.contains(heldKey(entry), entry))
+        m_held.insert(heldKey(entry), entry);
     insertVisible(entry);
 }
 
@@ -155,9 +158,21 @@ bool AssetDataStore::takeVisible(AssetEntry *entry)
 void AssetDataStore::removeEntry(AssetEntry *entry)
 {
     m_updater->worker()->removeEntry(entry);
-    m_fetching.remove(entry);
-    if (takeVisible(entry))
+    if (takeVisible(entry)) {
+        forget(entry);
         delete entry;
+    }
+}
+
+const void *AssetDataStore::heldKey(const AssetEntry *entry)
+{
+    return entry->asset().data();
+}
+
+void AssetDataStore::forget(AssetEntry *entry)
+{
+    m_fetching.remove(entry);
+    m_held.remove(heldKey(entry), entry);
 }
 
 void AssetDataStore::removeEntryAt(int row)
@@ -166,7 +181,7 @@ void AssetDataStore::removeEntryAt(int row)
         return;
     AssetEntry *entry = m_entries.at(row);
     m_updater->worker()->removeEntry(entry);
-    m_fetching.remove(entry);
+    forget(entry);
     takeVisible(entry);
     delete entry;
 }
@@ -180,6 +195,7 @@ void AssetDataStore::clear()
     qDeleteAll(m_pending);
     m_pending.clear();
     m_fetching.clear();
+    m_held.clear();
     emit endClear();
 }
 

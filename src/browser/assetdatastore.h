@@ -92,6 +92,11 @@ private:
     //! deleted meanwhile is forgotten, so a new one at its address gets nothing).
     QHash<AssetEntry *, quint64> m_fetching;
     quint64 m_fetchSerial = 0;
+    //! Where held entries are found by their first asset: equal entries share it,
+    //! so adding one need not compare it with every entry held.
+    QMultiHash<const void *, AssetEntry *> m_held;
+    static const void *heldKey(const AssetEntry *entry);
+    void forget(AssetEntry *entry);
     QList<AssetEntry *> m_pending;
     QList<AssetEntry *> m_entries;
     bool m_excludeVirtualSubclips = false;

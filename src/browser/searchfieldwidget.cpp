@@ -33,6 +33,12 @@ SearchFieldWidget::SearchFieldWidget(QWidget *parent)
     m_remove->setText(QStringLiteral("-"));
     m_add->setToolTip(tr("Add a criterion"));
     m_remove->setToolTip(tr("Remove this criterion"));
+    // The criteria share a narrow panel: the lists shrink to a few characters.
+    for (QComboBox *combo : {m_field, m_match}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(4);
+    }
+    m_value->setMinimumWidth(40);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(3);
@@ -77,7 +83,32 @@ void SearchFieldWidget::addField(const Search::SearchField &field, const QString
 
 void SearchFieldWidget::addMatch(Search::Match match)
 {
-    m_match->addItem(Search::matchAsString(match), int(match));
+    QString title;
+    switch (match) {
+    case Search::CONTAINS:
+        title = tr("contains");
+        break;
+    case Search::EQUAL_TO:
+        title = tr("is");
+        break;
+    case Search::BEGINS_WITH:
+        title = tr("begins with");
+        break;
+    case Search::ENDS_WITH:
+        title = tr("ends with");
+        break;
+    case Search::DOES_NOT_CONTAIN:
+        title = tr("does not contain");
+        break;
+    case Search::IS_NOT_EQUAL_TO:
+        title = tr("is not");
+        break;
+    default:
+        // A stored match the list does not offer is shown by its code.
+        title = Search::matchAsString(match);
+        break;
+    }
+    m_match->addItem(title, int(match));
 }
 
 void SearchFieldWidget::populate()

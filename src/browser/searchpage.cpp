@@ -121,6 +121,7 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     scroll->setObjectName(QStringLiteral("search_scroll_area"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *contents = new QFrame;
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     contents->setFrameShape(QFrame::StyledPanel);

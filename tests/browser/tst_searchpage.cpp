@@ -215,5 +215,9 @@ void TestSearchPage::picture()
     QVERIFY(page.grab().save(QDir(folder).filePath("search-page.png")));
 }
 
-QTEST_MAIN(TestSearchPage)
+// The page is judged as a user sees it: on a real (private) X display.
+int main(int argc, char **argv)
+{
+    return TestSupport::runOnDisplay<TestSearchPage>(argc, argv);
+}
 #include "tst_searchpage.moc"
