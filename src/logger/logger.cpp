@@ -1,5 +1,4 @@
 #include "logger/logger.h"
-#include "archive/mediaspacebrowser.h"
 #include "logger/startup.h"
 
 #include "data/userdata.h"
@@ -19,6 +18,8 @@
 #include "shortcuts/shortcuts.h"
 // After the logging headers: the field numbers it brings name a Kelm::CustomField too.
 #include "browser/assetentry.h"
+#include "logger/mediabrowser.h"
+#include "browser/searchpage.h"
 #include "assets/clip.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
@@ -268,7 +269,7 @@ public:
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
-    DockWidget *mediaSpacesDock = nullptr;
+    Logging::MediaBrowser *mediaBrowser = nullptr;
     DockWidget *loggingDock = nullptr;
     DockWidget *timelineDock = nullptr;
     DockWidget *marksDock = nullptr;
@@ -377,11 +378,16 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
     // The panels of the player, the logging table, the browser and the capture
     // view fill these docks when they arrive; until then the docks are empty.
-    mediaBrowserDock = addDock(Logger::tr("Media Browser"), Qt::LeftDockWidgetArea, new QWidget);
+    // The media browser: media spaces and searches above the asset browser; the
+    // entry picked there becomes what is logged against.
+    mediaBrowser = new Logging::MediaBrowser;
+    auto *searchPage = new SearchPage;
+    mediaBrowser->setSearchPage(searchPage);
+    searchPage->load();
+    QObject::connect(mediaBrowser, &Logging::MediaBrowser::entryChosen, q,
+                     [this](const AssetEntry &entry) { q->chooseEntry(entry); });
+    mediaBrowserDock = addDock(Logger::tr("Media Browser"), Qt::LeftDockWidgetArea, mediaBrowser);
     captureViewDock = addDock(Logger::tr("Capture view"), Qt::TopDockWidgetArea, new QWidget);
-    // The media spaces sit under the media browser, which they choose spaces for.
-    mediaSpacesDock = addDock(Logger::tr("Media Spaces"), Qt::LeftDockWidgetArea, new MediaSpaceBrowser);
-    q->splitDockWidget(mediaBrowserDock, mediaSpacesDock, Qt::Vertical);
     auto *loggingFrame = new QFrame;
     auto *loggingFrameLayout = new QVBoxLayout(loggingFrame);
     loggingFrameLayout->setContentsMargins(0, 0, 0, 0);
@@ -1304,7 +1310,7 @@ Logger::~Logger() = default;
 
 QList<QDockWidget *> Logger::docks() const
 {
-    return { d->mediaBrowserDock, d->captureViewDock, d->mediaSpacesDock, d->loggingDock, d->timelineDock, d->marksDock, d->fieldsDock };
+    return { d->mediaBrowserDock, d->captureViewDock, d->loggingDock, d->timelineDock, d->marksDock, d->fieldsDock };
 }
 
 bool Logger::docksLocked() const

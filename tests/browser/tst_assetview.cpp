@@ -3,6 +3,7 @@
 #include "browser/assetentry.h"
 #include "browser/assetview.h"
 #include "browser/mediametadatamodel.h"
+#include "browser/mediametadatasortmodel.h"
 #include "browser/stayopenmenu.h"
 #include "search/searchdescription.h"
 #include "support/messagelog.h"

@@ -24,7 +24,7 @@ void TestStartup::startsToMainWindowAndStops()
     QVERIFY2(outcome.loginErrors.isEmpty(), qPrintable(outcome.loginErrors.join('\n')));
     QVERIFY(outcome.windowShown);
     QCOMPARE(outcome.windowTitle, QStringLiteral("KELM Logger"));
-    QCOMPARE(outcome.docks, 7);
+    QCOMPARE(outcome.docks, 6);
     QCOMPARE(outcome.status, 0);
     QCOMPARE(outcome.logins, 1);
     QCOMPARE(outcome.userLookups, 1);

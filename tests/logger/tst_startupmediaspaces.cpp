@@ -51,8 +51,10 @@ void TestStartupMediaSpaces::panelInTheWindowAndDeleteDialogsRegistered()
         }
         if (!panel)
             return;
-        if (auto *dock = qobject_cast<QDockWidget *>(panel->parentWidget()))
-            dockTitle = dock->windowTitle();
+        for (QWidget *up = panel->parentWidget(); up && dockTitle.isEmpty(); up = up->parentWidget()) {
+            if (auto *dock = qobject_cast<QDockWidget *>(up))
+                dockTitle = dock->windowTitle();
+        }
         QTreeView *tree = panel->findChild<QTreeView *>(QStringLiteral("treeView"));
         // The group row, then the space under it.
         QTRY_VERIFY_WITH_TIMEOUT(tree->model()->rowCount() > 0, 10000);
@@ -65,7 +67,7 @@ void TestStartupMediaSpaces::panelInTheWindowAndDeleteDialogsRegistered()
     QVERIFY(outcome.windowShown);
     QCOMPARE(outcome.status, 0);
     QVERIFY(deleterRegistered);
-    QCOMPARE(dockTitle, QStringLiteral("Media Spaces"));
+    QCOMPARE(dockTitle, QStringLiteral("Media Browser"));
     QCOMPARE(rows, QStringList{ QStringLiteral("Demo") });
 }
 
