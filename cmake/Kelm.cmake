@@ -92,10 +92,26 @@ function(kelm_use_unity target)
   endif()
 endfunction()
 
+# Every library reuses one precompiled header, built once for the tree: the
+# libraries differ only in the Qt modules they link, whose QT_*_LIB definitions
+# the header does not read, and a compiler takes a header built with fewer
+# definitions than the code that uses it.
 function(kelm_use_pch target)
-  if(KELM_PCH)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/kelm_pch.h)
+  if(NOT KELM_PCH)
+    return()
   endif()
+  if(NOT TARGET kelm_pch)
+    set(source ${PROJECT_BINARY_DIR}/kelm_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the libraries' precompiled header.\n")
+    add_library(kelm_pch OBJECT ${source})
+    target_compile_options(kelm_pch PRIVATE ${KELM_WARNINGS})
+    target_link_libraries(kelm_pch PRIVATE Qt5::Core)
+    set_target_properties(kelm_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    target_precompile_headers(kelm_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/kelm_pch.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kelm_pch)
+  # A header the compiler cannot use is a warning, not a silent parse of it all.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 # kelm_add_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...] [FIXTURES <fixtures>...])
@@ -128,6 +144,7 @@ function(kelm_tests_pch)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the tests' precompiled header.\n")
   add_library(kelm_tests_pch OBJECT ${source})
   kelm_test_settings(kelm_tests_pch "" kelm_util)
+  set_target_properties(kelm_tests_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
   target_precompile_headers(kelm_tests_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/kelm_tests_pch.h)
 endfunction()
 
@@ -240,6 +257,10 @@ int main(int argc, char **argv)
   kelm_refresh_autogen(${program} "${sources}")
   set_source_files_properties(${runner} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
   set_source_files_properties(${units} PROPERTIES SKIP_AUTOGEN ON)
+  # Each test file includes its own moc output: the program's moc unit is empty
+  # and need not load the precompiled header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(KELM_PCH)
     kelm_tests_pch()
     target_precompile_headers(${program} REUSE_FROM kelm_tests_pch)
@@ -402,4 +423,56 @@ QTEST_ADD_GPU_BLACKLIST_SUPPORT_DEFS
 #endif
 @body@]=])
   set(${out} ${unit} PARENT_SCOPE)
+endfunction()
+
+# moc follows every #include it can find, and with the system's folders on its
+# path each run reads the C++ library's headers too, most of a run's time, for
+# nothing: what moc learns from headers (classes, registered metatypes, macros)
+# is in Qt's headers and the tree's own. Every target's moc therefore runs
+# through a wrapper that passes on only the include folders of Qt, the tree and
+# its build; its output is the same. Called once all targets exist.
+function(kelm_lean_moc)
+  if(NOT TARGET Qt5::moc)
+    return()
+  endif()
+  get_target_property(moc Qt5::moc IMPORTED_LOCATION)
+  get_target_property(qt_dirs Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
+  set(patterns "")
+  foreach(dir IN LISTS qt_dirs ITEMS ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    # As moc is given them: no "//", no "/" at the end.
+    cmake_path(SET dir NORMALIZE "${dir}")
+    string(REGEX REPLACE "(.)/$" "\\1" dir "${dir}")
+    list(APPEND patterns "-I'${dir}'" "-I'${dir}'/*")
+  endforeach()
+  list(JOIN patterns "|" patterns)
+  set(wrapper ${PROJECT_BINARY_DIR}/kelm-moc)
+  file(CONFIGURE OUTPUT ${wrapper}.in @ONLY CONTENT [=[
+#!/bin/sh
+# Generated: moc with only the include folders of Qt, the tree and its build.
+for arg do
+  shift
+  case $arg in
+    @patterns@) set -- "$@" "$arg" ;;
+    -I*) ;;
+    *) set -- "$@" "$arg" ;;
+  esac
+done
+exec '@moc@' "$@"
+]=])
+  file(COPY_FILE ${wrapper}.in ${wrapper} ONLY_IF_DIFFERENT)
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

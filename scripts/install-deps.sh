@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   # Qt 5
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5xmlpatterns5-dev libqt5opengl5-dev libqt5sql5-mysql libqt5svg5-dev

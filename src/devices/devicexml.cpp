@@ -35,7 +35,9 @@ QDomDocument readClipData(const QString &path)
         qWarning() << "DeviceXML: clips xml file too large:" << path << file.size();
         return QDomDocument();
     }
-    return parse(file.read(MaxFileSize), path);
+    // read() sizes its buffer to the bound it is given before reading: bound it
+    // by the file, or every clip XML read allocates the whole limit.
+    return parse(file.read(file.size()), path);
 }
 
 QDomDocument parse(const QByteArray &bytes, const QString &origin)
