@@ -98,6 +98,9 @@ Server::Server(AdminClientFactory factory, Clock clock) : QObject(nullptr)
 
 Server::~Server()
 {
+    // Whoever deletes the process-wide server first, the post routine must not again.
+    if (processWide == this)
+        processWide = nullptr;
     if (MediaSpaceSource::instance() == this)
         MediaSpaceSource::setInstance(nullptr);
 }

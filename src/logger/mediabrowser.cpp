@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace Logging {
 
@@ -51,6 +53,7 @@ public:
 
 public slots:
     void init();
+    void restoreMediaSpace(const Kelm::MediaSpaceData &space);
     void setMediaSpace(const Kelm::MediaSpaceData &ms);
 };
 
@@ -108,7 +111,17 @@ void MediaBrowser::MediaBrowserPrivate::init()
 {
     qDebug() << "MediaBrowser::init()";
     const QString name = Settings::instance()->value(mediaSpaceKey, QString()).toString();
-    const Kelm::MediaSpaceData space = mediaSpaceLookup()(name);
+    // The lookup reads the database, which may be slow or down: never on this thread.
+    auto *watcher = new QFutureWatcher<Kelm::MediaSpaceData>(this);
+    connect(watcher, &QFutureWatcher<Kelm::MediaSpaceData>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        restoreMediaSpace(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([lookup = mediaSpaceLookup(), name] { return lookup(name); }));
+}
+
+void MediaBrowser::MediaBrowserPrivate::restoreMediaSpace(const Kelm::MediaSpaceData &space)
+{
     mediaSpaceBrowser->setMediaSpace(space);
     tabWidget->setCurrentIndex(0);
     Settings::instance()->setValue(modeKey, QStringLiteral("mediaspace"));

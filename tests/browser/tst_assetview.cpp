@@ -201,10 +201,11 @@ void TestAssetView::selectAllAndSelectedEntries()
         const QItemSelectionModel *selection = view.currentItemView()->selectionModel();
         const int columns = view.sortModel()->columnCount();
         QCOMPARE(selection->selectedIndexes().size(), 4 * columns);
-        // Each row once, in the order shown, although every column of it is selected.
+        // Each row once, in the order shown, although every column of it is selected
+        // (in list mode the first column is the entry's description, its name first).
         QStringList shown;
         for (int row = 0; row < view.sortModel()->rowCount(); ++row)
-            shown << view.sortModel()->index(row, 0).data().toString();
+            shown << view.sortModel()->index(row, 0).data().toString().section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(shown.size(), 4);
         QCOMPARE(entryNames(view.selectedEntries()), shown);
         // A rebuild starts with an empty selection.

@@ -53,6 +53,18 @@ private slots:
     void passesSearchesAndEntriesOn();
 
 private:
+    QStringList lookups()
+    {
+        QMutexLocker lock(&m_lookupsMutex);
+        return m_lookups;
+    }
+    void clearLookups()
+    {
+        QMutexLocker lock(&m_lookupsMutex);
+        m_lookups.clear();
+    }
+
+    QMutex m_lookupsMutex;
     QStringList m_lookups;
 };
 
@@ -63,6 +75,8 @@ void TestMediaBrowser::initTestCase()
         return false;
     });
     Logging::MediaBrowser::setMediaSpaceLookup([this](const QString &name) {
+        // Called on a worker thread.
+        QMutexLocker lock(&m_lookupsMutex);
         m_lookups << name;
         return space(name);
     });
@@ -81,11 +95,11 @@ void TestMediaBrowser::cleanupTestCase()
 void TestMediaBrowser::restoresItsMediaSpace()
 {
     MessageLog log;
-    m_lookups.clear();
+    clearLookups();
     {
         Logging::MediaBrowser panel;
         QCOMPARE(panel.tabs()->currentIndex(), 1); // "Search" until the panel has started
-        QTRY_COMPARE(m_lookups, QStringList{ QString() });
+        QTRY_COMPARE(lookups(), QStringList{ QString() });
         QCOMPARE(panel.tabs()->currentIndex(), 0);
         QCOMPARE(Settings::instance()->value(Settings::Key("mediabrowser/mode")).toString(), QStringLiteral("mediaspace"));
         QVERIFY(qobject_cast<SearchStore *>(panel.assetBrowser()->view()->store()));
@@ -94,17 +108,17 @@ void TestMediaBrowser::restoresItsMediaSpace()
                  QStringLiteral("Studio B"));
     }
     Logging::MediaBrowser again;
-    QTRY_COMPARE(m_lookups.size(), 2);
-    QCOMPARE(m_lookups.last(), QStringLiteral("Studio B"));
+    QTRY_COMPARE(lookups().size(), 2);
+    QCOMPARE(lookups().last(), QStringLiteral("Studio B"));
 }
 
 void TestMediaBrowser::disabledPanelOnlySelects()
 {
     MessageLog log;
-    m_lookups.clear();
+    clearLookups();
     Logging::MediaBrowser panel;
     panel.setEnabled(false);
-    QTRY_COMPARE(m_lookups.size(), 1);
+    QTRY_COMPARE(lookups().size(), 1);
     QCOMPARE(panel.assetBrowser()->view()->store(), nullptr);
 }
 
