@@ -13,6 +13,19 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 } // namespace
 
+// Qt 5.15's JSON parser loses its half-built document on some texts (a key twice
+// with an object value); that is not the reader's doing.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:QJsonDocument::fromJson\n";
+}
+
+// Qt is built without frame pointers: only the slow unwinder sees the parser's frame.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool installed = (qInstallMessageHandler(quiet), true);

@@ -24,10 +24,12 @@ const char jsonType[] = "application/json";
 SystemMessageHandler *SystemMessageHandler::instance(const QString &exchange)
 {
     // The handlers live for the whole run; worker threads read origin() through here.
+    // Never destroyed either: a map freed among the static destructors would leave
+    // the handlers it held unreachable (and reported as leaks) while they still live.
     static QMutex lock;
-    static QMap<QString, SystemMessageHandler *> handlers;
+    static auto *handlers = new QMap<QString, SystemMessageHandler *>;
     QMutexLocker locker(&lock);
-    SystemMessageHandler *&handler = handlers[exchange];
+    SystemMessageHandler *&handler = (*handlers)[exchange];
     if (!handler)
         handler = new SystemMessageHandler(exchange);
     return handler;
