@@ -100,7 +100,8 @@ void TestMediaBrowser::restoresItsMediaSpace()
         Logging::MediaBrowser panel;
         QCOMPARE(panel.tabs()->currentIndex(), 1); // "Search" until the panel has started
         QTRY_COMPARE(lookups(), QStringList{ QString() });
-        QCOMPARE(panel.tabs()->currentIndex(), 0);
+        // The lookup runs on a worker; its answer is applied here afterwards.
+        QTRY_COMPARE(panel.tabs()->currentIndex(), 0);
         QCOMPARE(Settings::instance()->value(Settings::Key("mediabrowser/mode")).toString(), QStringLiteral("mediaspace"));
         QVERIFY(qobject_cast<SearchStore *>(panel.assetBrowser()->view()->store()));
         emit panel.mediaSpaceBrowser()->mediaSpaceChosen(space(QStringLiteral("Studio B")));
@@ -119,6 +120,7 @@ void TestMediaBrowser::disabledPanelOnlySelects()
     Logging::MediaBrowser panel;
     panel.setEnabled(false);
     QTRY_COMPARE(lookups().size(), 1);
+    QTRY_COMPARE(panel.tabs()->currentIndex(), 0); // the space is applied
     QCOMPARE(panel.assetBrowser()->view()->store(), nullptr);
 }
 
