@@ -391,24 +391,7 @@ void ZuvJob::onItemStateChanged(int jobId, const QUuid &item, JobState state)
     if (jobId != id())
         return;
     qDebug() << "ZuvJob::onRestoreItemStateChanged:" << name() << jobId << item << "State:" << state;
-    ZuvJobEntry changed;
-    bool found = false;
-    {
-        QWriteLocker lock(&m_lock);
-        for (ZuvJobEntry &e : m_entries) {
-            if (e.restoreItemId() == item) {
-                e.setState(state);
-                changed = e;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (found)
-        emit restoreStateChanged(changed);
-    else
-        qWarning() << " - failed to find matching restore clip";
-    emit progressChanged();
+    changeEntry(item, [state](ZuvJobEntry &e) { e.setState(state); });
 }
 
 void ZuvJob::onItemProgressChanged(int jobId, const QUuid &item, int percent)
@@ -416,13 +399,18 @@ void ZuvJob::onItemProgressChanged(int jobId, const QUuid &item, int percent)
     if (jobId != id())
         return;
     qDebug() << "ZuvJob::onRestoreItemProgressChanged:" << name() << jobId << item << "Progress:" << percent;
+    changeEntry(item, [percent](ZuvJobEntry &e) { e.setProgress(percent); });
+}
+
+void ZuvJob::changeEntry(const QUuid &item, const std::function<void(ZuvJobEntry &)> &change)
+{
     ZuvJobEntry changed;
     bool found = false;
     {
         QWriteLocker lock(&m_lock);
         for (ZuvJobEntry &e : m_entries) {
             if (e.restoreItemId() == item) {
-                e.setProgress(percent);
+                change(e);
                 changed = e;
                 found = true;
                 break;

@@ -9,6 +9,8 @@
 #include <QSharedData>
 #include <QTimer>
 
+#include <functional>
+
 namespace Zuv {
 
 class Server;
@@ -83,6 +85,8 @@ private:
     void onRestoreStarted(int jobId);
     void onItemStateChanged(int jobId, const QUuid &item, JobState state);
     void onItemProgressChanged(int jobId, const QUuid &item, int percent);
+    // Applies one server report to the entry of \a item and announces it.
+    void changeEntry(const QUuid &item, const std::function<void(ZuvJobEntry &)> &change);
     void onRestoreCompleted(int jobId, bool errors, const QStringList &messages);
 
     Server *m_server;
