@@ -98,7 +98,7 @@ QHostAddress Server::hostAddress() const
 
 quint16 Server::defaultPort() const
 {
-    return quint16(Settings::instance()->value(portKey, 12110).toInt());
+    return quint16(Settings::instance()->value(portKey, 12110, Settings::LocalStore).toInt());
 }
 
 QRPC::ClientObject *Server::createClient()

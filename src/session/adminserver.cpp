@@ -98,7 +98,7 @@ quint16 Server::defaultPort() const
     // The registered "admin-qrpc-port" moves the admin server off its usual port
     // (a second server on one host, the tests' stand-in); out of range keeps 12100.
     bool ok = false;
-    const int port = Settings::instance()->value(Settings::Key("admin-qrpc-port"), 12100).toInt(&ok);
+    const int port = Settings::instance()->value(Settings::Key("admin-qrpc-port"), 12100, Settings::LocalStore).toInt(&ok);
     if (!ok || port < 1 || port > 65535) {
         qWarning() << "Admin::Server::defaultPort: \"admin-qrpc-port\" is no port, using 12100";
         return 12100;

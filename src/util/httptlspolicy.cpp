@@ -12,10 +12,12 @@ const Settings::Key caFileKey("http/tls-ca-file");
 
 HttpTlsPolicy HttpTlsPolicy::fromSettings()
 {
+    // The machine's trust, not a user's: read from the local store whichever
+    // store is current (after sign-in that is the user's database store).
     const Settings *settings = Settings::instance();
     HttpTlsPolicy policy;
-    policy.verifyPeer = settings->value(verifyPeerKey, true).toBool();
-    policy.extraCaCertificates = readCaFile(settings->value(caFileKey).toString());
+    policy.verifyPeer = settings->value(verifyPeerKey, true, Settings::LocalStore).toBool();
+    policy.extraCaCertificates = readCaFile(settings->value(caFileKey, QVariant(), Settings::LocalStore).toString());
     return policy;
 }
 

@@ -1,9 +1,12 @@
 #include "support/httpstandin.h"
 #include "util/httptlspolicy.h"
+#include "util/settings.h"
+#include "util/settingsstore.h"
 #include "util/httpwrapper.h"
 #include "util/wrappablehttp.h"
 #include "util/wrappablehttprequest.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -56,6 +59,7 @@ private slots:
     void tls_data();
     void tls();
     void caFileAddsToTheSystemRoots();
+    void tlsSettingsStayTheMachinesAfterSignIn();
 
 private:
     HttpStandIn m_server;
@@ -334,6 +338,29 @@ void TestHttpWrapper::caFileAddsToTheSystemRoots()
     QVERIFY(trusted.contains(policy.extraCaCertificates.first()));
     for (const QSslCertificate &root : system)
         QVERIFY2(trusted.contains(root), qPrintable(root.subjectDisplayName()));
+}
+
+void TestHttpWrapper::tlsSettingsStayTheMachinesAfterSignIn()
+{
+    // After sign-in the user's database store is current; the trust set for
+    // this machine must still reach every connection made from then on.
+    Settings *settings = Settings::instance();
+    const Settings::Key caFile("http/tls-ca-file");
+    const QVariant before = settings->value(caFile, QVariant(), Settings::LocalStore);
+    settings->setValue(caFile, HttpStandIn::certificateFile(), Settings::LocalStore);
+    // Outlives the test: the store stays installed (but not current) until exit.
+    static QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int current = settings->currentStore();
+    settings->setStore(Settings::DatabaseStore,
+                       new SettingsStore(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat));
+    settings->setCurrentStore(Settings::DatabaseStore);
+    const QList<QSslCertificate> ca = HttpTlsPolicy::readCaFile(HttpStandIn::certificateFile());
+    WrappableHttp runner(QStringLiteral("127.0.0.1"), 0, 0, false);
+    const bool trusted = !ca.isEmpty() && runner.sslConfiguration().caCertificates().contains(ca.first());
+    settings->setCurrentStore(current);
+    settings->setValue(caFile, before, Settings::LocalStore);
+    QVERIFY(trusted);
 }
 
 QTEST_GUILESS_MAIN(TestHttpWrapper)
