@@ -51,6 +51,22 @@ QString timecodeText(int h, int m, int s, int f, const Media::FrameRate &rate)
     return Media::Timecode(h, m, s, f, rate).toString(Media::Timecode::FormatWithRate);
 }
 
+//! The length in seconds ffprobe reads from a made file; 0 when it cannot.
+double probedSeconds(const QString &path)
+{
+    QByteArray out;
+    if (TestSupport::runProgram(QStringLiteral("ffprobe"),
+                                { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                  QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                  QStringLiteral("default=noprint_wrappers=1:nokey=1"), path },
+                                &out, nullptr, 60000)
+        != 0)
+        return 0;
+    bool ok = false;
+    const double seconds = out.trimmed().toDouble(&ok);
+    return ok && seconds > 0 && seconds < 86400 ? seconds : 0;
+}
+
 QVariantMap fileRecord(const QString &path, const QString &type)
 {
     const QFileInfo info(path);
@@ -151,6 +167,16 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     fileVideo.insert(QStringLiteral("file_id"), m_database.nextId(QStringLiteral("file_ids")));
     QVariantMap record;
     const QString start = timecodeText(clip.startHour, 0, 0, 0, clip.rate);
+    // The length, as the ingest would have recorded it: the last frame's
+    // timecode (the end names the last frame, not the one after it) and, for
+    // sound, the sample count.
+    const double seconds = clip.imageSequence
+                               ? QDir(original).entryList({ QStringLiteral("frame_*.png") }, QDir::Files).size() / 25.0
+                               : probedSeconds(original);
+    const qint64 frames = qMax<qint64>(1, qRound64(seconds * clip.rate.numerator() / clip.rate.denominator()));
+    const Media::Timecode first(clip.startHour, 0, 0, 0, clip.rate);
+    const QString end =
+        Media::Timecode::fromFrames(first.frames() + frames - 1, clip.rate).toString(Media::Timecode::FormatWithRate);
     if (clip.video) {
         record.insert(QStringLiteral("video"),
                       QVariantList{ QVariantMap{ { QStringLiteral("file_id"), fileVideo.value(QStringLiteral("file_id")) },
@@ -159,6 +185,7 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
                                                  { QStringLiteral("height"), clip.height },
                                                  { QStringLiteral("frame_rate"), clip.rate.toRationalString() },
                                                  { QStringLiteral("timecode_start"), start },
+                                                 { QStringLiteral("timecode_end"), end },
                                                  { QStringLiteral("is_image_sequence"), clip.imageSequence } } });
     }
     if (clip.audio) {
@@ -171,7 +198,9 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
                                                  { QStringLiteral("track"), 0 },
                                                  { QStringLiteral("sample_rate"), 48000 },
                                                  { QStringLiteral("bit_depth"), clip.type == QLatin1String("wav") ? 24 : 16 },
-                                                 { QStringLiteral("timecode_start"), start } } });
+                                                 { QStringLiteral("sample_count"), qRound64(seconds * 48000) },
+                                                 { QStringLiteral("timecode_start"), start },
+                                                 { QStringLiteral("timecode_end"), end } } });
     }
     record.insert(QStringLiteral("asset"),
                   QVariantMap{ { QStringLiteral("asset_type"), 3 }, // a clip
@@ -180,8 +209,10 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
                                { QStringLiteral("thumbnail"), thumbnail } });
     record.insert(QStringLiteral("metadata"),
                   QVariantMap{ { QStringLiteral("clip_name"), clip.name },
-                               { QStringLiteral("metadata_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces) },
-                               { QStringLiteral("capture_id"), captureId } });
+                               { QStringLiteral("metadata_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces) } });
+    // The capture the clip's log entries belong to: logging against the clip
+    // needs it.
+    record.insert(QStringLiteral("capture"), QVariantMap{ { QStringLiteral("capture_id"), captureId } });
     record.insert(QStringLiteral("proxy_id"), m_database.nextId(QStringLiteral("proxy_ids")));
     record.insert(QStringLiteral("proxy_filename"), proxyName);
     QVariantMap stored = normalised<Kelm::ClipData>(record);

@@ -224,7 +224,12 @@ Reply MetadataService::route(Call &call)
             return error(400, QStringLiteral("Invalid capture id"));
         QVariantList clips;
         for (const QVariantMap &clip : m_database.all(QStringLiteral("clips"))) {
-            if (idOf(clip.value(QStringLiteral("metadata")).toMap().value(QStringLiteral("capture_id"))) == captureId)
+            // The clip record keeps it under "capture"; sites seeded before
+            // kept it among the clip's metadata.
+            QVariant id = clip.value(QStringLiteral("capture")).toMap().value(QStringLiteral("capture_id"));
+            if (idOf(id) < 1)
+                id = clip.value(QStringLiteral("metadata")).toMap().value(QStringLiteral("capture_id"));
+            if (idOf(id) == captureId)
                 clips.append(clip);
         }
         return call.answer(clips);

@@ -233,6 +233,10 @@ void TestSite::demoProjectIsSeeded()
         QCOMPARE(SQL::Clip::clipIdsForName(names.at(id - 1)), QList<int>{ id });
         const QString proxy = clip.proxy(Kelm::ClipData::Proxy);
         QVERIFY2(!proxy.isEmpty(), qPrintable(names.at(id - 1)));
+        // A logger can log against it: the window makes the clip's capture its
+        // logging target, which needs the capture and the clip's length.
+        QCOMPARE(clip.capture().captureID(), 99 + id);
+        QVERIFY2(clip.timecodePeriod().isValid(), qPrintable(names.at(id - 1)));
         // The thumbnail, where the clip has a picture, from the files server as
         // the metadata client fetches resources.
         const QString thumbnail = clip.asset().thumbnail();
