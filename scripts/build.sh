@@ -9,5 +9,9 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 # Compiles that use a precompiled header are cached only with these.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# A miss in the default mode runs the preprocessor once more to hash its output
+# (about a tenth more processor time on a cold cache, which is what CI meets);
+# the depend mode hashes the compiler's own dependency list instead.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 cmake -S "$root" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j "$jobs"

@@ -16,6 +16,10 @@ jobs=${KELM_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# A miss in the default mode runs the preprocessor once more to hash its output
+# (about a tenth more processor time on a cold cache, which is what CI meets);
+# the depend mode hashes the compiler's own dependency list instead.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 if ! ls "$root"/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   echo "fuzz: no targets"
   exit 0
