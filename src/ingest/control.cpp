@@ -161,7 +161,7 @@ void Control::setConfiguration(CaptureConfiguration *configuration)
 {
     if (configuration == d->configuration)
         return;
-    qDebug() << "Control::setConfiguration:" << configuration;
+    qDebug().noquote() << "Control::setConfiguration:" << Configuration::debugDescription(configuration);
     if (CaptureConfiguration *old = d->configuration) {
         old->disconnectConfigurationChanged(d);
         if (old->server())
