@@ -309,6 +309,24 @@ private slots:
         QCOMPARE(c.enabledAudioChannels(0), bits(4, { 0, 1 }));
     }
 
+    void failedPushGoesOnWithTheNextJob()
+    {
+        Rig rig;
+        Configuration c(rig.server.get(), 3);
+        const QList<Configuration::JobRef> jobs = { configuringJob(rig, { record("1", "1") }),
+                                                    configuringJob(rig, { record("1", "2") }) };
+        c.setJobs(jobs);
+        rig.rest.setFailing(TestSupport::IngestRestStandIn::Update, 500);
+        QSignalSpy progress(&c, &Configuration::updatingConfiguration);
+        c.setDataChannelsEnabled(true, 0);
+        QCOMPARE(progress.count(), 3);
+        QCOMPARE(progress.last(), (QList<QVariant>{ 2, 2 }));
+        for (const Configuration::JobRef &job : jobs) {
+            QVERIFY(job->outputData(0).captureData); // the job's own record keeps the new value
+            QVERIFY(!rig.rest.job(job->id()).channels.first().sources.first().outputs.first().hasCaptureData);
+        }
+    }
+
     void freezesOptionsWhileRecording()
     {
         Configuration c(nullptr, 3);
