@@ -1,30 +1,57 @@
 #include "ingest/captureconfiguration.h"
 
+#include "clients/json/devicecontroljsonclient.h"
 #include "clients/json/ingestjsonclient.h"
+#include "clients/rpc/exception.h"
+#include "clients/rpc/ingestserver.h"
 #include "data/searchfield.h"
 #include "ingest/server.h"
+#include "data/userdata.h"
 #include "session/adminserver.h"
+#include "util/settings.h"
 #include "util/jsonclient.h"
 
 #include <QDateTime>
 #include <QDebug>
 
+#include <algorithm>
+
 namespace Ingest {
 
 CaptureConfiguration::CaptureConfiguration(Server *server, qint32 channelId, qint32 channelPosition,
                                            QObject *parent)
-    : Channel::Configuration(channelPosition, parent), m_server(server), m_channelId(channelId),
+    : Configuration(server, channelPosition, parent), m_channelId(channelId),
       m_channelPosition(channelPosition)
 {
-    m_job.setServer(server);
     m_restoreTimer.setSingleShot(true);
     connect(&m_restoreTimer, &QTimer::timeout, this, &CaptureConfiguration::restoreCaptureJobLinks);
     m_adminConnected = [] {
         Admin::Server *admin = Admin::Server::instance();
         return admin && admin->isConnected();
     };
+    m_userInputs = [](qint32 channelId) {
+        Admin::Server *admin = Admin::Server::instance();
+        return admin ? admin->userInputs(channelId) : QList<Source>();
+    };
+    m_deviceClient = []() -> std::unique_ptr<DeviceControl::JSONClient> {
+        Admin::Server *admin = Admin::Server::instance();
+        if (!admin)
+            return nullptr;
+        ServiceDetails details;
+        try {
+            details = admin->deviceControlServerDetails();
+        } catch (const QRPC::Exception &e) {
+            qWarning() << "[deviceControlServerDetails] - caught exception:" << e.typeName() << e.message();
+            return nullptr;
+        }
+        if (details.address.isNull())
+            return nullptr;
+        return std::make_unique<DeviceControl::JSONClient>(details.address, Kelm::UserData::current().credentials());
+    };
+    connect(job(), &Job::changed, this, &CaptureConfiguration::onJobChanged);
     // The first look for a recording to rejoin comes once the server is there.
     if (server) {
+        connect(server, &Server::sourceChanged, this, &CaptureConfiguration::onServerSourcesChanged);
         connect(server, &ManagedServer::connectionChanged, this, [this](bool connected) {
             if (connected)
                 m_restoreTimer.start(0);
@@ -36,16 +63,28 @@ CaptureConfiguration::CaptureConfiguration(Server *server, qint32 channelId, qin
 
 CaptureConfiguration::~CaptureConfiguration() = default;
 
-Server *CaptureConfiguration::server() const
-{
-    return m_server.data();
-}
-
 QList<Source> CaptureConfiguration::setSources(const QList<Source> &sources)
 {
+    const QList<Source> kept = takeSources(sources);
+    emit configurationChanged(INGEST_SOURCE);
+    return kept;
+}
+
+QList<Source> CaptureConfiguration::takeSources(const QList<Source> &sources)
+{
+    qInfo() << "setSources";
+    const auto holds = [](const QList<Source> &list, const QUuid &id) {
+        return std::any_of(list.cbegin(), list.cend(), [&id](const Source &s) { return s.id() == id; });
+    };
+    for (const Source &current : qAsConst(m_sources)) {
+        if (!holds(sources, current.id()) && server() && !server()->releaseSource(current, m_channelPosition))
+            qWarning() << "CaptureConfiguration::setSources: the server did not release" << current.description();
+    }
     QList<Source> kept;
     for (const Source &source : sources) {
-        if (m_server && !m_server->acquireSource(source, m_channelPosition)) {
+        qDebug() << source.description();
+        // Sources the channel holds already are not acquired a second time.
+        if (!holds(m_sources, source.id()) && server() && !server()->acquireSource(source, m_channelPosition)) {
             qWarning() << "CaptureConfiguration::setSources: could not acquire" << source.description()
                        << "- left out";
             continue;
@@ -53,8 +92,241 @@ QList<Source> CaptureConfiguration::setSources(const QList<Source> &sources)
         kept.append(source);
     }
     m_sources = kept;
-    emit configurationChanged(INGEST_SOURCE);
+    storeSources();
     return kept;
+}
+
+void CaptureConfiguration::setCurrentInputSource(const Source &source)
+{
+    qInfo() << "setCurrentInputSource:" << source.displayName();
+    if (source.isValid() && !hasSource(source))
+        qWarning() << "setting a current source that isn't one of the sources";
+    m_currentSource = source;
+    storeSources();
+}
+
+void CaptureConfiguration::refreshSources(const QList<Source> &available)
+{
+    qInfo() << "refreshSources";
+    if (available.isEmpty())
+        return;
+    takeSources(matchingSources(available, m_sources));
+    setCurrentInputSource(matchingSource(available, m_currentSource, false));
+}
+
+bool CaptureConfiguration::hasSource(const Source &source) const
+{
+    return std::any_of(m_sources.cbegin(), m_sources.cend(),
+                       [&source](const Source &s) { return s.id() == source.id(); });
+}
+
+bool CaptureConfiguration::hasVtrControl() const
+{
+    return std::any_of(m_sources.cbegin(), m_sources.cend(), [](const Source &s) { return s.hasControl(1); });
+}
+
+void CaptureConfiguration::storeSources()
+{
+    qInfo() << "storeSources:" << m_currentSource.description();
+    QVariantList list;
+    for (const Source &source : qAsConst(m_sources)) {
+        qDebug() << source.description();
+        list.append(QVariant::fromValue(source));
+    }
+    const Settings::Key group = settingsGroup();
+    if (group.index() < 0)
+        return;
+    Settings::instance()->setValue(Settings::Key(group, Settings::Key("input-current-source")),
+                                   QVariant::fromValue(m_currentSource));
+    Settings::instance()->setValue(Settings::Key(group, Settings::Key("input-sources")), list);
+}
+
+QList<Source> CaptureConfiguration::enabledSources() const
+{
+    if (!server())
+        return {};
+    const QList<Source> offered = server()->sources();
+    const QList<Source> assigned = m_userInputs ? m_userInputs(m_channelId) : QList<Source>();
+    QList<Source> enabled;
+    for (const Source &source : offered) {
+        for (const Source &input : assigned) {
+            if (source.name() == input.name() && source.index() == input.index()) {
+                Source labelled = source;
+                labelled.setLabel(input.label());
+                enabled.append(labelled);
+            }
+        }
+    }
+    sortSources(enabled);
+    return enabled;
+}
+
+void CaptureConfiguration::setDeviceInputs(const QList<DeviceControl::DeviceInput> &inputs)
+{
+    for (const DeviceControl::DeviceInput &input : inputs)
+        qDebug() << input.mnemonic;
+    m_inputs = inputs;
+    storeDeviceInputs();
+}
+
+void CaptureConfiguration::refreshDeviceInputs(const QList<DeviceControl::DeviceInput> &enabled)
+{
+    if (enabled.isEmpty())
+        return;
+    QList<DeviceControl::DeviceInput> kept;
+    for (const DeviceControl::DeviceInput &input : qAsConst(m_inputs)) {
+        if (enabled.contains(input))
+            kept.append(input);
+    }
+    setDeviceInputs(kept);
+}
+
+bool CaptureConfiguration::removeDeviceInput(const DeviceControl::DeviceInput &input)
+{
+    if (!m_inputs.contains(input)) {
+        qDebug() << "DeviceInput::addDeviceInput: don't have device input" << input.mnemonic;
+        return false;
+    }
+    m_inputs.erase(std::remove_if(m_inputs.begin(), m_inputs.end(),
+                                  [&input](const DeviceControl::DeviceInput &i) { return i.inputId == input.inputId; }),
+                   m_inputs.end());
+    return true;
+}
+
+void CaptureConfiguration::storeDeviceInputs()
+{
+    QVariantList list;
+    for (const DeviceControl::DeviceInput &input : qAsConst(m_inputs)) {
+        qDebug() << input.inputId << input.mnemonic;
+        list.append(QVariant::fromValue(input));
+    }
+    const Settings::Key group = settingsGroup();
+    if (group.index() >= 0)
+        Settings::instance()->setValue(Settings::Key(group, Settings::Key("device-inputs")), list);
+}
+
+std::unique_ptr<DeviceControl::JSONClient> CaptureConfiguration::routerClient(const char *what, QUuid *routerId)
+{
+    std::unique_ptr<DeviceControl::JSONClient> client = m_deviceClient ? m_deviceClient() : nullptr;
+    if (!client) {
+        qDebug() << what << "Invalid DeviceControl server details";
+        return nullptr;
+    }
+    auto *rpc = server() ? qobject_cast<iingest::IngestServer *>(server()->client()) : nullptr;
+    if (!rpc) {
+        qDebug() << what << "Ingest::Server pointer is NULL";
+        return nullptr;
+    }
+    try {
+        *routerId = rpc->routerID();
+    } catch (const QRPC::Exception &e) {
+        qDebug() << what << "Exception" << e.typeName() << e.message();
+        return nullptr;
+    }
+    if (routerId->isNull()) {
+        qDebug() << what << "The router id is NULL";
+        return nullptr;
+    }
+    return client;
+}
+
+QList<DeviceControl::DeviceInput> CaptureConfiguration::enabledDevicesInputs()
+{
+    QUuid router;
+    std::unique_ptr<DeviceControl::JSONClient> client =
+        routerClient("CaptureConfigurationPrivate::enabledDevicesInputs", &router);
+    return client ? client->getRouterInputs(router) : QList<DeviceControl::DeviceInput>();
+}
+
+DeviceControl::DeviceInput CaptureConfiguration::getDeviceInputFromServer(qint32 inputId)
+{
+    QUuid router;
+    std::unique_ptr<DeviceControl::JSONClient> client =
+        routerClient("CaptureConfigurationPrivate::getDeviceInputFromServer", &router);
+    return client ? client->getRouterInput(router, inputId) : DeviceControl::DeviceInput();
+}
+
+bool CaptureConfiguration::setCrosspoint(int index)
+{
+    if (index < 0 || index >= m_sources.size()) {
+        qWarning() << "setCrosspoint : Index out of bounds for input sources";
+        return false;
+    }
+    if (index >= m_inputs.size()) {
+        qWarning() << "setCrosspoint : Index out of bounds for device inputs";
+        return false;
+    }
+    DeviceControl::Crosspoint crosspoint;
+    crosspoint.outputId = m_sources.at(index).routerOutput();
+    crosspoint.inputId = m_inputs.at(index).inputId;
+    QUuid router;
+    std::unique_ptr<DeviceControl::JSONClient> client = routerClient("setCrosspoint :", &router);
+    if (!client) {
+        qWarning() << "setCrosspoint : the router could not be reached";
+        return false;
+    }
+    return client->setRouterCrosspoints(router, { crosspoint }, QDateTime());
+}
+
+void CaptureConfiguration::updateEnabledChannels()
+{
+    const Source current = currentInputSource();
+    if (!current.isValid())
+        return;
+    const QBitArray audio = current.audioChannels();
+    const bool data = current.hasDataChannels();
+    const int count = jobs().isEmpty() ? outputs().size() : jobs().first()->outputCount();
+    for (int k = 0; k < count; ++k) {
+        const QBitArray enabled = enabledAudioChannels(k);
+        const QBitArray narrowed = narrowedAudio(enabled, audio);
+        if (narrowed != enabled) {
+            qDebug() << "updating enabled audio channels from:" << enabled << "to" << narrowed;
+            setEnabledAudioChannels(narrowed, k, true);
+        }
+        const bool on = dataChannelsEnabled(k);
+        if ((on && data) != on) {
+            qDebug() << "updating enabled data channels from:" << on << "to" << (on && data);
+            setDataChannelsEnabled(on && data, k);
+        }
+    }
+}
+
+void CaptureConfiguration::onServerSourcesChanged(QUuid id)
+{
+    qDebug() << "Ingest source changed" << id;
+    const bool before = hasVtrControl();
+    refreshSources(enabledSources());
+    if (hasVtrControl() != before)
+        emit configurationChanged(RECORDING_STATE);
+    updateEnabledChannels();
+    emit configurationChanged(INGEST_SOURCE);
+}
+
+void CaptureConfiguration::onJobChanged()
+{
+    emit configurationChanged(RECORDING_STATE);
+}
+
+bool CaptureConfiguration::leavesItsMediaSpace(const JobOutputData &record)
+{
+    // The server writes below the media space's root whatever folder it is
+    // given; a ".." segment would put the recording somewhere else.
+    const auto climbs = [](const QString &path) {
+        const QStringList segments = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+        return segments.contains(QStringLiteral(".."));
+    };
+    for (const OutputLocation &location : record.locations) {
+        if (climbs(location.directory) || climbs(location.fileName))
+            return true;
+    }
+    return false;
+}
+
+Source CaptureConfiguration::currentInputSource() const
+{
+    if (!m_currentSource.id().isNull() || m_sources.isEmpty())
+        return m_currentSource;
+    return m_sources.first();
 }
 
 bool CaptureConfiguration::removeSource(const QUuid &id)
@@ -63,7 +335,7 @@ bool CaptureConfiguration::removeSource(const QUuid &id)
         if (m_sources.at(i).id() != id)
             continue;
         const Source source = m_sources.takeAt(i);
-        const bool released = m_server && m_server->releaseSource(source, m_channelPosition);
+        const bool released = server() && server()->releaseSource(source, m_channelPosition);
         if (!released)
             qWarning() << "CaptureConfiguration::removeSource: the server did not release" << source.description();
         emit configurationChanged(INGEST_SOURCE);
@@ -119,17 +391,18 @@ QList<StringToken> CaptureConfiguration::clipNameTokens(const QList<StringToken>
 JobData CaptureConfiguration::buildJob() const
 {
     JobData job;
+    const QList<Output> outputs = this->outputs();
     ChannelData channel;
     channel.setChannelId(m_channelId);
-    if (m_server)
-        channel.setServerUuid(m_server->id());
+    if (server())
+        channel.setServerUuid(server()->id());
     channel.setChannelName(QString::number(m_channelPosition));
     channel.setChannelPosition(m_channelPosition);
     for (int i = 0; i < m_sources.size(); ++i) {
         const Source &source = m_sources.at(i);
         ChannelRoleData role(source.id(), source.description(), source.timecodeSource(), -1);
-        for (int k = 0; k < m_outputs.size(); ++k) {
-            const Output &output = m_outputs.at(k);
+        for (int k = 0; k < outputs.size(); ++k) {
+            const Output &output = outputs.at(k);
             JobOutputData record = output.record;
             if (record.container == 0)
                 continue;
@@ -161,13 +434,14 @@ JobData CaptureConfiguration::buildJob() const
 
 void CaptureConfiguration::setClientFactory(const Job::ClientFactory &factory)
 {
-    m_job.setClientFactory(factory);
+    job()->setClientFactory(factory);
 }
 
 QUuid CaptureConfiguration::createJob(const JobData &job, QString *error)
 {
-    m_job.setServer(m_server.data());
-    std::unique_ptr<JSONClient> client = m_job.restClient();
+    Job *own = this->job();
+    own->setServer(server());
+    std::unique_ptr<JSONClient> client = own->restClient();
     if (!client) {
         if (error)
             *error = tr("No ingest server");
@@ -183,16 +457,6 @@ QUuid CaptureConfiguration::createJob(const JobData &job, QString *error)
     return id;
 }
 
-bool CaptureConfiguration::isRecording() const
-{
-    return m_job.isRecording();
-}
-
-bool CaptureConfiguration::isPending() const
-{
-    return m_job.isPending();
-}
-
 void CaptureConfiguration::refuse(const QString &reason)
 {
     m_lastError = reason;
@@ -203,8 +467,8 @@ void CaptureConfiguration::abandon(const QUuid &id, const QString &reason)
 {
     // The service keeps a created job; one that got as far as its link is told
     // to stop, so that it cannot start recording later with nobody to stop it.
-    const bool stopped = m_job.isLinked() && m_job.stop();
-    m_job.reset();
+    const bool stopped = job()->isLinked() && job()->stop();
+    job()->reset();
     const QString text = stopped ? reason : tr("%1; the created job %2 could not be stopped")
                                                 .arg(reason, id.toString(QUuid::WithoutBraces));
     refuse(text);
@@ -217,7 +481,7 @@ bool CaptureConfiguration::startRecording()
     m_lastError.clear();
     if (isRecording())
         return true;
-    if (!m_server || !m_server->isConnected()) {
+    if (!server() || !server()->isConnected()) {
         refuse(tr("Not connected to the server"));
         return false;
     }
@@ -226,14 +490,16 @@ bool CaptureConfiguration::startRecording()
         return false;
     }
     // A recording is never started where the server cannot take it.
-    for (int k = 0; k < m_outputs.size(); ++k) {
-        const Output &output = m_outputs.at(k);
+    for (int k = 0; k < outputList().size(); ++k) {
+        const Output &output = outputList().at(k);
         if (output.record.container == 0)
             continue;
         QString why;
         if (output.mountName.isEmpty())
             why = tr("output %1 has no media space").arg(k);
-        else if (!m_server->hasRoomToRecord(output.mountName, &why))
+        else if (leavesItsMediaSpace(output.record))
+            why = tr("output %1 names a folder outside its media space").arg(k);
+        else if (!server()->hasRoomToRecord(output.mountName, &why))
             why = tr("%1: %2").arg(output.mountName, why);
         if (!why.isEmpty()) {
             refuse(why);
@@ -247,26 +513,18 @@ bool CaptureConfiguration::startRecording()
         refuse(error.isEmpty() ? tr("The ingest service did not create the job") : error);
         return false;
     }
-    m_job.setServer(m_server.data());
-    if (!m_job.syncJob(id) || !m_job.connect()) {
+    job()->setServer(server());
+    if (!job()->syncJob(id) || !job()->connect()) {
         qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not link to created job";
         abandon(id, tr("Could not link to the created job"));
         return false;
     }
-    if (!m_job.startJob()) {
+    if (!job()->startJob()) {
         qDebug() << "Ingest::CaptureConfiguration::start - failed";
         abandon(id, tr("The ingest service did not start the job"));
         return false;
     }
-    bool advanced = false;
-    for (Output &output : m_outputs) {
-        for (StringToken &token : output.record.clipNameTokens) {
-            if (token.type() == StringToken::AutoIncrement) {
-                token.increment();
-                advanced = true;
-            }
-        }
-    }
+    const bool advanced = incrementClipNameCounters();
     if (advanced)
         emit configurationChanged(CLIP_NAME_COUNTERS);
     return true;
@@ -277,7 +535,7 @@ bool CaptureConfiguration::chunkNow(const Media::Timecode &at)
     if (!isRecording())
         return false;
     qDebug() << "Ingest::Configuration::chunkNow";
-    if (m_job.chunk(at))
+    if (job()->chunk(at))
         return true;
     qDebug() << "IngestConfiguration::chunkNow - failed";
     return false;
@@ -288,7 +546,7 @@ bool CaptureConfiguration::stopRecording()
     if (!isRecording())
         return false;
     qDebug() << "Ingest::Configuration::stopRecording";
-    if (m_job.stop())
+    if (job()->stop())
         return true;
     qDebug() << "IngestConfiguration::stop - failed";
     return false;
@@ -296,34 +554,34 @@ bool CaptureConfiguration::stopRecording()
 
 void CaptureConfiguration::restoreCaptureJobLinks()
 {
-    if (!m_server || !m_server->isConnected() || !m_job.id().isNull())
+    if (!server() || !server()->isConnected() || !job()->id().isNull())
         return;
     if (m_adminConnected && !m_adminConnected()) {
         m_restoreTimer.start(500);
         return;
     }
-    const QUuid id = m_server->getCaptureJob(m_channelPosition);
+    const QUuid id = server()->getCaptureJob(m_channelPosition);
     if (id.isNull()) {
         qDebug() << "No current job on" << m_channelId;
-        m_job.reset();
+        job()->reset();
         emit configurationChanged(INGEST_SOURCE);
         return;
     }
-    m_job.setServer(m_server.data());
-    if (!m_job.syncJob(id)) {
+    job()->setServer(server());
+    if (!job()->syncJob(id)) {
         qWarning() << "restoreCaptureJobLinks: failed to link job on" << m_channelId;
-        m_job.reset();
+        job()->reset();
         return;
     }
-    if (m_job.captureId() == -1) {
+    if (job()->captureId() == -1) {
         qWarning() << "restoreCaptureJobLinks: job has no capture id- removing";
-        m_job.reset();
+        job()->reset();
         return;
     }
     QList<Source> sources;
     QList<DeviceControl::DeviceInput> inputs;
-    const QList<Source> known = m_server->sources();
-    for (const ChannelData &channel : m_job.jobData().channels) {
+    const QList<Source> known = server()->sources();
+    for (const ChannelData &channel : job()->jobData().channels) {
         for (const ChannelRoleData &role : channel.sources) {
             Source source(role.sourceUuid, QString(), QString(), -1);
             for (const Source &candidate : known) {

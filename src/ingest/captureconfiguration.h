@@ -4,7 +4,7 @@
 #include "data/ingestjobdata.h"
 #include "data/ingestsource.h"
 #include "data/stringtoken.h"
-#include "ingest/channelconfiguration.h"
+#include "ingest/configuration.h"
 #include "ingest/job.h"
 #include "media/timecode.h"
 
@@ -14,6 +14,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+
+namespace DeviceControl {
+class JSONClient;
+}
 
 namespace Ingest {
 
@@ -24,39 +29,53 @@ class Server;
 //! builds the capture job, creates it on the ingest service, links its job
 //! object to it and starts, chunks and stops the recording; after a restart it
 //! links again to the current user's job on the channel.
-class CaptureConfiguration : public Channel::Configuration
+class CaptureConfiguration : public Configuration
 {
     Q_OBJECT
 
 public:
-    struct Output
-    {
-        JobOutputData record;
-        //! The mount ("user@space") the output records to; empty for none.
-        QString mountName;
-        bool chunking = false;
-        QRect croppingRect;
-    };
     using AdminConnected = std::function<bool()>;
+    //! The admin service's inputs of a channel: the server's sources the channel may use.
+    using UserInputs = std::function<QList<Source>(qint32 channelId)>;
+    //! A client of the device-control service for the current user; null when the
+    //! admin service names no such service.
+    using DeviceClientFactory = std::function<std::unique_ptr<DeviceControl::JSONClient>()>;
 
     CaptureConfiguration(Server *server, qint32 channelId, qint32 channelPosition, QObject *parent = nullptr);
     ~CaptureConfiguration() override;
 
-    Server *server() const;
     qint32 channelId() const { return m_channelId; }
-    Job *job() { return &m_job; }
 
     //! Acquires the sources for the channel. A source the server would not give
     //! is not kept: the channel cannot record from it. The kept list is returned.
     QList<Source> setSources(const QList<Source> &sources);
     QList<Source> sources() const { return m_sources; }
+    //! The source shown and controlled; the first source until one is chosen.
+    Source currentInputSource() const;
+    QUuid currentSourceId() const { return currentInputSource().id(); }
     //! Releases a source and takes it off the list; false when the server refused
     //! the release (it is still taken off the list, and the refusal is logged).
     bool removeSource(const QUuid &id);
-    void setDeviceInputs(const QList<DeviceControl::DeviceInput> &inputs) { m_inputs = inputs; }
+    //! Taken even when not in the list (logged); an empty source takes none.
+    void setCurrentInputSource(const Source &source);
+    //! The current sources and current source matched anew against what the server
+    //! offers; an empty list changes nothing.
+    void refreshSources(const QList<Source> &available);
+    bool hasSource(const Source &source) const;
+    bool hasVtrControl() const;
+    //! The server's sources the admin service assigns to the channel, with its labels.
+    QList<Source> enabledSources() const;
+
+    //! Router input i feeds source i.
+    void setDeviceInputs(const QList<DeviceControl::DeviceInput> &inputs);
+    //! Keeps the inputs still enabled, in their order; an empty list changes nothing.
+    void refreshDeviceInputs(const QList<DeviceControl::DeviceInput> &enabled);
+    bool removeDeviceInput(const DeviceControl::DeviceInput &input);
+    //! The inputs of the channel's video router; empty on any failure.
+    QList<DeviceControl::DeviceInput> enabledDevicesInputs();
+    //! One input of the router; id -1 on any failure.
+    DeviceControl::DeviceInput getDeviceInputFromServer(qint32 inputId);
     QList<DeviceControl::DeviceInput> deviceInputs() const { return m_inputs; }
-    void setOutputs(const QList<Output> &outputs) { m_outputs = outputs; }
-    QList<Output> outputs() const { return m_outputs; }
     //! The audio channels the current metadata template selects; empty for none.
     void setTemplateAudioChannels(const QBitArray &channels) { m_templateAudio = channels; }
     void setCroppingEnabled(bool enabled) { m_cropping = enabled; }
@@ -71,20 +90,22 @@ public:
     bool chunkNow(const Media::Timecode &at);
     //! True when the server took the request to stop; false while not recording.
     bool stopRecording();
-    bool isRecording() const;
-    bool isPending() const;
     QString lastError() const { return m_lastError; }
 
     static QList<StringToken> clipNameTokens(const QList<StringToken> &tokens, const QString &sourceName,
                                              const QString &channelName);
     //! An output's audio selection narrowed by \a mask. An output without any
     //! selection stays without one rather than becoming a mask of channels off.
+    //! Whether a location of the output climbs out of its media space ("..").
+    static bool leavesItsMediaSpace(const JobOutputData &record);
     static QBitArray narrowedAudio(const QBitArray &selection, const QBitArray &mask);
 
     //! Replaces how REST clients are made (tests point them at a stand-in).
     void setClientFactory(const Job::ClientFactory &factory);
     //! Replaces the test of the admin connection the restore waits for.
     void setAdminConnected(const AdminConnected &connected) { m_adminConnected = connected; }
+    void setUserInputs(const UserInputs &inputs) { m_userInputs = inputs; }
+    void setDeviceClientFactory(const DeviceClientFactory &factory) { m_deviceClient = factory; }
 
 signals:
     //! A job was created on the service but could not be linked or started.
@@ -93,23 +114,35 @@ signals:
 public slots:
     //! Links the channel to the current user's recording on the server, if any.
     void restoreCaptureJobLinks();
+    //! Routes router input \a index to the router output of source \a index.
+    bool setCrosspoint(int index);
+    void onServerSourcesChanged(QUuid id);
+    void onJobChanged();
 
 private:
     void refuse(const QString &reason);
+    //! The sources acquired and stored, without announcing them.
+    QList<Source> takeSources(const QList<Source> &sources);
+    void storeSources();
+    void storeDeviceInputs();
+    //! Narrows the outputs' audio and data channels to what the current source carries.
+    void updateEnabledChannels();
+    //! The device-control client and the router id, or null with \a what logged.
+    std::unique_ptr<DeviceControl::JSONClient> routerClient(const char *what, QUuid *routerId);
     //! Stops a job that was created but not started, as far as the calls allow.
     void abandon(const QUuid &id, const QString &reason);
 
-    QPointer<Server> m_server;
     qint32 m_channelId;
     qint32 m_channelPosition;
-    Job m_job;
     QList<Source> m_sources;
+    Source m_currentSource;
     QList<DeviceControl::DeviceInput> m_inputs;
-    QList<Output> m_outputs;
     QBitArray m_templateAudio;
     bool m_cropping = false;
     QString m_lastError;
     AdminConnected m_adminConnected;
+    UserInputs m_userInputs;
+    DeviceClientFactory m_deviceClient;
     QTimer m_restoreTimer;
 };
 

@@ -28,8 +28,7 @@ public:
     bool connected() const { return server() && server()->isConnected(); }
     Source currentSource() const
     {
-        const QList<Source> sources = configuration ? configuration->sources() : QList<Source>();
-        return sources.isEmpty() ? Source() : sources.first();
+        return configuration ? configuration->currentInputSource() : Source();
     }
     //! One transport call, its failure logged with the call's prefix.
     void forward(const char *prefix, const std::function<void()> &call)
@@ -68,7 +67,8 @@ public slots:
     }
     void onConfigurationChanged(Channel::Configuration::Field field)
     {
-        if (!configuration)
+        // An inactive channel is not shown, whatever changed.
+        if (!configuration || !configuration->isActive())
             return;
         switch (field) {
         case Channel::Configuration::SERVER_CONNECTION:
@@ -161,7 +161,7 @@ void Control::setConfiguration(CaptureConfiguration *configuration)
 {
     if (configuration == d->configuration)
         return;
-    qDebug() << "Control::setConfiguration:" << configuration;
+    qDebug().noquote() << "Control::setConfiguration:" << Configuration::debugDescription(configuration);
     if (CaptureConfiguration *old = d->configuration) {
         old->disconnectConfigurationChanged(d);
         if (old->server())
@@ -192,6 +192,8 @@ PreviewInterface::State Control::state()
         return Invalid;
     if (c->isRecording() || (c->server() && c->server()->isChannelRecordingByUser(c->channel())))
         return Recording;
+    if (!c->isValid())
+        return Invalid;
     const Source source = d->currentSource();
     if (source.id().isNull())
         return Invalid;
@@ -230,7 +232,7 @@ bool Control::canRecord()
             || source.timecodeSource() != sources.first().timecodeSource())
             return false;
     }
-    return !sources.isEmpty();
+    return !sources.isEmpty() && (c->canRecordToOutput(0) || c->canRecordToOutput(1));
 }
 
 bool Control::hasTransportControl()
@@ -322,6 +324,10 @@ bool Control::startRecord()
     }
     if (!c || !d->connected()) {
         qWarning() << "Not connected to the server.  Can't record.";
+        return false;
+    }
+    if (!c->checkRequiredFields()) {
+        qWarning() << "One or more required fields is empty.";
         return false;
     }
     // Accepted means the service created and started the job; the recording

@@ -437,18 +437,34 @@ int Job::outputCount() const
 
 bool Job::setCaptureData(bool value, int index)
 {
+    return changeOutputs(index, [value](JobOutputData &output) {
+        if (output.hasCaptureData && output.captureData == value)
+            return false;
+        output.hasCaptureData = true;
+        output.captureData = value;
+        return true;
+    });
+}
+
+bool Job::setAudioChannels(const QBitArray &channels, int index)
+{
+    return changeOutputs(index, [&channels](JobOutputData &output) {
+        if (output.hasAudioChannels && output.audioChannels == channels)
+            return false;
+        output.hasAudioChannels = true;
+        output.audioChannels = channels;
+        return true;
+    });
+}
+
+bool Job::changeOutputs(int index, const std::function<bool(JobOutputData &)> &change)
+{
     if (d->jobData.channels.isEmpty() || index < 0)
         return false;
     bool changedAny = false;
     for (ChannelRoleData &role : d->jobData.channels.first().sources) {
-        if (index >= role.outputs.size())
-            continue;
-        JobOutputData &output = role.outputs[index];
-        if (!output.hasCaptureData || output.captureData != value) {
-            output.hasCaptureData = true;
-            output.captureData = value;
+        if (index < role.outputs.size() && change(role.outputs[index]))
             changedAny = true;
-        }
     }
     return changedAny;
 }

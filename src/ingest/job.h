@@ -4,6 +4,7 @@
 #include "data/ingestjoboutputdata.h"
 #include "media/timecode.h"
 
+#include <QBitArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QUuid>
@@ -56,7 +57,9 @@ public:
     const JobData &jobData() const;
     JobOutputData outputData(int index) const;
     int outputCount() const;
+    //! Both: true when any of the job's sources changed.
     bool setCaptureData(bool value, int index);
+    bool setAudioChannels(const QBitArray &channels, int index);
 
     //! Replaces how REST clients are made (tests point them at a stand-in).
     void setClientFactory(const ClientFactory &factory);
@@ -78,6 +81,8 @@ signals:
     void progressChanged(int);
 
 private:
+    bool changeOutputs(int index, const std::function<bool(JobOutputData &)> &change);
+
     JobPrivate *d;
 };
 

@@ -12,6 +12,7 @@
 #include "ingest/captureconfiguration.h"
 #include "ingest/server.h"
 #include "util/settings.h"
+#include "widgets/customui/customconfiguration.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -59,11 +60,23 @@ inline CaptureConfiguration::Output output(qint32 container, const QString &moun
 {
     CaptureConfiguration::Output o;
     o.record.container = container;
+    o.record.codec = QStringLiteral("dnxhd");
+    o.record.clipName = QStringLiteral("shot");
     o.record.chunkLength = 250;
+    o.record.hasAudioChannels = true;
     o.record.audioChannels = bits(4, { 0, 1, 2, 3 });
     o.mountName = mount;
     o.chunking = chunking;
     return o;
+}
+
+inline Ingest::OutputFormat format(const QString &codec)
+{
+    Ingest::OutputFormat f;
+    f.text1 = QStringLiteral("MXF OP-Atom");
+    f.text2 = codec + QStringLiteral(" 120");
+    f.name = codec;
+    return f;
 }
 
 //! The two stand-ins and a connected server with the mount "bob@news" (500 GiB free).
@@ -74,6 +87,7 @@ struct Rig
         rpc.setAccount(QStringLiteral("bob"), QStringLiteral("pw"));
         rpc.setMounted({ QStringLiteral("bob@news") });
         rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(1000 * kGiB, 500 * kGiB));
+        rpc.setOutputFormats({ format(QStringLiteral("dnxhd")) });
         setSetting("ingest-qrpc-port", rpc.port());
         QVERIFY(rest.start());
         server.reset(new Ingest::Server(QHostAddress(QHostAddress::LocalHost), QUuid::createUuid()));
@@ -86,15 +100,22 @@ struct Rig
     std::unique_ptr<CaptureConfiguration> configuration(int position = 3)
     {
         auto c = std::make_unique<CaptureConfiguration>(server.get(), 21, position);
+        c->setClientFactory(clientFactory());
+        c->setAdminConnected([] { return true; });
+        c->setTemplateSource([] { return Kelm::CustomConfiguration(); });
+        return c;
+    }
+
+    //! REST clients of the stand-in.
+    Ingest::Job::ClientFactory clientFactory() const
+    {
         const quint16 port = rest.port();
-        c->setClientFactory([port](const QHostAddress &address) {
+        return [port](const QHostAddress &address) {
             auto client = std::make_unique<Ingest::JSONClient>(address, QStringLiteral("bob"), QStringLiteral("pw"));
             client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
             client->setRetry(false);
             return client;
-        });
-        c->setAdminConnected([] { return true; });
-        return c;
+        };
     }
 
     IngestStandIn rpc;

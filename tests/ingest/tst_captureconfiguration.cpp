@@ -12,6 +12,10 @@
 #include "ingest/server.h"
 #include "util/settings.h"
 
+#include "clients/json/devicecontroljsonclient.h"
+#include "media/audioinfo.h"
+
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,10 +117,14 @@ private slots:
         QTest::addColumn<QString>("mount");
         QTest::addColumn<quint64>("used");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no media space") << QString() << 0ull << "has no media space";
-        QTest::newRow("not mounted") << "bob@sport" << 0ull << "not mounted";
-        QTest::newRow("another user's mount") << "bobby@news" << 0ull << "not mounted";
-        QTest::newRow("full") << "bob@news" << 999ull * kGiB + kGiB / 2 << "full";
+        QTest::addColumn<QString>("directory");
+        QTest::newRow("no media space") << QString() << 0ull << "has no media space" << QString();
+        QTest::newRow("not mounted") << "bob@sport" << 0ull << "not mounted" << QString();
+        QTest::newRow("another user's mount") << "bobby@news" << 0ull << "not mounted" << QString();
+        QTest::newRow("full") << "bob@news" << 999ull * kGiB + kGiB / 2 << "full" << QString();
+        QTest::newRow("folder climbing out") << "bob@news" << 0ull << "outside its media space" << "day1/../../etc";
+        QTest::newRow("folder climbing out, backslashes")
+            << "bob@news" << 0ull << "outside its media space" << "day1\\..\\..";
     }
 
     // A recording is never created where the server cannot take it.
@@ -125,12 +133,20 @@ private slots:
         QFETCH(QString, mount);
         QFETCH(quint64, used);
         QFETCH(QString, reason);
+        QFETCH(QString, directory);
         Rig rig;
         if (used)
             rig.rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(1000 * kGiB, used));
         auto c = rig.configuration();
         c->setSources({ source(1) });
-        c->setOutputs({ output(1, mount) });
+        CaptureConfiguration::Output o = output(1, mount);
+        if (!directory.isEmpty()) {
+            Ingest::OutputLocation location;
+            location.mediaSpaceName = QStringLiteral("news");
+            location.directory = directory;
+            o.record.locations = { location };
+        }
+        c->setOutputs({ o });
         QVERIFY(!c->startRecording());
         QVERIFY2(c->lastError().contains(reason), qPrintable(c->lastError()));
         QVERIFY(rig.rest.createdBodies().isEmpty());
@@ -251,8 +267,186 @@ private slots:
         QCOMPARE(c->sources().first().description(), camera.description());
         QCOMPARE(c->deviceInputs().size(), 1);
         QCOMPARE(c->deviceInputs().first().inputId, 9);
-        QCOMPARE(changed.count(), 4);
+        // The four announcements of the rejoined job, and the job's own change.
+        QCOMPARE(changed.count(), 5);
         QVERIFY(c->stopRecording());
+    }
+    void storesItsSourcesAndRouterInputs()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        const Settings::Key group(QStringLiteral("ingest-test/channel-inputs"));
+        c->setSettingsGroup(group);
+        // What is written, as written (a store may keep a list in a form of its own).
+        QMap<QString, QVariant> written;
+        QObject listening;
+        connect(Settings::instance(), &Settings::settingChanged, &listening,
+                [&written](Settings::Key key, QVariant value) { written.insert(key.toString(), value); });
+        const auto stored = [&](const char *key) {
+            return written.value(group.toString() + QLatin1Char('/') + QLatin1String(key));
+        };
+        const Ingest::Source one = source(1), two = source(2), stranger = source(3);
+        QCOMPARE(c->setSources({ one, two }).size(), 2);
+        QCOMPARE(stored("input-sources").toList().size(), 2);
+        QCOMPARE(stored("input-sources").toList().at(1).value<Ingest::Source>().id(), two.id());
+
+        MessageLog log;
+        c->setCurrentInputSource(stranger);
+        QVERIFY(log.contains(QtWarningMsg, "setting a current source that isn't one of the sources"));
+        QCOMPARE(stored("input-current-source").value<Ingest::Source>().id(), stranger.id());
+        log.clear();
+        c->setCurrentInputSource(Ingest::Source());
+        QVERIFY(!log.contains(QtWarningMsg, "setting a current source"));
+        QCOMPARE(c->currentSourceId(), one.id()); // none chosen: the first source
+
+        c->setCurrentInputSource(two);
+        c->refreshSources({});
+        QCOMPARE(c->sources().size(), 2);
+        QCOMPARE(c->currentSourceId(), two.id());
+        // Sources the channel holds are not acquired again; one that leaves is released.
+        const int acquires = rig.rpc.calls(28);
+        c->setSources({ two });
+        QCOMPARE(rig.rpc.calls(28), acquires);
+        QCOMPARE(stored("input-sources").toList().size(), 1);
+
+        DeviceControl::DeviceInput a, b, c2;
+        a.inputId = 7, a.mnemonic = QStringLiteral("CAM1");
+        b.inputId = 8, b.mnemonic = QStringLiteral("CAM2");
+        c2.inputId = 7, c2.mnemonic = QStringLiteral("CAM1-B");
+        c->setDeviceInputs({ a, b, c2 });
+        QCOMPARE(stored("device-inputs").toList().size(), 3);
+        DeviceControl::DeviceInput unknown;
+        unknown.inputId = 9;
+        QVERIFY(!c->removeDeviceInput(unknown));
+        QCOMPARE(c->deviceInputs().size(), 3);
+        QVERIFY(c->removeDeviceInput(a));
+        QCOMPARE(c->deviceInputs(), QList<DeviceControl::DeviceInput>{ b });
+        c->setDeviceInputs({ a, b });
+        c->refreshDeviceInputs({});
+        QCOMPARE(c->deviceInputs().size(), 2);
+        c->refreshDeviceInputs({ b, unknown });
+        QCOMPARE(c->deviceInputs(), QList<DeviceControl::DeviceInput>{ b });
+        QCOMPARE(stored("device-inputs").toList().size(), 1);
+    }
+
+    void routesTheRouter_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("withRouter");
+        QTest::addColumn<bool>("routed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("routed") << 1 << true << true << QString();
+        QTest::newRow("negative") << -1 << true << false << "setCrosspoint : Index out of bounds for input sources";
+        QTest::newRow("beyond the sources") << 3 << true << false << "setCrosspoint : Index out of bounds for input sources";
+        QTest::newRow("beyond the router inputs") << 2 << true << false
+                                                  << "setCrosspoint : Index out of bounds for device inputs";
+        QTest::newRow("no router") << 1 << false << false << "setCrosspoint :";
+    }
+
+    void routesTheRouter()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, withRouter);
+        QFETCH(bool, routed);
+        QFETCH(QString, warning);
+
+        Rig rig;
+        const QUuid router = QUuid::createUuid();
+        QList<DeviceControl::DeviceInput> inputs;
+        for (int i = 0; i < 2; ++i) {
+            DeviceControl::DeviceInput input;
+            input.inputId = 40 + i;
+            input.mnemonic = QStringLiteral("VTR%1").arg(i);
+            inputs.append(input);
+        }
+        rig.rest.setRouterInputs(router, inputs);
+        if (withRouter)
+            rig.rpc.setRouterId(router);
+        auto c = rig.configuration();
+        const quint16 port = rig.rest.port();
+        c->setDeviceClientFactory([port] {
+            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
+                                                                      Util::Credentials("bob", "pw"));
+            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+            client->setRetry(false);
+            return client;
+        });
+        QList<Ingest::Source> sources;
+        for (int i = 0; i < 3; ++i) {
+            sources.append(source(i));
+            sources.last().setRouterOutput(10 + i);
+        }
+        c->setSources(sources);
+        if (withRouter) {
+            QCOMPARE(c->enabledDevicesInputs(), inputs);
+            QCOMPARE(c->getDeviceInputFromServer(41).mnemonic, QStringLiteral("VTR1"));
+        } else {
+            QVERIFY(c->enabledDevicesInputs().isEmpty());
+            QCOMPARE(c->getDeviceInputFromServer(41).inputId, -1);
+        }
+        c->setDeviceInputs(inputs);
+
+        MessageLog log;
+        QCOMPARE(c->setCrosspoint(index), routed);
+        if (routed) {
+            QCOMPARE(rig.rest.crosspoints().size(), 1);
+            const QVariantMap body = rig.rest.crosspoints().first();
+            QVERIFY2(QJsonDocument::fromVariant(body).toJson().contains("\"output-id\": 11"), qPrintable(QJsonDocument::fromVariant(body).toJson()));
+            QVERIFY(QJsonDocument::fromVariant(body).toJson().contains("\"input-id\": 41"));
+        } else {
+            QVERIFY(rig.rest.crosspoints().isEmpty());
+            QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warnings().join('\n')));
+        }
+    }
+
+    void narrowsTheOutputsToTheCurrentSource()
+    {
+        Rig rig;
+        Ingest::Source camera(QUuid::createUuid(), QStringLiteral("sdi"), QStringLiteral("Camera"), 1);
+        Media::AudioInfo audio;
+        audio.setChannelCount(3); // no channel 3
+        camera.setAudioFormat(audio);
+        camera.setDataChannels(false);
+        Ingest::Source other(QUuid::createUuid(), QStringLiteral("sdi"), QStringLiteral("Other"), 2);
+        rig.rpc.setSources({ camera, other });
+        auto c = rig.configuration();
+        Ingest::Source assigned(QUuid(), QStringLiteral("sdi"), QString(), 1);
+        assigned.setLabel(QStringLiteral("Studio A"));
+        c->setUserInputs([assigned](qint32 channelId) {
+            return channelId == 21 ? QList<Ingest::Source>{ assigned } : QList<Ingest::Source>();
+        });
+        c->setSources({ camera });
+        CaptureConfiguration::Output withData = output(1, "bob@news");
+        withData.record.hasAudioChannels = true;
+        withData.record.hasCaptureData = true;
+        withData.record.captureData = true;
+        CaptureConfiguration::Output unselected = output(1, "bob@news");
+        unselected.record.hasAudioChannels = false;
+        unselected.record.audioChannels = QBitArray();
+        c->setOutputs({ withData, unselected });
+
+        QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
+        c->onServerSourcesChanged(camera.id());
+        QCOMPARE(c->sources().size(), 1);
+        QCOMPARE(c->currentInputSource().label(), QStringLiteral("Studio A"));
+        QCOMPARE(c->enabledAudioChannels(0), bits(4, { 0, 1, 2 }));
+        QVERIFY(!c->dataChannelsEnabled(0));
+        // An output without a selection stays without one, not all channels off.
+        QVERIFY(c->enabledAudioChannels(1).isEmpty());
+        QList<Channel::Configuration::Field> fields;
+        for (const QList<QVariant> &args : changed)
+            fields.append(args.first().value<Channel::Configuration::Field>());
+        QCOMPARE(fields.count(Channel::Configuration::RECORDING_STATE), 0);
+        QCOMPARE(fields.last(), Channel::Configuration::INGEST_SOURCE);
+
+        // A change of deck control announces the recording state first.
+        camera.setVtrControl(true);
+        rig.rpc.setSources({ camera, other });
+        rig.server->updateSourceCache();
+        changed.clear();
+        c->onServerSourcesChanged(camera.id());
+        QVERIFY(c->hasVtrControl());
+        QCOMPARE(changed.first().first().value<Channel::Configuration::Field>(), Channel::Configuration::RECORDING_STATE);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using Ingest::CaptureConfiguration;
 using Ingest::Control;
 using TestSupport::MessageLog;
 
@@ -99,6 +100,42 @@ private slots:
         QVERIFY(log.contains(QtWarningMsg, "IngestControl::startRecord: refused:"));
         QVERIFY(rig.rest.createdBodies().isEmpty());
         QVERIFY(!control.stopRecord()); // nothing records: nothing was taken
+    }
+
+    void startNeedsTheRequiredFields()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        c->setSources({ source(1) });
+        CaptureConfiguration::Output unnamed = output(1, "bob@news");
+        unnamed.record.clipName.clear();
+        c->setOutputs({ unnamed });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QSignalSpy need(c.get(), &Ingest::Configuration::needRequiredFields);
+        MessageLog log;
+        QVERIFY(!control.startRecord());
+        QVERIFY(log.contains(QtWarningMsg, "One or more required fields is empty."));
+        QCOMPARE(need.count(), 1);
+        QCOMPARE(need.first().first().toStringList(), QStringList{ QStringLiteral("Clip name") });
+        QVERIFY(rig.rest.createdBodies().isEmpty());
+    }
+
+    void cannotRecordWithoutARecordableOutput()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        c->setSources({ source(1) });
+        CaptureConfiguration::Output unknownCodec = output(1, "bob@news");
+        unknownCodec.record.codec = QStringLiteral("prores");
+        c->setOutputs({ unknownCodec, output(1, "bob@elsewhere") });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QVERIFY(!control.canRecord());
+        c->setOutputs({ unknownCodec, output(1, "bob@news") });
+        QVERIFY(control.canRecord()); // output 1 will do
     }
 
     void transportGoesToTheSource_data()

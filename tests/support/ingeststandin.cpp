@@ -41,6 +41,18 @@ QUuid IngestStandIn::id() const
     return m_id;
 }
 
+void IngestStandIn::setOutputFormats(const QList<Ingest::OutputFormat> &formats)
+{
+    QMutexLocker lock(&m_mutex);
+    m_formats = formats;
+}
+
+void IngestStandIn::setRouterId(const QUuid &id)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routerId = id;
+}
+
 QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
 {
     QMutexLocker lock(&m_mutex);
@@ -76,6 +88,10 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
         return ok(body(m_release));
     case 4:
         return ok(body(m_id));
+    case 5:
+        return ok(body(m_routerId));
+    case 11:
+        return ok(body(m_formats));
     case 8: {
         QString user, password;
         in >> user >> password;

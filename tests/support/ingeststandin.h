@@ -5,6 +5,7 @@
 #include "data/acquiredsource.h"
 #include "data/ingestsource.h"
 #include "data/jobdescription.h"
+#include "data/outputformat.h"
 #include "util/diskinfo.h"
 #include "util/version.h"
 
@@ -48,6 +49,10 @@ public:
     void setDiskFigures(const QString &mount, qint64 total, qint64 used, qint64 free, qint32 percent);
     void setStreamingPort(qint32 port);
     void setAcquireAnswer(bool answer);
+    //! The formats the server offers (none by default).
+    void setOutputFormats(const QList<Ingest::OutputFormat> &formats);
+    //! The id of the video router in front of the server (null by default).
+    void setRouterId(const QUuid &id);
     //! The next calls of \a operation get a "SourceException".
     void setFailing(qint32 operation, bool failing);
 
@@ -104,6 +109,8 @@ private:
     QMap<QString, QByteArray> m_disk;
     qint32 m_streamingPort = 9100;
     bool m_acquire = true;
+    QList<Ingest::OutputFormat> m_formats;
+    QUuid m_routerId;
     QSet<qint32> m_failing;
     QList<QPair<QString, QString>> m_logins;
     QStringList m_unmounted;
