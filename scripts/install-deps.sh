@@ -24,6 +24,8 @@ PACKAGES=(
   ca-certificates
   # tests, benchmarks and looking at windows
   libbenchmark-dev libyuv-dev python3 xvfb xauth imagemagick openssl git
+  # the run command's test types into the client's sign-in dialog as a user would
+  xdotool
   # the MXF benchmark sets the reader beside mediainfo
   mediainfo
   # the site benchmark sets the stand-in beside nginx serving the same JSON
