@@ -48,6 +48,14 @@ public:
     void removeMarkerByDatabaseId(int databaseId);
     void dropLocally(Marker *marker);
     void track(int id) { ++pending[id]; }
+    //! A change or delete the server refused leaves its record as it was: a
+    //! read brings the refused marker back to the server's state.
+    void settle(int id, bool accepted)
+    {
+        untrack(id);
+        if (!accepted)
+            resync();
+    }
     void untrack(int id)
     {
         if (--pending[id] <= 0)
@@ -224,10 +232,18 @@ int SequenceMarkers::MarkersImpl::addDatabaseEntry(const Media::Timecode &time, 
         track(localId);
         writer->create(localId, sent, [this, localId](const Kelm::SequenceMarkerData &stored) {
             untrack(localId);
-            if (Marker *created = find(localId)) {
-                created->sequenceMarker.setLogEntryID(stored.logEntryID());
-                created->sequenceMarker.setUuid(stored.uuid());
+            Marker *created = find(localId);
+            if (!created)
+                return;
+            if (stored.logEntryID() < 1) {
+                // Refused for good (a read-only sequence): kept here it would
+                // wait for a create that never comes and never match the server.
+                emit q->markerRemoved(localId);
+                dropLocally(created);
+                return;
             }
+            created->sequenceMarker.setLogEntryID(stored.logEntryID());
+            created->sequenceMarker.setUuid(stored.uuid());
         });
     }
     return marker->id();
@@ -240,7 +256,7 @@ void SequenceMarkers::MarkersImpl::deleteDatabaseEntry(Marker *marker)
         const int localId = marker->id();
         // The writer knows the id of a marker whose create is still queued.
         track(localId);
-        writer->remove(localId, marker->databaseId(), [this, localId] { untrack(localId); });
+        writer->remove(localId, marker->databaseId(), [this, localId](bool accepted) { settle(localId, accepted); });
     }
     list.removeAll(marker);
     delete marker;
@@ -268,7 +284,7 @@ void SequenceMarkers::MarkersImpl::onUpdateTimeout()
         marker->sequenceMarker.clearModified();
         const int localId = marker->id();
         track(localId);
-        writer->update(localId, changes, [this, localId] { untrack(localId); });
+        writer->update(localId, changes, [this, localId](bool accepted) { settle(localId, accepted); });
     }
 }
 
