@@ -30,7 +30,11 @@ public:
 
     bool isValidSequence() const { return sequence && sequence->isValid(); }
     bool isDatabase() const { return isValidSequence() && sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE; }
+    //! The marker of a local id, looked up by its index (the table asks for
+    //! every cell it paints or sorts).
     Marker *find(int id) const;
+    //! Takes a marker into the list and its index.
+    void keep(Marker *marker);
     bool isBusy(const Marker *marker) const { return pending.value(marker->id()) > 0 || marker->isModified(); }
 
     void syncFromDatabase();
@@ -71,6 +75,7 @@ public slots:
 
 public:
     QList<Marker *> list;
+    QHash<int, Marker *> byId;
     Kelm::SequencePtr sequence;
     SequenceMarkers *q;
     QTimer timer;
@@ -95,15 +100,18 @@ SequenceMarkers::MarkersImpl::~MarkersImpl()
     delete writer;
     qDeleteAll(list);
     list.clear();
+    byId.clear();
 }
 
 Marker *SequenceMarkers::MarkersImpl::find(int id) const
 {
-    for (Marker *marker : list) {
-        if (marker->id() == id)
-            return marker;
-    }
-    return nullptr;
+    return byId.value(id);
+}
+
+void SequenceMarkers::MarkersImpl::keep(Marker *marker)
+{
+    list.append(marker);
+    byId.insert(marker->id(), marker);
 }
 
 void SequenceMarkers::MarkersImpl::syncFromDatabase()
@@ -131,7 +139,7 @@ void SequenceMarkers::MarkersImpl::syncFromDatabase()
                 const QList<Marker *> read = markersFrom(records);
                 for (Marker *marker : read) {
                     writer->learn(marker->id(), marker->databaseId());
-                    list.append(marker);
+                    keep(marker);
                 }
                 emit q->loaded();
             });
@@ -217,7 +225,7 @@ int SequenceMarkers::MarkersImpl::addDatabaseEntry(const Media::Timecode &time, 
         delete marker;
         return -1;
     }
-    list.append(marker);
+    keep(marker);
     qDebug() << "MarkersImpl[" << this << "]::addDatabaseEntry" << marker->id();
     if (!isValidSequence()) {
         qWarning() << "No log id - can't insert";
@@ -259,12 +267,14 @@ void SequenceMarkers::MarkersImpl::deleteDatabaseEntry(Marker *marker)
         writer->remove(localId, marker->databaseId(), [this, localId](bool accepted) { settle(localId, accepted); });
     }
     list.removeAll(marker);
+    byId.remove(marker->id());
     delete marker;
 }
 
 void SequenceMarkers::MarkersImpl::dropLocally(Marker *marker)
 {
     list.removeAll(marker);
+    byId.remove(marker->id());
     delete marker;
 }
 
@@ -421,7 +431,7 @@ void SequenceMarkers::MarkersImpl::applyResync(const QList<Kelm::SequenceMarkerD
         dropLocally(marker);
     }
     for (Marker *marker : added) {
-        list.append(marker);
+        keep(marker);
         writer->learn(marker->id(), marker->databaseId());
         emit q->markerAdded(marker->id());
     }
