@@ -38,6 +38,8 @@ PACKAGES=(
   libxml2-utils
   # the system keyring that keeps a remembered password
   qtkeychain-qt5-dev
+  # Qt's own German translation: key sequences round-trip in another UI language
+  qttranslations5-l10n
 )
 
 missing=()

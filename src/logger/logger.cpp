@@ -1036,6 +1036,32 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
     d->setLogButtonsEnabled(true);
 }
 
+void Logger::chooseLiveCaptures(const QList<CaptureDescription> &captures)
+{
+    if (d->loggingMode != 1)
+        return;
+    Logging::Panel *panel = Logging::Panel::instance();
+    if (!captures.isEmpty() && captures == panel->liveCaptures()) {
+        qDebug() << "Logger::onSelectedCapturesChanged: ...no change";
+        return;
+    }
+    const Kelm::SequencePtr sequence = panel->setLiveCaptures(captures);
+    if (!sequence) {
+        d->clearLoggingTarget();
+        d->loggingSequence.reset();
+        d->preview->setCapture(CaptureDescription());
+        return;
+    }
+    for (const CaptureDescription &capture : captures)
+        d->messageHandler.sources[capture.captureId] = capture.sourceNames;
+    d->loggingSequence = sequence;
+    Timeline *timeline = d->preview->timeline();
+    timeline->setSequence(sequence);
+    timeline->setLoggingPanel(d->timelineList);
+    d->fieldsPanel->setLogList(panel);
+    d->setLogButtonsEnabled(true);
+}
+
 void Logger::chooseEntry(const AssetEntry &entry)
 {
     const Kelm::SequencePtr sequence = entry.hasValidSequence() ? entry.sequence() : Kelm::SequencePtr();

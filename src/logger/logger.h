@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class AssetEntry;
+class CaptureDescription;
 class QDockWidget;
 
 namespace Kelm {
@@ -44,6 +45,12 @@ public:
     //! its sequence, or its clip, played from the log entry it names (selected
     //! in the table) or else from the clip's start.
     void chooseEntry(const AssetEntry &entry);
+    //! Live logging against the captures chosen in the capture view (its
+    //! selectedCapturesChanged): the logging table, the timeline and the fields
+    //! log against all of them, so that an entry reaches every capture. The
+    //! captures chosen already change nothing; none clears the target. Only in
+    //! live logging.
+    void chooseLiveCaptures(const QList<CaptureDescription> &captures);
     //! Returns the docks to the layout of this run's first show.
     void resetLayout();
     //! Puts the text on the clipboard and pastes it into the focused text field

@@ -356,6 +356,21 @@ QList<Kelm::LogEntryData> LoggingImportDialog::entries() const
     return d->accepted;
 }
 
+bool LoggingImportDialog::askForImport(int kind, const QString &filePath, QList<Kelm::LogEntryData> *records,
+                                       quint16 *options)
+{
+    qDebug() << "Import";
+    LoggingImportDialog dialog;
+    dialog.setImportKind(kind);
+    if (!filePath.isEmpty())
+        dialog.setFileName(filePath);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *records = dialog.entries();
+    *options = dialog.options();
+    return true;
+}
+
 quint16 LoggingImportDialog::options() const
 {
     return quint16((d->replaceExisting->isChecked() ? 1 : 0) | (d->absolute->isChecked() ? 1 << 8 : 0));

@@ -29,6 +29,11 @@ public:
     //! The format checked (an `AssetIO::ImportExportFormat`).
     int currentFormat() const;
 
+    //! Runs the dialog modally for \a kind, \a filePath filled in when given;
+    //! true when it was accepted, with the records it read and its options.
+    static bool askForImport(int kind, const QString &filePath, QList<Kelm::LogEntryData> *records,
+                             quint16 *options);
+
     //! Files larger than this are refused, not read.
     static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
     //! How long typing in the path field pauses before the file is read.

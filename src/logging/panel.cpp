@@ -4,6 +4,7 @@
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdremovelog.h"
 #include "logging/kelmcmdupdatelog.h"
+#include "logging/importfilter.h"
 #include "logging/logfileformats.h"
 #include "logging/loggingimportdialog.h"
 #include "logging/loggingmodel.h"
@@ -357,29 +358,17 @@ void Panel::PanelPrivate::importLogEntries(QList<Kelm::LogEntryData> records, qu
     if (!sequence || !sequence->isValid())
         return;
     qDebug() << "entries:" << records.size();
-    const bool replace = (options & 0xff) != 0;
-    const bool absolute = (options >> 8) != 0;
+    const bool replace = replacesMatches(options);
     const QList<Kelm::LogEntryData> existing = model->records(logId());
-    const Media::TimecodePeriod period(sequence->startTimecode(), sequence->endTimecode());
-    Kelm::LogEntryData::convertTimes(records, period.start().frameRate());
-    if (!absolute)
-        Kelm::LogEntryData::offsetTimes(records, period.start());
-    QList<Kelm::LogEntryData> taken;
-    for (Kelm::LogEntryData &record : records) {
-        if (period.isValid() && !period.contains(record.inTime())) {
-            qDebug() << "skipping entry at" << record.inTime().toString(0) << "as it is outside of bounds";
-            continue;
-        }
-        bool matched = false;
-        for (const Kelm::LogEntryData &present : existing)
-            matched = matched || (present.inTime() == record.inTime() && present.outTime() == record.outTime());
-        if (matched && !replace) {
-            qDebug() << "skipping entry at" << record.inTime().toString(0) << "as it is matched an existing entry time";
-            continue;
-        }
-        record.clearModified();
-        taken.append(record);
-    }
+    const QList<Kelm::LogEntryData> taken = filterImported(
+        records, options, Media::TimecodePeriod(sequence->startTimecode(), sequence->endTimecode()),
+        [&existing](const Kelm::LogEntryData &record) {
+            for (const Kelm::LogEntryData &present : existing) {
+                if (present.inTime() == record.inTime() && present.outTime() == record.outTime())
+                    return true;
+            }
+            return false;
+        });
     if (taken.isEmpty())
         return;
     importing = true;
@@ -478,14 +467,10 @@ void Panel::PanelPrivate::onImport()
 
 void Panel::PanelPrivate::doImport(const QString &filePath)
 {
-    qDebug() << "Import";
-    LoggingImportDialog dialog;
-    dialog.setImportKind(0);
-    if (!filePath.isEmpty())
-        dialog.setFileName(filePath);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    importLogEntries(dialog.entries(), dialog.options(), Panel::tr("Import Logs"));
+    QList<Kelm::LogEntryData> records;
+    quint16 options = 0;
+    if (LoggingImportDialog::askForImport(0, filePath, &records, &options))
+        importLogEntries(records, options, Panel::tr("Import Logs"));
 }
 
 void Panel::PanelPrivate::onFilesDropped(const QList<QUrl> &urls)
@@ -1152,6 +1137,10 @@ void Panel::setSequence(const Kelm::SequencePtr &sequence)
     qDebug() << "Logging::Panel::setSequence:" << bool(sequence);
     if (sequence == d->sequence && d->sequences.isEmpty())
         return;
+    // Any other target ends live logging; choosing the same captures again then
+    // builds their sequence anew.
+    if (!d->settingLiveCaptures)
+        d->liveCaptures.clear();
     if (d->sequence && d->sequence->isValid()) {
         d->table->setEnabled(false);
         d->table->setEnabled(true);
@@ -1167,6 +1156,39 @@ void Panel::setSequence(const Kelm::SequencePtr &sequence)
     if (sequence)
         connect(sequence.data(), &Kelm::Sequence::validChanged, d, &PanelPrivate::onSequenceValidChanged);
     d->reload();
+}
+
+Kelm::SequencePtr Panel::setLiveCaptures(const QList<CaptureDescription> &captures)
+{
+    qDebug() << "Logging::Panel::setLiveCaptures:" << captures.size();
+    if (!captures.isEmpty() && captures == d->liveCaptures) {
+        qDebug() << "...no change";
+        return d->sequence;
+    }
+    if (captures.isEmpty()) {
+        setSequence(Kelm::SequencePtr());
+        return {};
+    }
+    QList<int> ids;
+    for (const CaptureDescription &capture : captures) {
+        qDebug() << "capture:" << capture.captureId << capture.clipName << capture.sourceNames;
+        ids.append(capture.captureId);
+    }
+    const Kelm::SequencePtr sequence(new Kelm::Sequence(ids, Kelm::Sequence::SEQUENCE_LOGGING));
+    sequence->setName(captures.last().clipName, true);
+    sequence->setTimecodeStart(captures.last().start);
+    d->settingLiveCaptures = true;
+    setSequence(sequence);
+    d->settingLiveCaptures = false;
+    d->liveCaptures = captures;
+    if (entryCount() > 0)
+        selectEntry(entryAt(entryCount() - 1).id());
+    return sequence;
+}
+
+QList<CaptureDescription> Panel::liveCaptures() const
+{
+    return d->liveCaptures;
 }
 
 void Panel::setSequences(const Kelm::SequencePtrList &sequences)

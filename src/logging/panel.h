@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/capturedescription.h"
 #include "data/markerdata.h"
 #include "logging/loggingmodel.h"
 #include "logging/loglist.h"
@@ -50,6 +51,13 @@ public:
     void addLogAtCurrentTime(bool closeLastEntry = true);
     Kelm::SequencePtr sequence() const;
     PreviewInterface *previewInterface() const;
+    //! Live logging against the captures chosen in the capture view: one
+    //! logging sequence over their ids, so that every entry typed from now on
+    //! is stored once for each of them. It is named after the last capture's
+    //! clip and starts at its start. The captures chosen already change
+    //! nothing; none clears the target. Returns the sequence logged against.
+    Kelm::SequencePtr setLiveCaptures(const QList<CaptureDescription> &captures);
+    QList<CaptureDescription> liveCaptures() const;
 
     LoggingModel *model() const;
     LoggingSortModel *sortModel() const;

@@ -55,6 +55,8 @@ public:
     Kelm::SequencePtr sequence;
     bool sequenceValid = false;
     Kelm::SequencePtrList sequences;
+    QList<CaptureDescription> liveCaptures;
+    bool settingLiveCaptures = false;
     QPointer<PreviewInterface> preview;
     bool keepSelectionVisible = false;
     bool importing = false;

@@ -1,3 +1,7 @@
+// The customui headers first: their Kelm::CustomField is a class where a later
+// header declares a function of that name.
+#include "widgets/customui/customfield.h"
+#include "widgets/customui/customuiwidget.h"
 #include "markers/markersmodelitemdelegate.h"
 
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -12,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -77,6 +82,32 @@ void MarkersModelItemDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 QWidget *MarkersModelItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                                 const QModelIndex &index) const
 {
+    QModelIndex source = index;
+    const MarkersModel *markers = markersModel(index.model(), &source);
+    const CustomColumn field = markers && index.column() >= MarkersModel::FirstCustomColumn ? markers->customData(source)
+                                                                                            : CustomColumn();
+    if (!field.name.isEmpty()) {
+        // A check box changes a boolean field; an editor over it would only hide it.
+        if (field.type == QMetaType::Bool)
+            return nullptr;
+        const class Kelm::CustomField definition(field.definition);
+        CustomUIWidget *wrapper = CustomUIWidget::createForField(definition, false);
+        if (wrapper && !wrapper->widget()) {
+            qWarning() << "MarkersModelItemDelegate::createEditor - no widget for custom field";
+            delete wrapper;
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        if (wrapper) {
+            QWidget *widget = wrapper->widget();
+            widget->setParent(parent);
+            connect(wrapper, &CustomUIWidget::valueChanged, this, [this, widget] {
+                emit const_cast<MarkersModelItemDelegate *>(this)->commitData(widget);
+            });
+            m_customWidgets.removeAll(QPointer<CustomUIWidget>());
+            m_customWidgets.append(wrapper);
+            return widget;
+        }
+    }
     if (index.column() == MarkersModel::TimeColumn) {
         auto *editor = new TimecodeEdit(parent);
         connect(editor, &TimecodeEdit::timecodeChanged, this, [this, editor] {
@@ -100,8 +131,21 @@ QWidget *MarkersModelItemDelegate::createEditor(QWidget *parent, const QStyleOpt
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
+CustomUIWidget *MarkersModelItemDelegate::customWidgetFor(QWidget *editor) const
+{
+    for (const QPointer<CustomUIWidget> &wrapper : qAsConst(m_customWidgets)) {
+        if (wrapper && wrapper->widget() == editor)
+            return wrapper;
+    }
+    return nullptr;
+}
+
 void MarkersModelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
+        wrapper->setValue(index.data(Qt::EditRole));
+        return;
+    }
     if (auto *colour = qobject_cast<ColorEditor *>(editor)) {
         colour->setColor(index.data(Qt::EditRole).value<QColor>());
         return;
@@ -121,6 +165,11 @@ void MarkersModelItemDelegate::setModelData(QWidget *editor, QAbstractItemModel 
     const MarkersModel *markers = markersModel(model, &source);
     if (!markers)
         return;
+    if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
+        // Template values go to the edited marker alone, straight to the model.
+        model->setData(index, wrapper->value(), Qt::EditRole);
+        return;
+    }
     const MarkerListEntry edited = markers->entry(source);
     MarkerListEntryList selected;
     if (MarkerList *list = Panel::instance())

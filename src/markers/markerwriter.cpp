@@ -14,14 +14,16 @@ namespace {
 
 std::atomic<int> g_retryDelay{ 2000 };
 
+bool isRefusal(int status)
+{
+    return status >= 400 && status < 500;
+}
+
 //! Whether the last request of this thread got an answer that settles it: a
 //! success, or a refusal that a repeat would only get again.
 bool settled(bool ok)
 {
-    if (ok)
-        return true;
-    const int status = Util::JSONClient::lastStatusCode();
-    return status >= 400 && status < 500;
+    return ok || isRefusal(Util::JSONClient::lastStatusCode());
 }
 
 } // namespace
@@ -66,11 +68,18 @@ void MarkerWriter::post(std::function<void()> job)
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
 }
 
-bool MarkerWriter::retry(const char *what, const std::function<bool()> &attempt)
+bool MarkerWriter::retry(const char *what, const std::function<bool()> &attempt, bool *refused)
 {
+    *refused = false;
     for (int tries = 1;; ++tries) {
-        if (attempt())
+        if (attempt()) {
+            // A 404 on a delete means the record is already gone: done, not refused.
+            const int status = Util::JSONClient::lastStatusCode();
+            *refused = isRefusal(status) && status != 404;
+            if (*refused)
+                qWarning() << "MarkerWriter:" << what << "refused by the server, status" << status;
             return true;
+        }
         if (m_giveUp)
             return false;
         qWarning() << "MarkerWriter:" << what << "failed, try" << tries << "- trying again";
@@ -91,15 +100,19 @@ void MarkerWriter::create(int localId, const Kelm::SequenceMarkerData &record,
     QPointer<QObject> receiver(m_receiver);
     post([this, localId, record, done, receiver] {
         Kelm::SequenceMarkerData stored = record;
+        bool refused = false;
         const bool ok = retry("create", [&stored, &record] {
             stored = record;
             return settled(KelmAPI::createSequenceMarker(stored));
-        });
-        if (!ok || stored.logEntryID() < 1) {
-            qWarning() << "MarkerWriter: marker" << localId << "was not created";
+        }, &refused);
+        if (!ok)
             return;
+        if (refused || stored.logEntryID() < 1) {
+            qWarning() << "MarkerWriter: marker" << localId << "was not created";
+            stored.setLogEntryID(-1);
+        } else {
+            m_databaseIds.insert(localId, stored.logEntryID());
         }
-        m_databaseIds.insert(localId, stored.logEntryID());
         if (receiver)
             QMetaObject::invokeMethod(receiver, [done, stored] { done(stored); }, Qt::QueuedConnection);
     });
@@ -110,6 +123,7 @@ void MarkerWriter::update(int localId, const Kelm::SequenceMarkerData &changes, 
     QPointer<QObject> receiver(m_receiver);
     post([this, localId, changes, done, receiver] {
         const int databaseId = m_databaseIds.value(localId, changes.logEntryID());
+        bool refused = false;
         if (databaseId < 1) {
             qWarning() << "No entry id - can't update" << localId;
         } else {
@@ -117,10 +131,10 @@ void MarkerWriter::update(int localId, const Kelm::SequenceMarkerData &changes, 
                 Kelm::SequenceMarkerData sent = changes;
                 sent.setLogEntryID(databaseId);
                 return settled(KelmAPI::updateSequenceMarker(sent));
-            });
+            }, &refused);
         }
         if (receiver)
-            QMetaObject::invokeMethod(receiver, done, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(receiver, [done, refused] { done(!refused); }, Qt::QueuedConnection);
     });
 }
 
@@ -129,16 +143,17 @@ void MarkerWriter::remove(int localId, int knownId, Done done)
     QPointer<QObject> receiver(m_receiver);
     post([this, localId, knownId, done, receiver] {
         const int databaseId = m_databaseIds.value(localId, knownId);
+        bool refused = false;
         if (databaseId >= 1) {
             retry("delete", [databaseId] {
                 Kelm::SequenceMarkerData record;
                 record.setLogEntryID(databaseId);
                 return settled(KelmAPI::deleteSequenceMarker(record));
-            });
+            }, &refused);
         }
         m_databaseIds.remove(localId);
         if (receiver)
-            QMetaObject::invokeMethod(receiver, done, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(receiver, [done, refused] { done(!refused); }, Qt::QueuedConnection);
     });
 }
 

@@ -24,13 +24,16 @@ class MarkerWriter : public QObject
     Q_OBJECT
 
 public:
-    using Done = std::function<void()>;
+    //! Called with false when the server refused the write for good (a 4xx
+    //! answer such as 403 on a read-only sequence): the server kept its state.
+    using Done = std::function<void(bool accepted)>;
 
     explicit MarkerWriter(QObject *receiver);
     ~MarkerWriter() override;
 
     //! Answers reach the receiver's thread through these; none arrives once
-    //! the receiver is gone.
+    //! the receiver is gone. A create the server refused answers with a record
+    //! whose id is below 1.
     void create(int localId, const Kelm::SequenceMarkerData &record,
                 std::function<void(const Kelm::SequenceMarkerData &)> done);
     void update(int localId, const Kelm::SequenceMarkerData &changes, Done done);
@@ -48,7 +51,9 @@ public:
 
 private:
     //! Runs \a attempt until it reports an answer of the server.
-    bool retry(const char *what, const std::function<bool()> &attempt);
+    //! Runs \a attempt until it reports an answer of the server; false when
+    //! given up. \a refused tells whether that answer was a final refusal.
+    bool retry(const char *what, const std::function<bool()> &attempt, bool *refused);
     void post(std::function<void()> job);
 
     QObject *m_receiver;

@@ -1,7 +1,12 @@
 #include "markers/panel.h"
 
 #include "assets/sequence.h"
+#include "logging/importfilter.h"
+#include "logging/logfileformats.h"
+#include "logging/loggingimportdialog.h"
+#include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/kelmcmdremovesequencemarker.h"
+#include "markers/kelmcmdupdatesequencemarker.h"
 #include "markers/markersmodel.h"
 #include "markers/markersmodelitemdelegate.h"
 #include "markers/markerssortmodel.h"
@@ -13,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 #include <QShortcut>
 #include <QTableView>
@@ -53,8 +59,15 @@ public slots:
     void onDoubleClicked(const QModelIndex &);
     void onSequenceValidChanged(bool b);
     void onTemplateChanged();
+    void onCustomContextMenuRequested(const QPoint &pt);
+    void onFilesDropped(const QList<QUrl> &urls);
+    void onImport();
+    void doImport(const QString &filePath);
+    void onExport();
 
 public:
+    void importMarkers(const QList<Kelm::LogEntryData> &records, quint16 options);
+
     Panel *q;
     QWidget *host;
     QVBoxLayout *layout = nullptr;
@@ -63,6 +76,8 @@ public:
     MarkersSortModel *sortModel;
     bool sequenceValid = false;
     Kelm::SequencePtr sequence;
+    bool importing = false;
+    QList<int> importedIds;
 };
 
 Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *host)
@@ -104,6 +119,10 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *host)
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PanelPrivate::onModelSelectionChanged);
     connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &PanelPrivate::onTemplateChanged);
+    connect(table, &QTableView::customContextMenuRequested, this, &PanelPrivate::onCustomContextMenuRequested);
+    qRegisterMetaType<QList<QUrl>>("QList<QUrl>");
+    // Queued: the import dialog opens once the drop has ended, not inside it.
+    connect(model, &MarkersModel::filesDropped, this, &PanelPrivate::onFilesDropped, Qt::QueuedConnection);
 }
 
 Panel::PanelPrivate::~PanelPrivate()
@@ -191,6 +210,127 @@ void Panel::PanelPrivate::onTemplateChanged()
     model->setSequence(sequence);
     if (row >= 0)
         selectRow(qMax(0, row));
+}
+
+void Panel::PanelPrivate::onCustomContextMenuRequested(const QPoint &pt)
+{
+    QMenu menu(table);
+    menu.addAction(QCoreApplication::translate("Markers::Panel::PanelPrivate", "Import..."), this,
+                   &PanelPrivate::onImport)
+        ->setObjectName(QStringLiteral("import"));
+    menu.addAction(QCoreApplication::translate("Markers::Panel::PanelPrivate", "Export..."), this,
+                   &PanelPrivate::onExport)
+        ->setObjectName(QStringLiteral("export"));
+    menu.exec(table->mapToGlobal(pt));
+}
+
+void Panel::PanelPrivate::onFilesDropped(const QList<QUrl> &urls)
+{
+    qDebug() << "files dropped:" << urls;
+    if (sequence && urls.size() == 1 && urls.first().isLocalFile())
+        doImport(urls.first().toLocalFile());
+}
+
+void Panel::PanelPrivate::onImport()
+{
+    qDebug() << "Import";
+    doImport(QString());
+}
+
+void Panel::PanelPrivate::doImport(const QString &filePath)
+{
+    QList<Kelm::LogEntryData> records;
+    quint16 options = 0;
+    if (LoggingImportDialog::askForImport(1, filePath, &records, &options))
+        importMarkers(records, options);
+}
+
+void Panel::PanelPrivate::importMarkers(const QList<Kelm::LogEntryData> &records, quint16 options)
+{
+    qDebug() << "markers:" << records.size();
+    if (!isWritable())
+        return;
+    const MarkerListEntryList existing = [this] {
+        MarkerListEntryList entries;
+        for (int row = 0; row < model->rowCount(); ++row)
+            entries.append(model->entry(model->index(row, 0)));
+        return entries;
+    }();
+    const QList<Kelm::LogEntryData> taken = Logging::filterImported(
+        records, options, Media::TimecodePeriod(sequence->startTimecode(), sequence->endTimecode()),
+        [&existing](const Kelm::LogEntryData &record) {
+            for (const MarkerListEntry &present : existing) {
+                if (present.time == record.inTime())
+                    return true;
+            }
+            return false;
+        });
+    if (taken.isEmpty())
+        return;
+    importing = true;
+    importedIds.clear();
+    KelmUndoStack *stack = KelmUndoStack::instance();
+    const bool macro = taken.size() > 1;
+    if (macro)
+        stack->beginMacro(QCoreApplication::translate("Markers::Panel::PanelPrivate", "Import Markers"));
+    for (const Kelm::LogEntryData &record : taken) {
+        MarkerListEntry entry(record.inTime(), record.comment(), record.color());
+        entry.name = record.name();
+        entry.setCustomValues(record.custom());
+        if (!entry.colour.isValid())
+            entry.colour = MarkerList::newMarkerColour();
+        if (Logging::replacesMatches(options)) {
+            const MarkerListEntry present = model->entry(model->indexForTime(entry.time));
+            if (present.id >= 0 && present.time == entry.time) {
+                // Replacing keeps the marker and its place on the server: a
+                // second marker at one time would only double it.
+                stack->push(new KelmCmdUpdateSequenceMarker(present.id, present.time, entry.colour, entry.comment));
+                const QModelIndex at = model->indexForId(present.id, 0);
+                for (int column = MarkersModel::FirstCustomColumn; column < model->columnCount(); ++column) {
+                    const CustomColumn field = model->customData(at.sibling(at.row(), column));
+                    if (!field.dbKey.isEmpty() && entry.customValues().contains(field.dbKey))
+                        model->setData(at.sibling(at.row(), column), entry.customValues().value(field.dbKey),
+                                       Qt::EditRole);
+                }
+                importedIds.append(present.id);
+                continue;
+            }
+        }
+        stack->push(new KelmCmdAddSequenceMarker(entry));
+    }
+    if (macro)
+        stack->endMacro();
+    importing = false;
+    table->selectionModel()->clearSelection();
+    QItemSelection selection;
+    for (int id : qAsConst(importedIds)) {
+        const QModelIndex view = viewIndexForId(id, 0);
+        if (view.isValid())
+            selection.select(view, view);
+    }
+    table->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void Panel::PanelPrivate::onExport()
+{
+    qDebug() << "MarkersPanel::Export";
+    const MarkerListEntryList entries = selectedEntries();
+    if (entries.isEmpty())
+        return;
+    QList<Kelm::LogEntryData> records;
+    for (const MarkerListEntry &entry : entries) {
+        Kelm::LogEntryData record(entry.time, entry.comment, entry.colour);
+        record.setName(entry.name);
+        record.setCustom(entry.customValues());
+        records.append(record);
+    }
+    Logging::LogFileFormats *formats = Logging::LogFileFormats::instance();
+    if (!formats) {
+        qWarning() << "MarkersPanel::Export: no export dialog registered";
+        return;
+    }
+    formats->exportEntries(records, (sequence ? sequence->sequenceName() : QString()) + QStringLiteral("_markers"),
+                           nullptr);
 }
 
 void Panel::PanelPrivate::step(int direction)
@@ -312,6 +452,10 @@ int Panel::addEntry(const MarkerListEntry &entry, int id)
     if (added < 0)
         return added;
     d->table->setFocus();
+    if (d->importing) {
+        d->importedIds.append(added);
+        return added;
+    }
     const QModelIndex at = d->model->indexForTime(entry.time);
     if (at.isValid()) {
         d->model->setData(at, QVariant::fromValue(entry.time), Qt::EditRole);

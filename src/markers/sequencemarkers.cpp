@@ -30,7 +30,11 @@ public:
 
     bool isValidSequence() const { return sequence && sequence->isValid(); }
     bool isDatabase() const { return isValidSequence() && sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE; }
+    //! The marker of a local id, looked up by its index (the table asks for
+    //! every cell it paints or sorts).
     Marker *find(int id) const;
+    //! Takes a marker into the list and its index.
+    void keep(Marker *marker);
     bool isBusy(const Marker *marker) const { return pending.value(marker->id()) > 0 || marker->isModified(); }
 
     void syncFromDatabase();
@@ -48,6 +52,14 @@ public:
     void removeMarkerByDatabaseId(int databaseId);
     void dropLocally(Marker *marker);
     void track(int id) { ++pending[id]; }
+    //! A change or delete the server refused leaves its record as it was: a
+    //! read brings the refused marker back to the server's state.
+    void settle(int id, bool accepted)
+    {
+        untrack(id);
+        if (!accepted)
+            resync();
+    }
     void untrack(int id)
     {
         if (--pending[id] <= 0)
@@ -63,6 +75,7 @@ public slots:
 
 public:
     QList<Marker *> list;
+    QHash<int, Marker *> byId;
     Kelm::SequencePtr sequence;
     SequenceMarkers *q;
     QTimer timer;
@@ -87,15 +100,18 @@ SequenceMarkers::MarkersImpl::~MarkersImpl()
     delete writer;
     qDeleteAll(list);
     list.clear();
+    byId.clear();
 }
 
 Marker *SequenceMarkers::MarkersImpl::find(int id) const
 {
-    for (Marker *marker : list) {
-        if (marker->id() == id)
-            return marker;
-    }
-    return nullptr;
+    return byId.value(id);
+}
+
+void SequenceMarkers::MarkersImpl::keep(Marker *marker)
+{
+    list.append(marker);
+    byId.insert(marker->id(), marker);
 }
 
 void SequenceMarkers::MarkersImpl::syncFromDatabase()
@@ -123,7 +139,7 @@ void SequenceMarkers::MarkersImpl::syncFromDatabase()
                 const QList<Marker *> read = markersFrom(records);
                 for (Marker *marker : read) {
                     writer->learn(marker->id(), marker->databaseId());
-                    list.append(marker);
+                    keep(marker);
                 }
                 emit q->loaded();
             });
@@ -209,7 +225,7 @@ int SequenceMarkers::MarkersImpl::addDatabaseEntry(const Media::Timecode &time, 
         delete marker;
         return -1;
     }
-    list.append(marker);
+    keep(marker);
     qDebug() << "MarkersImpl[" << this << "]::addDatabaseEntry" << marker->id();
     if (!isValidSequence()) {
         qWarning() << "No log id - can't insert";
@@ -224,10 +240,18 @@ int SequenceMarkers::MarkersImpl::addDatabaseEntry(const Media::Timecode &time, 
         track(localId);
         writer->create(localId, sent, [this, localId](const Kelm::SequenceMarkerData &stored) {
             untrack(localId);
-            if (Marker *created = find(localId)) {
-                created->sequenceMarker.setLogEntryID(stored.logEntryID());
-                created->sequenceMarker.setUuid(stored.uuid());
+            Marker *created = find(localId);
+            if (!created)
+                return;
+            if (stored.logEntryID() < 1) {
+                // Refused for good (a read-only sequence): kept here it would
+                // wait for a create that never comes and never match the server.
+                emit q->markerRemoved(localId);
+                dropLocally(created);
+                return;
             }
+            created->sequenceMarker.setLogEntryID(stored.logEntryID());
+            created->sequenceMarker.setUuid(stored.uuid());
         });
     }
     return marker->id();
@@ -240,15 +264,17 @@ void SequenceMarkers::MarkersImpl::deleteDatabaseEntry(Marker *marker)
         const int localId = marker->id();
         // The writer knows the id of a marker whose create is still queued.
         track(localId);
-        writer->remove(localId, marker->databaseId(), [this, localId] { untrack(localId); });
+        writer->remove(localId, marker->databaseId(), [this, localId](bool accepted) { settle(localId, accepted); });
     }
     list.removeAll(marker);
+    byId.remove(marker->id());
     delete marker;
 }
 
 void SequenceMarkers::MarkersImpl::dropLocally(Marker *marker)
 {
     list.removeAll(marker);
+    byId.remove(marker->id());
     delete marker;
 }
 
@@ -268,7 +294,7 @@ void SequenceMarkers::MarkersImpl::onUpdateTimeout()
         marker->sequenceMarker.clearModified();
         const int localId = marker->id();
         track(localId);
-        writer->update(localId, changes, [this, localId] { untrack(localId); });
+        writer->update(localId, changes, [this, localId](bool accepted) { settle(localId, accepted); });
     }
 }
 
@@ -405,7 +431,7 @@ void SequenceMarkers::MarkersImpl::applyResync(const QList<Kelm::SequenceMarkerD
         dropLocally(marker);
     }
     for (Marker *marker : added) {
-        list.append(marker);
+        keep(marker);
         writer->learn(marker->id(), marker->databaseId());
         emit q->markerAdded(marker->id());
     }

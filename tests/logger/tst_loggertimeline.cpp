@@ -1,7 +1,8 @@
 // Logging against a clip chosen in the window: the preview plays it, an entry
 // typed while it plays lands in the logging table and as a mark on the
 // timeline, and a change made on the timeline is an undo step of the window.
-// The window is kept as a picture for people to look at.
+// The window is kept as a picture for people to look at. In live logging the
+// captures chosen in the capture view become the target.
 
 // The logging table first: its headers name the custom-field class before
 // the field enumeration does.
@@ -13,6 +14,7 @@
 #include "windowsettings.h"
 
 #include "assets/clip.h"
+#include "data/capturedescription.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
 #include "player/previewinterface.h"
@@ -105,6 +107,44 @@ private slots:
         QCoreApplication::processEvents();
         StartupTest::keepPicture(window, QStringLiteral("logger-timeline.png"));
         KelmUndoStack::instance()->clear();
+        delete window;
+    }
+
+    void liveCapturesBecomeTheTarget()
+    {
+        OpenAlSystem audio;
+        auto *window = new Logger;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Logging::Panel *panel = Logging::Panel::instance();
+        auto *log = window->findChild<QPushButton *>(QStringLiteral("log"));
+        QList<CaptureDescription> captures;
+        for (int id : { 901, 902 }) {
+            CaptureDescription capture;
+            capture.captureId = id;
+            capture.clipName = QStringLiteral("Studio %1").arg(id);
+            capture.sourceNames = QStringList{ QStringLiteral("cam %1").arg(id) };
+            capture.start = Media::Timecode(10, 0, 0, 0, Media::FrameRate(25, 1, false));
+            captures.append(capture);
+        }
+        // In file logging the capture view's choice is not a target.
+        window->setLoggingMode(0);
+        window->chooseLiveCaptures(captures);
+        QVERIFY(!panel->sequence());
+
+        window->setLoggingMode(1);
+        window->chooseLiveCaptures(captures);
+        const Kelm::SequencePtr sequence = panel->sequence();
+        QVERIFY(sequence);
+        QCOMPARE(sequence->logIDs(), (QList<int>{ 901, 902 }));
+        QCOMPARE(sequence->sequenceName(), QStringLiteral("Studio 902"));
+        QVERIFY(log->isEnabled());
+        window->chooseLiveCaptures(captures);
+        QCOMPARE(panel->sequence(), sequence);
+
+        window->chooseLiveCaptures({});
+        QVERIFY(!panel->sequence());
+        QVERIFY(!log->isEnabled());
         delete window;
     }
 };

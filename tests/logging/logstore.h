@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -12,8 +13,9 @@
 
 //! The log-entry and sequence-marker routes of the metadata service over the
 //! HTTP stand-in, holding the records in memory, with faults a test can turn on:
-//! failing creations, creations whose answer is lost, refused deletions and a
-//! server that is gone.
+//! failing creations, creations whose answer is lost, refused deletions, a
+//! server that is gone, and read-only sequences whose markers the caller may
+//! read but not change (403, as the service answers without the write right).
 class LogStore
 {
 public:
@@ -92,6 +94,14 @@ public:
     }
     void losePostAnswers(int count) { QMutexLocker locker(&m_mutex); m_losePosts = count; }
     void failDeletes(int count) { QMutexLocker locker(&m_mutex); m_failDeletes = count; }
+    void setReadOnlySequence(int sequenceId, bool readOnly = true)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (readOnly)
+            m_readOnlySequences.insert(sequenceId);
+        else
+            m_readOnlySequences.remove(sequenceId);
+    }
 
     TestSupport::HttpStandIn server;
 
@@ -144,6 +154,8 @@ private:
             QVariantMap record = body.toMap();
             {
                 QMutexLocker locker(&m_mutex);
+                if (isReadOnly(*collection, record))
+                    return TestSupport::HttpStandIn::json(QStringLiteral("forbidden"), 403);
                 const int capture = record.value(QStringLiteral("capture_id")).toInt();
                 if (m_failPosts > 0 && (m_failCaptures.isEmpty() || m_failCaptures.contains(capture))) {
                     --m_failPosts;
@@ -175,6 +187,8 @@ private:
             return TestSupport::HttpStandIn::json(QStringLiteral("not found"), 404);
         if (request.method == "GET")
             return answer(request, collection->records.value(id));
+        if (isReadOnly(*collection, collection->records.value(id)))
+            return TestSupport::HttpStandIn::json(QStringLiteral("forbidden"), 403);
         if (request.method == "PUT") {
             const QVariantMap changes = body.toMap();
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
@@ -191,6 +205,13 @@ private:
             return TestSupport::HttpStandIn::json(QVariantMap());
         }
         return TestSupport::HttpStandIn::json(QStringLiteral("no"), 405);
+    }
+
+    //! Under the lock.
+    bool isReadOnly(const Collection &collection, const QVariantMap &record) const
+    {
+        return &collection == &m_markers
+            && m_readOnlySequences.contains(record.value(QStringLiteral("sequence_id")).toInt());
     }
 
     //! Under the lock.
@@ -217,4 +238,5 @@ private:
     QList<int> m_failCaptures;
     int m_losePosts = 0;
     int m_failDeletes = 0;
+    QSet<int> m_readOnlySequences;
 };

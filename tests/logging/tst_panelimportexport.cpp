@@ -5,6 +5,7 @@
 
 #include "fakelogfileformats.h"
 #include "stillpreview.h"
+#include "whenmodal.h"
 #include "support/messagelog.h"
 #include "widgets/kelmundostack.h"
 
@@ -21,25 +22,6 @@ namespace {
 
 
 const Media::FrameRate rate(25, 1, false);
-
-//! Runs \a act on the next modal dialog or popup once it is up (polled from the
-//! event loop, which the dialog's own loop keeps turning).
-template<typename Act>
-void whenModal(Act act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        QWidget *up = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                        : QApplication::activePopupWidget();
-        if (!up)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(up);
-    });
-    poll->start();
-}
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // The markers panel on a test host and the marker undo commands that reach it:
 // adds, changes and removals undone and redone against the service stand-in,
-// the Delete key's macro, stepping through markers in time, and an absent panel
-// leaving the commands nothing to do.
+// the Delete key's macro, stepping through markers in time, an absent panel
+// leaving the commands nothing to do, import from a dropped file and export of
+// the selection, and the template fields' editors of the delegate.
 
 #include "markersfixture.h"
 
@@ -12,12 +13,23 @@
 #include "markers/markerssortmodel.h"
 #include "markers/panel.h"
 #include "markers/sequencemarkers.h"
+#include "widgets/customui/customui.h"
+#include "widgets/customui/fakemetadataservice.h"
+#include "widgets/kelmsignals.h"
 #include "widgets/kelmundostack.h"
 
+#include "logging/fakelogfileformats.h"
+#include "logging/whenmodal.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Markers::MarkerListEntry;
@@ -145,7 +157,165 @@ private slots:
             m_host->grab().save(qEnvironmentVariable("KELM_SCREENSHOT_DIR") + QStringLiteral("/markerspanel.png"));
     }
 
+    void importFromADroppedFile_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("existing kept") << false;
+        QTest::newRow("existing replaced") << true;
+    }
+
+    void importFromADroppedFile()
+    {
+        QFETCH(bool, replace);
+        Panel *panel = Panel::panel();
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        stack->push(new KelmCmdAddSequenceMarker(MarkerListEntry(seqTime(80), QStringLiteral("mine"), Qt::red)));
+        const int mine = panel->selectedEntries().value(0).id;
+        QCOMPARE(panel->entry(mine).comment, QStringLiteral("mine"));
+        const int count = panel->count();
+        const int steps = stack->index();
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("markers.avid"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // One at the time of an existing marker, one new, one past the sequence's end.
+        file.write("00:00:03:05|00:00:03:05|replaced\n00:00:01:10|00:00:01:10|boat\n"
+                   "00:00:20:00|00:00:20:00|outside\n");
+        file.close();
+        QString title;
+        whenModal([&title, replace](QWidget *dialog) {
+            title = dialog->windowTitle();
+            dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_replaceExisting"))->setChecked(replace);
+            // A format that holds markers (the program's XML and CSV hold log entries).
+            dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_avidMarkers"))->click();
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        emit panel->model()->filesDropped({ QUrl::fromLocalFile(path) });
+        QTRY_COMPARE(stack->index(), steps + 1);
+        QCOMPARE(title, QStringLiteral("Markers Import"));
+        QCOMPARE(panel->count(), count + 1);
+        QStringList comments;
+        for (int row = 0; row < panel->count(); ++row)
+            comments << panel->entryAt(row).comment;
+        QVERIFY(comments.contains(QStringLiteral("boat")));
+        QVERIFY(!comments.contains(QStringLiteral("outside")));
+        // A matching time never gives a second marker: it is skipped or replaced in place.
+        QCOMPARE(comments.count(QStringLiteral("replaced")), replace ? 1 : 0);
+        QCOMPARE(panel->entry(mine).comment, replace ? QStringLiteral("replaced") : QStringLiteral("mine"));
+        QCOMPARE(stack->undoText(), replace ? QStringLiteral("Import Markers") : QStringLiteral("Add Marker"));
+        QStringList selected;
+        for (const MarkerListEntry &entry : panel->selectedEntries())
+            selected << entry.comment;
+        selected.sort();
+        QCOMPARE(selected, replace ? (QStringList{ "boat", "replaced" }) : QStringList{ "boat" });
+
+        // The import is one step.
+        stack->undo();
+        QCOMPARE(panel->count(), count);
+        QCOMPARE(panel->entry(mine).comment, QStringLiteral("mine"));
+        stack->undo();
+        QCOMPARE(panel->count(), count - 1);
+    }
+
+    void exportTakesTheSelection()
+    {
+        Panel *panel = Panel::panel();
+        panel->model()->sequenceMarkers()->sequence()->setName(QStringLiteral("Cut1"), true);
+        QTableView *table = panel->tableView();
+        const auto exportFromMenu = [table] {
+            whenModal([](QWidget *popup) {
+                auto *menu = qobject_cast<QMenu *>(popup);
+                QVERIFY(menu);
+                for (QAction *action : menu->actions()) {
+                    if (action->objectName() == QLatin1String("export"))
+                        action->trigger();
+                }
+                menu->close();
+            });
+            emit table->customContextMenuRequested(QPoint(5, 5));
+        };
+        m_formats.exported.clear();
+        m_formats.exportNames.clear();
+        table->selectionModel()->clearSelection();
+        exportFromMenu();
+        QVERIFY(m_formats.exported.isEmpty());
+
+        QVERIFY(panel->count() >= 2);
+        table->selectionModel()->select(panel->sortModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        table->selectionModel()->select(panel->sortModel()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        exportFromMenu();
+        QCOMPARE(m_formats.exportNames, QStringList{ "Cut1_markers" });
+        QCOMPARE(m_formats.exported.first().size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const Kelm::LogEntryData &record = m_formats.exported.first().at(row);
+            QCOMPARE(record.inTime(), panel->entryAt(row).time);
+            QCOMPARE(record.comment(), panel->entryAt(row).comment);
+            QCOMPARE(record.color(), panel->entryAt(row).colour);
+        }
+    }
+
+    void templateFieldsGetTheirOwnEditors()
+    {
+        FakeMetadataService service;
+        const auto field = [](int id, const QString &key, int type) {
+            Kelm::CustomMetaDataFieldData f;
+            f.setID(id);
+            f.setDbKey(key);
+            f.setName(key.toUpper());
+            f.setType(type);
+            f.setExtends(Kelm::CustomMetaDataField::Markers);
+            return f;
+        };
+        const QList<Kelm::CustomMetaDataFieldData> fields{ field(1, "take", QMetaType::Int),
+                                                           field(2, "approved", QMetaType::Bool) };
+        service.configurations.insert(5, FakeMetadataService::configuration(5, "markers", fields));
+        service.fields = fields;
+        useTemplate(5);
+        Panel *panel = Panel::panel();
+        QTRY_COMPARE(panel->model()->columnCount(), int(Markers::MarkersModel::FirstCustomColumn) + 2);
+        // The new template's columns come with a fresh read of the markers.
+        QTRY_VERIFY(panel->count() >= 2);
+        QAbstractItemDelegate *delegate = panel->tableView()->itemDelegate();
+        const QModelIndex take = panel->sortModel()->index(0, Markers::MarkersModel::FirstCustomColumn);
+        const QModelIndex approved = panel->sortModel()->index(0, Markers::MarkersModel::FirstCustomColumn + 1);
+
+        // A boolean field is changed by its check box only.
+        QVERIFY(!delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), approved));
+
+        // With every row selected a template value still reaches the edited marker
+        // only, and is not an undo step.
+        panel->tableView()->selectAll();
+        const int steps = KelmUndoStack::instance()->index();
+        // The field's own editor (a spin box for a number), not the default line edit.
+        QWidget *editor = delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), take);
+        auto *spin = qobject_cast<QSpinBox *>(editor);
+        QVERIFY(spin);
+        spin->setValue(7);
+        delegate->setModelData(editor, panel->sortModel(), take);
+        delete editor;
+        QCOMPARE(KelmUndoStack::instance()->index(), steps);
+        QCOMPARE(panel->entryAt(0).customValues().value("take").toInt(), 7);
+        QVERIFY(!panel->entryAt(1).customValues().contains("take"));
+
+        editor = delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), take);
+        delegate->setEditorData(editor, take);
+        QCOMPARE(qobject_cast<QSpinBox *>(editor)->value(), 7);
+        delete editor;
+        useTemplate(0);
+    }
+
 private:
+    void useTemplate(int id)
+    {
+        if (CustomUI::instance()->currentTemplate().id() == id)
+            return;
+        QSignalSpy changed(KelmSignals::instance(), &KelmSignals::signalTemplateChanged);
+        CustomUI::instance()->setCurrentTemplate(id);
+        QVERIFY(changed.wait(10000));
+    }
+
+    FakeLogFileFormats m_formats;
     QScopedPointer<LogStore> m_store;
     QScopedPointer<QWidget> m_host;
 };

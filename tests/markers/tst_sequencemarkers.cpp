@@ -111,6 +111,55 @@ private slots:
         QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers"), 3);
     }
 
+    void readOnlySequenceRefusesEveryWriteOnceAndTheClientFollowsTheServer()
+    {
+        const int theirs = m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 101 },
+                                                { "comment", "kept" },
+                                                { "time_in_sequence_entry", stored(clipTime(3)) } });
+        const int other = m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 102 },
+                                               { "comment", "not deleted" },
+                                               { "time_in_sequence_entry", stored(clipTime(120)) } });
+        SequenceMarkers markers(m_sequence);
+        QTRY_VERIFY(!markers.hasPendingRequests());
+        QCOMPARE(markers.markers().size(), 2);
+        m_store->setReadOnlySequence(sequenceId);
+        const QList<QVariantMap> before = m_store->markers();
+        QSignalSpy removed(&markers, &SequenceMarkers::markerRemoved);
+        QSignalSpy added(&markers, &SequenceMarkers::markerAdded);
+
+        const auto idOf = [&markers](int databaseId) {
+            for (const Markers::Marker *marker : markers.markers()) {
+                if (marker->databaseId() == databaseId)
+                    return marker->id();
+            }
+            return -1;
+        };
+        const int refused = markers.addDatabaseEntry(seqTime(30), Qt::red, QStringLiteral("refused"), {}, -1);
+        markers.setComment(idOf(theirs), QStringLiteral("edit refused"));
+        markers.writeChanges();
+        markers.deleteDatabaseEntry(idOf(other));
+        QTRY_VERIFY_WITH_TIMEOUT(!markers.hasPendingRequests(), 10000);
+
+        // A refusal is final: one request each, never a retry loop.
+        QCOMPARE(m_store->requestCount("POST", "/sequence_markers"), 1);
+        QCOMPARE(m_store->requestCount("PUT", "/sequence_markers"), 1);
+        QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers"), 1);
+        QCOMPARE(m_store->markers(), before);
+        // The client is back at the server's state: the refused marker gone,
+        // the refused edit undone, the refused delete's marker shown again.
+        QVERIFY(!markers.marker(refused));
+        QVERIFY(removed.contains(QVariantList{ refused }));
+        QCOMPARE(markers.markers().size(), 2);
+        QStringList comments;
+        for (const Markers::Marker *marker : markers.markers())
+            comments << marker->comment();
+        comments.sort();
+        QCOMPARE(comments, (QStringList{ "kept", "not deleted" }));
+        QCOMPARE(added.count(), 1);
+        for (const Markers::Marker *marker : markers.markers())
+            QVERIFY(!marker->isModified());
+    }
+
     void markerInNoEntryIsRefused()
     {
         SequenceMarkers markers(m_sequence);
