@@ -166,6 +166,8 @@ void Panel::setAsset(const AssetEntry &entry)
         view->setMinimumSize(view->horizontalHeader()->defaultSectionSize() * filtered->columnCount() + 4,
                              rowHeight * rows + 4);
         view->setShowGrid(true);
+        // Labels are shown whole; the values take the rest.
+        view->resizeColumnToContents(0);
         if (d->layoutMode == CompactLayout) {
             view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
             view->setMaximumHeight(rowHeight * rows + 4);
