@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/mediaspacewithstate.h"
+#include "data/mediaspacewithstate.h"
 
 #include <QDir>
 #include <QMap>

@@ -5,6 +5,8 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetviewitemdelegate.h"
 #include "browser/mediametadataassetmodel.h"
+#include "browser/mediametadatacapturemodel.h"
+#include "browser/mediametadatadirectorymodel.h"
 #include "browser/mediametadatasortmodel.h"
 #include "browser/downloadproxydialog.h"
 #include "browser/mergeclipsdialog.h"
@@ -138,10 +140,12 @@ AssetView::MediaViewPrivate::~MediaViewPrivate()
     delete store;
 }
 
-MediaMetaDataModel *AssetView::MediaViewPrivate::createModel(int) const
+MediaMetaDataModel *AssetView::MediaViewPrivate::createModel(int mode) const
 {
-    // The captures and folders trees show the flat asset model until their own
-    // tree models are added.
+    if (mode == CapturesMode)
+        return new MediaMetaDataCaptureModel;
+    if (mode == FoldersMode)
+        return new MediaMetaDataDirectoryModel;
     return new MediaMetaDataAssetModel;
 }
 
@@ -393,6 +397,11 @@ Search::Filter filesFilter(Search::Field field, int type, Search::Match match, c
 void AssetView::setFeatureCheck(FeatureCheck check)
 {
     featureCheck() = check ? std::move(check) : FeatureCheck(signedInUserHas);
+}
+
+bool AssetView::hasFeatures(int features)
+{
+    return featureCheck()(features);
 }
 
 QMenu *AssetView::createContextMenu()

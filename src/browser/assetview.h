@@ -57,6 +57,8 @@ public:
     //! sign-in server by default).
     using FeatureCheck = std::function<bool(int features)>;
     static void setFeatureCheck(FeatureCheck check);
+    //! The check the browser's menus and panels ask.
+    static bool hasFeatures(int features);
 
     bool increaseFontSize() override;
     bool decreaseFontSize() override;

@@ -103,19 +103,7 @@ QVariant MediaMetaDataAssetModel::headerData(int section, Qt::Orientation orient
 {
     if (m_viewMode != 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
-    static const char *const titles[FixedColumns] = {
-        QT_TR_NOOP("Name"),        QT_TR_NOOP("Size"),           QT_TR_NOOP("Res."),         QT_TR_NOOP("Captured"),
-        QT_TR_NOOP("Modified"),    QT_TR_NOOP("File Type"),      QT_TR_NOOP("Codec"),        QT_TR_NOOP("Frame Rate"),
-        QT_TR_NOOP("Timecode Start"), QT_TR_NOOP("Timecode End"), QT_TR_NOOP("Duration"),    QT_TR_NOOP("Media Space"),
-        QT_TR_NOOP("Directory"),   QT_TR_NOOP("File Name"),      QT_TR_NOOP("Status"),       QT_TR_NOOP("Aspect Ratio"),
-        QT_TR_NOOP("Comment"),     QT_TR_NOOP("Scene"),          QT_TR_NOOP("Take"),         QT_TR_NOOP("Tape"),
-        QT_TR_NOOP("Project"),     QT_TR_NOOP("Backups"),
-    };
-    if (section >= FixedColumns && section < FixedColumns + customColumnCount())
-        return customColumn(section - FixedColumns).name();
-    if (section < 0 || section >= FixedColumns)
-        return QVariant();
-    return tr(titles[section]);
+    return columnTitle(section);
 }
 
 bool MediaMetaDataAssetModel::removeRows(int row, int count, const QModelIndex &parent)
@@ -238,15 +226,6 @@ QString MediaMetaDataAssetModel::project(const QModelIndex &index) const
     return entry ? entry->project() : QString();
 }
 
-Search::Sorting MediaMetaDataAssetModel::sortingForColumn(int column) const
-{
-    if (column >= FixedColumns && column < FixedColumns + customColumnCount())
-        return Search::Sorting(int(Search::NO_FIELD), customColumn(column - FixedColumns).dbKey(), 0);
-    if (column < 0 || column >= BackupsColumn)
-        return Search::Sorting();
-    return Search::Sorting(int(columnFieldFor(column)), QString(), 0);
-}
-
 void MediaMetaDataAssetModel::onBeginInsert(int i)
 {
     beginInsertRows(QModelIndex(), i, i);
@@ -282,9 +261,7 @@ void MediaMetaDataAssetModel::onTemplateChanged()
 
 bool MediaMetaDataAssetModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &)
 {
-    if (!data)
-        return false;
-    return data->hasFormat(QStringLiteral("application/clip.id.list")) || !data->hasUrls();
+    return acceptsDrop(data);
 }
 
 QString MediaMetaDataAssetModel::toolTip(const AssetEntry &entry) const

@@ -51,7 +51,6 @@ public:
     QString take(const QModelIndex &index) const override;
     QString tape(const QModelIndex &index) const override;
     QString project(const QModelIndex &index) const override;
-    Search::Sorting sortingForColumn(int column) const override;
 
 private slots:
     void onBeginInsert(int i);

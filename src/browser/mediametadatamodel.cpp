@@ -9,6 +9,7 @@
 #include "widgets/customui/customui.h"
 
 #include <QDebug>
+#include <QMimeData>
 #include <QFileInfo>
 
 namespace {
@@ -53,9 +54,37 @@ int MediaMetaDataModel::columnFieldFor(int column)
     return column >= 0 && column < FixedColumns ? int(columnFields[column]) : int(Search::NO_FIELD);
 }
 
-Search::Sorting MediaMetaDataModel::sortingForColumn(int) const
+Search::Sorting MediaMetaDataModel::sortingForColumn(int column) const
 {
-    return Search::Sorting(int(Search::CLIPNAME), QString(), 0);
+    if (column >= FixedColumns && column < FixedColumns + customColumnCount())
+        return Search::Sorting(int(Search::NO_FIELD), customColumn(column - FixedColumns).dbKey(), 0);
+    if (column < 0 || column >= BackupsColumn)
+        return Search::Sorting();
+    return Search::Sorting(int(columnFieldFor(column)), QString(), 0);
+}
+
+QVariant MediaMetaDataModel::columnTitle(int section) const
+{
+    static const char *const titles[FixedColumns] = {
+        QT_TR_NOOP("Name"),        QT_TR_NOOP("Size"),           QT_TR_NOOP("Res."),         QT_TR_NOOP("Captured"),
+        QT_TR_NOOP("Modified"),    QT_TR_NOOP("File Type"),      QT_TR_NOOP("Codec"),        QT_TR_NOOP("Frame Rate"),
+        QT_TR_NOOP("Timecode Start"), QT_TR_NOOP("Timecode End"), QT_TR_NOOP("Duration"),    QT_TR_NOOP("Media Space"),
+        QT_TR_NOOP("Directory"),   QT_TR_NOOP("File Name"),      QT_TR_NOOP("Status"),       QT_TR_NOOP("Aspect Ratio"),
+        QT_TR_NOOP("Comment"),     QT_TR_NOOP("Scene"),          QT_TR_NOOP("Take"),         QT_TR_NOOP("Tape"),
+        QT_TR_NOOP("Project"),     QT_TR_NOOP("Backups"),
+    };
+    if (section >= FixedColumns && section < FixedColumns + customColumnCount())
+        return customColumn(section - FixedColumns).name();
+    if (section < 0 || section >= FixedColumns)
+        return QVariant();
+    return tr(titles[section]);
+}
+
+bool MediaMetaDataModel::acceptsDrop(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    return data->hasFormat(QStringLiteral("application/clip.id.list")) || !data->hasUrls();
 }
 
 bool MediaMetaDataModel::excludeVirtualSubclips() const

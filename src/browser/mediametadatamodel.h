@@ -81,8 +81,13 @@ public:
     virtual QString fileType(const QModelIndex &index) const;
     virtual QString comment(const QModelIndex &index) const;
     virtual QStringList storageNames(const QModelIndex &index) const;
-    //! What a click on the column's header sorts by.
+    //! What a click on the column's header sorts by: a fixed column's field or
+    //! a custom column's key.
     virtual Search::Sorting sortingForColumn(int column) const;
+    //! The title of a fixed or custom column of the list and folder pages.
+    QVariant columnTitle(int section) const;
+    //! Whether a drop on the list and folder pages is taken: clip ids, never plain files.
+    static bool acceptsDrop(const QMimeData *data);
 
     //! The formats a drop on the media views takes.
     QStringList mimeTypes() const override;

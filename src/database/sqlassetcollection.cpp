@@ -16,9 +16,8 @@ bool readCollection(int collectionId, QUuid *uuid, QString *name, QList<MemberRo
     if (collectionId <= 0)
         return false;
     const QVariantList row = DatabaseUtil::executeMultiColumnSelectQuery(
-        QStringLiteral("SELECT collection_uuid, name FROM quillmere.asset_collections WHERE collection_id = '%1'")
-            .arg(collectionId),
-        q, 2);
+        QStringLiteral("SELECT collection_uuid, name FROM quillmere.asset_collections WHERE collection_id = ?"), q, 2,
+        {collectionId});
     if (row.size() != 2)
         return false;
     *uuid = QUuid(row.at(0).toString());
@@ -26,9 +25,8 @@ bool readCollection(int collectionId, QUuid *uuid, QString *name, QList<MemberRo
     members->clear();
     const QList<QVariantList> rows = DatabaseUtil::executeMultiRowSelectQuery(
         QStringLiteral("SELECT linked_asset_id, linked_asset_type, name FROM quillmere.asset_collection_links WHERE "
-                       "linked_collection_id = '%1'")
-            .arg(collectionId),
-        q, 3);
+                       "linked_collection_id = ?"),
+        q, 3, {collectionId});
     for (const QVariantList &r : rows) {
         if (r.size() != 3) {
             qWarning() << "SQL::AssetCollection::getAssetCollection: incorrect number of values";
@@ -48,9 +46,18 @@ QList<int> collectionIdsForAsset(int assetId)
     if (assetId <= 0)
         return QList<int>();
     return DatabaseUtil::selectIntList(QStringLiteral("SELECT DISTINCT linked_collection_id FROM "
-                                                      "quillmere.asset_collection_links WHERE linked_asset_id = '%1'")
-                                           .arg(assetId),
-                                       q);
+                                                      "quillmere.asset_collection_links WHERE linked_asset_id = ?"),
+                                       q, {assetId});
+}
+
+bool lockCollection(int collectionId)
+{
+    if (collectionId <= 0)
+        return false;
+    return !DatabaseUtil::selectIntList(
+                QStringLiteral("SELECT collection_id FROM quillmere.asset_collections WHERE collection_id = ? FOR UPDATE"),
+                q, {collectionId})
+                .isEmpty();
 }
 
 bool insertMember(int collectionId, const MemberRow &member)

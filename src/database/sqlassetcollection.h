@@ -22,6 +22,10 @@ struct MemberRow
 bool readCollection(int collectionId, QUuid *uuid, QString *name, QList<MemberRow> *members);
 //! The collections that list the asset, each once.
 QList<int> collectionIdsForAsset(int assetId);
+//! Inside a transaction: locks the collection's row until the transaction
+//! ends, so that reads after it see the latest members and no other client
+//! changes them meanwhile; false when there is no such collection.
+bool lockCollection(int collectionId);
 bool insertMember(int collectionId, const MemberRow &member);
 //! 0 failed, 1 a row changed, 2 none.
 int writeName(int collectionId, const QString &name);

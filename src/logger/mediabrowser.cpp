@@ -1,7 +1,13 @@
 #include "logger/mediabrowser.h"
 
 #include "archive/mediaspacebrowser.h"
+#include "archive/mediaspacestore.h"
 #include "browser/assetbrowser.h"
+#include "browser/devicebrowser.h"
+#include "browser/devicestore.h"
+#include "browser/dirbrowser.h"
+#include "browser/directorystore.h"
+#include "browser/mediametadatadirectorymodel.h"
 #include "data/mediaspacedata.h"
 #include "database/sqlmediaspace.h"
 #include "search/searchdescription.h"
@@ -36,6 +42,28 @@ MediaBrowser::MediaSpaceLookup &mediaSpaceLookup()
     return lookup;
 }
 
+AssetDataStore *localStore(const QList<QDir> &roots, bool devices, QObject *parent)
+{
+    if (devices)
+        return DeviceStore::createDeviceStore(roots, parent);
+    return roots.isEmpty() ? nullptr : DirectoryStore::createDirectoryStore(roots.first(), parent);
+}
+
+QPixmap mediaSpaceIcon(const QUuid &uuid)
+{
+    return Storage::MediaSpaceStore::instance()->icon(uuid);
+}
+
+//! A tab page whose browser is made when the tab is first opened.
+QWidget *lazyPage(const QString &name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
 } // namespace
 
 class MediaBrowser::MediaBrowserPrivate : public QObject
@@ -50,8 +78,15 @@ public:
     AssetBrowser *assetBrowser = nullptr;
     QWidget *searchPage = nullptr;
     QTabWidget *tabWidget = nullptr;
+    QWidget *devicesPage = nullptr;
+    QWidget *foldersPage = nullptr;
+    DeviceBrowser *deviceBrowser = nullptr;
+    DirBrowser *dirBrowser = nullptr;
 
 public slots:
+    //! The card and folder browsers watch the machine's volumes: made only
+    //! once the logger opens their tab.
+    void onTabChanged(int index);
     void init();
     void restoreMediaSpace(const Kelm::MediaSpaceData &space);
     void setMediaSpace(const Kelm::MediaSpaceData &ms);
@@ -97,6 +132,10 @@ MediaBrowser::MediaBrowserPrivate::MediaBrowserPrivate(MediaBrowser *panel)
     searchPage = new QWidget;
     searchPage->setObjectName(QStringLiteral("search_page"));
     tabWidget->addTab(searchPage, QCoreApplication::translate("MediaBrowser", "Search"));
+    devicesPage = lazyPage(QStringLiteral("devices_page"));
+    tabWidget->addTab(devicesPage, QCoreApplication::translate("MediaBrowser", "Devices"));
+    foldersPage = lazyPage(QStringLiteral("folders_page"));
+    tabWidget->addTab(foldersPage, QCoreApplication::translate("MediaBrowser", "Folders"));
     splitter->addWidget(tabWidget);
     assetBrowser = new AssetBrowser(splitter);
     assetBrowser->setObjectName(QStringLiteral("frame_fileView"));
@@ -105,6 +144,31 @@ MediaBrowser::MediaBrowserPrivate::MediaBrowserPrivate(MediaBrowser *panel)
 
     connect(mediaSpaceBrowser, &MediaSpaceBrowser::mediaSpaceChosen, this, &MediaBrowserPrivate::setMediaSpace);
     connect(assetBrowser, &AssetBrowser::entryChosen, q, &MediaBrowser::entryChosen);
+    connect(tabWidget, &QTabWidget::currentChanged, this, &MediaBrowserPrivate::onTabChanged);
+    AssetBrowser::setLocalStoreFactory(localStore);
+    MediaMetaDataDirectoryModel::setMediaSpaceIcons(mediaSpaceIcon);
+}
+
+void MediaBrowser::MediaBrowserPrivate::onTabChanged(int index)
+{
+    QWidget *page = tabWidget->widget(index);
+    if (page == devicesPage && !deviceBrowser) {
+        deviceBrowser = new DeviceBrowser(devicesPage);
+        deviceBrowser->setObjectName(QStringLiteral("device_browser"));
+        devicesPage->layout()->addWidget(deviceBrowser);
+        connect(deviceBrowser, &DeviceBrowser::devicesChosen, assetBrowser, &AssetBrowser::setDevices);
+        deviceBrowser->initDevices();
+    } else if (page == foldersPage && !dirBrowser) {
+        dirBrowser = new DirBrowser(foldersPage);
+        dirBrowser->setObjectName(QStringLiteral("folder_browser"));
+        foldersPage->layout()->addWidget(dirBrowser);
+        connect(dirBrowser, &DirBrowser::dirChosen, assetBrowser, [this](const QDir &dir, bool isDevice) {
+            if (isDevice)
+                assetBrowser->setDevice(dir);
+            else
+                assetBrowser->setDirectory(dir);
+        });
+    }
 }
 
 void MediaBrowser::MediaBrowserPrivate::init()

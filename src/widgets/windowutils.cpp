@@ -1,6 +1,7 @@
 #include "widgets/windowutils.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainterPath>
 #include <QScreen>
 #include <QWidget>
@@ -42,6 +43,20 @@ void toggleFullScreen(QWidget *window)
     if (fitted != g) {
         qDebug() << "new window:" << fitted;
         window->setGeometry(fitted);
+    }
+}
+
+void emptyLayout(QLayout *layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QLayout *nested = item->layout()) {
+            emptyLayout(nested);
+            delete nested;
+            continue;
+        }
+        delete item;
     }
 }
 

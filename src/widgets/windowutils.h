@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+class QLayout;
 class QWidget;
 
 namespace WindowUtils {
@@ -11,6 +12,9 @@ namespace WindowUtils {
 void toggleFullScreen(QWidget *window);
 //! The geometry a window of \a window geometry gets on a screen of \a screen geometry.
 QRect fitToScreen(QRect window, const QRect &screen);
+//! Takes every item out of \a layout; nested layouts are emptied and deleted,
+//! widgets are left to their owners.
+void emptyLayout(QLayout *layout);
 
 } // namespace WindowUtils
 

@@ -41,6 +41,28 @@ ViewStore *filledStore(int count)
     return store;
 }
 
+//! Clips with a video file each, so that the trees have rows too: one capture
+//! per clip, and a location outside any media space, which the folders tree
+//! shows at its top.
+ViewStore *placedStore(int count)
+{
+    auto store = new ViewStore;
+    for (int id = 1; id <= count; ++id) {
+        Kelm::ClipData record = clipRecord(id, QStringLiteral("clip %1").arg(id));
+        Kelm::FileData file;
+        file.setFileID(id);
+        Kelm::FileLocationData where(file);
+        where.locations() << Kelm::LocationData(id, 100 + id, QString(), QUuid(), QString(),
+                                                QStringLiteral("c%1.mxf").arg(id), false, QDateTime(), QVariant());
+        Kelm::VideoEssenceData video;
+        video.setFile(where);
+        record.setVideo({ video });
+        record.clearModified();
+        store->addEntry(new AssetEntry(ClipPtr(new Clip(record, false))));
+    }
+    return store;
+}
+
 //! Clips with the relations whose status bits the menu looks at, each at its rate.
 ViewStore *relatedClips(const QList<int> &rates, int relations)
 {
@@ -138,7 +160,7 @@ void TestAssetView::viewModes()
     MessageLog log;
     AssetView view;
     view.setThumbnailSize(QSize(width, width));
-    view.setStore(filledStore(3));
+    view.setStore(placedStore(3));
     view.setViewMode(mode);
     view.show();
     QCOMPARE(view.viewMode(), mode);
@@ -192,7 +214,7 @@ void TestAssetView::selectAllAndSelectedEntries()
     MessageLog log;
     for (int mode : { 0, 1, 2, 4, 5 }) {
         AssetView view;
-        view.setStore(filledStore(4));
+        view.setStore(placedStore(4));
         view.setViewMode(mode);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -200,14 +222,30 @@ void TestAssetView::selectAllAndSelectedEntries()
         QTest::keySequence(view.currentItemView(), QKeySequence::SelectAll);
         const QItemSelectionModel *selection = view.currentItemView()->selectionModel();
         const int columns = view.sortModel()->columnCount();
-        QCOMPARE(selection->selectedIndexes().size(), 4 * columns);
+        // Every row is selected: in the trees the rows inside the groups too.
+        const bool tree = mode == 4 || mode == 5;
+        std::function<int(const QModelIndex &)> shownRows = [&](const QModelIndex &parent) {
+            int rows = 0;
+            for (int row = 0; row < view.sortModel()->rowCount(parent); ++row) {
+                const QModelIndex index = view.sortModel()->index(row, 0, parent);
+                rows += 1 + (tree ? shownRows(index) : 0);
+            }
+            return rows;
+        };
+        QCOMPARE(selection->selectedIndexes().size(), shownRows(QModelIndex()) * columns);
         // Each row once, in the order shown, although every column of it is selected
         // (in list mode the first column is the entry's description, its name first).
         QStringList shown;
         for (int row = 0; row < view.sortModel()->rowCount(); ++row)
             shown << view.sortModel()->index(row, 0).data().toString().section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(shown.size(), 4);
-        QCOMPARE(entryNames(view.selectedEntries()), shown);
+        if (tree) {
+            // A group row and the clip rows in it stand for the same clip.
+            const QStringList selected = entryNames(view.selectedEntries());
+            QCOMPARE(QSet<QString>(selected.begin(), selected.end()), QSet<QString>(shown.begin(), shown.end()));
+        } else {
+            QCOMPARE(entryNames(view.selectedEntries()), shown);
+        }
         // A rebuild starts with an empty selection.
         view.setViewMode(mode);
         QVERIFY(view.selectedEntries().isEmpty());

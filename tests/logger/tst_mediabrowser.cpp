@@ -1,6 +1,8 @@
 #include "archive/mediaspacebrowser.h"
 #include "browser/assetbrowser.h"
 #include "browser/assetview.h"
+#include "browser/devicestore.h"
+#include "browser/directorystore.h"
 #include "browser/searchstore.h"
 #include "data/mediaspacedata.h"
 #include "logger/mediabrowser.h"
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using TestSupport::MessageLog;
 
@@ -51,6 +54,7 @@ private slots:
     void restoresItsMediaSpace();
     void disabledPanelOnlySelects();
     void passesSearchesAndEntriesOn();
+    void cardsAndFoldersFillTheBrowser();
 
 private:
     QStringList lookups()
@@ -145,6 +149,33 @@ void TestMediaBrowser::passesSearchesAndEntriesOn()
             [&chosen](const AssetEntry &entry) { chosen << entry.name(); });
     emit panel.assetBrowser()->entryChosen(AssetEntry());
     QCOMPARE(chosen.size(), 1);
+}
+
+void TestMediaBrowser::cardsAndFoldersFillTheBrowser()
+{
+    MessageLog log;
+    QTemporaryDir dir;
+    Logging::MediaBrowser panel;
+    QTRY_COMPARE(panel.tabs()->currentIndex(), 0);
+    // The browsers watch the machine's volumes: none is made before its tab opens.
+    QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("folder_browser")));
+    QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("device_browser")));
+
+    panel.tabs()->setCurrentWidget(panel.findChild<QWidget *>(QStringLiteral("folders_page")));
+    QWidget *folders = panel.findChild<QWidget *>(QStringLiteral("folder_browser"));
+    QVERIFY(folders);
+    QVERIFY(QMetaObject::invokeMethod(folders, "dirChosen", Q_ARG(QDir, QDir(dir.path())), Q_ARG(bool, false)));
+    QVERIFY(qobject_cast<DirectoryStore *>(panel.assetBrowser()->view()->store()));
+    // A folder that is a card.
+    QVERIFY(QMetaObject::invokeMethod(folders, "dirChosen", Q_ARG(QDir, QDir(dir.path())), Q_ARG(bool, true)));
+    QVERIFY(qobject_cast<DeviceStore *>(panel.assetBrowser()->view()->store()));
+
+    panel.tabs()->setCurrentWidget(panel.findChild<QWidget *>(QStringLiteral("devices_page")));
+    QWidget *devices = panel.findChild<QWidget *>(QStringLiteral("device_browser"));
+    QVERIFY(devices);
+    panel.assetBrowser()->setDirectory(QDir(dir.path()));
+    QVERIFY(QMetaObject::invokeMethod(devices, "devicesChosen", Q_ARG(QList<QDir>, QList<QDir>{QDir(dir.path())})));
+    QVERIFY(qobject_cast<DeviceStore *>(panel.assetBrowser()->view()->store()));
 }
 
 QTEST_MAIN(TestMediaBrowser)

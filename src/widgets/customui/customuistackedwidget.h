@@ -15,12 +15,12 @@ class CustomUIStackedWidget : public QStackedWidget
     Q_OBJECT
 
 public:
-    CustomUIStackedWidget(CustomUIWidget *editor, const Kelm::CustomField &field, bool searchable);
+    CustomUIStackedWidget(CustomUIWidget *editor, const class Kelm::CustomField &field, bool searchable);
     CustomUIStackedWidget(CustomUIWidget *editor, int type);
     ~CustomUIStackedWidget() override;
 
     CustomUIWidget *widget() const { return m_editor; }
-    Kelm::CustomField field() const { return m_field; }
+    class Kelm::CustomField field() const { return m_field; }
     QVariant value() const { return m_value; }
     void setValue(const QVariant &value);
     QString text() const;
@@ -49,7 +49,7 @@ private:
     void updateLabel();
     void startEditing();
 
-    Kelm::CustomField m_field;
+    class Kelm::CustomField m_field;
     bool m_readOnly = false;
     CustomUIWidget *m_editor = nullptr;
     QLabel *m_label = nullptr;
