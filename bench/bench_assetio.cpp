@@ -163,7 +163,7 @@ void BM_CatDVThroughMapping(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CatDVThroughMapping)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CatDVThroughMapping)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LogEntryCsvRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogEntryCsvWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogEntryCsvRead)->Unit(benchmark::kMillisecond);

@@ -11,9 +11,10 @@ class QXmlQuery;
 
 namespace AssetIO {
 
-//! Keeps the parsed clip list and the focused query of the device last read,
-//! so the many assets of one opened file parse it once. The device is watched,
-//! not just its address: a new device at a freed one's address is a new file.
+//! Keeps the parsed clip list, the namespaces and the focused query of the
+//! device last read, so the many assets of one opened file parse it once. The
+//! device is watched, not just its address: a new device at a freed one's
+//! address is a new file.
 template <class Reader>
 class CachedMetadataXMLReader : public Reader
 {
@@ -38,7 +39,18 @@ public:
         return m_query;
     }
 
+    typename Reader::NamespaceMap namespacesOf(QIODevice *device) override
+    {
+        if (!m_namespacesDevice || device != m_namespacesDevice) {
+            m_namespaces = Reader::namespacesOf(device);
+            m_namespacesDevice = device;
+        }
+        return m_namespaces;
+    }
+
 private:
+    QPointer<QIODevice> m_namespacesDevice;
+    typename Reader::NamespaceMap m_namespaces;
     QPointer<QIODevice> m_queryDevice;
     QSharedPointer<QXmlQuery> m_query;
     QPointer<QIODevice> m_clipsDevice;

@@ -106,6 +106,12 @@ ImportAsset MetadataCatDVXMLReader::scan(QIODevice *device, bool strict)
     }
     ImportAsset merged = base();
     mergeUnmappedFields(merged, parsed, restricted);
+    return readClip(device, strict, merged, restricted, index);
+}
+
+ImportAsset MetadataCatDVXMLReader::readClip(QIODevice *device, bool strict, const ImportAsset &merged,
+                                             const Kelm::MetadataMapping &restricted, const QString &)
+{
     return read(device, strict, merged, restricted);
 }
 

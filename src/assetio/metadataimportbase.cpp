@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -86,21 +87,45 @@ void MetaDataImportBase::importEntries(QByteArray bytes, QList<ImportAsset> give
         remapMarkerCustomFields(*this, asset);
     }
     QList<ImportAsset> merged = given;
+    // Matching by name is a look-up: a scan of every asset for each one read
+    // made an import of many clips grow with the square of their count. The
+    // positions of each name stay ascending, so the first match is the same.
+    using PlainMatch = bool (*)(const ImportAsset &, const ImportAsset &);
+    const PlainMatch *plain = matchFunction.target<PlainMatch>();
+    const bool byName = plain && *plain == &sameAssetName;
+    QHash<QString, QList<int>> positions;
+    if (byName) {
+        for (int i = 0; i < merged.size(); ++i)
+            positions[assetName(merged.at(i))].append(i);
+    }
     for (ImportAsset &imported : read) {
         int found = -1;
-        if (matchFunction) {
+        if (byName) {
+            const auto it = positions.constFind(assetName(imported));
+            if (it != positions.cend() && !it->isEmpty())
+                found = it->first();
+        } else if (matchFunction) {
             for (int i = 0; i < merged.size() && found < 0; ++i) {
                 if (matchFunction(merged.at(i), imported))
                     found = i;
             }
         }
         if (found >= 0) {
+            const QString before = byName ? assetName(merged.at(found)) : QString();
             imported.name = merged.at(found).name;
             merged[found] = imported;
+            const QString after = byName ? assetName(merged.at(found)) : QString();
+            if (after != before) {
+                positions[before].removeOne(found);
+                QList<int> &list = positions[after];
+                list.insert(std::lower_bound(list.begin(), list.end(), found), found);
+            }
         } else {
             imported.messages.append(tr("Unexpected asset %1 in imported XML.").arg(assetName(imported)));
             merged.append(imported);
             found = merged.size() - 1;
+            if (byName)
+                positions[assetName(merged.at(found))].append(found);
         }
         updateAllowedValues(merged[found]);
         checkFrameRate(merged[found]);

@@ -176,12 +176,23 @@ ImportAsset MetadataXMLReader::read(QIODevice *device, bool strict, ImportAsset 
     }
     if (!device)
         return ImportAsset();
+    const NamespaceMap namespaces = namespacesOf(device);
+    return readWithQuery(query(device), namespaces, strict, base, mapping);
+}
+
+MetadataXMLReader::NamespaceMap MetadataXMLReader::namespacesOf(QIODevice *device)
+{
     device->seek(0);
     const NamespaceMap namespaces = documentNamespaces(device);
     device->seek(0);
-    qDebug() << "MetadataXMLReader - namespace:" << namespaces;
+    return namespaces;
+}
 
-    const QSharedPointer<QXmlQuery> q = query(device);
+ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q, const NamespaceMap &namespaces,
+                                             bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping)
+{
+    const QList<Kelm::MetadataFieldMapping> fieldMappings = mapping.fieldMappings();
+    qDebug() << "MetadataXMLReader - namespace:" << namespaces;
     if (!q) {
         qWarning() << "MetadataXMLReader::focus failed";
         base.messages.append(QCoreApplication::translate("AssetIO", "Unable to parse file"));

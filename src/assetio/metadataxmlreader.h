@@ -48,8 +48,14 @@ public:
     bool canRead(QIODevice *device) override;
     //! A query focused on the document; null when it cannot be parsed.
     virtual QSharedPointer<QXmlQuery> query(QIODevice *device);
+    //! The namespace declarations of the whole document, the device rewound.
+    virtual NamespaceMap namespacesOf(QIODevice *device);
 
     ImportAsset read(QIODevice *device, bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping);
+    //! The field mappings run with a query already focused and the
+    //! namespaces of the document they are written for.
+    static ImportAsset readWithQuery(const QSharedPointer<QXmlQuery> &query, const NamespaceMap &namespaces,
+                                     bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping);
 
     static NamespaceMap documentNamespaces(QIODevice *device);
     static QString namespaceDeclarations(const QString &query, const NamespaceMap &namespaces);

@@ -74,6 +74,24 @@ void MetadataFieldMapping::clearSampleValues()
     m_multipleSamples = false;
 }
 
+void MetadataFieldMapping::storeSampleValue(const QString &text)
+{
+    if (text == m_sampleValue)
+        return;
+    m_sampleValue = text;
+    markModified(SampleValueField);
+}
+
+void MetadataFieldMapping::storeSampleValues(const QStringList &values)
+{
+    if (m_multipleSamples && values == m_sampleValues)
+        return;
+    markModified(SampleValueField);
+    m_sampleValue.clear();
+    m_multipleSamples = true;
+    m_sampleValues = values;
+}
+
 QVariant MetadataFieldMapping::toJSON(int flags) const
 {
     QVariantMap json;

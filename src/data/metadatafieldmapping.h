@@ -59,6 +59,12 @@ public:
     bool hasId() const { return m_id != -1 && !m_uuid.isNull(); }
     bool hasTarget() const { return m_fixedField != 0 || !m_customField.isEmpty(); }
     void clearSampleValues();
+    //! Stores one sample text, marking it when it changes; whether a text may
+    //! be stored for the type is the import's check (AssetIO::setSampleValue).
+    void storeSampleValue(const QString &text);
+    //! Stores the list found at one place as the samples, marking them when
+    //! they change.
+    void storeSampleValues(const QStringList &values);
 
 private:
     int m_id = -1;

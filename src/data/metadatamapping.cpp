@@ -2,6 +2,7 @@
 
 #include "data/searchfield.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -309,6 +310,16 @@ bool MetadataMapping::fromJSON(const QVariant &value)
     }
     infoFromJSON(json);
     return true;
+}
+
+QString MetadataMapping::import(const QStringList &)
+{
+    if (m_importData.isEmpty())
+        return QCoreApplication::translate("Kelm::MetadataMapping", "No data to import");
+    if (m_importType == NoImportType)
+        return QCoreApplication::translate("Kelm::MetadataMapping", "No import type specified");
+    return QCoreApplication::translate("Kelm::MetadataMapping", "Import of base format %1 is not supported")
+        .arg(AssetIO::formatName(m_baseFormat));
 }
 
 void MetadataMapping::applyDefaultFieldMappings(const QStringList &customFieldNames)

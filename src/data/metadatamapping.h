@@ -48,6 +48,10 @@ public:
     QVariant toJSON(int flags = 0) const override;
     //! Always true.
     bool fromJSON(const QVariant &json) override;
+    //! Builds the mapping from its import data; the translated failure, empty
+    //! on success. Here only the checks every kind shares: the kinds of
+    //! assetio/ read the data, and AssetIO::importMetadataMapping chooses one.
+    virtual QString import(const QStringList &customFieldNames);
     //! Applies the targets of defaultFieldMappings to the field mappings whose
     //! match criteria are its keys.
     virtual void applyDefaultFieldMappings(const QStringList &customFieldNames);
@@ -80,6 +84,8 @@ public:
     void setBaseFormat(AssetIO::ImportExportFormat format);
     void setFieldMappings(const QList<MetadataFieldMapping> &mappings);
     void setImportStatus(const ImportStatus &status);
+    void setImportData(const QByteArray &data) { setField(m_importData, data, ImportDataField); }
+    void setImportType(int type) { setField(m_importType, type, ImportTypeField); }
     void setBuiltIn(bool builtIn) { m_builtIn = builtIn; }
     bool isBuiltIn() const { return m_builtIn; }
 

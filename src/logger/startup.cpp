@@ -1,6 +1,8 @@
 #include "logger/startup.h"
 #include "logger/loglistfiles.h"
 
+#include "assetio/cardsidecarimport.h"
+#include "assetio/metadatadialogopener.h"
 #include "assets/assetsystemholder.h"
 #include "delete/deletedialogopener.h"
 #include "assets/filemessagehandler.h"
@@ -394,6 +396,10 @@ int run(Util::Application &app)
     registerPreviewSources();
     // The asset browser opens the delete dialogs through this.
     DeleteDialogOpener::registerInstance();
+    // The media views open the metadata dialogs, and the card store reads
+    // sidecar files, through these.
+    MetaDataDialogOpener::registerInstance();
+    AssetIO::registerCardSidecarImport();
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();

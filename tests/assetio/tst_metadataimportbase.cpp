@@ -64,6 +64,7 @@ private slots:
     void sidecarRefusals();
     void unmatchedAssetsAreAppended();
     void matchedAssetTakesTheName();
+    void nameLookUpMatchesTheScan();
     void frameRates();
     void customValuesAreReKeyed();
     void nothingImported();
@@ -121,6 +122,38 @@ void TestMetaDataImportBase::matchedAssetTakesTheName()
     QCOMPARE(assets.first().name, QString("/media/A.mov"));
     QCOMPARE(assets.first().asset.comment(), QString("from file"));
     QVERIFY(assets.first().messages.isEmpty());
+}
+
+void TestMetaDataImportBase::nameLookUpMatchesTheScan()
+{
+    // Names shared by several assets, assets without a name, and clips the
+    // file holds twice or that no asset has (the second of those joins the first).
+    auto named = [](const QString &path, const QString &clip, const QString &comment) {
+        ImportAsset asset = clipAsset(clip, FrameRate());
+        asset.name = path;
+        asset.asset.setComment(comment);
+        return asset;
+    };
+    const QList<ImportAsset> given{named("/m/A.mov", "A", "1"), named("/m/B.mov", "B", "2"),
+                                   named("/n/A.mov", "A", "3"), named("", "C", "4"), named("", "A", "5")};
+    const QList<ImportAsset> read{named("", "A", "a"), named("", "Z", "z1"), named("", "A", "a2"),
+                                  named("", "C", "c"), named("", "Z", "z2"), named("/m/B.mov", "B", "b")};
+    auto outcome = [&](const AssetIO::MetaDataImportBase::MatchFunction &match) {
+        QList<ImportAsset> assets = given;
+        QList<Kelm::CustomMetaDataFieldData> fields;
+        AssetIO::MetaDataImportBase::importAssets(QSharedPointer<FixedImporter>::create(read), "bytes", assets, fields,
+                                                  match);
+        QStringList lines;
+        for (const ImportAsset &asset : assets)
+            lines << QStringList{asset.name, asset.clip.metadata().clipName(), asset.asset.comment(),
+                                 asset.messages.join(';')}
+                         .join('|');
+        return lines;
+    };
+    const QStringList scanned =
+        outcome([](const ImportAsset &a, const ImportAsset &b) { return AssetIO::sameAssetName(a, b); });
+    QCOMPARE(outcome(AssetIO::sameAssetName), scanned);
+    QCOMPARE(scanned.size(), 6);
 }
 
 void TestMetaDataImportBase::frameRates()

@@ -1,10 +1,12 @@
 #include "assetio/cachedmetadatacatdvxmlreader.h"
+#include "assetio/catdvcatalogueindex.h"
 #include "assetio/metadatareader.h"
 #include "assetio/metadataxmlreader.h"
 #include "data/searchfield.h"
 #include "support/messagelog.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +82,43 @@ const QByteArray catalog = "<CLIPS><CLIP INDEX=\"11\"><NAME>A.mov</NAME><NOTES>f
                            "<CLIP INDEX=\"12\"><NAME>B.mov</NAME><NOTES>second</NOTES>"
                            "<USER1 name=\"Camera\">B cam</USER1></CLIP></CLIPS>";
 
+// A catalogue with what real ones hold besides one clip per INDEX: clips
+// sharing an INDEX or a name, clips without INDEX, NOTES or NAME, a nested
+// clip, a header, namespaces, CDATA, entities and a Latin-1 encoding.
+const QByteArray untidyCatalog =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- exported -->\n"
+    "<CLIPS xmlns:k=\"urn:k\" version=\"1\">\n <HEADER><NOTES>header</NOTES></HEADER>\n"
+    " <CLIP INDEX=\"1\"><NAME>A.mov</NAME><NOTES>first A</NOTES><TAPE>T1</TAPE><k:REEL>r1</k:REEL>"
+    "<USER1 name=\"Camera\">cam 1</USER1></CLIP>\n"
+    " <CLIP INDEX=\"2\"><NAME>B.mov</NAME><TAPE>T2</TAPE></CLIP>\n"
+    " <CLIP INDEX=\"2\"><NAME>C.mov</NAME><NOTES>dup index C</NOTES><TAPE>T3</TAPE></CLIP>\n"
+    " <CLIP INDEX=\"3\"><NAME>A.mov</NAME><NOTES>second A</NOTES><k:REEL>r3</k:REEL></CLIP>\n"
+    " <CLIP><NAME>D.mov</NAME><NOTES>no index</NOTES></CLIP>\n"
+    " <CLIP INDEX=\"4\"><NAME>E.mov</NAME><NOTES><![CDATA[a < b]]> &amp; caf\xe9 &#x1F3AC;</NOTES><TAPE/></CLIP>\n"
+    " <CLIP INDEX=\"5\"/>\n"
+    " <CLIP INDEX=\"6\"><NOTES>no name</NOTES></CLIP>\n"
+    " <GROUP><CLIP INDEX=\"7\"><NAME>F.mov</NAME><NOTES>nested</NOTES></CLIP></GROUP>\n"
+    " <CLIP INDEX=\"8\"><NAME>G.mov</NAME><NOTES>one</NOTES><NOTES>two</NOTES></CLIP>\n"
+    "</CLIPS>\n";
+
+// Everything an import takes from a reader, as one comparable text.
+QString describe(const ImportAsset &asset)
+{
+    QVariantList logEntries;
+    for (const Kelm::LogEntryData &entry : asset.logEntries)
+        logEntries.append(entry.toJSON());
+    QVariantList markers;
+    for (const Kelm::OldCaptureMarker &marker : asset.markers)
+        markers.append(marker.toJSON());
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantMap{{"name", asset.name},
+                                                                    {"clip", asset.clip.toJSON()},
+                                                                    {"asset", asset.asset.toJSON()},
+                                                                    {"logEntries", logEntries},
+                                                                    {"markers", markers},
+                                                                    {"messages", asset.messages}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 class TestMetadataXMLReader : public QObject
@@ -98,6 +137,10 @@ private slots:
     void noOutsideResources();
     void catDVMatching();
     void catDVCache();
+    void catDVIndexKeepsResults();
+    void catDVClipDocument();
+    void staysInClip_data();
+    void staysInClip();
     void formatReaders();
 };
 
@@ -320,6 +363,123 @@ void TestMetadataXMLReader::catDVCache()
     second.open(QIODevice::ReadOnly);
     QCOMPARE(scan(&second, assetNamed("/m/A.mov")).asset.customValue("Notes").toString(), QString("other file"));
     QCOMPARE(reader.parses, 2);
+}
+
+void TestMetadataXMLReader::catDVIndexKeepsResults()
+{
+    MessageLog log;
+    const QList<QVariantMap> inClip = {custom("/CLIPS/CLIP/NOTES", "Notes"),
+                                       {{"match_criteria", "/CLIPS/CLIP/TAPE"}, {"fixed_field", "TAPE"}},
+                                       custom("/CLIPS/CLIP/k:REEL", "Reel"),
+                                       custom("/CLIPS/CLIP/*[@name=\"Camera\"]", "Camera"),
+                                       custom("string-join(/CLIPS/CLIP/NOTES, \"; \")", "Joined")};
+    // Criteria that look outside the clip run over the whole file.
+    QList<QVariantMap> outside = inClip;
+    outside.append(custom("/CLIPS/HEADER/NOTES", "Header"));
+    QList<QVariantMap> parent = inClip;
+    parent.append(custom("/CLIPS/CLIP/../@version", "Version"));
+    QList<ImportAsset> assets;
+    for (const char *name : {"A", "B", "C", "D", "E", "F", "G", "Z", ""})
+        assets.append(assetNamed(QStringLiteral("/media/%1.mov").arg(name)));
+    assets.append(assetNamed("/media/X.mov", "C"));
+    assets.append(assetNamed(QString()));
+
+    for (const QList<QVariantMap> &fields : {inClip, outside, parent}) {
+        const Kelm::MetadataMapping mapping = mappingOf(AssetIO::ImportExportCatDVXML, fields);
+        AssetIO::MetadataCatDVXMLReader plain(mapping);
+        AssetIO::CachedMetadataCatDVXMLReader indexed(mapping);
+        QBuffer file;
+        file.setData(untidyCatalog);
+        file.open(QIODevice::ReadOnly);
+        for (const ImportAsset &asset : assets) {
+            plain.setBase(asset);
+            indexed.setBase(asset);
+            // As the importer does between assets.
+            file.seek(0);
+            const QString expected = describe(plain.scan(&file, true));
+            file.seek(0);
+            const QString actual = describe(indexed.scan(&file, true));
+            QVERIFY2(actual == expected, qPrintable(asset.name + "\n" + actual + "\n" + expected));
+        }
+    }
+    // The values the comparison rests on, so that it compares something.
+    const ImportAsset e = readWith(mappingOf(AssetIO::ImportExportCatDVXML, inClip), untidyCatalog,
+                                   assetNamed("/media/E.mov"));
+    QCOMPARE(e.asset.customValue("Notes").toString(), QString::fromUtf8("a < b & caf\u00e9 \U0001F3AC"));
+    const ImportAsset b = readWith(mappingOf(AssetIO::ImportExportCatDVXML, inClip), untidyCatalog,
+                                   assetNamed("/media/B.mov"));
+    // INDEX 2 names two clips: the query of one reads both, as over the file.
+    QCOMPARE(b.asset.customValue("Notes").toString(), QString("dup index C"));
+    const ImportAsset a = readWith(mappingOf(AssetIO::ImportExportCatDVXML, inClip), untidyCatalog,
+                                   assetNamed("/media/A.mov"));
+    QVERIFY2(a.asset.customValue("Reel").toString() == "r1", qPrintable(describe(a)));
+    QCOMPARE(a.asset.customValue("Camera").toString(), QString("cam 1"));
+}
+
+void TestMetadataXMLReader::catDVClipDocument()
+{
+    const AssetIO::CatDVCatalogueIndex untidy(untidyCatalog);
+    QVERIFY(untidy.isValid());
+    const QString root = "<CLIPS xmlns:k=\"urn:k\" version=\"1\">";
+    QCOMPARE(QString::fromUtf8(untidy.clipDocument("2")),
+             root + "<CLIP INDEX=\"2\"><NAME>B.mov</NAME><TAPE>T2</TAPE></CLIP>"
+                    "<CLIP INDEX=\"2\"><NAME>C.mov</NAME><NOTES>dup index C</NOTES><TAPE>T3</TAPE></CLIP></CLIPS>");
+    QCOMPARE(QString::fromUtf8(untidy.clipDocument("4")),
+             root + QString::fromUtf8("<CLIP INDEX=\"4\"><NAME>E.mov</NAME><NOTES><![CDATA[a < b]]> &amp; caf\u00e9 "
+                                      "&#x1F3AC;</NOTES><TAPE/></CLIP></CLIPS>"));
+    QCOMPARE(QString::fromUtf8(untidy.clipDocument("5")), root + "<CLIP INDEX=\"5\"/></CLIPS>");
+    // A nested clip is not one the clip queries name; a missing INDEX gives the bare root.
+    QCOMPARE(QString::fromUtf8(untidy.clipDocument("7")), root + "</CLIPS>");
+    // Characters beyond the first plane count right in UTF-8 files.
+    const AssetIO::CatDVCatalogueIndex wide(QString::fromUtf8("<CLIPS><CLIP INDEX=\"1\"><NOTES>\U0001F3AC\U0001F3AC"
+                                                              "</NOTES></CLIP><CLIP INDEX=\"2\"/></CLIPS>")
+                                                .toUtf8());
+    QCOMPARE(QString::fromUtf8(wide.clipDocument("2")), QString("<CLIPS><CLIP INDEX=\"2\"/></CLIPS>"));
+    QCOMPARE(QString::fromUtf8(wide.clipDocument("1")),
+             QString::fromUtf8("<CLIPS><CLIP INDEX=\"1\"><NOTES>\U0001F3AC\U0001F3AC</NOTES></CLIP></CLIPS>"));
+    // No index where the pieces would not stand alone or the file is broken.
+    QVERIFY(!AssetIO::CatDVCatalogueIndex("<!DOCTYPE CLIPS [<!ENTITY e \"x\">]><CLIPS><CLIP INDEX=\"1\">&e;</CLIP>"
+                                          "</CLIPS>")
+                 .isValid());
+    QVERIFY(!AssetIO::CatDVCatalogueIndex("<CLIPS><CLIP INDEX=\"1\"><NAME>A</CLIP></CLIPS>").isValid());
+    QVERIFY(!AssetIO::CatDVCatalogueIndex("").isValid());
+    QVERIFY(AssetIO::CatDVCatalogueIndex("<CLIPS/>").isValid());
+}
+
+void TestMetadataXMLReader::staysInClip_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("stays");
+    const QString clip = "/CLIPS/CLIP[@INDEX=\"12\"]";
+    QTest::newRow("child") << clip + "/NOTES" << true;
+    QTest::newRow("descendant") << clip + "//NOTES" << true;
+    QTest::newRow("attribute") << clip + "/@NAME" << true;
+    QTest::newRow("prefixed") << "/c:CLIPS/CLIP[@INDEX=\"12\"]/k:REEL/text()" << true;
+    QTest::newRow("user field") << clip + "/*[@name=\"Shoot/Day\"]" << true;
+    QTest::newRow("nested index") << clip + "/SUB/CLIP[@INDEX=\"12\"]/X" << true;
+    QTest::newRow("unrestricted") << "/CLIPS/CLIP/NOTES" << false;
+    QTest::newRow("deeper clip") << "/A/CLIPS/CLIP[@INDEX=\"12\"]/NOTES" << false;
+    QTest::newRow("relative") << "//NOTES" << false;
+    QTest::newRow("parent") << clip + "/../HEADER" << false;
+    QTest::newRow("parent in predicate") << clip + "/NOTES[..=\"x\"]" << false;
+    QTest::newRow("axis") << clip + "/ancestor::CLIPS" << false;
+    QTest::newRow("axis in predicate") << clip + "/NOTES[ancestor::*=\"x\"]" << false;
+    QTest::newRow("union") << clip + "/NOTES | /CLIPS/HEADER" << false;
+    QTest::newRow("union word") << clip + "/NOTES union /CLIPS/HEADER" << false;
+    QTest::newRow("comparison") << clip + "/NOTES=/CLIPS/HEADER" << false;
+    QTest::newRow("absolute in predicate") << clip + "/NOTES[.=/CLIPS/HEADER]" << false;
+    QTest::newRow("function") << clip + "/NOTES[root()]" << false;
+    QTest::newRow("call") << clip + "/root()" << false;
+    QTest::newRow("variable") << clip + "/NOTES[$x]" << false;
+    QTest::newRow("not a number") << "/CLIPS/CLIP[@INDEX=\"1 or 1\"]/NOTES" << false;
+    QTest::newRow("nothing after") << clip << false;
+}
+
+void TestMetadataXMLReader::staysInClip()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, stays);
+    QCOMPARE(AssetIO::CatDVCatalogueIndex::staysInClip(query), stays);
 }
 
 void TestMetadataXMLReader::formatReaders()

@@ -1,0 +1,268 @@
+#include "assetio/metadataimportdialog.h"
+
+#include "assetio/metadataimportdefault.h"
+#include "browser/assetentry.h"
+#include "data/importexportformat.h"
+#include "data/metadatamapping.h"
+#include "util/settings.h"
+#include "widgets/customui/customui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+[[maybe_unused]] const bool importKeysRegistered = [] {
+    for (const char *name : {"metadata-import", "folder", "format"})
+        (void)Settings::Key(name);
+    return true;
+}();
+
+Settings::Key importKey(const char *name)
+{
+    return Settings::Key(Settings::Key("metadata-import"), Settings::Key(name));
+}
+
+QString desktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QDir::separator();
+}
+
+Kelm::MetadataMapping builtInMapping(AssetIO::ImportExportFormat format, const QString &name, bool builtIn)
+{
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(format);
+    mapping.setName(name);
+    mapping.setBuiltIn(builtIn);
+    return mapping;
+}
+
+} // namespace
+
+class MetaDataImportDialog::MetaDataImportDialogPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MetaDataImportDialogPrivate(MetaDataImportDialog *dialog);
+
+    const Kelm::MetadataMapping *chosenMapping() const;
+    void fillFormats();
+    void changePath(const QString &path);
+
+    MetaDataImportDialog *q;
+    QLineEdit *path = nullptr;
+    QComboBox *formats = nullptr;
+    QPlainTextEdit *summary = nullptr;
+    QDialogButtonBox *buttons = nullptr;
+    QList<Kelm::MetadataMapping> allMappings;
+    QList<Kelm::MetadataMapping> offeredMappings;
+    QList<AssetEntry> assets;
+    QSharedPointer<AssetIO::MetaDataImport> importer;
+
+public slots:
+    void onImportFormatChanged();
+    void onSelectImportPath();
+    void onImportPathEdited(const QString &);
+};
+
+MetaDataImportDialog::MetaDataImportDialogPrivate::MetaDataImportDialogPrivate(MetaDataImportDialog *dialog)
+    : QObject(dialog), q(dialog)
+{
+    q->resize(418, 465);
+    auto *layout = new QVBoxLayout(q);
+    auto *label = new QLabel(tr("Import from:"), q);
+    label->setObjectName(QStringLiteral("label"));
+    layout->addWidget(label);
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    path = new QLineEdit(q);
+    path->setObjectName(QStringLiteral("lineEdit_ImportPath"));
+    auto *folder = new QPushButton(tr("Folder"), q);
+    folder->setObjectName(QStringLiteral("pushButton_ImportPath"));
+    row->addWidget(path);
+    row->addWidget(folder);
+    layout->addLayout(row);
+    label = new QLabel(tr("Import as:"), q);
+    label->setObjectName(QStringLiteral("label_3"));
+    layout->addWidget(label);
+    formats = new QComboBox(q);
+    formats->setObjectName(QStringLiteral("comboBox"));
+    layout->addWidget(formats);
+    label = new QLabel(tr("Summary:"), q);
+    label->setObjectName(QStringLiteral("label_2"));
+    layout->addWidget(label);
+    summary = new QPlainTextEdit(q);
+    summary->setObjectName(QStringLiteral("plainTextEdit"));
+    summary->setMinimumSize(400, 150);
+    summary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    summary->setReadOnly(true);
+    layout->addWidget(summary);
+    // Nothing of the import reads the replace option, so it is not offered:
+    // a box that does nothing would tell the user entries were replaced.
+    label = new QLabel(tr("Options:"), q);
+    label->setObjectName(QStringLiteral("label_4"));
+    label->hide();
+    layout->addWidget(label);
+    auto *replace = new QCheckBox(tr("Replace existing entries with matching timecode"), q);
+    replace->setObjectName(QStringLiteral("checkBox_replaceExisting"));
+    replace->hide();
+    layout->addWidget(replace);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Import"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, q, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, q, &QDialog::reject);
+
+    const QList<Kelm::MetadataMapping> stored = CustomUI::instance()->metadataMappings();
+    auto hasFormat = [&stored](AssetIO::ImportExportFormat format) {
+        return std::any_of(stored.cbegin(), stored.cend(),
+                           [format](const Kelm::MetadataMapping &m) { return m.baseFormat() == format; });
+    };
+    if (!hasFormat(AssetIO::ImportExportKelmXML))
+        allMappings.append(builtInMapping(AssetIO::ImportExportKelmXML, QStringLiteral("KELM XML"), true));
+    if (!hasFormat(AssetIO::ImportExportAAF))
+        allMappings.append(builtInMapping(AssetIO::ImportExportAAF, QStringLiteral("Avid AAF"), false));
+    allMappings.append(stored);
+    offeredMappings = allMappings;
+    fillFormats();
+
+    const QString folderSetting = Settings::instance()->value(importKey("folder")).toString();
+    path->setText(folderSetting.isEmpty() ? desktopFolder() : folderSetting);
+
+    connect(formats, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MetaDataImportDialogPrivate::onImportFormatChanged);
+    connect(folder, &QPushButton::clicked, this, &MetaDataImportDialogPrivate::onSelectImportPath);
+    connect(path, &QLineEdit::textEdited, this, &MetaDataImportDialogPrivate::onImportPathEdited);
+}
+
+const Kelm::MetadataMapping *MetaDataImportDialog::MetaDataImportDialogPrivate::chosenMapping() const
+{
+    const int index = formats->currentIndex();
+    if (formats->count() == 0 || index < 0 || index >= offeredMappings.size())
+        return nullptr;
+    return &offeredMappings.at(index);
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::fillFormats()
+{
+    const QSignalBlocker blocker(formats);
+    formats->clear();
+    for (const Kelm::MetadataMapping &mapping : qAsConst(offeredMappings))
+        formats->addItem(mapping.name());
+    formats->setCurrentIndex(formats->count() > 0 ? 0 : -1);
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::onImportFormatChanged()
+{
+    const Kelm::MetadataMapping *mapping = chosenMapping();
+    if (!mapping) {
+        qWarning() << "MetadataImportDialog: No mapping!";
+        summary->clear();
+        // The importer of an earlier file or mapping is not this one's.
+        importer.reset();
+        return;
+    }
+    qDebug() << "MetadataImportDialog - mapping:" << *mapping;
+    importer = AssetIO::MetaDataImportDefault::create(path->text().trimmed(), *mapping, assets);
+    summary->setPlainText(importer ? importer->report() : QString());
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::changePath(const QString &newPath)
+{
+    if (path->text() != newPath)
+        path->setText(newPath);
+    const int kind = MetaDataImportDialog::detectFormat(newPath);
+    offeredMappings.clear();
+    for (const Kelm::MetadataMapping &mapping : qAsConst(allMappings)) {
+        if (kind == 0 || mapping.baseFormat() == kind)
+            offeredMappings.append(mapping);
+    }
+    fillFormats();
+    onImportFormatChanged();
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::onSelectImportPath()
+{
+    const QString current = path->text().trimmed();
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, tr("Import"),
+                                                        current.isEmpty() ? desktopFolder() : current,
+                                                        QStringLiteral("*.*"));
+    if (!chosen.isEmpty())
+        changePath(chosen);
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::onImportPathEdited(const QString &)
+{
+    changePath(path->text().trimmed());
+}
+
+MetaDataImportDialog::MetaDataImportDialog(QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), d(new MetaDataImportDialogPrivate(this))
+{
+    adjustSize();
+    setWindowTitle(tr("Metadata Import"));
+}
+
+MetaDataImportDialog::~MetaDataImportDialog() = default;
+
+void MetaDataImportDialog::setAssets(const QList<AssetEntry> &assets)
+{
+    d->assets = assets;
+}
+
+QSharedPointer<AssetIO::MetaDataImport> MetaDataImportDialog::mapping() const
+{
+    return d->importer;
+}
+
+int MetaDataImportDialog::detectFormat(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return 0;
+    if (info.suffix().toLower() == QLatin1String("aaf"))
+        return AssetIO::ImportExportAAF;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString head = QString::fromUtf8(file.read(1024)).toLower();
+    static const QList<QPair<QLatin1String, AssetIO::ImportExportFormat>> signatures{
+        {QLatin1String("squarebox"), AssetIO::ImportExportCatDVXML},
+        {QLatin1String("catdv"), AssetIO::ImportExportCatDVXML},
+        {QLatin1String("xmeml"), AssetIO::ImportExportFCPXML},
+        {QLatin1String("evs_metadata"), AssetIO::ImportExportEVSXML},
+        {QLatin1String("all_instances"), AssetIO::ImportExportSportsCodeXML},
+        {QLatin1String("<kelm"), AssetIO::ImportExportKelmXML},
+    };
+    for (const auto &signature : signatures) {
+        if (head.contains(signature.first))
+            return signature.second;
+    }
+    return 0;
+}
+
+void MetaDataImportDialog::accept()
+{
+    Settings *settings = Settings::instance();
+    const Kelm::MetadataMapping *mapping = d->chosenMapping();
+    settings->setValue(importKey("format"), mapping ? mapping->name() : QString());
+    settings->setValue(importKey("folder"), QFileInfo(d->path->text().trimmed()).absolutePath());
+    QDialog::accept();
+}
+
+#include "metadataimportdialog.moc"

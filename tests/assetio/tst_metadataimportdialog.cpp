@@ -1,0 +1,202 @@
+#include "assetio/metadataimportdialog.h"
+#include "browser/assetentry.h"
+#include "data/importexportformat.h"
+#include "support/messagelog.h"
+#include "util/settings.h"
+#include "util/settingsstore.h"
+#include "widgets/customui/customui.h"
+
+#include "assets/assetsfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using TestSupport::MessageLog;
+
+namespace {
+
+Kelm::MetadataMapping storedMapping(AssetIO::ImportExportFormat format, const QString &name)
+{
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(format);
+    mapping.setName(name);
+    Kelm::MetadataFieldMapping scene;
+    scene.fromJSON(QVariantMap{{"match_criteria", "//scene"}, {"fixed_field", "SCENE"}});
+    mapping.setFieldMappings({scene});
+    return mapping;
+}
+
+QStringList offered(const QWidget &dialog)
+{
+    QStringList names;
+    const auto *box = dialog.findChild<QComboBox *>("comboBox");
+    for (int i = 0; i < box->count(); ++i)
+        names.append(box->itemText(i));
+    return names;
+}
+
+void typePath(QWidget &dialog, const QString &path)
+{
+    auto *edit = dialog.findChild<QLineEdit *>("lineEdit_ImportPath");
+    edit->clear();
+    QTest::keyClicks(edit, path);
+}
+
+void keepPicture(QWidget &dialog, const char *name)
+{
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(dialog.grab().save(folder.filePath(QLatin1String(name))));
+}
+
+} // namespace
+
+class TestMetaDataImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void builtInMappingsFirst();
+    void detectFormat_data();
+    void detectFormat();
+    void fileKindNarrowsTheMappings();
+    void noMappingHandsOutNothing();
+    void previewAndAccept();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+    QTemporaryDir m_dir;
+    AssetsFixture m_fixture;
+};
+
+void TestMetaDataImportDialog::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_fixture.start());
+    Settings::instance()->setStore(Settings::LocalStore,
+                                   new SettingsStore(m_dir.filePath("settings.ini"), QSettings::IniFormat));
+    Settings::instance()->setCurrentStore(Settings::LocalStore);
+}
+
+void TestMetaDataImportDialog::init()
+{
+    Settings::instance()->clear();
+    CustomUI::instance()->metadataMappings() = {storedMapping(AssetIO::ImportExportXML, "Sidecar XML"),
+                                                storedMapping(AssetIO::ImportExportFCPXML, "FCP clips")};
+}
+
+void TestMetaDataImportDialog::builtInMappingsFirst()
+{
+    MetaDataImportDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QString("Metadata Import"));
+    QCOMPARE(offered(dialog), QStringList({"KELM XML", "Avid AAF", "Sidecar XML", "FCP clips"}));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), desktop + QDir::separator());
+    // No preview before a file is named, so nothing to hand out.
+    QVERIFY(dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText().isEmpty());
+    QVERIFY(!dialog.mapping());
+    // Nothing reads the replace option; it is not offered.
+    QVERIFY(!dialog.findChild<QCheckBox *>("checkBox_replaceExisting")->isVisibleTo(&dialog));
+    // A template with its own KELM XML mapping gets no second one.
+    CustomUI::instance()->metadataMappings().append(storedMapping(AssetIO::ImportExportKelmXML, "Our XML"));
+    MetaDataImportDialog own;
+    QCOMPARE(offered(own), QStringList({"Avid AAF", "Sidecar XML", "FCP clips", "Our XML"}));
+}
+
+void TestMetaDataImportDialog::detectFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("format");
+    const QByteArray padding(1100, ' ');
+    QTest::newRow("squarebox mixed case") << "a.xml" << QByteArray("<CLIPS version='SquareBox'>") << 6;
+    QTest::newRow("catdv") << "a.xml" << QByteArray("<!-- CatDV export --><CLIPS/>") << 6;
+    QTest::newRow("catdv too far in") << "a.xml" << padding + "catdv" << 0;
+    QTest::newRow("fcp") << "a.xml" << QByteArray("<xmeml version=\"5\">") << 5;
+    QTest::newRow("evs") << "a.xml" << QByteArray("<EVS_Metadatas>") << 9;
+    QTest::newRow("sports code upper case") << "a.xml" << QByteArray("<file><ALL_INSTANCES>") << 7;
+    QTest::newRow("kelm") << "a.xml" << QByteArray("<kelm version=\"2\">") << 4;
+    // CatDV is looked for first, as a CatDV file may quote the others.
+    QTest::newRow("catdv before fcp") << "a.xml" << QByteArray("<CLIPS catdv='1'><xmeml/>") << 6;
+    QTest::newRow("aaf upper case") << "a.AAF" << QByteArray("<kelm>") << 10;
+    QTest::newRow("other") << "a.txt" << QByteArray("name,scene") << 0;
+    QTest::newRow("empty") << "a.xml" << QByteArray() << 0;
+}
+
+void TestMetaDataImportDialog::detectFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, format);
+    QCOMPARE(MetaDataImportDialog::detectFormat(write(name, content)), format);
+    QCOMPARE(MetaDataImportDialog::detectFormat(m_dir.filePath("missing.xml")), 0);
+}
+
+void TestMetaDataImportDialog::fileKindNarrowsTheMappings()
+{
+    MetaDataImportDialog dialog;
+    const QString fcp = write("clip.xml", "<xmeml><clip><note>n</note></clip></xmeml>");
+    typePath(dialog, fcp + "  ");
+    // The field shows the path as it is used, without the blanks typed after it.
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), fcp);
+    QCOMPARE(offered(dialog), QStringList({"FCP clips"}));
+    QVERIFY(dialog.mapping());
+    // A file of no known kind offers them all again.
+    typePath(dialog, write("notes.txt", "a note"));
+    QCOMPARE(offered(dialog), QStringList({"KELM XML", "Avid AAF", "Sidecar XML", "FCP clips"}));
+}
+
+void TestMetaDataImportDialog::noMappingHandsOutNothing()
+{
+    MessageLog log;
+    MetaDataImportDialog dialog;
+    typePath(dialog, write("clip.xml", "<xmeml><clip/></xmeml>"));
+    QVERIFY(dialog.mapping());
+    // A CatDV file with no CatDV mapping: the importer of the FCP file is not
+    // this file's and must not be applied on acceptance.
+    typePath(dialog, write("cat.xml", "<CLIPS squarebox='1'/>"));
+    QVERIFY(offered(dialog).isEmpty());
+    QVERIFY(log.contains(QtWarningMsg, "MetadataImportDialog: No mapping!"));
+    QVERIFY(dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText().isEmpty());
+    QVERIFY(!dialog.mapping());
+}
+
+void TestMetaDataImportDialog::previewAndAccept()
+{
+    const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecord(1, "A001"));
+    MetaDataImportDialog dialog;
+    dialog.setAssets({AssetEntry(clip)});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString file = write("A001.xml", "<r><scene>12B</scene></r>");
+    typePath(dialog, file);
+    QCOMPARE(offered(dialog).size(), 4);
+    dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
+    QVERIFY(dialog.mapping());
+    const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+    QCOMPARE(summary, dialog.mapping()->report());
+    QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));
+    keepPicture(dialog, "metadataimportdialog.png");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Settings::instance()->value(Settings::Key("metadata-import/format")).toString(), QString("Sidecar XML"));
+    // The next dialog starts in the folder of the file, not at the file.
+    MetaDataImportDialog next;
+    QCOMPARE(next.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), QFileInfo(file).absolutePath());
+}
+
+QTEST_MAIN(TestMetaDataImportDialog)
+#include "tst_metadataimportdialog.moc"

@@ -1,0 +1,221 @@
+#include "assetio/metadataupdatedialog.h"
+
+#include "widgets/customui/customuistackedwidget.h"
+
+#include "assets/file.h"
+#include "browser/assetentry.h"
+
+#include "assets/assetsfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct Row
+{
+    QCheckBox *check = nullptr;
+    QLabel *name = nullptr;
+    CustomUIStackedWidget *editor = nullptr;
+    QComboBox *mode = nullptr;
+};
+
+QList<Row> rowsOf(const QWidget &dialog)
+{
+    const auto *grid = dialog.findChild<QGridLayout *>("gridLayout");
+    QList<Row> rows;
+    for (int line = 0; line < grid->rowCount(); ++line) {
+        auto widgetAt = [grid, line](int column) {
+            QLayoutItem *item = grid->itemAtPosition(line, column);
+            return item ? item->widget() : nullptr;
+        };
+        if (!widgetAt(1))
+            continue;
+        rows.append({qobject_cast<QCheckBox *>(widgetAt(0)), qobject_cast<QLabel *>(widgetAt(1)),
+                     qobject_cast<CustomUIStackedWidget *>(widgetAt(2)), qobject_cast<QComboBox *>(widgetAt(4))});
+    }
+    return rows;
+}
+
+QStringList labels(const QWidget &dialog)
+{
+    QStringList texts;
+    for (const Row &row : rowsOf(dialog))
+        texts.append(row.name->text());
+    return texts;
+}
+
+Row rowNamed(const QWidget &dialog, const QString &label)
+{
+    for (const Row &row : rowsOf(dialog)) {
+        if (row.name->text() == label)
+            return row;
+    }
+    return {};
+}
+
+//! What a user does to a row: ticks it, types a value and picks a mode.
+void setRow(const Row &row, const QVariant &value, int mode)
+{
+    QTest::mouseClick(row.check, Qt::LeftButton, Qt::NoModifier, QPoint(6, row.check->height() / 2));
+    row.editor->setValue(value);
+    QMetaObject::invokeMethod(row.editor, "valueChanged");
+    if (row.mode)
+        row.mode->setCurrentIndex(row.mode->findData(mode));
+}
+
+QPushButton *button(const QWidget &dialog, int which)
+{
+    return dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::StandardButton(which));
+}
+
+void keepPicture(QWidget &dialog, const char *name)
+{
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(dialog.grab().save(folder.filePath(QLatin1String(name))));
+}
+
+} // namespace
+
+class TestMetaDataUpdateDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowsFollowTheSelection();
+    void appendsNumberedTextOncePerAsset();
+    void nothingToSetAndReturn();
+    void cancelStopsAfterTheCurrentAsset();
+
+private:
+    QList<AssetEntry> clipEntries(int first, int count)
+    {
+        QList<AssetEntry> entries;
+        for (int id = first; id < first + count; ++id)
+            entries.append(AssetEntry(Kelm::Clip::fromData(clipRecord(id))));
+        return entries;
+    }
+    AssetsFixture m_fixture;
+};
+
+void TestMetaDataUpdateDialog::initTestCase()
+{
+    QVERIFY(m_fixture.start());
+}
+
+void TestMetaDataUpdateDialog::rowsFollowTheSelection()
+{
+    MetaDataUpdateDialog dialog;
+    dialog.setAssets(clipEntries(10, 2));
+    QCOMPARE(dialog.windowTitle(), QString("Metadata Update"));
+    // Alphabetical; no "Tape" without the right to update all metadata.
+    QCOMPARE(labels(dialog), QStringList({"Clip name:", "Comment:", "Project:", "Scene:", "Take:"}));
+    const Row name = rowNamed(dialog, "Clip name:");
+    QVERIFY(!name.editor->isEnabled());
+    QCOMPARE(name.mode->count(), 3);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    setRow(name, "Interview %n", 1);
+    QCOMPARE(rowNamed(dialog, "Clip name:").editor->text(), QString("Interview %n"));
+    keepPicture(dialog, "metadataupdatedialog.png");
+    // One file among the clips: only what every asset has.
+    Kelm::FileLocationData record;
+    record.setFileInfo(QFileInfo("/media/notes.pdf"));
+    QList<AssetEntry> mixed = clipEntries(12, 1);
+    mixed.append(AssetEntry(Kelm::File::fromData(record)));
+    dialog.setAssets(mixed);
+    QCOMPARE(labels(dialog), QStringList({"Comment:"}));
+}
+
+void TestMetaDataUpdateDialog::appendsNumberedTextOncePerAsset()
+{
+    MetaDataUpdateDialog dialog;
+    QStringList questions;
+    dialog.setConfirmation([&questions](const QString &question, const QString &details) {
+        questions << question << details;
+        return true;
+    });
+    QList<AssetEntry> entries = clipEntries(20, 3);
+    // The same asset selected twice is updated once.
+    entries.insert(1, entries.first());
+    dialog.setAssets(entries);
+    dialog.show();
+    // Blanks at the start of the typed text are kept.
+    setRow(rowNamed(dialog, "Clip name:"), " take %n", 1);
+    setRow(rowNamed(dialog, "Comment:"), "checked ", 2);
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(questions.value(0), QString("Set the following metadata values on 3 asset(s)?"));
+    QVERIFY2(questions.value(1).contains("Clip name:\t take %n"), qPrintable(questions.value(1)));
+    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
+    QVERIFY(!dialog.findChild<QProgressBar *>("progressBar")->isVisible());
+    QVERIFY(!button(dialog, QDialogButtonBox::Ok)->isEnabled());
+    QStringList names;
+    for (const AssetEntry &entry : entries)
+        names << entry.clip()->displayName(0);
+    QCOMPARE(names, QStringList({"clip 20 take 1", "clip 20 take 1", "clip 21 take 2", "clip 22 take 3"}));
+    QCOMPARE(entries.last().clip()->assetData()->comment(), QString("checked "));
+    // An edit after the run offers the run again.
+    setRow(rowNamed(dialog, "Scene:"), "7", 0);
+    QVERIFY(button(dialog, QDialogButtonBox::Ok)->isEnabled());
+    QCOMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Cancel"));
+}
+
+void TestMetaDataUpdateDialog::nothingToSetAndReturn()
+{
+    MetaDataUpdateDialog dialog;
+    int asked = 0;
+    dialog.setConfirmation([&asked](const QString &, const QString &) {
+        ++asked;
+        return true;
+    });
+    dialog.setAssets(clipEntries(30, 1));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Ticked but never edited: nothing to set, nothing asked.
+    const Row take = rowNamed(dialog, "Take:");
+    QTest::mouseClick(take.check, Qt::LeftButton, Qt::NoModifier, QPoint(6, take.check->height() / 2));
+    QVERIFY(take.editor->isEnabled());
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(asked, 0);
+    // Return neither closes the dialog nor starts a run.
+    setRow(rowNamed(dialog, "Scene:"), "9", 0);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(asked, 0);
+    // Cancel while idle closes it.
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestMetaDataUpdateDialog::cancelStopsAfterTheCurrentAsset()
+{
+    MetaDataUpdateDialog dialog;
+    dialog.setConfirmation([](const QString &, const QString &) { return true; });
+    const QList<AssetEntry> entries = clipEntries(40, 3);
+    dialog.setAssets(entries);
+    dialog.show();
+    setRow(rowNamed(dialog, "Scene:"), "S", 0);
+    auto *progress = dialog.findChild<QProgressBar *>("progressBar");
+    // Cancel is pressed as soon as the first asset is done.
+    connect(progress, &QProgressBar::valueChanged, &dialog, [&dialog](int value) {
+        if (value == 1)
+            QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
+    QCOMPARE(progress->value(), 1);
+    QCOMPARE(entries.at(0).clip()->clipData().metadata().scene(), QString("S"));
+    QCOMPARE(entries.at(1).clip()->clipData().metadata().scene(), QString());
+    QVERIFY(dialog.isVisible());
+}
+
+QTEST_MAIN(TestMetaDataUpdateDialog)
+#include "tst_metadataupdatedialog.moc"
