@@ -2,6 +2,8 @@
 
 #include "browser/assetentry.h"
 #include "data/searchsorting.h"
+#include "session/automationitem.h"
+#include "util/credentials.h"
 #include "media/aspectratio.h"
 #include "widgets/abstracttextzoominterface.h"
 
@@ -11,6 +13,7 @@
 #include <functional>
 
 class AssetDataStore;
+class AssetScanData;
 class QAbstractItemView;
 class QListView;
 class QMenu;
@@ -57,6 +60,20 @@ public:
     //! sign-in server by default).
     using FeatureCheck = std::function<bool(int features)>;
     static void setFeatureCheck(FeatureCheck check);
+    //! Sends a single-asset scan with the signed-in user's credentials (the scan
+    //! service's client by default).
+    using ScanSender = std::function<void(const AssetScanData &scan, const Util::Credentials &credentials)>;
+    static void setScanSender(ScanSender sender);
+    //! The automation service as the menu uses it (the process-wide service by default).
+    struct Automation
+    {
+        std::function<bool()> available;
+        std::function<QStringList(const QList<AutomationItem> &items)> templates;
+        std::function<bool(const QString &name, const QList<AutomationItem> &items)> trigger;
+    };
+    static void setAutomation(const Automation &automation);
+    //! What the automation service reads of an entry.
+    static AutomationItem automationItem(const AssetEntry &entry);
 
     bool increaseFontSize() override;
     bool decreaseFontSize() override;
