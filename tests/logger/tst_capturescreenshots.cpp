@@ -89,9 +89,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.refresh();
         QTRY_COMPARE(view.captures().size(), 5);
-        view.refreshThumbnails();
-        QTRY_VERIFY(!qvariant_cast<QPixmap>(view.model()->index(4, 0).data(Qt::DecorationRole)).isNull());
-        QTRY_VERIFY(!qvariant_cast<QPixmap>(view.model()->index(0, 0).data(Qt::DecorationRole)).isNull());
+        auto pictures = [&view] {
+            for (int row = 0; row < 5; ++row) {
+                if (qvariant_cast<QPixmap>(view.model()->index(row, 0).data(Qt::DecorationRole)).isNull())
+                    return false;
+            }
+            return true;
+        };
+        // A capture whose request is still counted is asked again at a later tick.
+        QTRY_VERIFY_WITH_TIMEOUT((view.refreshThumbnails(), pictures()), 10000);
         for (int row : { 1, 3 })
             view.model()->setData(view.model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
         view.setCurrentIndex(view.model()->index(1, 0));
