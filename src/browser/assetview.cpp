@@ -3,6 +3,7 @@
 
 #include "assets/assetregister.h"
 #include "browser/assetdatastore.h"
+#include "browser/assetmetadatadialogs.h"
 #include "browser/assetviewitemdelegate.h"
 #include "browser/mediametadataassetmodel.h"
 #include "browser/mediametadatacapturemodel.h"
@@ -17,6 +18,7 @@
 #include "session/adminserver.h"
 #include "util/logging.h"
 #include "util/settings.h"
+#include "widgets/assetdeleter.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
 
@@ -301,8 +303,7 @@ void AssetView::MediaViewPrivate::onFilesChanged()
 
 void AssetView::MediaViewPrivate::onDeleteAssetsShortcut()
 {
-    // Deletion belongs to the view's operations; the shortcut has nothing to run
-    // until they are connected.
+    onDeleteAssets();
 }
 
 void AssetView::MediaViewPrivate::onHeaderCustomContextMenuRequested(const QPoint &pt)
@@ -404,6 +405,11 @@ bool AssetView::hasFeatures(int features)
     return featureCheck()(features);
 }
 
+bool AssetView::MediaViewPrivate::hasFeatures(int features)
+{
+    return AssetView::hasFeatures(features);
+}
+
 QMenu *AssetView::createContextMenu()
 {
     return d->buildContextMenu();
@@ -441,13 +447,47 @@ QMenu *AssetView::MediaViewPrivate::buildContextMenu()
         add(menu, tr("Explore to..."), &MediaViewPrivate::onExploreToClip);
         add(menu, tr("Open..."), &MediaViewPrivate::onOpenClip);
     }
+    if (single && featureCheck()(Kelm::ScanFeature) && (first.statusFlags() & Online)
+        && (first.hasValidClip() || first.hasValidFile() || first.hasValidImage()))
+        add(menu, tr("Scan"), &MediaViewPrivate::onScanAsset);
     if (single && first.hasValidSequence())
         add(menu, tr("Find in Project"), &MediaViewPrivate::onOpenSequenceInProject);
     if (featureCheck()(Kelm::DownloadFeature))
         add(menu, tr("Download Proxy..."), &MediaViewPrivate::onDownloadProxy);
+    // The metadata dialogs and the deletion come from later folders: offered once registered.
+    if (AssetMetaDataDialogs::instance() && !first.hasValidSequence()) {
+        add(menu, tr("Metadata Import..."), &MediaViewPrivate::onImport);
+        QMenu *exports = menu->addMenu(tr("Metadata Export..."));
+        add(exports, tr("Asset Metadata"), &MediaViewPrivate::onExport);
+        if (single && first.hasValidClip())
+            add(exports, tr("Markers"), &MediaViewPrivate::onExportMarkers);
+        if (featureCheck()(Kelm::MetaDataWritesFeature))
+            add(menu, tr("Metadata Update..."), &MediaViewPrivate::onUpdateMetaData);
+    }
+    if (Deletion::AssetDeleter::instance() && canDeleteAll(entries) && !first.hasValidSequence()) {
+        QMenu *remove = menu->addMenu(tr("Delete..."));
+        add(remove, tr("All"), &MediaViewPrivate::onDeleteAssets);
+        add(remove, tr("Online Clips"), &MediaViewPrivate::onDeleteAssetsFiles);
+        add(remove, tr("Backup Clips"), &MediaViewPrivate::onDeleteAssetsBackups);
+        add(remove, tr("Kelm Proxy Clips"), &MediaViewPrivate::onDeleteAssetsProxy);
+        add(remove, tr("Kelm Metadata"), &MediaViewPrivate::onDeleteAssetsMetaData);
+        add(remove, tr("Advanced..."), &MediaViewPrivate::onDeleteTypeView);
+    }
     if (featureCheck()(Kelm::UpdateAllMetaDataFeature) && sameFrameRate(entries)) {
         QMenu *capture = menu->addMenu(tr("Capture..."));
         add(capture, tr("Create..."), &MediaViewPrivate::onCreateCapture);
+    }
+    const Automation &service = automation();
+    if (service.available && service.available()) {
+        QList<AutomationItem> items;
+        for (const AssetEntry &entry : entries)
+            items << AssetView::automationItem(entry);
+        const QStringList templates = service.templates ? service.templates(items) : QStringList();
+        if (!templates.isEmpty()) {
+            QMenu *automationMenu = menu->addMenu(tr("Automation..."));
+            for (const QString &name : templates)
+                add(automationMenu, name, &MediaViewPrivate::onActivateAutomationTemplate);
+        }
     }
     if (entries.size() > 1)
         add(menu, tr("Open Captures..."), &MediaViewPrivate::onOpenInterleavedViewOfCaptures);

@@ -2,6 +2,8 @@
 
 #include "browser/assetentry.h"
 #include "data/searchsorting.h"
+#include "session/automationitem.h"
+#include "util/credentials.h"
 #include "media/aspectratio.h"
 #include "widgets/abstracttextzoominterface.h"
 
@@ -11,6 +13,7 @@
 #include <functional>
 
 class AssetDataStore;
+class AssetScanData;
 class QAbstractItemView;
 class QListView;
 class QMenu;
@@ -59,6 +62,20 @@ public:
     static void setFeatureCheck(FeatureCheck check);
     //! The check the browser's menus and panels ask.
     static bool hasFeatures(int features);
+    //! Sends a single-asset scan with the signed-in user's credentials (the scan
+    //! service's client by default).
+    using ScanSender = std::function<void(const AssetScanData &scan, const Util::Credentials &credentials)>;
+    static void setScanSender(ScanSender sender);
+    //! The automation service as the menu uses it (the process-wide service by default).
+    struct Automation
+    {
+        std::function<bool()> available;
+        std::function<QStringList(const QList<AutomationItem> &items)> templates;
+        std::function<bool(const QString &name, const QList<AutomationItem> &items)> trigger;
+    };
+    static void setAutomation(const Automation &automation);
+    //! What the automation service reads of an entry.
+    static AutomationItem automationItem(const AssetEntry &entry);
 
     bool increaseFontSize() override;
     bool decreaseFontSize() override;

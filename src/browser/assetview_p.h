@@ -76,8 +76,20 @@ public slots:
     void onSearchByVirtualParentClip();
     void onSearchByCapture();
     void onOpenSequenceInProject();
+    void onDeleteAssetsMetaData();
+    void onDeleteAssetsProxy();
+    void onDeleteAssetsFiles();
+    void onDeleteAssetsBackups();
+    void onDeleteAssets();
+    void onDeleteTypeView();
     void onDownloadProxy();
     void onCreateCapture();
+    void onImport();
+    void onExport();
+    void onExportMarkers();
+    void onUpdateMetaData();
+    void onScanAsset();
+    void onActivateAutomationTemplate();
     void copyItemsToClipBoard(const QString &item);
     void onCopyAssetName();
     void onCopyAssetID();
@@ -85,6 +97,19 @@ public slots:
     void onOpenInterleavedViewOfCaptures();
 
 public:
+    //! Whether the signed-in user may delete the entry: not under an archive lock,
+    //! and another user's files only with the right to delete all files.
+    static bool canDelete(const AssetEntry &entry);
+    //! Whether the signed-in user has every one of the feature bits.
+    static bool hasFeatures(int features);
+    static bool canDeleteAll(const QList<AssetEntry> &entries);
+    //! The selected entries a deletion works on: no sequences, each clip once.
+    QList<AssetEntry> deletableEntries() const;
+    void quickDelete(int kinds);
+    //! The locations a scan of the entry names.
+    static QList<Kelm::LocationData> scanLocations(const AssetEntry &entry);
+    //! The automation service the menu and its actions use.
+    static const AssetView::Automation &automation();
     QMenu *buildContextMenu();
     void searchCurrentClip(const QList<Search::Filter> &filters);
 };

@@ -179,6 +179,10 @@ void ProxyItem::onDownLoadProgress(qlonglong bytesReceived, qlonglong bytesTotal
     if (bytesTotal <= 0)
         return;
     const int percent = int(float(bytesReceived) / float(bytesTotal) * 100.0f);
+    // Progress comes with every network chunk; the row is rewritten (and the
+    // table repainted) only when the percentage moves.
+    if (percent == progress())
+        return;
     setState(QStringLiteral("In Progress (") + QString::number(percent) + QStringLiteral("%)"));
     setProgress(percent);
 }

@@ -3,6 +3,7 @@
 
 #include "data/userdata.h"
 #include "ingest/servers.h"
+#include "logger/captureview.h"
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
 #include "logging/customfields.h"
@@ -269,6 +270,7 @@ public:
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
+    CaptureView *captureView = nullptr;
     Logging::MediaBrowser *mediaBrowser = nullptr;
     DockWidget *loggingDock = nullptr;
     DockWidget *timelineDock = nullptr;
@@ -387,7 +389,19 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     QObject::connect(mediaBrowser, &Logging::MediaBrowser::entryChosen, q,
                      [this](const AssetEntry &entry) { q->chooseEntry(entry); });
     mediaBrowserDock = addDock(Logger::tr("Media Browser"), Qt::LeftDockWidgetArea, mediaBrowser);
-    captureViewDock = addDock(Logger::tr("Capture view"), Qt::TopDockWidgetArea, new QWidget);
+    // The capture view: its current tile plays in live logging, its chosen
+    // captures are what live logging logs against.
+    captureView = new CaptureView;
+    captureView->setSingleSelection(!Settings::instance()->value(gangedModeKey, false).toBool());
+    connect(captureView, &CaptureView::previewCaptureChanged, this, [this](const CaptureDescription &capture) {
+        if (loggingMode == 1)
+            preview->setCapture(capture);
+    });
+    connect(captureView, &CaptureView::selectedCapturesChanged, q, &Logger::liveCapturesChosen);
+    // The ticked or chosen captures become the logging target in live logging.
+    connect(q, &Logger::liveCapturesChosen, q, &Logger::chooseLiveCaptures);
+    captureViewDock = addDock(Logger::tr("Capture view"), Qt::TopDockWidgetArea, captureView);
+    updateCaptureViewFromSettings();
     auto *loggingFrame = new QFrame;
     auto *loggingFrameLayout = new QVBoxLayout(loggingFrame);
     loggingFrameLayout->setContentsMargins(0, 0, 0, 0);
@@ -781,7 +795,9 @@ void Logger::LoggerPrivate::onSwitchToFileLogging()
 
 void Logger::LoggerPrivate::onSwitchToGangedMode()
 {
-    Settings::instance()->setValue(gangedModeKey, action("logger/switch_to_ganged_mode")->isChecked());
+    const bool ganged = action("logger/switch_to_ganged_mode")->isChecked();
+    Settings::instance()->setValue(gangedModeKey, ganged);
+    captureView->setSingleSelection(!ganged);
 }
 
 void Logger::LoggerPrivate::changeIconSize(int delta)
@@ -836,7 +852,7 @@ void Logger::LoggerPrivate::onInsertTimecode()
 
 void Logger::LoggerPrivate::onRefreshThumbnails()
 {
-    // The capture view refreshes its thumbnails; without it there is nothing to do.
+    captureView->refreshThumbnails();
 }
 
 void Logger::LoggerPrivate::onShowSettingsDialog()
@@ -887,6 +903,8 @@ void Logger::LoggerPrivate::updateCaptureViewFromSettings()
     if (preference != QLatin1String("clipname") && preference != QLatin1String("channel")
         && preference != QLatin1String("source"))
         qWarning() << "unexpected preference for capture view:" << preference;
+    captureView->setDisplayPreference(preference == QLatin1String("source") ? 1
+                                      : preference == QLatin1String("channel") ? 2 : 0);
 }
 
 void Logger::LoggerPrivate::onQuit()
@@ -912,7 +930,8 @@ void Logger::LoggerPrivate::onRedoTextChanged(const QString &redoText)
 void Logger::LoggerPrivate::onCaptureTriggered(int s)
 {
     qDebug() << "Capture:" << s;
-    // In live logging the capture view selects that row when it arrives.
+    if (loggingMode == 1)
+        captureView->selectCapture(s);
 }
 
 void Logger::LoggerPrivate::setUpLoggingPanel()
@@ -1010,6 +1029,7 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
     d->clearLoggingTarget();
     if (d->loggingMode != 0)
         setLoggingMode(0);
+    d->captureView->clearCaptureSelection();
     d->loggingSequence.reset();
     if (sequence)
         d->loggingSequence = sequence;
@@ -1359,6 +1379,8 @@ void Logger::setLoggingMode(int mode)
     d->loggingMode = mode == 1 ? 1 : 0;
     d->setDockVisible(d->mediaBrowserDock, d->loggingMode == 0);
     d->setDockVisible(d->captureViewDock, d->loggingMode == 1);
+    if (d->loggingMode == 1)
+        d->captureView->refresh();
 }
 
 void Logger::resetLayout()

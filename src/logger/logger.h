@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/capturedescription.h"
+
 #include <QExplicitlySharedDataPointer>
 #include <QMainWindow>
 
@@ -65,6 +67,11 @@ public:
     //! Forgets that a window was shown before in this process (each test starts
     //! like a new run).
     static void resetFirstShowForTest();
+
+signals:
+    //! The captures chosen in the capture view: what live logging logs against
+    //! (the selected capture, or the ticked ones in ganged mode; empty for none).
+    void liveCapturesChosen(const QList<CaptureDescription> &captures);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -53,6 +53,39 @@ void IngestRestStandIn::setCaptures(const QVariantList &captures)
     m_captures = captures;
 }
 
+void IngestRestStandIn::setCaptureCallsNeedLogin(bool need)
+{
+    QMutexLocker lock(&m_mutex);
+    m_captureLogin = need;
+}
+
+void IngestRestStandIn::setThumbnail(const QUuid &jobId, const QByteArray &png)
+{
+    QMutexLocker lock(&m_mutex);
+    if (png.isEmpty())
+        m_thumbnails.remove(jobId);
+    else
+        m_thumbnails.insert(jobId, png);
+}
+
+void IngestRestStandIn::setCaptureDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_captureDelayMs = ms;
+}
+
+int IngestRestStandIn::captureListRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_captureListRequests;
+}
+
+QList<QUuid> IngestRestStandIn::thumbnailRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_thumbnailRequests;
+}
+
 void IngestRestStandIn::setRouterInputs(const QUuid &routerId, const QList<DeviceControl::DeviceInput> &inputs)
 {
     QMutexLocker lock(&m_mutex);
@@ -143,10 +176,47 @@ void IngestRestStandIn::publishJobs()
     m_rpc->setJobs(list);
 }
 
+HttpStandInReply IngestRestStandIn::captureCall(const HttpStandInRequest &request, const QByteArray &path,
+                                               bool *handled)
+{
+    QMutexLocker lock(&m_mutex);
+    *handled = true;
+    HttpStandInReply reply;
+    if (path.endsWith("/getCaptures") && request.method == "GET") {
+        ++m_captureListRequests;
+        reply = HttpStandIn::json(m_captures);
+    } else if (path.endsWith("/getThumbnail") && request.method == "POST") {
+        const QUuid job(bodyOf(request).toMap().value("job-uuid").toString());
+        m_thumbnailRequests.append(job);
+        if (m_thumbnails.contains(job)) {
+            reply.body = m_thumbnails.value(job);
+            reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
+        } else {
+            reply = HttpStandIn::json(QVariantMap{ { "error", "no such job" } }, 404);
+        }
+    } else {
+        *handled = false;
+        return reply;
+    }
+    reply.delayMs = m_captureDelayMs;
+    return reply;
+}
+
 HttpStandInReply IngestRestStandIn::answer(const HttpStandInRequest &request)
 {
     const QByteArray path = request.target.split('?').first();
     {
+        bool open = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            open = !m_captureLogin;
+        }
+        if (open) {
+            bool handled = false;
+            HttpStandInReply reply = captureCall(request, path, &handled);
+            if (handled)
+                return reply;
+        }
         QMutexLocker lock(&m_mutex);
         const QByteArray expected =
             "Basic " + (m_user.toUtf8() + ':' + m_password.toUtf8()).toBase64();
@@ -163,10 +233,10 @@ HttpStandInReply IngestRestStandIn::answer(const HttpStandInRequest &request)
     const int deviceAt = path.indexOf("/device/router/");
     if (deviceAt >= 0)
         return device(request, path.mid(deviceAt + 15));
-    if (path.endsWith("/getCaptures")) {
-        QMutexLocker lock(&m_mutex);
-        return HttpStandIn::json(m_captures);
-    }
+    bool handled = false;
+    HttpStandInReply reply = captureCall(request, path, &handled);
+    if (handled)
+        return reply;
     return HttpStandIn::json(QVariantMap{ { "error", "no such path" } }, 404);
 }
 

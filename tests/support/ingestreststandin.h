@@ -39,6 +39,16 @@ public:
     void setCaptureId(qint32 id);
     //! The capture list, as the maps the service sends.
     void setCaptures(const QVariantList &captures);
+    //! Whether the capture calls (list and thumbnails) need the account; the
+    //! capture view asks without credentials.
+    void setCaptureCallsNeedLogin(bool need);
+    //! The PNG "/getThumbnail" answers for a job (empty: none); a job without one gets 404.
+    void setThumbnail(const QUuid &jobId, const QByteArray &png);
+    //! Milliseconds the capture calls wait before their answer (a slow host).
+    void setCaptureDelay(int ms);
+    //! Requests of the capture list, and the job ids thumbnails were asked for.
+    int captureListRequests() const;
+    QList<QUuid> thumbnailRequests() const;
     void setRouterInputs(const QUuid &routerId, const QList<DeviceControl::DeviceInput> &inputs);
     //! A job the service already holds (as after a restart of the client).
     void addJob(const Ingest::JobData &job);
@@ -58,6 +68,8 @@ private:
     HttpStandInReply answer(const HttpStandInRequest &request);
     HttpStandInReply jobs(const HttpStandInRequest &request, const QByteArray &path);
     HttpStandInReply device(const HttpStandInRequest &request, const QByteArray &path);
+    //! The capture list and thumbnails; an invalid reply for other paths.
+    HttpStandInReply captureCall(const HttpStandInRequest &request, const QByteArray &path, bool *handled);
     bool failing(Step step, HttpStandInReply *reply) const;
     void publishJobs();
 
@@ -74,6 +86,11 @@ private:
     QList<QUuid> m_started;
     QList<QPair<QUuid, QString>> m_chunks;
     QVariantList m_captures;
+    bool m_captureLogin = true;
+    QMap<QUuid, QByteArray> m_thumbnails;
+    int m_captureDelayMs = 0;
+    int m_captureListRequests = 0;
+    QList<QUuid> m_thumbnailRequests;
     QMap<QUuid, QList<DeviceControl::DeviceInput>> m_routers;
     QList<QVariantMap> m_crosspoints;
     int m_refused = 0;

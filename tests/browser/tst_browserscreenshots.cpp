@@ -1,0 +1,160 @@
+// The asset view in its five modes and the proxy download and clip merge
+// dialogs on a real display, in the program's style, kept as pictures for
+// people to look at.
+
+#include "assets/assetsfixture.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetentry.h"
+#include "browser/assetview.h"
+#include "browser/downloadproxydialog.h"
+#include "browser/mergeclipsdialog.h"
+#include "support/xvfbdisplay.h"
+#include "util/settings.h"
+#include "widgets/style/quillmerestyle.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kelm::Clip;
+using Kelm::ClipPtr;
+
+namespace {
+
+class ShotStore : public AssetDataStore
+{
+public:
+    using AssetDataStore::AssetDataStore;
+    void init() override {}
+    void refresh() override {}
+};
+
+QImage thumbnail(int n)
+{
+    QImage image(160, 90, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 47) % 360, 160, 170));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Take %1").arg(n));
+    return image;
+}
+
+AssetEntry shotClip(int id, const QString &name)
+{
+    Kelm::ClipData record = clipRecord(id, name);
+    const Media::FrameRate rate(25, 1, false);
+    Kelm::VideoEssenceData video;
+    video.setFrameRate(rate);
+    video.setTimecodeStart(Media::Timecode(10, id, 0, 0, rate));
+    video.setTimecodeEnd(Media::Timecode(10, id, 42, 12, rate));
+    record.setVideo({ video });
+    record.setProxy(Kelm::ClipData::Proxy, 500 + id, QStringLiteral("proxy%1.mp4").arg(id));
+    record.clearModified();
+    ClipPtr clip(new Clip(record, false));
+    clip->setThumbnail(thumbnail(id), 2);
+    return AssetEntry(clip);
+}
+
+QList<AssetEntry> entries()
+{
+    const char *names[] = { "Interview harbour", "Crowd at the gate", "Aerial, north stand", "Press conference",
+                            "Cutaway: scoreboard", "Warm-up" };
+    QList<AssetEntry> list;
+    for (int i = 0; i < 6; ++i)
+        list << shotClip(i + 1, QString::fromLatin1(names[i]));
+    return list;
+}
+
+QString shotDir()
+{
+    const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class TestBrowserScreenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setStyle(new QuillmereStyle);
+        QApplication::setPalette(QuillmereStyle::applicationPalette());
+    }
+
+    void viewModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("details") << 0 << "asset-view-details.png";
+        QTest::newRow("icons") << 1 << "asset-view-icons.png";
+        QTest::newRow("list") << 2 << "asset-view-list.png";
+        QTest::newRow("captures") << 4 << "asset-view-captures.png";
+        QTest::newRow("folders") << 5 << "asset-view-folders.png";
+    }
+
+    void viewModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, file);
+        AssetView view;
+        auto *store = new ShotStore;
+        for (const AssetEntry &entry : entries())
+            store->addEntry(new AssetEntry(entry));
+        view.setStore(store);
+        // The thumbnail width the browser gives its view by default.
+        view.setThumbnailSize(QSize(120, 120));
+        view.setViewMode(mode);
+        view.resize(640, 360);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.currentItemView()->model()->rowCount(), 6);
+        view.currentItemView()->selectionModel()->select(view.currentItemView()->model()->index(1, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::qWait(50);
+        QVERIFY(view.grab().toImage().save(shotDir() + QLatin1Char('/') + file));
+    }
+
+    void proxyDownloadDialog()
+    {
+        QTemporaryDir folder;
+        Settings::instance()->setValue(Settings::Key("downloadproxy/folder"), folder.path(), Settings::SessionStore);
+        DownloadProxyDialog dialog;
+        dialog.setEntries(entries().mid(0, 4));
+        dialog.init();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QVERIFY(dialog.grab().toImage().save(shotDir() + QStringLiteral("/proxy-download.png")));
+    }
+
+    void clipMergeDialog()
+    {
+        MergeClipsDialog::Database database;
+        database.logEntryCount = [](int) { return 3; };
+        database.markerCount = [](int) { return 1; };
+        database.merge = [](const QList<Kelm::ClipData> &) { return Kelm::CaptureData(); };
+        MergeClipsDialog::setDatabase(database);
+        MergeClipsDialog dialog;
+        dialog.setEntries(entries().mid(0, 3));
+        dialog.init();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QVERIFY(dialog.grab().toImage().save(shotDir() + QStringLiteral("/clip-merge.png")));
+        MergeClipsDialog::setDatabase(MergeClipsDialog::Database());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return TestSupport::runOnDisplay<TestBrowserScreenshots>(argc, argv);
+}
+#include "tst_browserscreenshots.moc"
