@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 [[maybe_unused]] const int entryTypesRegistered = [] {
@@ -56,10 +58,8 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
     if (!entry)
         return;
     QWriteLocker lock(&m_lock);
-    for (const Followed &followed : qAsConst(m_entries)) {
-        if (followed.entry == entry)
-            return;
-    }
+    if (m_entries.contains(entry))
+        return;
     Followed followed;
     followed.entry = entry;
     followed.asset = entry->asset();
@@ -86,7 +86,8 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
         connect(file.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onFileChanged,
                 Qt::UniqueConnection);
     const bool incomplete = followed.incomplete;
-    m_entries.append(followed);
+    m_byAsset.insert(followed.asset.data(), entry);
+    m_entries.insert(entry, followed);
     if (incomplete)
         QMetaObject::invokeMethod(this, &AssetDataStoreEntryUpdateThreadImpl::onStartTimer, Qt::QueuedConnection);
 }
@@ -94,16 +95,18 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
 void AssetDataStoreEntryUpdateThreadImpl::removeEntry(AssetEntry *entry)
 {
     QWriteLocker lock(&m_lock);
-    for (int i = m_entries.size() - 1; i >= 0; --i) {
-        if (m_entries.at(i).entry == entry)
-            m_entries.removeAt(i);
-    }
+    const auto followed = m_entries.constFind(entry);
+    if (followed == m_entries.constEnd())
+        return;
+    m_byAsset.remove(followed->asset.data(), entry);
+    m_entries.erase(followed);
 }
 
 void AssetDataStoreEntryUpdateThreadImpl::clearEntries()
 {
     QWriteLocker lock(&m_lock);
     m_entries.clear();
+    m_byAsset.clear();
 }
 
 bool AssetDataStoreEntryUpdateThreadImpl::isTimerActive() const
@@ -160,10 +163,9 @@ void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
             qWarning() << "EntryUpdateThreadImpl::updateEntry: failed to update marker entry:" << followed.markerId;
         }
         QWriteLocker lock(&m_lock);
-        for (Followed &entry : m_entries) {
-            if (entry.entry == followed.entry)
-                entry.incomplete = false;
-        }
+        const auto entry = m_entries.find(followed.entry);
+        if (entry != m_entries.end())
+            entry->incomplete = false;
         if (completed) {
             emit entryCompleted(followed.entry, values);
             emit entryChanged(followed.entry, Kelm::ThumbnailField);
@@ -180,10 +182,9 @@ void AssetDataStoreEntryUpdateThreadImpl::reportChange(const QObject *asset, Kel
     QList<AssetEntry *> changed;
     {
         QReadLocker lock(&m_lock);
-        for (const Followed &followed : qAsConst(m_entries)) {
-            if (followed.asset.data() == asset)
-                changed.append(followed.entry);
-        }
+        changed = m_byAsset.values(asset);
+        // In the order the entries were added.
+        std::reverse(changed.begin(), changed.end());
     }
     for (AssetEntry *entry : qAsConst(changed))
         emit entryChanged(entry, field);

@@ -4,6 +4,7 @@
 #include "data/logentrydata.h"
 #include "database/field.h"
 
+#include <QHash>
 #include <QReadWriteLock>
 #include <QThread>
 #include <QTimer>
@@ -74,7 +75,10 @@ private:
 
     QTimer m_timer;
     mutable QReadWriteLock m_lock;
-    QList<Followed> m_entries;
+    //! Found by entry and by asset: a store of many entries must not scan them
+    //! all for each entry added or each asset that changes.
+    QHash<AssetEntry *, Followed> m_entries;
+    QMultiHash<const QObject *, AssetEntry *> m_byAsset;
 };
 
 //! The thread of a store's entry-update worker. The worker exists from the
