@@ -154,7 +154,7 @@ void SearchFieldWidget::SearchFieldWidgetPrivate::setupForm()
     form.field->setObjectName(QStringLiteral("field"));
     // The criteria share a narrow panel: the field names must not widen it.
     form.field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    form.field->setMinimumContentsLength(8);
+    form.field->setMinimumContentsLength(6);
     form.horizontalLayout->addWidget(form.field);
     form.match = new QComboBox(q);
     form.match->setObjectName(QStringLiteral("match"));
@@ -164,7 +164,8 @@ void SearchFieldWidget::SearchFieldWidgetPrivate::setupForm()
     form.fieldValueLayout = new QHBoxLayout;
     form.fieldValueLayout->setObjectName(QStringLiteral("fieldValueLayout"));
     form.fieldValueLayout->setSizeConstraint(QLayout::SetDefaultConstraint);
-    form.horizontalLayout->addLayout(form.fieldValueLayout);
+    // The value takes what room there is: a typed value must stay readable.
+    form.horizontalLayout->addLayout(form.fieldValueLayout, 1);
     form.horizontalLayout->addItem(new QSpacerItem(2, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     const auto makeButton = [this](const char *name, const char *image, const char *pressed) {
         auto *button = new ImageButton(q);
