@@ -293,8 +293,38 @@ void BM_StandardModelInTable(benchmark::State &state)
     }
 }
 
+// Entries that arrive before their clips are loaded wait, then become rows as
+// the clips load: the road of every search hit. Linear in the number of hits
+// (the complexity line of the output), where it was quadratic.
+void BM_PendingEntriesBecomeRows(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<Kelm::ClipPtr> clips;
+        QList<Kelm::ClipData> records;
+        for (int id = 1; id <= count; ++id) {
+            records << clipRecord(id, names().at(id - 1));
+            clips << Kelm::ClipPtr(new Kelm::Clip(records.last(), false));
+            clips.last()->invalidate();
+        }
+        state.ResumeTiming();
+        struct Store : AssetDataStore {
+            void init() override {}
+        } store;
+        for (const Kelm::ClipPtr &clip : qAsConst(clips))
+            store.addEntry(new AssetEntry(clip));
+        for (int i = 0; i < count; ++i)
+            clips.at(i)->assignData(records.at(i));
+        if (!runUntil([&] { return store.count() == count; }))
+            state.SkipWithError("entries never became rows");
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_PendingEntriesBecomeRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(12500)->Arg(25000)->Arg(50000)->Complexity();
 BENCHMARK(BM_PagedSearchFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PagedSearchFirstPageStandardModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StoreInDetailsTable)->Unit(benchmark::kMillisecond)->Iterations(2);

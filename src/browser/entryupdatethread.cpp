@@ -67,24 +67,29 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
     followed.logEntryId = entry->logEntryId();
     followed.markerId = entry->markerId();
     followed.incomplete = followed.clip && (followed.logEntryId > 0 || followed.markerId > 0) && !hasRate(entry->in());
-    // One connection per asset however many entries share it.
-    if (const Kelm::ClipPtr clip = entry->clip())
-        connect(clip.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onClipChanged,
-                Qt::UniqueConnection);
-    if (const Kelm::SequencePtr sequence = entry->sequence()) {
-        connect(sequence.data(), &Kelm::Sequence::validChanged, this,
-                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
-        connect(sequence.data(), &Kelm::Sequence::entriesChanged, this,
-                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
-        connect(sequence.data(), &Kelm::Sequence::readOnlyChanged, this,
-                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
+    // One connection per asset however many entries share it. Each connection
+    // names its asset itself: asking sender() costs a scan of every asset
+    // connected, which made following n entries cost n^2.
+    if (Kelm::Clip *clip = entry->clip().data()) {
+        if (firstFollow(clip))
+            connect(clip, &Kelm::Asset::valueChanged, this, [this, clip](Kelm::Field field) { reportChange(clip, field); });
     }
-    if (const Kelm::ImagePtr image = entry->image())
-        connect(image.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onImageChanged,
-                Qt::UniqueConnection);
-    if (const Kelm::FilePtr file = entry->file())
-        connect(file.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onFileChanged,
-                Qt::UniqueConnection);
+    if (Kelm::Sequence *sequence = entry->sequence().data()) {
+        if (firstFollow(sequence)) {
+            const auto changed = [this, sequence] { reportChange(sequence, Kelm::ValidityField); };
+            connect(sequence, &Kelm::Sequence::validChanged, this, changed);
+            connect(sequence, &Kelm::Sequence::entriesChanged, this, changed);
+            connect(sequence, &Kelm::Sequence::readOnlyChanged, this, changed);
+        }
+    }
+    if (Kelm::Image *image = entry->image().data()) {
+        if (firstFollow(image))
+            connect(image, &Kelm::Asset::valueChanged, this, [this, image](Kelm::Field field) { reportChange(image, field); });
+    }
+    if (Kelm::File *file = entry->file().data()) {
+        if (firstFollow(file))
+            connect(file, &Kelm::Asset::valueChanged, this, [this, file](Kelm::Field field) { reportChange(file, field); });
+    }
     const bool incomplete = followed.incomplete;
     m_byAsset.insert(followed.asset.data(), entry);
     m_entries.insert(entry, followed);
@@ -190,24 +195,16 @@ void AssetDataStoreEntryUpdateThreadImpl::reportChange(const QObject *asset, Kel
         emit entryChanged(entry, field);
 }
 
-void AssetDataStoreEntryUpdateThreadImpl::onClipChanged(Kelm::Field field)
+bool AssetDataStoreEntryUpdateThreadImpl::firstFollow(QObject *asset)
 {
-    reportChange(qobject_cast<Kelm::Clip *>(sender()), field);
-}
-
-void AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged()
-{
-    reportChange(qobject_cast<Kelm::Sequence *>(sender()), Kelm::ValidityField);
-}
-
-void AssetDataStoreEntryUpdateThreadImpl::onImageChanged(Kelm::Field field)
-{
-    reportChange(qobject_cast<Kelm::Image *>(sender()), field);
-}
-
-void AssetDataStoreEntryUpdateThreadImpl::onFileChanged(Kelm::Field field)
-{
-    reportChange(qobject_cast<Kelm::File *>(sender()), field);
+    if (m_connected.contains(asset))
+        return false;
+    m_connected.insert(asset);
+    connect(asset, &QObject::destroyed, this, [this, asset] {
+        QWriteLocker lock(&m_lock);
+        m_connected.remove(asset);
+    }, Qt::DirectConnection);
+    return true;
 }
 
 AsetDataStoreEntryUpdateThreadManager::AsetDataStoreEntryUpdateThreadManager(QObject *parent)
