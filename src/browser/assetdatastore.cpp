@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 QMutex readerMutex;
@@ -76,19 +78,33 @@ void AssetDataStore::setSettingReader(SettingReader reader)
     settingReader = std::move(reader);
 }
 
+void AssetDataStore::indexRows() const
+{
+    if (!m_rowsMoved)
+        return;
+    m_rows.clear();
+    m_rows.reserve(m_entries.size());
+    for (int row = 0; row < m_entries.size(); ++row)
+        m_rows.insert(m_entries.at(row), row);
+    m_firstRow = 0;
+    m_rowsMoved = false;
+}
+
 QList<int> AssetDataStore::indexesOf(const AssetEntry *entry) const
 {
-    QList<int> rows;
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries.at(row) == entry)
-            rows.append(row);
-    }
+    if (!m_visibleRows.contains(entry))
+        return QList<int>();
+    indexRows();
+    QList<int> rows = m_rows.values(entry);
+    for (int &row : rows)
+        row -= m_firstRow;
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 bool AssetDataStore::holds(const AssetEntry *entry) const
 {
-    return m_entries.contains(const_cast<AssetEntry *>(entry)) || m_pending.contains(const_cast<AssetEntry *>(entry));
+    return m_visibleRows.contains(entry) || m_pending.contains(const_cast<AssetEntry *>(entry));
 }
 
 void AssetDataStore::addEntry(AssetEntry *entry)
@@ -108,7 +124,7 @@ void AssetDataStore::addEntry(AssetEntry *entry)
     m_held.insert(heldKey(entry), entry);
     m_updater->worker()->addEntry(entry);
     if (!entry->isValid()) {
-        m_pending.append(entry);
+        m_pending.insert(entry);
         return;
     }
     insertVisible(entry);
@@ -118,16 +134,16 @@ void AssetDataStore::appendEntry(AssetEntry *entry)
 {
     if (!entry)
         return;
-    for (int i = m_pending.size() - 1; i >= 0; --i) {
-        AssetEntry *pending = m_pending.at(i);
-        if (*pending == *entry) {
-            m_pending.removeAt(i);
-            if (pending != entry) {
-                m_updater->worker()->removeEntry(pending);
-                forget(pending);
-                delete pending;
-            }
-        }
+    // Equal entries share their first asset: only those held under it are compared.
+    const QList<AssetEntry *> sameAsset = m_held.values(heldKey(entry));
+    m_pending.remove(entry);
+    for (AssetEntry *pending : sameAsset) {
+        if (pending == entry || !m_pending.contains(pending) || !(*pending == *entry))
+            continue;
+        m_pending.remove(pending);
+        m_updater->worker()->removeEntry(pending);
+        forget(pending);
+        delete pending;
     }
     if (!m_held.contains(heldKey(entry), entry))
         m_held.insert(heldKey(entry), entry);
@@ -136,8 +152,12 @@ void AssetDataStore::appendEntry(AssetEntry *entry)
 
 void AssetDataStore::insertVisible(AssetEntry *entry)
 {
-    emit beginInsert(m_entries.size());
+    const int row = m_entries.size();
+    emit beginInsert(row);
     m_entries.append(entry);
+    ++m_visibleRows[entry];
+    if (!m_rowsMoved)
+        m_rows.insert(entry, row + m_firstRow);
     onEntryAppended(entry);
     emit endInsert();
     emit entryAdded(entry);
@@ -145,11 +165,26 @@ void AssetDataStore::insertVisible(AssetEntry *entry)
 
 bool AssetDataStore::takeVisible(AssetEntry *entry)
 {
-    const int row = m_entries.indexOf(entry);
-    if (row < 0)
+    const QList<int> rows = indexesOf(entry);
+    if (rows.isEmpty())
         return false;
+    const int row = rows.first();
     emit beginRemove(row);
     m_entries.removeAt(row);
+    if (--m_visibleRows[entry] <= 0)
+        m_visibleRows.remove(entry);
+    // The first or the last row leaves the others' index valid (the first moves
+    // the whole index by one), so a clear costs no more than a fill.
+    if (!m_rowsMoved) {
+        if (row == 0) {
+            m_rows.remove(entry, m_firstRow);
+            ++m_firstRow;
+        } else if (row == m_entries.size()) {
+            m_rows.remove(entry, row + m_firstRow);
+        } else {
+            m_rowsMoved = true;
+        }
+    }
     emit endRemove();
     emit entryRemoved(entry);
     return true;
@@ -194,6 +229,10 @@ void AssetDataStore::clear()
         removeEntry(m_entries.first());
     qDeleteAll(m_pending);
     m_pending.clear();
+    m_visibleRows.clear();
+    m_rows.clear();
+    m_firstRow = 0;
+    m_rowsMoved = false;
     m_fetching.clear();
     m_held.clear();
     emit endClear();
@@ -250,7 +289,7 @@ void AssetDataStore::onEntryChanged(AssetEntry *entry, Kelm::Field field)
         // Not gone for good: a clip that reloads comes back, so the entry waits
         // among the pending ones, still followed.
         takeVisible(entry);
-        m_pending.append(entry);
+        m_pending.insert(entry);
         return;
     }
     if (field == Kelm::ThumbnailField || field == Kelm::ValidityField || field == Kelm::StatusFlagsField) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 
 #include <functional>
@@ -97,8 +98,18 @@ private:
     QMultiHash<const void *, AssetEntry *> m_held;
     static const void *heldKey(const AssetEntry *entry);
     void forget(AssetEntry *entry);
-    QList<AssetEntry *> m_pending;
+    //! Builds the row index again after rows moved.
+    void indexRows() const;
+    QSet<AssetEntry *> m_pending;
     QList<AssetEntry *> m_entries;
+    //! How many rows each visible entry has, and where (rebuilt lazily once a
+    //! removal moved rows): finding an entry's rows must not scan the list, or
+    //! a search of n hits costs n^2 as its entries arrive.
+    QHash<const AssetEntry *, int> m_visibleRows;
+    mutable QMultiHash<const AssetEntry *, int> m_rows;
+    //! What m_rows holds for the first row.
+    mutable int m_firstRow = 0;
+    mutable bool m_rowsMoved = false;
     bool m_excludeVirtualSubclips = false;
     bool m_settingRead = false;
     AsetDataStoreEntryUpdateThreadManager *m_updater;

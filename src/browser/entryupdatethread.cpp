@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 [[maybe_unused]] const int entryTypesRegistered = [] {
@@ -56,10 +58,8 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
     if (!entry)
         return;
     QWriteLocker lock(&m_lock);
-    for (const Followed &followed : qAsConst(m_entries)) {
-        if (followed.entry == entry)
-            return;
-    }
+    if (m_entries.contains(entry))
+        return;
     Followed followed;
     followed.entry = entry;
     followed.asset = entry->asset();
@@ -67,26 +67,32 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
     followed.logEntryId = entry->logEntryId();
     followed.markerId = entry->markerId();
     followed.incomplete = followed.clip && (followed.logEntryId > 0 || followed.markerId > 0) && !hasRate(entry->in());
-    // One connection per asset however many entries share it.
-    if (const Kelm::ClipPtr clip = entry->clip())
-        connect(clip.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onClipChanged,
-                Qt::UniqueConnection);
-    if (const Kelm::SequencePtr sequence = entry->sequence()) {
-        connect(sequence.data(), &Kelm::Sequence::validChanged, this,
-                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
-        connect(sequence.data(), &Kelm::Sequence::entriesChanged, this,
-                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
-        connect(sequence.data(), &Kelm::Sequence::readOnlyChanged, this,
-                &AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged, Qt::UniqueConnection);
+    // One connection per asset however many entries share it. Each connection
+    // names its asset itself: asking sender() costs a scan of every asset
+    // connected, which made following n entries cost n^2.
+    if (Kelm::Clip *clip = entry->clip().data()) {
+        if (firstFollow(clip))
+            connect(clip, &Kelm::Asset::valueChanged, this, [this, clip](Kelm::Field field) { reportChange(clip, field); });
     }
-    if (const Kelm::ImagePtr image = entry->image())
-        connect(image.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onImageChanged,
-                Qt::UniqueConnection);
-    if (const Kelm::FilePtr file = entry->file())
-        connect(file.data(), &Kelm::Asset::valueChanged, this, &AssetDataStoreEntryUpdateThreadImpl::onFileChanged,
-                Qt::UniqueConnection);
+    if (Kelm::Sequence *sequence = entry->sequence().data()) {
+        if (firstFollow(sequence)) {
+            const auto changed = [this, sequence] { reportChange(sequence, Kelm::ValidityField); };
+            connect(sequence, &Kelm::Sequence::validChanged, this, changed);
+            connect(sequence, &Kelm::Sequence::entriesChanged, this, changed);
+            connect(sequence, &Kelm::Sequence::readOnlyChanged, this, changed);
+        }
+    }
+    if (Kelm::Image *image = entry->image().data()) {
+        if (firstFollow(image))
+            connect(image, &Kelm::Asset::valueChanged, this, [this, image](Kelm::Field field) { reportChange(image, field); });
+    }
+    if (Kelm::File *file = entry->file().data()) {
+        if (firstFollow(file))
+            connect(file, &Kelm::Asset::valueChanged, this, [this, file](Kelm::Field field) { reportChange(file, field); });
+    }
     const bool incomplete = followed.incomplete;
-    m_entries.append(followed);
+    m_byAsset.insert(followed.asset.data(), entry);
+    m_entries.insert(entry, followed);
     if (incomplete)
         QMetaObject::invokeMethod(this, &AssetDataStoreEntryUpdateThreadImpl::onStartTimer, Qt::QueuedConnection);
 }
@@ -94,16 +100,18 @@ void AssetDataStoreEntryUpdateThreadImpl::addEntry(AssetEntry *entry)
 void AssetDataStoreEntryUpdateThreadImpl::removeEntry(AssetEntry *entry)
 {
     QWriteLocker lock(&m_lock);
-    for (int i = m_entries.size() - 1; i >= 0; --i) {
-        if (m_entries.at(i).entry == entry)
-            m_entries.removeAt(i);
-    }
+    const auto followed = m_entries.constFind(entry);
+    if (followed == m_entries.constEnd())
+        return;
+    m_byAsset.remove(followed->asset.data(), entry);
+    m_entries.erase(followed);
 }
 
 void AssetDataStoreEntryUpdateThreadImpl::clearEntries()
 {
     QWriteLocker lock(&m_lock);
     m_entries.clear();
+    m_byAsset.clear();
 }
 
 bool AssetDataStoreEntryUpdateThreadImpl::isTimerActive() const
@@ -160,10 +168,9 @@ void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
             qWarning() << "EntryUpdateThreadImpl::updateEntry: failed to update marker entry:" << followed.markerId;
         }
         QWriteLocker lock(&m_lock);
-        for (Followed &entry : m_entries) {
-            if (entry.entry == followed.entry)
-                entry.incomplete = false;
-        }
+        const auto entry = m_entries.find(followed.entry);
+        if (entry != m_entries.end())
+            entry->incomplete = false;
         if (completed) {
             emit entryCompleted(followed.entry, values);
             emit entryChanged(followed.entry, Kelm::ThumbnailField);
@@ -180,33 +187,24 @@ void AssetDataStoreEntryUpdateThreadImpl::reportChange(const QObject *asset, Kel
     QList<AssetEntry *> changed;
     {
         QReadLocker lock(&m_lock);
-        for (const Followed &followed : qAsConst(m_entries)) {
-            if (followed.asset.data() == asset)
-                changed.append(followed.entry);
-        }
+        changed = m_byAsset.values(asset);
+        // In the order the entries were added.
+        std::reverse(changed.begin(), changed.end());
     }
     for (AssetEntry *entry : qAsConst(changed))
         emit entryChanged(entry, field);
 }
 
-void AssetDataStoreEntryUpdateThreadImpl::onClipChanged(Kelm::Field field)
+bool AssetDataStoreEntryUpdateThreadImpl::firstFollow(QObject *asset)
 {
-    reportChange(qobject_cast<Kelm::Clip *>(sender()), field);
-}
-
-void AssetDataStoreEntryUpdateThreadImpl::onSequenceChanged()
-{
-    reportChange(qobject_cast<Kelm::Sequence *>(sender()), Kelm::ValidityField);
-}
-
-void AssetDataStoreEntryUpdateThreadImpl::onImageChanged(Kelm::Field field)
-{
-    reportChange(qobject_cast<Kelm::Image *>(sender()), field);
-}
-
-void AssetDataStoreEntryUpdateThreadImpl::onFileChanged(Kelm::Field field)
-{
-    reportChange(qobject_cast<Kelm::File *>(sender()), field);
+    if (m_connected.contains(asset))
+        return false;
+    m_connected.insert(asset);
+    connect(asset, &QObject::destroyed, this, [this, asset] {
+        QWriteLocker lock(&m_lock);
+        m_connected.remove(asset);
+    }, Qt::DirectConnection);
+    return true;
 }
 
 AsetDataStoreEntryUpdateThreadManager::AsetDataStoreEntryUpdateThreadManager(QObject *parent)

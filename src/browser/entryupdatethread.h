@@ -4,6 +4,8 @@
 #include "data/logentrydata.h"
 #include "database/field.h"
 
+#include <QHash>
+#include <QSet>
 #include <QReadWriteLock>
 #include <QThread>
 #include <QTimer>
@@ -54,10 +56,6 @@ signals:
 private slots:
     void onStartTimer();
     void onTimeout();
-    void onClipChanged(Kelm::Field field);
-    void onSequenceChanged();
-    void onImageChanged(Kelm::Field field);
-    void onFileChanged(Kelm::Field field);
 
 private:
     struct Followed
@@ -71,10 +69,17 @@ private:
         bool incomplete = false;
     };
     void reportChange(const QObject *asset, Kelm::Field field);
+    //! True the first time an asset is followed (called under the lock).
+    bool firstFollow(QObject *asset);
 
     QTimer m_timer;
     mutable QReadWriteLock m_lock;
-    QList<Followed> m_entries;
+    //! Found by entry and by asset: a store of many entries must not scan them
+    //! all for each entry added or each asset that changes.
+    QHash<AssetEntry *, Followed> m_entries;
+    QMultiHash<const QObject *, AssetEntry *> m_byAsset;
+    //! The assets whose signals reach the worker; an asset leaves when destroyed.
+    QSet<const QObject *> m_connected;
 };
 
 //! The thread of a store's entry-update worker. The worker exists from the

@@ -1,38 +1,61 @@
 #pragma once
 
 #include "data/customfielddata.h"
-#include "data/searchfield.h"
 #include "search/filter.h"
 
 #include <QFrame>
 
-class QComboBox;
-class QLineEdit;
-class QToolButton;
-
-//! One criterion of a saved search: which field, how it matches and the value,
-//! with buttons to add a criterion after it or remove it.
+//! One criterion of a saved search: a chooser of the field, a chooser of the match,
+//! an editor of the value (the custom-field editor for the field's type) and two
+//! buttons that ask the owner to add a criterion after this one or remove it.
+//! Turns the three choices into a filter and a filter back into them.
 class SearchFieldWidget : public QFrame
 {
     Q_OBJECT
 
 public:
-    explicit SearchFieldWidget(QWidget *parent = nullptr);
+    //! One entry of the field chooser.
+    struct FieldChoice {
+        QString name;
+        Search::SearchField field;
+        //! A Qt meta type id; 0 means none.
+        int valueType = 0;
+        //! The values that go into the filter; empty when any value may be typed.
+        QStringList values;
+        //! What the chooser shows for the values, index by index; empty: the values.
+        QStringList labels;
+        //! Bounds of an integer editor; -1 means none.
+        int minimum = -1;
+        int maximum = -1;
+
+        bool isValid() const { return !name.isEmpty() && valueType != 0; }
+    };
+
+    explicit SearchFieldWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~SearchFieldWidget() override;
 
     void setCustomFields(const QList<Kelm::CustomMetaDataFieldData> &fields);
+    //! The values offered for the media-space field.
     void setMediaSpaceNames(const QStringList &names);
+    //! Which field groups are offered; SEARCH_ALL_FIELDS offers every group.
     void setGroups(const QList<Search::Group> &groups);
+    //! Offers five more fixed fields.
     void setExtraFields(bool extra);
-    //! Fills the field and match lists.
+    //! Builds the choices; until then the setters only store their data.
     void populate();
 
-    //! Shows a stored criterion; a field or match the lists lack is added to them
-    //! so that nothing of it is lost.
+    //! Shows a criterion; emits nothing. A stored criterion whose field or match
+    //! the lists do not offer is shown as stored, so that it is written back
+    //! unchanged.
     void setFilter(const Search::Filter &filter);
-    //! The criterion; without \a allowIncomplete, one without a value is invalid.
+    //! The criterion; without \a allowIncomplete, one without a usable value is empty.
     Search::Filter filter(bool allowIncomplete) const;
-    //! A line for tool tips: field, match and value; empty without a value.
+    //! The criterion as one line for the saved search's summary; empty when there
+    //! is nothing to show.
     QString filterText() const;
+
+    //! The entries of the field chooser, in its order.
+    QList<FieldChoice> choices() const;
 
 signals:
     void addClicked();
@@ -41,17 +64,6 @@ signals:
     void changed();
 
 private:
-    void addField(const Search::SearchField &field, const QString &title);
-    void addMatch(Search::Match match);
-
-    QList<Kelm::CustomMetaDataFieldData> m_customFields;
-    QStringList m_mediaSpaceNames;
-    QList<Search::Group> m_groups;
-    bool m_extraFields = false;
-    QList<Search::SearchField> m_fields;
-    QComboBox *m_field;
-    QComboBox *m_match;
-    QLineEdit *m_value;
-    QToolButton *m_add;
-    QToolButton *m_remove;
+    class SearchFieldWidgetPrivate;
+    SearchFieldWidgetPrivate *d;
 };

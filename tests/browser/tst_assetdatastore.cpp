@@ -71,6 +71,7 @@ private slots:
     void entriesWaitUntilValidAndComeBack();
     void sharedClipChangesEveryRow();
     void removalAndClear();
+    void rowsFollowRandomChanges();
     void narrowedEntryIsCompletedOnTheGuiThread();
     void settingDoesNotHoldUpTheStore();
 };
@@ -211,6 +212,67 @@ void TestAssetDataStore::removalAndClear()
                                             "endRemove", "entryRemoved", "endClear" }));
     QCOMPARE(store.count(), 0);
     QCOMPARE(store.pendingCount(), 0);
+}
+
+void TestAssetDataStore::rowsFollowRandomChanges()
+{
+    // The store finds an entry's rows through an index, not by scanning its list:
+    // after any mix of removals (first, last, in between), arrivals and entries
+    // leaving and coming back, the rows it reports are where the entries are.
+    MessageLog log;
+    PlainStore store;
+    QList<ClipPtr> clips;
+    QList<Kelm::ClipData> records;
+    for (int id = 1; id <= 60; ++id) {
+        clips << liveClip(id);
+        records << clips.last()->clipData();
+        store.addEntry(new AssetEntry(clips.last()));
+    }
+    QList<int> changed;
+    connect(&store, &AssetDataStore::dataChanged, this, [&](int row) { changed << row; });
+    QRandomGenerator random(33);
+    int nextId = 100;
+    for (int step = 0; step < 400; ++step) {
+        const int count = store.count();
+        switch (random.bounded(5)) {
+        case 0:
+            if (count > 0)
+                store.removeEntryAt(random.bounded(3) == 0 ? 0 : random.bounded(3) == 0 ? count - 1 : random.bounded(count));
+            break;
+        case 1:
+            store.addEntry(new AssetEntry(liveClip(nextId++)));
+            break;
+        case 2: {
+            // A clip that stops being valid takes its row away, then comes back at the end.
+            const int i = random.bounded(clips.size());
+            clips.at(i)->invalidate();
+            QCoreApplication::processEvents();
+            clips.at(i)->assignData(records.at(i));
+            QCoreApplication::processEvents();
+            break;
+        }
+        default:
+            if (count > 0) {
+                AssetEntry *entry = store.entryAt(random.bounded(count));
+                changed.clear();
+                store.onEntryChanged(entry, Kelm::ClipNameField);
+                QList<int> expected;
+                for (int row = 0; row < store.count(); ++row) {
+                    if (store.entryAt(row) == entry)
+                        expected << row;
+                }
+                QCOMPARE(changed, expected);
+            }
+            break;
+        }
+        for (int row = 0; row < store.count(); ++row)
+            QVERIFY(store.indexesOf(store.entryAt(row)).contains(row));
+    }
+    QTRY_COMPARE(store.pendingCount(), 0);
+    store.clear();
+    QCOMPARE(store.count(), 0);
+    store.addEntry(new AssetEntry(liveClip(1000)));
+    QCOMPARE(store.indexesOf(store.entryAt(0)), QList<int>{0});
 }
 
 void TestAssetDataStore::narrowedEntryIsCompletedOnTheGuiThread()

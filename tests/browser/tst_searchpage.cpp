@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -135,7 +136,7 @@ void TestSearchPage::savedSearchesSurviveEditsOfOthers()
     QCOMPARE(page.itemCount(), 3);
     // The user edits the plain one; the others are written back as they were.
     SearchItem *plain = page.item(2);
-    auto *value = plain->criterion(0)->findChild<QLineEdit *>("value_edit");
+    auto *value = plain->criterion(0)->findChild<QLineEdit *>();
     value->setText(QStringLiteral("Q"));
     emit value->editingFinished();
     QCOMPARE(storedAt("search-0"), tree);
@@ -158,18 +159,20 @@ void TestSearchPage::runningASavedSearch()
     const Description ran = searches.first().first().value<Description>();
     QCOMPARE(ran.root.filters, tapeSearch("Tapes", "RED").root.filters);
     // A criterion without a value is kept but not run.
-    auto *value = item->criterion(0)->findChild<QLineEdit *>("value_edit");
+    auto *value = item->criterion(0)->findChild<QLineEdit *>();
     value->clear();
     emit value->editingFinished();
     QTest::mouseClick(item->findChild<QToolButton *>("start_button"), Qt::LeftButton);
     QCOMPARE(searches.count(), 1);
     QCOMPARE(storedAt("search-0").root.filters.size(), 1);
     // The criteria: at least one stays; two get a summary that names the rule.
-    QTest::mouseClick(item->criterion(0)->findChild<QToolButton *>("remove_button"), Qt::LeftButton);
+    QTest::mouseClick(item->criterion(0)->findChild<QPushButton *>("remove"), Qt::LeftButton);
     QCOMPARE(item->criterionCount(), 1);
-    QTest::mouseClick(item->criterion(0)->findChild<QToolButton *>("add_button"), Qt::LeftButton);
+    QTest::mouseClick(item->criterion(0)->findChild<QPushButton *>("add"), Qt::LeftButton);
     QCOMPARE(item->criterionCount(), 2);
-    item->criterion(1)->findChild<QLineEdit *>("value_edit")->setText("x");
+    auto *field = item->criterion(1)->findChild<QComboBox *>("field");
+    field->setCurrentIndex(field->findText("Tape"));
+    item->criterion(1)->findChild<QLineEdit *>()->setText("x");
     emit item->criterion(1)->changed();
     QVERIFY(item->findChild<QLineEdit *>("search_name")->toolTip().startsWith("Match all of:\n"));
 }

@@ -3,7 +3,10 @@
 #include "clients/json/standinclients.h"
 #include "support/messagelog.h"
 #include "support/searchstandin.h"
+#include "data/customconfigurationdata.h"
+#include "data/mediaspacedata.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 
@@ -59,6 +62,8 @@ private slots:
     void newerRangeReplacesWaitingOne();
     void failedRangeIsReported();
     void neverStartedThreadSaysSo();
+    void goldenBodies_data();
+    void goldenBodies();
 
 private:
     Search::Thread *makeThread(bool paged);
@@ -285,4 +290,69 @@ void TestSearchThread::neverStartedThreadSaysSo()
 }
 
 QTEST_MAIN(TestSearchThread)
+void TestSearchThread::goldenBodies_data()
+{
+    QTest::addColumn<Search::Description>("description");
+    QTest::addColumn<bool>("paged");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("clip words") << Search::Description::fromQuickSearch(QStringLiteral("#clip red car"),
+                                                                        Kelm::CustomMetaDataConfigurationData())
+                                << false << QByteArray(
+        R"({"children":[{"combine":"MATCH_ANY","filters":[{"field":{"fixed_field":"COMMENTS","group":"SEARCH_AS)"
+        R"(SETS","read_only":true,"type":"QString"},"match":"CONTAINS","search":"red"},{"field":{"fixed_field":)"
+        R"("FILENAME","group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS","search":"re)"
+        R"(d"},{"field":{"fixed_field":"DIR","group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":)"
+        R"("CONTAINS","search":"red"},{"field":{"fixed_field":"CLIPNAME","group":"SEARCH_FILES","read_only":tru)"
+        R"(e,"type":"QString"},"match":"CONTAINS","search":"red"},{"field":{"fixed_field":"PROJECT","group":"SE)"
+        R"(ARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS","search":"red"},{"field":{"fixed_f)"
+        R"(ield":"TAPE","group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS","search":")"
+        R"(red"},{"field":{"fixed_field":"SCENE","group":"SEARCH_FILES","read_only":true,"type":"QString"},"mat)"
+        R"(ch":"CONTAINS","search":"red"},{"field":{"fixed_field":"TAKE","group":"SEARCH_FILES","read_only":tru)"
+        R"(e,"type":"QString"},"match":"CONTAINS","search":"red"}]},)"
+        R"({"combine":"MATCH_ANY","filters":[{"field":{"fixed_field":"COMMENTS","group":"SEARCH_ASSETS","read_o)"
+        R"(nly":true,"type":"QString"},"match":"CONTAINS","search":"car"},{"field":{"fixed_field":"FILENAME","g)"
+        R"(roup":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS","search":"car"},{"field":)"
+        R"({"fixed_field":"DIR","group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS","s)"
+        R"(earch":"car"},{"field":{"fixed_field":"CLIPNAME","group":"SEARCH_FILES","read_only":true,"type":"QSt)"
+        R"(ring"},"match":"CONTAINS","search":"car"},{"field":{"fixed_field":"PROJECT","group":"SEARCH_FILES",")"
+        R"(read_only":true,"type":"QString"},"match":"CONTAINS","search":"car"},{"field":{"fixed_field":"TAPE",)"
+        R"("group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS","search":"car"},{"field)"
+        R"(":{"fixed_field":"SCENE","group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"CONTAINS)"
+        R"(","search":"car"},{"field":{"fixed_field":"TAKE","group":"SEARCH_FILES","read_only":true,"type":"QSt)"
+        R"(ring"},"match":"CONTAINS","search":"car"}]}],"combine":"MATCH_ALL"})");
+    Kelm::MediaSpaceData space;
+    space.setUuid(QUuid(QStringLiteral("{5d0e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b}")));
+    QTest::newRow("media space") << Search::Description::forMediaSpace(space) << true << QByteArray(
+        R"({"combine":"MATCH_ALL","filters":[{"field":{"fixed_field":"MEDIA_SPACES_UUIDS","group":"SEARCH_FILES)"
+        R"(","read_only":true,"type":"QString"},"match":"EQUAL_TO","search":["{5d0e1a2b-3c4d-4e5f-8a9b-0c1d2e3f)"
+        R"(4a5b}"]}]})");
+    Search::Description tapes;
+    tapes.root.filters << Search::Filter(Search::TAPE, Search::EQUAL_TO, QStringLiteral("red OR blue"));
+    QTest::newRow("tape either") << tapes << false << QByteArray(
+        R"({"children":[{"combine":"MATCH_ANY","filters":[{"field":{"fixed_field":"TAPE","group":"SEARCH_FILES")"
+        R"(,"read_only":true,"type":"QString"},"match":"EQUAL_TO","search":"red"},{"field":{"fixed_field":"TAPE)"
+        R"(","group":"SEARCH_FILES","read_only":true,"type":"QString"},"match":"EQUAL_TO","search":"blue"}]}],")"
+        R"(combine":"MATCH_ALL"})");
+}
+
+void TestSearchThread::goldenBodies()
+{
+    // What the search service receives, byte for byte in JSON: a change to the
+    // field descriptions, the vocabulary's codes or the tree's shape shows here.
+    QFETCH(Search::Description, description);
+    QFETCH(bool, paged);
+    QFETCH(QByteArray, body);
+    MessageLog log;
+    std::unique_ptr<Search::Thread> thread(makeThread(paged));
+    thread->search(description);
+    QVERIFY(m_service->arrived(1));
+    const QList<HttpStandInRequest> requests = m_service->server().requests();
+    QVERIFY(!requests.isEmpty());
+    const HttpStandInRequest &sent = requests.first();
+    QCOMPARE(sent.method + " " + sent.target, QByteArray(paged ? "POST /search/cached" : "GET /search"));
+    const QByteArray compact = QJsonDocument::fromJson(sent.body).toJson(QJsonDocument::Compact);
+    QCOMPARE(compact, body);
+}
+
 #include "tst_searchthread.moc"
