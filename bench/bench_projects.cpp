@@ -1,14 +1,24 @@
 // Expanding a project folder of 2,000 log entries against the metadata stand-in
 // on loopback: wall time and requests made (the listing, then one read per
 // entry), beside curl fetching the same resources from the same server in the
-// same run, so the model's own cost shows as a ratio. Run: build/bench/bench_projects
+// same run, so the model's own cost shows as a ratio. And a full repaint of a
+// sequence browser of 500 entries with thumbnails, beside a plain Qt table of the
+// same texts and pictures. Run: build/bench/bench_projects
 #include "../tests/support/httpstandin.h"
 
 #include "clients/json/kelmapi.h"
 #include "projects/projectmodel.h"
+#include "projects/sequencebrowser.h"
+#include "projects/sequencemodel.h"
+#include "projects/sequenceview.h"
+#include "media/aspectratio.h"
 #include "util/settings.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -109,8 +119,83 @@ void BM_CurlSameResources(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * (entries + 2));
 }
 
+constexpr int sequenceEntries = 500;
+
+QImage picture(int i)
+{
+    QImage image(160, 90, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+    return image;
+}
+
+const Media::FrameRate benchRate(25, 1, false);
+
+Media::Timecode benchTime(int frames)
+{
+    return Media::Timecode::fromFrames(Media::Timecode(10, 0, 0, 0, benchRate).frames() + frames, benchRate);
+}
+
+//! Paints the whole table once, every row (the viewport is as tall as the table).
+void paintAll(QTableView &view, QImage &target)
+{
+    QPainter painter(&target);
+    view.render(&painter);
+}
+
+void BM_SequenceBrowserRepaint500(benchmark::State &state)
+{
+    // 16:9 pictures in a 96-pixel column: rows of 45 pixels, as in the plain table.
+    Settings::instance()->setValue(Settings::Key("playback/display-aspect-ratio"),
+                                   QVariant::fromValue(Media::AspectRatio(16, 9, Media::AspectRatio::DisplayAspectRatio)),
+                                   Settings::SessionStore);
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+    for (int i = 0; i < sequenceEntries; ++i)
+        sequence->insertEntry(Kelm::SequenceEntry(Kelm::ClipPtr(), benchTime(i * 50), benchTime(i * 50 + 49),
+                                                  QStringLiteral("shot %1").arg(i), picture(i), QString()),
+                              -1);
+    SequenceBrowser browser;
+    browser.setSequence(sequence);
+    browser.view()->setColumnWidth(SequenceModel::ThumbnailColumn, 96);
+    const int height = browser.view()->verticalHeader()->length() + browser.view()->horizontalHeader()->height() + 4;
+    browser.resize(640, height);
+    QImage target(browser.size(), QImage::Format_ARGB32_Premultiplied);
+    paintAll(*browser.view(), target); // thumbnails loaded once, as a user's first look does
+    for (auto _ : state)
+        paintAll(*browser.view(), target);
+    state.SetItemsProcessed(state.iterations() * sequenceEntries);
+}
+
+void BM_PlainTableRepaint500(benchmark::State &state)
+{
+    QStandardItemModel model(sequenceEntries, 5);
+    for (int i = 0; i < sequenceEntries; ++i) {
+        model.setItem(i, 0, new QStandardItem(QStringLiteral("shot %1").arg(i)));
+        auto *thumbnail = new QStandardItem;
+        thumbnail->setData(picture(i), Qt::DecorationRole);
+        model.setItem(i, 1, thumbnail);
+        model.setItem(i, 2, new QStandardItem(benchTime(i * 50).toString(Media::Timecode::FormatSmpte)));
+        model.setItem(i, 3, new QStandardItem(benchTime(i * 50 + 49).toString(Media::Timecode::FormatSmpte)));
+        model.setItem(i, 4, new QStandardItem(QStringLiteral("00:00:02:00")));
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.setIconSize(QSize(80, 45));
+    view.setColumnWidth(1, 96);
+    view.verticalHeader()->setDefaultSectionSize(45);
+    view.verticalHeader()->hide();
+    const int height = view.verticalHeader()->length() + view.horizontalHeader()->height() + 4;
+    view.resize(640, height);
+    QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
+    paintAll(view, target);
+    for (auto _ : state)
+        paintAll(view, target);
+    state.SetItemsProcessed(state.iterations() * sequenceEntries);
+}
+
 } // namespace
 
+BENCHMARK(BM_SequenceBrowserRepaint500)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTableRepaint500)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandFolderOf2000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlSameResources)->UseRealTime()->Unit(benchmark::kMillisecond);
 

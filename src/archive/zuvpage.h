@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/zuvjob.h"
-#include "archive/zuvrestoreentry.h"
+#include "assets/zuvrestoreentry.h"
 
 #include <QWidget>
 

@@ -402,6 +402,11 @@ void Sequence::insertEntry(const SequenceEntry &entry, int position)
         d->insertEntry(entry, position);
 }
 
+bool Sequence::removeEntry(const SequenceEntry &entry)
+{
+    return alive() && !isReadOnly() && d->removeEntry(entry.key());
+}
+
 void Sequence::setEntryStart(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame)
 {
     if (alive())

@@ -76,6 +76,9 @@ public:
 
     void addEntry(const ClipPtr &clip, const Media::Timecode &in, const Media::Timecode &out, int position);
     void insertEntry(const SequenceEntry &entry, int position);
+    //! Takes the entry out; a stored entry goes only once the server deleted it.
+    //! False for a read-only sequence, an unknown entry or a refused deletion.
+    bool removeEntry(const SequenceEntry &entry);
     void setEntryStart(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame);
     void setEntryEnd(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame);
     void setEntryThumbnail(const SequenceEntry &entry, const QImage &image);

@@ -134,6 +134,36 @@ void SequenceImpl::insertEntry(const SequenceEntry &entry, int position)
     emit owner->entryAdded(stored, position);
 }
 
+bool SequenceImpl::removeEntry(int key)
+{
+    SequenceEntry stored;
+    {
+        QReadLocker locker(&lock);
+        const int index = indexOfKeyLocked(key);
+        if (index < 0)
+            return false;
+        stored = entries.at(index);
+    }
+    // The server first: an entry it still holds would come back with the next reload.
+    if (DatabaseUtil::isValidId(stored.record().sequenceEntryID()) && !KelmAPI::deleteSequenceEntry(stored.record())) {
+        qWarning() << "SequenceImpl::removeEntry: the server kept entry" << stored.record().sequenceEntryID();
+        return false;
+    }
+    Media::TimecodePeriod span;
+    int position = -1;
+    {
+        QWriteLocker locker(&lock);
+        position = indexOfKeyLocked(key);
+        if (position < 0)
+            return false;
+        span = spanLocked(position);
+        entries.removeAt(position);
+    }
+    emit owner->timeRemoved(span);
+    emit owner->entryRemoved(stored, position);
+    return true;
+}
+
 namespace {
 // \a count frames from \a first, at its rate.
 Media::TimecodePeriod framesAt(const Media::Timecode &first, qint64 count)

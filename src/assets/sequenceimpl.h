@@ -34,6 +34,7 @@ public:
     //! Copies the entry, gives the copy a new key and stores it at \a position
     //! (appended when the position is negative or not below the count).
     void insertEntry(const SequenceEntry &entry, int position);
+    bool removeEntry(int key);
     void setEntryStart(int key, const Media::Timecode &time, bool setFrame);
     void setEntryEnd(int key, const Media::Timecode &time, bool setFrame);
     void setEntryThumbnail(int key, const QImage &image);

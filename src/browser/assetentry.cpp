@@ -3,6 +3,7 @@
 #include "clients/json/kelmapi.h"
 #include "util/filetype.h"
 #include "util/jsonclient.h"
+#include "widgets/fileexplorer.h"
 #include "widgets/itempainting.h"
 #include "widgets/mountutils.h"
 
@@ -609,10 +610,7 @@ bool AssetEntry::showInExplorer() const
     const QString path = localPath();
     if (!isOpenable(path))
         return false;
-    const QFileInfo info(path);
-    // This desktop's file managers take a folder: the one holding the media.
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return FileExplorer::showItem(QFileInfo(path).absoluteFilePath());
 }
 
 bool AssetEntry::openWithDefaultApplication() const

@@ -585,6 +585,19 @@ AssetEntry ProjectModel::assetEntry(const QModelIndex &index) const
     return static_cast<EntryItemBase *>(item)->assetEntry();
 }
 
+ClipMarkFolder ProjectModel::clipMarkTree(const QModelIndex &index) const
+{
+    TreeItem *item = index.isValid() ? itemFor(index) : nullptr;
+    if (!item)
+        return {};
+    if (item->kind() == TreeItem::EntryKind) {
+        ClipMarkFolder tree;
+        tree.marks = item->clipMarks();
+        return tree;
+    }
+    return item->clipMarkTree();
+}
+
 QList<Kelm::ProjectData> ProjectModel::projects() const
 {
     QList<Kelm::ProjectData> list;

@@ -4,6 +4,7 @@
 #include "browser/assetentry.h"
 #include "data/projectdata.h"
 #include "data/sharedresourcedata.h"
+#include "projects/clipmarkfolder.h"
 
 #include <QAbstractItemModel>
 #include <QList>
@@ -60,6 +61,9 @@ public:
     QModelIndex indexOfSequence(int sequenceId);
     //! The asset behind a row; empty for projects, folders and shared resources.
     AssetEntry assetEntry(const QModelIndex &index) const;
+    //! The marked ranges under a project or folder, or of one entry (a tree without
+    //! a name or sub-folders); empty for the root.
+    ClipMarkFolder clipMarkTree(const QModelIndex &index) const;
     QList<Kelm::ProjectData> projects() const;
     void fetchIfNeeded(const QModelIndex &index);
     bool matchesFilter(const QModelIndex &index, const QString &text, bool sequences, bool clips, bool media) const;

@@ -6,7 +6,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "database/databaseutil.h"
-#include "util/settings.h"
+#include "projects/sequencemodel.h"
 #include "widgets/projecthandovers.h"
 
 #include <QDebug>
@@ -264,16 +264,7 @@ bool ProjectModel::dropSequenceEntry(const QModelIndex &parent, const DroppedEnt
             return false;
         qDebug() << "Dropped on a sequence:" << sequence->sequenceName();
         const int position = row == -1 ? sequence->entryCount() : row + 1;
-        const bool mixed =
-            Settings::instance()->value(Settings::Key("mediabrowser/sequence-allow-mixed-containers"), false).toBool();
-        QString error;
-        if (sequence->isReadOnly() || !sequence->canAddClip(dropped.clip, mixed, &error))
-            return false;
-        const DroppedRange &range = dropped.range;
-        sequence->insertEntry(
-            Kelm::SequenceEntry(dropped.clip, range.in, range.out, range.name, range.thumbnail, range.comment),
-            position);
-        return true;
+        return SequenceModel::insertRange(sequence, dropped.clip, dropped.range, position, nullptr);
     }
     Kelm::FolderData destination;
     if (!dropDestination(target, &destination))

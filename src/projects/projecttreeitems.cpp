@@ -938,4 +938,71 @@ AssetEntry ImageEntryItem::assetEntry() const
     return AssetEntry(Kelm::Image::get(m_entry.itemID(), 0));
 }
 
+// --- marked ranges ---
+
+namespace {
+
+//! Projects and folders alike: sub-folders become sub-trees, entries give their marks.
+ClipMarkFolder containerClipMarkTree(const TreeItem *container)
+{
+    ClipMarkFolder tree;
+    tree.name = container->name();
+    for (const TreeItem *child : container->children()) {
+        if (child->kind() == TreeItem::FolderKind)
+            tree.folders.append(child->clipMarkTree());
+        else if (child->kind() == TreeItem::EntryKind)
+            tree.marks.append(child->clipMarks());
+    }
+    return tree;
+}
+
+} // namespace
+
+ClipMarkFolder ProjectItem::clipMarkTree() const
+{
+    return containerClipMarkTree(this);
+}
+
+ClipMarkFolder FolderItem::clipMarkTree() const
+{
+    return containerClipMarkTree(this);
+}
+
+ClipMarkInOut ClipEntryItem::clipMark() const
+{
+    ClipMarkInOut mark;
+    mark.clip = m_clip;
+    mark.name = m_clipEntry.name();
+    mark.in = m_clipEntry.start();
+    mark.out = m_clipEntry.end();
+    return mark;
+}
+
+ClipMarkInOut LogEntryItem::clipMark() const
+{
+    ClipMarkInOut mark;
+    mark.in = m_logEntry.inTime();
+    mark.out = m_logEntry.outTime();
+    return mark;
+}
+
+QList<ClipMarkInOut> LogEntryItem::clipMarks() const
+{
+    const AssetEntry entry = assetEntry();
+    if (!entry.clip())
+        return {};
+    ClipMarkInOut mark;
+    mark.clip = entry.clip();
+    mark.in = entry.startTimecode();
+    mark.out = entry.endTimecode();
+    return { mark };
+}
+
+ClipMarkInOut SequenceItem::clipMark() const
+{
+    ClipMarkInOut mark;
+    mark.sequence = m_sequence;
+    return mark;
+}
+
 } // namespace ProjectTree

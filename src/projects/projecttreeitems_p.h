@@ -13,6 +13,7 @@
 #include "data/projectdata.h"
 #include "data/sequenceentrydata.h"
 #include "data/sharedresourcedata.h"
+#include "projects/clipmarkfolder.h"
 #include "projects/projectdroppayload.h"
 
 #include <QList>
@@ -46,6 +47,10 @@ public:
     virtual bool saveParent() { return true; }
     virtual void updateProjectID();
     virtual void touch() {}
+    virtual ClipMarkInOut clipMark() const { return {}; }
+    virtual QList<ClipMarkInOut> clipMarks() const { return { clipMark() }; }
+    //! The marked ranges of a project or folder with those of its sub-folders.
+    virtual ClipMarkFolder clipMarkTree() const { return {}; }
     virtual bool isSharedResource() const { return false; }
     virtual QPixmap pixmap() const { return {}; }
     virtual QString name() const { return {}; }
@@ -109,6 +114,7 @@ public:
     bool isReadOnly() const override;
     QPixmap pixmap() const override { return m_pixmap; }
     QString name() const override { return m_project.name(); }
+    ClipMarkFolder clipMarkTree() const override;
     const Kelm::ProjectData &project() const { return m_project; }
     void setProject(const Kelm::ProjectData &project) { m_project = project; }
 
@@ -130,6 +136,7 @@ public:
     void updateProjectID() override;
     QPixmap pixmap() const override { return m_pixmap; }
     QString name() const override { return m_folder.name(); }
+    ClipMarkFolder clipMarkTree() const override;
     //! The folder record with its place as the tree holds it.
     Kelm::FolderData folderData() const;
     int projectFolderID() const { return m_folder.projectFolderID(); }
@@ -205,6 +212,7 @@ public:
     QStringList validityWarnings() const;
     void setNameFromServer(const QString &name) override;
     AssetEntry assetEntry() const override;
+    ClipMarkInOut clipMark() const override;
     Kelm::SequencePtr sequence() const { return m_sequence; }
 
 private slots:
@@ -230,6 +238,7 @@ public:
     QString name() const override;
     void setNameFromServer(const QString &name) override;
     bool dragRange(DroppedRange *range) const override;
+    ClipMarkInOut clipMark() const override;
     AssetEntry assetEntry() const override;
 
 protected:
@@ -254,6 +263,8 @@ public:
     QString name() const override { return m_logEntry.name(); }
     void setNameFromServer(const QString &name) override;
     bool dragRange(DroppedRange *range) const override;
+    ClipMarkInOut clipMark() const override;
+    QList<ClipMarkInOut> clipMarks() const override;
     AssetEntry assetEntry() const override;
 
 protected:

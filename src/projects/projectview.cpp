@@ -6,6 +6,10 @@
 #include "projects/projectdroppayload.h"
 #include "projects/projectmodel.h"
 #include "projects/projectsortmodel_p.h"
+#include "browser/downloadproxydialog.h"
+#include "session/adminserver.h"
+#include "session/simpleautomationservice.h"
+#include "widgets/projecthandovers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,7 +24,28 @@ const QString SequenceIds = QStringLiteral("application/sequence.id.list");
 
 } // namespace
 
-ProjectView::ProjectViewPrivate::ProjectViewPrivate(ProjectView *view) : QObject(view), view(view) {}
+ProjectView::ProjectViewPrivate::ProjectViewPrivate(ProjectView *view) : QObject(view), view(view)
+{
+    hasFeatures = [](Kelm::Features features) {
+        Admin::Server *admin = Admin::Server::instance();
+        return admin && admin->hasFeatures(features);
+    };
+    automationTemplates = [](const QList<AutomationItem> &items) {
+        SimpleAutomationService *automation = SimpleAutomationService::instance();
+        return automation->isAvailable() ? automation->availableTemplates(items) : QStringList();
+    };
+    triggerAutomation = [](const QString &name, const QList<AutomationItem> &items) {
+        return SimpleAutomationService::instance()->triggerTemplate(name, items, false);
+    };
+    showInExplorer = [](const AssetEntry &entry) { return entry.showInExplorer(); };
+    openWithDefaultApplication = [](const AssetEntry &entry) { return entry.openWithDefaultApplication(); };
+    downloadProxies = [](const QList<AssetEntry> &entries) {
+        DownloadProxyDialog dialog;
+        dialog.setEntries(entries);
+        dialog.init();
+        dialog.exec();
+    };
+}
 
 ProjectView::ProjectViewPrivate::~ProjectViewPrivate() = default;
 
@@ -240,6 +265,12 @@ bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)
             return false;
         const bool readOnly = model->isReadOnly(source);
         const QString text = shown.data().toString();
+        const AssetEntry entry = model->assetEntry(source);
+        auto addRestore = [&] {
+            if (hasFeatures(Kelm::ZuvFileRestoreFeature))
+                menu->addAction(ProjectView::tr("Create Zuv Restore Job from '%1'").arg(text), this,
+                                &ProjectViewPrivate::onCreateRestoreJobFromCurrentItem);
+        };
         switch (model->itemKind(source)) {
         case 2:
             if (!readOnly) {
@@ -249,13 +280,30 @@ bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)
                     menu->addAction(ProjectView::tr("Paste sequence"), this,
                                     &ProjectViewPrivate::onPasteSequenceFromClipBoard);
             }
+            addRestore();
             break;
         case 3:
             if (!readOnly)
                 menu->addAction(ProjectView::tr("Delete '%1'").arg(text), this, &ProjectViewPrivate::onDeleteCurrentItem);
-            if (model->assetEntry(source).hasValidSequence())
+            addRestore();
+            if (entry.hasValidSequence())
                 menu->addAction(ProjectView::tr("Copy Sequence '%1'").arg(text), this,
                                 &ProjectViewPrivate::onCopySequenceFromCurrentItem);
+            menu->addAction(ProjectView::tr("Metadata Export..."), this, &ProjectViewPrivate::onExport);
+            if (entry.isPlayable()) {
+                menu->addAction(ProjectView::tr("Explore to..."), this, &ProjectViewPrivate::onExploreToClip);
+                menu->addAction(ProjectView::tr("Open..."), this, &ProjectViewPrivate::onOpenClip);
+            }
+            if (hasFeatures(Kelm::DownloadFeature))
+                menu->addAction(ProjectView::tr("Download Proxies..."), this, &ProjectViewPrivate::onDownloadProxy);
+            {
+                const QStringList templates = automationTemplates(automationItems({ entry }));
+                if (!templates.isEmpty()) {
+                    QMenu *automation = menu->addMenu(ProjectView::tr("Automation..."));
+                    for (const QString &name : templates)
+                        automation->addAction(name, this, &ProjectViewPrivate::onActivateAutomationTemplate);
+                }
+            }
             break;
         case 4:
             if (!readOnly) {
@@ -267,6 +315,7 @@ bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)
                     menu->addAction(ProjectView::tr("Paste Sequence"), this,
                                     &ProjectViewPrivate::onPasteSequenceFromClipBoard);
             }
+            addRestore();
             break;
         default:
             break;
@@ -278,10 +327,13 @@ bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)
             if (source.isValid() && !model->isReadOnly(source) && model->itemKind(source) != 2)
                 ++deletable;
         }
-        if (deletable > 0)
+        if (deletable > 0) {
             //: %n is the number of items to delete (1 or more)
             menu->addAction(ProjectView::tr("Delete %n Item(s)", nullptr, rows.size()), this,
                             &ProjectViewPrivate::onDeleteSelectedItems);
+            if (hasFeatures(Kelm::DownloadFeature))
+                menu->addAction(ProjectView::tr("Download Proxies..."), this, &ProjectViewPrivate::onDownloadProxy);
+        }
     }
     return !menu->actions().isEmpty();
 }
@@ -381,4 +433,127 @@ void ProjectView::updateProject(const Kelm::ProjectData &project)
 {
     if (d->model)
         d->model->updateProject(project);
+}
+
+Zuv::ZuvRestoreEntryList ProjectView::ProjectViewPrivate::restoreEntries(const ClipMarkFolder &tree)
+{
+    Zuv::ZuvRestoreEntryList entries;
+    for (const ClipMarkFolder &folder : tree.folders)
+        entries.append(restoreEntries(folder));
+    for (const ClipMarkInOut &mark : tree.marks) {
+        if (mark.sequence) {
+            for (const Kelm::SequenceEntry &entry : mark.sequence->entries())
+                entries.append({ entry.clip(), entry.inTimecode(), entry.outTimecode(), entry.name() });
+        } else if (mark.clip) {
+            entries.append({ mark.clip, mark.in, mark.out, QString() });
+        }
+    }
+    return entries;
+}
+
+QList<AutomationItem> ProjectView::ProjectViewPrivate::automationItems(const QList<AssetEntry> &entries)
+{
+    QList<AutomationItem> items;
+    for (const AssetEntry &entry : entries) {
+        AutomationItem item;
+        item.logEntryId = entry.logEntryId();
+        if (entry.hasValidClip())
+            item.clipId = entry.clip()->id();
+        if (entry.hasValidImage())
+            item.imageId = entry.image()->id();
+        if (entry.hasValidFile())
+            item.fileId = entry.file()->id();
+        if (entry.hasValidSequence())
+            item.sequenceId = entry.sequence()->id();
+        items.append(item);
+    }
+    return items;
+}
+
+void ProjectView::ProjectViewPrivate::onCreateRestoreJobFromCurrentItem()
+{
+    qDebug() << "onCreateRestoreJobFromCurrentItem";
+    if (!model || !proxy)
+        return;
+    QModelIndex item;
+    QString name;
+    if (!view->selectionModel() || view->selectionModel()->selectedRows(0).isEmpty()) {
+        const QList<Kelm::ProjectData> projects = model->projects();
+        if (projects.size() != 1)
+            return;
+        item = model->indexOfProject(projects.first());
+    } else {
+        item = proxy->mapToSource(view->currentIndex());
+        name = view->currentIndex().data().toString();
+    }
+    if (!item.isValid())
+        return;
+    const ClipMarkFolder tree = model->clipMarkTree(item);
+    if (name.isEmpty())
+        name = tree.name;
+    const Zuv::ZuvRestoreEntryList entries = restoreEntries(tree);
+    if (!entries.isEmpty())
+        emit view->createRestoreJob(name, entries);
+}
+
+void ProjectView::ProjectViewPrivate::onDownloadProxy()
+{
+    qDebug() << "Download Proxy";
+    QList<AssetEntry> entries;
+    for (const QModelIndex &index : selectedSourceIndexes()) {
+        for (const Zuv::ZuvRestoreEntry &entry : restoreEntries(model->clipMarkTree(index))) {
+            if (entry.clip)
+                entries.append(AssetEntry(entry.clip));
+        }
+    }
+    if (!entries.isEmpty())
+        downloadProxies(entries);
+}
+
+void ProjectView::ProjectViewPrivate::onExport()
+{
+    qDebug() << "Export";
+    const QModelIndex current = currentSourceIndex();
+    if (!current.isValid())
+        return;
+    const AssetEntry entry = model->assetEntry(current);
+    ProjectHandOvers::ExportRecords records;
+    if (entry.hasValidClip()) {
+        records.clips.append(entry.clip()->clipData());
+        records.clipLogEntries.append(KelmAPI::getLogEntriesForCapture(entry.clip()->clipData().capture().captureID()));
+    } else if (entry.hasValidImage()) {
+        records.images.append(entry.image()->record());
+    } else if (entry.hasValidFile()) {
+        records.files.append(entry.file()->locationData());
+    }
+    ProjectHandOvers::runMetadataExport(records);
+}
+
+void ProjectView::ProjectViewPrivate::onActivateAutomationTemplate()
+{
+    qDebug() << "AutomationTemplateActivated" << sender();
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString name = action->text();
+    qDebug() << "AutomationTemplateActivated" << name;
+    if (name.isEmpty())
+        return;
+    const QList<AssetEntry> entries = selectedEntries();
+    if (!entries.isEmpty() && !triggerAutomation(name, automationItems(entries)))
+        qWarning() << "failed to trigger template";
+}
+
+void ProjectView::ProjectViewPrivate::onExploreToClip()
+{
+    const QModelIndex current = currentSourceIndex();
+    if (current.isValid())
+        showInExplorer(model->assetEntry(current));
+}
+
+void ProjectView::ProjectViewPrivate::onOpenClip()
+{
+    const QModelIndex current = currentSourceIndex();
+    if (current.isValid())
+        openWithDefaultApplication(model->assetEntry(current));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/zuvrestoreentry.h"
 #include "browser/assetentry.h"
 #include "data/projectdata.h"
 
@@ -27,6 +28,8 @@ public:
 
 signals:
     void entryChosen(AssetEntry entry);
+    //! The clips under the chosen item, for the archive's restore-job page.
+    void createRestoreJob(QString name, Zuv::ZuvRestoreEntryList entries);
 
 private:
     ProjectViewPrivate *d;

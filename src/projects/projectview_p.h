@@ -1,8 +1,13 @@
 #pragma once
 
+#include "data/userdata.h"
+#include "projects/clipmarkfolder.h"
 #include "projects/projectview.h"
+#include "session/automationitem.h"
 
 #include <QPersistentModelIndex>
+
+#include <functional>
 
 class ProjectModel;
 class ProjectSortModel;
@@ -25,6 +30,19 @@ public:
     void chooseNewSequence(const QModelIndex &sourceIndex);
     //! Fills the context menu for the selection; false when it has nothing to offer.
     bool buildContextMenu(QMenu *menu);
+    //! The clips to restore under a tree, sub-folders first, a sequence's entries in order.
+    static Zuv::ZuvRestoreEntryList restoreEntries(const ClipMarkFolder &tree);
+    static QList<AutomationItem> automationItems(const QList<AssetEntry> &entries);
+
+    // What the menu asks of the session and the desktop; by default the signed-in
+    // user's rights, the automation service and the asset's own file actions.
+    std::function<bool(Kelm::Features)> hasFeatures;
+    std::function<QStringList(const QList<AutomationItem> &)> automationTemplates;
+    std::function<bool(const QString &, const QList<AutomationItem> &)> triggerAutomation;
+    std::function<bool(const AssetEntry &)> showInExplorer;
+    std::function<bool(const AssetEntry &)> openWithDefaultApplication;
+    //! Runs the proxy download of the entries (a modal dialog by default).
+    std::function<void(const QList<AssetEntry> &)> downloadProxies;
 
     ProjectView *view;
     ProjectModel *model = nullptr;
@@ -43,4 +61,10 @@ public slots:
     void onPasteSequenceFromClipBoard();
     void onGenerateSequenceAAF();
     void onGenerateMulticamSequenceAAF();
+    void onCreateRestoreJobFromCurrentItem();
+    void onDownloadProxy();
+    void onExport();
+    void onActivateAutomationTemplate();
+    void onExploreToClip();
+    void onOpenClip();
 };

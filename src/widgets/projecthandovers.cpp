@@ -10,6 +10,12 @@ ProjectHandOvers::AafImport &aafImport()
     return import;
 }
 
+ProjectHandOvers::MetadataExport &metadataExport()
+{
+    static ProjectHandOvers::MetadataExport exporter;
+    return exporter;
+}
+
 } // namespace
 
 namespace ProjectHandOvers {
@@ -26,6 +32,21 @@ bool runAafImport(const QString &path, const Kelm::ProjectData &project)
         return false;
     }
     aafImport()(path, project);
+    return true;
+}
+
+void setMetadataExport(const MetadataExport &exporter)
+{
+    metadataExport() = exporter;
+}
+
+bool runMetadataExport(const ExportRecords &records)
+{
+    if (!metadataExport()) {
+        qWarning() << "ProjectHandOvers: no metadata export available";
+        return false;
+    }
+    metadataExport()(records);
     return true;
 }
 

@@ -5,12 +5,19 @@
 #include "projectservice.h"
 #include "projects/projectbrowser.h"
 #include "projects/projectview.h"
+#include "projects/sequencebrowser.h"
+#include "projects/sequencemodel.h"
+#include "projects/sequenceview.h"
 #include "support/xvfbdisplay.h"
 
 #include "data/userdata.h"
+#include "media/aspectratio.h"
 #include "session/adminserver.h"
+#include "util/settings.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QPainter>
 #include <QtTest>
 
 class TestProjectScreenshots : public QObject
@@ -40,6 +47,46 @@ private slots:
         const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         QVERIFY(browser.grab().toImage().save(dir + QStringLiteral("/project-browser.png")));
+    }
+
+    // A sequence of five shots with their pictures, at 16:9, one selected.
+    void sequenceBrowserWithEntries()
+    {
+        Settings::instance()->setValue(
+            Settings::Key("playback/display-aspect-ratio"),
+            QVariant::fromValue(Media::AspectRatio(16, 9, Media::AspectRatio::DisplayAspectRatio)),
+            Settings::SessionStore);
+        const Media::FrameRate rate(25, 1, false);
+        Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+        const QStringList names{ "Harbour wide", "Crane lift", "Interview: pilot", "Cutaway hands", "Sunset tail" };
+        for (int i = 0; i < names.size(); ++i) {
+            QImage picture(320, 180, QImage::Format_RGB32);
+            QPainter painter(&picture);
+            QLinearGradient gradient(0, 0, 320, 180);
+            gradient.setColorAt(0, QColor::fromHsv(i * 60, 160, 200));
+            gradient.setColorAt(1, QColor::fromHsv(i * 60 + 30, 200, 80));
+            painter.fillRect(picture.rect(), gradient);
+            painter.setPen(Qt::white);
+            painter.setFont(QFont(QStringLiteral("Sans"), 28, QFont::Bold));
+            painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(i + 1));
+            painter.end();
+            const Media::Timecode in(10, i, 0, 0, rate);
+            sequence->insertEntry(Kelm::SequenceEntry(Kelm::ClipPtr(), in, Media::Timecode::fromFrames(in.frames() + 249, rate),
+                                                      names.at(i), picture, QString()),
+                                  -1);
+        }
+        SequenceBrowser browser;
+        browser.setSequence(sequence);
+        browser.resize(640, 520);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        browser.view()->setColumnWidth(SequenceModel::ThumbnailColumn, 176);
+        browser.view()->selectRow(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(browser.view()->verticalHeader()->sectionSize(0), 90);
+        const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        QVERIFY(browser.grab().toImage().save(dir + QStringLiteral("/sequence-browser.png")));
     }
 };
 

@@ -179,7 +179,8 @@ void TestProjectView::contextMenus_data()
                                             << QStringList{ "Create folder", "Create sequence", "Paste Sequence" };
     QTest::newRow("an empty folder") << QStringList{ "Empty" } << false
                                      << QStringList{ "Create folder", "Delete folder", "Create sequence" };
-    QTest::newRow("an entry") << QStringList{ "log 500" } << false << QStringList{ "Delete 'log 500'" };
+    QTest::newRow("an entry") << QStringList{ "log 500" } << false
+                              << QStringList{ "Delete 'log 500'", "Metadata Export..." };
     QTest::newRow("three rows") << QStringList{ "Shots", "Other", "log 500" } << false
                                 << QStringList{ "Delete 3 Item(s)" };
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "assets/sequence.h"
+
+#include <QTableView>
+
+//! The table of a sequence browser: a context menu to remove, copy and paste
+//! entries and to open an entry's parent clip.
+class SequenceView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    class SequenceViewPrivate;
+
+    explicit SequenceView(QWidget *parent = nullptr);
+    ~SequenceView() override;
+
+signals:
+    void openEntry(Kelm::SequenceEntry entry);
+
+private:
+    SequenceViewPrivate *d;
+};
