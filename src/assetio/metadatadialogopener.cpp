@@ -8,13 +8,28 @@
 #include "assets/image.h"
 #include "assets/sequence.h"
 #include "browser/assetentry.h"
+#include "widgets/projecthandovers.h"
 
+#include <QApplication>
 #include <QDebug>
 
 void MetaDataDialogOpener::registerInstance()
 {
     static MetaDataDialogOpener opener;
     AssetIO::MetadataDialogs::setInstance(&opener);
+    // The project tree exports an entry's records, its clips with the log
+    // entries of their captures, through the same dialog.
+    ProjectHandOvers::setMetadataExport([](const ProjectHandOvers::ExportRecords &records) {
+        QList<AssetIO::ClipLogData> clips;
+        for (int i = 0; i < records.clips.size(); ++i)
+            clips.append({ records.clips.at(i), records.clipLogEntries.value(i), {} });
+        MetaDataExportDialog dialog(QApplication::activeWindow());
+        dialog.setClips(clips);
+        dialog.setImages(records.images);
+        dialog.setFiles(records.files);
+        dialog.updateDefaultFileName();
+        dialog.exec();
+    });
 }
 
 QList<AssetEntry> MetaDataDialogOpener::entriesFrom(const QVariantList &assets)
