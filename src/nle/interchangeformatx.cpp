@@ -387,10 +387,15 @@ QDomElement InterchangeFormatX::formatElement(QDomDocument &document, QDomElemen
                                               const FCPClipData &clip) const
 {
     const QString name = formatName(clip);
-    QDomElement existing = findElement(document, QStringLiteral("format"), QStringLiteral("name"), name);
+    // Formats and assets are children of the resources: looking there, not
+    // through the whole document, keeps a large project's writing fast.
+    QDomElement existing = findChildElement(resources, QStringLiteral("format"), QStringLiteral("name"), name);
     if (!existing.isNull())
         return existing;
-    const int number = document.elementsByTagName(QStringLiteral("format")).size() + 1;
+    int number = 1;
+    for (QDomElement e = resources.firstChildElement(QStringLiteral("format")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("format")))
+        ++number;
     QDomElement format = appendElement(document, resources, QStringLiteral("format"));
     if (knownFormatNames().contains(name))
         format.setAttribute(QStringLiteral("name"), name);
@@ -419,7 +424,7 @@ QDomElement InterchangeFormatX::formatElement(QDomDocument &document, QDomElemen
 QDomElement InterchangeFormatX::assetElement(QDomDocument &document, QDomElement &resources,
                                              const QDomElement &format, const FCPClipData &clip) const
 {
-    QDomElement existing = findElement(document, QStringLiteral("asset"), QStringLiteral("id"), assetId(clip));
+    QDomElement existing = findChildElement(resources, QStringLiteral("asset"), QStringLiteral("id"), assetId(clip));
     if (!existing.isNull())
         return existing;
     QDomElement asset = appendElement(document, resources, QStringLiteral("asset"));
