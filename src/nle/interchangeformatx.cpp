@@ -143,9 +143,15 @@ QDomDocument InterchangeFormatX::newDocument(QDomElement &event)
 QByteArray InterchangeFormatX::documentBytes(QDomDocument &document)
 {
     // The clip ids only find elements again while the document is built.
+    // Collected first: a change to the document may make the live list rebuild
+    // itself on every access.
     const QDomNodeList clips = document.elementsByTagName(QStringLiteral("clip"));
+    QList<QDomElement> elements;
+    elements.reserve(clips.size());
     for (int i = 0; i < clips.size(); ++i)
-        clips.at(i).toElement().removeAttribute(QStringLiteral("id"));
+        elements.append(clips.at(i).toElement());
+    for (QDomElement &clip : elements)
+        clip.removeAttribute(QStringLiteral("id"));
     const QByteArray bytes = Util::Dom::toXmlBytes(document);
     qDebug() << "data:" << bytes.size();
     return bytes;
@@ -487,7 +493,10 @@ QDomElement InterchangeFormatX::clipElement(QDomDocument &document, QDomElement 
         return QDomElement();
     const bool spine = parent.tagName() == QLatin1String("spine");
     const bool subclip = clip.isSubclip();
-    QDomElement element = findChildElement(parent, QStringLiteral("clip"), QStringLiteral("id"), clipId(clip));
+    // Only a subclip outside a spine joins a clip written before it.
+    QDomElement element;
+    if (!spine && subclip)
+        element = findChildElement(parent, QStringLiteral("clip"), QStringLiteral("id"), clipId(clip));
     if (element.isNull() || spine || !subclip) {
         element = appendElement(document, parent, QStringLiteral("clip"));
         element.setAttribute(QStringLiteral("start"), timeText(spine ? clip.inPoint() : clip.start));
