@@ -36,6 +36,8 @@ PACKAGES=(
   zlib1g-dev
   # xmllint, the oracle of the card sidecar XML tests
   libxml2-utils
+  # the yardstick of the interchange writers benchmark
+  python3-lxml
   # the system keyring that keeps a remembered password
   qtkeychain-qt5-dev
   # Qt's own German translation: key sequences round-trip in another UI language

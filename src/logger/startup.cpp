@@ -24,7 +24,8 @@
 #include "media/reader/raw/camerarawformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
-#include "nle/fcpinterchange.h"
+#include "nle/nledragfiles.h"
+#include "nle/nlemediadragexport.h"
 #include "player/openalsystem.h"
 #include "player/proxyfilecache.h"
 #include "preview/preview.h"
@@ -372,8 +373,8 @@ int run(Util::Application &app)
         closeSession(app);
         return 0;
     }
-    // The FCP interchange version is read once; drags use it for the whole run.
-    NLE::FCP::setVersion(Settings::instance()->value(Settings::Key("fcp-version-nle"), 10).toInt());
+    // The drag settings are read once; drags use them for the whole run.
+    NleMediaDragExport::install();
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // The live assets (register with its update thread, and the generator), then
@@ -434,8 +435,7 @@ int run(Util::Application &app)
     Logger::finishBackgroundWork();
     // Drag files outlive their drops (the editing system reads them later) and
     // go with the run.
-    NLE::FCP::removeTemporaryFiles();
-    NLE::removeTemporaryAafFiles();
+    NLE::removeNleExportFiles();
     Settings::instance()->shutdown();
     closeSession(app);
     return status;

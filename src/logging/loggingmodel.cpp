@@ -10,6 +10,7 @@
 #include "logging/clipmark.h"
 #include "logging/logdataproviderinterface.h"
 #include "player/previewinterface.h"
+#include "widgets/editingsystemdrag.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "widgets/markercolours.h"
@@ -20,6 +21,7 @@
 #include <QFont>
 #include <QMimeData>
 #include <QPointer>
+#include <QUrl>
 
 namespace Logging {
 
@@ -876,6 +878,17 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         }
     }
     data->setData(QStringLiteral("application/log.entry.list"), list);
+    // Editing systems take the ranges as interchange files.
+    QList<QUrl> files;
+    for (const auto &item : qAsConst(dragged)) {
+        const QString path = EditingSystemDrag::rangeFile(item.first.clip()->id(), item.second->logEntryId(),
+                                                          item.first.inTimecode(), item.first.outTimecode(),
+                                                          item.second->name(), item.second->comment());
+        if (!path.isEmpty())
+            files.append(QUrl::fromLocalFile(path));
+    }
+    if (!files.isEmpty())
+        data->setUrls(files);
     if (clipIds.size() == 1 && logIds.size() == 1) {
         QByteArray ids;
         QDataStream out(&ids, QIODevice::WriteOnly);

@@ -1,6 +1,12 @@
 #include "nle/dragdata.h"
 
 #include "clients/json/kelmapi.h"
+#include "data/markerdata.h"
+#include "data/sequencedata.h"
+#include "database/smallqueries.h"
+#include "database/sqlcapture.h"
+#include "database/sqlcustommetadata.h"
+#include "nle/fcpinterchange.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -8,6 +14,27 @@
 
 #include <algorithm>
 #include <limits>
+
+namespace {
+
+// The server takes 32-bit positions; a marker beyond them is left out.
+bool appendInterchangeMarker(qint64 frame, const QColor &colour, const QString &text,
+                             QList<Kelm::InterchangeMarker> &markers)
+{
+    if (frame < std::numeric_limits<qint32>::min() || frame > std::numeric_limits<qint32>::max()) {
+        qWarning() << "marker position out of range for the interchange" << frame;
+        return false;
+    }
+    Kelm::InterchangeMarker marker;
+    marker.frame = qint32(frame);
+    marker.color = colour;
+    marker.text = text;
+    qDebug() << marker.frame << marker.color.name() << marker.text;
+    markers.append(marker);
+    return true;
+}
+
+} // namespace
 
 void markersFromLogEntries(const QList<Kelm::LogEntryData> &entries, const Media::TimecodePeriod &period,
                            const Media::Timecode &origin, QList<Kelm::InterchangeMarker> &markers,
@@ -18,16 +45,8 @@ void markersFromLogEntries(const QList<Kelm::LogEntryData> &entries, const Media
         if (!period.contains(entry.inTime()))
             continue;
         const qint64 frame = Media::Timecode::compare(period.start(), entry.inTime()) + originFrames;
-        if (frame < std::numeric_limits<qint32>::min() || frame > std::numeric_limits<qint32>::max()) {
-            qWarning() << "clipMarkersForDrag: marker position out of range" << frame;
+        if (!appendInterchangeMarker(frame, entry.color(), entry.comment(), markers))
             continue;
-        }
-        Kelm::InterchangeMarker marker;
-        marker.frame = qint32(frame);
-        marker.color = entry.color();
-        marker.text = entry.comment();
-        qDebug() << marker.frame << marker.color.name() << marker.text;
-        markers.append(marker);
         NLE::FCP::FCPMarkerData fcp;
         fcp.in = entry.inTime();
         fcp.out = entry.outTime();
@@ -78,4 +97,133 @@ QList<qint32> idListFromMimeData(const QMimeData *data, const QString &format)
         ids.append(id);
     }
     return ids;
+}
+
+void setIdListMimeData(QMimeData *data, const QString &format, const QList<int> &ids)
+{
+    if (!data || ids.isEmpty())
+        return;
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (int id : ids)
+        stream << qint32(id);
+    data->setData(format, bytes);
+}
+
+void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, const Media::Timecode &start,
+                                QList<Kelm::InterchangeMarker> &markers, QList<NLE::FCP::FCPMarkerData> &fcpMarkers)
+{
+    const qint64 startFrames = start.isValid() ? start.frames() : 0;
+    for (const Kelm::SequenceMarkerData &record : records) {
+        const Media::Timecode time = record.inTime();
+        if (!time.isValid())
+            continue;
+        if (!appendInterchangeMarker(time.frames() - startFrames, record.color(), record.comment(), markers))
+            continue;
+        NLE::FCP::FCPMarkerData fcp;
+        fcp.in = time;
+        fcp.colour = record.color();
+        fcp.name = record.comment();
+        fcpMarkers.append(fcp);
+    }
+    sortInterchangeMarkers(markers);
+}
+
+void sequenceMarkersForDrag(const Kelm::SequencePtr &sequence, QList<Kelm::InterchangeMarker> &markers,
+                            QList<NLE::FCP::FCPMarkerData> &fcpMarkers)
+{
+    if (!sequence || sequence->id() <= 0)
+        return;
+    QList<Kelm::SequenceMarkerData> records = KelmAPI::getSequenceMarkers(sequence->id());
+    // A marker stored against an entry is placed where that entry sits now.
+    for (Kelm::SequenceMarkerData &record : records) {
+        if (!record.inTime().isValid() && record.timeInSequence().isValid()) {
+            const Kelm::SequenceEntry entry = sequence->entryById(record.sequenceEntryID());
+            if (entry.isValid())
+                record.setInTime(sequence->toSequenceTime(entry, record.timeInSequence()));
+        }
+    }
+    sequenceMarkersFromRecords(records, sequence->startTimecode(), markers, fcpMarkers);
+}
+
+void fieldsFromValues(const QVariantMap &values, const QList<Kelm::CustomMetaDataFieldData> &fields,
+                      const char *label, QList<Kelm::InterchangeField> &result)
+{
+    // A field without a stored value is left out; the others still travel.
+    for (const Kelm::CustomMetaDataFieldData &field : fields) {
+        const QVariant value = values.value(field.dbKey());
+        if (!value.isValid() || value.isNull())
+            continue;
+        const QString text = field.toSimpleString(value);
+        qDebug() << label << field.name() << text;
+        result.append(Kelm::InterchangeField{field.name(), text});
+    }
+}
+
+void clipFieldsForDrag(const Kelm::ClipPtr &clip, const QList<Kelm::CustomMetaDataFieldData> &fields,
+                       QList<Kelm::InterchangeField> &result)
+{
+    if (!clip || clip->metadataId() <= 0 || fields.isEmpty())
+        return;
+    fieldsFromValues(SQL::CustomMetaData::assetValues(clip->assetId(), fields, false), fields, "Clip data:", result);
+}
+
+void logEntryFieldsForDrag(int logEntryId, const QList<Kelm::CustomMetaDataFieldData> &fields,
+                           QList<Kelm::InterchangeField> &result)
+{
+    if (logEntryId <= 0 || fields.isEmpty())
+        return;
+    fieldsFromValues(SQL::CustomMetaData::logEntryValues(logEntryId, fields), fields, "Log entry data:", result);
+}
+
+Kelm::InterchangeFile interchangeFileForClip(const Kelm::ClipPtr &clip, int nleType)
+{
+    Kelm::InterchangeFile file;
+    if (!clip)
+        return file;
+    file.fileId = clip->videoEssenceData().fileData().fileID();
+    // Only this program's own editing-system type is in force: the server finds
+    // the media by its id, no local paths are sent.
+    Q_UNUSED(nleType)
+    return file;
+}
+
+qint32 masterMobOffset(const Kelm::ClipPtr &clip)
+{
+    if (!clip || !SQL::Aaf::chunkMasterMobIds(clip->captureData()))
+        return 0;
+    const qint64 offset = clip->offsetInCapture();
+    if (offset < 0 || offset > std::numeric_limits<qint32>::max()) {
+        qWarning() << "masterMobOffset: offset out of range" << offset;
+        return 0;
+    }
+    return qint32(offset);
+}
+
+QString storedSequenceAafName(const QString &aaf)
+{
+    return aaf.endsWith(QLatin1String(".aaf")) ? aaf : aaf + QLatin1String(".aaf");
+}
+
+bool getStoredSequenceAaf(int sequenceId, QFileInfo &file)
+{
+    if (sequenceId <= 0)
+        return false;
+    const Kelm::SequenceData sequence = KelmAPI::getSequence(sequenceId);
+    qDebug() << "getStoredSequenceAaf: " << sequence.aaf();
+    if (sequence.aaf().isEmpty())
+        return false;
+    const QByteArray bytes = KelmAPI::getAafData(storedSequenceAafName(sequence.aaf()));
+    if (bytes.isEmpty()) {
+        qDebug() << "getStoredSequenceAaf: empty data";
+        return false;
+    }
+    const QString path = NLE::createAaf(QStringLiteral("kelm-sequence"), bytes);
+    if (path.isEmpty()) {
+        qDebug() << "getStoredSequenceAaf: Call to createAafFile failed";
+        return false;
+    }
+    qDebug() << "getStoredSequenceAaf: created an aaf file:" << path;
+    file = QFileInfo(path);
+    return true;
 }

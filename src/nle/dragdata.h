@@ -1,11 +1,18 @@
 #pragma once
 
 #include "assetio/fcpmarkerdata.h"
+#include "assets/clip.h"
+#include "assets/sequence.h"
 #include "clients/json/interchangefield.h"
+#include "clients/json/interchangefile.h"
 #include "clients/json/interchangemarker.h"
 #include "data/logentrydata.h"
 #include "media/timecodeperiod.h"
 
+#include "data/customfielddata.h"
+#include "data/markerdata.h"
+
+#include <QFileInfo>
 #include <QList>
 
 class QMimeData;
@@ -27,3 +34,31 @@ void sortInterchangeMarkers(QList<Kelm::InterchangeMarker> &markers);
 void addInterchangeField(const QString &name, QList<Kelm::InterchangeField> &fields, const QString &value);
 //! The 32-bit ids stored under the format; a partial id at the end is ignored.
 QList<qint32> idListFromMimeData(const QMimeData *data, const QString &format);
+
+//! The id list a drag carries: every id as a big-endian 32-bit integer, no
+//! count. Nothing is stored for a null data object or an empty list.
+void setIdListMimeData(QMimeData *data, const QString &format, const QList<int> &ids);
+
+//! The stored markers of a sequence: interchange frames counted from the
+//! sequence's start, FCP markers at their sequence times.
+void sequenceMarkersForDrag(const Kelm::SequencePtr &sequence, QList<Kelm::InterchangeMarker> &markers,
+                            QList<NLE::FCP::FCPMarkerData> &fcpMarkers);
+void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, const Media::Timecode &start,
+                                QList<Kelm::InterchangeMarker> &markers, QList<NLE::FCP::FCPMarkerData> &fcpMarkers);
+//! The clip's stored values of the fields as named pairs; a field without a
+//! value is left out, the others still go.
+void clipFieldsForDrag(const Kelm::ClipPtr &clip, const QList<Kelm::CustomMetaDataFieldData> &fields,
+                       QList<Kelm::InterchangeField> &result);
+void logEntryFieldsForDrag(int logEntryId, const QList<Kelm::CustomMetaDataFieldData> &fields,
+                           QList<Kelm::InterchangeField> &result);
+void fieldsFromValues(const QVariantMap &values, const QList<Kelm::CustomMetaDataFieldData> &fields,
+                      const char *label, QList<Kelm::InterchangeField> &result);
+//! The media file the server builds AAF for: the file of the clip's video.
+Kelm::InterchangeFile interchangeFileForClip(const Kelm::ClipPtr &clip, int nleType);
+//! Frames from the start of the whole chunked recording when the server keeps
+//! it as one master mob; 0 otherwise.
+qint32 masterMobOffset(const Kelm::ClipPtr &clip);
+//! The AAF file the server keeps for the sequence, written for the drag.
+bool getStoredSequenceAaf(int sequenceId, QFileInfo &file);
+//! The name the stored AAF of a sequence is fetched under.
+QString storedSequenceAafName(const QString &aaf);

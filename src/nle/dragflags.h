@@ -1,5 +1,8 @@
 #pragma once
 
+// The editing-system type in force (NLE::currentType) is kept with the palettes.
+#include "widgets/markercolours.h"
+
 //! The drag settings the start-up reads once, before any window exists, and
 //! everything else only reads (all on the GUI thread).
 namespace NLE {

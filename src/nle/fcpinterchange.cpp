@@ -360,6 +360,11 @@ namespace NLE {
 QString createAaf(const QString &name, const QByteArray &bytes)
 {
     qDebug() << "createAaf:" << name << bytes.size();
+    // An empty AAF file is no clip: the editing system would reject the drop.
+    if (bytes.isEmpty()) {
+        qWarning() << "Aaf: no data for" << name;
+        return QString();
+    }
     const QString folder = FCP::temporaryFolder();
     if (folder.isEmpty()) {
         qWarning() << "Aaf: could not locate temporary dir for aaf data";

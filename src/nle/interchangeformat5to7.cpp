@@ -492,6 +492,13 @@ QDomElement InterchangeFormat5to7::createBinElement(QDomDocument &document, QDom
             createXMLSequenceData(document, children, item.sequence, context);
         else if (!item.clip.name.isEmpty())
             createClipElement(document, children, item.clip, context);
+        else if (!item.multiclip.clips.isEmpty()) {
+            // A project keeps its multiclips, written as a multiclip document writes them.
+            WriteClipContext clipContext;
+            clipContext.multiclipName = item.multiclip.name;
+            clipContext.linkClipIndex = 0;
+            writeClip(document, children, item.multiclip.clips.first(), item.multiclip.clips, clipContext, context);
+        }
     }
     return bin;
 }

@@ -143,9 +143,15 @@ QDomDocument InterchangeFormatX::newDocument(QDomElement &event)
 QByteArray InterchangeFormatX::documentBytes(QDomDocument &document)
 {
     // The clip ids only find elements again while the document is built.
+    // Collected first: a change to the document may make the live list rebuild
+    // itself on every access.
     const QDomNodeList clips = document.elementsByTagName(QStringLiteral("clip"));
+    QList<QDomElement> elements;
+    elements.reserve(clips.size());
     for (int i = 0; i < clips.size(); ++i)
-        clips.at(i).toElement().removeAttribute(QStringLiteral("id"));
+        elements.append(clips.at(i).toElement());
+    for (QDomElement &clip : elements)
+        clip.removeAttribute(QStringLiteral("id"));
     const QByteArray bytes = Util::Dom::toXmlBytes(document);
     qDebug() << "data:" << bytes.size();
     return bytes;
@@ -387,10 +393,15 @@ QDomElement InterchangeFormatX::formatElement(QDomDocument &document, QDomElemen
                                               const FCPClipData &clip) const
 {
     const QString name = formatName(clip);
-    QDomElement existing = findElement(document, QStringLiteral("format"), QStringLiteral("name"), name);
+    // Formats and assets are children of the resources: looking there, not
+    // through the whole document, keeps a large project's writing fast.
+    QDomElement existing = findChildElement(resources, QStringLiteral("format"), QStringLiteral("name"), name);
     if (!existing.isNull())
         return existing;
-    const int number = document.elementsByTagName(QStringLiteral("format")).size() + 1;
+    int number = 1;
+    for (QDomElement e = resources.firstChildElement(QStringLiteral("format")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("format")))
+        ++number;
     QDomElement format = appendElement(document, resources, QStringLiteral("format"));
     if (knownFormatNames().contains(name))
         format.setAttribute(QStringLiteral("name"), name);
@@ -419,7 +430,7 @@ QDomElement InterchangeFormatX::formatElement(QDomDocument &document, QDomElemen
 QDomElement InterchangeFormatX::assetElement(QDomDocument &document, QDomElement &resources,
                                              const QDomElement &format, const FCPClipData &clip) const
 {
-    QDomElement existing = findElement(document, QStringLiteral("asset"), QStringLiteral("id"), assetId(clip));
+    QDomElement existing = findChildElement(resources, QStringLiteral("asset"), QStringLiteral("id"), assetId(clip));
     if (!existing.isNull())
         return existing;
     QDomElement asset = appendElement(document, resources, QStringLiteral("asset"));
@@ -482,7 +493,10 @@ QDomElement InterchangeFormatX::clipElement(QDomDocument &document, QDomElement 
         return QDomElement();
     const bool spine = parent.tagName() == QLatin1String("spine");
     const bool subclip = clip.isSubclip();
-    QDomElement element = findChildElement(parent, QStringLiteral("clip"), QStringLiteral("id"), clipId(clip));
+    // Only a subclip outside a spine joins a clip written before it.
+    QDomElement element;
+    if (!spine && subclip)
+        element = findChildElement(parent, QStringLiteral("clip"), QStringLiteral("id"), clipId(clip));
     if (element.isNull() || spine || !subclip) {
         element = appendElement(document, parent, QStringLiteral("clip"));
         element.setAttribute(QStringLiteral("start"), timeText(spine ? clip.inPoint() : clip.start));

@@ -1,0 +1,92 @@
+#include "nle/nlemediadragexport.h"
+
+#include "nle/dragexport.h"
+#include "nle/dragflags.h"
+#include "nle/fcpinterchange.h"
+#include "nle/nledragfiles.h"
+#include "util/settings.h"
+#include "widgets/editingsystemdrag.h"
+
+namespace {
+
+QString pathOf(const QFileInfo &file)
+{
+    return file.filePath().isEmpty() ? QString() : file.absoluteFilePath();
+}
+
+} // namespace
+
+void NleMediaDragExport::install()
+{
+    Settings *settings = Settings::instance();
+    NLE::setFcpDragAnamorphic(settings->value(Settings::Key("fcp-drag-anamorphic"), true).toBool());
+    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10).toInt());
+    NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
+    MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
+    EditingSystemDrag::setRangeFile(&rangeFile);
+}
+
+QString NleMediaDragExport::rangeFile(int clipId, int logEntryId, const Media::Timecode &in,
+                                      const Media::Timecode &out, const QString &name, const QString &comment)
+{
+    const Kelm::ClipPtr clip = Kelm::Clip::get(clipId, Kelm::Clip::Synchronous);
+    if (!clip)
+        return QString();
+    // A range whose log entry is not stored yet goes as a plain subclip.
+    if (logEntryId > 0)
+        return pathOf(NLE::createLogClipFile(clip, logEntryId, in, out, name, comment));
+    return pathOf(NLE::createSubClipFile(clip, in, out, name, comment));
+}
+
+bool NleMediaDragExport::isDragGroupEnabled() const
+{
+    return NLE::isDragGroupEnabled();
+}
+
+QString NleMediaDragExport::createMasterClipFile(const Kelm::ClipPtr &clip)
+{
+    if (!NLE::canCreateMasterClipFile(clip))
+        return QString();
+    return pathOf(NLE::createMasterClipFile(clip));
+}
+
+QString NleMediaDragExport::createSubClipFile(const Kelm::ClipPtr &clip, const Media::Timecode &in,
+                                              const Media::Timecode &out, const QString &name,
+                                              const QString &comment)
+{
+    return pathOf(NLE::createSubClipFile(clip, in, out, name, comment));
+}
+
+QString NleMediaDragExport::createLogClipFile(const Kelm::ClipPtr &clip, int logEntryId, const Media::Timecode &in,
+                                              const Media::Timecode &out, const QString &name,
+                                              const QString &comment)
+{
+    return pathOf(NLE::createLogClipFile(clip, logEntryId, in, out, name, comment));
+}
+
+QString NleMediaDragExport::createMulticamFile(const QList<Kelm::AssetPtr> &chainClips)
+{
+    Kelm::ClipPtrList clips;
+    for (const Kelm::AssetPtr &asset : chainClips) {
+        if (auto *clip = qobject_cast<Kelm::Clip *>(asset.data()))
+            clips.append(Kelm::ClipPtr(clip));
+    }
+    return pathOf(NLE::createMulticamFile(clips));
+}
+
+QString NleMediaDragExport::createSequenceFile(const Kelm::SequencePtr &sequence)
+{
+    return pathOf(NLE::createSequenceFile(sequence));
+}
+
+QString NleMediaDragExport::createSequenceGroupFile(const Kelm::SequencePtr &sequence)
+{
+    return pathOf(NLE::createSequenceGroupFile(sequence));
+}
+
+QString NleMediaDragExport::exportToHTMLFile(const QModelIndexList &indexes)
+{
+    if (indexes.isEmpty())
+        return QString();
+    return ::exportToHTMLFile(indexes.first().model(), &indexes, QString());
+}

@@ -1,0 +1,27 @@
+#include "widgets/editingsystemdrag.h"
+
+namespace {
+
+EditingSystemDrag::RangeFile &rangeFileMaker()
+{
+    static EditingSystemDrag::RangeFile make;
+    return make;
+}
+
+} // namespace
+
+namespace EditingSystemDrag {
+
+void setRangeFile(const RangeFile &make)
+{
+    rangeFileMaker() = make;
+}
+
+QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const Media::Timecode &out,
+                  const QString &name, const QString &comment)
+{
+    const RangeFile &make = rangeFileMaker();
+    return make ? make(clipId, logEntryId, in, out, name, comment) : QString();
+}
+
+} // namespace EditingSystemDrag
