@@ -152,6 +152,12 @@ endfunction()
 # only for code compiled with the same ones.
 function(kelm_test_settings target definitions)
   target_compile_options(${target} PRIVATE ${KELM_WARNINGS} -Winvalid-pch)
+  # The tests' own code drives the libraries and waits on them: it gains little
+  # from -O2, which costs about a third more compile time than -O1 on a test
+  # unit. The libraries the tests exercise keep the build type's level.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A test file is the main file of its wrapper in all but name: a test class
     # may hold members of types from the file's anonymous namespace.

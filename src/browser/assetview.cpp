@@ -203,11 +203,12 @@ void AssetView::MediaViewPrivate::rebuildModel(int mode)
     delete sortModel;
     sortModel = new MediaMetaDataSortModel;
     sortModel->setSourceModel(model);
-    if (currentItemView == ui.listView) {
-        // The list has no header of its own: it follows the table's.
-        const QHeaderView *header = ui.tableView->horizontalHeader();
+    // A new sort model starts unsorted: it takes the order the header shows
+    // (the list has no header of its own and follows the table's).
+    const QHeaderView *header =
+        currentItemView == ui.treeView ? ui.treeView->header() : ui.tableView->horizontalHeader();
+    if (header->sortIndicatorSection() >= 0)
         sortModel->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    }
     selectionModel = new QItemSelectionModel(sortModel);
     currentItemView->setDragEnabled(true);
     currentItemView->setDragDropMode(QAbstractItemView::DragDropMode(dragDropMode));

@@ -86,6 +86,8 @@ struct SelectedView
             store->addEntry(new AssetEntry(entry));
         view.setStore(store);
         view.setViewMode(0);
+        // Rows in the order given: the view sorts by what its header shows.
+        view.sortModel()->sort(-1);
         QItemSelectionModel *selection = view.currentItemView()->selectionModel();
         for (int row = 0; row < entries.size(); ++row)
             selection->select(view.sortModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);

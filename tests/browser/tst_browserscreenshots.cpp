@@ -51,6 +51,13 @@ AssetEntry shotClip(int id, const QString &name)
     video.setFrameRate(rate);
     video.setTimecodeStart(Media::Timecode(10, id, 0, 0, rate));
     video.setTimecodeEnd(Media::Timecode(10, id, 42, 12, rate));
+    // A file in a folder outside any media space, which the folders tree shows.
+    Kelm::FileData file;
+    file.setFileID(id);
+    Kelm::FileLocationData where(file);
+    where.locations() << Kelm::LocationData(id, 100 + id, QString(), QUuid(), QString(),
+                                            QStringLiteral("take%1.mxf").arg(id), false, QDateTime(), QVariant());
+    video.setFile(where);
     record.setVideo({ video });
     record.setProxy(Kelm::ClipData::Proxy, 500 + id, QStringLiteral("proxy%1.mp4").arg(id));
     record.clearModified();
@@ -115,7 +122,12 @@ private slots:
         view.resize(640, 360);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_COMPARE(view.currentItemView()->model()->rowCount(), 6);
+        // The flat modes list the six entries; the trees group them under their
+        // captures, media spaces and folders.
+        if (mode <= 2)
+            QTRY_COMPARE(view.currentItemView()->model()->rowCount(), 6);
+        else
+            QTRY_VERIFY(view.currentItemView()->model()->rowCount() > 0);
         view.currentItemView()->selectionModel()->select(view.currentItemView()->model()->index(1, 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::qWait(50);
