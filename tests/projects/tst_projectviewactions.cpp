@@ -153,13 +153,14 @@ void TestProjectViewActions::showReel(ProjectView &view)
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     view.expandAll();
+    // Each level loads from the service when it is opened.
+    QTRY_VERIFY(child(*view.model(), view.rootIndex(), "Reel").isValid());
     const QModelIndex reel = child(*view.model(), view.rootIndex(), "Reel");
-    QVERIFY(reel.isValid());
     view.expand(reel);
+    QTRY_VERIFY(child(*view.model(), reel, "Cuts").isValid());
     const QModelIndex cuts = child(*view.model(), reel, "Cuts");
-    QVERIFY(cuts.isValid());
     view.expand(cuts);
-    QCOMPARE(ProjectFixtures::names(*view.model(), cuts), (QStringList{ "Edit", "Mark" }));
+    QTRY_COMPARE(ProjectFixtures::names(*view.model(), cuts), (QStringList{ "Edit", "Mark" }));
 }
 
 void TestProjectViewActions::select(ProjectView &view, const QStringList &path)

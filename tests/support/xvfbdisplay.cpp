@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@ XvfbDisplay::XvfbDisplay()
     int fds[2];
     if (pipe(fds) != 0)
         return;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -24,6 +26,12 @@ XvfbDisplay::XvfbDisplay()
     }
     if (pid == 0) {
         close(fds[0]);
+        // A test that crashes never reaches the destructor: the server must not
+        // outlive it, or it keeps the test's output open and CTest waits for
+        // it until the time-out.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
         char fd[16];
         std::snprintf(fd, sizeof fd, "%d", fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
