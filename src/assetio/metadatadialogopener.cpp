@@ -6,91 +6,90 @@
 #include "assets/clip.h"
 #include "assets/file.h"
 #include "assets/image.h"
-#include "assets/sequence.h"
 #include "browser/assetentry.h"
+#include "clients/json/kelmapi.h"
 #include "widgets/projecthandovers.h"
 
 #include <QApplication>
 #include <QDebug>
 
+namespace {
+
+//! The export dialog over the records, its file named after `baseName` when given.
+void runExport(const QList<AssetIO::ClipLogData> &clips, const QList<Kelm::ImageEssenceData> &images,
+               const QList<Kelm::FileLocationData> &files, const QString &baseName)
+{
+    MetaDataExportDialog dialog(QApplication::activeWindow());
+    if (!baseName.isEmpty())
+        dialog.setFileName(baseName);
+    dialog.setClips(clips);
+    dialog.setImages(images);
+    dialog.setFiles(files);
+    dialog.updateDefaultFileName();
+    dialog.exec();
+}
+
+} // namespace
+
 void MetaDataDialogOpener::registerInstance()
 {
     static MetaDataDialogOpener opener;
-    AssetIO::MetadataDialogs::setInstance(&opener);
+    AssetMetaDataDialogs::setInstance(&opener);
     // The project tree exports an entry's records, its clips with the log
     // entries of their captures, through the same dialog.
     ProjectHandOvers::setMetadataExport([](const ProjectHandOvers::ExportRecords &records) {
         QList<AssetIO::ClipLogData> clips;
         for (int i = 0; i < records.clips.size(); ++i)
             clips.append({ records.clips.at(i), records.clipLogEntries.value(i), {} });
-        MetaDataExportDialog dialog(QApplication::activeWindow());
-        dialog.setClips(clips);
-        dialog.setImages(records.images);
-        dialog.setFiles(records.files);
-        dialog.updateDefaultFileName();
-        dialog.exec();
+        runExport(clips, records.images, records.files, QString());
     });
 }
 
-QList<AssetEntry> MetaDataDialogOpener::entriesFrom(const QVariantList &assets)
+
+QList<AssetEntry> MetaDataDialogOpener::importMetaData(const QList<AssetEntry> &entries)
 {
-    QList<AssetEntry> entries;
-    for (const QVariant &value : assets) {
-        const Kelm::AssetPtr asset = value.value<Kelm::AssetPtr>();
-        if (auto *clip = qobject_cast<Kelm::Clip *>(asset.data()))
-            entries.append(AssetEntry(Kelm::ClipPtr(clip)));
-        else if (auto *image = qobject_cast<Kelm::Image *>(asset.data()))
-            entries.append(AssetEntry(Kelm::ImagePtr(image)));
-        else if (auto *file = qobject_cast<Kelm::File *>(asset.data()))
-            entries.append(AssetEntry(Kelm::FilePtr(file)));
-        else if (auto *sequence = qobject_cast<Kelm::Sequence *>(asset.data()))
-            entries.append(AssetEntry(Kelm::SequencePtr(sequence), -1));
-        else
-            qWarning() << "MetaDataDialogOpener: an asset of no known kind is left out";
-    }
+    MetaDataImportDialog dialog(QApplication::activeWindow());
+    dialog.setAssets(entries);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QSharedPointer<AssetIO::MetaDataImport> importer = dialog.mapping();
+    if (!importer)
+        return {};
+    for (const AssetEntry &entry : entries)
+        importer->import(entry);
     return entries;
 }
 
-void MetaDataDialogOpener::importMetadata(const QVariantList &assets, QWidget *parent)
+void MetaDataDialogOpener::updateMetaData(const QList<AssetEntry> &entries)
 {
-    const QList<AssetEntry> entries = entriesFrom(assets);
-    MetaDataImportDialog dialog(parent);
+    MetaDataUpdateDialog dialog(QApplication::activeWindow());
     dialog.setAssets(entries);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QSharedPointer<AssetIO::MetaDataImport> importer = dialog.mapping();
-    if (!importer)
-        return;
-    for (const AssetEntry &entry : entries)
-        importer->import(entry);
-}
-
-void MetaDataDialogOpener::updateMetadata(const QVariantList &assets, QWidget *parent)
-{
-    MetaDataUpdateDialog dialog(parent);
-    dialog.setAssets(entriesFrom(assets));
     dialog.exec();
 }
 
-void MetaDataDialogOpener::exportMetadata(const QVariantList &assets, const QString &baseName, QWidget *parent)
+void MetaDataDialogOpener::exportMetaData(const QList<AssetEntry> &entries)
 {
     QList<AssetIO::ClipLogData> clips;
     QList<Kelm::ImageEssenceData> images;
     QList<Kelm::FileLocationData> files;
-    for (const QVariant &value : assets) {
-        const Kelm::AssetPtr asset = value.value<Kelm::AssetPtr>();
-        if (auto *clip = qobject_cast<Kelm::Clip *>(asset.data()))
-            clips.append({clip->clipData(), {}, {}});
-        else if (auto *image = qobject_cast<Kelm::Image *>(asset.data()))
+    for (const AssetEntry &entry : entries) {
+        if (const Kelm::ClipPtr clip = entry.clip())
+            clips.append({ clip->clipData(), {}, {} });
+        else if (const Kelm::ImagePtr image = entry.image())
             images.append(image->record());
-        else if (auto *file = qobject_cast<Kelm::File *>(asset.data()))
+        else if (const Kelm::FilePtr file = entry.file())
             files.append(file->locationData());
     }
-    MetaDataExportDialog dialog(parent);
-    dialog.setFileName(baseName);
-    dialog.setClips(clips);
-    dialog.setImages(images);
-    dialog.setFiles(files);
-    dialog.updateDefaultFileName();
-    dialog.exec();
+    runExport(clips, images, files, entries.size() == 1 ? entries.first().name() : QString());
+}
+
+void MetaDataDialogOpener::exportMarkers(const AssetEntry &entry)
+{
+    const Kelm::ClipPtr clip = entry.clip();
+    if (!clip)
+        return;
+    const int capture = clip->clipData().capture().captureID();
+    const QList<Kelm::LogEntryData> logEntries =
+        capture > 0 ? KelmAPI::getLogEntriesForCapture(capture) : QList<Kelm::LogEntryData>();
+    runExport({ { clip->clipData(), logEntries, {} } }, {}, {}, entry.name() + QStringLiteral("_markers"));
 }

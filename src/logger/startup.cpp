@@ -3,7 +3,6 @@
 
 #include "assetio/cardsidecarimport.h"
 #include "assetio/metadatadialogopener.h"
-#include "logger/assetmetadatadialogsbridge.h"
 #include "assets/assetsystemholder.h"
 #include "delete/deletedialogopener.h"
 #include "assets/filemessagehandler.h"
@@ -401,7 +400,6 @@ int run(Util::Application &app)
     // The media views open the metadata dialogs, and the card store reads
     // sidecar files, through these.
     MetaDataDialogOpener::registerInstance();
-    AssetMetaDataDialogsBridge::registerInstance();
     AssetIO::registerCardSidecarImport();
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
