@@ -62,8 +62,10 @@ QSharedPointer<MetaDataImport> MetaDataImportDefault::create(const QString &file
     for (const AssetEntry &entry : entries)
         assets.append(importAssetOf(entry));
     QList<Kelm::CustomMetaDataFieldData> fields = CustomUI::instance()->allFields();
-    if (importer->run(fileName, mapping, assets, fields) && !assets.isEmpty())
-        CustomUI::instance()->updateFields(fields);
+    // The fields' allowed values the file grew are stored when the import is
+    // applied, not when it is only previewed (the dialog previews every file
+    // it is shown, and may be cancelled).
+    importer->m_storeFields = importer->run(fileName, mapping, assets, fields) && !assets.isEmpty();
     return importer;
 }
 
@@ -173,6 +175,10 @@ ImportAsset MetaDataImportDefault::metaDataFor(const AssetEntry &entry) const
 
 void MetaDataImportDefault::import(const AssetEntry &entry)
 {
+    if (m_storeFields) {
+        m_storeFields = false;
+        CustomUI::instance()->updateFields(m_fields);
+    }
     const int i = indexNamed(m_assets, importAssetOf(entry).name, false);
     if (i < 0)
         return;

@@ -45,6 +45,8 @@ private:
     //! The assets as they were before the import, to tell what the file set.
     QList<ImportAsset> m_before;
     QList<Kelm::CustomMetaDataFieldData> m_fields;
+    //! Whether applying stores m_fields (once, before the first asset).
+    bool m_storeFields = false;
     QString m_reportText;
 };
 

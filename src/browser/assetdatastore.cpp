@@ -293,8 +293,12 @@ void AssetDataStore::onEntryChanged(AssetEntry *entry, Kelm::Field field)
         return;
     }
     if (field == Kelm::ThumbnailField || field == Kelm::ValidityField || field == Kelm::StatusFlagsField) {
-        for (int row : rows)
+        for (int row : rows) {
             m_entries.at(row)->clearThumbnails();
+            // A fetch already under way is for the old picture: its answer is
+            // dropped and the next paint asks again.
+            m_fetching.remove(m_entries.at(row));
+        }
     }
     for (int row : rows)
         emit dataChanged(row);
@@ -305,4 +309,5 @@ void AssetDataStore::onEntryCompleted(AssetEntry *entry, EntryCompletion values)
     if (!entry || !holds(entry))
         return;
     entry->setLogEntryValues(values.in, values.out, values.comment, values.name, values.thumbnailPath);
+    m_fetching.remove(entry);
 }

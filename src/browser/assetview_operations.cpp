@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -25,9 +26,12 @@ enum DeletionKind { DeleteMetaData = 1, DeleteProxies = 2, DeleteOnline = 4, Del
 
 AssetView::ScanSender defaultScanSender()
 {
+    // The request leaves the GUI thread: the scan service may be slow or away.
     return [](const AssetScanData &scan, const Util::Credentials &credentials) {
-        Scan::JSONClient client(credentials);
-        client.singleAssetScan(scan);
+        QtConcurrent::run([scan, credentials] {
+            Scan::JSONClient client(credentials);
+            client.singleAssetScan(scan);
+        });
     };
 }
 

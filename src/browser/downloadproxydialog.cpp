@@ -275,7 +275,7 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::onCustomContextMenuRequest
     const QModelIndexList rows = ui.tableView_files->selectionModel()
                                      ? ui.tableView_files->selectionModel()->selectedRows()
                                      : QModelIndexList();
-    if (rows.size() != 1 || model->item(rows.first().row(), ProxyItem::StateColumn)->text() != QLatin1String("Completed"))
+    if (rows.size() != 1 || !selectedDownload().isFile())
         return;
     QMenu menu;
     menu.addAction(DownloadProxyDialog::tr("Explore to..."), this, &DownloadProxyDialogPrivate::onExploreToProxy);

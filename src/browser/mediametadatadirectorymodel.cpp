@@ -616,7 +616,6 @@ void MediaMetaDataDirectoryModel::onDataChanged(int i)
     DirectoryNode *node = findDirectoryNode(d->root, [target](const DirectoryNode *n) { return n->entry == target; });
     if (!node)
         return;
-    qDebug() << "created:" << node->row();
     emit dataChanged(createIndex(node->row(), 0, node), createIndex(node->row(), columnCount() - 1, node));
 }
 
@@ -654,7 +653,6 @@ void MediaMetaDataDirectoryModel::onEntryRemoved(AssetEntry *entry)
         while (node) {
             DirectoryNode *parent = node->parent;
             DirectoryNode *next = parent != d->root && parent->children.size() < 2 ? parent : nullptr;
-            qDebug() << "createc:" << (parent->parent ? parent->row() : 0);
             const int row = node->row();
             beginRemoveRows(d->indexOf(parent), row, row);
             delete node;

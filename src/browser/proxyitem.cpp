@@ -138,7 +138,9 @@ bool ProxyItem::openOutput(const QString &targetPath, const QString &extension)
         setState(tr("Failed to make output directory"));
         return false;
     }
-    QString base = target.fileName().section(QLatin1Char('.'), 0, 0);
+    // The target's name is already one checked component; its extension is
+    // what is replaced (a name may hold dots of its own).
+    QString base = target.completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("proxy");
     const QString name = Util::findNextFreeFilename(folder, base, extension, Qt::CaseSensitive);

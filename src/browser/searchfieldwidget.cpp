@@ -699,7 +699,6 @@ Search::Filter SearchFieldWidget::filter(bool allowIncomplete) const
             && match != Search::IS_NOT_EQUAL_TO)
             return Search::Filter();
     }
-    qDebug() << "filter:" << choice.name << value;
     return Search::Filter(choice.field, Search::Match(match), value);
 }
 
@@ -739,7 +738,6 @@ QString SearchFieldWidget::filterText() const
                         .addYears(-(age.year() % 100))
                         .toString(Qt::TextDate);
     }
-    qDebug() << "filter:" << choice.name << matchText << value;
     return QStringLiteral("%1 %2 %3").arg(choice.name, matchText, valueText);
 }
 

@@ -342,6 +342,12 @@ QBitArray Configuration::enabledAudioChannels(int index) const
 bool Configuration::dataChannelsEnabled(int index) const
 {
     const ConfigurationPrivate *d = ingestD();
+    if (!d->jobs.isEmpty()) {
+        if (index < 0 || index >= d->jobs.first()->outputCount())
+            return false;
+        const JobOutputData output = d->jobs.first()->outputData(index);
+        return output.hasCaptureData && output.captureData;
+    }
     if (index < 0 || index >= d->outputs.size())
         return false;
     const JobOutputData &record = d->outputs.at(index).record;

@@ -733,7 +733,8 @@ void Logger::LoggerPrivate::rebuildPredefinedMarkers()
         button->setToolTip(marker.comment);
         button->setIcon(QIcon(Util::tintPixmap(Markers::MarkersModelItemDelegate::handle(), marker.colour, 1.0)));
         if (QAction *action = ShortCuts::instance()->action(marker.shortcutKey)) {
-            disconnect(action, nullptr, nullptr, nullptr);
+            // Only this window's own hook: the registry's action is shared.
+            disconnect(action, &QAction::triggered, this, &LoggerPrivate::onPredefinedMarkerAction);
             q->removeAction(action);
             q->addAction(action);
             connect(button, &QPushButton::clicked, action, &QAction::trigger);

@@ -268,13 +268,15 @@ QString LoggingImportDialog::LoggingImportDialogPrivate::readFile()
 
 void LoggingImportDialog::LoggingImportDialogPrivate::remapCustomValues(QStringList *warnings)
 {
-    const QList<Kelm::CustomMetaDataFieldData> fields =
-        CustomUI::instance()->currentTemplate().fieldsExtending(Kelm::CustomMetaDataField::Logs);
+    // Markers carry the template's marker fields, log entries its log fields.
+    const QList<Kelm::CustomMetaDataFieldData> fields = CustomUI::instance()->currentTemplate().fieldsExtending(
+        kind == 1 ? Kelm::CustomMetaDataField::Markers : Kelm::CustomMetaDataField::Logs);
+    // One warning per unknown column, not one per record.
+    QStringList unmapped;
     for (Kelm::LogEntryData &record : read) {
         QVariantMap mapped;
         const QVariantMap imported = record.custom();
         for (auto it = imported.cbegin(); it != imported.cend(); ++it) {
-            qDebug() << "checking mapping for:" << it.key();
             bool found = false;
             for (const Kelm::CustomMetaDataFieldData &field : fields) {
                 if (field.name() == it.key()) {
@@ -282,13 +284,15 @@ void LoggingImportDialog::LoggingImportDialogPrivate::remapCustomValues(QStringL
                     found = true;
                 }
             }
-            if (!found)
-                warnings->append(
-                    LoggingImportDialog::tr("No import mapping for field '%1' to Kelm custom log entry meta data field.")
-                        .arg(it.key()));
+            if (!found && !unmapped.contains(it.key()))
+                unmapped.append(it.key());
         }
         record.setCustom(mapped);
     }
+    for (const QString &name : qAsConst(unmapped))
+        warnings->append(
+            LoggingImportDialog::tr("No import mapping for field '%1' to Kelm custom log entry meta data field.")
+                .arg(name));
 }
 
 int LoggingImportDialog::LoggingImportDialogPrivate::currentFormat() const

@@ -76,7 +76,7 @@ void MarkersModel::MarkersModelPrivate::rebuildColumns()
     const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
     if (!current.isValid())
         return;
-    for (const Kelm::CustomMetaDataFieldData &field : current.fieldsExtending(2)) {
+    for (const Kelm::CustomMetaDataFieldData &field : current.fieldsExtending(Kelm::CustomMetaDataField::Markers)) {
         columns.append(CustomColumn(field));
         qDebug() << "MarkersModel: custom column" << columns.last().name << columns.last().type;
     }

@@ -72,6 +72,10 @@ bool MarkerWriter::retry(const char *what, const std::function<bool()> &attempt,
 {
     *refused = false;
     for (int tries = 1;; ++tries) {
+        // Once given up, the jobs still queued make no request at all: each
+        // would hold the closing window for a whole time-out.
+        if (m_giveUp)
+            return false;
         if (attempt()) {
             // A 404 on a delete means the record is already gone: done, not refused.
             const int status = Util::JSONClient::lastStatusCode();
@@ -160,7 +164,9 @@ void MarkerWriter::remove(int localId, int knownId, Done done)
 void MarkerWriter::readAll(int sequenceId, std::function<void(bool, const QList<Kelm::SequenceMarkerData> &)> done)
 {
     QPointer<QObject> receiver(m_receiver);
-    post([sequenceId, done, receiver] {
+    post([this, sequenceId, done, receiver] {
+        if (m_giveUp)
+            return;
         const QList<Kelm::SequenceMarkerData> records = KelmAPI::getSequenceMarkers(sequenceId);
         const bool ok = !Util::JSONClient::hasError();
         if (receiver)
@@ -171,7 +177,9 @@ void MarkerWriter::readAll(int sequenceId, std::function<void(bool, const QList<
 void MarkerWriter::readOne(int databaseId, std::function<void(bool, const Kelm::SequenceMarkerData &)> done)
 {
     QPointer<QObject> receiver(m_receiver);
-    post([databaseId, done, receiver] {
+    post([this, databaseId, done, receiver] {
+        if (m_giveUp)
+            return;
         const Kelm::SequenceMarkerData record = KelmAPI::getSequenceMarker(databaseId);
         const bool ok = !Util::JSONClient::hasError() && record.logEntryID() == databaseId;
         if (receiver)

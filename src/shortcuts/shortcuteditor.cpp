@@ -61,5 +61,4 @@ void ShortCutEditor::reset()
     if (!m_sandbox)
         return;
     m_sandbox->resetToDefaults();
-    m_model->setSandbox(m_sandbox);
 }

@@ -69,6 +69,7 @@ void ShortCutsSandbox::resetToDefaults()
         record.keySequences = record.defaultKeySequences;
         record.onToolbar = false;
     }
+    emit shortCutsChanged();
 }
 
 void ShortCutsSandbox::apply()

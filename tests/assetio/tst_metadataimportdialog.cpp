@@ -177,6 +177,7 @@ void TestMetaDataImportDialog::noMappingHandsOutNothing()
 void TestMetaDataImportDialog::previewAndAccept()
 {
     const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecord(1, "A001"));
+    MessageLog log;
     MetaDataImportDialog dialog;
     dialog.setAssets({AssetEntry(clip)});
     dialog.show();
@@ -190,6 +191,11 @@ void TestMetaDataImportDialog::previewAndAccept()
     QCOMPARE(summary, dialog.mapping()->report());
     QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));
     keepPicture(dialog, "metadataimportdialog.png");
+    // A preview stores nothing: the fields' allowed values go to the service
+    // only when the import is applied.
+    QVERIFY(!log.contains(QtDebugMsg, "CustomUI::updateFields"));
+    dialog.mapping()->import(AssetEntry(clip));
+    QVERIFY(log.contains(QtDebugMsg, "CustomUI::updateFields"));
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(Settings::instance()->value(Settings::Key("metadata-import/format")).toString(), QString("Sidecar XML"));

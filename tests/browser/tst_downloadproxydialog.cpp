@@ -195,7 +195,7 @@ void TestDownloadProxyDialog::downloadFaults()
     }
     DownloadProxyDialog *dialog =
         makeDialog({ proxyClip(1, QStringLiteral("Interview"), QStringLiteral("px1.mp4")),
-                     proxyClip(2, QStringLiteral("Second"), QStringLiteral("px2.mp4")) });
+                     proxyClip(2, QStringLiteral("Second.take2"), QStringLiteral("px2.mp4")) });
     QCOMPARE(rowStates(*dialog), (QStringList{ "Pending", "Pending" }));
     dialog->accept();
     QCOMPARE(dialog->downloadButton()->text(), QStringLiteral("Stop"));
@@ -211,7 +211,8 @@ void TestDownloadProxyDialog::downloadFaults()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), reply.body);
     }
-    QFile second(QDir(m_dir->path()).filePath(QStringLiteral("Second.mp4")));
+    // A name with a dot in it keeps all of it; only the extension is replaced.
+    QFile second(QDir(m_dir->path()).filePath(QStringLiteral("Second.take2.mp4")));
     QVERIFY(second.open(QIODevice::ReadOnly));
     QCOMPARE(second.readAll(), QByteArray("second"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), kept ? 2 : 1);
@@ -250,17 +251,18 @@ void TestDownloadProxyDialog::rowsAndNames()
              QStringLiteral("a1.MP4"));
     dialog->findChild<QRadioButton *>("radioButton_fromClip")->click();
     dialog->movCheckBox()->setChecked(true);
-    QFile existing(QDir(folder).filePath(QStringLiteral("Take.MOV")));
+    QFile existing(QDir(folder).filePath(QStringLiteral("Take.one.MOV")));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("mine");
     existing.close();
     dialog->accept();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), DownloadProxyDialog::Done, 10000);
-    // Cut at the first dot, and the file already there is left alone.
+    // The name the row showed, its extension replaced after the last dot; the
+    // file already there is left alone and the new one numbered.
     const QString written = dialog->items().at(0)->outputPath();
     QCOMPARE(QFileInfo(written).canonicalPath(), QDir(folder).canonicalPath());
-    QVERIFY2(QFileInfo(written).fileName().startsWith(QLatin1String("Take-")), qPrintable(written));
+    QVERIFY2(QFileInfo(written).fileName().startsWith(QLatin1String("Take.one-")), qPrintable(written));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("mine"));
     // Done saves the options and closes.

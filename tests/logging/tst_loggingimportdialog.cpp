@@ -191,7 +191,7 @@ void TestLoggingImportDialog::storedFormatTheKindLacksFallsBack()
 void TestLoggingImportDialog::customValuesFollowTheTemplate()
 {
     const QString path = write("custom.csv", "10:00:01:00|10:00:02:00|boat|Camera=B|Lens=50mm\n"
-                                             "10:00:03:00|10:00:04:00|quay|Camera=A\n");
+                                             "10:00:03:00|10:00:04:00|quay|Camera=A|Lens=35mm\n");
     LoggingImportDialog dialog;
     dialog.setImportKind(0);
     dialog.setFileName(path);
@@ -201,6 +201,8 @@ void TestLoggingImportDialog::customValuesFollowTheTemplate()
     QCOMPARE(records.at(0).custom(), (QVariantMap{ { "camera", "B" } }));
     QCOMPARE(records.at(1).custom(), (QVariantMap{ { "camera", "A" } }));
     QVERIFY2(dialog.summary().contains("Import warnings:\nNo import mapping for field 'Lens'"), qPrintable(dialog.summary()));
+    // Once for the column, however many records carry it.
+    QCOMPARE(dialog.summary().count("'Lens'"), 1);
 }
 
 void TestLoggingImportDialog::typingReadsOncePerPause()
