@@ -618,8 +618,7 @@ bool AssetEntry::openWithDefaultApplication() const
     const QString path = localPath();
     if (!isOpenable(path))
         return false;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 void AssetEntry::connectValueChanged(QObject *receiver, const char *slot) const

@@ -376,17 +376,12 @@ bool sameFrameRate(const QList<AssetEntry> &entries)
     return true;
 }
 
-//! The local media file of an entry: something to show or open only when it
-//! is an existing regular file.
-QFileInfo localMedia(const AssetEntry &entry)
+//! The local media file of an entry (mounted paths included): something to
+//! show or open only when it is an existing regular file.
+bool hasLocalMedia(const AssetEntry &entry)
 {
-    QString path;
-    if (entry.clip())
-        path = entry.clip()->localVideoFilePath();
-    else if (entry.file())
-        path = entry.file()->locationData().fileInfo().absoluteFilePath();
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isFile() ? info : QFileInfo();
+    const QString path = entry.localPath();
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 Search::Filter filesFilter(Search::Field field, int type, Search::Match match, const QVariant &value)
@@ -444,7 +439,7 @@ QMenu *AssetView::MediaViewPrivate::buildContextMenu()
         if (status & HasVirtualParent)
             add(search, tr("For virtual source clip"), &MediaViewPrivate::onSearchByVirtualParentClip);
     }
-    if (single && localMedia(first).isFile()) {
+    if (single && hasLocalMedia(first)) {
         add(menu, tr("Explore to..."), &MediaViewPrivate::onExploreToClip);
         add(menu, tr("Open..."), &MediaViewPrivate::onOpenClip);
     }
@@ -581,16 +576,16 @@ void AssetView::MediaViewPrivate::onSearchByVirtualParentClip()
 
 void AssetView::MediaViewPrivate::onExploreToClip()
 {
-    const QFileInfo file = localMedia(view->currentEntry());
-    if (file.isFile() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath())))
-        qWarning() << "could not show the folder of" << file.absoluteFilePath();
+    const AssetEntry entry = view->currentEntry();
+    if (hasLocalMedia(entry) && !entry.showInExplorer())
+        qWarning() << "could not show" << entry.localPath();
 }
 
 void AssetView::MediaViewPrivate::onOpenClip()
 {
-    const QFileInfo file = localMedia(view->currentEntry());
-    if (file.isFile() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
-        qWarning() << "could not open" << file.absoluteFilePath();
+    const AssetEntry entry = view->currentEntry();
+    if (hasLocalMedia(entry) && !entry.openWithDefaultApplication())
+        qWarning() << "could not open" << entry.localPath();
 }
 
 void AssetView::MediaViewPrivate::onOpenSequenceInProject()

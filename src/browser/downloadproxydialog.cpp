@@ -11,6 +11,7 @@
 #include "util/settings.h"
 #include "widgets/itempainting.h"
 #include "widgets/modelitemdelegate.h"
+#include "widgets/fileexplorer.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -295,8 +296,8 @@ QFileInfo DownloadProxyDialog::DownloadProxyDialogPrivate::selectedDownload() co
 void DownloadProxyDialog::DownloadProxyDialogPrivate::onExploreToProxy()
 {
     const QFileInfo file = selectedDownload();
-    if (file.isFile() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath())))
-        qWarning() << "could not show the folder of" << file.absoluteFilePath();
+    if (file.isFile() && !FileExplorer::showItem(file.absoluteFilePath()))
+        qWarning() << "could not show" << file.absoluteFilePath();
 }
 
 void DownloadProxyDialog::DownloadProxyDialogPrivate::onOpenProxy()

@@ -204,7 +204,8 @@ QMimeData *SequenceModel::mimeData(const QModelIndexList &indexes) const
         range.in = entry.inTimecode();
         range.out = entry.outTimecode();
         range.name = entry.name();
-        range.thumbnail = entry.loadThumbnail();
+        // The picture the row shows, fetched at most once.
+        range.thumbnail = data(this->index(index.row(), ThumbnailColumn), Qt::DecorationRole).value<QImage>();
         range.comment = entry.record().comment();
         ranges.append(range);
     }
