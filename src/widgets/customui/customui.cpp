@@ -156,6 +156,9 @@ public:
     QList<Kelm::MetadataMapping> mappings;
     CustomUI *owner;
     bool ready = false;
+    //! A template chosen while the start-up state was still loading: that
+    //! state's (older) template must not replace it when it arrives.
+    bool chosenDuringStart = false;
     QThreadPool pool;
 };
 
@@ -191,8 +194,10 @@ CustomUI::CustomUI(QObject *parent)
     d->run<StartState>([=] { return loadStart(optionSet, optionName, storedId); },
                        [this](const StartState &state) {
                            d->templates = state.templates;
-                           d->current = state.current;
-                           d->allFields = state.fields;
+                           if (!d->chosenDuringStart) {
+                               d->current = state.current;
+                               d->allFields = state.fields;
+                           }
                            d->mappings = state.mappings;
                            d->ready = true;
                            emit ready();
@@ -261,6 +266,8 @@ void CustomUI::setCurrentTemplate(int id)
     if (id == d->current.id())
         return;
     qDebug() << "CustomUI::setCurrentTemplate:" << id;
+    if (!d->ready)
+        d->chosenDuringStart = true;
     struct Loaded
     {
         Kelm::CustomConfiguration current;
