@@ -148,6 +148,14 @@ QPointer<ControlInterface> MediaPlayerThread::controlInterface() const
 
 qint32 MediaPlayerThread::speed() const
 {
+    // A speed asked for and not yet taken up by the pacing loop is the speed
+    // callers see: whoever stores the transport's state in between (a player
+    // swapped in for the next entry) must not store the old one.
+    QMutexLocker locker(&d->commandLock);
+    for (int i = d->commands.size() - 1; i >= 0; --i) {
+        if (d->commands.at(i).type == Command::SetSpeed)
+            return d->commands.at(i).value;
+    }
     return d->speed;
 }
 
@@ -281,10 +289,9 @@ void MediaPlayerThread::run()
             idle();
             continue;
         }
-        if (!d->commandLock.tryLock()) {
-            idle();
-            continue;
-        }
+        // Held only for a few instructions by anyone: waiting is cheaper than
+        // idling a whole tick.
+        d->commandLock.lock();
         if (d->commands.isEmpty() && d->speed == 0) {
             d->commandLock.unlock();
             idle();
