@@ -251,6 +251,11 @@ void AssetView::MediaViewPrivate::onUpdateMetaData()
 
 QList<Kelm::LocationData> AssetView::MediaViewPrivate::scanLocations(const AssetEntry &entry)
 {
+    // An entry shown through one media-space location (the folders tree) scans
+    // that file there and nothing else.
+    const Kelm::LocationData own = entry.mediaSpaceLocation();
+    if (own.isValid())
+        return { own };
     QList<Kelm::LocationData> chosen;
     const QMap<int, QList<Kelm::LocationData>> byFile = Kelm::LocationData::byFileID(entry.locations());
     QString space;

@@ -189,6 +189,7 @@ private slots:
     void deletionHandsEachClipOnce_data();
     void deletionHandsEachClipOnce();
     void metadataDialogs();
+    void scanNamesTheSignedInUser_data();
     void scanNamesTheSignedInUser();
     void automationTemplates();
 
@@ -365,8 +366,27 @@ void TestAssetViewOperations::metadataDialogs()
     QCOMPARE(m_dialogs.markers.name(), QStringLiteral("clip 4"));
 }
 
+void TestAssetViewOperations::scanNamesTheSignedInUser_data()
+{
+    QTest::addColumn<int>("shownFile"); // the file of the media-space location the entry is shown through; 0: none
+    QTest::addColumn<QString>("space");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("warned");
+    // The files of the entry: the one with the lowest id picks the media space;
+    // the others are scanned in their copy there, and one without a copy is left out.
+    QTest::newRow("by file") << 0 << "News" << QStringList{ "/news/a.wav", "/news/b.wav" } << true;
+    // Shown in the folders tree under one media-space location: that file alone,
+    // in that media space, whatever the other files and copies.
+    QTest::newRow("own media space") << 7 << "Sport" << QStringList{ "/sport/v.mxf" } << false;
+    QTest::newRow("own copy of a shared file") << 33 << "Sport" << QStringList{ "/sport/a.wav" } << false;
+}
+
 void TestAssetViewOperations::scanNamesTheSignedInUser()
 {
+    QFETCH(int, shownFile);
+    QFETCH(QString, space);
+    QFETCH(QStringList, files);
+    QFETCH(bool, warned);
     TestSupport::HttpStandIn scanService;
     scanService.addRoute("POST", "/scan/asset*",
                          { TestSupport::HttpStandIn::json(QUuid::createUuid().toString(QUuid::WithoutBraces), 201) });
@@ -379,25 +399,28 @@ void TestAssetViewOperations::scanNamesTheSignedInUser()
         client.singleAssetScan(scan);
     });
     AssetView::setFeatureCheck([](int wanted) { return (kScan & wanted) == wanted; });
-    // The files of the entry: the one with the lowest id picks the media space;
-    // the others are scanned in their copy there, and one without a copy is left out.
+    const Kelm::LocationData sportAudio(3, 33, "Sport", QUuid(), "bob", "/sport/a.wav", false, QDateTime(), QVariant());
     const ClipPtr clip = clipWith(1, { location(7, "Sport", "bob", "/sport/v.mxf"),
-                                       location(3, "News", "bob", "/news/a.wav"),
-                                       location(3, "Sport", "bob", "/sport/a.wav"),
+                                       location(3, "News", "bob", "/news/a.wav"), sportAudio,
                                        location(5, "News", "bob", "/news/b.wav") });
-    SelectedView selected({ AssetEntry(clip) });
+    AssetEntry entry(clip);
+    if (shownFile == 7)
+        entry.setMediaSpaceLocation(location(7, "Sport", "bob", "/sport/v.mxf"));
+    else if (shownFile == 33)
+        entry.setMediaSpaceLocation(sportAudio);
+    SelectedView selected({ entry });
     MessageLog log;
     QAction *scan = selected.action({ "Scan" });
     QVERIFY(scan);
     scan->trigger();
-    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("no locations for file in media space:")));
+    QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("no locations for file in media space:")), warned);
     const QList<TestSupport::HttpStandInRequest> requests = scanService.requests();
     QCOMPARE(requests.size(), 1);
     const QVariantMap body = QJsonDocument::fromJson(requests.first().body).toVariant().toMap();
     AssetScanData sent;
     QVERIFY(sent.fromJSON(body));
-    QCOMPARE(sent.mediaSpace, QStringLiteral("News"));
-    QCOMPARE(sent.files, (QStringList{ "/news/a.wav", "/news/b.wav" }));
+    QCOMPARE(sent.mediaSpace, space);
+    QCOMPARE(sent.files, files);
     // The owner of the files is not who asks for the scan.
     QCOMPARE(sent.user, QStringLiteral("ann"));
     QCOMPARE(requests.first().header("Authorization"), "Basic " + QByteArray("ann:pw").toBase64());
