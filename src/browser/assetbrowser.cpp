@@ -1,5 +1,6 @@
 #include "browser/assetbrowser.h"
 #include "browser/assetbrowser_p.h"
+#include "browser/browserresources.h"
 
 #include "browser/assetdatastore.h"
 #include "browser/assetresults.h"
@@ -21,11 +22,6 @@
 #include <QMimeData>
 #include <QSpacerItem>
 #include <QVBoxLayout>
-
-static void initBrowserQrc()
-{
-    Q_INIT_RESOURCE(browser);
-}
 
 namespace {
 
@@ -65,8 +61,7 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     : QObject(browser_)
     , browser(browser_)
 {
-    static const bool resources = (initBrowserQrc(), true);
-    Q_UNUSED(resources)
+    BrowserResources::initBrowserResources();
     static const bool defaults = [] {
         Settings::setDefault(autoRefreshKey, false);
         Settings::setDefault(autoRefreshIntervalKey, 30000);

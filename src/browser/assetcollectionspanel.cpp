@@ -2,6 +2,7 @@
 
 #include "browser/assetcollectionspanel_p.h"
 #include "browser/assetview.h"
+#include "browser/browserresources.h"
 #include "data/userdata.h"
 #include "database/sqlassetcollection.h"
 #include "database/sqlclip.h"
@@ -85,6 +86,7 @@ AssetRemoveButton::AssetRemoveButton(int collectionId, int assetId, QWidget *par
     setCheckable(false);
     setChecked(false);
     setAutoExclusive(true);
+    BrowserResources::initBrowserResources();
     setProperty("hoverImage", QPixmap(QStringLiteral(":/buttons/remove_hover")));
     setProperty("pressedImage", QPixmap(QStringLiteral(":/buttons/remove_on")));
     setProperty("image", QPixmap(QStringLiteral(":/buttons/remove")));
@@ -246,6 +248,12 @@ void Panel::PanelPrivate::onRemoveClicked(bool)
 
 void Panel::PanelPrivate::onAssetChanged(Kelm::Field)
 {
+    // An asset announces every edit, thumbnail and status change; the blocks
+    // depend only on which asset it is and whether it is valid, so any other
+    // change would read the same collections and members again.
+    const bool valid = asset && asset->isValid();
+    if (valid == readValid && (!valid || currentAssetId(asset) == readAssetId))
+        return;
     q->refresh();
 }
 
@@ -281,12 +289,13 @@ void Panel::refresh()
     d->removeButtons.clear();
     d->shown.clear();
     WindowUtils::emptyLayout(d->layout);
-    if (!d->asset || !d->asset->isValid()) {
+    d->readValid = d->asset && d->asset->isValid();
+    d->readAssetId = currentAssetId(d->asset);
+    if (!d->readValid) {
         d->frame->hide();
         return;
     }
-    const QList<Kelm::AssetCollectionData> collections
-        = SQL::AssetCollection::collectionsForAsset(currentAssetId(d->asset));
+    const QList<Kelm::AssetCollectionData> collections = SQL::AssetCollection::collectionsForAsset(d->readAssetId);
     for (const Kelm::AssetCollectionData &collection : collections) {
         d->shown.insert(collection.collectionID(), collection.members());
         d->addCollection(collection);

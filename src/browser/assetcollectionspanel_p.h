@@ -73,6 +73,9 @@ public:
     AssetEntry entry;
     //! The members of each collection as last shown.
     QMap<int, QList<Kelm::AssetCollectionMember>> shown;
+    //! What the blocks were last read for.
+    bool readValid = false;
+    int readAssetId = -1;
 
 public slots:
     void onExploreToClip();

@@ -107,6 +107,22 @@ class TestAssetCollectionsPanel : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_receiver.keys.contains(QStringLiteral("test:marker")), 10000);
     }
 
+    //! The statements the server ran while \a action ran, the probes' own left out.
+    template<typename Action>
+    static qint64 statementsSince(Action action)
+    {
+        const auto questions = [] {
+            return MariaDbServer::scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                                        "WHERE VARIABLE_NAME = 'QUESTIONS'"))
+                .toLongLong();
+        };
+        const qint64 probe = questions();
+        const qint64 before = questions();
+        const qint64 idle = before - probe;
+        action();
+        return questions() - before - idle;
+    }
+
     Kelm::AssetPtr currentAsset() { return Kelm::AssetPtr(Kelm::File::get(1, Kelm::Clip::Synchronous).data()); }
 
 private slots:
@@ -248,8 +264,42 @@ private slots:
         Panel panel(nullptr, readOnly);
         panel.setAsset(currentAsset());
         QTEST(panel.findChildren<AssetRemoveButton *>().size(), "buttons");
+        // Each state has its own picture (no fall-back glyph).
+        for (const AssetRemoveButton *button : panel.findChildren<AssetRemoveButton *>()) {
+            const QImage image = button->image().toImage();
+            QVERIFY(!image.isNull() && !button->hoverImage().isNull() && !button->pressedImage().isNull());
+            QVERIFY(image != button->hoverImage().toImage() && image != button->pressedImage().toImage());
+        }
         // No name: no header.
         QVERIFY(!panel.frame()->findChild<QLabel *>(QStringLiteral("group_header")));
+    }
+
+    void readsOncePerAssetAndChangeThatMatters()
+    {
+        storeCollection(QStringLiteral("Shoot"), {3001, 3002, 3003});
+        const Kelm::AssetPtr asset = currentAsset();
+        Panel panel;
+        panel.show();
+        const qint64 first = statementsSince([&] { panel.setAsset(asset); });
+        QVERIFY(first > 0);
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
+        // Edits, pictures and status of the asset itself leave its collections as they are.
+        QCOMPARE(statementsSince([&] {
+                     for (Kelm::Field field : {Kelm::CommentField, Kelm::ThumbnailField, Kelm::CustomField})
+                         asset->notifyValueChanged(field);
+                     QCoreApplication::processEvents();
+                 }),
+                 qint64(0));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
+        // An asset that stops being valid is shown as none, without asking the database.
+        QCOMPARE(statementsSince([&] { asset->invalidate(); }), qint64(0));
+        QVERIFY(!panel.frame()->isVisible());
+        QVERIFY(panel.findChildren<ClickableLabel *>().isEmpty());
+        // Valid again: read once more.
+        const qint64 again = statementsSince([&] { asset->generate(); });
+        QVERIFY(again > 0 && again <= first);
+        QVERIFY(panel.frame()->isVisible());
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
     }
 
     void onlyALeftClickOpensAMember()
