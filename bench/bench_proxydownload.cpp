@@ -1,6 +1,9 @@
 // A 1 GiB proxy through the proxy download dialog beside curl fetching the same
 // URL from the same server in the same run. The server streams a generated body
 // (never held whole in memory) over HTTP/1.1 on a thread of its own.
+// Beside the wall time each side reports "client_cpu_s", the processor time of
+// the download alone: the process's own less the server thread's for the
+// dialog, the child's for curl. Three runs each; the medians are what to compare.
 //
 //   build/bench/bench_proxydownload
 
@@ -23,6 +26,9 @@
 #include <QThread>
 
 #include <memory>
+
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -113,6 +119,34 @@ struct Server
 
 Server *g_server = nullptr;
 
+double seconds(const timeval &t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+//! Processor time (user and system) of this process, or of its ended children.
+double processorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+//! Processor time the server's thread has used so far.
+double serverSeconds()
+{
+    double used = 0;
+    QMetaObject::invokeMethod(
+        &g_server->context,
+        [&used] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            used = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+        },
+        Qt::BlockingQueuedConnection);
+    return used;
+}
+
 AssetEntry proxyClip()
 {
     Kelm::ClipData record;
@@ -131,9 +165,14 @@ void BM_DownloadDialog(benchmark::State &state)
         DownloadProxyDialog dialog;
         dialog.setEntries({ proxyClip() });
         dialog.init();
+        const double process = processorSeconds(RUSAGE_SELF);
+        const double server = serverSeconds();
         dialog.accept();
+        // Sleeps until something happens, as the window's own loop does (the
+        // overload with a time limit ignores WaitForMoreEvents and spins).
         while (dialog.state() != DownloadProxyDialog::Done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.counters["client_cpu_s"] = (processorSeconds(RUSAGE_SELF) - process) - (serverSeconds() - server);
         const QString stateText = dialog.items().value(0) ? dialog.items().first()->state() : QString();
         if (stateText != QLatin1String("Completed"))
             state.SkipWithError(qPrintable(QStringLiteral("download ended as ") + stateText));
@@ -147,8 +186,10 @@ void BM_Curl(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("proxy1.mp4"));
+        const double children = processorSeconds(RUSAGE_CHILDREN);
         const int code = QProcess::execute(QStringLiteral("curl"), { QStringLiteral("-s"), QStringLiteral("-o"),
                                                                      target, url });
+        state.counters["client_cpu_s"] = processorSeconds(RUSAGE_CHILDREN) - children;
         if (code != 0 || QFileInfo(target).size() != proxySize)
             state.SkipWithError("curl failed");
     }
@@ -157,8 +198,8 @@ void BM_Curl(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DownloadDialog)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DownloadDialog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly()->UseRealTime();
+BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly()->UseRealTime();
 
 int main(int argc, char **argv)
 {

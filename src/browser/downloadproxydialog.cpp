@@ -31,6 +31,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -141,6 +142,11 @@ DownloadProxyDialog::DownloadProxyDialogPrivate::~DownloadProxyDialogPrivate()
     items.clear();
     delete manager;
     delete model;
+    if (transferThread) {
+        transferThread->quit();
+        transferThread->wait();
+        delete transferThread;
+    }
 }
 
 QString DownloadProxyDialog::DownloadProxyDialogPrivate::extension() const
@@ -205,7 +211,7 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::buildList()
         model->appendRow({ nameItem, sizeItem, stateItem });
         const QString url = proxy.isEmpty() ? QString()
                                             : ProxyItem::serverUrl() + ResourceLocation::pathFor(ResourceLocation::Proxy, proxy);
-        auto item = new ProxyItem(url, manager, nameItem, model, clip, this);
+        auto item = new ProxyItem(url, manager, transferThread, nameItem, model, clip, this);
         items.append(item);
         if (proxy.isEmpty()) {
             stateItem->setText(DownloadProxyDialog::tr("No Proxy"));
@@ -387,6 +393,11 @@ QList<AssetEntry> DownloadProxyDialog::entries() const { return d->entries; }
 void DownloadProxyDialog::init()
 {
     d->manager = new QNetworkAccessManager;
+    if (!d->transferThread) {
+        d->transferThread = new QThread;
+        d->transferThread->setObjectName(QStringLiteral("proxy download"));
+        d->transferThread->start();
+    }
     Settings *settings = Settings::instance();
     {
         const QSignalBlocker mov(d->ui.checkBox_mov);

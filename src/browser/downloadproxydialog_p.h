@@ -10,6 +10,7 @@ class QDialogButtonBox;
 class QLabel;
 class QNetworkAccessManager;
 class QStandardItemModel;
+class QThread;
 
 class DownloadProxyDialog::DownloadProxyDialogPrivate : public QObject
 {
@@ -44,6 +45,8 @@ public:
     QList<AssetEntry> entries;
     int currentIndex = -1;
     QNetworkAccessManager *manager = nullptr;
+    //! Where the downloads run: hundreds of megabytes per file stay off the window's thread.
+    QThread *transferThread = nullptr;
     QList<ProxyItem *> items;
     QStandardItemModel *model = nullptr;
     State state = Idle;

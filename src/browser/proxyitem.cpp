@@ -1,5 +1,7 @@
 #include "browser/proxyitem.h"
 
+#include "browser/proxytransfer.h"
+
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "util/filenames.h"
@@ -22,11 +24,12 @@ int transferTimeout = 60000;
 
 } // namespace
 
-ProxyItem::ProxyItem(const QString &url, QNetworkAccessManager *manager, QStandardItem *nameItem,
-                     QStandardItemModel *model, const Kelm::ClipPtr &clip, QObject *parent)
+ProxyItem::ProxyItem(const QString &url, QNetworkAccessManager *manager, QThread *transferThread,
+                     QStandardItem *nameItem, QStandardItemModel *model, const Kelm::ClipPtr &clip, QObject *parent)
     : QObject(parent)
     , m_url(url)
     , m_manager(manager)
+    , m_transferThread(transferThread)
     , m_nameItem(nameItem)
     , m_model(model)
     , m_clip(clip)
@@ -41,6 +44,12 @@ ProxyItem::~ProxyItem()
         m_reply->deleteLater();
     }
     // A dialog closed in the middle of a download leaves no partial file.
+    if (m_transfer) {
+        m_transfer->disconnect(this);
+        m_transfer->cancel();
+        m_transfer->deleteLater();
+        m_transfer = nullptr;
+    }
     if (m_file)
         discardOutput();
 }
@@ -153,73 +162,45 @@ bool ProxyItem::openOutput(const QString &targetPath, const QString &extension)
     }
     m_file = file;
     m_outputPath = file->fileName();
-    m_written = 0;
-    m_writeFailed = false;
     return true;
 }
 
 void ProxyItem::startDownload()
 {
-    m_cancelled = false;
-    QNetworkRequest request{ QUrl(m_url) };
-    request.setTransferTimeout(transferTimeout);
-    m_reply = m_manager->get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &ProxyItem::onDownLoadProgress);
-    connect(m_reply, &QNetworkReply::readyRead, this, &ProxyItem::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &ProxyItem::onFinished);
+    if (!m_file || m_transfer)
+        return;
+    auto *transfer = new ProxyTransfer(m_url, m_file, transferTimeout);
+    m_file = nullptr; // the transfer's now
+    m_transfer = transfer;
+    // The lambdas name their transfer: what a cancelled one still had queued is dropped.
+    connect(transfer, &ProxyTransfer::progress, this, [this, transfer](int percent) {
+        if (transfer == m_transfer)
+            onTransferProgress(percent);
+    });
+    connect(transfer, &ProxyTransfer::finished, this, [this, transfer](const QString &failure, bool cancelled) {
+        if (transfer == m_transfer)
+            onTransferFinished(failure, cancelled);
+    });
+    if (m_transferThread)
+        transfer->moveTo(m_transferThread);
+    QMetaObject::invokeMethod(transfer, &ProxyTransfer::start, Qt::QueuedConnection);
 }
 
 void ProxyItem::cancel()
 {
-    m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    if (!m_transfer)
+        return;
+    m_transfer->cancel();
+    onTransferFinished(QString(), true);
 }
 
-void ProxyItem::onDownLoadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+void ProxyItem::onTransferProgress(int percent)
 {
-    if (bytesTotal <= 0)
-        return;
-    const int percent = int(float(bytesReceived) / float(bytesTotal) * 100.0f);
-    // Progress comes with every network chunk; the row is rewritten (and the
-    // table repainted) only when the percentage moves.
+    // Rewriting the row repaints the table: only when the percentage moves.
     if (percent == progress())
         return;
     setState(QStringLiteral("In Progress (") + QString::number(percent) + QStringLiteral("%)"));
     setProgress(percent);
-}
-
-void ProxyItem::onReadyRead()
-{
-    if (!m_reply || !m_file)
-        return;
-    const QByteArray data = m_reply->readAll();
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An error page is no proxy: it is read and thrown away.
-    if (m_writeFailed || status < 200 || status >= 300)
-        return;
-    if (m_file->write(data) != data.size()) {
-        m_writeFailed = true;
-        m_reply->abort();
-        return;
-    }
-    m_written += data.size();
-}
-
-QString ProxyItem::failure() const
-{
-    if (m_writeFailed)
-        return tr("Failed to write file");
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && (status < 200 || status >= 300))
-        return tr("Failed (HTTP %1)").arg(status);
-    if (m_reply->error() != QNetworkReply::NoError)
-        return tr("Failed (%1)").arg(m_reply->errorString());
-    bool ok = false;
-    const qlonglong length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    if (ok && length != m_written)
-        return tr("Failed (%1 of %2 bytes)").arg(m_written).arg(length);
-    return QString();
 }
 
 void ProxyItem::discardOutput()
@@ -230,38 +211,21 @@ void ProxyItem::discardOutput()
     m_file = nullptr;
 }
 
-void ProxyItem::onFinished()
+void ProxyItem::onTransferFinished(const QString &failure, bool cancelled)
 {
-    if (!m_reply)
-        return;
-    if (m_file && !m_writeFailed)
-        onReadyRead(); // whatever arrived with the end
-    const QString failed = m_cancelled ? QString() : failure();
-    if (m_cancelled) {
+    if (cancelled) {
         setState(QStringLiteral("Cancelled %1%").arg(progress() < 0 ? 0 : progress()));
-        if (m_file)
-            discardOutput();
-    } else if (!failed.isEmpty()) {
-        qWarning() << "proxy download failed:" << m_url << failed;
-        setState(failed);
-        if (m_file)
-            discardOutput();
+    } else if (!failure.isEmpty()) {
+        qWarning() << "proxy download failed:" << m_url << failure;
+        setState(failure);
     } else {
         setState(QStringLiteral("Completed"));
-        if (m_file) {
-            if (!m_file->flush()) {
-                setState(tr("Failed to write file"));
-                discardOutput();
-            } else {
-                m_file->close();
-                delete m_file;
-                m_file = nullptr;
-            }
-        }
     }
     setProgress(Ended);
-    m_reply->disconnect(this);
-    m_reply->deleteLater();
-    m_reply = nullptr;
+    if (m_transfer) {
+        m_transfer->disconnect(this);
+        m_transfer->deleteLater();
+        m_transfer = nullptr;
+    }
     emit finished();
 }

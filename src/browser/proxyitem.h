@@ -11,11 +11,14 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QStandardItem;
 class QStandardItemModel;
+class QThread;
+class ProxyTransfer;
 
 //! One row of the proxy download dialog: the proxy's URL, its size request and
 //! its download into a local file. A download that ends with a network or HTTP
 //! error, or with fewer bytes than the server announced, fails and leaves no
-//! file behind.
+//! file behind. The transfer itself runs on the dialog's transfer thread; the
+//! row hears of it only when its percentage moves and when it ends.
 class ProxyItem : public QObject
 {
     Q_OBJECT
@@ -26,8 +29,10 @@ public:
     static constexpr int NotStarted = -1;
     static constexpr int Ended = 101;
 
-    ProxyItem(const QString &url, QNetworkAccessManager *manager, QStandardItem *nameItem, QStandardItemModel *model,
-              const Kelm::ClipPtr &clip, QObject *parent = nullptr);
+    //! \a manager asks for sizes; downloads run on \a transferThread (on this
+    //! object's thread when null).
+    ProxyItem(const QString &url, QNetworkAccessManager *manager, QThread *transferThread, QStandardItem *nameItem,
+              QStandardItemModel *model, const Kelm::ClipPtr &clip, QObject *parent = nullptr);
     ~ProxyItem() override;
 
     //! "http://<first files_http host>:12010/".
@@ -46,7 +51,8 @@ public:
     int progress() const;
     void setProgress(int value);
     QString outputPath() const { return m_outputPath; }
-    QNetworkReply *reply() const { return m_reply; }
+    //! A download was started and has not ended.
+    bool isTransferring() const { return m_transfer != nullptr; }
     QStandardItemModel *model() const { return m_model; }
 
     //! Asks the server for the proxy's size (HEAD).
@@ -56,7 +62,7 @@ public:
     //! set when the folder cannot be made or the file not opened.
     bool openOutput(const QString &targetPath, const QString &extension);
     void startDownload();
-    //! Stops the running download; its partial file is removed when it ends.
+    //! Stops the running download: the row says so and the partial file is gone when it returns.
     void cancel();
 
 signals:
@@ -64,23 +70,21 @@ signals:
 
 private slots:
     void onReplyMetaDataChanged();
-    void onReadyRead();
-    void onFinished();
-    void onDownLoadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
-    QString failure() const;
+    void onTransferProgress(int percent);
+    void onTransferFinished(const QString &failure, bool cancelled);
     void discardOutput();
 
     QString m_url;
     QNetworkAccessManager *m_manager;
+    QThread *m_transferThread;
     QStandardItem *m_nameItem;
     QPointer<QNetworkReply> m_reply;
     QStandardItemModel *m_model;
     Kelm::ClipPtr m_clip;
+    //! The file opened for the download until the transfer takes it over.
     QFile *m_file = nullptr;
+    ProxyTransfer *m_transfer = nullptr;
     QString m_outputPath;
-    bool m_cancelled = false;
-    bool m_writeFailed = false;
-    qint64 m_written = 0;
 };

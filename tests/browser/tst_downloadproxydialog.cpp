@@ -66,6 +66,8 @@ private slots:
     void downloadFaults();
     void rowsAndNames();
     void stopAndResume();
+    void largeProxyRowTouchedPerPercent();
+    void closingMidDownloadLeavesNoFile();
 
 private:
     DownloadProxyDialog *makeDialog(const QList<AssetEntry> &entries);
@@ -288,7 +290,7 @@ void TestDownloadProxyDialog::stopAndResume()
                                                proxyClip(3, "Three", "s3.mp4") });
     dialog->accept();
     QTRY_COMPARE(dialog->items().at(0)->state(), QStringLiteral("Completed"));
-    QTRY_VERIFY(dialog->items().at(1)->reply());
+    QTRY_VERIFY(dialog->items().at(1)->isTransferring());
     dialog->accept(); // Stop
     ProxyItem::setTransferTimeout(500);
     QCOMPARE(dialog->state(), DownloadProxyDialog::Stopped);
@@ -304,6 +306,49 @@ void TestDownloadProxyDialog::stopAndResume()
     QCOMPARE(rowStates(*dialog), (QStringList{ "Completed", "Completed", "Completed" }));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name),
              (QStringList{ "One.mp4", "Three.mp4", "Two.mp4" }));
+}
+
+void TestDownloadProxyDialog::largeProxyRowTouchedPerPercent()
+{
+    // Several write blocks and a remainder.
+    const QByteArray body = proxyBytes(9 * 1024 * 1024 + 12345);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.insert("big.mp4", HttpStandInReply{ 200, {}, body });
+    }
+    ProxyItem::setTransferTimeout(20000);
+    DownloadProxyDialog *dialog = makeDialog({ proxyClip(1, "Big", "big.mp4") });
+    int rowChanges = 0;
+    connect(dialog->table()->model(), &QAbstractItemModel::dataChanged, this,
+            [&rowChanges](const QModelIndex &from) { rowChanges += from.column() == ProxyItem::StateColumn; });
+    dialog->accept();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), DownloadProxyDialog::Done, 20000);
+    ProxyItem::setTransferTimeout(500);
+    QCOMPARE(dialog->items().at(0)->state(), QStringLiteral("Completed"));
+    // Text and progress once per percent at most, not once per network piece.
+    QVERIFY2(rowChanges <= 2 * 102, qPrintable(QString::number(rowChanges)));
+    QFile file(QDir(m_dir->path()).filePath(QStringLiteral("Big.mp4")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), qint64(body.size()));
+    QVERIFY(file.readAll() == body);
+}
+
+void TestDownloadProxyDialog::closingMidDownloadLeavesNoFile()
+{
+    HttpStandInReply slow{ 200, {}, proxyBytes(64 * 1024) };
+    slow.delayMs = 5000;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.insert("s1.mp4", slow);
+    }
+    ProxyItem::setTransferTimeout(20000);
+    DownloadProxyDialog *dialog = makeDialog({ proxyClip(1, "One", "s1.mp4") });
+    dialog->accept();
+    QTRY_VERIFY(dialog->items().at(0)->isTransferring());
+    QVERIFY(QFile::exists(dialog->items().at(0)->outputPath()));
+    m_dialog.reset();
+    ProxyItem::setTransferTimeout(500);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestDownloadProxyDialog)
