@@ -65,12 +65,13 @@ public:
 
     void init()
     {
-        QList<RestoreJob> records;
-        server->restoreJobs(&records);
+        // A server with the integration off is not asked for its jobs.
         if (!server->enabled()) {
             qDebug() << "Zuv integration is disabled on the server";
             return;
         }
+        QList<RestoreJob> records;
+        server->restoreJobs(&records);
         for (const RestoreJob &record : qAsConst(records)) {
             ZuvJobPtr job(new ZuvJob(server));
             job->setJobConfig(record);

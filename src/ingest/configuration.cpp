@@ -265,16 +265,9 @@ QList<OutputFormat> Configuration::serverFormats(qint32 wrapperType, const QStri
 {
     Q_UNUSED(wrapperType);
     Q_UNUSED(codec);
+    // Kept by the connection: a channel asks on every media-space and job change.
     Server *s = server();
-    auto *rpc = s ? qobject_cast<iingest::IngestServer *>(s->client()) : nullptr;
-    if (!rpc)
-        return {};
-    try {
-        return rpc->getOutputFormats();
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[getOutputFormats] - caught exception:" << e.typeName() << e.message();
-        return {};
-    }
+    return s ? s->outputFormats() : QList<OutputFormat>();
 }
 
 OutputFormat Configuration::outputFormat(int index) const

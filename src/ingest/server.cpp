@@ -26,6 +26,7 @@ Server::ServerImpl::ServerImpl(Server *server, const QHostAddress &address, cons
 void Server::ServerImpl::clearCaches()
 {
     sourceCache.clear();
+    forgetFormats();
     sourcesInUse.clear();
     mounts.clear();
     jobs.clear();

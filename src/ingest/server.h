@@ -4,6 +4,7 @@
 #include "data/ingestenums.h"
 #include "data/ingestsource.h"
 #include "data/jobdescription.h"
+#include "data/outputformat.h"
 #include "session/managedserver.h"
 #include "util/diskinfo.h"
 
@@ -55,6 +56,9 @@ public:
     // Sources and their use.
     QList<Source> sources();
     void updateSourceCache();
+    //! The formats the server records in, asked once per connection: a change of
+    //! the server's sources asks again, a failed call is not kept.
+    QList<OutputFormat> outputFormats();
     void refreshSourceUse();
     AcquiredSourceList sourcesInUse() const;
     bool acquireSource(const Source &source, int channel);

@@ -44,6 +44,8 @@ public:
     }
 
     void clearCaches();
+    //! The server's sources changed: what it records in may have too.
+    void forgetFormats();
     void hookSignals(bool on);
     void logSourceUsage() const;
 
@@ -52,6 +54,8 @@ public:
     QUuid serverId;
     QMap<QString, Mount> mounts;
     QList<Source> sourceCache;
+    QList<OutputFormat> formats;
+    bool formatsRead = false;
     AcquiredSourceList sourcesInUse;
     quint16 streamingPort = 0;
     Version interfaceVersion;

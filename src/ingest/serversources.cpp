@@ -95,9 +95,30 @@ void Server::ServerImpl::onServerSourcesInUseChanged(const AcquiredSourceList &s
     emit owner->sourcesInUseChanged();
 }
 
+QList<OutputFormat> Server::outputFormats()
+{
+    if (!d || !isConnected())
+        return {};
+    if (!d->formatsRead) {
+        QList<OutputFormat> read;
+        if (!d->call("[getOutputFormats] - caught exception:", [&] { read = d->client.getOutputFormats(); }))
+            return {};
+        d->formats = read;
+        d->formatsRead = true;
+    }
+    return d->formats;
+}
+
+void Server::ServerImpl::forgetFormats()
+{
+    formats.clear();
+    formatsRead = false;
+}
+
 void Server::ServerImpl::onServerSourceChanged(const QUuid &id)
 {
     sourceCache.clear();
+    forgetFormats();
     emit owner->sourceChanged(id);
 }
 
@@ -105,6 +126,7 @@ void Server::ServerImpl::onSourceAdded(const QUuid &id)
 {
     qDebug() << "onSourceAdded" << id;
     sourceCache.clear();
+    forgetFormats();
     emit owner->sourceAdded(id);
 }
 
@@ -112,6 +134,7 @@ void Server::ServerImpl::onSourceRemoved(const QUuid &id)
 {
     qDebug() << "onSourceRemoved" << id;
     sourceCache.clear();
+    forgetFormats();
     emit owner->sourceRemoved(id);
 }
 

@@ -17,6 +17,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -127,31 +130,51 @@ void ProjectView::ProjectViewPrivate::onDeleteCurrentItem()
     model->removeRows(source.row(), 1, source.parent());
 }
 
-void ProjectView::ProjectViewPrivate::onDeleteSelectedItems()
+ProjectView::ProjectViewPrivate::Deletion ProjectView::ProjectViewPrivate::deletion() const
 {
-    QList<QPersistentModelIndex> entries;
-    QList<QPersistentModelIndex> folders;
+    Deletion plan;
+    QSet<QModelIndex> selected;
     for (const QModelIndex &index : selectedSourceIndexes()) {
         if (model->isReadOnly(index))
             continue;
         const int kind = model->itemKind(index);
-        if (kind == 3) {
-            qDebug() << "item:" << index.data().toString();
-            entries.append(index);
-        } else if (kind == 4) {
-            qDebug() << "folder:" << index.data().toString();
-            folders.append(index);
-        }
+        if (kind == 3)
+            plan.entries.append(index);
+        if (kind == 3 || kind == 4)
+            selected.insert(index);
     }
-    for (const QPersistentModelIndex &entry : qAsConst(entries)) {
+    // A folder goes only once it is empty: every row under it (loaded ones only;
+    // a folder not yet opened keeps its rows) must be removed with it.
+    std::function<bool(const QModelIndex &)> emptied = [&](const QModelIndex &folder) {
+        if (model->canFetchMore(folder))
+            return false;
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            const QModelIndex child = model->index(row, 0, folder);
+            if (!selected.contains(child) || (model->itemKind(child) == 4 && !emptied(child)))
+                return false;
+        }
+        return true;
+    };
+    for (const QModelIndex &index : qAsConst(selected)) {
+        if (model->itemKind(index) == 4 && emptied(index))
+            plan.folders.append(index);
+    }
+    return plan;
+}
+
+void ProjectView::ProjectViewPrivate::onDeleteSelectedItems()
+{
+    const Deletion plan = deletion();
+    for (const QPersistentModelIndex &entry : plan.entries) {
         if (!entry.isValid() || model->isReadOnly(entry))
             continue;
         qDebug() << "removing row" << entry.row() << entry.data().toString();
         model->removeRows(entry.row(), 1, entry.parent());
     }
-    for (const QPersistentModelIndex &folder : childrenFirst(folders)) {
+    for (const QPersistentModelIndex &folder : childrenFirst(plan.folders)) {
         if (!folder.isValid())
             continue;
+        // An entry the server refused to remove keeps its folder.
         if (model->hasChildren(folder)) {
             qDebug() << "folder still has children:" << folder.data().toString();
             continue;
@@ -321,15 +344,12 @@ bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)
             break;
         }
     } else {
-        int deletable = 0;
-        for (const QModelIndex &row : rows) {
-            const QModelIndex source = proxy->mapToSource(row);
-            if (source.isValid() && !model->isReadOnly(source) && model->itemKind(source) != 2)
-                ++deletable;
-        }
+        // The count names what a delete removes, not every selected row.
+        const Deletion plan = deletion();
+        const int deletable = plan.entries.size() + plan.folders.size();
         if (deletable > 0) {
             //: %n is the number of items to delete (1 or more)
-            menu->addAction(ProjectView::tr("Delete %n Item(s)", nullptr, rows.size()), this,
+            menu->addAction(ProjectView::tr("Delete %n Item(s)", nullptr, deletable), this,
                             &ProjectViewPrivate::onDeleteSelectedItems);
             if (hasFeatures(Kelm::DownloadFeature))
                 menu->addAction(ProjectView::tr("Download Proxies..."), this, &ProjectViewPrivate::onDownloadProxy);

@@ -23,6 +23,14 @@ public:
 
     QModelIndex currentSourceIndex() const;
     QModelIndexList selectedSourceIndexes() const;
+    //! What deleting the selection removes: the entries the user may change, and
+    //! the folders that are empty once those (and their emptied sub-folders) go.
+    struct Deletion
+    {
+        QList<QPersistentModelIndex> entries;
+        QList<QPersistentModelIndex> folders;
+    };
+    Deletion deletion() const;
     QList<AssetEntry> selectedEntries() const;
     //! Every index after all of its descendants in the list.
     static QList<QPersistentModelIndex> childrenFirst(const QList<QPersistentModelIndex> &indexes);

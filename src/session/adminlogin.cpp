@@ -53,6 +53,33 @@ Kelm::UserData Server::ServerImpl::readUser(const QString &username, const QStri
     return lookup.userByName(username);
 }
 
+Kelm::UserData Server::ServerImpl::readUserWhileWaiting(const QString &username, const QString &password,
+                                                        bool *cancelled)
+{
+    // The worker shares only this with the login: a cancelled lookup that ends
+    // later writes into a record nobody reads.
+    auto user = std::make_shared<Kelm::UserData>();
+    const QHostAddress host = q->hostAddress();
+    *cancelled = !signInCall.run([user, host, username, password] {
+        UserLookup lookup(host, username, password);
+        *user = lookup.userByName(username);
+    });
+    return *cancelled ? Kelm::UserData() : *user;
+}
+
+void Server::cancelLogin()
+{
+    if (d && d->signInCall.isRunning()) {
+        qInfo() << "Admin::Server::cancelLogin - the user stopped waiting for the admin service";
+        d->signInCall.cancel();
+    }
+}
+
+bool Server::isSigningIn() const
+{
+    return d && d->signInCall.isRunning();
+}
+
 QString Server::defaultUserAgent()
 {
     return QStringLiteral("Kelm/%1 (%2)").arg(Version::current().toString(), SystemInfo::instance()->platform());
@@ -66,6 +93,10 @@ int Server::login(const QString &username, const QString &password, int app, con
             d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
         return NotConnected;
     }
+    if (d->signInCall.isRunning()) {
+        qWarning() << "Admin::Server::login - a login is already waiting for the admin service";
+        return RpcFailure;
+    }
     int result = RpcFailure;
     d->loggedIn = false;
     d->app = app;
@@ -74,7 +105,13 @@ int Server::login(const QString &username, const QString &password, int app, con
     try {
         d->client.login(username, password, Kelm::App(app), agent);
         KelmAPI::setCredentials(username, password);
-        const Kelm::UserData user = d->readUser(username, password);
+        bool cancelled = false;
+        const Kelm::UserData user = d->readUserWhileWaiting(username, password, &cancelled);
+        if (!d)
+            return result;
+        if (cancelled)
+            throw iadmin::LoginException(QStringLiteral("cancelled##%1").arg(
+                QCoreApplication::translate("Admin::Server", "Sign-in cancelled.")));
         if (user.userID() <= 0)
             throw iadmin::LoginException(QStringLiteral("bad_user##Failed to get user details from api service"));
         d->features = user.effectiveFeatures();

@@ -34,6 +34,7 @@ Server::ServerImpl::ServerImpl(Server *server) : QObject(server), q(server)
     clearSessionState();
     connect(&client, &iadmin::AdminServer::channelStatusChanged, this, &ServerImpl::onChannelStatusChanged);
     connect(&client, &iadmin::AdminServer::loggedInUsersChanged, q, &Server::loggedInUsersChanged);
+    connect(&signInCall, &Util::OffThreadCall::runningChanged, q, &Server::signingInChanged);
 }
 
 void Server::ServerImpl::clearSessionState()

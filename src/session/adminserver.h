@@ -60,7 +60,13 @@ public:
     QString lastError() const;
 
     // Login, logout and rights.
+    //! Blocks the caller until the login ends, but keeps its event loop running
+    //! while the admin service's REST side is waited for; cancelLogin() (from an
+    //! event of that loop) ends the wait with Refused.
     int login(const QString &username, const QString &password, int app, const QString &userAgent);
+    void cancelLogin();
+    //! Whether a login waits for the admin service.
+    bool isSigningIn() const;
     void logout();
     bool isLoggedIn() const;
     bool isAdministrator() const;
@@ -96,6 +102,8 @@ public:
 signals:
     void channelsInUseChanged();
     void loggedInChanged(bool loggedIn);
+    //! A login started or stopped waiting for the admin service.
+    void signingInChanged(bool waiting);
     void loggedInUsersChanged();
     void usersChanged();
     void featuresChanged();

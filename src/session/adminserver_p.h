@@ -3,6 +3,7 @@
 #include "clients/rpc/adminserver.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "session/adminserver.h"
+#include "util/offthreadcall.h"
 
 #include <QMap>
 #include <QStringList>
@@ -21,6 +22,10 @@ public:
     //! The user's record from the admin service's REST interface; an empty record
     //! (no id) when the request fails.
     Kelm::UserData readUser(const QString &username, const QString &password) const;
+    //! readUser for a login: on a worker while this thread's events go on, so that
+    //! the sign-in dialog stays live through the service's time-outs and retry
+    //! pauses; \a cancelled is set when cancelLogin() ended the wait.
+    Kelm::UserData readUserWhileWaiting(const QString &username, const QString &password, bool *cancelled);
     //! The user and administrator messages.
     using SystemMessageHandlerInterface::handleMessage;
     bool handleMessage(const QString &flags, const QVariant &value) override;
@@ -28,6 +33,7 @@ public:
     void reloadCurrentUserRights();
 
     iadmin::AdminServer client;
+    Util::OffThreadCall signInCall;
     Kelm::Features features;
     bool isAdministrator = false;
     bool loggedIn = false;

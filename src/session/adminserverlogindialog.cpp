@@ -10,6 +10,7 @@
 #include "session/ssooptions.h"
 #include "util/buildinfo.h"
 #include "util/commandlineparser.h"
+#include "util/offthreadcall.h"
 #include "util/settings.h"
 #include "util/synchttp.h"
 #include "util/timer.h"
@@ -20,6 +21,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -70,6 +73,9 @@ public:
 
     int applicationKind;
     State state = Searching;
+    // The update check's request to the admin service, which may take long or
+    // never answer: the dialog stays live meanwhile and Cancel ends it.
+    Util::OffThreadCall updateCall;
     QTimer waitTimer;
     bool singleSignOnLeft = false;
     Cluster settingsCluster;
@@ -118,7 +124,7 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::setState(State next)
                           ? QString()
                           : admin->hostAddress().toString());
         q->setAddressVisible(true);
-        q->button(QDialogButtonBox::Ok)->setEnabled(true);
+        q->button(QDialogButtonBox::Ok)->setEnabled(!admin->isSigningIn());
         break;
     default: {
         q->setMessage(QString());
@@ -147,7 +153,7 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::setState(State next)
         }
         q->setRememberLoginVisible((singleSignOnLeft || !ssoOn) && admin->allowRememberMe());
         updateCheck();
-        q->button(QDialogButtonBox::Ok)->setEnabled(true);
+        q->button(QDialogButtonBox::Ok)->setEnabled(!admin->isSigningIn());
         break;
     }
     }
@@ -156,11 +162,27 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::setState(State next)
 
 void AdminServerLoginDialog::AdminServerLoginDialogPrivate::updateCheck()
 {
-    const KELMPackageVersion own(Version::current(), BuildInfo::buildId());
-    Admin::JSONClient client(Admin::Server::instance()->hostAddress(), q->username(), q->password());
-    QList<Admin::ClientDownloadInfo> packages;
-    if (!client.getClients(packages, Admin::Server::instance()->hostAddress()))
+    // A state change while a check waits (the connection coming and going) does
+    // not start a second one.
+    if (updateCall.isRunning())
         return;
+    const KELMPackageVersion own(Version::current(), BuildInfo::buildId());
+    struct Answer
+    {
+        bool ok = false;
+        QList<Admin::ClientDownloadInfo> packages;
+    };
+    auto answer = std::make_shared<Answer>();
+    const QHostAddress host = Admin::Server::instance()->hostAddress();
+    const QString user = q->username();
+    const QString password = q->password();
+    const bool finished = updateCall.run([answer, host, user, password] {
+        Admin::JSONClient client(host, user, password);
+        answer->ok = client.getClients(answer->packages, host);
+    });
+    if (!finished || !answer->ok)
+        return;
+    const QList<Admin::ClientDownloadInfo> &packages = answer->packages;
     KELMPackageVersion best = own;
     QString bestUrl;
     for (const Admin::ClientDownloadInfo &package : qAsConst(packages)) {
@@ -322,13 +344,29 @@ int AdminServerLoginDialog::checkLogin()
     }
     d->waitTimer.stop();
     d->setState(Connected);
+    // The login waits for the admin service with the dialog live: it says so, and
+    // Cancel (reject) ends the wait instead of closing the dialog.
+    setMessage(tr("Signing in..."));
+    button(QDialogButtonBox::Ok)->setEnabled(false);
     const int result = admin->login(username(), password(), d->applicationKind, QString());
+    button(QDialogButtonBox::Ok)->setEnabled(true);
     if (result == Admin::Server::LoggedIn) {
         admin->serviceLocations(Util::Credentials(username(), password()));
         return Accepted;
     }
     setError(admin->lastError().isEmpty() ? tr("Failed to login") : admin->lastError());
     return result;
+}
+
+void AdminServerLoginDialog::reject()
+{
+    Admin::Server *admin = Admin::Server::instance();
+    if (admin->isSigningIn()) {
+        admin->cancelLogin();
+        return;
+    }
+    d->updateCall.cancel();
+    LoginDialog::reject();
 }
 
 void AdminServerLoginDialog::clusterChosen(const Cluster &cluster)

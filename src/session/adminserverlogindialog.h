@@ -24,6 +24,9 @@ public:
     void initialise() override;
     int checkLogin() override;
     void clusterChosen(const Cluster &cluster) override;
+    //! While a login waits for the admin service, ends that wait (the dialog stays
+    //! with "Sign-in cancelled."); otherwise closes the dialog.
+    void reject() override;
 
     State state() const;
 

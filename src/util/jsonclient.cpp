@@ -2,6 +2,7 @@
 
 #include "util/httplogmask.h"
 #include "util/json.h"
+#include "util/offthreadcall.h"
 #include "util/retrydelay.h"
 #include "util/settings.h"
 #include "util/variantstream.h"
@@ -234,7 +235,7 @@ bool JSONClient::retrying(const Request &request, JSONClientLastError &scope, QB
                          << "retries";
             break;
         }
-        if (!shouldRetry(request.replay))
+        if (!shouldRetry(request.replay) || Util::OffThreadCall::stopRequested())
             break;
     }
     return ok;

@@ -1,6 +1,9 @@
 #include "util/retrydelay.h"
 
+#include "util/offthreadcall.h"
 #include "util/utilities.h"
+
+#include <QDeadlineTimer>
 
 #include <QDebug>
 #include <QMutex>
@@ -49,10 +52,14 @@ void sleepBeforeRetry(quint32 retry)
         QMutexLocker lock(&sleeperMutex);
         sleeper = installedSleeper();
     }
-    if (sleeper)
+    if (sleeper) {
         sleeper(seconds);
-    else
-        Util::sleep(static_cast<unsigned long>(seconds));
+        return;
+    }
+    // A worker asked to stop (a cancelled sign-in) ends its pause early.
+    const QDeadlineTimer deadline(qint64(qMin<quint64>(seconds, 24 * 3600)) * 1000);
+    while (!deadline.hasExpired() && !OffThreadCall::stopRequested())
+        Util::msleep(static_cast<unsigned long>(qBound<qint64>(1, deadline.remainingTime(), 100)));
 }
 
 RetrySleeper setRetrySleeper(RetrySleeper sleeper)

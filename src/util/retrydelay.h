@@ -16,7 +16,8 @@ quint32 retryDelay(quint32 retry, RetryMode mode);
 quint64 retryPauseSeconds(quint32 retry);
 
 //! Blocks the calling thread for the shared back-off before retry n, through the
-//! installed sleep function.
+//! installed sleep function; the real sleep ends early on a thread asked to stop
+//! (QThread::requestInterruption, as a cancelled OffThreadCall does).
 void sleepBeforeRetry(quint32 retry);
 
 using RetrySleeper = std::function<void(quint64 seconds)>;

@@ -1,6 +1,9 @@
 #include "util/wrappablehttprequest.h"
 
 #include "util/httplogmask.h"
+#include "util/offthreadcall.h"
+
+#include <QDeadlineTimer>
 
 #include <QDebug>
 
@@ -47,9 +50,22 @@ QMap<QByteArray, QByteArray> WrappableHttpRequest::replyHeaders() const
 
 bool WrappableHttpRequest::wait()
 {
-    if (m_done.tryAcquire(1, m_timeout < 0 ? -1 : m_timeout)) {
-        m_done.release();
-        return true;
+    // In slices, so that a worker asked to stop (a cancelled sign-in) gives up
+    // its request at once instead of after the whole time-out.
+    constexpr int sliceMs = 50;
+    const QDeadlineTimer deadline(m_timeout < 0 ? qint64(-1) : qint64(m_timeout));
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (m_done.tryAcquire(1, left < 0 ? sliceMs : int(qMin<qint64>(left, sliceMs)))) {
+            m_done.release();
+            return true;
+        }
+        if (Util::OffThreadCall::stopRequested()) {
+            qWarning() << "request given up (the caller stopped waiting)" << HttpLog::url(m_request.url());
+            return false;
+        }
+        if (deadline.hasExpired())
+            break;
     }
     qWarning() << "request timed out after" << m_timeout << "ms" << HttpLog::url(m_request.url());
     return false;

@@ -439,14 +439,19 @@ private slots:
         QCOMPARE(view->rowHeight(0), 112);
     }
 
-    // A server with restores switched off leaves the list as it is.
+    // A server with restores switched off leaves the list as it is, and is not
+    // asked for its jobs at all.
     void disabledServer()
     {
         m_enabled = false;
         m_jobs = {record(1, QStringLiteral("one"), QStringLiteral("Media"), QString(), JobConfiguring)};
+        const int before = m_rpc.requests().size();
         Zuv::ZuvPage page(nullptr, m_server.get(), m_spaces.get());
         m_enabled = true;
         QVERIFY(page.jobs().isEmpty());
+        const QList<QrpcStandIn::Request> asked = m_rpc.requests().mid(before);
+        QVERIFY(std::any_of(asked.cbegin(), asked.cend(), [](const QrpcStandIn::Request &r) { return r.operation() == 14; }));
+        QVERIFY(std::none_of(asked.cbegin(), asked.cend(), [](const QrpcStandIn::Request &r) { return r.operation() == 10; }));
 
         Zuv::ZuvLog log;
         log.onConnectionChanged(false);

@@ -138,6 +138,30 @@ private slots:
         QVERIFY(control.canRecord()); // output 1 will do
     }
 
+    // canRecord runs on every media-space and job change: the server's formats
+    // are asked once per connection, and again only when its sources change.
+    void formatsAreAskedOncePerConnection()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        c->setSources({ source(1) });
+        c->setOutputs({ output(1, "bob@news"), output(1, "bob@news") });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QVERIFY(control.canRecord());
+        const int asked = rig.rpc.calls(11);
+        QVERIFY(asked >= 1);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(control.canRecord());
+        QCOMPARE(rig.rpc.calls(11), asked);
+
+        rig.rpc.setOutputFormats({ format(QStringLiteral("prores")) });
+        rig.rpc.push(IngestStandIn::SourceAdded, QUuid::createUuid());
+        QTRY_VERIFY(!control.canRecord());
+        QCOMPARE(rig.rpc.calls(11), asked + 1);
+    }
+
     void transportGoesToTheSource_data()
     {
         QTest::addColumn<bool>("vtr");

@@ -181,8 +181,10 @@ void TestProjectView::contextMenus_data()
                                      << QStringList{ "Create folder", "Delete folder", "Create sequence" };
     QTest::newRow("an entry") << QStringList{ "log 500" } << false
                               << QStringList{ "Delete 'log 500'", "Metadata Export..." };
+    // The count is what a delete removes: the two folders keep rows not selected
+    // (or not loaded yet), so only the entry goes.
     QTest::newRow("three rows") << QStringList{ "Shots", "Other", "log 500" } << false
-                                << QStringList{ "Delete 3 Item(s)" };
+                                << QStringList{ "Delete 1 Item(s)" };
 }
 
 void TestProjectView::contextMenus()

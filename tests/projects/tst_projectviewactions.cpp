@@ -333,8 +333,13 @@ void TestProjectViewActions::menusFollowRights_data()
     QTest::newRow("a clip, all rights") << QStringList{ "Reel/Cuts/Mark" } << (restore | download)
                                         << QStringList{ "Delete 'Mark'", "Create Zuv Restore Job from 'Mark'",
                                                         "Metadata Export...", "Download Proxies..." };
+    // The count is what a delete removes: the sequence is locked by nobody, so
+    // it stays; a folder that keeps a row stays.
     QTest::newRow("two rows, download") << QStringList{ "Reel/Cuts/Mark", "Reel/Cuts/Edit" } << download
-                                        << QStringList{ "Delete 2 Item(s)", "Download Proxies..." };
+                                        << QStringList{ "Delete 1 Item(s)", "Download Proxies..." };
+    QTest::newRow("a folder that keeps a row") << QStringList{ "Reel/Cuts", "Reel/Cuts/Mark" } << 0
+                                               << QStringList{ "Delete 1 Item(s)" };
+    QTest::newRow("nothing deletable") << QStringList{ "Reel", "Reel/Cuts/Edit" } << download << QStringList();
 }
 
 void TestProjectViewActions::menusFollowRights()

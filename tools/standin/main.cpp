@@ -264,6 +264,9 @@ int main(int argc, char **argv)
             err << "kelm-standin: the site's database cannot be prepared: " << error << '\n';
             return 1;
         }
+        // A site kept from an earlier run may lack rows the client now reads by SQL.
+        if (!site->mirrorAll())
+            err << "kelm-standin: some records could not be written to the asset schema (see the warnings)\n";
         if (details.amqp.isValid()) {
             messages = std::make_unique<StandIn::SiteMessages>();
             messages->start(details.amqp.address.toString(), details.amqp.port, details.amqp.username,

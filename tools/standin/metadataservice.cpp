@@ -465,6 +465,10 @@ Reply MetadataService::collection(Call &call)
         if (call.body.type() != QVariant::Map && !(call.body.isNull() && info->replyRecord))
             return error(400, QStringLiteral("Invalid record"));
         QVariantMap record = call.body.toMap();
+        // Passwords are the site's own (made per run); a user record never keeps
+        // one, since records are served to every signed-in caller and announced.
+        if (name == QLatin1String("users"))
+            record.remove(QStringLiteral("password"));
         if (n == 2) {
             const int parent = idFrom(call.segments.at(1));
             if (!info->pathParentKey || parent < 1)
@@ -545,8 +549,10 @@ Reply MetadataService::collection(Call &call)
             return error(400, QStringLiteral("Invalid record"));
         QVariantMap changes = call.body.toMap();
         changes.remove(idKey);
+        if (name == QLatin1String("users"))
+            changes.remove(QStringLiteral("password"));
         merge(stored, changes);
-        if (!m_database.store(name, id, stored) || (name == QLatin1String("clips") && !m_database.mirrorClip(stored)))
+        if (!m_database.store(name, id, stored) || !m_database.mirror(name, stored))
             return error(500, QStringLiteral("Database error"));
         announce(call, QStringLiteral("updated"), stored, changes);
         return HttpStandIn::json(QVariantMap());
@@ -554,8 +560,7 @@ Reply MetadataService::collection(Call &call)
     if (call.method == "DELETE") {
         if (!m_database.remove(name, id))
             return error(500, QStringLiteral("Database error"));
-        if (name == QLatin1String("clips"))
-            m_database.removeClipRows(id);
+        m_database.removeMirror(name, id);
         announce(call, QStringLiteral("deleted"), stored, {});
         return HttpStandIn::json(QVariantMap());
     }
@@ -623,9 +628,7 @@ int MetadataService::create(const QString &collection, QVariantMap &record)
         asset.insert(QStringLiteral("last_modified"), nowText());
         record.insert(QStringLiteral("asset"), asset);
     }
-    if (!m_database.store(collection, id, record))
-        return -1;
-    if (collection == QLatin1String("clips") && !m_database.mirrorClip(record))
+    if (!m_database.store(collection, id, record) || !m_database.mirror(collection, record))
         return -1;
     return id;
 }

@@ -182,6 +182,18 @@ bool SiteDatabase::mirrorClip(const QVariantMap &clip)
     ok = exec(QStringLiteral("REPLACE INTO quillmere.clips (clip_id, asset_id, clip_meta_id) VALUES (?, ?, ?)"),
               { clipId, assetId, clipId })
         && ok;
+    // The clip's capture, where the client finds a capture's clips by SQL. Sites
+    // seeded before the record had "capture" kept the id among the metadata.
+    int captureId = clip.value(QStringLiteral("capture")).toMap().value(QStringLiteral("capture_id")).toInt();
+    if (captureId < 1)
+        captureId = metadata.value(QStringLiteral("capture_id")).toInt();
+    if (captureId > 0) {
+        ok = ensureCapture(captureId)
+            && exec(QStringLiteral("INSERT INTO quillmere.link_chunk_groups_files (chunk_group_id, clip_id, chunk_index) "
+                                   "VALUES (?, ?, 0)"),
+                    { captureId, clipId })
+            && ok;
+    }
     static const struct
     {
         const char *key;
@@ -217,6 +229,7 @@ bool SiteDatabase::mirrorClip(const QVariantMap &clip)
 bool SiteDatabase::removeClipRows(int clipId)
 {
     bool ok = exec(QStringLiteral("DELETE FROM quillmere.video_essence WHERE clip_id = ?"), { clipId });
+    ok = exec(QStringLiteral("DELETE FROM quillmere.link_chunk_groups_files WHERE clip_id = ?"), { clipId }) && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.audio_essence WHERE clip_id = ?"), { clipId }) && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.files WHERE asset_id IN "
                              "(SELECT asset_id FROM quillmere.clips WHERE clip_id = ?)"),
@@ -228,6 +241,70 @@ bool SiteDatabase::removeClipRows(int clipId)
         && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.clip_meta_data WHERE clip_meta_id = ?"), { clipId }) && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = ?"), { clipId }) && ok;
+    return ok;
+}
+
+bool SiteDatabase::ensureCapture(int captureId)
+{
+    return exec(QStringLiteral("INSERT IGNORE INTO quillmere.chains (chain_id) VALUES (?)"), { captureId })
+        && exec(QStringLiteral("INSERT IGNORE INTO quillmere.chunk_groups (chunk_group_id) VALUES (?)"), { captureId })
+        && exec(QStringLiteral("INSERT INTO quillmere.link_chains_groups (chain_id, chunk_group_id) SELECT ?, ? "
+                               "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM quillmere.link_chains_groups "
+                               "WHERE chain_id = ? AND chunk_group_id = ?)"),
+                { captureId, captureId, captureId, captureId });
+}
+
+bool SiteDatabase::mirrorLogEntry(const QVariantMap &entry)
+{
+    const int id = entry.value(QStringLiteral("log_entry_id")).toInt();
+    const int captureId = entry.value(QStringLiteral("capture_id")).toInt();
+    if (id < 1)
+        return false;
+    // An entry without a capture has no row: the client reads entries by capture.
+    if (captureId < 1)
+        return removeLogEntryRow(id);
+    auto text = [&entry](const char *key, int length) {
+        const QVariant value = entry.value(QLatin1String(key));
+        return value.isValid() ? QVariant(value.toString().left(length)) : QVariant(QVariant::String);
+    };
+    return ensureCapture(captureId)
+        && exec(QStringLiteral("REPLACE INTO quillmere.logging (entry_id, chain_id, source, thumbnail, in_time, "
+                               "out_time, comment, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                { id, captureId, text("source", 64), text("thumbnail", 255), text("in_time", 64),
+                  text("out_time", 64), orNull(entry.value(QStringLiteral("comment"))), text("name", 255) });
+}
+
+bool SiteDatabase::removeLogEntryRow(int logEntryId)
+{
+    return exec(QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = ?"), { logEntryId });
+}
+
+bool SiteDatabase::mirror(const QString &collection, const QVariantMap &record)
+{
+    if (collection == QLatin1String("clips"))
+        return mirrorClip(record);
+    if (collection == QLatin1String("log_entries"))
+        return mirrorLogEntry(record);
+    return true;
+}
+
+bool SiteDatabase::removeMirror(const QString &collection, int id)
+{
+    if (collection == QLatin1String("clips"))
+        return removeClipRows(id);
+    if (collection == QLatin1String("log_entries"))
+        return removeLogEntryRow(id);
+    return true;
+}
+
+bool SiteDatabase::mirrorAll()
+{
+    bool ok = true;
+    // Clips first: their captures are the chains the entries name.
+    for (const char *collection : { "clips", "log_entries" }) {
+        for (const QVariantMap &record : all(QLatin1String(collection)))
+            ok = mirror(QLatin1String(collection), record) && ok;
+    }
     return ok;
 }
 

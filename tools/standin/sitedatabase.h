@@ -46,9 +46,21 @@ public:
     QList<QVariantMap> all(const QString &collection);
     bool remove(const QString &collection, int id);
 
-    //! The clip's rows in the asset schema (asset, clip, name, files, essences).
+    //! The clip's rows in the asset schema (asset, clip, name, files, essences,
+    //! and its place in its capture).
     bool mirrorClip(const QVariantMap &clip);
     bool removeClipRows(int clipId);
+    //! The log entry's row in the asset schema, where the client counts and moves
+    //! a capture's entries.
+    bool mirrorLogEntry(const QVariantMap &entry);
+    bool removeLogEntryRow(int logEntryId);
+    //! The rows of a record of a collection the asset schema mirrors (clips, log
+    //! entries); true for the other collections, which live in the site's schema only.
+    bool mirror(const QString &collection, const QVariantMap &record);
+    bool removeMirror(const QString &collection, int id);
+    //! Writes the asset schema's rows of every stored clip and log entry again:
+    //! a site kept from a run before the log entries were mirrored gets them.
+    bool mirrorAll();
 
     QString setting(const QString &name);
     bool setSetting(const QString &name, const QString &value);
@@ -58,6 +70,8 @@ public:
 
 private:
     QSqlDatabase connection();
+    //! The capture's chain with its one chunk group (both numbered by the capture's id).
+    bool ensureCapture(int captureId);
     //! The collection's records by id, read from the server once; the caller
     //! holds m_cacheMutex.
     QMap<int, QVariantMap> *cached(const QString &collection);

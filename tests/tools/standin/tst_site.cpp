@@ -9,7 +9,9 @@
 #include "data/logentrydata.h"
 #include "data/userdata.h"
 #include "database/databasetest.h"
+#include "database/sqlcapture.h"
 #include "database/sqlclip.h"
+#include "database/sqllogging.h"
 #include "search/searchdescription.h"
 #include "services/messages/amqpsubscribe.h"
 #include "services/messages/systemmessage.h"
@@ -124,6 +126,7 @@ private slots:
     void callersWhoDidNotSignInGetNothing();
     void badRequestsGetErrors_data();
     void badRequestsGetErrors();
+    void userRecordsKeepNoPassword();
     void searchPages();
     void proxyRanges_data();
     void proxyRanges();
@@ -236,6 +239,8 @@ void TestSite::demoProjectIsSeeded()
         // A logger can log against it: the window makes the clip's capture its
         // logging target, which needs the capture and the clip's length.
         QCOMPARE(clip.capture().captureID(), 99 + id);
+        // The capture's clips as the client finds them by SQL.
+        QCOMPARE(SQL::Capture::clipIdsForChain(99 + id), QList<int>{ id });
         QVERIFY2(clip.timecodePeriod().isValid(), qPrintable(names.at(id - 1)));
         // The thumbnail, where the clip has a picture, from the files server as
         // the metadata client fetches resources.
@@ -256,6 +261,14 @@ void TestSite::demoProjectIsSeeded()
     QCOMPARE(m_client->getProjectNames(), QStringList{ QStringLiteral("Demo project") });
     QCOMPARE(m_client->getSequenceMarkers(1).size(), 2);
     QCOMPARE(m_client->getLogEntriesForCapture(100).size(), 2);
+    QCOMPARE(SQL::Logging::logEntryCount(100, 0), 2);
+    QCOMPARE(SQL::Logging::logEntryCount(100, Kelm::LogEntryData::sourceFromString(QStringLiteral("user"))), 2);
+    // A site kept from a run that did not write these rows gets them at its next start.
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DELETE FROM quillmere.logging")));
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DELETE FROM quillmere.link_chunk_groups_files")));
+    QVERIFY(m_database->mirrorAll());
+    QCOMPARE(SQL::Logging::logEntryCount(100, 0), 2);
+    QCOMPARE(SQL::Capture::clipIdsForChain(102), QList<int>{ 3 });
     QCOMPARE(m_client->getUserByName(viewer).username(), viewer);
 }
 
@@ -266,9 +279,15 @@ void TestSite::logEntryRoad()
     entry.setCaptureID(101);
     entry.setName(QStringLiteral("Crowd"));
     entry.setComment(QStringLiteral("Wide shot of the market"));
+    const int before = SQL::Logging::logEntryCount(101, 0);
+    QVERIFY(before >= 0);
     QVERIFY2(m_client->createLogEntry(entry), qPrintable(m_client->lastError()));
     const int id = entry.logEntryID();
     QVERIFY(id > 0);
+    // The SQL road: the capture's entries as the client counts them.
+    QCOMPARE(SQL::Logging::logEntryCount(101, 0), before + 1);
+    const QString commentById = QStringLiteral("SELECT comment FROM quillmere.logging WHERE entry_id = %1").arg(id);
+    QCOMPARE(MariaDbServer::scalar(commentById).toString(), QStringLiteral("Wide shot of the market"));
 
     // Read back through another signed-in user's client.
     std::unique_ptr<Metadata::JSONClient> other(client(viewer, viewerPassword));
@@ -277,9 +296,11 @@ void TestSite::logEntryRoad()
     entry.setComment(QStringLiteral("Wide shot, market at noon"));
     QVERIFY2(m_client->updateLogEntry(entry), qPrintable(m_client->lastError()));
     QCOMPARE(other->getLogEntry(id, false).comment(), QStringLiteral("Wide shot, market at noon"));
+    QCOMPARE(MariaDbServer::scalar(commentById).toString(), QStringLiteral("Wide shot, market at noon"));
     QVERIFY(m_client->deleteLogEntry(id));
     other->getLogEntry(id, false);
     QVERIFY(other->hasError());
+    QCOMPARE(SQL::Logging::logEntryCount(101, 0), before);
 
     // The second client heard the three changes, with the ids its receivers read.
     QTRY_VERIFY_WITH_TIMEOUT(m_received->count() >= 3, 10000);
@@ -408,6 +429,37 @@ void TestSite::badRequestsGetErrors()
     QCOMPARE(tlsRequest(m_metadataServer.port(), request).status, status);
     // The service still answers.
     QCOMPARE(m_client->getClip(1).clipID(), 1);
+}
+
+void TestSite::userRecordsKeepNoPassword()
+{
+    // A password sent with a user record is neither kept, served nor announced:
+    // the records go to every signed-in caller and onto the broker.
+    m_received->clear();
+    const QByteArray secret("user-record-secret-7");
+    const QByteArray auth = "Authorization: " + basic(demoUser, demoPassword) + "\r\n";
+    const QByteArray created = "{\"username\":\"guest\",\"password\":\"" + secret + "\"}";
+    const RawReply post = tlsRequest(m_metadataServer.port(), "POST /users HTTP/1.1\r\n" + auth + "Content-Length: "
+                                                                  + QByteArray::number(created.size()) + "\r\n\r\n" + created);
+    QCOMPARE(post.status, 200);
+    const QByteArray id = post.body.trimmed();
+    const QByteArray changed = "{\"fullname\":\"Guest\",\"password\":\"" + secret + "\"}";
+    QCOMPARE(tlsRequest(m_metadataServer.port(), "PUT /users/" + id + " HTTP/1.1\r\n" + auth + "Content-Length: "
+                                                      + QByteArray::number(changed.size()) + "\r\n\r\n" + changed)
+                 .status,
+             200);
+    const RawReply read = tlsRequest(m_metadataServer.port(), "GET /users/" + id + " HTTP/1.1\r\n" + auth + "\r\n");
+    QCOMPARE(read.status, 200);
+    QVERIFY(read.body.contains("Guest"));
+    QVERIFY(!read.body.contains(secret));
+    QTRY_VERIFY_WITH_TIMEOUT(m_received->count() >= 2, 10000);
+    for (const QList<QVariant> &message : qAsConst(*m_received))
+        QVERIFY(!message.at(0).toByteArray().contains(secret));
+    QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM kelm_site.records WHERE body LIKE '%%1%'")
+                                       .arg(QString::fromLatin1(secret)))
+                 .toInt(),
+             0);
+    QCOMPARE(tlsRequest(m_metadataServer.port(), "DELETE /users/" + id + " HTTP/1.1\r\n" + auth + "\r\n").status, 200);
 }
 
 void TestSite::searchPages()

@@ -1,0 +1,193 @@
+// A sign-in whose admin service is slow or silent: the login waits for the
+// user's record with the dialog live (its retry pauses run on a worker, the
+// dialog says it is signing in), and Cancel ends the wait at once.
+
+#include "session/adminserver.h"
+#include "session/adminserverlogindialog.h"
+#include "standin/servicethread.h"
+#include "support/httpstandin.h"
+#include "util/retrydelay.h"
+#include "util/settings.h"
+
+#include <QSignalSpy>
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+
+namespace {
+
+const QString user = QStringLiteral("demo");
+const QString password = QStringLiteral("sign-in-wait");
+// The admin service's REST side is on its usual port (a lock of the test keeps it).
+constexpr quint16 adminRestPort = 12104;
+
+HttpStandInReply userRecord()
+{
+    Kelm::UserData record;
+    record.setUserID(1);
+    record.setUsername(user);
+    return HttpStandIn::json(record.toJSON());
+}
+
+HttpStandInReply busy()
+{
+    return HttpStandIn::json(QVariantMap{ { QStringLiteral("error"), QStringLiteral("busy") } }, 503);
+}
+
+HttpStandInReply silent()
+{
+    HttpStandInReply reply;
+    reply.answer = false;
+    return reply;
+}
+
+} // namespace
+
+class TestSignInWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void retryPausesLeaveTheEventLoopRunning();
+    void cancelEndsTheWaitForASilentService();
+
+private:
+    std::unique_ptr<StandIn::ServiceThread> m_admin;
+    std::unique_ptr<HttpStandIn> m_rest;
+    Util::RetrySleeper m_previousSleeper;
+    //! Each pause: its seconds, and whether the GUI thread ran an event meanwhile.
+    QList<quint64> m_pauses;
+    QList<bool> m_guiRanDuringPause;
+};
+
+void TestSignInWait::initTestCase()
+{
+    StandIn::AdminState state;
+    state.user = user;
+    state.password = password;
+    m_admin = std::make_unique<StandIn::ServiceThread>(state);
+    QVERIFY(m_admin->startListening());
+    Settings *settings = Settings::instance();
+    settings->setValue(Settings::Key("admin-qrpc-port"), m_admin->port(), Settings::LocalStore);
+    settings->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(), Settings::LocalStore);
+    m_rest = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
+    m_rest->addRoute("GET", "/clients", { HttpStandIn::json(QVariantList()) });
+    QVERIFY(m_rest->start(adminRestPort));
+
+    // No retry ever sleeps: each pause records itself and waits (at most 10 s)
+    // for the GUI thread to run an event; a pause taken on the GUI thread, or
+    // while it is blocked, cannot see that happen.
+    m_previousSleeper = Util::setRetrySleeper([this](quint64 seconds) {
+        auto ran = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(qApp, [ran] { ran->release(); }, Qt::QueuedConnection);
+        const bool guiRan = QThread::currentThread() != qApp->thread() && ran->tryAcquire(1, 10000);
+        QMetaObject::invokeMethod(
+            this,
+            [this, seconds, guiRan] {
+                m_pauses.append(seconds);
+                m_guiRanDuringPause.append(guiRan);
+            },
+            Qt::QueuedConnection);
+    });
+
+    Admin::Server *admin = Admin::Server::instance();
+    admin->setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    admin->changeHostAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_VERIFY_WITH_TIMEOUT(admin->isConnected(), 20000);
+}
+
+void TestSignInWait::cleanupTestCase()
+{
+    Util::setRetrySleeper(m_previousSleeper);
+}
+
+void TestSignInWait::retryPausesLeaveTheEventLoopRunning()
+{
+    // The service is busy twice, then answers: the login retries after the
+    // shared pauses, and the GUI thread runs its events through both.
+    m_pauses.clear();
+    m_guiRanDuringPause.clear();
+    m_rest->addRoute("GET", "/users", { busy(), busy(), userRecord() });
+    Admin::Server *admin = Admin::Server::instance();
+    QSignalSpy waiting(admin, &Admin::Server::signingInChanged);
+    QCOMPARE(admin->login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    QVERIFY(admin->isLoggedIn());
+    QVERIFY(!admin->isSigningIn());
+    QTRY_COMPARE(m_pauses, (QList<quint64>{ 5, 10 }));
+    QCOMPARE(m_guiRanDuringPause, (QList<bool>{ true, true }));
+    QCOMPARE(waiting.size(), 2);
+    QCOMPARE(waiting.at(0).at(0).toBool(), true);
+    QCOMPARE(waiting.at(1).at(0).toBool(), false);
+    QCOMPARE(m_rest->requests("GET", "/users").size(), 3);
+    admin->logout();
+}
+
+void TestSignInWait::cancelEndsTheWaitForASilentService()
+{
+    // The service takes the request and never answers (each attempt would wait a
+    // minute, then pause, six times over). The dialog says it is signing in, with
+    // OK off; Cancel ends the wait at once and the dialog stays with the reason.
+    m_pauses.clear();
+    m_rest->addRoute("GET", "/users", { silent() });
+    m_rest->clearRequests();
+    AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
+    dialog.setUsername(user);
+    dialog.setPassword(password);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QString shownWhileWaiting;
+    bool okWhileWaiting = true;
+    bool requestSeen = false;
+    QTimer userActs;
+    userActs.setInterval(10);
+    QObject::connect(&userActs, &QTimer::timeout, [&] {
+        // The user sees the request under way, then presses Cancel.
+        if (!Admin::Server::instance()->isSigningIn() || m_rest->requests("GET", "/users").isEmpty())
+            return;
+        requestSeen = true;
+        userActs.stop();
+        shownWhileWaiting = dialog.message();
+        okWhileWaiting = dialog.button(QDialogButtonBox::Ok)->isEnabled();
+        QTest::mouseClick(dialog.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    userActs.start();
+    QElapsedTimer clock;
+    clock.start();
+    dialog.accept();
+    QVERIFY(requestSeen);
+    // Far below one attempt's time-out: the wait ended with the click.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(shownWhileWaiting, QStringLiteral("Signing in..."));
+    QVERIFY(!okWhileWaiting);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isLoginOk());
+    QVERIFY2(dialog.message().contains(QStringLiteral("Sign-in cancelled.")), qPrintable(dialog.message()));
+    QVERIFY(dialog.button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!Admin::Server::instance()->isLoggedIn());
+    QVERIFY(!Admin::Server::instance()->isSigningIn());
+
+    // With the service back, the same dialog signs in; the cancelled worker gave
+    // up its request and never tried again (no pause, no second request of it).
+    m_rest->addRoute("GET", "/users", { userRecord() });
+    dialog.accept();
+    QVERIFY(dialog.isLoginOk());
+    QVERIFY(Admin::Server::instance()->isLoggedIn());
+    QCOMPARE(m_rest->requests("GET", "/users").size(), 2);
+    QVERIFY(m_pauses.isEmpty());
+}
+
+QTEST_MAIN(TestSignInWait)
+#include "tst_signinwait.moc"
