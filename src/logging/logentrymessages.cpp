@@ -29,28 +29,43 @@ LogEntryMessages::LogEntryMessages(QObject *parent) : QObject(parent)
 
 LogEntryMessages::~LogEntryMessages() = default;
 
+LogEntryMessages::Message LogEntryMessages::parse(const QString &key, const QVariant &value)
+{
+    static const struct
+    {
+        const char *key;
+        Message::Change change;
+    } keys[] = { { "capture:logging:added", Message::Added },
+                 { "capture:logging:updated", Message::Updated },
+                 { "capture:logging:deleted", Message::Deleted } };
+    Message message;
+    for (const auto &known : keys) {
+        if (key == QLatin1String(known.key))
+            message.change = known.change;
+    }
+    if (message.change == Message::None)
+        return message;
+    const QVariantMap map = value.toMap();
+    idFrom(map.value(QStringLiteral("capture_id")), &message.captureId);
+    idFrom(map.value(QStringLiteral("log_entry_id")), &message.logEntryId);
+    return message;
+}
+
 bool LogEntryMessages::handleMessage(const QString &key, const QVariant &value)
 {
-    static const QString prefix = QStringLiteral("capture:logging:");
-    if (!key.startsWith(prefix))
+    const Message message = parse(key, value);
+    if (message.change == Message::None)
         return false;
-    const QString change = key.mid(prefix.size());
-    if (change != QLatin1String("added") && change != QLatin1String("updated") && change != QLatin1String("deleted"))
-        return false;
-    const QVariantMap map = value.toMap();
-    int captureId = 0;
-    int dbId = 0;
-    if (!idFrom(map.value(QStringLiteral("capture_id")), &captureId)
-        || !idFrom(map.value(QStringLiteral("log_entry_id")), &dbId)) {
+    if (!message.hasIds()) {
         qWarning() << "LogEntryMessages::handleMessage: no ids in" << key;
         return false;
     }
-    if (change == QLatin1String("added"))
-        emit clipLogEntryAdded(captureId, dbId);
-    else if (change == QLatin1String("updated"))
-        emit clipLogEntryUpdated(captureId, dbId);
+    if (message.change == Message::Added)
+        emit clipLogEntryAdded(message.captureId, message.logEntryId);
+    else if (message.change == Message::Updated)
+        emit clipLogEntryUpdated(message.captureId, message.logEntryId);
     else
-        emit clipLogEntryDeleted(captureId, dbId);
+        emit clipLogEntryDeleted(message.captureId, message.logEntryId);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "markers/markersmessagehandler.h"
 
 #include "database/databaseutil.h"
+#include "logging/logentrymessages.h"
 #include "markers/markerregister.h"
 #include "services/messages/systemmessagehandler.h"
 #include "util/variantnumber.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum Group { SequenceMarker, CaptureMarker, CaptureLogging };
+enum Group { SequenceMarker, CaptureMarker };
 enum Change { Added, Updated, Deleted };
 
 struct MessageKind
@@ -25,9 +26,22 @@ const MessageKind kinds[] = {
     { "sequence:marker:added", SequenceMarker, Added },   { "sequence:marker:updated", SequenceMarker, Updated },
     { "sequence:marker:deleted", SequenceMarker, Deleted }, { "capture:marker:added", CaptureMarker, Added },
     { "capture:marker:updated", CaptureMarker, Updated },  { "capture:marker:deleted", CaptureMarker, Deleted },
-    { "capture:logging:added", CaptureLogging, Added },    { "capture:logging:updated", CaptureLogging, Updated },
-    { "capture:logging:deleted", CaptureLogging, Deleted },
 };
+
+//! The log-entry messages, read as the logging model's own receiver reads them.
+void notifyLogEntryChange(const Logging::LogEntryMessages::Message &message)
+{
+    using Message = Logging::LogEntryMessages::Message;
+    if (!message.hasIds())
+        return;
+    Markers::MarkerRegister *reg = Markers::MarkerRegister::instance();
+    if (message.change == Message::Added)
+        reg->notifyClipLogEntryAdded(message.captureId, message.logEntryId);
+    else if (message.change == Message::Updated)
+        reg->notifyClipLogEntryUpdated(message.captureId, message.logEntryId);
+    else
+        reg->notifyClipLogEntryDeleted(message.captureId, message.logEntryId);
+}
 
 } // namespace
 
@@ -60,8 +74,13 @@ bool MarkersMessageHandler::handleMessage(const QString &key, const QVariant &va
             break;
         }
     }
-    if (!kind)
-        return false;
+    if (!kind) {
+        const Logging::LogEntryMessages::Message logEntry = Logging::LogEntryMessages::parse(key, value);
+        if (logEntry.change == Logging::LogEntryMessages::Message::None)
+            return false;
+        notifyLogEntryChange(logEntry);
+        return true;
+    }
     const QVariantMap map = value.toMap();
     Markers::MarkerRegister *reg = Markers::MarkerRegister::instance();
     switch (kind->group) {
@@ -87,19 +106,6 @@ bool MarkersMessageHandler::handleMessage(const QString &key, const QVariant &va
             reg->notifyClipMarkerUpdated(markerId, false);
         else
             reg->notifyClipMarkerDeleted(markerId, false);
-        break;
-    }
-    case CaptureLogging: {
-        const int captureId = idFrom(map.value(QStringLiteral("capture_id")));
-        const int entryId = idFrom(map.value(QStringLiteral("log_entry_id")));
-        if (!DatabaseUtil::isValidId(captureId) || !DatabaseUtil::isValidId(entryId))
-            break;
-        if (kind->change == Added)
-            reg->notifyClipLogEntryAdded(captureId, entryId);
-        else if (kind->change == Updated)
-            reg->notifyClipLogEntryUpdated(captureId, entryId);
-        else
-            reg->notifyClipLogEntryDeleted(captureId, entryId);
         break;
     }
     }

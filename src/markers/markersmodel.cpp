@@ -7,12 +7,16 @@
 #include "markers/markerregister.h"
 #include "markers/sequencemarkers.h"
 #include "widgets/customui/customconfiguration.h"
+#include "widgets/editingsystemdrag.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
 
 #include <QDataStream>
 #include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 namespace Markers {
 
@@ -209,6 +213,13 @@ SequenceMarkers *MarkersModel::sequenceMarkers() const
     return d->markers;
 }
 
+void MarkersModel::refreshColumns()
+{
+    beginResetModel();
+    d->rebuildColumns();
+    endResetModel();
+}
+
 int MarkersModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : d->rows.size();
@@ -353,13 +364,25 @@ QMimeData *MarkersModel::mimeData(const QModelIndexList &indexes) const
             markerIds.append(marker->databaseId());
         }
     }
-    if (clipIds.size() != 1 || markerIds.size() != 1)
-        return nullptr;
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(clipIds.first()) << qint32(markerIds.first());
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("application/preview/marker.id"), bytes);
+    QMimeData *mime = nullptr;
+    if (clipIds.size() == 1 && markerIds.size() == 1) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(clipIds.first()) << qint32(markerIds.first());
+        mime = new QMimeData;
+        mime->setData(QStringLiteral("application/preview/marker.id"), bytes);
+    }
+    // With Alt held the rows also go as a page a document or mail target takes
+    // as a dropped file.
+    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+        const QString html = EditingSystemDrag::htmlFile(this, indexes);
+        if (!html.isEmpty() && QFileInfo(html).isFile()) {
+            qDebug() << "Created a html file:" << html;
+            if (!mime)
+                mime = new QMimeData;
+            mime->setUrls({ QUrl::fromLocalFile(html) });
+        }
+    }
     return mime;
 }
 
@@ -370,11 +393,19 @@ bool MarkersModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
     Q_UNUSED(column)
     Q_UNUSED(parent)
     qDebug() << "MarkersModel::dropMimeData:" << data << row;
+    const QList<QUrl> files = droppedFiles(data);
+    if (files.isEmpty())
+        return false;
+    emit filesDropped(files);
+    return true;
+}
+
+QList<QUrl> MarkersModel::droppedFiles(const QMimeData *data)
+{
     if (!data || data->hasFormat(QStringLiteral("application/clip.mark.in.out"))
         || data->hasFormat(QStringLiteral("application/log.entry.list")) || !data->hasUrls())
-        return false;
-    emit filesDropped(data->urls());
-    return true;
+        return {};
+    return data->urls();
 }
 
 int MarkersModel::addEntry(const MarkerListEntry &entry, int id)

@@ -52,6 +52,13 @@ public:
     bool isBooleanColumn(const QModelIndex &index) const;
     QList<Kelm::OldCaptureMarker> captureMarkers() const;
     SequenceMarkers *sequenceMarkers() const;
+    //! The files a drop on the table hands on for import: the data's URLs, none
+    //! when it carries log entries or a mark, or no URL at all.
+    static QList<QUrl> droppedFiles(const QMimeData *data);
+    //! Takes the current template's marker fields as custom columns (a model
+    //! reset); the markers, their local ids and unsent changes stay, so undo
+    //! steps made before still reach them.
+    void refreshColumns();
 
 public slots:
     void setSequence(const QExplicitlySharedDataPointer<Kelm::Sequence> &sequence);

@@ -206,8 +206,10 @@ void Panel::PanelPrivate::onTemplateChanged()
 {
     const QModelIndex selected = selectedIndex(0);
     const int row = selected.isValid() ? sortModel->mapToSource(selected).row() : -1;
-    sortModel->setSequence(sequence);
-    model->setSequence(sequence);
+    // Only the custom columns follow the template: a fresh read would give the
+    // markers new local ids, out of reach of the undo steps made before, and
+    // every marker record already holds all its custom values.
+    model->refreshColumns();
     if (row >= 0)
         selectRow(qMax(0, row));
 }

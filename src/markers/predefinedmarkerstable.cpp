@@ -28,8 +28,6 @@ public slots:
     }
     void onItemMoved(const QModelIndex &moved)
     {
-        model->unregisterShortcuts();
-        model->registerShortcuts();
         ui.tableView->clearSelection();
         ui.tableView->selectionModel()->setCurrentIndex(moved, QItemSelectionModel::Select
                                                                    | QItemSelectionModel::Rows);
@@ -37,10 +35,8 @@ public slots:
     }
     void onAdd()
     {
-        model->unregisterShortcuts();
         const int row = currentRow();
         model->insertRow(row < 0 ? -1 : row + 1);
-        model->registerShortcuts();
     }
     void onRemove()
     {

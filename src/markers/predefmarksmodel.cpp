@@ -137,6 +137,7 @@ bool PredefMarksModel::insertRows(int row, int count, const QModelIndex &parent)
     marker.colour = Markers::MarkerList::newMarkerColour();
     m_markers.insert(position, marker);
     endInsertRows();
+    registerShortcuts();
     emit itemMoved(index(position, 0));
     return true;
 }
@@ -147,7 +148,6 @@ bool PredefMarksModel::removeRows(int row, int count, const QModelIndex &parent)
     if (row < 0 || row >= m_markers.size())
         return false;
     const int last = qMin(m_markers.size(), row + qMax(0, count)) - 1;
-    unregisterShortcuts();
     if (last >= row) {
         beginRemoveRows(QModelIndex(), row, last);
         m_markers.erase(m_markers.begin() + row, m_markers.begin() + last + 1);
@@ -233,6 +233,7 @@ bool PredefMarksModel::moveRow(int from, int to)
     endInsertRows();
     if (!m_markers.isEmpty())
         emit dataChanged(index(0, 0), index(m_markers.size() - 1, 2));
+    registerShortcuts();
     qDebug() << "item moved:" << position;
     emit itemMoved(index(position, 0));
     return true;
@@ -272,18 +273,11 @@ bool PredefMarksModel::isShortcutAvailable(int row, const QKeySequence &sequence
     return false;
 }
 
-void PredefMarksModel::unregisterShortcuts()
-{
-    if (!m_sandbox)
-        return;
-    for (const Markers::PredefinedMarker &marker : qAsConst(m_markers))
-        m_sandbox->removeShortCut(marker.shortcutKey);
-}
-
 void PredefMarksModel::registerShortcuts()
 {
     if (!m_sandbox)
         return;
+    QList<ShortCutAction> records;
     for (int i = 0; i < m_markers.size(); ++i) {
         Markers::PredefinedMarker &marker = m_markers[i];
         ShortCutAction record({ marker.keySequence }, nullptr);
@@ -295,6 +289,7 @@ void PredefMarksModel::registerShortcuts()
         record.editable = true;
         record.toolbarAllowed = true;
         marker.shortcutKey = record.key;
-        m_sandbox->addShortCut(record);
+        records.append(record);
     }
+    m_sandbox->replaceGroup(ShortCutsSandbox::predefinedMarkersGroup(), records);
 }

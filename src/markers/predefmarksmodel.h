@@ -40,8 +40,10 @@ public:
 
     bool moveRow(int from, int to);
     bool isShortcutAvailable(int row, const QKeySequence &sequence) const;
+    //! Puts one sandbox command per row in place of the predefined markers'
+    //! commands (one change of the sandbox); rows added, moved or removed do so
+    //! themselves.
     void registerShortcuts();
-    void unregisterShortcuts();
 
     //! The rows a drag of this model carries; empty for data of any other source
     //! or with a count that does not match.

@@ -24,6 +24,12 @@ void NleMediaDragExport::install()
     NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     EditingSystemDrag::setRangeFile(&rangeFile);
+    EditingSystemDrag::setHtmlFile(&htmlFile);
+}
+
+QString NleMediaDragExport::htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
+{
+    return ::exportToHTMLFile(model, &indexes, QString());
 }
 
 QString NleMediaDragExport::rangeFile(int clipId, int logEntryId, const Media::Timecode &in,
@@ -88,5 +94,5 @@ QString NleMediaDragExport::exportToHTMLFile(const QModelIndexList &indexes)
 {
     if (indexes.isEmpty())
         return QString();
-    return ::exportToHTMLFile(indexes.first().model(), &indexes, QString());
+    return htmlFile(indexes.first().model(), indexes);
 }

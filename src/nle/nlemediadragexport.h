@@ -13,6 +13,8 @@ public:
     //! The file of a range dragged out of the logging panel.
     static QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const Media::Timecode &out,
                              const QString &name, const QString &comment);
+    //! The HTML page of rows dragged out of a table (no title).
+    static QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes);
 
     bool isDragGroupEnabled() const override;
     QString createMasterClipFile(const Kelm::ClipPtr &clip) override;

@@ -63,6 +63,22 @@ void ShortCutsSandbox::removeShortCut(const QString &key)
     emit shortCutsChanged();
 }
 
+void ShortCutsSandbox::replaceGroup(const QString &group, const QList<ShortCutAction> &records)
+{
+    const QString prefix = group + QLatin1Char('/');
+    for (const ShortCutAction &record : records) {
+        if (!record.key.startsWith(prefix)) {
+            qWarning() << "ShortCutsSandbox::replaceGroup: a shortcut outside the group" << group << record.key;
+            return;
+        }
+    }
+    for (auto it = m_records.lowerBound(prefix); it != m_records.end() && it.key().startsWith(prefix);)
+        it = m_records.erase(it);
+    for (const ShortCutAction &record : records)
+        m_records.insert(record.key, record);
+    emit shortCutsChanged();
+}
+
 void ShortCutsSandbox::resetToDefaults()
 {
     for (ShortCutAction &record : m_records) {

@@ -23,6 +23,9 @@ public:
     const ShortCutAction &findByKeySequence(const QKeySequence &keySequence) const;
     void addShortCut(const ShortCutAction &record);
     void removeShortCut(const QString &key);
+    //! Puts \a records in place of every record below \a group ("group/..."),
+    //! announcing the change once.
+    void replaceGroup(const QString &group, const QList<ShortCutAction> &records);
     //! All records in key order.
     QList<ShortCutAction> shortCuts() const { return m_records.values(); }
     //! Puts every record back to its default key sequences and off the toolbar

@@ -8,6 +8,12 @@ EditingSystemDrag::RangeFile &rangeFileMaker()
     return make;
 }
 
+EditingSystemDrag::HtmlFile &htmlFileMaker()
+{
+    static EditingSystemDrag::HtmlFile make;
+    return make;
+}
+
 } // namespace
 
 namespace EditingSystemDrag {
@@ -22,6 +28,17 @@ QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const M
 {
     const RangeFile &make = rangeFileMaker();
     return make ? make(clipId, logEntryId, in, out, name, comment) : QString();
+}
+
+void setHtmlFile(const HtmlFile &make)
+{
+    htmlFileMaker() = make;
+}
+
+QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
+{
+    const HtmlFile &make = htmlFileMaker();
+    return make && model ? make(model, indexes) : QString();
 }
 
 } // namespace EditingSystemDrag

@@ -2,13 +2,14 @@
 
 #include "media/timecode.h"
 
+#include <QModelIndexList>
 #include <QString>
 
 #include <functional>
 
-//! How panels below the editing-system export ask it for the file of a dragged
-//! range: the export registers the maker at start-up; until then drags carry
-//! no such file.
+//! How panels below the editing-system export ask it for the files of a drag
+//! (a dragged range, an HTML page of dragged rows): the export registers the
+//! makers at start-up; until then drags carry no such file.
 namespace EditingSystemDrag {
 
 //! The path of the file made for the clip's range (a log entry's when its id
@@ -20,5 +21,14 @@ using RangeFile = std::function<QString(int clipId, int logEntryId, const Media:
 void setRangeFile(const RangeFile &make);
 QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const Media::Timecode &out,
                   const QString &name, const QString &comment);
+
+//! The path of an HTML page describing the rows of \a indexes with the model's
+//! header texts and display values (a file of the export's private temporary
+//! folder); empty when none was made.
+using HtmlFile = std::function<QString(const QAbstractItemModel *model, const QModelIndexList &indexes)>;
+
+//! An empty function removes the registered one.
+void setHtmlFile(const HtmlFile &make);
+QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes);
 
 } // namespace EditingSystemDrag

@@ -10,10 +10,13 @@
 #include "markers/markersmessagehandler.h"
 #include "markers/markersmodel.h"
 #include "markers/sequencemarkers.h"
+#include "widgets/editingsystemdrag.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using Markers::MarkerListEntry;
@@ -25,6 +28,21 @@ void settle(const MarkersModel &model)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!model.sequenceMarkers()->hasPendingRequests(), 10000);
 }
+
+//! Holds Alt down for its life, as the application sees the keyboard.
+class AltHeld
+{
+public:
+    AltHeld()
+    {
+        QTest::keyPress(&m_window, Qt::Key_Alt, Qt::AltModifier);
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::AltModifier);
+    }
+    ~AltHeld() { QTest::keyRelease(&m_window, Qt::Key_Alt, Qt::NoModifier); }
+
+private:
+    QWindow m_window;
+};
 
 } // namespace
 
@@ -110,6 +128,55 @@ private slots:
         QCOMPARE(m_store->markers().size(), 1);
         QCOMPARE(m_store->markers().first().value("comment").toString(), QString());
         Markers::MarkerList::setNewMarkerComment(QString());
+    }
+
+    void altDragCarriesTheRowsAsAPage()
+    {
+        MarkersModel model;
+        model.setSequence(twoEntrySequence());
+        settle(model);
+        model.addEntry(MarkerListEntry(seqTime(10), QStringLiteral("a"), QColor(Qt::red)), -1);
+        model.addEntry(MarkerListEntry(seqTime(60), QStringLiteral("b"), QColor(Qt::red)), -1);
+        model.sequenceMarkers()->writeChanges();
+        settle(model);
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("rows.html"));
+        QList<QModelIndexList> asked;
+        EditingSystemDrag::setHtmlFile([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+            if (from == &model)
+                asked.append(indexes);
+            return page;
+        });
+        const QModelIndexList both{ model.index(1, 0), model.index(0, 1), model.index(0, 3) };
+        const QModelIndexList stored{ model.index(1, 0) };
+
+        // Without Alt no page is asked for: two rows give no drag, one stored row its ids.
+        QVERIFY(!model.mimeData(both));
+        QScopedPointer<QMimeData> plain(model.mimeData(stored));
+        QVERIFY(plain && plain->hasFormat(QStringLiteral("application/preview/marker.id")));
+        QVERIFY(!plain->hasUrls());
+        QVERIFY(asked.isEmpty());
+
+        {
+            AltHeld alt;
+            // A page whose file was not made adds nothing.
+            QVERIFY(!model.mimeData(both));
+            QVERIFY(asked == QList<QModelIndexList>{ both });
+            QFile file(page);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QScopedPointer<QMimeData> rows(model.mimeData(both));
+            QVERIFY(rows);
+            QCOMPARE(rows->urls(), QList<QUrl>{ QUrl::fromLocalFile(page) });
+            QVERIFY(!rows->hasFormat(QStringLiteral("application/preview/marker.id")));
+            QScopedPointer<QMimeData> one(model.mimeData(stored));
+            QVERIFY(one->hasFormat(QStringLiteral("application/preview/marker.id")));
+            QCOMPARE(one->urls(), QList<QUrl>{ QUrl::fromLocalFile(page) });
+            // Until the export registers itself, no page.
+            EditingSystemDrag::setHtmlFile({});
+            QVERIFY(!model.mimeData(both));
+        }
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     }
 
     void twoClientsFollowEachOther()

@@ -35,6 +35,21 @@
 using Markers::MarkerListEntry;
 using Markers::Panel;
 
+namespace {
+
+Kelm::CustomMetaDataFieldData markerField(int id, const QString &key, int type)
+{
+    Kelm::CustomMetaDataFieldData field;
+    field.setID(id);
+    field.setDbKey(key);
+    field.setName(key.toUpper());
+    field.setType(type);
+    field.setExtends(Kelm::CustomMetaDataField::Markers);
+    return field;
+}
+
+} // namespace
+
 class TestMarkersPanel : public QObject
 {
     Q_OBJECT
@@ -258,17 +273,8 @@ private slots:
     void templateFieldsGetTheirOwnEditors()
     {
         FakeMetadataService service;
-        const auto field = [](int id, const QString &key, int type) {
-            Kelm::CustomMetaDataFieldData f;
-            f.setID(id);
-            f.setDbKey(key);
-            f.setName(key.toUpper());
-            f.setType(type);
-            f.setExtends(Kelm::CustomMetaDataField::Markers);
-            return f;
-        };
-        const QList<Kelm::CustomMetaDataFieldData> fields{ field(1, "take", QMetaType::Int),
-                                                           field(2, "approved", QMetaType::Bool) };
+        const QList<Kelm::CustomMetaDataFieldData> fields{ markerField(1, "take", QMetaType::Int),
+                                                           markerField(2, "approved", QMetaType::Bool) };
         service.configurations.insert(5, FakeMetadataService::configuration(5, "markers", fields));
         service.fields = fields;
         useTemplate(5);
@@ -303,6 +309,41 @@ private slots:
         QCOMPARE(qobject_cast<QSpinBox *>(editor)->value(), 7);
         delete editor;
         useTemplate(0);
+    }
+
+    void templateChangeKeepsMarkersWithinUndoReach()
+    {
+        FakeMetadataService service;
+        const Kelm::CustomMetaDataFieldData scene = markerField(3, QStringLiteral("scene"), QMetaType::QString);
+        service.configurations.insert(6, FakeMetadataService::configuration(6, "scenes", { scene }));
+        service.fields = { scene };
+        Panel *panel = Panel::panel();
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        stack->push(new KelmCmdAddSequenceMarker(MarkerListEntry(seqTime(45), QStringLiteral("kept"), Qt::red)));
+        const int id = panel->selectedEntries().value(0).id;
+        QCOMPARE(panel->entry(id).comment, QStringLiteral("kept"));
+        const int count = panel->count();
+        panel->model()->sequenceMarkers()->setCustomValue(id, QStringLiteral("scene"), QStringLiteral("12a"));
+
+        useTemplate(6);
+        QCOMPARE(panel->model()->columnCount(), int(Markers::MarkersModel::FirstCustomColumn) + 1);
+        QCOMPARE(panel->count(), count);
+        const QModelIndex sceneCell = panel->model()->indexForId(id, Markers::MarkersModel::FirstCustomColumn);
+        QCOMPARE(sceneCell.data().toString(), QStringLiteral("12a"));
+        // The step made under the former template still reaches its marker.
+        stack->undo();
+        QCOMPARE(panel->count(), count - 1);
+        QVERIFY(!panel->model()->indexForId(id, 0).isValid());
+        stack->redo();
+        QCOMPARE(panel->count(), count);
+        QCOMPARE(panel->entry(id).comment, QStringLiteral("kept"));
+        useTemplate(0);
+        QCOMPARE(panel->model()->columnCount(), int(Markers::MarkersModel::FirstCustomColumn));
+        stack->undo();
+        QCOMPARE(panel->count(), count - 1);
+        panel->model()->sequenceMarkers()->writeChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->model()->sequenceMarkers()->hasPendingRequests(), 10000);
+        QCOMPARE(m_store->markers().size(), count - 1);
     }
 
 private:

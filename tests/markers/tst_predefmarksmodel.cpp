@@ -10,8 +10,11 @@
 #include <QAbstractItemModelTester>
 #include <QDataStream>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+
+#include <functional>
 
 using Markers::PredefinedMarker;
 
@@ -98,6 +101,58 @@ private slots:
         }
         QVERIFY(table.clear());
         QVERIFY(!table.clear());
+    }
+
+    void oneEditChangesTheSandboxOnce()
+    {
+        ShortCutsSandbox sandbox(nullptr, nullptr);
+        PredefinedMarkersTable table;
+        PredefMarksModel *model = table.model();
+        table.setSandbox(&sandbox);
+        table.setMarkers({ marker("a", "Alt+1"), marker("b", "Alt+2"), marker("c", "Alt+3") });
+        model->registerShortcuts();
+        QSignalSpy changes(&sandbox, &ShortCutsSandbox::shortCutsChanged);
+        const auto click = [&table](const char *button) {
+            QMetaObject::invokeMethod(table.findChild<QObject *>(QLatin1String(button)), "click");
+        };
+        // Each edit leaves one command per row, numbered as the rows, in one change.
+        const auto check = [&](const char *what, int rows) {
+            QVERIFY2(changes.count() == 1, qPrintable(QStringLiteral("%1: %2 changes").arg(what).arg(changes.count())));
+            changes.clear();
+            QStringList keys;
+            for (const ShortCutAction &record : sandbox.shortCuts()) {
+                if (record.key.startsWith(ShortCutsSandbox::predefinedMarkersGroup() + QLatin1Char('/')))
+                    keys << record.key;
+            }
+            QStringList expected;
+            for (int i = 0; i < rows; ++i)
+                expected << Markers::predefinedMarkerKey(i);
+            expected.sort();
+            QCOMPARE(keys, expected);
+            QCOMPARE(model->rowCount(), rows);
+            for (int i = 0; i < rows; ++i)
+                QCOMPARE(sandbox.find(Markers::predefinedMarkerKey(i)).description, model->markers().at(i).comment);
+        };
+        const struct
+        {
+            const char *what;
+            std::function<void()> edit;
+            int rows;
+        } edits[] = {
+            { "add", [&] { table.view()->setCurrentIndex(model->index(0, 0)); click("pushButton_add"); }, 4 },
+            { "up", [&] { table.view()->setCurrentIndex(model->index(2, 0)); click("pushButton_up"); }, 4 },
+            { "move", [&] { QVERIFY(model->moveRow(0, 3)); }, 4 },
+            { "comment", [&] { QVERIFY(model->setData(model->index(1, 2), QStringLiteral("renamed"), Qt::EditRole)); },
+              4 },
+            { "remove", [&] { table.view()->setCurrentIndex(model->index(1, 0)); click("pushButton_remove"); }, 3 },
+            { "clear", [&] { QVERIFY(table.clear()); }, 0 },
+        };
+        for (const auto &step : edits) {
+            step.edit();
+            check(step.what, step.rows);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void shortcutConflicts_data()

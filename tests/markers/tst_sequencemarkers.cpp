@@ -77,6 +77,7 @@ private slots:
         markers.deleteDatabaseEntry(c);
         QCOMPARE(markers.markers().size(), 2);
         m_store->losePostAnswers(1);
+        const int beforeOutageEnds = m_store->server.requests().size();
         m_store->setDown(false);
         QTRY_VERIFY_WITH_TIMEOUT(!markers.hasPendingRequests(), 10000);
         QStringList comments;
@@ -84,10 +85,25 @@ private slots:
             comments << record.value("comment").toString();
         comments.sort();
         QCOMPARE(comments, (QStringList{ "a", "b edited" }));
+        // The lost answer's repeat found the record made then: the service holds
+        // exactly the client's markers, one record each.
+        QSet<int> storedIds;
+        for (const QVariantMap &record : m_store->markers())
+            storedIds << record.value("sequence_marker_id").toInt();
+        QSet<int> clientIds;
         for (const Markers::Marker *marker : markers.markers())
-            QVERIFY(marker->databaseId() > 0);
-        // The lost answer's repeat found the record made then: one stored per marker.
-        QCOMPARE(m_store->server.requests().size() > 0, true);
+            clientIds << marker->databaseId();
+        QCOMPARE(clientIds, storedIds);
+        QVERIFY(!clientIds.contains(-1));
+        // The answer was lost indeed: once the service was back, one create went
+        // twice, under its first key.
+        QStringList keys;
+        for (const auto &request : m_store->server.requests().mid(beforeOutageEnds)) {
+            if (request.method == "POST")
+                keys << QString::fromLatin1(request.header("Idempotency-Key"));
+        }
+        QVERIFY(!keys.contains(QString()));
+        QVERIFY2(keys.removeDuplicates() > 0, qPrintable(keys.join(QLatin1Char(' '))));
         QVERIFY(markers.marker(a)->sequenceMarker.sequenceEntryID() == 101);
         QVERIFY(markers.marker(b)->sequenceMarker.sequenceEntryID() == 102);
     }

@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QMimeData>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -551,6 +552,28 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(QFileInfo::exists(EditingSystemDrag::rangeFile(80, -1, clipTime(3), clipTime(7), "New", QString())));
     EditingSystemDrag::setRangeFile({});
     QVERIFY(EditingSystemDrag::rangeFile(80, 12, clipTime(3), clipTime(7), "Logged", QString()).isEmpty());
+
+    // Rows of the tables below the export dragged with Alt (the markers table):
+    // a page in the run's private folder whose comments stay text.
+    QStandardItemModel rows(1, 2);
+    rows.setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Comment")});
+    rows.setItem(0, 0, new QStandardItem(QStringLiteral("00:00:01:00")));
+    rows.setItem(0, 1, new QStandardItem(QStringLiteral("<b onclick=\"x()\">bold</b> & co")));
+    const QModelIndexList dragged{rows.index(0, 0), rows.index(0, 1)};
+    const QString page = EditingSystemDrag::htmlFile(&rows, dragged);
+    QVERIFY(page.startsWith(NLE::FCP::temporaryFolder() + QLatin1Char('/')));
+    QCOMPARE(QFileInfo(NLE::FCP::temporaryFolder()).permissions()
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                    | QFile::ExeOther),
+             QFile::Permissions());
+    QFile pageFile(page);
+    QVERIFY(pageFile.open(QIODevice::ReadOnly));
+    const QByteArray html = pageFile.readAll();
+    QVERIFY(html.contains("<th>Comment</th>"));
+    QVERIFY(html.contains("&lt;b onclick=\"x()\">bold&lt;/b> &amp; co"));
+    QVERIFY(!html.contains("<b "));
+    EditingSystemDrag::setHtmlFile({});
+    QVERIFY(EditingSystemDrag::htmlFile(&rows, dragged).isEmpty());
 }
 
 void tst_NleDragFiles::everyFileGoesAtExit()
