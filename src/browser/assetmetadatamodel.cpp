@@ -40,7 +40,7 @@ QString rangeText(const char *prefix, int count)
 
 QString localLongDate(const QDateTime &when)
 {
-    return when.isValid() ? when.toLocalTime().toString(Qt::SystemLocaleLongDate) : QString();
+    return when.isValid() ? QLocale::system().toString(when.toLocalTime(), QLocale::LongFormat) : QString();
 }
 
 bool signedInCommentSearch()

@@ -75,7 +75,7 @@ public:
         connect(selectAll, &QCheckBox::stateChanged, this, [this](int state) { onCheckAll(state); });
         connect(ok, &QPushButton::clicked, this, [this] { onOK(); });
         connect(cancel, &QPushButton::clicked, this, [this] { onCancel(); });
-        connect(&group, qOverload<int>(&QButtonGroup::buttonClicked), this, [this](int id) { onGroupClicked(id); });
+        connect(&group, &QButtonGroup::idClicked, this, [this](int id) { onGroupClicked(id); });
         connect(&run, &DeleteRun::recordDone, progress, &QProgressBar::setValue);
         connect(&run, &DeleteRun::finished, this, [this] { onFinished(); });
     }

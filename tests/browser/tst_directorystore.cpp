@@ -168,7 +168,7 @@ void TestDirectoryStore::mediaFilesAsFfprobeSeesThem()
     write(dir.filePath("Clip.V01.4F3C.mxf"), 10);
     write(dir.filePath(".hidden.mov"), 10);
     // Files with a telling name are taken by it; ffprobe decides the others.
-    for (const QString &name : {"clip.mov", "tone.wav", "nosuffix", "clip.mov.txt", "notes.pdf", "garbage"}) {
+    for (const char *name : {"clip.mov", "tone.wav", "nosuffix", "clip.mov.txt", "notes.pdf", "garbage"}) {
         const QFileInfo info(dir.filePath(name));
         QCOMPARE(DirectoryStore::isMediaFile(info), ffprobeSeesMedia(info.filePath()));
     }

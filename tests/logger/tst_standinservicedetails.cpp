@@ -83,7 +83,7 @@ private slots:
     {
         QFETCH(QByteArray, authorization);
         const StandIn::ServiceDetailsRoutes routes = signedInRoutes();
-        for (const QByteArray target : { QByteArray("/service-details/mysql"), QByteArray("/service-details/amqp?list=true") }) {
+        for (const QByteArray &target : { QByteArray("/service-details/mysql"), QByteArray("/service-details/amqp?list=true") }) {
             TestSupport::HttpStandInRequest request;
             request.method = "GET";
             request.target = target;

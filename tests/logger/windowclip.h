@@ -56,7 +56,7 @@ inline bool playPast(Logging::Preview *preview, TimelineSlider *slider, int fram
     for (int attempt = 0; attempt < 4 && slider->currentFrame() < frames; ++attempt) {
         if (!preview->previewInterface()->isPlaying())
             QTest::mouseClick(play, Qt::LeftButton);
-        QTest::qWaitFor([&] { return slider->currentFrame() >= frames; }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return slider->currentFrame() >= frames; }, 5000));
     }
     return slider->currentFrame() >= frames;
 }

@@ -36,7 +36,8 @@ struct PanelWindow
         panel = new Logging::Preview(slider);
         panel->resize(640, 420);
         panel->show();
-        QTest::qWaitForWindowExposed(panel);
+        if (!QTest::qWaitForWindowExposed(panel))
+            qWarning("the panel was never shown");
         d = panel->findChild<Logging::PreviewPanelPrivate *>();
     }
     ~PanelWindow() { delete panel; }

@@ -36,7 +36,8 @@ struct SliderView
         scene.addItem(slider);
         view.resize(1018, 55);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("the view was never shown");
         QCoreApplication::processEvents();
     }
     QPoint x(const Media::Timecode &time, int y) const

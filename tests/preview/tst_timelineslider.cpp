@@ -44,7 +44,8 @@ struct Timeline
         scene.addItem(slider);
         view.resize(width, height);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("the view was never shown");
         QCoreApplication::processEvents();
     }
 

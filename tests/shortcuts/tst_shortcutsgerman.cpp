@@ -18,15 +18,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-namespace {
-
-QKeySequence seq(const char *text)
-{
-    return QKeySequence(QLatin1String(text), QKeySequence::PortableText);
-}
-
-} // namespace
-
 class TestShortCutsGerman : public QObject
 {
     Q_OBJECT

@@ -261,7 +261,7 @@ bool PythonPeer::waitForLine(const QByteArray &line, int timeoutMs)
 
 bool PythonPeer::waitForFinished(int timeoutMs)
 {
-    QTest::qWaitFor([&] { return m_process->state() == QProcess::NotRunning; }, timeoutMs);
+    static_cast<void>(QTest::qWaitFor([&] { return m_process->state() == QProcess::NotRunning; }, timeoutMs));
     m_output += m_process->readAllStandardOutput();
     m_errors += m_process->readAllStandardError();
     const bool ok = m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::NormalExit &&
