@@ -118,7 +118,8 @@ void AafImportDialogUi::setupUi(QDialog *dialog)
 
     summary_treeView = named<QTreeView>(dialog, "summary_treeView");
     summary_treeView->header()->setVisible(false);
-    verticalLayout_7->addWidget(summary_treeView);
+    // The tree takes the height the option columns leave.
+    verticalLayout_7->addWidget(summary_treeView, 1);
 
     QFrame *frame = sunkenFrame(dialog, "frame");
     auto *gridLayout = new QGridLayout(frame);

@@ -99,6 +99,9 @@ QString AafImportDialog::AafImportDialogPrivate::frameSizeText(const QString &ke
     if (it == clips.constEnd() || it->video().isEmpty())
         return QString();
     const Media::FrameSize size = it->video().first().size();
+    // A record without a stored size shows none rather than "-1 x -1".
+    if (size.width() < 1 || size.height() < 1)
+        return QString();
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 

@@ -67,6 +67,9 @@ TestSupport::HttpStandIn::Handler aafServer(std::atomic<int> &nextId, std::atomi
         if (request.method == "GET" && path.startsWith("/clips/5")) {
             Kelm::ClipData clip = clipWithVideo(5, QStringLiteral("A001"), QStringLiteral("/media/A001.mov"));
             clip.asset().setAssetType(Kelm::AssetData::Clip);
+            Kelm::VideoEssenceData video = clip.video().first();
+            video.setSize(Media::FrameSize(1920, 1080));
+            clip.setVideo({video});
             return HttpStandIn::qvariant(clip.toJSON());
         }
         if (request.method == "GET" && (path.startsWith("/custom_metadata_fields") || path.startsWith("/log_entries?")))
@@ -117,6 +120,7 @@ AafImportDialog::AafImportDialogPrivate *startImport(AafImportDialog &dialog, co
     AafImportDialog::AafImportDialogPrivate *d = answerLookups(dialog);
     d->ui.relinkToMasterCheckBox->setChecked(true);
     d->ui.relinkOnClipnameCheckBox->setChecked(true);
+    d->ui.relinkOnClipnameCheckBox->setEnabled(true);
     Kelm::ProjectData project;
     project.setProjectID(9);
     project.setName(QStringLiteral("Feature"));

@@ -199,6 +199,9 @@ void tst_AafImportDialog::relinkItems()
     clips["v"].setVideo({video});
     QCOMPARE(Private::frameSizeText("v", clips), QStringLiteral("1920 x 1080"));
     QCOMPARE(Private::frameSizeText("a", clips), QString());
+    video.setSize(Media::FrameSize());
+    clips["v"].setVideo({video});
+    QCOMPARE(Private::frameSizeText("v", clips), QString());
     QCOMPARE(Private::frameSizeText("none", clips), QString());
 }
 
@@ -233,6 +236,9 @@ void tst_AafImportDialog::importWritesWhatTheTreeKeeps()
     QVERIFY(texts.contains("Edit Rate 25 fps") || texts.first().startsWith("Edit Rate"));
     QCOMPARE(d->relinkKinds.value("fm1"), int(Private::Clipname));
     QVERIFY(!d->relinkKinds.contains("fm2"));
+    QVERIFY(texts.contains("A001.mov ( mobID = sm1 )"));
+    QCOMPARE(d->clipItems.value(d->result->clips().at(0))->index().siblingAtColumn(1).data().toString(),
+             QStringLiteral("1920 x 1080"));
     // The clip that is not in the database shows its locator and cannot be chosen.
     QVERIFY(texts.contains("/lost/B002.mov"));
     QVERIFY(d->clipItems.contains(d->result->clips().at(0)));

@@ -32,9 +32,13 @@ private slots:
 
         AafImportDialog dialog;
         AafImportDialog::AafImportDialogPrivate *d = startImport(dialog, path);
+        // Taller than the form's own 727 x 499, as a user would pull it, so
+        // that the tree shows its groups.
+        dialog.resize(727, 820);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
+        d->ui.summary_treeView->expandAll();
         QCoreApplication::processEvents();
         const QString shots = QStringLiteral(KELM_BINARY_DIR "/screenshots");
         QDir().mkpath(shots);
