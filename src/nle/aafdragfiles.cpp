@@ -1,7 +1,8 @@
 #include "nle/aafdragfiles.h"
 
-#include "clients/json/kelmapi.h"
+#include "clients/json/metadatajsonclient.h"
 #include "database/smallqueries.h"
+#include "nle/dragclient.h"
 #include "nle/dragdata.h"
 #include "nle/dragsequence.h"
 #include "nle/fcpinterchange.h"
@@ -19,7 +20,7 @@ QString createAafFile(const QString &baseName, int fileId)
         qWarning() << "Failed to query for aaf file data";
         return QString();
     }
-    const QByteArray bytes = KelmAPI::getAafData(reference);
+    const QByteArray bytes = NLE::dragClient()->getAafData(reference);
     qDebug() << "Aaf::getFileData got" << bytes.size() << "bytes of aaf data for" << fileId;
     // An empty AAF file would reach the editing system as a broken clip.
     if (bytes.isEmpty())
@@ -49,7 +50,7 @@ QString storeInterchangeResult(const Kelm::InterchangeResult &result, const QStr
                                const char *createdText)
 {
     if (result.data.isEmpty()) {
-        qWarning() << emptyText << KelmAPI::client()->lastError();
+        qWarning() << emptyText << Util::JSONClient::lastError();
         return QString();
     }
     const QString path = createAaf(baseName, result.data);
@@ -65,7 +66,7 @@ QFileInfo createMasterClipAafFile(const Kelm::ClipPtr &clip, const QList<Kelm::I
     addClipInterchangeFields(clip, comment, fields);
     const Kelm::InterchangeFile file = interchangeFileForClip(clip, currentType());
     const QString baseName = QFileInfo(clip->mediaFileName()).completeBaseName();
-    const QString path = storeInterchangeResult(KelmAPI::client()->createMasterClip(file, markers, fields), baseName,
+    const QString path = storeInterchangeResult(NLE::dragClient()->createMasterClip(file, markers, fields), baseName,
                                                 "createMasterClip: no master clip data returned from server",
                                                 "createMarkersClip: created an aaf file:");
     if (!path.isEmpty())
@@ -106,7 +107,7 @@ QFileInfo createMulticamAafFile(const Kelm::ClipPtrList &clips)
         const Media::Timecode origin = Media::Timecode::fromFrames(0, first->videoEssenceData().frameRate());
         clipMarkersForDrag(*captures.cbegin(), reference, origin, markers, unused);
     }
-    const QString path = storeInterchangeResult(KelmAPI::client()->createMulticam(angles, name, markers, {}), name,
+    const QString path = storeInterchangeResult(NLE::dragClient()->createMulticam(angles, name, markers, {}), name,
                                                 "createMulticamFile: no multicam data returned from server",
                                                 "createMulticamFile: created an aaf file:");
     return path.isEmpty() ? QFileInfo() : QFileInfo(path);

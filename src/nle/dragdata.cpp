@@ -1,11 +1,12 @@
 #include "nle/dragdata.h"
 
-#include "clients/json/kelmapi.h"
+#include "clients/json/metadatajsonclient.h"
 #include "data/markerdata.h"
 #include "data/sequencedata.h"
 #include "database/smallqueries.h"
 #include "database/sqlcapture.h"
 #include "database/sqlcustommetadata.h"
+#include "nle/dragclient.h"
 #include "nle/fcpinterchange.h"
 
 #include <QDataStream>
@@ -63,7 +64,7 @@ void clipMarkersForDrag(int captureId, const Media::TimecodePeriod &period, cons
 {
     if (captureId <= 0)
         return;
-    markersFromLogEntries(KelmAPI::getLogEntriesForCapture(captureId), period, origin, markers, fcpMarkers);
+    markersFromLogEntries(NLE::dragClient()->getLogEntriesForCapture(captureId, 0), period, origin, markers, fcpMarkers);
 }
 
 void sortInterchangeMarkers(QList<Kelm::InterchangeMarker> &markers)
@@ -134,7 +135,7 @@ void sequenceMarkersForDrag(const Kelm::SequencePtr &sequence, QList<Kelm::Inter
 {
     if (!sequence || sequence->id() <= 0)
         return;
-    QList<Kelm::SequenceMarkerData> records = KelmAPI::getSequenceMarkers(sequence->id());
+    QList<Kelm::SequenceMarkerData> records = NLE::dragClient()->getSequenceMarkers(sequence->id());
     // A marker stored against an entry is placed where that entry sits now.
     for (Kelm::SequenceMarkerData &record : records) {
         if (!record.inTime().isValid() && record.timeInSequence().isValid()) {
@@ -209,11 +210,11 @@ bool getStoredSequenceAaf(int sequenceId, QFileInfo &file)
 {
     if (sequenceId <= 0)
         return false;
-    const Kelm::SequenceData sequence = KelmAPI::getSequence(sequenceId);
+    const Kelm::SequenceData sequence = NLE::dragClient()->getSequence(sequenceId);
     qDebug() << "getStoredSequenceAaf: " << sequence.aaf();
     if (sequence.aaf().isEmpty())
         return false;
-    const QByteArray bytes = KelmAPI::getAafData(storedSequenceAafName(sequence.aaf()));
+    const QByteArray bytes = NLE::dragClient()->getAafData(storedSequenceAafName(sequence.aaf()));
     if (bytes.isEmpty()) {
         qDebug() << "getStoredSequenceAaf: empty data";
         return false;

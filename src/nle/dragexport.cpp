@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -25,10 +26,15 @@ QList<int> numbersOf(const QModelIndexList *indexes, bool rows)
     QList<int> numbers;
     if (!indexes)
         return numbers;
+    // A whole-table selection has rows times columns indexes: the seen set
+    // keeps this linear.
+    QSet<int> seen;
     for (const QModelIndex &index : *indexes) {
         const int n = rows ? index.row() : index.column();
-        if (!numbers.contains(n))
+        if (!seen.contains(n)) {
+            seen.insert(n);
             numbers.append(n);
+        }
     }
     return numbers;
 }
@@ -82,8 +88,9 @@ QList<int> columnsOfIndexes(const QModelIndexList *indexes) { return numbersOf(i
 QList<int> keepListedNumbers(const QList<int> &wanted, const QList<int> &allowed)
 {
     QList<int> kept;
+    const QSet<int> allowedSet(allowed.cbegin(), allowed.cend());
     for (int n : wanted) {
-        if (allowed.contains(n))
+        if (allowedSet.contains(n))
             kept.append(n);
     }
     return kept;
@@ -157,13 +164,13 @@ QString exportToHTMLFile(const QAbstractItemModel *model, const QModelIndexList 
         append(document, body, QStringLiteral("h3")).appendChild(document.createTextNode(title));
     QDomElement table = append(document, body, QStringLiteral("table"));
 
-    QList<int> imageColumns;
+    QSet<int> imageColumns;
     for (int c : columns) {
         for (int r : rows) {
             const QModelIndex index = model->index(r, c);
             if (isImage(model->data(index, Qt::DecorationRole))
                 && model->data(index, Qt::DisplayRole).canConvert<QString>()) {
-                imageColumns.append(c);
+                imageColumns.insert(c);
                 break;
             }
         }

@@ -115,10 +115,9 @@ Kelm::ClipPtrList anglesWithEntryClipFirst(const Kelm::ClipPtr &entryClip, const
     return ordered;
 }
 
-QFileInfo createFCPSequenceGroupFile(const Kelm::SequencePtr &sequence)
+QFileInfo createFCPSequenceGroupFile(const DragSequence &prepared)
 {
     qDebug() << "createFCPSequenceGroupFile";
-    const DragSequence prepared = prepareSequenceForDrag(sequence);
     if (!prepared.sequence || prepared.entries.isEmpty())
         return QFileInfo();
     FCPMultiClipSequenceData data;

@@ -22,8 +22,9 @@ QList<FCPClipData> createFCPSequenceMasterClips(const DragSequence &sequence);
 QFileInfo createSequenceFileFcp(const DragSequence &sequence);
 FCPMultiClipData createFCPMultiClipData(const Kelm::ClipPtrList &clips);
 QFileInfo createFCPMulticamFile(const Kelm::ClipPtrList &clips);
-//! Every entry as a multiclip of the angles recorded with its clip.
-QFileInfo createFCPSequenceGroupFile(const Kelm::SequencePtr &sequence);
+//! Every entry of the prepared sequence as a multiclip of the angles
+//! recorded with its clip.
+QFileInfo createFCPSequenceGroupFile(const DragSequence &prepared);
 FCPFolderData createFCPFolderData(const NleDragFolder &folder);
 FCPFolderItemData createFCPFolderItemData(const NleDragEntry &entry);
 //! The entry clip first, then the others in their order.

@@ -140,8 +140,44 @@ QDomDocument InterchangeFormatX::newDocument(QDomElement &event)
     return document;
 }
 
-QByteArray InterchangeFormatX::documentBytes(QDomDocument &document)
+InterchangeFormatX::ResourceIndex &InterchangeFormatX::indexFor(const QDomElement &resources) const
 {
+    if (m_index.resources == resources && !resources.isNull())
+        return m_index;
+    m_index = ResourceIndex();
+    m_index.resources = resources;
+    for (QDomElement e = resources.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("format")) {
+            ++m_index.formatCount;
+            if (e.hasAttribute(QStringLiteral("name")) && !m_index.formats.contains(e.attribute(QStringLiteral("name"))))
+                m_index.formats.insert(e.attribute(QStringLiteral("name")), e);
+        } else if (tag == QLatin1String("asset")) {
+            if (!m_index.assets.contains(e.attribute(QStringLiteral("id"))))
+                m_index.assets.insert(e.attribute(QStringLiteral("id")), e);
+        } else if (tag == QLatin1String("media")) {
+            m_index.mediaIds.insert(e.attribute(QStringLiteral("id")));
+            const QDomElement multicam = e.firstChildElement(QStringLiteral("multicam"));
+            for (QDomElement a = multicam.firstChildElement(QStringLiteral("mc-angle")); !a.isNull();
+                 a = a.nextSiblingElement(QStringLiteral("mc-angle"))) {
+                if (!m_index.angles.contains(a.attribute(QStringLiteral("angleID"))))
+                    m_index.angles.insert(a.attribute(QStringLiteral("angleID")), a);
+            }
+        }
+    }
+    return m_index;
+}
+
+// Angles live only in the resources' multicam media.
+QDomElement InterchangeFormatX::angleElement(const QDomDocument &document, const QString &angleId) const
+{
+    return indexFor(document.documentElement().firstChildElement(QStringLiteral("resources"))).angles.value(angleId);
+}
+
+QByteArray InterchangeFormatX::documentBytes(QDomDocument &document) const
+{
+    // The finished document is not held on to by the index.
+    m_index = ResourceIndex();
     // The clip ids only find elements again while the document is built.
     // Collected first: a change to the document may make the live list rebuild
     // itself on every access.
@@ -235,19 +271,18 @@ QDomElement InterchangeFormatX::multiclipMedia(QDomDocument &document, QDomEleme
                                                const FCPMultiClipData &multiclip) const
 {
     if (!multiclip.clips.isEmpty()) {
-        const QDomElement angle = findElement(document, QStringLiteral("mc-angle"), QStringLiteral("angleID"),
-                                              angleId(multiclip.clips.first()));
+        const QDomElement angle = angleElement(document, angleId(multiclip.clips.first()));
         if (!angle.isNull())
             return angle.parentNode().parentNode().toElement();
     }
+    ResourceIndex &index = indexFor(resources);
     // One number per multiclip media of the document.
     int number = 1;
-    while (!findChildElement(resources, QStringLiteral("media"), QStringLiteral("id"),
-                             QStringLiteral("media-%1").arg(number))
-                .isNull())
+    while (index.mediaIds.contains(QStringLiteral("media-%1").arg(number)))
         ++number;
     QDomElement media = appendElement(document, resources, QStringLiteral("media"));
     media.setAttribute(QStringLiteral("id"), QStringLiteral("media-%1").arg(number));
+    index.mediaIds.insert(media.attribute(QStringLiteral("id")));
     if (!multiclip.name.isEmpty())
         media.setAttribute(QStringLiteral("name"), multiclip.name);
     multicamElement(document, media, multiclip);
@@ -262,6 +297,8 @@ QDomElement InterchangeFormatX::multicamElement(QDomDocument &document, QDomElem
         QDomElement angle = appendElement(document, multicam, QStringLiteral("mc-angle"));
         angle.setAttribute(QStringLiteral("name"), clip.name);
         angle.setAttribute(QStringLiteral("angleID"), angleId(clip));
+        if (media.parentNode() == m_index.resources && !m_index.angles.contains(angleId(clip)))
+            m_index.angles.insert(angleId(clip), angle);
         clipElement(document, angle, clip, QString());
     }
     const QDomElement first =
@@ -280,6 +317,7 @@ QDomElement InterchangeFormatX::sequenceElement(QDomDocument &document, QDomElem
     QDomElement element = appendElement(document, parent, QStringLiteral("sequence"));
     QDomElement spine = appendElement(document, element, QStringLiteral("spine"));
     Media::Timecode position(0, 0, 0, 0, Media::FrameRate(1, 1, false));
+    QDomElement firstClip; // of the sequence's first clip, found without searching the document
     for (const FCPClipData &clip : sequence.clips) {
         FCPClipData c = clip;
         const Media::Timecode in = c.inPoint();
@@ -299,7 +337,7 @@ QDomElement InterchangeFormatX::sequenceElement(QDomDocument &document, QDomElem
             c.markers.append(moved);
         }
         QDomElement written;
-        if (!findElement(document, QStringLiteral("mc-angle"), QStringLiteral("angleID"), angleId(c)).isNull()) {
+        if (!angleElement(document, angleId(c)).isNull()) {
             FCPMultiClipData single;
             single.clips.append(c);
             written = multiclipElement(document, spine, single);
@@ -308,14 +346,19 @@ QDomElement InterchangeFormatX::sequenceElement(QDomDocument &document, QDomElem
         }
         if (written.isNull())
             continue;
+        if (firstClip.isNull() && clip.id == sequence.clips.first().id)
+            firstClip = written.tagName() == QLatin1String("clip")
+                            ? written
+                            : angleElement(document, angleId(c)).firstChildElement(QStringLiteral("clip"));
         written.setAttribute(QStringLiteral("offset"), timeText(start));
         position = end;
     }
     element.setAttribute(QStringLiteral("duration"), timeText(position));
     element.setAttribute(QStringLiteral("tcStart"), QStringLiteral("0s"));
     if (!sequence.clips.isEmpty()) {
-        const QDomElement first =
-            findElement(document, QStringLiteral("clip"), QStringLiteral("id"), clipId(sequence.clips.first()));
+        QDomElement first = firstClip;
+        if (first.isNull())
+            first = findElement(document, QStringLiteral("clip"), QStringLiteral("id"), clipId(sequence.clips.first()));
         if (!first.isNull()) {
             element.setAttribute(QStringLiteral("format"), first.attribute(QStringLiteral("format")));
             element.setAttribute(QStringLiteral("tcFormat"), first.attribute(QStringLiteral("tcFormat")));
@@ -395,16 +438,16 @@ QDomElement InterchangeFormatX::formatElement(QDomDocument &document, QDomElemen
     const QString name = formatName(clip);
     // Formats and assets are children of the resources: looking there, not
     // through the whole document, keeps a large project's writing fast.
-    QDomElement existing = findChildElement(resources, QStringLiteral("format"), QStringLiteral("name"), name);
+    ResourceIndex &index = indexFor(resources);
+    const QDomElement existing = index.formats.value(name);
     if (!existing.isNull())
         return existing;
-    int number = 1;
-    for (QDomElement e = resources.firstChildElement(QStringLiteral("format")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("format")))
-        ++number;
+    const int number = ++index.formatCount;
     QDomElement format = appendElement(document, resources, QStringLiteral("format"));
-    if (knownFormatNames().contains(name))
+    if (knownFormatNames().contains(name)) {
         format.setAttribute(QStringLiteral("name"), name);
+        index.formats.insert(name, format);
+    }
     format.setAttribute(QStringLiteral("id"), QStringLiteral("format%1").arg(number));
     const Media::FrameSize size = clip.format.displaySize();
     format.setAttribute(QStringLiteral("width"), size.width());
@@ -430,10 +473,12 @@ QDomElement InterchangeFormatX::formatElement(QDomDocument &document, QDomElemen
 QDomElement InterchangeFormatX::assetElement(QDomDocument &document, QDomElement &resources,
                                              const QDomElement &format, const FCPClipData &clip) const
 {
-    QDomElement existing = findChildElement(resources, QStringLiteral("asset"), QStringLiteral("id"), assetId(clip));
+    ResourceIndex &index = indexFor(resources);
+    const QDomElement existing = index.assets.value(assetId(clip));
     if (!existing.isNull())
         return existing;
     QDomElement asset = appendElement(document, resources, QStringLiteral("asset"));
+    index.assets.insert(assetId(clip), asset);
     const Media::FrameSize size = clip.format.displaySize();
     asset.setAttribute(QStringLiteral("hasVideo"), size.width() >= 1 && size.height() >= 1 ? "1" : "0");
     asset.setAttribute(QStringLiteral("start"), timeText(clip.start));
@@ -568,7 +613,13 @@ QDomElement InterchangeFormatX::clipElement(QDomDocument &document, QDomElement 
     }
     if (subclip) {
         insertKeyword(document, element, clip, clip.name);
-        QDomElement event = document.elementsByTagName(QStringLiteral("event")).at(0).toElement();
+        // The event is where newDocument puts it; a whole-document search per
+        // subclip would make a folder of subclips quadratic.
+        QDomElement event = document.documentElement()
+                                .firstChildElement(QStringLiteral("library"))
+                                .firstChildElement(QStringLiteral("event"));
+        if (event.isNull())
+            event = document.elementsByTagName(QStringLiteral("event")).at(0).toElement();
         QDomElement collection = appendElement(document, event, QStringLiteral("keyword-collection"));
         collection.setAttribute(QStringLiteral("name"), clip.name);
     }

@@ -4,6 +4,8 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace Media {
@@ -49,11 +51,29 @@ public:
     static QString timeText(const Media::Timecode &time);
 
 private:
+    // What the resources hold, by id, so that each look-up is a hash probe
+    // rather than a walk over a large project's resources (writing stays
+    // linear in the clips). It follows whichever resources element it is
+    // given; a writer serves one thread at a time.
+    struct ResourceIndex
+    {
+        QDomElement resources;
+        QHash<QString, QDomElement> formats; // by name; formats without a known name are never shared
+        int formatCount = 0;
+        QHash<QString, QDomElement> assets; // by id
+        QHash<QString, QDomElement> angles; // mc-angle by angleID
+        QSet<QString> mediaIds;
+    };
+    ResourceIndex &indexFor(const QDomElement &resources) const;
+    QDomElement angleElement(const QDomDocument &document, const QString &angleId) const;
+
     static QDomDocument newDocument(QDomElement &event);
-    static QByteArray documentBytes(QDomDocument &document);
+    QByteArray documentBytes(QDomDocument &document) const;
     QDomElement projectElement(QDomDocument &document, QDomElement &parent, const FCPSequenceData &sequence) const;
     void insertKeyword(QDomDocument &document, QDomElement &clipElement, const FCPClipData &clip,
                        const QString &value) const;
+
+    mutable ResourceIndex m_index;
 };
 
 } // namespace NLE::FCP

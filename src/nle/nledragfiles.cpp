@@ -51,7 +51,9 @@ QFileInfo createMasterClipFile(Kelm::ClipPtr clip)
     QList<Kelm::InterchangeField> fields;
     clipFieldsForDrag(clip, definitions, fields);
 
-    if (Kelm::Clip::isOpAtomClip(clip) && currentType() != 8)
+    // Multi-file MXF goes to the editing system as AAF (the one type in force
+    // takes no FCP document of it).
+    if (Kelm::Clip::isOpAtomClip(clip))
         return createMasterClipAafFile(clip, markers, fields);
 
     FCP::FCPClipData data = FCP::createSubClip(clip, definitions);
@@ -61,7 +63,7 @@ QFileInfo createMasterClipFile(Kelm::ClipPtr clip)
     data.wholeClip = true;
     data.isMasterClip = true;
     data.markers = fcpMarkers;
-    data.premiereStyle = currentType() == 8 || currentType() == 0;
+    data.premiereStyle = true;
     const QString path = FCP::writeClipFile(data);
     if (path.isEmpty())
         return QFileInfo();
@@ -71,7 +73,9 @@ QFileInfo createMasterClipFile(Kelm::ClipPtr clip)
 
 bool canCreateMasterClipFile(Kelm::ClipPtr clip)
 {
-    return !(currentType() == 1 && Kelm::Clip::isOp1aClip(clip));
+    // Only an editing-system type that is never in force refuses single-file MXF.
+    Q_UNUSED(clip)
+    return true;
 }
 
 QFileInfo createSubClipFile(Kelm::ClipPtr clip, Media::Timecode in, Media::Timecode out, QString name, QString text)
@@ -120,7 +124,7 @@ QFileInfo createSequenceGroupFile(Kelm::SequencePtr sequence)
     const DragSequence prepared = prepareSequenceForDrag(sequence);
     if (!prepared.sequence || prepared.entries.isEmpty())
         return QFileInfo();
-    return FCP::createFCPSequenceGroupFile(sequence);
+    return FCP::createFCPSequenceGroupFile(prepared);
 }
 
 QFileInfo createMulticamFile(Kelm::ClipPtrList clips)

@@ -1,11 +1,13 @@
 #include "nle/nlemediadragexport.h"
 
+#include "nle/aafimportdialog.h"
 #include "nle/dragexport.h"
 #include "nle/dragflags.h"
 #include "nle/fcpinterchange.h"
 #include "nle/nledragfiles.h"
 #include "util/settings.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/projecthandovers.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ void NleMediaDragExport::install()
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     EditingSystemDrag::setRangeFile(&rangeFile);
     EditingSystemDrag::setHtmlFile(&htmlFile);
+    // AAF files dropped on a project are imported through the dialog.
+    AafImportDialog::registerSettings();
+    ProjectHandOvers::setAafImport([](const QString &path, const Kelm::ProjectData &project) {
+        AafImportDialog dialog;
+        dialog.setProject(path, project);
+        dialog.exec();
+    });
 }
 
 QString NleMediaDragExport::htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)

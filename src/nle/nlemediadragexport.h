@@ -8,7 +8,8 @@ class NleMediaDragExport : public MediaDragExport
 {
 public:
     //! Reads the drag settings once ("fcp-drag-anamorphic", "fcp-version-nle",
-    //! "drag-group") and registers the export for the media views.
+    //! "drag-group") and registers the export for the media views, and the
+    //! AAF import that the project tree opens for dropped AAF files.
     static void install();
     //! The file of a range dragged out of the logging panel.
     static QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const Media::Timecode &out,

@@ -1,7 +1,8 @@
 #include "nle/subclipfile.h"
 
-#include "clients/json/kelmapi.h"
+#include "clients/json/metadatajsonclient.h"
 #include "nle/aafdragfiles.h"
+#include "nle/dragclient.h"
 #include "nle/dragdata.h"
 #include "nle/dragflags.h"
 #include "nle/dragsequence.h"
@@ -58,7 +59,7 @@ QFileInfo buildSubClipFile(Kelm::ClipPtr clip, int logEntryId, const Media::Time
         subclip.out = out;
         NLE::addClipInterchangeFields(clip, comment, fields);
         const QString path = NLE::storeInterchangeResult(
-            KelmAPI::client()->createSubClip(subclip, subclipName, markers, fields), baseName,
+            NLE::dragClient()->createSubClip(subclip, subclipName, markers, fields), baseName,
             "createSubClipFile: no sub clip data returned from server", "createSubClipFile: created an aaf file:");
         return path.isEmpty() ? QFileInfo() : QFileInfo(path);
     }

@@ -125,6 +125,7 @@ private slots:
     void sequenceSpine();
     void multiclips();
     void folderTree();
+    void oneWriterManyDocuments();
 
 private:
     QJsonObject check(const QByteArray &document);
@@ -520,6 +521,58 @@ void tst_InterchangeFormatX::folderTree()
              QString("Day 1, Cam B"));
     const QJsonArray children = json.value("eventChildren").toArray();
     QCOMPARE(children.last().toString(), QString("keyword-collection"));
+}
+
+// The writer keeps an index of the resources it writes into: each document
+// gets its own, and resources a document already holds are found in it.
+void tst_InterchangeFormatX::oneWriterManyDocuments()
+{
+    InterchangeFormatX writer;
+    FCPFolderData folder;
+    folder.name = "Root";
+    FCPMultiClipData cams;
+    cams.name = "Cams";
+    cams.clips = {numbered("a", 1, 30), numbered("b", 2, 40)};
+    FCPFolderItemData multiclip;
+    multiclip.multiclip = cams;
+    FCPFolderItemData sequence;
+    sequence.sequence.name = "Cut";
+    sequence.sequence.clips = {cams.clips.last(), numbered("c", 3, 20)};
+    folder.items = {multiclip, sequence};
+    const QByteArray first = writer.projectDocument(folder);
+    const QByteArray second = writer.projectDocument(folder);
+    for (const QByteArray &bytes : {first, second}) {
+        QCOMPARE(check(bytes).value("errors").toArray(), QJsonArray());
+        const QJsonObject json = TestSupport::readBackXml(m_dir.path(), bytes, structure);
+        QCOMPARE(json.value("errors").toArray(), QJsonArray());
+        QCOMPARE(json.value("media").toInt(), 1);
+        const QJsonArray items = json.value("sequences").toArray().first().toObject().value("items").toArray();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).toObject().value("tag").toString(), QString("mc-clip"));
+        QCOMPARE(items.at(1).toObject().value("tag").toString(), QString("clip"));
+    }
+    // Ids and uids aside, the second document is the first again.
+    QCOMPARE(second.size(), first.size());
+
+    // A document that already holds an asset and a format: both are reused.
+    QDomDocument document;
+    QDomElement resources = document.createElement("resources");
+    document.appendChild(resources);
+    QDomElement format = document.createElement("format");
+    format.setAttribute("id", "format1");
+    format.setAttribute("name", "FFVideoFormat1080p25");
+    resources.appendChild(format);
+    QDomElement asset = document.createElement("asset");
+    asset.setAttribute("id", "asset-clip-7");
+    asset.setAttribute("format", "format1");
+    resources.appendChild(asset);
+    const FCPClipData clip = clipAt("c", FrameRate(25, 1, false), 0, 9);
+    const QDomElement found = writer.formatElement(document, resources, clip);
+    QCOMPARE(found.attribute("id"), QStringLiteral("format1"));
+    QCOMPARE(writer.assetElement(document, resources, found, clip), asset);
+    const FCPClipData sd = clipAt("s", FrameRate(25, 1, false), 0, 9, 1024, 576);
+    QCOMPARE(writer.formatElement(document, resources, sd).attribute("id"), QStringLiteral("format2"));
+    QCOMPARE(resources.elementsByTagName("asset").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_InterchangeFormatX)

@@ -1,3 +1,4 @@
+#include "nle/dragclient.h"
 #include "nle/dragdata.h"
 #include "nle/fcpclipbuilder.h"
 #include "nle/fcpinterchange.h"
@@ -11,6 +12,7 @@
 #include "widgets/editingsystemdrag.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -126,6 +128,8 @@ private slots:
     void mappedLoggingFields();
     void sequenceMarkersAreOffsets();
     void mediaViewsReachTheExport();
+    void sequenceGroupUsesThePreparedSequence();
+    void serverCallsDuringADragAreBounded();
     void everyFileGoesAtExit();
 
 private:
@@ -574,6 +578,63 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(!html.contains("<b "));
     EditingSystemDrag::setHtmlFile({});
     QVERIFY(EditingSystemDrag::htmlFile(&rows, dragged).isEmpty());
+}
+
+// The group file is written from the sequence the drag prepared, not from a
+// second preparation of its own.
+void tst_NleDragFiles::sequenceGroupUsesThePreparedSequence()
+{
+    const ClipPtr first = movClip(70, QStringLiteral("first"), mediaFile(QStringLiteral("g1.mov")));
+    const ClipPtr second = movClip(71, QStringLiteral("second"), mediaFile(QStringLiteral("g2.mov")));
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+    sequence->setName(QStringLiteral("Group"), false);
+    sequence->addEntry(first, clipTime(0), clipTime(9), -1);
+    sequence->addEntry(second, clipTime(20), clipTime(24), -1);
+    DragSequence prepared = prepareSequenceForDrag(sequence);
+    QCOMPARE(prepared.entries.size(), 2);
+    prepared.entries.removeLast();
+    const QFileInfo file = NLE::FCP::createFCPSequenceGroupFile(prepared);
+    QVERIFY(file.exists());
+    QVERIFY(wellFormed(file));
+    const QStringList names = texts(documentOf(file), QStringLiteral("name"));
+    QVERIFY2(names.contains(QStringLiteral("first - multi")), qPrintable(names.join(',')));
+    QVERIFY2(!names.contains(QStringLiteral("second - multi")), qPrintable(names.join(',')));
+    QVERIFY(!NLE::FCP::createFCPSequenceGroupFile(DragSequence()).exists());
+
+    // The whole drag still writes every entry.
+    const QFileInfo whole = NLE::createSequenceGroupFile(sequence);
+    QVERIFY(whole.exists());
+    QVERIFY(texts(documentOf(whole), QStringLiteral("name")).contains(QStringLiteral("second - multi")));
+}
+
+// A server that takes the request and never answers costs a drag the drag's
+// own short wait, one request per call, and leaves the shared client's
+// time-out as it was.
+void tst_NleDragFiles::serverCallsDuringADragAreBounded()
+{
+    MessageLog log;
+    const int sharedTimeout = KelmAPI::instance()->timeout();
+    const int dragTimeout = NLE::dragTimeoutSeconds();
+    QVERIFY(sharedTimeout > 2);
+    NLE::setDragTimeoutSeconds(1);
+    m_fixture.server.setNeverAnswer(true);
+    QElapsedTimer timer;
+    timer.start();
+    QFileInfo stored;
+    QVERIFY(!getStoredSequenceAaf(5, stored));
+    const QFileInfo master = NLE::createMasterClipFile(opAtomClip(75, QStringLiteral("silent")));
+    const qint64 elapsed = timer.elapsed();
+    m_fixture.server.setNeverAnswer(false);
+    NLE::setDragTimeoutSeconds(dragTimeout);
+    QVERIFY(master.filePath().isEmpty());
+    QVERIFY2(elapsed < 2 * 1000 * 2 + 1500, qPrintable(QString::number(elapsed)));
+    QCOMPARE(m_fixture.server.requests("GET", "/sequences/5").size(), 1);
+    QCOMPARE(requestsUnder(m_fixture.server, "POST", "/interchange/master_clip").size(), 1);
+    QCOMPARE(KelmAPI::instance()->timeout(), sharedTimeout);
+    QCOMPARE(NLE::dragTimeoutSeconds(), dragTimeout);
+    NLE::setDragTimeoutSeconds(0);
+    QCOMPARE(NLE::dragTimeoutSeconds(), 1);
+    NLE::setDragTimeoutSeconds(dragTimeout);
 }
 
 void tst_NleDragFiles::everyFileGoesAtExit()

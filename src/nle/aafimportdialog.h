@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/projectdata.h"
+
+#include <QDialog>
+#include <QString>
+
+//! Imports an AAF file into a project. The metadata server parses the file
+//! (this program reads and writes no AAF itself); the dialog shows what the
+//! file holds as a checkable tree and writes what the user keeps through the
+//! metadata server. Made on the stack, given the file and the project with
+//! setProject, then run modally.
+class AafImportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AafImportDialog(QWidget *parent = nullptr);
+    ~AafImportDialog() override;
+
+    //! Starts the parse of \a fileName shortly after the dialog shows.
+    void setProject(const QString &fileName, const Kelm::ProjectData &project);
+
+    //! Registers the defaults of the dialog's remembered options (start-up).
+    static void registerSettings();
+
+    class AafImportDialogPrivate;
+
+private:
+    AafImportDialogPrivate *d;
+};

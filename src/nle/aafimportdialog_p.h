@@ -1,0 +1,190 @@
+#pragma once
+
+#include "clients/json/metadatajsonclient.h"
+#include "data/aafkelmdescription.h"
+#include "data/clipdata.h"
+#include "data/customfielddata.h"
+#include "data/logentrydata.h"
+#include "data/projectdata.h"
+#include "media/timecode.h"
+#include "nle/aafimportdialog.h"
+#include "search/searchdescription.h"
+#include "search/searchresult.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AafImportThreadRemote;
+class ProgressUpdater;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+
+//! The widgets of the "aaf_import_dialog" form, named as the form names them.
+struct AafImportDialogUi
+{
+    void setupUi(QDialog *dialog);
+    void retranslateUi(QDialog *dialog);
+
+    QLabel *title = nullptr;
+    QTreeView *summary_treeView = nullptr;
+    QLabel *label_2 = nullptr;
+    QCheckBox *newfolder_checkBox = nullptr;
+    QLineEdit *folder_lineEdit = nullptr;
+    QLabel *label = nullptr;
+    QCheckBox *showMarkersCheckBox = nullptr;
+    QRadioButton *append_radioButton = nullptr;
+    QRadioButton *replace_radioButton = nullptr;
+    QCheckBox *addToClipCheckBox = nullptr;
+    QCheckBox *addToSeqCheckBox = nullptr;
+    QLabel *label_5 = nullptr;
+    QCheckBox *showLogEntriesCheckBox = nullptr;
+    QRadioButton *logappend_radioButton = nullptr;
+    QRadioButton *logreplace_radioButton = nullptr;
+    QLabel *label_4 = nullptr;
+    QCheckBox *relinkToMasterCheckBox = nullptr;
+    QCheckBox *relinkOnClipnameCheckBox = nullptr;
+    QCheckBox *relinkOnFilenameCheckBox = nullptr;
+    QLabel *label_7 = nullptr;
+    QCheckBox *showClipsCheckBox = nullptr;
+    QLabel *label_8 = nullptr;
+    QCheckBox *showSequencesCheckBox = nullptr;
+    QLabel *label_6 = nullptr;
+    QCheckBox *showMetadataCheckBox = nullptr;
+    QLabel *progress_label = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *ok_button = nullptr;
+    QPushButton *cancel_button = nullptr;
+    QButtonGroup *buttonGroup = nullptr;
+    QButtonGroup *buttonGroup_2 = nullptr;
+};
+
+class AafImportDialog::AafImportDialogPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! The ways a mob was matched to another clip of the database.
+    enum RelinkKind { TapeMobId = 1, Capture = 2, MasterClip = 3, Clipname = 4, Filename = 5 };
+
+    struct RelinkCandidate
+    {
+        Kelm::ClipData clip;
+        int kind = 0;
+    };
+
+    explicit AafImportDialogPrivate(AafImportDialog *dialog);
+    ~AafImportDialogPrivate() override;
+
+    void setProject(const QString &path, const Kelm::ProjectData &target);
+    void saveSettings();
+
+    // The tree.
+    bool decorateMobItem(const AafKelmClip *mob, const QMap<QString, Kelm::ClipData> &linked, QStandardItem *item);
+    void addClipChildren(const AafKelmClip *mob, QStandardItem *parent, const Kelm::ClipData &linked);
+    void addSubClipMetadata(int subclip, QStandardItem *subclipItem);
+    static QString frameSizeText(const QString &key, const QMap<QString, Kelm::ClipData> &clips);
+    static QStandardItem *relinkItem(const QString &key, const QMap<QString, int> &relinks);
+    static QString relinkWord(int kind);
+    QList<Kelm::ClipData> clipsForSourceMob(const QString &sourceMobId);
+    //! Whether any item of the tree can be checked: something to import.
+    bool anythingToImport() const;
+
+    // The import.
+    bool writeClipMarkersAndMetadata(const AafKelmClip *clip, Kelm::ClipData &record, bool addMarkers,
+                                     bool importMetadata);
+    void writeSubclipMetadata(int subclip, Kelm::LogEntryData &entry);
+    static bool isR3DClip(const AafKelmClip *clip);
+    QString createUniqueSequenceName(int projectId, const QString &projectName, const QString &baseName);
+    //! Where the clip of \a mobId starts: the linked clip's start, else zero.
+    Media::Timecode clipStart(const QString &mobId) const;
+
+    AafImportDialogUi ui;
+    AafImportDialog *q;
+    QString fileName;
+    qint32 state = 0;
+    std::unique_ptr<AafKelmDescription> result;
+    std::unique_ptr<AafImportThreadRemote> importThread;
+    ProgressUpdater *progressUpdater = nullptr; // owned; its QObject parent is the progress bar
+    Kelm::ProjectData project;
+    std::unique_ptr<QStandardItemModel> model;
+
+    // What the tree shows, for the import: sequences by their key, marker lists
+    // by the mob id they are stored under, subclips by their index in the
+    // description, clips by the description's own objects.
+    QMap<QString, QStandardItem *> sequenceItems;
+    QMap<QString, QStandardItem *> markerItems;
+    QHash<const AafKelmClip *, QStandardItem *> clipItems;
+    QHash<const AafKelmClip *, QMap<QString, QStandardItem *>> clipMetadataItems;
+    QMap<int, QStandardItem *> subClipItems;
+    QMap<int, QStandardItem *> subClipMobItems;
+    QMap<int, QMap<QString, QStandardItem *>> subClipMetadataItems;
+    QMap<QString, Kelm::ClipData> linkedClips;
+    QMap<QString, Media::Timecode> linkedStarts;
+    QMap<QString, int> relinkKinds;
+    QList<Kelm::CustomMetaDataFieldData> customFields;
+    Metadata::JSONClient client;
+    //! The asset database's answers the relinking uses (tests answer them themselves).
+    struct Lookups
+    {
+        std::function<QUuid(const QString &fileMobId)> sourceMobForFileMob;
+        std::function<QList<int>(const QString &sourceMobId)> fileIdsForSourceMob;
+        std::function<int(int fileId)> clipIdForFile;
+        std::function<QList<int>(const Kelm::CaptureData &capture)> clipIdsForChunkGroup;
+        std::function<QList<int>(const QString &clipName)> clipIdsForName;
+    };
+    Lookups lookups;
+    //! The sequences a search finds (the search service; tests answer it themselves).
+    std::function<QList<Search::Result>(const Search::Description &)> searchSequences;
+
+    //! What the import wrote, for the closing report.
+    struct Written
+    {
+        int logEntries = 0;
+        int sequences = 0;
+        int sequenceEntries = 0;
+        int markers = 0;
+        int projectEntries = 0;
+        int clips = 0;
+        int failures = 0;
+    };
+    Written written;
+    //! Clips whose markers and metadata were written (each once).
+    QSet<const AafKelmClip *> clipsWritten;
+
+public slots:
+    void onNewFolderClicked(bool enabled);
+    void onViewOptionChanged(bool);
+    void onOpenFileAndParse();
+    void onFileParseFinished();
+    void buildModel();
+    void onImportToKelm();
+    void finishImportWithError(const QString &msg);
+    void onProgressUpdated(int progress, const QString &msg);
+    void onOK();
+    void onCancel();
+
+private:
+    void setProgress(int value);
+    QString writtenText() const;
+    void linkMobs();
+    QList<QStandardItem *> mobRow(const AafKelmClip *mob, QStandardItem **first, bool *linked);
+    QPixmap thumbnailFor(const Kelm::ClipData &clip);
+    void addMetadataRows(QStandardItem *parent, const QMap<QString, QString> &values, const QSet<QString> &custom,
+                         QMap<QString, QStandardItem *> &rows);
+};

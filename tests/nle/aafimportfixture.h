@@ -1,0 +1,131 @@
+#pragma once
+
+// A metadata server that has parsed a small AAF edit, and the database's
+// answers for it: the AAF import dialog's tests and its picture.
+
+#include "assets/assetsfixture.h"
+#include "nle/aafimportdialog_p.h"
+#include "support/httpstandin.h"
+
+#include <QCheckBox>
+
+#include <atomic>
+
+namespace {
+
+// What the server's parser says of a small edit: two clips (one of them in the
+// database as clip 5, starting at 10:00:00:00), a subclip, a two-entry sequence
+// with markers at its start, on its cut and near its end, and a clip marker.
+QVariantMap description()
+{
+    const QVariantMap first{{"mobid", "fm1"},
+                            {"sourcemobid", "sm1"},
+                            {"name", "A001.mov"},
+                            {"metadata", QVariantMap{{"Scene", "12"}, {"Oddity", "x"}}},
+                            {"tracks", QVariantList{QVariantMap{{"length", 250},
+                                                                {"editrate", QStringList{"25", "1"}},
+                                                                {"locators", QStringList{"/media/A001.mov"}},
+                                                                {"slotid", 1}}}}};
+    const QVariantMap second{{"mobid", "fm2"},
+                             {"sourcemobid", "sm2"},
+                             {"name", "B002.mov"},
+                             {"tracks", QVariantList{QVariantMap{{"locators", QStringList{"/lost/B002.mov"}}}}}};
+    const auto marker = [](const QString &name, int position) {
+        return QVariantMap{{"name", name}, {"comment", name}, {"position", position}, {"color", "#00ff00"}};
+    };
+    const auto segment = [](int start, int length) {
+        return QVariantMap{{"clip", "sm1"}, {"starttime", start}, {"length", length}};
+    };
+    return QVariantMap{
+        {"editrate", "25/1"},
+        {"clips", QVariantList{first, second}},
+        {"markers", QVariantMap{{"sm1", QVariantList{marker("clip note", 10)}},
+                                {"seq1", QVariantList{marker("a", 0), marker("b", 0), marker("cut", 25),
+                                                      marker("end", 49)}}}},
+        {"sequences",
+         QVariantMap{{"seq1", QVariantMap{{"name", "Cut"},
+                                          {"sequencecomponents",
+                                           QVariantList{QVariantMap{
+                                               {"clips", QVariantList{segment(0, 25), segment(100, 25)}}}}}}}}},
+        {"subclips", QVariantList{QVariantMap{{"clip", "sm1"},
+                                              {"starttime", 100},
+                                              {"length", 50},
+                                              {"name", "Good take"},
+                                              {"comments", QVariantMap{{"Comments", "nice"}, {"Proxy File", "p.mov"}}}}}}};
+}
+
+// The stand-in's answers: the description for "/aaf/", clip 5, no custom
+// fields or log entries, a new id for every creation (sequence entries refused
+// while \a failEntries is set), and 404 for anything else.
+TestSupport::HttpStandIn::Handler aafServer(std::atomic<int> &nextId, std::atomic<bool> &failEntries)
+{
+    using TestSupport::HttpStandIn;
+    return [&nextId, &failEntries](const TestSupport::HttpStandInRequest &request) -> TestSupport::HttpStandInReply {
+        const QByteArray path = request.target;
+        if (request.method == "GET" && path.startsWith("/aaf/"))
+            return HttpStandIn::json(description());
+        if (request.method == "GET" && path.startsWith("/clips/5")) {
+            Kelm::ClipData clip = clipWithVideo(5, QStringLiteral("A001"), QStringLiteral("/media/A001.mov"));
+            clip.asset().setAssetType(Kelm::AssetData::Clip);
+            Kelm::VideoEssenceData video = clip.video().first();
+            video.setSize(Media::FrameSize(1920, 1080));
+            clip.setVideo({video});
+            return HttpStandIn::qvariant(clip.toJSON());
+        }
+        if (request.method == "GET" && (path.startsWith("/custom_metadata_fields") || path.startsWith("/log_entries?")))
+            return HttpStandIn::json(QVariantList());
+        if (request.method == "POST") {
+            if (failEntries && path.startsWith("/sequence_entries"))
+                return HttpStandIn::json(QVariantMap{{"details", "refused"}}, 500);
+            // A new sequence comes back whole.
+            if (path == "/sequences")
+                return HttpStandIn::json(QVariantMap{{"sequence_id", nextId++}, {"name", "new"}});
+            return HttpStandIn::json(nextId++);
+        }
+        if (request.method == "PUT")
+            return HttpStandIn::json(QVariantMap());
+        return HttpStandIn::json(QVariantMap(), 404);
+    };
+}
+
+// The database knows clip 5 by the name "A001" and nothing else; the search
+// finds "Cut" taken in project 9.
+AafImportDialog::AafImportDialogPrivate *answerLookups(AafImportDialog &dialog)
+{
+    auto *d = dialog.findChild<AafImportDialog::AafImportDialogPrivate *>();
+    d->lookups.sourceMobForFileMob = [](const QString &) { return QUuid(); };
+    d->lookups.fileIdsForSourceMob = [](const QString &) { return QList<int>(); };
+    d->lookups.clipIdForFile = [](int) { return -1; };
+    d->lookups.clipIdsForChunkGroup = [](const Kelm::CaptureData &) { return QList<int>(); };
+    d->lookups.clipIdsForName = [](const QString &name) {
+        return name == QLatin1String("A001") ? QList<int>{5} : QList<int>();
+    };
+    d->searchSequences = [](const Search::Description &description) {
+        QList<Search::Result> hits;
+        if (description.root.filters.first().value.toString() == QLatin1String("Cut")) {
+            Search::Result hit;
+            hit.projectId = 9;
+            hit.sequenceId = 3;
+            hits << hit;
+        }
+        return hits;
+    };
+    return d;
+}
+
+// Relinking by clip name on, the file given with project 9 "Feature": the
+// parse starts shortly after.
+AafImportDialog::AafImportDialogPrivate *startImport(AafImportDialog &dialog, const QString &path)
+{
+    AafImportDialog::AafImportDialogPrivate *d = answerLookups(dialog);
+    d->ui.relinkToMasterCheckBox->setChecked(true);
+    d->ui.relinkOnClipnameCheckBox->setChecked(true);
+    d->ui.relinkOnClipnameCheckBox->setEnabled(true);
+    Kelm::ProjectData project;
+    project.setProjectID(9);
+    project.setName(QStringLiteral("Feature"));
+    dialog.setProject(path, project);
+    return d;
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include "nle/aafimportdialog.h"
+#include "nle/aafimportdialog_p.h"
+#include "nle/nlemediadragexport.h"
+#include "widgets/projecthandovers.h"
+
+#include "aafimportfixture.h"
+#include "assets/assetsfixture.h"
+#include "support/messagelog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <atomic>
+
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+using TestSupport::HttpStandInRequest;
+using TestSupport::MessageLog;
+using Private = AafImportDialog::AafImportDialogPrivate;
+
+namespace {
+
+Settings::Key option(const char *subKey) { return Settings::Key(Settings::Key("aafimport"), Settings::Key(subKey)); }
+
+const char *const optionKeys[] = {"appendmarkers", "appendlogs",    "addmarkersclips", "addmarkersseqs",
+                                  "showclips",     "showmarkers",   "showmetadata",    "showsequences",
+                                  "showlogentries", "relink",       "relink-on-clipname", "relink-on-filename"};
+
+QStringList itemTexts(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList texts;
+    for (int r = 0; model && r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        texts << index.data().toString();
+        texts << itemTexts(model, index);
+    }
+    return texts;
+}
+
+} // namespace
+
+class tst_AafImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void form();
+    void storedOptions_data();
+    void storedOptions();
+    void relinkItems_data();
+    void relinkItems();
+    void unreadableFileLeavesOnlyCancel();
+    void importWritesWhatTheTreeKeeps();
+    void failedWriteIsReported();
+    void droppedAafFileOpensTheDialog();
+
+private:
+    QString writeAaf();
+
+    AssetsFixture m_fixture;
+    QTemporaryDir m_dir;
+    std::atomic<int> m_nextId{100};
+    std::atomic<bool> m_failEntries{false};
+};
+
+void tst_AafImportDialog::initTestCase()
+{
+    QVERIFY(m_fixture.start());
+    AafImportDialog::registerSettings();
+    m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries));
+}
+
+void tst_AafImportDialog::init()
+{
+    m_fixture.server.clearRequests();
+    m_failEntries = false;
+}
+
+void tst_AafImportDialog::cleanup()
+{
+    for (const char *key : optionKeys)
+        Settings::instance()->remove(option(key));
+}
+
+QString tst_AafImportDialog::writeAaf()
+{
+    const QString path = m_dir.filePath(QStringLiteral("edit.aaf"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 edit", 13));
+    return path;
+}
+
+void tst_AafImportDialog::form()
+{
+    AafImportDialog dialog;
+    auto *d = dialog.findChild<Private *>();
+    QVERIFY(d);
+    QCOMPARE(dialog.objectName(), QStringLiteral("aaf_import_dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Import Aaf"));
+    QCOMPARE(dialog.property("kelm-custom-dialog").toString(), QStringLiteral("light"));
+    for (const char *name : {"summary_treeView", "newfolder_checkBox", "folder_lineEdit", "showMarkersCheckBox",
+                             "append_radioButton", "replace_radioButton", "addToClipCheckBox", "addToSeqCheckBox",
+                             "showLogEntriesCheckBox", "logappend_radioButton", "logreplace_radioButton",
+                             "relinkToMasterCheckBox", "relinkOnClipnameCheckBox", "relinkOnFilenameCheckBox",
+                             "showClipsCheckBox", "showSequencesCheckBox", "showMetadataCheckBox", "progress_label",
+                             "progressBar", "ok_button", "cancel_button"})
+        QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(name)), name);
+    dialog.show();
+    // Nothing parsed yet: both buttons off, no bar.
+    QVERIFY(!d->ui.ok_button->isEnabled());
+    QVERIFY(!d->ui.cancel_button->isEnabled());
+    QVERIFY(!d->ui.progressBar->isVisible());
+    QCOMPARE(d->ui.ok_button->text(), QStringLiteral("Import"));
+    QVERIFY(d->ui.ok_button->isDefault());
+    QVERIFY(!d->ui.relinkOnFilenameCheckBox->isVisible());
+    // The folder name follows "Create New".
+    QVERIFY(!d->ui.folder_lineEdit->isEnabled());
+    QTest::mouseClick(d->ui.newfolder_checkBox, Qt::LeftButton);
+    QVERIFY(d->ui.folder_lineEdit->isEnabled());
+    // Without a parse result a view option changes nothing.
+    QTest::mouseClick(d->ui.relinkToMasterCheckBox, Qt::LeftButton);
+    QVERIFY(!d->ui.relinkOnClipnameCheckBox->isEnabled());
+    QVERIFY(!d->model);
+}
+
+void tst_AafImportDialog::storedOptions_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("value");
+    QTest::newRow("defaults") << QString() << false;
+    QTest::newRow("relink") << "relink" << true;
+    QTest::newRow("log replace") << "appendlogs" << false;
+    QTest::newRow("marker replace") << "appendmarkers" << false;
+    QTest::newRow("no clips") << "showclips" << false;
+}
+
+void tst_AafImportDialog::storedOptions()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, value);
+    if (!key.isEmpty())
+        Settings::instance()->setValue(option(key.toLatin1().constData()), value);
+    AafImportDialog dialog;
+    const AafImportDialogUi &ui = dialog.findChild<Private *>()->ui;
+    const bool relink = key == QLatin1String("relink");
+    QCOMPARE(ui.relinkToMasterCheckBox->isChecked(), relink);
+    QCOMPARE(ui.relinkOnClipnameCheckBox->isEnabled(), relink);
+    QVERIFY(!ui.relinkOnClipnameCheckBox->isChecked());
+    QVERIFY(!ui.relinkOnFilenameCheckBox->isChecked());
+    QCOMPARE(ui.logreplace_radioButton->isChecked(), key == QLatin1String("appendlogs"));
+    QCOMPARE(ui.logappend_radioButton->isChecked(), key != QLatin1String("appendlogs"));
+    QCOMPARE(ui.replace_radioButton->isChecked(), key == QLatin1String("appendmarkers"));
+    QCOMPARE(ui.showClipsCheckBox->isChecked(), key != QLatin1String("showclips"));
+    for (QCheckBox *box : {ui.showSequencesCheckBox, ui.showMarkersCheckBox, ui.showLogEntriesCheckBox,
+                           ui.showMetadataCheckBox, ui.addToClipCheckBox, ui.addToSeqCheckBox})
+        QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+}
+
+void tst_AafImportDialog::relinkItems_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("tape") << 1 << "Relinked by matching Tape MobID";
+    QTest::newRow("clipname") << 4 << "Relinked by matching Clipname";
+    QTest::newRow("zero") << 0 << "Relinked by matching Magic";
+    QTest::newRow("six") << 6 << "Relinked by matching Magic";
+}
+
+void tst_AafImportDialog::relinkItems()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, tip);
+    const std::unique_ptr<QStandardItem> relinked(Private::relinkItem("m", {{"m", kind}}));
+    QCOMPARE(relinked->checkState(), Qt::Checked);
+    QCOMPARE(relinked->toolTip(), tip);
+    QVERIFY(!relinked->isCheckable() && !relinked->isEditable());
+    const std::unique_ptr<QStandardItem> kept(Private::relinkItem("other", {{"m", kind}}));
+    QCOMPARE(kept->checkState(), Qt::Unchecked);
+    QVERIFY(kept->toolTip().isEmpty());
+
+    QMap<QString, Kelm::ClipData> clips{{"v", clipWithVideo(1, "v", "/media/v.mov")}, {"a", clipRecord(2)}};
+    Kelm::VideoEssenceData video = clips["v"].video().first();
+    video.setSize(Media::FrameSize(1920, 1080));
+    clips["v"].setVideo({video});
+    QCOMPARE(Private::frameSizeText("v", clips), QStringLiteral("1920 x 1080"));
+    QCOMPARE(Private::frameSizeText("a", clips), QString());
+    video.setSize(Media::FrameSize());
+    clips["v"].setVideo({video});
+    QCOMPARE(Private::frameSizeText("v", clips), QString());
+    QCOMPARE(Private::frameSizeText("none", clips), QString());
+}
+
+void tst_AafImportDialog::unreadableFileLeavesOnlyCancel()
+{
+    MessageLog log;
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, m_dir.filePath(QStringLiteral("missing.aaf")));
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.cancel_button->isEnabled(), 20000);
+    QVERIFY(!d->ui.ok_button->isEnabled());
+    QVERIFY(!d->result);
+    QVERIFY(log.contains(QtWarningMsg, "No data returned from Aaf Parser"));
+    QCOMPARE(m_fixture.server.requests().size(), 0);
+    QTest::mouseClick(d->ui.cancel_button, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    // Cancel stores no option.
+    QVERIFY(!Settings::instance()->value(option("relink")).toBool());
+}
+
+void tst_AafImportDialog::importWritesWhatTheTreeKeeps()
+{
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, writeAaf());
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
+    QVERIFY(d->result);
+    QCOMPARE(m_fixture.server.requests("GET", "/aaf/").size(), 1);
+    QAbstractItemModelTester tester(d->model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(d->model->columnCount(), 4);
+    const QStringList texts = itemTexts(d->model.get());
+    // Relinked by clip name to clip 5 at 10:00:00:00: the subclip counts from there.
+    QVERIFY2(texts.contains("Good take Start 10:00:04:00 End 10:00:06:00"), qPrintable(texts.join('\n')));
+    QVERIFY(texts.contains("Edit Rate 25 fps") || texts.first().startsWith("Edit Rate"));
+    QCOMPARE(d->relinkKinds.value("fm1"), int(Private::Clipname));
+    QVERIFY(!d->relinkKinds.contains("fm2"));
+    QVERIFY(texts.contains("A001.mov ( mobID = sm1 )"));
+    QCOMPARE(d->clipItems.value(d->result->clips().at(0))->index().siblingAtColumn(1).data().toString(),
+             QStringLiteral("1920 x 1080"));
+    // The clip that is not in the database shows its locator and cannot be chosen.
+    QVERIFY(texts.contains("/lost/B002.mov"));
+    QVERIFY(d->clipItems.contains(d->result->clips().at(0)));
+    QVERIFY(!d->clipItems.contains(d->result->clips().at(1)));
+    // A metadata name that is a clip field can be chosen; another cannot.
+    const QMap<QString, QStandardItem *> metadata = d->clipMetadataItems.value(d->result->clips().at(0));
+    QVERIFY(metadata.value("Scene")->isCheckable());
+    QVERIFY(!metadata.value("Oddity")->isCheckable());
+    // The sequence's markers are shown once, the clip's marker list once.
+    QCOMPARE(texts.count("Markers"), 2);
+
+    // Unchecking "Import clips" rebuilds without the group.
+    QTest::mouseClick(d->ui.showClipsCheckBox, Qt::LeftButton);
+    QVERIFY(!itemTexts(d->model.get()).contains("Clips"));
+    QTest::mouseClick(d->ui.showClipsCheckBox, Qt::LeftButton);
+    QVERIFY(itemTexts(d->model.get()).contains("Clips"));
+
+    QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
+    QCOMPARE(d->ui.progress_label->text(), QStringLiteral("Finished import of %1").arg(d->fileName));
+    QCOMPARE(d->ui.progressBar->value(), 100);
+
+    // The subclip and the clip's one marker: once each, although the clip is
+    // both in the sequence and among the clips.
+    QCOMPARE(m_fixture.server.requests("POST", "/log_entries").size(), 2);
+    const QList<HttpStandInRequest> sequences = m_fixture.server.requests("POST", "/sequences");
+    QCOMPARE(sequences.size(), 1);
+    QCOMPARE(requestJson(sequences.first()).toMap().value("name").toString(), QStringLiteral("Cut.1"));
+    QCOMPARE(m_fixture.server.requests("POST", "/sequence_entries").size(), 2);
+    // Two markers at one position, one on the cut, one near the end: all four.
+    QCOMPARE(requestsUnder(m_fixture.server, "POST", "/sequence_markers").size(), 4);
+    QCOMPARE(m_fixture.server.requests("POST", "/project_clips").size(), 1);
+    QCOMPARE(m_fixture.server.requests("POST", "/project_entries").size(), 1);
+    // Relinked: the file is not stored as the sequence's AAF.
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/sequences/").size(), 0);
+    // The scene went to the clip's metadata, once.
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 1);
+    QCOMPARE(d->written.failures, 0);
+
+    QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(Settings::instance()->value(option("relink")).toBool());
+    QVERIFY(Settings::instance()->value(option("relink-on-clipname")).toBool());
+}
+
+void tst_AafImportDialog::failedWriteIsReported()
+{
+    m_failEntries = true;
+    MessageLog log;
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, writeAaf());
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
+    QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
+    const QString label = d->ui.progress_label->text();
+    QVERIFY2(label.startsWith(QStringLiteral("Import of %1 failed: Failed to add sequence entry").arg(d->fileName)),
+             qPrintable(label));
+    // What was written before the failure is named.
+    QVERIFY2(label.contains("1 log entries, 1 sequences with 0 entries"), qPrintable(label));
+    QVERIFY(log.contains(QtWarningMsg, "Failed to add Sequence Entry for clip: "));
+    QCOMPARE(m_fixture.server.requests("POST", "/project_entries").size(), 0);
+}
+
+// The project tree hands dropped AAF files to the import registered at start-up.
+void tst_AafImportDialog::droppedAafFileOpensTheDialog()
+{
+    NleMediaDragExport::install();
+    const QString path = m_dir.filePath(QStringLiteral("dropped.aaf"));
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&shown] {
+        auto *dialog = qobject_cast<AafImportDialog *>(QApplication::activeModalWidget());
+        Private *d = dialog ? dialog->findChild<Private *>() : nullptr;
+        if (!d || !d->ui.cancel_button->isEnabled())
+            return;
+        shown = d->fileName;
+        QTest::mouseClick(d->ui.cancel_button, Qt::LeftButton);
+    });
+    poll.start(20);
+    Kelm::ProjectData project;
+    project.setProjectID(9);
+    QVERIFY(ProjectHandOvers::runAafImport(path, project));
+    QCOMPARE(shown, path);
+    ProjectHandOvers::setAafImport({});
+}
+
+QTEST_MAIN(tst_AafImportDialog)
+#include "tst_aafimportdialog.moc"
