@@ -3,7 +3,9 @@
 //  - finding-or-creating all clips and releasing them, for half the count and
 //    for the count: the cost a clip should not grow with the count;
 //  - 100,000 registered clips: lookups by id through the register beside the
-//    same lookups in a plain QHash of the records (medians of five rounds); and
+//    same lookups in a plain QHash of the records (medians of five rounds, in
+//    the thread's processor time: on a shared machine the real time of a round
+//    is mostly the waits for a processor); and
 //    a write-back pass with nothing marked (what the update thread does every
 //    2000 ms) beside a walk over the QHash;
 //  - 100 local clips (five-frame PNG sequences made with ffmpeg: a folder of
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -47,16 +50,22 @@ double seconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Median of five timings of \a work, in seconds.
+double threadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Median of five timings of \a work, in seconds of the thread's processor time.
 template<typename Work>
 double median(Work work)
 {
     QVector<double> times;
     for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadProcessorSeconds();
         work();
-        times.append(seconds(timer));
+        times.append(threadProcessorSeconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);

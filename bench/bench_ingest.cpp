@@ -1,8 +1,10 @@
 // A 1080p25 live source read the way a live channel reads it: ffmpeg-made
 // testsrc2 pictures (UYVY, 4 MB each) in the ingest server's picture packets on
 // a local TCP socket into the player's SocketInput. Two figures:
-//  - frames per second: the packets sent back to back, until the input has
-//    published the last one;
+//  - frames per second and processor time per frame (user and system): the
+//    packets sent back to back, until the input has published the last one;
+//    the processor time both whole (the bench's sending thread included on
+//    both sides) and the receiving side's alone (the input's thread; ffmpeg);
 //  - send-to-display delay: one packet at a time, from its first byte written
 //    to the frame read back as the player's display does (getFrame);
 // beside them ffmpeg reading the same pictures, unwrapped, from a TCP socket in
@@ -24,6 +26,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -31,10 +35,21 @@ constexpr int kHeight = 1080;
 constexpr int kPictureBytes = kWidth * kHeight * 2;
 constexpr int kPictures = 25;
 
-bool writeAll(QTcpSocket *socket, const QByteArray &bytes)
+double processorSeconds(int who)
 {
-    if (socket->write(bytes) != bytes.size())
-        return false;
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Written part by part: the packet's head and its picture are not joined first,
+// which would cost the sender a copy ffmpeg's sender does not make.
+bool writeAll(QTcpSocket *socket, std::initializer_list<QByteArray> parts)
+{
+    for (const QByteArray &bytes : parts) {
+        if (socket->write(bytes) != bytes.size())
+            return false;
+    }
     while (socket->bytesToWrite() > 0) {
         if (!socket->waitForBytesWritten(10000))
             return false;
@@ -118,6 +133,8 @@ int main(int argc, char **argv)
 
     // Ours, back to back.
     double ourFps = -1;
+    double ourCpu = -1;
+    double ourReceiver = -1;
     {
         Pair pair = connectedPair(listener);
         if (!pair.server)
@@ -126,10 +143,12 @@ int main(int argc, char **argv)
         QList<QByteArray> heads;
         for (int i = 0; i < frames; ++i)
             heads.append(packetHead(i));
+        const double cpuBefore = processorSeconds(RUSAGE_SELF);
+        const double senderBefore = processorSeconds(RUSAGE_THREAD);
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < frames; ++i) {
-            if (!writeAll(pair.server, heads.at(i) + pictures.at(i % kPictures))) {
+            if (!writeAll(pair.server, { heads.at(i), pictures.at(i % kPictures) })) {
                 std::printf("the input stopped reading at frame %d\n", i);
                 return 1;
             }
@@ -139,6 +158,8 @@ int main(int argc, char **argv)
             return 1;
         }
         ourFps = frames / (timer.nsecsElapsed() / 1e9);
+        ourCpu = (processorSeconds(RUSAGE_SELF) - cpuBefore) / frames;
+        ourReceiver = ourCpu - (processorSeconds(RUSAGE_THREAD) - senderBefore) / frames;
         delete pair.server;
     }
 
@@ -151,11 +172,11 @@ int main(int argc, char **argv)
         SocketInput input(pair.client, nullptr);
         const int paced = std::min(frames, 100);
         for (int i = 0; i < paced; ++i) {
-            const QByteArray packet = packetHead(i) + pictures.at(i % kPictures);
+            const QByteArray head = packetHead(i);
             const int before = input.writeCount();
             QElapsedTimer timer;
             timer.start();
-            if (!writeAll(pair.server, packet)
+            if (!writeAll(pair.server, { head, pictures.at(i % kPictures) })
                 || !waitFor([&] { return input.writeCount() > before; }, 10000)) {
                 std::printf("frame %d did not arrive\n", i);
                 return 1;
@@ -170,7 +191,11 @@ int main(int argc, char **argv)
 
     // ffmpeg on the same pictures from a TCP socket.
     double ffmpegFps = -1;
+    double ffmpegCpu = -1;
+    double ffmpegReceiver = -1;
     {
+        const double selfBefore = processorSeconds(RUSAGE_SELF);
+        const double childrenBefore = processorSeconds(RUSAGE_CHILDREN);
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      { "-v", "error", "-f", "rawvideo", "-pix_fmt", "uyvy422", "-video_size", "1920x1080",
@@ -184,19 +209,24 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < frames; ++i)
-            writeAll(socket, pictures.at(i % kPictures));
+            writeAll(socket, { pictures.at(i % kPictures) });
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState)
             socket->waitForDisconnected(10000);
         ffmpeg.waitForFinished(60000);
         ffmpegFps = frames / (timer.nsecsElapsed() / 1e9);
+        ffmpegReceiver = (processorSeconds(RUSAGE_CHILDREN) - childrenBefore) / frames;
+        ffmpegCpu = (processorSeconds(RUSAGE_SELF) - selfBefore) / frames + ffmpegReceiver;
         delete socket;
     }
 
     std::printf("1080p25 live source, %d frames of %d bytes over local TCP\n", frames, kPictureBytes);
-    std::printf("  SocketInput   %8.1f frames/s   send-to-display median %.2f ms (%d frames)\n", ourFps,
-                median(delays), int(delays.size()));
-    std::printf("  ffmpeg -f null %7.1f frames/s\n", ffmpegFps);
-    std::printf("  ratio ours/ffmpeg %.2f\n", ourFps / ffmpegFps);
+    std::printf("  SocketInput   %8.1f frames/s, processor a frame %6.2f ms (receiving %6.2f ms); send-to-display "
+                "median %.2f ms (%d frames)\n",
+                ourFps, ourCpu * 1e3, ourReceiver * 1e3, median(delays), int(delays.size()));
+    std::printf("  ffmpeg -f null %7.1f frames/s, processor a frame %6.2f ms (receiving %6.2f ms)\n", ffmpegFps,
+                ffmpegCpu * 1e3, ffmpegReceiver * 1e3);
+    std::printf("  ratio ours/ffmpeg: frame rate %.2f, processor time %.2f (receiving %.2f)\n", ourFps / ffmpegFps,
+                ourCpu / ffmpegCpu, ourReceiver / ffmpegReceiver);
     return 0;
 }

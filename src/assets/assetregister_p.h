@@ -13,6 +13,98 @@
 
 namespace Kelm {
 
+//! Ids above 0 to one value each, in a single array probed linearly: a lookup
+//! among a hundred thousand ids reads one or two neighbouring slots where a
+//! node-based hash follows a bucket to a node elsewhere in memory.
+template<typename V>
+class AssetIdTable
+{
+public:
+    V *find(int key)
+    {
+        if (m_count == 0)
+            return nullptr;
+        for (quint32 i = home(key);; i = (i + 1) & mask()) {
+            Slot &slot = m_slots[i];
+            if (slot.key == key)
+                return &slot.value;
+            if (slot.key == 0)
+                return nullptr;
+        }
+    }
+
+    //! The value of \a key, a default one inserted when it has none.
+    V &at(int key)
+    {
+        if (V *value = find(key))
+            return *value;
+        // At most half full keeps the probes short.
+        if (2 * (m_count + 1) > m_slots.size())
+            rehash(qMax<quint32>(16, quint32(m_slots.size()) * 2));
+        quint32 i = home(key);
+        while (m_slots[i].key != 0)
+            i = (i + 1) & mask();
+        m_slots[i].key = key;
+        ++m_count;
+        return m_slots[i].value;
+    }
+
+    void erase(int key)
+    {
+        if (m_count == 0)
+            return;
+        quint32 i = home(key);
+        while (m_slots[i].key != key) {
+            if (m_slots[i].key == 0)
+                return;
+            i = (i + 1) & mask();
+        }
+        // Later slots of the run move up where their probe would now stop short.
+        for (quint32 j = (i + 1) & mask(); m_slots[j].key != 0; j = (j + 1) & mask()) {
+            const quint32 k = home(m_slots[j].key);
+            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (!stays) {
+                m_slots[i] = m_slots[j];
+                i = j;
+            }
+        }
+        m_slots[i] = Slot();
+        --m_count;
+    }
+
+private:
+    struct Slot
+    {
+        int key = 0; // 0: free
+        V value{};
+    };
+
+    quint32 mask() const { return quint32(m_slots.size()) - 1; }
+    // Fibonacci hashing: consecutive ids land far apart, so runs stay short.
+    quint32 home(int key) const { return (quint32(key) * 0x9E3779B9u) >> m_shift; }
+
+    void rehash(quint32 size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        m_shift = 32;
+        for (quint32 s = size; s > 1; s >>= 1)
+            --m_shift;
+        for (const Slot &slot : old) {
+            if (slot.key == 0)
+                continue;
+            quint32 i = home(slot.key);
+            while (m_slots[i].key != 0)
+                i = (i + 1) & mask();
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two in size
+    int m_shift = 32;
+    quint32 m_count = 0;
+};
+
 //! The registered objects of one kind, in the order they were registered, with
 //! an index by id beside them, so that a lookup, a registration and a release
 //! cost about as much among a hundred thousand objects as among ten. The caller
@@ -58,9 +150,8 @@ public:
         QVarLengthArray<Entry *, 4> candidates;
         QVarLengthArray<std::pair<Entry *, int>, 4> moved;
         if (id > 0) {
-            const auto filed = m_byId.constFind(id);
-            if (filed != m_byId.cend()) {
-                for (Entry *entry : *filed) {
+            if (Entry *const *first = m_byId.find(id)) {
+                for (Entry *entry = *first; entry; entry = entry->nextFiled) {
                     const int now = current(entry);
                     if (now == id)
                         candidates.append(entry);
@@ -130,6 +221,7 @@ private:
         QPointer<T> object;
         const T *address = nullptr; // its key in m_byAddress, also once the object is gone
         int key = 0; // the id it is filed under
+        Entry *nextFiled = nullptr; // the next filed under the same id, in the order of registration
     };
 
     Entry *live(const T *object) const
@@ -153,11 +245,12 @@ private:
             m_unkeyed.emplace(entry->sequence, entry);
             return;
         }
-        std::vector<Entry *> &filed = m_byId[entry->key];
         // In the order of registration; an entry that moves here may be older.
-        filed.insert(std::upper_bound(filed.begin(), filed.end(), entry,
-                                      [](const Entry *a, const Entry *b) { return a->sequence < b->sequence; }),
-                     entry);
+        Entry **link = &m_byId.at(entry->key);
+        while (*link && (*link)->sequence < entry->sequence)
+            link = &(*link)->nextFiled;
+        entry->nextFiled = *link;
+        *link = entry;
     }
 
     void unfile(Entry *entry)
@@ -166,12 +259,18 @@ private:
             m_unkeyed.erase(entry->sequence);
             return;
         }
-        const auto filed = m_byId.find(entry->key);
-        if (filed == m_byId.end())
+        Entry **first = m_byId.find(entry->key);
+        if (!first)
             return;
-        filed->erase(std::remove(filed->begin(), filed->end(), entry), filed->end());
-        if (filed->empty())
-            m_byId.erase(filed);
+        for (Entry **link = first; *link; link = &(*link)->nextFiled) {
+            if (*link == entry) {
+                *link = entry->nextFiled;
+                entry->nextFiled = nullptr;
+                break;
+            }
+        }
+        if (!*first)
+            m_byId.erase(entry->key);
     }
 
     void refile(Entry *entry, int key)
@@ -194,7 +293,7 @@ private:
 
     std::map<quint64, Entry> m_order; // its nodes never move: the other members point into it
     QHash<const T *, Entry *> m_byAddress;
-    QHash<int, std::vector<Entry *>> m_byId;
+    AssetIdTable<Entry *> m_byId; // the first entry filed under each id
     std::map<quint64, Entry *> m_unkeyed;
     quint64 m_next = 0;
 };

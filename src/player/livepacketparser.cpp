@@ -81,7 +81,7 @@ public:
     {
         if (!has(n))
             return false;
-        *out = QByteArray(reinterpret_cast<const char *>(m_data + m_pos), n);
+        *out = QByteArray::fromRawData(reinterpret_cast<const char *>(m_data + m_pos), n);
         m_pos += n;
         return true;
     }

@@ -63,7 +63,8 @@ public:
     //! Parses one packet at the start of \a data. Complete: \a used bytes
     //! made the packet (a flags byte with neither part is a packet of one
     //! byte). Incomplete: more bytes are needed. Malformed: the bytes cannot
-    //! be a packet (a size beyond its cap, a negative size).
+    //! be a packet (a size beyond its cap, a negative size). The payloads are
+    //! not copied: they refer into \a data and are valid while it is.
     static Result parse(const char *data, int size, LivePacket *packet, int *used);
 
     enum Plausibility { Implausible, Plausible, NeedMore };

@@ -6,6 +6,7 @@
 #include "player/socketinput_p.h"
 
 #include <QDebug>
+#include <QAbstractSocket>
 #include <QIODevice>
 
 #include <algorithm>
@@ -16,6 +17,37 @@ namespace {
 // Pictures the ring and the reader can hold at once, plus the one being made.
 constexpr int LivePoolSize = SocketInputImpl::RingSize + 3;
 
+// Bytes asked of the socket at a time: what is left of a read once a packet is
+// done is at most this, which keeps moving it to the front cheap.
+constexpr int ReadChunk = 128 * 1024;
+constexpr qint64 SocketBufferSize = 8 * ReadChunk;
+// Twice the largest packet (a picture and a second of sound at their caps, and
+// their headers) and a read.
+constexpr qint64 MaxBuffer =
+    2 * (qint64(LivePacketParser::MaxVideoPayload) + LivePacketParser::MaxAudioBytes + 64 * 1024 + ReadChunk);
+
+// The last reset marker in [begin, end), or null. Every packet's bytes are
+// searched, pictures of megabytes among them: the marker's first byte is looked
+// for with memchr, which walks many bytes at a step, where a search for the
+// whole marker compares byte by byte.
+const char *lastMarker(const char *begin, const char *end)
+{
+    const QByteArray &marker = LivePacketParser::ClearMarker;
+    const qptrdiff length = marker.size();
+    // A marker starts no later than length bytes before the end.
+    const char *last = end - length;
+    const char *found = nullptr;
+    for (const char *at = begin; at <= last;) {
+        const auto *first = static_cast<const char *>(std::memchr(at, marker.at(0), size_t(last - at + 1)));
+        if (!first)
+            break;
+        if (std::memcmp(first, marker.constData(), size_t(length)) == 0)
+            found = first;
+        at = first + 1;
+    }
+    return found;
+}
+
 } // namespace
 
 SocketReader::SocketReader(SocketInputImpl *input, QIODevice *socket) : m_input(input), m_socket(socket)
@@ -24,8 +56,50 @@ SocketReader::SocketReader(SocketInputImpl *input, QIODevice *socket) : m_input(
 
 void SocketReader::onReadyRead()
 {
-    buffer += m_socket->readAll();
-    m_input->consume(this);
+    for (;;) {
+        if (!makeRoom(ReadChunk))
+            return;
+        const qint64 got = m_socket->read(m_buffer.data() + m_end, ReadChunk);
+        if (got <= 0)
+            return;
+        m_end += int(got);
+        m_input->consume(this);
+    }
+}
+
+void SocketReader::consumed(int count)
+{
+    m_start += qBound(0, count, pendingSize());
+    // A short remainder (the head of the next packet, at most one read) costs
+    // little to move now and saves moving it once it has grown into a picture.
+    if (pendingSize() <= ReadChunk && m_start > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_start, size_t(pendingSize()));
+        m_end -= m_start;
+        m_start = 0;
+    }
+}
+
+bool SocketReader::makeRoom(qint64 wanted)
+{
+    if (m_buffer.size() - m_end >= wanted)
+        return true;
+    // Moving the pending bytes pays when it frees at least as much as it moves;
+    // else the buffer grows. Pending bytes never exceed one packet (the parser
+    // refuses any size beyond its cap) and one read, which bounds the buffer.
+    if (m_start > 0 && m_start >= pendingSize()) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_start, size_t(pendingSize()));
+        m_end -= m_start;
+        m_start = 0;
+        if (m_buffer.size() - m_end >= wanted)
+            return true;
+    }
+    const qint64 size = qMax(qint64(m_buffer.size()) * 2, qint64(m_end) + wanted);
+    if (size > MaxBuffer) {
+        qWarning() << "SocketInput: no room to read" << wanted << "more bytes after" << pendingSize();
+        return false;
+    }
+    m_buffer.resize(int(size));
+    return true;
 }
 
 SocketInputImpl::SocketInputImpl(QObject *videoSocket, QObject *audioSocket)
@@ -55,6 +129,11 @@ void SocketInputImpl::run()
         auto *socket = qobject_cast<QIODevice *>(object);
         if (!socket)
             continue;
+        // The socket's own buffer, unbounded by default, takes the stream in
+        // fresh memory, which costs a page fault every 4 KB: a bound keeps it
+        // in reused memory and leaves the rest in the kernel until read.
+        if (auto *tcp = qobject_cast<QAbstractSocket *>(object))
+            tcp->setReadBufferSize(SocketBufferSize);
         auto *reader = new SocketReader(this, socket);
         connect(socket, &QIODevice::readyRead, reader, &SocketReader::onReadyRead);
         readers.append(reader);
@@ -75,7 +154,8 @@ void SocketInputImpl::run()
 
 void SocketInputImpl::consume(SocketReader *reader)
 {
-    QByteArray &buffer = reader->buffer;
+    // The packets' payloads refer into these bytes, which stay put until consumed().
+    const QByteArray buffer = QByteArray::fromRawData(reader->pending(), reader->pendingSize());
     const int markerLength = LivePacketParser::ClearMarker.size();
     int at = 0;
     while (at < buffer.size()) {
@@ -113,9 +193,8 @@ void SocketInputImpl::consume(SocketReader *reader)
         // follows the "packet" does not.
         const char *packetBegin = buffer.constData() + at;
         const char *packetEnd = packetBegin + used;
-        const char *markerBegin = LivePacketParser::ClearMarker.constData();
-        const char *found = std::find_end(packetBegin + 1, packetEnd, markerBegin, markerBegin + markerLength);
-        const int inside = found == packetEnd ? -1 : int(found - buffer.constData());
+        const char *found = lastMarker(packetBegin + 1, packetEnd);
+        const int inside = found ? int(found - buffer.constData()) : -1;
         if (inside > at) {
             const char *base = buffer.constData();
             const int end = buffer.size();
@@ -133,7 +212,7 @@ void SocketInputImpl::consume(SocketReader *reader)
         at += used;
         handle(packet);
     }
-    buffer.remove(0, at);
+    reader->consumed(at);
 }
 
 void SocketInputImpl::handle(const LivePacket &packet)

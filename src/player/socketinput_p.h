@@ -30,7 +30,11 @@ struct LiveFrame
     bool inSync = true;
 };
 
-//! Reads one socket on the input's thread.
+//! Reads one socket on the input's thread. The bytes are read straight into
+//! one buffer that is kept between reads; parsed packets are only stepped
+//! over, and what is left is moved to the front only when that is cheap or
+//! the buffer is full, so a 4 MB picture is not moved again with every read
+//! that completes the one before it.
 class SocketReader : public QObject
 {
     Q_OBJECT
@@ -38,7 +42,12 @@ class SocketReader : public QObject
 public:
     SocketReader(SocketInputImpl *input, QIODevice *socket);
 
-    QByteArray buffer;
+    //! The bytes read and not parsed yet.
+    const char *pending() const { return m_buffer.constData() + m_start; }
+    int pendingSize() const { return m_end - m_start; }
+    //! Steps over \a count parsed bytes.
+    void consumed(int count);
+
     //! After a malformed packet: skipping bytes until the next reset marker.
     bool resyncing = false;
 
@@ -46,8 +55,14 @@ public slots:
     void onReadyRead();
 
 private:
+    //! Room for at least \a wanted bytes behind the pending ones.
+    bool makeRoom(qint64 wanted);
+
     SocketInputImpl *m_input;
     QIODevice *m_socket;
+    QByteArray m_buffer; // its size is the capacity; [m_start, m_end) pending
+    int m_start = 0;
+    int m_end = 0;
 };
 
 class SocketInputImpl : public QThread

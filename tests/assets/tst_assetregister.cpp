@@ -1,4 +1,5 @@
 #include "assets/assetregister.h"
+#include "assets/assetregister_p.h"
 #include "assets/clip.h"
 #include "assets/file.h"
 #include "assets/image.h"
@@ -6,6 +7,7 @@
 #include "media/framerate.h"
 #include "support/messagelog.h"
 
+#include <QRandomGenerator>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -29,6 +31,7 @@ private slots:
     void idsThatChangeAreFoundUnderTheNewId();
     void firstRegisteredLiveObjectWins();
     void manyObjectsComeAndGo();
+    void idTableAgreesWithAHash();
     void concurrentRequestsShareOneObject();
     void pushedClipFields_data();
     void pushedClipFields();
@@ -165,6 +168,33 @@ void TestAssetRegister::manyObjectsComeAndGo()
         QVERIFY(!reg()->file(id));
     }
     clips.clear();
+}
+
+void TestAssetRegister::idTableAgreesWithAHash()
+{
+    // The register's id table against QHash over random insertions and erasures
+    // of a few hundred ids (the table half full at times, so that ids share runs
+    // of slots and are erased from the middle of them): the table must find
+    // exactly what the hash holds.
+    Kelm::AssetIdTable<int> table;
+    QHash<int, int> oracle;
+    QRandomGenerator random(26);
+    for (int step = 0; step < 20000; ++step) {
+        const int key = 1 + int(random.bounded(300));
+        if (random.bounded(3) == 0) {
+            table.erase(key);
+            oracle.remove(key);
+        } else {
+            table.at(key) = step;
+            oracle[key] = step;
+        }
+        if (step % 97 == 0 || step > 19700) {
+            for (int k = 1; k <= 300; ++k) {
+                const int *found = table.find(k);
+                QCOMPARE(found ? *found : -1, oracle.value(k, -1));
+            }
+        }
+    }
 }
 
 void TestAssetRegister::concurrentRequestsShareOneObject()

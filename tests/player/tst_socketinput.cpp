@@ -176,6 +176,7 @@ private slots:
     void wrongSizeDropsFrame();
     void serialisedCompressedVideo();
     void splitPacket();
+    void picturesInBurstsAndAcrossWrites();
     void clearMarker();
     void clearInsidePayloadIsData();
     void malformedResyncs();
@@ -254,6 +255,33 @@ void TestSocketInput::splitPacket()
     QTRY_COMPARE(c.input->writeCount(), 2);
     QCOMPARE(pictureBytes(c.input->getFrame()), planes(64, 32, 10));
     QCOMPARE(c.input->writeCount(), 2);
+}
+
+void TestSocketInput::picturesInBurstsAndAcrossWrites()
+{
+    // Pictures far larger than one read, several to a write and the last one
+    // split across two writes, with a small packet between them: the input
+    // grows its buffer, steps over the packets it parsed and moves the half-read
+    // picture, and every picture must still arrive whole.
+    Channel c(false);
+    Tc tc;
+    QByteArray stream;
+    QList<QByteArray> payloads;
+    for (int i = 0; i < 5; ++i) {
+        tc.f = i;
+        const bool small = i == 2;
+        payloads.append(small ? planes(16, 8, 40 + i) : planes(640, 360, 40 + i));
+        stream += small ? ::rawVideo(tc, 16, 8, payloads.last()) : ::rawVideo(tc, 640, 360, payloads.last());
+    }
+    const int cut = stream.size() - payloads.last().size() / 2;
+    c.send(c.video.get(), stream.left(cut));
+    QTRY_COMPARE(c.input->writeCount(), 4);
+    QCOMPARE(pictureBytes(c.input->getFrame()), payloads.at(3));
+    c.send(c.video.get(), stream.mid(cut));
+    QTRY_COMPARE(c.input->writeCount(), 5);
+    c.input->setPosition(0);
+    QCOMPARE(pictureBytes(c.input->getFrame()), payloads.at(4));
+    QCOMPARE(c.input->position(), int(tc.frames()));
 }
 
 void TestSocketInput::clearMarker()
