@@ -2,11 +2,19 @@
 // csv module writing and reading the same rows (the yardstick a user's script
 // would use; it is timed once per run and reported as a counter). And a CatDV
 // catalogue read through a metadata mapping for every one of its clips,
-// beside Python's ElementTree selecting the same fields.
+// beside Python's ElementTree selecting the same fields. And a KELM XML file of
+// 1,000 clips read for 1,000 assets through a mapping (what one preview of the
+// metadata import dialog does), and the built-in importer choice for it.
 #include "assetio/logentryexport.h"
 #include "assetio/logentryimport.h"
+#include "assetio/assetxml.h"
+#include "assetio/cachedmetadataxmlreader.h"
+#include "assetio/clipimport.h"
+#include "assetio/metadatakelmxmlreader.h"
+#include "assetio/metadatafactory.h"
 #include "assetio/metadatamapping.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -140,29 +148,100 @@ double pythonCatalogueSeconds(const QByteArray &xml)
     return python.readAllStandardOutput().trimmed().toDouble();
 }
 
+// One import of the file into one asset per clip (named after the clips'
+// media files) through the mapping, per iteration.
+void importThroughMapping(benchmark::State &state, const Kelm::MetadataMapping &mapping, const QByteArray &xml,
+                          int clips)
+{
+    importThroughMapping(state, mapping, xml, clips);
+}
+
 void BM_CatDVThroughMapping(benchmark::State &state)
 {
     const int clips = int(state.range(0));
     const QByteArray xml = catalogue(clips);
-    QList<AssetIO::ImportAsset> given;
-    for (int i = 1; i <= clips; ++i) {
-        AssetIO::ImportAsset asset;
-        asset.name = QStringLiteral("/media/C%1.mov").arg(i);
-        given.append(asset);
-    }
-    for (auto _ : state) {
-        QList<AssetIO::ImportAsset> assets = given;
-        QList<Kelm::CustomMetaDataFieldData> fields;
-        AssetIO::MetaDataImportBase::importAssets(AssetIO::MetaDataMapping::create(catalogueMapping()), xml, assets,
-                                                  fields, AssetIO::sameAssetName);
-        benchmark::DoNotOptimize(assets);
-    }
+    importThroughMapping(state, catalogueMapping(), xml, clips);
     state.counters["python_etree_seconds"] = pythonCatalogueSeconds(xml);
+}
+
+QByteArray kelmClips(int count)
+{
+    QList<AssetIO::ClipLogData> clips;
+    for (int i = 1; i <= count; ++i) {
+        AssetIO::ClipLogData clip;
+        clip.clip.metadata().setClipName(QStringLiteral("C%1").arg(i));
+        clip.clip.metadata().setScene(QStringLiteral("S%1").arg(i % 30));
+        clips.append(clip);
+    }
+    return AssetIO::assetsToXML(clips, {}, {}, AssetIO::ExportOptions());
+}
+
+// The built-in KELM XML mapping with one field mapping, as the import dialog offers it.
+Kelm::MetadataMapping kelmSceneMapping()
+{
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(AssetIO::ImportExportKelmXML);
+    mapping.setBuiltIn(true);
+    Kelm::MetadataFieldMapping scene;
+    scene.fromJSON(QVariantMap{{"match_criteria", "//clip[1]/scene"}, {"fixed_field", "SCENE"}, {"overwrite_behaviour", 1}});
+    mapping.setFieldMappings({scene});
+    return mapping;
+}
+
+void BM_KelmXmlThroughMapping(benchmark::State &state)
+{
+    const int clips = int(state.range(0));
+    const QByteArray xml = kelmClips(clips);
+    importThroughMapping(state, kelmSceneMapping(), xml, clips);
+}
+
+// The reader an import keeps for its file beside one that parses the file
+// again for every asset.
+void BM_KelmXmlReaderPerAsset(benchmark::State &state)
+{
+    const bool cached = state.range(1) != 0;
+    const int clips = int(state.range(0));
+    const Kelm::MetadataMapping mapping = kelmSceneMapping();
+    QBuffer file;
+    file.setData(kelmClips(clips));
+    file.open(QIODevice::ReadOnly);
+    for (auto _ : state) {
+        QSharedPointer<AssetIO::MetadataReader> reader;
+        if (cached)
+            reader = QSharedPointer<AssetIO::CachedMetadataXMLReader<AssetIO::MetadataKelmXMLReader>>::create(mapping);
+        else
+            reader = QSharedPointer<AssetIO::MetadataKelmXMLReader>::create(mapping);
+        for (int i = 1; i <= clips; ++i) {
+            AssetIO::ImportAsset asset;
+            asset.name = QStringLiteral("/media/C%1.mov").arg(i);
+            benchmark::DoNotOptimize(AssetIO::readMetaData(reader, &file, asset, true));
+            file.seek(0);
+        }
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * clips);
+}
+
+// One pass of the element scan, the unit of the built-in choice.
+void BM_XmlElementScan(benchmark::State &state)
+{
+    const QByteArray xml = kelmClips(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AssetIO::xmlHasElement(xml, QStringLiteral("none")));
+}
+
+void BM_BuiltInImporterChoice(benchmark::State &state)
+{
+    const QByteArray xml = kelmClips(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AssetIO::MetaDataFactory::createBuiltIn(QStringLiteral("xml"), xml));
 }
 
 } // namespace
 
+BENCHMARK(BM_KelmXmlThroughMapping)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KelmXmlReaderPerAsset)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XmlElementScan)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltInImporterChoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatDVThroughMapping)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LogEntryCsvRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogEntryCsvWrite)->Unit(benchmark::kMillisecond);

@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 2:
         AssetIO::evsClipFromXMLData(bytes);
         AssetIO::xmlHasElement(bytes, QStringLiteral("XT_ClipName"));
+        // The one-pass scan of the importer choice finds what the look for
+        // one element finds.
+        for (const QString &name : AssetIO::xmlElementNames(bytes)) {
+            if (!AssetIO::xmlHasElement(bytes, name))
+                __builtin_trap();
+        }
         break;
     case 3:
         AssetIO::logEntriesFromSportsCodeInstances(AssetIO::sportsCodeInstancesFromXML(bytes),

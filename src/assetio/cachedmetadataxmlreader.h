@@ -11,8 +11,9 @@ class QXmlQuery;
 
 namespace AssetIO {
 
-//! Keeps the parsed clip list, the namespaces and the focused query of the
-//! device last read, so the many assets of one opened file parse it once. The
+//! Keeps what the format's parser found, the namespaces and the focused query
+//! of the device last read, so the many assets of one opened file parse it
+//! once. The
 //! device is watched, not just its address: a new device at a freed one's
 //! address is a new file.
 template <class Reader>

@@ -4,6 +4,8 @@
 #include "util/dom.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
+#include <QSet>
 #include <QFileInfo>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -328,8 +330,15 @@ ClipLogData clipLogDataFromFCPClip(const FCPClipData &fcp)
     return result;
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcXmlScan, "assetio.xmlscan", QtInfoMsg)
+
+} // namespace
+
 bool xmlHasElement(const QByteArray &bytes, const QString &elementName)
 {
+    qCDebug(lcXmlScan) << "looking for an element in" << bytes.size() << "bytes";
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         reader.readNext();
@@ -337,6 +346,24 @@ bool xmlHasElement(const QByteArray &bytes, const QString &elementName)
             return true;
     }
     return false;
+}
+
+QStringList xmlElementNames(const QByteArray &bytes)
+{
+    qCDebug(lcXmlScan) << "reading the element names of" << bytes.size() << "bytes";
+    QStringList names;
+    QSet<QString> seen;
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = reader.name().toString();
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    return names;
 }
 
 } // namespace AssetIO

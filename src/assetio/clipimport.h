@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDomDocument>
 #include <QList>
+#include <QStringList>
 
 //! The fixed readers of the clip descriptions of CatDV, EVS and Final Cut Pro 7.
 namespace AssetIO {
@@ -33,6 +34,10 @@ ClipLogData clipLogDataFromFCPClip(const FCPClipData &clip);
 
 //! Whether an element (start or end tag) of that local name occurs in the text.
 bool xmlHasElement(const QByteArray &bytes, const QString &elementName);
+//! The local names of the elements of the text, each once, in the order they
+//! first occur (the root's first), read in one pass up to the end or the
+//! first XML error. Each pass logs a debug line in "assetio.xmlscan".
+QStringList xmlElementNames(const QByteArray &bytes);
 
 } // namespace AssetIO
 

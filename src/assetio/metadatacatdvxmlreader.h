@@ -12,7 +12,7 @@ public:
     using MetadataXMLExtendedReader::MetadataXMLExtendedReader;
     ImportAsset scan(QIODevice *device, bool strict) override;
     //! One asset per clip of the file, in document order.
-    virtual QList<ImportAsset> clips(QIODevice *device);
+    QList<ImportAsset> clips(QIODevice *device) override;
 
     //! The first clip named as the asset's media file, else the first named
     //! as its clip; an empty asset when none is.

@@ -67,14 +67,22 @@ void MetaDataDialogOpener::updateMetaData(const QList<AssetEntry> &entries)
     dialog.exec();
 }
 
+QList<Kelm::LogEntryData> MetaDataDialogOpener::captureLogEntries(const Kelm::ClipPtr &clip)
+{
+    const int capture = clip ? clip->clipData().capture().captureID() : -1;
+    return capture > 0 ? KelmAPI::getLogEntriesForCapture(capture) : QList<Kelm::LogEntryData>();
+}
+
 void MetaDataDialogOpener::exportMetaData(const QList<AssetEntry> &entries)
 {
+    qDebug() << "AssetView::onExport";
     QList<AssetIO::ClipLogData> clips;
     QList<Kelm::ImageEssenceData> images;
     QList<Kelm::FileLocationData> files;
     for (const AssetEntry &entry : entries) {
+        // A clip goes with the log entries and markers logged on its capture.
         if (const Kelm::ClipPtr clip = entry.clip())
-            clips.append({ clip->clipData(), {}, {} });
+            clips.append({ clip->clipData(), captureLogEntries(clip), {} });
         else if (const Kelm::ImagePtr image = entry.image())
             images.append(image->record());
         else if (const Kelm::FilePtr file = entry.file())
@@ -85,11 +93,14 @@ void MetaDataDialogOpener::exportMetaData(const QList<AssetEntry> &entries)
 
 void MetaDataDialogOpener::exportMarkers(const AssetEntry &entry)
 {
+    qDebug() << "Export Markers";
     const Kelm::ClipPtr clip = entry.clip();
     if (!clip)
         return;
-    const int capture = clip->clipData().capture().captureID();
-    const QList<Kelm::LogEntryData> logEntries =
-        capture > 0 ? KelmAPI::getLogEntriesForCapture(capture) : QList<Kelm::LogEntryData>();
-    runExport({ { clip->clipData(), logEntries, {} } }, {}, {}, entry.name() + QStringLiteral("_markers"));
+    const QList<Kelm::LogEntryData> logEntries = captureLogEntries(clip);
+    MetaDataExportDialog dialog(QApplication::activeWindow());
+    dialog.setFileName(clip->clipData().metadata().clipName() + QStringLiteral("_markers"));
+    dialog.setMarkers(logEntries);
+    dialog.updateDefaultFileName();
+    dialog.exec();
 }

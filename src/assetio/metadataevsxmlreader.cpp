@@ -4,12 +4,17 @@
 
 namespace AssetIO {
 
+QList<ImportAsset> MetadataEVSXMLReader::clips(QIODevice *device)
+{
+    // An EVS file describes exactly one clip, even one without a name.
+    return {ImportAsset(evsClipFromXMLData(deviceBytes(device)))};
+}
+
 ImportAsset MetadataEVSXMLReader::scan(QIODevice *device, bool strict)
 {
     if (!device)
         return ImportAsset();
-    const ImportAsset parsed(evsClipFromXMLData(deviceBytes(device)));
-    return mergeAndRead(device, strict, parsed, mapping());
+    return mergeAndRead(device, strict, clips(device).value(0), mapping());
 }
 
 } // namespace AssetIO

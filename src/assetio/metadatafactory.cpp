@@ -12,23 +12,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 namespace AssetIO {
-
-namespace {
-
-QString rootElementName(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            return reader.name().toString();
-    }
-    return QString();
-}
-
-} // namespace
 
 QSharedPointer<MetaDataImportBase> MetaDataFactory::create(const QString &fileName, const QByteArray &bytes,
                                                            const QList<Kelm::MetadataMapping> &mappings)
@@ -59,19 +44,22 @@ QSharedPointer<MetaDataImportBase> MetaDataFactory::create(const QString &fileNa
 QSharedPointer<MetaDataImportBase> MetaDataFactory::createBuiltIn(const QString &suffix, const QByteArray &bytes)
 {
     const bool xml = suffix == QLatin1String("xml");
-    if (xml && xmlHasElement(bytes, QStringLiteral("xmeml")))
+    // One pass over the file answers every row of the choice.
+    const QStringList names = xml ? xmlElementNames(bytes) : QStringList();
+    auto has = [&names](const char *name) { return names.contains(QLatin1String(name)); };
+    if (has("xmeml"))
         return QSharedPointer<MetaDataFCPXML>::create();
     // The program's own XML may carry a "CLIP" element in a custom value; it
     // is still the program's own XML.
-    if (xml && xmlHasElement(bytes, QStringLiteral("CLIP")) && rootElementName(bytes) != QLatin1String("kelm"))
+    if (has("CLIP") && names.first() != QLatin1String("kelm"))
         return QSharedPointer<MetaDataCatDVXML>::create();
-    if (xml && xmlHasElement(bytes, QStringLiteral("ALL_INSTANCES")))
+    if (has("ALL_INSTANCES"))
         return QSharedPointer<MetaDataSportsCodeXML>::create();
     if (suffix == QLatin1String("aaf"))
         return QSharedPointer<MetaDataAAF>::create();
-    if (xml && xmlHasElement(bytes, QStringLiteral("EVS_Metadatas")))
+    if (has("EVS_Metadatas"))
         return QSharedPointer<MetaDataEVSXML>::create();
-    if (xml && xmlHasElement(bytes, QStringLiteral("clip")))
+    if (has("clip"))
         return QSharedPointer<MetaDataKelmXML>::create();
     return nullptr;
 }

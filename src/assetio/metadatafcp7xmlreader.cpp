@@ -6,15 +6,25 @@
 
 namespace AssetIO {
 
+QList<ImportAsset> MetadataFCP7XMLReader::clips(QIODevice *device)
+{
+    QList<ImportAsset> result;
+    const QList<FCPClipData> parsed = fcpClipsFromXMLData(deviceBytes(device));
+    result.reserve(parsed.size());
+    for (const FCPClipData &clip : parsed)
+        result.append(ImportAsset(clipLogDataFromFCPClip(clip)));
+    return result;
+}
+
 ImportAsset MetadataFCP7XMLReader::scan(QIODevice *device, bool strict)
 {
     if (!device)
         return ImportAsset();
-    const QList<FCPClipData> clips = fcpClipsFromXMLData(deviceBytes(device));
-    if (clips.size() > 1)
+    const QList<ImportAsset> parsed = clips(device);
+    if (parsed.size() > 1)
         qDebug() << "MetadataFCP7XMLReader: more than 1 clip in the XML";
-    const ImportAsset parsed = clips.isEmpty() ? ImportAsset() : ImportAsset(clipLogDataFromFCPClip(clips.first()));
-    return mergeAndRead(device, strict, parsed, mapping());
+    // A file without a clip still goes through the field mappings.
+    return mergeAndRead(device, strict, parsed.value(0), mapping());
 }
 
 } // namespace AssetIO

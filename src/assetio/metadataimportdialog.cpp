@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,12 +63,15 @@ public:
     const Kelm::MetadataMapping *chosenMapping() const;
     void fillFormats();
     void changePath(const QString &path);
+    //! Takes a path still being typed now.
+    void settlePath();
 
     MetaDataImportDialog *q;
     QLineEdit *path = nullptr;
     QComboBox *formats = nullptr;
     QPlainTextEdit *summary = nullptr;
     QDialogButtonBox *buttons = nullptr;
+    QTimer *editDelay = nullptr;
     QList<Kelm::MetadataMapping> allMappings;
     QList<Kelm::MetadataMapping> offeredMappings;
     QList<AssetEntry> assets;
@@ -148,6 +152,17 @@ MetaDataImportDialog::MetaDataImportDialogPrivate::MetaDataImportDialogPrivate(M
             &MetaDataImportDialogPrivate::onImportFormatChanged);
     connect(folder, &QPushButton::clicked, this, &MetaDataImportDialogPrivate::onSelectImportPath);
     connect(path, &QLineEdit::textEdited, this, &MetaDataImportDialogPrivate::onImportPathEdited);
+    // A preview reads the whole file for every selected asset: it runs once
+    // the typing pauses or the path is confirmed, not on every keystroke.
+    editDelay = new QTimer(this);
+    editDelay->setObjectName(QStringLiteral("pathEditDelay"));
+    editDelay->setSingleShot(true);
+    editDelay->setInterval(500);
+    connect(editDelay, &QTimer::timeout, this, &MetaDataImportDialogPrivate::settlePath);
+    connect(path, &QLineEdit::editingFinished, this, [this] {
+        if (editDelay->isActive())
+            settlePath();
+    });
 }
 
 const Kelm::MetadataMapping *MetaDataImportDialog::MetaDataImportDialogPrivate::chosenMapping() const
@@ -182,8 +197,14 @@ void MetaDataImportDialog::MetaDataImportDialogPrivate::onImportFormatChanged()
     summary->setPlainText(importer ? importer->report() : QString());
 }
 
+void MetaDataImportDialog::MetaDataImportDialogPrivate::settlePath()
+{
+    changePath(path->text().trimmed());
+}
+
 void MetaDataImportDialog::MetaDataImportDialogPrivate::changePath(const QString &newPath)
 {
+    editDelay->stop();
     if (path->text() != newPath)
         path->setText(newPath);
     const int kind = MetaDataImportDialog::detectFormat(newPath);
@@ -208,7 +229,7 @@ void MetaDataImportDialog::MetaDataImportDialogPrivate::onSelectImportPath()
 
 void MetaDataImportDialog::MetaDataImportDialogPrivate::onImportPathEdited(const QString &)
 {
-    changePath(path->text().trimmed());
+    editDelay->start();
 }
 
 MetaDataImportDialog::MetaDataImportDialog(QWidget *parent, Qt::WindowFlags flags)
@@ -258,6 +279,10 @@ int MetaDataImportDialog::detectFormat(const QString &path)
 
 void MetaDataImportDialog::accept()
 {
+    // The importer handed out is that of the path the field shows, also when
+    // it was typed a moment ago.
+    if (d->editDelay->isActive())
+        d->settlePath();
     Settings *settings = Settings::instance();
     const Kelm::MetadataMapping *mapping = d->chosenMapping();
     settings->setValue(importKey("format"), mapping ? mapping->name() : QString());

@@ -8,41 +8,51 @@ namespace AssetIO {
 
 namespace {
 
-ImportAsset fromAssetHeader(const Kelm::AssetData &header)
+QList<ImportAsset> fromAssetHeaders(const QList<Kelm::AssetData> &headers)
 {
-    ImportAsset parsed;
-    parsed.asset = header;
-    return parsed;
+    QList<ImportAsset> result;
+    result.reserve(headers.size());
+    for (const Kelm::AssetData &header : headers) {
+        ImportAsset parsed;
+        parsed.asset = header;
+        result.append(parsed);
+    }
+    return result;
 }
 
 } // namespace
+
+QList<ImportAsset> MetadataKelmXMLReader::clips(QIODevice *device)
+{
+    // The first kind the document holds wins: clips, else images, else files.
+    const QByteArray bytes = deviceBytes(device);
+    const QList<ClipLogData> clipList = clipsFromXMLData(bytes);
+    if (!clipList.isEmpty()) {
+        if (clipList.size() > 1)
+            qDebug() << "MetadataKelmXMLReader: more than 1 clip in the XML";
+        QList<ImportAsset> result;
+        result.reserve(clipList.size());
+        for (const ClipLogData &clip : clipList)
+            result.append(ImportAsset(clip));
+        return result;
+    }
+    const QList<Kelm::AssetData> images = imagesFromXMLData(bytes);
+    if (!images.isEmpty()) {
+        if (images.size() > 1)
+            qDebug() << "MetadataKelmXMLReader: more than 1 image in the XML";
+        return fromAssetHeaders(images);
+    }
+    const QList<Kelm::AssetData> files = filesFromXMLData(bytes);
+    if (files.size() > 1)
+        qDebug() << "MetadataKelmXMLReader: more than 1 file in the XML";
+    return fromAssetHeaders(files);
+}
 
 ImportAsset MetadataKelmXMLReader::scan(QIODevice *device, bool strict)
 {
     if (!device)
         return ImportAsset();
-    const QByteArray bytes = deviceBytes(device);
-    ImportAsset parsed;
-    const QList<ClipLogData> clips = clipsFromXMLData(bytes);
-    if (!clips.isEmpty()) {
-        if (clips.size() > 1)
-            qDebug() << "MetadataKelmXMLReader: more than 1 clip in the XML";
-        parsed = ImportAsset(clips.first());
-    } else {
-        const QList<Kelm::AssetData> images = imagesFromXMLData(bytes);
-        if (!images.isEmpty()) {
-            if (images.size() > 1)
-                qDebug() << "MetadataKelmXMLReader: more than 1 image in the XML";
-            parsed = fromAssetHeader(images.first());
-        } else {
-            const QList<Kelm::AssetData> files = filesFromXMLData(bytes);
-            if (files.size() > 1)
-                qDebug() << "MetadataKelmXMLReader: more than 1 file in the XML";
-            if (!files.isEmpty())
-                parsed = fromAssetHeader(files.first());
-        }
-    }
-    return mergeAndRead(device, strict, parsed, mapping());
+    return mergeAndRead(device, strict, clips(device).value(0), mapping());
 }
 
 } // namespace AssetIO

@@ -10,6 +10,7 @@ class MetadataKelmXMLReader : public MetadataXMLExtendedReader
 public:
     using MetadataXMLExtendedReader::MetadataXMLExtendedReader;
     ImportAsset scan(QIODevice *device, bool strict) override;
+    QList<ImportAsset> clips(QIODevice *device) override;
 };
 
 } // namespace AssetIO

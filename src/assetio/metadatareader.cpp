@@ -46,17 +46,19 @@ QSharedPointer<MetadataReader> MetadataReader::create(const Kelm::MetadataMappin
     case ImportExportCanonXFDevice:
     case ImportExportXDCAMDevice:
     case ImportExportARRIDevice:
-        return QSharedPointer<MetadataXMLReader>::create(mapping);
+        // An import reads one file for many assets with one reader: each
+        // keeps what it parsed of the file for the next asset.
+        return QSharedPointer<CachedMetadataXMLReader<MetadataXMLReader>>::create(mapping);
     case ImportExportKelmXML:
-        return QSharedPointer<MetadataKelmXMLReader>::create(mapping);
+        return QSharedPointer<CachedMetadataXMLReader<MetadataKelmXMLReader>>::create(mapping);
     case ImportExportFCPXML:
-        return QSharedPointer<MetadataFCP7XMLReader>::create(mapping);
+        return QSharedPointer<CachedMetadataXMLReader<MetadataFCP7XMLReader>>::create(mapping);
     case ImportExportCatDVXML:
         return QSharedPointer<CachedMetadataCatDVXMLReader>::create(mapping);
     case ImportExportSportsCodeXML:
-        return QSharedPointer<MetadataSportsCodeXMLReader>::create(mapping);
+        return QSharedPointer<CachedMetadataXMLReader<MetadataSportsCodeXMLReader>>::create(mapping);
     case ImportExportEVSXML:
-        return QSharedPointer<MetadataEVSXMLReader>::create(mapping);
+        return QSharedPointer<CachedMetadataXMLReader<MetadataEVSXMLReader>>::create(mapping);
     case ImportExportAAF:
         return QSharedPointer<MetadataAAFReader>::create(mapping);
     case ImportExportTranscript:

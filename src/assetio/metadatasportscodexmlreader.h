@@ -11,6 +11,7 @@ class MetadataSportsCodeXMLReader : public MetadataXMLExtendedReader
 public:
     using MetadataXMLExtendedReader::MetadataXMLExtendedReader;
     ImportAsset scan(QIODevice *device, bool strict) override;
+    QList<ImportAsset> clips(QIODevice *device) override;
 };
 
 } // namespace AssetIO

@@ -188,6 +188,8 @@ MetadataXMLReader::NamespaceMap MetadataXMLReader::namespacesOf(QIODevice *devic
     return namespaces;
 }
 
+QList<ImportAsset> MetadataXMLReader::clips(QIODevice *) { return {}; }
+
 ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q, const NamespaceMap &namespaces,
                                              bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping)
 {

@@ -50,6 +50,9 @@ public:
     virtual QSharedPointer<QXmlQuery> query(QIODevice *device);
     //! The namespace declarations of the whole document, the device rewound.
     virtual NamespaceMap namespacesOf(QIODevice *device);
+    //! What the format's own parser finds in the document, in document order;
+    //! plain XML has no parser of its own, only the field mappings read it.
+    virtual QList<ImportAsset> clips(QIODevice *device);
 
     ImportAsset read(QIODevice *device, bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping);
     //! The field mappings run with a query already focused and the

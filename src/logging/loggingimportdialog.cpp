@@ -158,11 +158,17 @@ void LoggingImportDialog::LoggingImportDialogPrivate::init()
     replaceExisting->setChecked(settings->value(Settings::Key(group + QStringLiteral("replace-existing")), false).toBool());
     absolute->setChecked(settings->value(Settings::Key(group + QStringLiteral("absolute")), true).toBool());
 
-    const QString folder = settings->value(Settings::Key(group + QStringLiteral("folder"))).toString();
-    if (!folder.isEmpty())
-        setImportPath(folder);
-    else
+    // The dialog opens in the folder of the last file; it reads nothing until
+    // a file is named. Settings written before held the file itself.
+    QString folder = settings->value(Settings::Key(group + QStringLiteral("folder"))).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isFile())
+        folder = QFileInfo(folder).absolutePath();
+    if (folder.isEmpty()) {
         path->setText(desktopFolder());
+    } else {
+        const QString clean = QDir::toNativeSeparators(QDir::cleanPath(folder));
+        path->setText(clean.endsWith(QDir::separator()) ? clean : clean + QDir::separator());
+    }
 
     connect(formats, &QButtonGroup::idClicked, this, &LoggingImportDialogPrivate::onImportFormatChanged,
             Qt::UniqueConnection);
@@ -306,7 +312,9 @@ void LoggingImportDialog::LoggingImportDialogPrivate::saveSettings()
     Settings *settings = Settings::instance();
     const QString group = settingsGroup();
     settings->setValue(Settings::Key(group + QStringLiteral("format")), currentFormat());
-    settings->setValue(Settings::Key(group + QStringLiteral("folder")), path->text().trimmed());
+    const QFileInfo named(path->text().trimmed());
+    settings->setValue(Settings::Key(group + QStringLiteral("folder")),
+                       named.isDir() ? named.absoluteFilePath() : named.absolutePath());
     settings->setValue(Settings::Key(group + QStringLiteral("replace-existing")), replaceExisting->isChecked());
     settings->setValue(Settings::Key(group + QStringLiteral("absolute")), absolute->isChecked());
 }

@@ -204,6 +204,21 @@ void TestMetaDataImport::importerChoice()
     QVERIFY(is<AssetIO::MetaDataEVSXML>(Factory::create("a.xml", "<EVS_Metadatas/>", {})));
     QVERIFY(!Factory::create("a.csv", "<clip/>", {}));
     QVERIFY(!Factory::create("a.xml", "<other/>", {}));
+    // An XML error ends the look: what follows it is not seen.
+    QVERIFY(!Factory::create("a.xml", "<r><oops <xmeml/></r>", {}));
+
+    // The choice reads a file once, even one that passes every row.
+    QLoggingCategory::setFilterRules(QStringLiteral("assetio.xmlscan.debug=true"));
+    for (const QByteArray &bytes : {QByteArray("<kelm><clip><CLIP/></clip></kelm>"), QByteArray("<other/>"),
+                                    QByteArray("<f><EVS_Metadatas/></f>")}) {
+        MessageLog scans;
+        Factory::createBuiltIn("xml", bytes);
+        const QList<MessageLog::Message> messages = scans.messages();
+        QCOMPARE(int(std::count_if(messages.cbegin(), messages.cend(),
+                                   [](const MessageLog::Message &m) { return m.category == "assetio.xmlscan"; })),
+                 1);
+    }
+    QLoggingCategory::setFilterRules(QString());
 
     // A fitting file mapping wins, whatever comes first; a device mapping
     // serves when none fits; a file mapping that does not fit is passed.

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using TestSupport::MessageLog;
@@ -40,11 +41,24 @@ QStringList offered(const QWidget &dialog)
     return names;
 }
 
-void typePath(QWidget &dialog, const QString &path)
+// Types a path without confirming it.
+QLineEdit *keyInPath(QWidget &dialog, const QString &path)
 {
     auto *edit = dialog.findChild<QLineEdit *>("lineEdit_ImportPath");
     edit->clear();
     QTest::keyClicks(edit, path);
+    return edit;
+}
+
+// Types a path and confirms it, as leaving the field or pressing Return does.
+void typePath(QWidget &dialog, const QString &path)
+{
+    emit keyInPath(dialog, path)->editingFinished();
+}
+
+int previews(const MessageLog &log)
+{
+    return log.texts(QtDebugMsg).filter("MetadataImportDialog - mapping:").size();
 }
 
 void keepPicture(QWidget &dialog, const char *name)
@@ -69,6 +83,7 @@ private slots:
     void fileKindNarrowsTheMappings();
     void noMappingHandsOutNothing();
     void previewAndAccept();
+    void previewsOncePathSettles();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -202,6 +217,47 @@ void TestMetaDataImportDialog::previewAndAccept()
     // The next dialog starts in the folder of the file, not at the file.
     MetaDataImportDialog next;
     QCOMPARE(next.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), QFileInfo(file).absolutePath());
+}
+
+void TestMetaDataImportDialog::previewsOncePathSettles()
+{
+    MessageLog log;
+    MetaDataImportDialog dialog;
+    auto *delay = dialog.findChild<QTimer *>("pathEditDelay");
+    QVERIFY(delay);
+    const QString fcp = write("clip.xml", "<xmeml><clip><note>n</note></clip></xmeml>");
+    keyInPath(dialog, fcp);
+    // Every keystroke only restarts the wait.
+    QCOMPARE(previews(log), 0);
+    QVERIFY(!dialog.mapping());
+    QVERIFY(delay->isActive());
+    // The pause ends: one preview, of the whole path.
+    QMetaObject::invokeMethod(delay, "timeout");
+    QCOMPARE(previews(log), 1);
+    QVERIFY(!delay->isActive());
+    QCOMPARE(offered(dialog), QStringList({"FCP clips"}));
+    QVERIFY(dialog.mapping());
+
+    // Confirming the path takes it at once.
+    const QString notes = write("notes.txt", "a note");
+    QLineEdit *edit = keyInPath(dialog, notes);
+    QCOMPARE(previews(log), 1);
+    emit edit->editingFinished();
+    QCOMPARE(previews(log), 2);
+    QCOMPARE(offered(dialog).size(), 4);
+    // Confirming again with nothing typed reads nothing more.
+    emit edit->editingFinished();
+    QCOMPARE(previews(log), 2);
+
+    // Accepting right after the last keystroke hands out that file's importer.
+    keyInPath(dialog, fcp + " ");
+    dialog.accept();
+    QCOMPARE(previews(log), 3);
+    QCOMPARE(offered(dialog), QStringList({"FCP clips"}));
+    QVERIFY(dialog.mapping());
+    QCOMPARE(edit->text(), fcp);
+    QCOMPARE(Settings::instance()->value(Settings::Key("metadata-import/format")).toString(), QString("FCP clips"));
+    QVERIFY(!delay->isActive());
 }
 
 QTEST_MAIN(TestMetaDataImportDialog)

@@ -1,6 +1,9 @@
 #include "assetio/metadataupdatedialog.h"
 
+#include "widgets/customui/customui.h"
 #include "widgets/customui/customuistackedwidget.h"
+#include "widgets/customui/fakemetadataservice.h"
+#include "widgets/kelmsignals.h"
 
 #include "assets/file.h"
 #include "browser/assetentry.h"
@@ -51,6 +54,17 @@ QStringList labels(const QWidget &dialog)
     return texts;
 }
 
+Kelm::CustomMetaDataFieldData assetField(int id, const QString &name, int type)
+{
+    Kelm::CustomMetaDataFieldData field;
+    field.setID(id);
+    field.setDbKey(QStringLiteral("field_%1").arg(id));
+    field.setName(name);
+    field.setType(type);
+    field.setExtends(Kelm::CustomMetaDataField::Assets);
+    return field;
+}
+
 Row rowNamed(const QWidget &dialog, const QString &label)
 {
     for (const Row &row : rowsOf(dialog)) {
@@ -94,6 +108,7 @@ private slots:
     void appendsNumberedTextOncePerAsset();
     void nothingToSetAndReturn();
     void cancelStopsAfterTheCurrentAsset();
+    void customRowsSetTheTemplateFields();
 
 private:
     QList<AssetEntry> clipEntries(int first, int count)
@@ -215,6 +230,68 @@ void TestMetaDataUpdateDialog::cancelStopsAfterTheCurrentAsset()
     QCOMPARE(entries.at(0).clip()->clipData().metadata().scene(), QString("S"));
     QCOMPARE(entries.at(1).clip()->clipData().metadata().scene(), QString());
     QVERIFY(dialog.isVisible());
+}
+
+void TestMetaDataUpdateDialog::customRowsSetTheTemplateFields()
+{
+    FakeMetadataService service;
+    Kelm::CustomMetaDataFieldData tags = assetField(6, "Tags", QMetaType::QString);
+    tags.setAllowedValues(FakeMetadataService::allowedValues({"a", "b", "c"}));
+    tags.setMultiSelect(true);
+    Kelm::CustomMetaDataFieldData lens = assetField(8, "Lens", QMetaType::QString);
+    lens.setExtends(Kelm::CustomMetaDataField::Logs);
+    // A field the server has not stored yet has no id to send a value under.
+    Kelm::CustomMetaDataFieldData draft = assetField(9, "Draft", QMetaType::QString);
+    draft.setID(0);
+    service.configurations.insert(
+        4, FakeMetadataService::configuration(
+               4, "Shoot", {assetField(5, "Camera", QMetaType::QString), tags, assetField(7, "Rating", QMetaType::Int), lens, draft}));
+    QSignalSpy changed(KelmSignals::instance(), &KelmSignals::signalTemplateChanged);
+    CustomUI::instance()->setCurrentTemplate(4);
+    QVERIFY(changed.wait(10000));
+
+    MetaDataUpdateDialog dialog;
+    dialog.setConfirmation([](const QString &, const QString &) { return true; });
+    const QList<AssetEntry> entries = clipEntries(50, 2);
+    entries.first().clip()->assetData()->setCustomValue("field_5", "A cam");
+    entries.first().clip()->assetData()->setCustomValue("field_6", QStringList{"a", "b"});
+    dialog.setAssets(entries);
+    dialog.show();
+    // The template's asset fields mix with the fixed rows in label order; its
+    // log-entry fields have no row.
+    QCOMPARE(labels(dialog), QStringList({"Camera:", "Clip name:", "Comment:", "Draft:", "Project:", "Rating:", "Scene:",
+                                          "Tags:", "Take:"}));
+    // Text without a list: three modes; a multi-select list: replace or
+    // append; a number: no modes.
+    QCOMPARE(rowNamed(dialog, "Camera:").mode->count(), 3);
+    QCOMPARE(rowNamed(dialog, "Tags:").mode->count(), 2);
+    QVERIFY(!rowNamed(dialog, "Rating:").mode);
+
+    setRow(rowNamed(dialog, "Camera:"), "B ", 2);
+    setRow(rowNamed(dialog, "Tags:"), QStringList{"b", "c"}, 1);
+    setRow(rowNamed(dialog, "Rating:"), 4, 0);
+    setRow(rowNamed(dialog, "Draft:"), "x", 0);
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
+
+    const QVariantMap first = entries.first().clip()->assetData()->custom();
+    QCOMPARE(first.value("field_5").toString(), QString("B A cam"));
+    QStringList firstTags = first.value("field_6").toStringList();
+    firstTags.sort();
+    QCOMPARE(firstTags, QStringList({"a", "b", "c"}));
+    QCOMPARE(first.value("field_7").toInt(), 4);
+    const QVariantMap second = entries.last().clip()->assetData()->custom();
+    QCOMPARE(second.value("field_5").toString(), QString("B "));
+    QStringList secondTags = second.value("field_6").toStringList();
+    secondTags.sort();
+    QCOMPARE(secondTags, QStringList({"b", "c"}));
+    // Nothing is stored for the field without an id, under any key.
+    QVERIFY(!first.contains("field_9"));
+    QVERIFY(!first.contains(QString()));
+    QCOMPARE(first.size(), 3);
+
+    CustomUI::instance()->setCurrentTemplate(0);
+    QVERIFY(changed.wait(10000));
 }
 
 QTEST_MAIN(TestMetaDataUpdateDialog)

@@ -78,6 +78,21 @@ ImportAsset assetNamed(const QString &path, const QString &clipName = QString())
     return asset;
 }
 
+// Counts the passes over the file: every parser starts reading at the start.
+class CountingBuffer : public QBuffer
+{
+public:
+    int passes = 0;
+
+protected:
+    qint64 readData(char *data, qint64 length) override
+    {
+        if (pos() == 0)
+            ++passes;
+        return QBuffer::readData(data, length);
+    }
+};
+
 const QByteArray catalog = "<CLIPS><CLIP INDEX=\"11\"><NAME>A.mov</NAME><NOTES>first</NOTES></CLIP>"
                            "<CLIP INDEX=\"12\"><NAME>B.mov</NAME><NOTES>second</NOTES>"
                            "<USER1 name=\"Camera\">B cam</USER1></CLIP></CLIPS>";
@@ -142,6 +157,8 @@ private slots:
     void staysInClip_data();
     void staysInClip();
     void formatReaders();
+    void readsTheFileOncePerImport_data();
+    void readsTheFileOncePerImport();
 };
 
 void TestMetadataXMLReader::convertMatch_data()
@@ -511,6 +528,67 @@ void TestMetadataXMLReader::formatReaders()
         QVERIFY(reader);
         QVERIFY(reader->scan(nullptr, true).asset.custom().isEmpty());
     }
+}
+
+void TestMetadataXMLReader::readsTheFileOncePerImport_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("criteria");
+    auto repeated = [](const char *head, const char *item, const char *tail) {
+        QByteArray xml = head;
+        for (int i = 1; i <= 50; ++i)
+            xml += QByteArray(item).replace("%1", QByteArray::number(i));
+        return xml + tail;
+    };
+    QTest::newRow("plain XML") << int(AssetIO::ImportExportXML)
+                               << repeated("<r>", "<take n=\"%1\">T%1</take>", "</r>") << "//take[1]";
+    QTest::newRow("KELM XML") << int(AssetIO::ImportExportKelmXML)
+                              << repeated("<kelm version=\"2\"><clips>", "<clip name=\"C%1\"><comment>c%1</comment></clip>",
+                                          "</clips></kelm>")
+                              << "//clip[1]/comment";
+    QTest::newRow("FCP 7") << int(AssetIO::ImportExportFCPXML)
+                           << repeated("<xmeml version=\"5\">", "<clip id=\"%1\"><name>C%1</name></clip>", "</xmeml>")
+                           << "//clip[1]/name";
+    QTest::newRow("EVS") << int(AssetIO::ImportExportEVSXML)
+                         << repeated("<EVS_Metadatas><Clip><Name>E</Name>", "<Keyword>k%1</Keyword>",
+                                     "</Clip></EVS_Metadatas>")
+                         << "//Keyword[1]";
+    QTest::newRow("Sports Code") << int(AssetIO::ImportExportSportsCodeXML)
+                                 << repeated("<file><ALL_INSTANCES>",
+                                             "<instance><ID>%1</ID><start>%1</start><end>%1.5</end><code>c</code>"
+                                             "</instance>",
+                                             "</ALL_INSTANCES></file>")
+                                 << "//instance[1]/code";
+}
+
+void TestMetadataXMLReader::readsTheFileOncePerImport()
+{
+    QFETCH(int, format);
+    QFETCH(QByteArray, document);
+    QFETCH(QString, criteria);
+    const Kelm::MetadataMapping mapping =
+        mappingOf(AssetIO::ImportExportFormat(format), {custom(criteria, "First")});
+    // The reader an import makes for its mapping, over one opened file.
+    const QSharedPointer<AssetIO::MetadataReader> reader = AssetIO::metadataReaderFor(mapping);
+    CountingBuffer file;
+    file.setData(document);
+    file.open(QIODevice::ReadOnly);
+    QStringList values;
+    int passesForTheFirst = 0;
+    for (int i = 1; i <= 20; ++i) {
+        const ImportAsset result = AssetIO::readMetaData(reader, &file, assetNamed(QString("/m/C%1.mov").arg(i)), true);
+        values.append(result.asset.customValue("First").toString());
+        file.seek(0);
+        if (i == 1)
+            passesForTheFirst = file.passes;
+    }
+    QVERIFY2(!values.first().isEmpty(), qPrintable(values.join(',')));
+    QCOMPARE(values.count(values.first()), 20);
+    // The format's parser, the namespace scan and the query's document read
+    // the file for the first asset; the other 19 read it no more.
+    QVERIFY2(passesForTheFirst > 0 && passesForTheFirst <= 3, qPrintable(QString::number(passesForTheFirst)));
+    QCOMPARE(file.passes, passesForTheFirst);
 }
 
 QTEST_GUILESS_MAIN(TestMetadataXMLReader)

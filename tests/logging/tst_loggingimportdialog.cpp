@@ -240,17 +240,29 @@ void TestLoggingImportDialog::importKeepsRecordsOptionsAndSettings()
         QCOMPARE(dialog.entries().size(), 1);
         QCOMPARE(dialog.entries().first().comment(), QStringLiteral("boat"));
     }
-    QCOMPARE(Settings::instance()->value(Settings::Key("log-import/logentries/folder")).toString(), path);
+    const QString folder = QFileInfo(path).absolutePath();
+    QCOMPARE(Settings::instance()->value(Settings::Key("log-import/logentries/folder")).toString(), folder);
     QCOMPARE(Settings::instance()->value(Settings::Key("log-import/logentries/format")).toInt(),
              int(AssetIO::ImportExportCSV));
-    // Reopened, the dialog reads the last file again at once; rejected, it keeps nothing.
+    // Reopened, the dialog starts in the last file's folder and reads nothing
+    // until a file is named; rejected, it keeps nothing.
     m_formats->reads.clear();
     LoggingImportDialog again;
     again.setImportKind(0);
-    QCOMPARE(m_formats->reads, QList<int>{ AssetIO::ImportExportCSV });
+    QVERIFY(m_formats->reads.isEmpty());
+    QCOMPARE(again.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), folder + QDir::separator());
+    QCOMPARE(again.currentFormat(), int(AssetIO::ImportExportCSV));
     QCOMPARE(again.options(), quint16(0x0001));
     again.reject();
     QVERIFY(again.entries().isEmpty());
+    QCOMPARE(Settings::instance()->value(Settings::Key("log-import/logentries/folder")).toString(), folder);
+    // A setting that still names the file (as earlier versions stored it)
+    // opens its folder, without reading the file.
+    Settings::instance()->setValue(Settings::Key("log-import/logentries/folder"), path);
+    LoggingImportDialog older;
+    older.setImportKind(0);
+    QVERIFY(m_formats->reads.isEmpty());
+    QCOMPARE(older.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), folder + QDir::separator());
 }
 
 QTEST_MAIN(TestLoggingImportDialog)
