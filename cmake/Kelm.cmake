@@ -152,11 +152,13 @@ endfunction()
 # only for code compiled with the same ones.
 function(kelm_test_settings target definitions)
   target_compile_options(${target} PRIVATE ${KELM_WARNINGS} -Winvalid-pch)
-  # The tests' own code drives the libraries and waits on them: it gains little
-  # from -O2, which costs about a third more compile time than -O1 on a test
-  # unit. The libraries the tests exercise keep the build type's level.
+  # The tests' own code drives the libraries and waits on them: it gains
+  # nothing worth its compile time from the optimiser. Measured on a test unit,
+  # -O1 costs a fifth more processor time than -O0 and -O2 a third more again
+  # (most of the difference is the compiler's memory, in system time). The
+  # libraries the tests exercise keep the build type's level.
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A test file is the main file of its wrapper in all but name: a test class
