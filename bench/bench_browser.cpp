@@ -1,12 +1,14 @@
 // The media browser against its yardstick, a bare QStandardItemModel under a
 // QSortFilterProxyModel fed the same reply through QJsonDocument in the same run:
-// - the first page of a paged search of 100,000 hits from the search stand-in on
-//   loopback, from init to 100 rows in the list model, with the largest stall of
-//   the event loop while it comes (counter stall_ms);
+// - the first page of a paged search of 100,000 hits from the search stand-in's
+//   generated assets on loopback (the clips among 200,000 assets), from init to
+//   100 rows in the list model, with the largest stall of the event loop while
+//   it comes (counter stall_ms);
 // - a 100,000-hit reply in the details table through the sort proxy: fill, sort
 //   by name, scroll to the end (the last rows painted).
 // Run: build/bench/bench_browser
 #include "assets/assetsfixture.h"
+#include "support/searchcatalogue.h"
 #include "support/searchstandin.h"
 
 #include "browser/assetdatastore.h"
@@ -79,7 +81,8 @@ struct Servers
             const int id = request.target.mid(int(qstrlen("/clips/"))).toInt();
             return TestSupport::HttpStandIn::qvariant(clipRecord(id, names().at((id - 1) % hitCount)).toJSON());
         });
-        search.setHitMaker(hitOf);
+        // Half of the generated assets are clips: a search for clips finds 100,000.
+        search.useCatalogue(TestSupport::SearchCatalogue::make(2 * hitCount));
     }
 };
 
@@ -92,7 +95,9 @@ Servers &servers()
 Search::Description bigSearch()
 {
     Search::Description description;
-    description.root.filters << Search::Filter(Search::TAPE, Search::CONTAINS, QStringLiteral("t%1").arg(hitCount));
+    description.root.rule = Search::MATCH_ANY;
+    description.root.filters << Search::Filter(Search::MEDIA_TYPE, Search::EQUAL_TO, QStringLiteral("video"))
+                             << Search::Filter(Search::MEDIA_TYPE, Search::EQUAL_TO, QStringLiteral("audio"));
     return description;
 }
 

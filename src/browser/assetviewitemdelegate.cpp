@@ -1,4 +1,5 @@
 #include "browser/assetviewitemdelegate.h"
+#include "browser/mediametadatamodel.h"
 
 #include "widgets/itempainting.h"
 
@@ -47,12 +48,12 @@ void AssetViewItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect text = textRect(option);
 
     const QPixmap pixmap = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
-    const int status = index.data(StatusFlagsRole).toInt();
-    const QColor colour = qvariant_cast<QColor>(index.data(ColorRole));
-    const bool logEntry = index.data(LogEntryRole).toBool();
-    const QString fileType = index.data(FileTypeRole).toString();
-    const bool sequence = index.data(SequenceRole).toBool();
-    const int sequenceValue = index.data(SequenceValueRole).toInt();
+    const int status = index.data(MediaMetaDataModel::StatusFlagsRole).toInt();
+    const QColor colour = qvariant_cast<QColor>(index.data(MediaMetaDataModel::ColorRole));
+    const bool logEntry = index.data(MediaMetaDataModel::HasLogEntryRole).toBool();
+    const QString fileType = index.data(MediaMetaDataModel::FileTypeRole).toString();
+    const bool sequence = index.data(MediaMetaDataModel::HasSequenceRole).toBool();
+    const int sequenceValue = index.data(MediaMetaDataModel::LockStateRole).toInt();
 
     Media::AspectRatio ratio = m_aspectRatio;
     ItemPainting::paintThumbnail(painter, thumbnail.adjusted(4, 4, -4, -4), ratio, pixmap, fileType, status, colour,

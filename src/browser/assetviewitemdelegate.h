@@ -13,15 +13,6 @@ class AssetViewItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    //! Item-data roles of the media models that a cell is painted from.
-    enum Role {
-        StatusFlagsRole = 268,
-        ColorRole = 269,
-        LogEntryRole = 270,
-        FileTypeRole = 271,
-        SequenceRole = 272,
-        SequenceValueRole = 273,
-    };
     //! Status bit of an entry whose clip has a parent clip: painted as a range.
     static constexpr int ParentClipStatus = 64;
 

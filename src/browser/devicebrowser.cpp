@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QMenu>
+#include <QPainter>
 
 DeviceBrowser::DeviceBrowser(QWidget *parent, DevicesMonitor *monitor)
     : QTreeWidget(parent), m_monitor(monitor ? monitor : DevicesMonitor::instance())
@@ -37,6 +38,24 @@ QString DeviceBrowser::itemToolTip(const Structure::Description &description)
 {
     const QStringList lines = MediaMetaDataDirectoryModel::deviceDetails(description);
     return lines.isEmpty() ? QString() : lines.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+QString DeviceBrowser::emptyText()
+{
+    return tr("No camera card is attached.\nInsert a card or connect a device to browse its clips.");
+}
+
+void DeviceBrowser::paintEvent(QPaintEvent *event)
+{
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0)
+        return;
+    // An empty white pane reads as "still loading" or "broken": say why it is empty.
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const int margin = fontMetrics().height();
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText());
 }
 
 QTreeWidgetItem *DeviceBrowser::itemOf(Device *device) const

@@ -26,6 +26,8 @@ public:
     //! The row tool tip; empty when the card gives no model, serial or disc.
     static QString itemToolTip(const Structure::Description &description);
     Device *deviceOf(QTreeWidgetItem *item) const { return m_devices.value(item); }
+    //! What the browser shows while no card is attached.
+    static QString emptyText();
 
 signals:
     void devicesChosen(QList<QDir> rootDirs);
@@ -39,6 +41,9 @@ public slots:
     void onCustomContextMenuRequested(QPoint point);
     void onFullSearch();
     void onPartialSearch();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void search(bool full);

@@ -75,7 +75,7 @@ QVariant MediaMetaDataAssetModel::data(const QModelIndex &index, int role) const
         default:
             return int(Qt::AlignCenter);
         }
-    case Qt::UserRole:
+    case LocalPathRole:
         return entry->clip() ? entry->clip()->localVideoFilePath() : QString();
     case StatusFlagsRole:
         return uint(entry->statusFlags());

@@ -10,15 +10,6 @@ class MediaMetaDataAssetModel : public MediaMetaDataModel
     Q_OBJECT
 
 public:
-    enum Role {
-        StatusFlagsRole = Qt::UserRole + 12,
-        ColorRole,
-        HasLogEntryRole,
-        FileTypeRole,
-        HasSequenceRole,
-        LockStateRole,
-    };
-
     explicit MediaMetaDataAssetModel(QObject *parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;

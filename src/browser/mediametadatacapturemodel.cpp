@@ -7,7 +7,9 @@
 #include "util/utilities.h"
 
 #include <QDebug>
+#include <QMultiHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSize>
 
 #include <algorithm>
@@ -59,13 +61,11 @@ struct CaptureNode
 };
 
 template<typename Match>
-CaptureNode *findNode(CaptureNode *node, Match match)
+CaptureNode *childOf(const CaptureNode *node, Match match)
 {
-    if (match(node))
-        return node;
-    for (CaptureNode *child : qAsConst(node->children)) {
-        if (CaptureNode *found = findNode(child, match))
-            return found;
+    for (CaptureNode *child : node->children) {
+        if (match(child))
+            return child;
     }
     return nullptr;
 }
@@ -210,8 +210,38 @@ public:
     }
     ~MediaMetaDataCaptureModelPrivate() override { delete root; }
 
+    //! Drops \a node and every row below it from the indexes.
+    void forget(const CaptureNode *node)
+    {
+        for (const CaptureNode *child : node->children)
+            forget(child);
+        switch (node->kind) {
+        case CaptureNode::Capture:
+            captures.remove(node->captureId);
+            break;
+        case CaptureNode::Spanned:
+            spanned.remove(node->sequence.data());
+            break;
+        case CaptureNode::ClipRow:
+            rows.remove(node->entry, const_cast<CaptureNode *>(node));
+            break;
+        default:
+            break;
+        }
+    }
+    void forgetAll()
+    {
+        captures.clear();
+        spanned.clear();
+        rows.clear();
+    }
+
     CaptureNode *root;
     bool clearing = false;
+    // Changes come one entry at a time: finding its rows must not walk the tree.
+    QMultiHash<const AssetEntry *, CaptureNode *> rows;
+    QHash<int, CaptureNode *> captures;
+    QHash<const Kelm::Sequence *, CaptureNode *> spanned;
 };
 
 MediaMetaDataCaptureModel::MediaMetaDataCaptureModel(QObject *parent)
@@ -368,6 +398,7 @@ void MediaMetaDataCaptureModel::setStore(AssetDataStore *store)
     beginResetModel();
     const QList<CaptureNode *> rows = d->root->children;
     qDeleteAll(rows);
+    d->forgetAll();
     d->clearing = false;
     m_store = store;
     endResetModel();
@@ -588,11 +619,17 @@ void MediaMetaDataCaptureModel::onDataChanged(int i)
 {
     if (d->clearing || !m_store || i < 0 || i >= m_store->count())
         return;
-    const AssetEntry *target = m_store->entryAt(i);
-    CaptureNode *node = findNode(d->root, [target](const CaptureNode *n) { return n->entry == target; });
-    if (!node)
-        return;
-    emit dataChanged(createIndex(node->row(), 0, node), createIndex(node->row(), columnCount() - 1, node));
+    // Every row of the entry, and the groups above, whose sizes, dates and status
+    // take the entry's values in.
+    QSet<const CaptureNode *> announced;
+    for (CaptureNode *node : d->rows.values(m_store->entryAt(i))) {
+        for (CaptureNode *at = node; at && at != d->root && !announced.contains(at); at = at->parent) {
+            announced.insert(at);
+            // A group is named after its first clip, which may be the one renamed.
+            at->cachedName.clear();
+            emit dataChanged(createIndex(at->row(), 0, at), createIndex(at->row(), columnCount() - 1, at));
+        }
+    }
 }
 
 void MediaMetaDataCaptureModel::onEntryAdded(AssetEntry *entry)
@@ -671,20 +708,20 @@ void MediaMetaDataCaptureModel::onCaptureClipEntryAdded(AssetEntry *entry)
     };
 
     const int captureId = capture.captureID();
-    CaptureNode *captureRow = findNode(d->root, [captureId](const CaptureNode *n) {
-        return n->kind == CaptureNode::Capture && n->captureId == captureId;
-    });
-    if (!captureRow)
+    CaptureNode *captureRow = d->captures.value(captureId);
+    if (!captureRow) {
         captureRow = append(d->root, CaptureNode::Capture, [captureId](CaptureNode *n) { n->captureId = captureId; },
                             false);
+        d->captures.insert(captureId, captureRow);
+    }
     const QString label = capture.source().isEmpty() ? tr("Source") : capture.source();
-    CaptureNode *sourceRow = findNode(captureRow, [&label](const CaptureNode *n) {
+    CaptureNode *sourceRow = childOf(captureRow, [&label](const CaptureNode *n) {
         return n->kind == CaptureNode::Source && n->label == label;
     });
     if (!sourceRow)
         sourceRow = append(captureRow, CaptureNode::Source, [&label](CaptureNode *n) { n->label = label; }, false);
     const int chunkGroup = capture.chunkGroupID();
-    CaptureNode *chunkRow = findNode(sourceRow, [chunkGroup](const CaptureNode *n) {
+    CaptureNode *chunkRow = childOf(sourceRow, [chunkGroup](const CaptureNode *n) {
         return n->hasChunkGroup && n->chunkGroupId == chunkGroup;
     });
     if (!chunkRow) {
@@ -697,7 +734,7 @@ void MediaMetaDataCaptureModel::onCaptureClipEntryAdded(AssetEntry *entry)
                           },
                           false);
     }
-    append(chunkRow, CaptureNode::ClipRow, [entry](CaptureNode *n) { n->entry = entry; }, true);
+    d->rows.insert(entry, append(chunkRow, CaptureNode::ClipRow, [entry](CaptureNode *n) { n->entry = entry; }, true));
 }
 
 void MediaMetaDataCaptureModel::onSpannedClipEntryAdded(AssetEntry *entry)
@@ -712,34 +749,43 @@ void MediaMetaDataCaptureModel::onSpannedClipEntryAdded(AssetEntry *entry)
     };
     auto endInsert = [this] { endInsertRows(); };
     auto changed = [this](const QModelIndex &from, const QModelIndex &to) { emit dataChanged(from, to); };
-    CaptureNode *group = findNode(d->root, [&sequence](const CaptureNode *n) {
-        return n->kind == CaptureNode::Spanned && n->sequence == sequence;
-    });
+    CaptureNode *group = d->spanned.value(sequence.data());
     if (!group) {
         insertingUnder = d->root;
         group = appendRow(this, d->root, d->root, CaptureNode::Spanned,
                           [&sequence](CaptureNode *n) { n->sequence = sequence; }, indexOf, beginInsert, endInsert,
                           changed, false);
+        d->spanned.insert(sequence.data(), group);
     }
     insertingUnder = group;
-    appendRow(this, d->root, group, CaptureNode::ClipRow, [entry](CaptureNode *n) { n->entry = entry; }, indexOf,
-              beginInsert, endInsert, changed, true);
+    d->rows.insert(entry, appendRow(this, d->root, group, CaptureNode::ClipRow, [entry](CaptureNode *n) { n->entry = entry; },
+                                    indexOf, beginInsert, endInsert, changed, true));
 }
 
 void MediaMetaDataCaptureModel::onEntryRemoved(AssetEntry *entry)
 {
     if (d->clearing || !entry)
         return;
-    CaptureNode *node = findNode(d->root, [entry](const CaptureNode *n) { return n->entry == entry; });
-    while (node) {
-        CaptureNode *parent = node->parent;
-        CaptureNode *next = parent != d->root && parent->children.size() < 2 ? parent : nullptr;
-        const QModelIndex parentIndex = parent == d->root ? QModelIndex() : createIndex(parent->row(), 0, parent);
-        const int row = node->row();
-        beginRemoveRows(parentIndex, row, row);
-        delete node;
-        endRemoveRows();
-        node = next;
+    for (CaptureNode *node : d->rows.values(entry)) {
+        // Groups left empty go too; the first that stays has lost a clip from its values.
+        CaptureNode *stays = nullptr;
+        while (node) {
+            CaptureNode *parent = node->parent;
+            const bool emptied = parent != d->root && parent->children.size() < 2;
+            const QModelIndex parentIndex = parent == d->root ? QModelIndex() : createIndex(parent->row(), 0, parent);
+            const int row = node->row();
+            beginRemoveRows(parentIndex, row, row);
+            d->forget(node);
+            delete node;
+            endRemoveRows();
+            node = emptied ? parent : nullptr;
+            if (!emptied && parent != d->root)
+                stays = parent;
+        }
+        for (CaptureNode *at = stays; at && at != d->root; at = at->parent) {
+            at->cachedName.clear();
+            emit dataChanged(createIndex(at->row(), 0, at), createIndex(at->row(), columnCount() - 1, at));
+        }
     }
 }
 
@@ -748,6 +794,7 @@ void MediaMetaDataCaptureModel::onBeginClear()
     beginResetModel();
     const QList<CaptureNode *> rows = d->root->children;
     qDeleteAll(rows);
+    d->forgetAll();
     d->clearing = true;
 }
 

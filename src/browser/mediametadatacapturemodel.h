@@ -12,7 +12,6 @@ class MediaMetaDataCaptureModel : public MediaMetaDataModel
     Q_OBJECT
 
 public:
-    enum Role { StatusFlagsRole = Qt::UserRole + 12, ColorRole, HasLogEntryRole };
     enum CaptureColumn { CaptureName, CaptureSize, CaptureResolution, CaptureModified, CaptureFileType,
                          CaptureCodec, CaptureStart, CaptureEnd, CaptureStatus, CaptureColumns };
 

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QFutureWatcher>
+#include <QMultiHash>
 #include <QSet>
 #include <QSize>
 #include <QtConcurrent>
@@ -60,18 +61,6 @@ struct DirectoryNode
     QString deviceTip;
     Kelm::LocationData location;
 };
-
-template<typename Match>
-DirectoryNode *findDirectoryNode(DirectoryNode *node, Match match)
-{
-    if (match(node))
-        return node;
-    for (DirectoryNode *child : qAsConst(node->children)) {
-        if (DirectoryNode *found = findDirectoryNode(child, match))
-            return found;
-    }
-    return nullptr;
-}
 
 DirectoryNode *directoryNodeOf(const QModelIndex &index)
 {
@@ -139,6 +128,7 @@ public:
             n->entry = entry;
             n->location = location;
         });
+        rows.insert(entry, node);
         emit q->dataChanged(q->createIndex(node->row(), 0, node), q->createIndex(node->row(), q->columnCount() - 1, node));
     }
     void announceFirst()
@@ -156,8 +146,28 @@ public:
     void placePendingProjects(const QList<Kelm::ProjectData> &projects);
     void onDeviceRemoved(Device *device);
 
+    //! The top-level row \a match picks: media spaces, cards and projects are all top-level.
+    template<typename Match>
+    DirectoryNode *topRow(Match match) const
+    {
+        for (DirectoryNode *child : qAsConst(root->children)) {
+            if (match(child))
+                return child;
+        }
+        return nullptr;
+    }
+    void forget(const DirectoryNode *node)
+    {
+        for (const DirectoryNode *child : node->children)
+            forget(child);
+        if (node->entry)
+            rows.remove(node->entry, const_cast<DirectoryNode *>(node));
+    }
+
     MediaMetaDataDirectoryModel *q;
     DirectoryNode *root;
+    // An entry has a row per location: changes find them here, not by walking the tree.
+    QMultiHash<const AssetEntry *, DirectoryNode *> rows;
     bool clearing = false;
     bool firstEntryAnnounced = false;
     //! Known projects by id, from the last answer of the project source.
@@ -174,8 +184,8 @@ void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::placeByLoc
     const QStringList components
         = directoryPathParts(location.relativeMediaDirectory(Kelm::UserData::current().username()));
     const QUuid uuid = location.mediaSpaceUuid();
-    DirectoryNode *space = findDirectoryNode(root, [&uuid](const DirectoryNode *n) {
-        return (n->root && uuid.isNull()) || (n->spaceRow && n->mediaSpace.uuid() == uuid);
+    DirectoryNode *space = uuid.isNull() ? root : topRow([&uuid](const DirectoryNode *n) {
+        return n->spaceRow && n->mediaSpace.uuid() == uuid;
     });
     if (!space) {
         space = appendRow(root, [&location](DirectoryNode *n) {
@@ -214,7 +224,7 @@ void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::placeByLoc
             watchingDevices = true;
             connect(monitor, &DevicesMonitor::deviceRemoved, this, [this](Device *gone) { onDeviceRemoved(gone); });
         }
-        parent = findDirectoryNode(root, [device](const DirectoryNode *n) { return n->deviceRow && n->device == device; });
+        parent = topRow([device](const DirectoryNode *n) { return n->deviceRow && n->device == device; });
         if (!parent) {
             parent = appendRow(root, [device](DirectoryNode *n) {
                 n->device = device;
@@ -250,7 +260,7 @@ void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::placeByPro
     const int id = entry->projectId();
     if (id < 1)
         return;
-    DirectoryNode *row = findDirectoryNode(root, [id](const DirectoryNode *n) { return n->isProject() && n->project.projectID() == id; });
+    DirectoryNode *row = topRow([id](const DirectoryNode *n) { return n->isProject() && n->project.projectID() == id; });
     if (!row && projects.contains(id)) {
         const Kelm::ProjectData project = projects.value(id);
         row = appendRow(root, [&project](DirectoryNode *n) { n->project = project; });
@@ -293,11 +303,10 @@ void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::placePendi
 
 void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::onDeviceRemoved(Device *device)
 {
-    findDirectoryNode(root, [device](DirectoryNode *n) {
-        if (n->device == device)
-            n->device = nullptr;
-        return false;
-    });
+    for (DirectoryNode *row : qAsConst(root->children)) {
+        if (row->device == device)
+            row->device = nullptr;
+    }
 }
 
 MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModel(QObject *parent)
@@ -501,6 +510,7 @@ void MediaMetaDataDirectoryModel::setStore(AssetDataStore *store)
     const QList<DirectoryNode *> rows = d->root->children;
     qDeleteAll(rows);
     d->waitingForProjects.clear();
+    d->rows.clear();
     d->clearing = false;
     m_store = store;
     endResetModel();
@@ -612,11 +622,8 @@ void MediaMetaDataDirectoryModel::onDataChanged(int i)
 {
     if (d->clearing || !m_store || i < 0 || i >= m_store->count())
         return;
-    const AssetEntry *target = m_store->entryAt(i);
-    DirectoryNode *node = findDirectoryNode(d->root, [target](const DirectoryNode *n) { return n->entry == target; });
-    if (!node)
-        return;
-    emit dataChanged(createIndex(node->row(), 0, node), createIndex(node->row(), columnCount() - 1, node));
+    for (DirectoryNode *node : d->rows.values(m_store->entryAt(i)))
+        emit dataChanged(createIndex(node->row(), 0, node), createIndex(node->row(), columnCount() - 1, node));
 }
 
 void MediaMetaDataDirectoryModel::onEntryAdded(AssetEntry *entry)
@@ -649,12 +656,14 @@ void MediaMetaDataDirectoryModel::onEntryRemoved(AssetEntry *entry)
     if (d->clearing || !entry)
         return;
     d->waitingForProjects.removeAll(entry);
-    while (DirectoryNode *node = findDirectoryNode(d->root, [entry](const DirectoryNode *n) { return n->entry == entry; })) {
+    for (DirectoryNode *node : d->rows.values(entry)) {
+        // Folders left empty go too.
         while (node) {
             DirectoryNode *parent = node->parent;
             DirectoryNode *next = parent != d->root && parent->children.size() < 2 ? parent : nullptr;
             const int row = node->row();
             beginRemoveRows(d->indexOf(parent), row, row);
+            d->forget(node);
             delete node;
             endRemoveRows();
             node = next;
@@ -668,6 +677,7 @@ void MediaMetaDataDirectoryModel::onBeginClear()
     const QList<DirectoryNode *> rows = d->root->children;
     qDeleteAll(rows);
     d->waitingForProjects.clear();
+    d->rows.clear();
     d->clearing = true;
 }
 

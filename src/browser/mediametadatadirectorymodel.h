@@ -20,14 +20,6 @@ class MediaMetaDataDirectoryModel : public MediaMetaDataModel
     Q_OBJECT
 
 public:
-    enum Role {
-        LocalPathRole = Qt::UserRole,
-        StatusFlagsRole = Qt::UserRole + 12,
-        ColorRole,
-        HasLogEntryRole,
-        FileTypeRole,
-    };
-
     explicit MediaMetaDataDirectoryModel(QObject *parent = nullptr);
     ~MediaMetaDataDirectoryModel() override;
 

@@ -29,6 +29,17 @@ public:
         FileNameColumn, StatusColumn, AspectRatioColumn, CommentColumn, SceneColumn, TakeColumn, TapeColumn,
         ProjectColumn, BackupsColumn, FixedColumns
     };
+    //! Item-data roles beyond Qt's own, answered by every media model and painted
+    //! from by the asset view's delegate.
+    enum Role {
+        LocalPathRole = Qt::UserRole,
+        StatusFlagsRole = Qt::UserRole + 12,
+        ColorRole,
+        HasLogEntryRole,
+        FileTypeRole,
+        HasSequenceRole,
+        LockStateRole,
+    };
     //! The status bit of a clip that is still being recorded.
     static constexpr int recordingFlag = 32;
     //! What the time columns show while a clip still records.

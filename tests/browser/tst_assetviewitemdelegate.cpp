@@ -1,4 +1,5 @@
 #include "browser/assetviewitemdelegate.h"
+#include "browser/mediametadatamodel.h"
 
 #include <QtTest>
 
@@ -97,8 +98,8 @@ void TestAssetViewItemDelegate::paintsFromTheModel()
     QPixmap pixmap(64, 48);
     pixmap.fill(Qt::red);
     item->setData(pixmap, Qt::DecorationRole);
-    item->setData(1, AssetViewItemDelegate::StatusFlagsRole);
-    item->setData(QColor(Qt::green), AssetViewItemDelegate::ColorRole);
+    item->setData(1, MediaMetaDataModel::StatusFlagsRole);
+    item->setData(QColor(Qt::green), MediaMetaDataModel::ColorRole);
     model.appendRow(item);
     model.appendRow(new QStandardItem(QStringLiteral("no values")));
     QListView view;

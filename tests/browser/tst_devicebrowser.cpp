@@ -120,6 +120,25 @@ private slots:
         QCOMPARE(browser.topLevelItemCount(), 0);
     }
 
+    void noCardSaysSo()
+    {
+        DevicesMonitor monitor(nullptr);
+        DeviceBrowser browser(nullptr, &monitor);
+        browser.resize(320, 160);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        // Against a bare tree of the same size and look: only the text differs.
+        QTreeWidget bare;
+        bare.setHeaderHidden(true);
+        bare.setRootIsDecorated(false);
+        bare.resize(browser.size());
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        QVERIFY(browser.grab().toImage() != bare.grab().toImage());
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
+        QVERIFY(QDir().mkpath(folder) && browser.grab().save(QDir(folder).filePath("device-browser-empty.png")));
+    }
+
     void picture()
     {
         DevicesMonitor monitor(nullptr);

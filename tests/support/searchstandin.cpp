@@ -1,15 +1,15 @@
 #include "support/searchstandin.h"
 
+#include "support/searchcatalogue.h"
+
 #include <QJsonDocument>
 #include <QTest>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace TestSupport {
 
 namespace {
 
-int wantedHits(const QByteArray &body)
+int wantedHits(const QVariantMap &tree)
 {
     std::function<QString(const QVariantMap &)> firstValue = [&](const QVariantMap &node) {
         for (const QVariant &filter : node.value("filters").toList())
@@ -21,12 +21,31 @@ int wantedHits(const QByteArray &body)
         }
         return QString();
     };
-    return qBound(0, firstValue(QJsonDocument::fromJson(body).toVariant().toMap()).mid(1).toInt(), 1000000);
+    return qBound(0, firstValue(tree).mid(1).toInt(), 1000000);
 }
+
+// Clips 1..N, whatever the page is asked to sort by.
+class CountedHits : public SearchHits
+{
+public:
+    CountedHits(int count, SearchStandIn::HitMaker maker) : m_count(count), m_maker(std::move(maker)) {}
+    int size() const override { return m_count; }
+    QVariantMap hit(int index) const override
+    {
+        QVariantMap map = m_maker ? m_maker(index + 1) : QVariantMap();
+        map.insert("clip_id", index + 1);
+        return map;
+    }
+    QVariant sortKey(int index, const QString &) const override { return index + 1; }
+
+private:
+    int m_count;
+    SearchStandIn::HitMaker m_maker;
+};
 
 } // namespace
 
-SearchStandIn::SearchStandIn()
+SearchStandIn::SearchStandIn() : m_routes([this](const QVariantMap &tree, QString *error) { return search(tree, error); })
 {
     m_server.setHandler([this](const HttpStandInRequest &request) { return handle(request); });
 }
@@ -72,74 +91,68 @@ void SearchStandIn::setHitMaker(HitMaker maker)
     m_maker = std::move(maker);
 }
 
+void SearchStandIn::useCatalogue(std::shared_ptr<const SearchCatalogue> catalogue)
+{
+    QMutexLocker lock(&m_mutex);
+    m_catalogue = std::move(catalogue);
+}
+
+void SearchStandIn::setExcludeVirtualSubclips(bool exclude)
+{
+    m_routes.setSetting(QStringLiteral("search/exclude-virtual-subclips"), exclude);
+}
+
+std::shared_ptr<const SearchHits> SearchStandIn::search(const QVariantMap &tree, QString *error)
+{
+    HitMaker maker;
+    std::shared_ptr<const SearchCatalogue> catalogue;
+    {
+        QMutexLocker lock(&m_mutex);
+        maker = m_maker;
+        catalogue = m_catalogue;
+    }
+    if (catalogue)
+        return catalogue->search(tree, error);
+    return std::make_shared<CountedHits>(wantedHits(tree), std::move(maker));
+}
+
 HttpStandInReply SearchStandIn::handle(const HttpStandInRequest &request)
 {
-    const QUrl url(QString::fromLatin1(request.target));
-    const QString path = url.path();
     bool held = false;
-    HitMaker maker;
+    bool counted = false;
+    bool failRanges = false;
     {
         QMutexLocker lock(&m_mutex);
         m_log << QString::fromLatin1(request.method + " " + request.target);
         held = m_held;
-        maker = m_maker;
+        counted = !m_catalogue;
+        failRanges = m_failRanges;
     }
     if (held && !m_gate.tryAcquire(1, 20000))
         return HttpStandIn::json("gate never opened", 500);
-    auto hit = [&](int id) {
-        QVariantMap map = maker ? maker(id) : QVariantMap();
-        map.insert("clip_id", id);
-        return map;
-    };
 
-    if (request.method == "GET" && path == "/search") {
-        QVariantList hits{ QVariantMap{ { "sequence_id", 9 } } };
-        for (int id = 1; id <= wantedHits(request.body); ++id)
-            hits << hit(id);
-        return HttpStandIn::qvariant(hits);
+    const int queryAt = request.target.indexOf('?');
+    const QByteArray path = queryAt < 0 ? request.target : request.target.left(queryAt);
+    if (counted && request.method == "GET" && path == "/search") {
+        // A direct search of the counted catalogue also finds a sequence, ahead of the clips.
+        QString error;
+        const std::shared_ptr<const SearchHits> hits = search(QJsonDocument::fromJson(request.body).toVariant().toMap(), &error);
+        QVariantList list{ QVariantMap{ { "sequence_id", 9 } } };
+        for (int index = 0; index < hits->size(); ++index)
+            list << hits->hit(index);
+        return HttpStandIn::qvariant(list);
     }
-    if (request.method == "POST" && path == "/search/cached") {
-        const int total = wantedHits(request.body);
+    bool complete = true;
+    if (SearchRoutes::isRangeRequest(request, "/search")) {
+        if (failRanges)
+            return HttpStandIn::json("broken", 400);
         QMutexLocker lock(&m_mutex);
-        const QUuid id = QUuid::createUuid();
-        m_totals.insert(id, total);
-        return HttpStandIn::qvariant(QVariantMap{ { "results", total }, { "cache_id", id.toString() } });
-    }
-    if (path.startsWith("/search/cached/")) {
-        const QUuid id(path.mid(int(strlen("/search/cached/"))));
-        int total = 0;
-        bool complete = true;
-        {
-            QMutexLocker lock(&m_mutex);
-            if (!m_totals.contains(id))
-                return HttpStandIn::json("no such cache", 404);
-            if (request.method == "DELETE") {
-                m_totals.remove(id);
-                return HttpStandIn::json(QVariant());
-            }
-            if (m_failRanges)
-                return HttpStandIn::json("broken", 400);
-            total = m_totals.value(id);
-            if (m_incomplete > 0) {
-                --m_incomplete;
-                complete = false;
-            }
+        if (m_incomplete > 0) {
+            --m_incomplete;
+            complete = false;
         }
-        const QUrlQuery query(url);
-        const int start = qMax(0, query.queryItemValue("start").toInt());
-        const int count = qBound(1, query.queryItemValue("max_results").toInt(), 1000);
-        const bool descending = query.queryItemValue("sort_order") == QLatin1String("descending");
-        QVariantList hits;
-        for (int index = start; index < qMin(total, start + count); ++index)
-            hits << hit(descending ? total - index : index + 1);
-        return HttpStandIn::qvariant(QVariantMap{ { "cache_id", id.toString() },
-                                                  { "complete", complete },
-                                                  { "total", total },
-                                                  { "start", start },
-                                                  { "range", hits.size() },
-                                                  { "results", hits } });
     }
-    return HttpStandIn::json("unknown route", 404);
+    return m_routes.handle(request, "/search", complete);
 }
 
 } // namespace TestSupport

@@ -3,13 +3,10 @@
 #include "standin/siteaccess.h"
 #include "standin/sitedatabase.h"
 #include "support/httpstandin.h"
-#include "util/json.h"
 
 #include <QDateTime>
-#include <QUrlQuery>
 
-#include <algorithm>
-#include <limits>
+#include <memory>
 
 namespace StandIn {
 
@@ -18,16 +15,7 @@ namespace {
 using Reply = TestSupport::HttpStandInReply;
 using TestSupport::HttpStandIn;
 
-// Kept searches beyond this many drop the oldest.
-constexpr int maxCachedSearches = 64;
 constexpr int maxTreeDepth = 32;
-constexpr int defaultPage = 50;
-constexpr int maxPage = 1000;
-
-Reply error(int status, const QString &text)
-{
-    return HttpStandIn::json(QVariantMap{ { QStringLiteral("error"), text } }, status);
-}
 
 //! The texts of a record a filter looks at: each key with its text value.
 void collectTexts(const QVariantMap &map, QVariantMap &texts, int depth = 0)
@@ -81,18 +69,33 @@ bool nodeMatches(const QVariantMap &node, const QVariantMap &texts, int depth)
     return !outcomes.contains(false);
 }
 
-int boundedNumber(const QString &text, int fallback, int low, int high)
+// A hit sorts by the text of the record key named by the sort name.
+class FoundRecords : public TestSupport::SearchHits
 {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok)
-        return fallback;
-    return int(qBound<qlonglong>(low, value, high));
-}
+public:
+    explicit FoundRecords(QVariantList results) : m_results(std::move(results)) {}
+    int size() const override { return m_results.size(); }
+    QVariantMap hit(int index) const override { return m_results.at(index).toMap(); }
+    QVariant sortKey(int index, const QString &by) const override
+    {
+        QVariantMap texts;
+        collectTexts(hit(index), texts);
+        return texts.value(by);
+    }
+
+private:
+    QVariantList m_results;
+};
 
 } // namespace
 
-SearchService::SearchService(SiteDatabase &database, SiteAccess &access) : m_database(database), m_access(access) {}
+SearchService::SearchService(SiteDatabase &database, SiteAccess &access)
+    : m_database(database),
+      m_access(access),
+      m_routes([this](const QVariantMap &tree, QString *) { return std::make_shared<FoundRecords>(search(tree)); })
+{
+    m_routes.setSetting(QStringLiteral("search/exclude-virtual-subclips"), false);
+}
 
 void SearchService::addTo(HttpStandIn &server)
 {
@@ -144,76 +147,12 @@ Reply SearchService::handle(const TestSupport::HttpStandInRequest &request)
 {
     const int queryAt = request.target.indexOf('?');
     const QByteArray path = queryAt < 0 ? request.target : request.target.left(queryAt);
-    const QUrlQuery query(QString::fromUtf8(queryAt < 0 ? QByteArray() : request.target.mid(queryAt + 1)));
     if (path == "/ping")
         return HttpStandIn::json(QVariantMap{ { QStringLiteral("server_time"),
                                                 QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) } });
     if (m_access.caller(request).isEmpty())
         return SiteAccess::refused();
-    const bool stream = request.header("Accept").contains("application/x-qvariant");
-    auto answer = [stream](const QVariant &value) {
-        return stream ? HttpStandIn::qvariant(value) : HttpStandIn::json(value);
-    };
-    QVariantMap tree;
-    if (!request.body.isEmpty()) {
-        const QVariant body = Util::JSON::toVariant(request.body);
-        if (body.type() != QVariant::Map)
-            return error(400, QStringLiteral("Invalid search"));
-        tree = body.toMap();
-    }
-    if ((path == "/search" || path == "/search/") && request.method == "GET")
-        return answer(search(tree));
-    if (path == "/search/cached" && request.method == "POST") {
-        const QVariantList results = search(tree);
-        const QUuid id = QUuid::createUuid();
-        {
-            QMutexLocker lock(&m_mutex);
-            m_cache.insert(id, results);
-            m_cacheOrder.append(id);
-            while (m_cacheOrder.size() > maxCachedSearches)
-                m_cache.remove(m_cacheOrder.takeFirst());
-        }
-        return answer(QVariantMap{ { QStringLiteral("results"), results.size() },
-                                   { QStringLiteral("cache_id"), id.toString(QUuid::WithoutBraces) } });
-    }
-    if (!path.startsWith("/search/cached/"))
-        return error(404, QStringLiteral("Not found"));
-    const QUuid id(QString::fromLatin1(path.mid(int(qstrlen("/search/cached/")))));
-    QMutexLocker lock(&m_mutex);
-    if (id.isNull() || !m_cache.contains(id))
-        return error(404, QStringLiteral("No such search"));
-    if (request.method == "DELETE") {
-        m_cache.remove(id);
-        m_cacheOrder.removeAll(id);
-        return HttpStandIn::json(QVariantMap());
-    }
-    if (request.method != "GET")
-        return error(405, QStringLiteral("Method not allowed"));
-    QVariantList results = m_cache.value(id);
-    lock.unlock();
-    const QString sortBy = query.queryItemValue(QStringLiteral("sort_by"), QUrl::FullyDecoded);
-    const bool descending = query.queryItemValue(QStringLiteral("sort_order")) == QLatin1String("descending");
-    if (!sortBy.isEmpty()) {
-        std::stable_sort(results.begin(), results.end(), [&](const QVariant &a, const QVariant &b) {
-            QVariantMap ta;
-            QVariantMap tb;
-            collectTexts(a.toMap(), ta);
-            collectTexts(b.toMap(), tb);
-            return ta.value(sortBy).toString() < tb.value(sortBy).toString();
-        });
-    }
-    if (descending)
-        std::reverse(results.begin(), results.end());
-    const int start = boundedNumber(query.queryItemValue(QStringLiteral("start")), 0, 0,
-                                    std::numeric_limits<int>::max());
-    const int count = boundedNumber(query.queryItemValue(QStringLiteral("max_results")), defaultPage, 1, maxPage);
-    const QVariantList page = start < results.size() ? results.mid(start, count) : QVariantList();
-    return answer(QVariantMap{ { QStringLiteral("cache_id"), id.toString(QUuid::WithoutBraces) },
-                               { QStringLiteral("complete"), true },
-                               { QStringLiteral("total"), results.size() },
-                               { QStringLiteral("start"), start },
-                               { QStringLiteral("range"), page.size() },
-                               { QStringLiteral("results"), page } });
+    return m_routes.handle(request, "/search");
 }
 
 } // namespace StandIn

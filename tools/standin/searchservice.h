@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
-#include <QMutex>
-#include <QUuid>
+#include "support/searchroutes.h"
+
 #include <QVariantMap>
 
 namespace TestSupport {
 class HttpStandIn;
-struct HttpStandInReply;
-struct HttpStandInRequest;
 } // namespace TestSupport
 
 namespace StandIn {
@@ -17,10 +13,10 @@ namespace StandIn {
 class SiteAccess;
 class SiteDatabase;
 
-//! The search service's routes: a direct search ("/search" with the filter tree
-//! as body) and cached searches ("/search/cached", read page by page with
-//! start, max_results and sort order, then deleted). Results name clips, log
-//! entries, sequence markers and sequences in the forms the client's results read.
+//! The search service over the site's records, on the routes every search
+//! stand-in answers (`TestSupport::SearchRoutes` below "/search"). Results name
+//! clips, log entries, sequence markers and sequences in the forms the client's
+//! results read; a page sorts by the text of the record key the sort name names.
 class SearchService
 {
 public:
@@ -35,9 +31,7 @@ public:
 private:
     SiteDatabase &m_database;
     SiteAccess &m_access;
-    QMutex m_mutex;
-    QHash<QUuid, QVariantList> m_cache;
-    QList<QUuid> m_cacheOrder;
+    TestSupport::SearchRoutes m_routes;
 };
 
 } // namespace StandIn

@@ -1,6 +1,8 @@
 #include "clients/json/searchjsonclient.h"
 #include "standinclients.h"
 #include "support/messagelog.h"
+#include "support/searchcatalogue.h"
+#include "support/searchstandin.h"
 
 #include <QtTest>
 
@@ -22,6 +24,55 @@ Kelm::UserData user()
     Kelm::UserData record;
     record.fromJSON(QVariantMap{ { "user_id", 3 }, { "username", "ann" } });
     return record;
+}
+
+// The asset behind a generated hit: its index, and its kind as the hit names it.
+int assetIndex(const Search::Result &hit)
+{
+    for (int id : { hit.clipId, hit.logEntryId, hit.sequenceMarkerId, hit.imageId, hit.fileId, hit.sequenceId }) {
+        if (id > 0)
+            return id - 1;
+    }
+    return -1;
+}
+
+// Which generated assets a search finds and what it sorts them by, worked out
+// from the stand-in's description of its assets: kind by i % 20 (0-9 clips,
+// 10-12 log entries, 13-14 markers, 15 sequences, 16-18 images, 19 files), tape
+// (i / 20) % 250, scene (i / 20) % 100 + 1, shot word (i / 3) % 5.
+enum Scenario { Everything, OneTapeByScene, EitherByClipName, ImagesByCustom };
+
+bool isClip(int index)
+{
+    return index % 20 <= 9;
+}
+
+bool foundIn(Scenario scenario, int index)
+{
+    switch (scenario) {
+    case Everything:
+        return true;
+    case OneTapeByScene:
+        return index % 20 <= 12 && (index / 20) % 250 == 7;
+    case EitherByClipName:
+        return (index / 3) % 5 == 1 || (isClip(index) && (index / 20) % 100 + 1 < 3);
+    case ImagesByCustom:
+        return index % 20 >= 16 && index % 20 <= 18;
+    }
+    return false;
+}
+
+// The key a hit sorts by (an invalid variant: none, which sorts first).
+QVariant keyIn(Scenario scenario, int index, const Search::ResultWithData &hit)
+{
+    switch (scenario) {
+    case OneTapeByScene:
+        return isClip(index) ? QVariant((index / 20) % 100 + 1) : QVariant();
+    case EitherByClipName:
+        return isClip(index) ? QVariant(hit.name.toLower()) : QVariant();
+    default:
+        return QVariant();
+    }
 }
 
 Search::Description tapeSearch()
@@ -48,6 +99,9 @@ private slots:
     void pageQueries();
     void pageRead();
     void nullCacheSendsNothing();
+    void pagesThroughGeneratedAssets_data();
+    void pagesThroughGeneratedAssets();
+    void unknownCodesRefused();
 
 private:
     HttpStandIn m_server;
@@ -181,6 +235,124 @@ void TestSearchJSONClient::nullCacheSendsNothing()
     QVERIFY(failed);
     QVERIFY(!client.deleteCachedSearch(QUuid()));
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestSearchJSONClient::pagesThroughGeneratedAssets_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<Search::Description>("description");
+    QTest::addColumn<int>("sortField");
+    QTest::addColumn<QString>("sortCustom");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("pageSize");
+
+    Search::Description everything;
+    everything.root.filters << Search::Filter(Search::CREATED, Search::LATER_THAN_EQUAL_TO, QDate(2021, 1, 1));
+    QTest::newRow("everything, index order, 100 pages")
+        << int(Everything) << everything << 0 << QString() << 0 << 1000;
+
+    Search::Description tape;
+    tape.root.filters << Search::Filter(Search::TAPE, Search::EQUAL_TO, QStringLiteral("tape007"));
+    QTest::newRow("one tape by scene, descending, uneven pages")
+        << int(OneTapeByScene) << tape << int(Search::SCENE) << QString() << 1 << 37;
+
+    Search::Description either;
+    either.root.rule = Search::MATCH_ANY;
+    either.root.filters << Search::Filter(Search::COMMENTS, Search::CONTAINS_WORD, QStringLiteral("CLOSE"))
+                        << Search::Filter(Search::SCENE, Search::LESS_THAN, QStringLiteral("3"));
+    QTest::newRow("either of two, by clip name")
+        << int(EitherByClipName) << either << int(Search::CLIPNAME) << QString() << 0 << 500;
+
+    Search::Description images;
+    images.root.filters << Search::Filter(Search::MEDIA_TYPE, Search::EQUAL_TO, QStringLiteral("Image"));
+    QTest::newRow("images, custom sort name keeps index order, descending")
+        << int(ImagesByCustom) << images << 0 << QStringLiteral("reel name") << 1 << 999;
+}
+
+void TestSearchJSONClient::pagesThroughGeneratedAssets()
+{
+    QFETCH(int, scenario);
+    QFETCH(Search::Description, description);
+    QFETCH(int, sortField);
+    QFETCH(QString, sortCustom);
+    QFETCH(int, order);
+    QFETCH(int, pageSize);
+    const auto found = [scenario](int index) { return foundIn(Scenario(scenario), index); };
+    TestSupport::SearchStandIn service;
+    service.useCatalogue(TestSupport::SearchCatalogue::make());
+    QVERIFY(service.start());
+    Client client(service.port(), 0, user());
+    client.setRetry(false);
+    // A search over all 100,000 assets takes longer than the stand-in clients' short default.
+    client.m_timeoutMs = 30000;
+
+    int expected = 0;
+    for (int i = 0; i < TestSupport::SearchCatalogue::defaultSize; ++i)
+        expected += found(i) ? 1 : 0;
+    const Search::ResultPage created = client.createCachedSearch(description);
+    QVERIFY2(!client.hasError(), qPrintable(client.lastError()));
+    QCOMPARE(created.total, expected);
+
+    QVector<bool> seen(TestSupport::SearchCatalogue::defaultSize);
+    QList<QPair<QVariant, int>> keys;
+    for (int start = 0; start < created.total; start += pageSize) {
+        Search::RangeRequest request;
+        request.requestId = QUuid::createUuid();
+        request.cacheId = created.cacheId;
+        request.sorting = Search::Sorting(sortField, sortCustom, order);
+        request.start = start;
+        request.count = pageSize;
+        bool failed = true;
+        const Search::ResultPage page = client.cachedResults(request, failed);
+        QVERIFY(!failed);
+        QVERIFY(page.complete);
+        QCOMPARE(page.total, expected);
+        QCOMPARE(page.start, start);
+        QCOMPARE(page.range, qMin(pageSize, expected - start));
+        QCOMPARE(page.results.size(), page.range);
+        for (const Search::ResultWithData &hit : page.results) {
+            const int index = assetIndex(hit);
+            QVERIFY2(index >= 0 && found(index), qPrintable(QString::number(index)));
+            QVERIFY2(!seen.at(index), qPrintable(QStringLiteral("seen twice: %1").arg(index)));
+            seen[index] = true;
+            keys << qMakePair(keyIn(Scenario(scenario), index, hit), index);
+        }
+    }
+    QCOMPARE(keys.size(), expected);
+    // Ascending: no key first, then by key, ties by index; descending is its exact reverse.
+    const auto inOrder = [](const QPair<QVariant, int> &a, const QPair<QVariant, int> &b) {
+        if (a.first.isValid() != b.first.isValid())
+            return !a.first.isValid();
+        if (a.first != b.first)
+            return a.first.type() == QVariant::String ? a.first.toString() < b.first.toString()
+                                                      : a.first.toInt() < b.first.toInt();
+        return a.second < b.second;
+    };
+    for (int at = 1; at < keys.size(); ++at) {
+        const auto &before = order == 0 ? keys.at(at - 1) : keys.at(at);
+        const auto &after = order == 0 ? keys.at(at) : keys.at(at - 1);
+        QVERIFY2(inOrder(before, after), qPrintable(QStringLiteral("out of order at %1: asset %2 after %3")
+                                                         .arg(at)
+                                                         .arg(keys.at(at).second)
+                                                         .arg(keys.at(at - 1).second)));
+    }
+    QVERIFY(client.deleteCachedSearch(created.cacheId));
+    QCOMPARE(service.cachedSearches(), 0);
+}
+
+void TestSearchJSONClient::unknownCodesRefused()
+{
+    TestSupport::SearchStandIn service;
+    service.useCatalogue(TestSupport::SearchCatalogue::make(100));
+    QVERIFY(service.start());
+    Client client(service.port(), 0, user());
+    client.setRetry(false);
+    Search::Description description;
+    description.root.filters << Search::Filter(Search::ARCHIVE_TYPE, Search::CONTAINS, QStringLiteral("lto"));
+    QCOMPARE(client.createCachedSearch(description).total, 0);
+    QVERIFY(client.hasError());
+    QVERIFY2(client.lastError().contains(QLatin1String("ARCHIVE_TYPE")), qPrintable(client.lastError()));
+    QCOMPARE(service.cachedSearches(), 0);
 }
 
 QTEST_MAIN(TestSearchJSONClient)
