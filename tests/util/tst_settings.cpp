@@ -303,6 +303,8 @@ void TestSettings::replacingStoreSkipsShutdown()
     QVERIFY(!m_trace.shutdown);
     QCOMPARE(second.user, QStringLiteral("bob"));
     m_settings->setUser(QString());
+    // The store must not outlive its trace, which ends with this test.
+    m_settings->setStore(Settings::DatabaseStore, new MemoryStore(&m_trace));
 }
 
 void TestSettings::migration_data()
