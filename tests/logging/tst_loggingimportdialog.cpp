@@ -67,9 +67,9 @@ void TestLoggingImportDialog::initTestCase()
     QVERIFY(m_dir.isValid());
     m_service = new FakeMetadataService;
     m_service->configurations.insert(3, cameraTemplate());
-    QSignalSpy changed(KelmSignals::instance(), &KelmSignals::signalTemplateChanged);
     CustomUI::instance()->setCurrentTemplate(3);
-    QVERIFY(changed.wait(10000));
+    // The registry's start-up state may arrive first: wait for the template itself.
+    QTRY_COMPARE_WITH_TIMEOUT(CustomUI::instance()->currentTemplate().id(), 3, 10000);
     m_formats = new FakeLogFileFormats;
 }
 

@@ -204,7 +204,11 @@ CustomUI::CustomUI(QObject *parent)
                            // The window and the editors read the list and the
                            // current template when these reach them.
                            emit templatesChanged();
-                           emit KelmSignals::instance()->signalTemplateChanged(d->current.id());
+                           // A template chosen meanwhile announces itself when it
+                           // arrives; announcing the empty one shown until then
+                           // would only make every editor rebuild twice.
+                           if (!d->chosenDuringStart)
+                               emit KelmSignals::instance()->signalTemplateChanged(d->current.id());
                        });
     SystemMessageHandler::systemMessages()->registerHandler(d);
 }
