@@ -177,7 +177,8 @@ void TestSearchStore::incompletePageIsAskedAgain()
     QTRY_COMPARE_WITH_TIMEOUT(m_search.log().mid(before).filter(QRegularExpression("^GET /search/cached/")).size(), 3,
                               10000);
     QTRY_COMPARE(store->count(), 20);
-    QCOMPARE(m_messages.filter("Showing 1-20 of 20 results").size(), 3);
+    // The last page's message is queued from the search thread.
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.filter("Showing 1-20 of 20 results").size(), 3, 10000);
 }
 
 void TestSearchStore::lastingFailureEndsInAMessage()

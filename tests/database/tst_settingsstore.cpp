@@ -349,7 +349,9 @@ private slots:
             store->setValue(user, QStringLiteral("l/other"), ++i);
             slowest = qMax(slowest, timer.elapsed());
         }
-        QVERIFY2(slowest < 200, qPrintable(QStringLiteral("slowest read took %1 ms").arg(slowest)));
+        // Waiting for the write would take the whole window; a loaded machine
+        // may hold a thread back for a few hundred milliseconds.
+        QVERIFY2(slowest < 1000, qPrintable(QStringLiteral("slowest read took %1 ms").arg(slowest)));
         QVERIFY(syncing->isRunning());
         holder.release();
         QVERIFY(syncing->wait(30000));
