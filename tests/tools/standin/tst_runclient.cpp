@@ -92,9 +92,18 @@ void TestRunClient::signsInThroughTheDialogAndReachesTheSite()
     // the template's fields, and the clips a search listed, read one by one.
     QElapsedTimer waited;
     waited.start();
-    auto served = [&](const QByteArray &line) { return run.standinLog().contains(line); };
-    while (!(served("GET /custom_metadata_fields") && served("GET /clips/1") && served("GET /clips/5"))
-           && waited.elapsed() < 120000)
+    // The clips are read in parallel, in no set order: wait for each of them.
+    auto served = [&] {
+        const QByteArray log = run.standinLog();
+        if (!log.contains("GET /custom_metadata_fields"))
+            return false;
+        for (int id = 1; id <= 5; ++id) {
+            if (!log.contains("GET /clips/" + QByteArray::number(id)))
+                return false;
+        }
+        return true;
+    };
+    while (!served() && waited.elapsed() < 120000)
         QTest::qWait(250);
     const QByteArray log = run.standinLog();
     QVERIFY2(log.contains("GET /custom_metadata_fields"), log.right(4000).constData());
