@@ -437,6 +437,7 @@ bool Mpeg2Demuxer::readOne()
     if (!packet)
         return false;
     while (true) {
+        ++m_packetReads;
         const int result = av_read_frame(m_input->context(), packet);
         if (result < 0) {
             av_packet_free(&packet);
@@ -508,7 +509,20 @@ int Mpeg2Demuxer::step(int parserId)
 bool Mpeg2Demuxer::seekToByte(qint64 position)
 {
     resetReading();
+    ++m_seeks;
     return av_seek_frame(m_input->context(), -1, position, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+DemuxTraffic Mpeg2Demuxer::traffic() const
+{
+    DemuxTraffic traffic;
+    traffic.seeks = m_seeks;
+    traffic.packetReads = m_packetReads;
+    if (m_input) {
+        traffic.fileMoves = m_input->fileMoves();
+        traffic.bytesRead = m_input->bytesRead();
+    }
+    return traffic;
 }
 
 void Mpeg2Demuxer::measureDurations()
@@ -584,6 +598,7 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
             moved = seekToByte(record.position);
         } else if (!fromStart) {
             resetReading();
+            ++m_seeks;
             moved = av_seek_frame(m_input->context(), video->index, target - margin, AVSEEK_FLAG_BACKWARD) >= 0;
         }
         if (!moved && attempt < 0)

@@ -51,6 +51,8 @@ public:
     //! 0 when the next access unit of the video stream is the random-access
     //! point at or before the target; see DemuxSeek.
     int seek(DemuxSeek &record);
+    //! What reading and seeking asked of libavformat and the file so far.
+    DemuxTraffic traffic() const;
     //! Tells every stream of the parser that it is done, and forgets them.
     void freeParser(int parserId);
     void close();
@@ -120,6 +122,8 @@ private:
     QHash<int, qint64> m_lastPts;
     QHash<int, qint64> m_endPts;
     bool m_warnedTimeStamp = false;
+    qint64 m_seeks = 0;
+    qint64 m_packetReads = 0;
     QSet<int> m_reportedDamage;
 };
 
