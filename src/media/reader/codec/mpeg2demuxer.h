@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct AVPacket;
@@ -72,6 +74,13 @@ private:
         bool hasDts = false;
         qint32 temporalReference = -1;
     };
+    //! Where a search for a time stamp starts reading.
+    struct Landing
+    {
+        qint64 position = 0;
+        //! No further guess would start earlier.
+        bool last = false;
+    };
     struct VideoTiming
     {
         qint64 frame = 0;
@@ -104,6 +113,10 @@ private:
     bool wanted(int stream) const;
     void measureDurations();
     bool seekToByte(qint64 position);
+    //! Where to read from to meet the random-access point before `target`
+    //! (stream time base), estimated from the points of the file known so
+    //! far; `guess` counts the misses before (each goes further back).
+    std::optional<Landing> landingFor(const AVStream *video, qint64 target, int guess) const;
 
     CodecCallbacks *m_callbacks;
     DemuxFileAccess m_io;
@@ -121,6 +134,8 @@ private:
     QHash<int, VideoTiming> m_timing;
     QHash<int, qint64> m_lastPts;
     QHash<int, qint64> m_endPts;
+    //! The byte position of each random-access point read, by time stamp.
+    QHash<int, std::map<qint64, qint64>> m_keyPositions;
     bool m_warnedTimeStamp = false;
     qint64 m_seeks = 0;
     qint64 m_packetReads = 0;
