@@ -126,6 +126,8 @@ struct DemuxTraffic
     //! Moves of the file to another position (libavformat's own searches included).
     qint64 fileMoves = 0;
     qint64 bytesRead = 0;
+    //! Seeks served from what was read since the seek before, without libavformat.
+    qint64 replays = 0;
 };
 
 //! What the demultiplexer tells a buffer stream after the bytes of one access unit.

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QMap>
 
+#include <algorithm>
 #include <limits>
 
 extern "C" {
@@ -24,6 +25,10 @@ constexpr qint64 SeekTolerance = 10000;
 // seek looks for its random-access point; past these the oldest goes on.
 constexpr size_t MaxWaitingUnits = 1000;
 constexpr size_t MaxHeldUnits = 20000;
+// Units kept after a seek's random-access point for a seek back to it (a
+// few GOPs); past these the reader is playing on, and they go.
+constexpr size_t MaxReplayUnits = 1000;
+constexpr qint64 MaxReplayBytes = 64 * 1024 * 1024;
 // Random-access points remembered per stream for estimating where a time
 // stamp lies in the file (a GOP a second keeps about 36 hours).
 constexpr size_t MaxKnownKeys = 131072;
@@ -343,6 +348,7 @@ void Mpeg2Demuxer::freeUnit(Unit &unit)
 
 void Mpeg2Demuxer::resetReading()
 {
+    dropReplay();
     for (Unit &unit : m_queue)
         freeUnit(unit);
     m_queue.clear();
@@ -555,10 +561,76 @@ int Mpeg2Demuxer::step(int parserId)
         return -1;
     Unit unit;
     while (nextUnit(unit)) {
+        keepForReplay(unit);
         if (deliver(unit))
             return 1;
     }
     return 0;
+}
+
+void Mpeg2Demuxer::keepForReplay(const Unit &unit)
+{
+    if (!m_replay.active)
+        return;
+    // A unit without a position was cut from the same stream's PES as the
+    // unit before it (several audio frames to a PES).
+    const qint64 position = unit.packet->pos;
+    const bool after = position >= 0 ? position >= m_replay.position : m_replay.afterStart.value(unit.stream, false);
+    m_replay.afterStart.insert(unit.stream, after);
+    if (!after)
+        return;
+    AVPacket *packet = av_packet_clone(unit.packet);
+    if (!packet || m_replay.units.size() >= MaxReplayUnits || m_replay.bytes > MaxReplayBytes - unit.packet->size) {
+        av_packet_free(&packet);
+        dropReplay();
+        return;
+    }
+    Unit kept = unit;
+    kept.packet = packet;
+    m_replay.units.push_back(kept);
+    m_replay.bytes += packet->size;
+}
+
+void Mpeg2Demuxer::dropReplay()
+{
+    for (Unit &unit : m_replay.units)
+        freeUnit(unit);
+    m_replay = Replay();
+}
+
+bool Mpeg2Demuxer::replay(int stream, qint64 position, qint64 target, qint64 tolerance, qint64 &keyPts)
+{
+    // Only the unit the kept run began with: the units around a later one
+    // are not the ones a byte seek there would give.
+    if (!m_replay.active || position < 0 || position != m_replay.position || m_replay.units.empty())
+        return false;
+    const Unit &key = m_replay.units.front();
+    if (key.stream != stream || !key.key || key.packet->pos != position || qAbs(key.pts - target) > tolerance)
+        return false;
+    // Copies go to the queue; delivering them keeps them again, for the
+    // next seek back.
+    std::vector<Unit> copies;
+    copies.reserve(m_replay.units.size());
+    for (const Unit &unit : m_replay.units) {
+        Unit copy = unit;
+        copy.packet = av_packet_clone(unit.packet);
+        if (!copy.packet) {
+            for (Unit &made : copies)
+                freeUnit(made);
+            dropReplay();
+            return false;
+        }
+        copies.push_back(copy);
+    }
+    for (Unit &unit : m_replay.units)
+        freeUnit(unit);
+    m_replay.units.clear();
+    m_replay.bytes = 0;
+    m_replay.afterStart.clear();
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+        m_queue.push_front(*it);
+    keyPts = copies.front().pts;
+    return true;
 }
 
 bool Mpeg2Demuxer::seekToByte(qint64 position)
@@ -573,6 +645,7 @@ DemuxTraffic Mpeg2Demuxer::traffic() const
     DemuxTraffic traffic;
     traffic.seeks = m_seeks;
     traffic.packetReads = m_packetReads;
+    traffic.replays = m_replays;
     if (m_input) {
         traffic.fileMoves = m_input->fileMoves();
         traffic.bytesRead = m_input->bytesRead();
@@ -633,10 +706,18 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
     const AVStream *video = streamOf(record.programIndex, record.streamIndex);
     if (!video)
         return 1;
-    m_seekStream = video->index;
     const qint64 target = from27MHz(record.target, video);
     const qint64 limit = target + from27MHz(SeekTolerance, video);
     const qint64 second = from27MHz(27000000, video);
+    qint64 replayed = 0;
+    if (replay(video->index, record.position, target, limit - target, replayed)) {
+        ++m_replays;
+        record.reached = to27MHz(replayed, video);
+        if (qAbs(record.reached - record.target) <= SeekTolerance)
+            record.target = record.reached;
+        return 0;
+    }
+    m_seekStream = video->index;
     // A time-stamp seek lands near the target, often past the random-access
     // point before it: the first try starts a GOP earlier when one was seen.
     qint64 margin = m_keyInterval;
@@ -744,6 +825,11 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
     // What the scan read past the random-access point is delivered first.
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         m_queue.push_front(*it);
+    dropReplay();
+    if (held.front().packet->pos >= 0) {
+        m_replay.active = true;
+        m_replay.position = held.front().packet->pos;
+    }
     record.reached = to27MHz(keyPts, video);
     if (qAbs(record.reached - record.target) <= SeekTolerance)
         record.target = record.reached;

@@ -81,6 +81,20 @@ private:
         //! No further guess would start earlier.
         bool last = false;
     };
+    //! The units read from the last random-access point a seek found, kept
+    //! so that a seek back to it (the usual next step after a scan for the
+    //! GOP index, and each step backwards within a GOP) reads nothing again.
+    struct Replay
+    {
+        bool active = false;
+        //! The byte position of the random-access unit; units that begin
+        //! before it are left out, as a byte seek there would not give them.
+        qint64 position = -1;
+        std::vector<Unit> units;
+        qint64 bytes = 0;
+        //! Per stream: its last PES began at or after `position`.
+        QHash<int, bool> afterStart;
+    };
     struct VideoTiming
     {
         qint64 frame = 0;
@@ -113,6 +127,11 @@ private:
     bool wanted(int stream) const;
     void measureDurations();
     bool seekToByte(qint64 position);
+    void keepForReplay(const Unit &unit);
+    void dropReplay();
+    //! Puts the kept units from the video stream's random-access unit at
+    //! `position` before what is still to be read; false when none are kept.
+    bool replay(int stream, qint64 position, qint64 target, qint64 tolerance, qint64 &keyPts);
     //! Where to read from to meet the random-access point before `target`
     //! (stream time base), estimated from the points of the file known so
     //! far; `guess` counts the misses before (each goes further back).
@@ -131,6 +150,7 @@ private:
     bool m_scanAll = false;
     bool m_ended = false;
     std::deque<Unit> m_queue;
+    Replay m_replay;
     QHash<int, VideoTiming> m_timing;
     QHash<int, qint64> m_lastPts;
     QHash<int, qint64> m_endPts;
@@ -139,6 +159,7 @@ private:
     bool m_warnedTimeStamp = false;
     qint64 m_seeks = 0;
     qint64 m_packetReads = 0;
+    qint64 m_replays = 0;
     QSet<int> m_reportedDamage;
 };
 

@@ -411,10 +411,12 @@ void TestMpeg2Container::aSeekReadsAroundItsFrameOnly_data()
 void TestMpeg2Container::aSeekReadsAroundItsFrameOnly()
 {
     // A seek to a frame whose GOP was never read finds the GOP from a byte
-    // position estimated from what is known of the file, then goes to its
-    // random-access point: two libavformat seeks and a few moves of the
-    // file, not a search over the whole file, and still the frame's own
-    // picture (leading pictures of open GOPs among them).
+    // position estimated from what is known of the file, and the seek to
+    // its random-access point that follows takes what that read kept: one
+    // libavformat seek and a move of the file, as libavformat's own seek,
+    // not a search over the whole file; and still the frame's own picture
+    // (leading pictures of open GOPs among them). A seek back into the
+    // GOP just read reads nothing again.
     QFETCH(QString, file);
     QFETCH(QList<int>, frames);
     QFETCH(bool, bounded);
@@ -443,8 +445,10 @@ void TestMpeg2Container::aSeekReadsAroundItsFrameOnly()
             qDebug() << cost;
             continue;
         }
-        QVERIFY2(after.seeks - before.seeks <= 2, qPrintable(cost));
-        QVERIFY2(after.fileMoves - before.fileMoves <= 3, qPrintable(cost));
+        QVERIFY2(after.seeks - before.seeks <= 1, qPrintable(cost));
+        QVERIFY2(after.fileMoves - before.fileMoves <= 1, qPrintable(cost));
+        if (frame == 1189 || frame == 1251)
+            QVERIFY2(after.replays - before.replays == 1 && after.fileMoves == before.fileMoves, qPrintable(cost));
         qDebug() << cost;
     }
 }
