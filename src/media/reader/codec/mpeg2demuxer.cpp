@@ -531,7 +531,7 @@ std::optional<Mpeg2Demuxer::Landing> Mpeg2Demuxer::landingFor(const AVStream *vi
     const qint64 second = from27MHz(27000000, video);
     const qint64 gop = m_keyInterval > 0 ? m_keyInterval : second;
     const qint64 back = av_rescale(gop + gop / 4, bytes, span) << qMin(guess, 20);
-    if (back >= at - lowPos)
+    if (back < 0 || back >= at - lowPos)
         return Landing{lowPos, lowIsKey || lowPos == 0};
     return Landing{at - back, false};
 }
