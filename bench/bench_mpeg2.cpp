@@ -9,16 +9,21 @@
 // which other load on a shared machine disturbs far less than real time;
 // the command line's figure is real time.
 //
-// Usage: bench_mpeg2 [video minutes] [--in-process]
-//   10 minutes by default; --in-process leaves the command line out.
+// Usage: bench_mpeg2 [video minutes] [--in-process] [--file PATH] [--ours] [--runs N]
+//   10 minutes by default; --in-process leaves the command line out;
+//   --file keeps the stream at PATH (made there when missing), so that a
+//   profile of several runs need not include making it; --ours runs only
+//   our side (for a profile); --runs sets the runs (3 by default).
 
 #include "media/reader/codec/avcodecstream.h"
+#include "media/reader/codec/demuxrecords.h"
 #include "media/reader/codec/mpeg2container.h"
 #include "media/reader/codec/mpeg2decoder.h"
 #include "media/reader/videostream.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -63,7 +68,7 @@ double median(QList<double> v)
 }
 
 //! Seeks and decodes through our classes; the pictures decoded in `pictures`.
-double oursSeconds(const QString &path, const QList<int> &frames, int &pictures, double &open)
+double oursSeconds(const QString &path, const QList<int> &frames, int &pictures, double &open, DemuxTraffic &seeking)
 {
     OpenSpec spec;
     spec.setPrimary(path);
@@ -85,6 +90,7 @@ double oursSeconds(const QString &path, const QList<int> &frames, int &pictures,
     }
     decoder.flush();
     open = processCpuSeconds() - cpu;
+    const DemuxTraffic opening = container.demuxTraffic();
     pictures = 0;
     for (int frame : frames) {
         const int start = container.gopStartToDecode(frame).value_or(frame);
@@ -104,7 +110,13 @@ double oursSeconds(const QString &path, const QList<int> &frames, int &pictures,
             }
         }
     }
-    return processCpuSeconds() - cpu;
+    const double seconds = processCpuSeconds() - cpu;
+    seeking = container.demuxTraffic();
+    seeking.seeks -= opening.seeks;
+    seeking.packetReads -= opening.packetReads;
+    seeking.fileMoves -= opening.fileMoves;
+    seeking.bytesRead -= opening.bytesRead;
+    return seconds;
 }
 
 //! The same with libavformat and libavcodec in this process.
@@ -163,15 +175,25 @@ int main(int argc, char **argv)
     AvCodecStream::setDefaultThreads(1);
     int minutes = 10;
     bool commandLine = true;
+    bool oursOnly = false;
+    int runs = 3;
+    QString kept;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--in-process")
             commandLine = false;
+        else if (QByteArray(argv[i]) == "--ours")
+            oursOnly = true;
+        else if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
+            runs = qBound(1, atoi(argv[++i]), 1000);
+        else if (QByteArray(argv[i]) == "--file" && i + 1 < argc)
+            kept = QString::fromLocal8Bit(argv[++i]);
         else
             minutes = qMax(1, atoi(argv[i]));
     }
     QTemporaryDir dir;
-    const QString path = dir.filePath("video.ts");
-    if (!ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x180:rate=%1:duration=%2").arg(Rate).arg(minutes * 60),
+    const QString path = kept.isEmpty() ? dir.filePath("video.ts") : kept;
+    if (!QFile::exists(path)
+        && !ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x180:rate=%1:duration=%2").arg(Rate).arg(minutes * 60),
                  "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(minutes * 60),
                  "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2", "-f", "mpegts", path})) {
         std::fprintf(stderr, "cannot make the transport stream\n");
@@ -183,10 +205,13 @@ int main(int argc, char **argv)
         frames << int(random.bounded(minutes * 60 * Rate - 1));
     QList<double> ours, libav, command, oursOpen, libavOpen;
     int ourPictures = 0, libavPictures = 0;
-    for (int run = 0; run < 3; ++run) {
+    DemuxTraffic traffic;
+    for (int run = 0; run < runs; ++run) {
         double opened = 0;
-        ours << oursSeconds(path, frames, ourPictures, opened);
+        ours << oursSeconds(path, frames, ourPictures, opened, traffic);
         oursOpen << opened;
+        if (oursOnly)
+            continue;
         libav << libavSeconds(path, frames, libavPictures, opened);
         libavOpen << opened;
         // A process per seek is slow: once is enough to show the order.
@@ -204,5 +229,8 @@ int main(int argc, char **argv)
                 "pictures), ratio %.2f; ffmpeg (a process per seek) %.2f s real, ratio %.2f\n",
                 minutes, o, ourPictures, l, libavPictures, l > 0 ? o / l : 0.0, c, c > 0 ? o / c : 0.0);
     std::printf("of which opening: ours %.3f s cpu, libav %.3f s cpu\n", median(oursOpen), median(libavOpen));
+    const double n = qMax(1, frames.size());
+    std::printf("ours per seek (after the open): %.2f libav seeks, %.1f packet reads, %.2f file moves, %.0f KiB read\n",
+                traffic.seeks / n, traffic.packetReads / n, traffic.fileMoves / n, traffic.bytesRead / n / 1024);
     return 0;
 }

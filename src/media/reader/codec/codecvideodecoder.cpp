@@ -188,10 +188,9 @@ void CodecVideoDecoder::reset()
 {
     CodecBufStream &stream = bufStream();
     qDebug() << "MainConceptVideoDecoder: decoder was notified about a seek";
-    // Pictures still in the stream are dropped; the re-initialisation below
-    // discards what a bounded drain leaves.
-    for (int round = 0; round < 2 && stream.flush() != 0; ++round) {
-    }
+    // Pictures still in the stream are dropped: the re-initialisation below
+    // discards them with everything buffered. Draining them first would
+    // decode pictures only to drop them (a few per seek, all wasted).
     try {
         stream.initialize(decoderOptions());
     } catch (const Exceptions::KelmError &error) {

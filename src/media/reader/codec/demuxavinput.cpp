@@ -85,6 +85,7 @@ int DemuxAvInput::readPacket(void *opaque, uint8_t *buffer, int size)
     // A read function must not claim more than it was asked for.
     const int count = int(qMin<qint64>(got, size));
     self->m_position += count;
+    self->m_bytesRead += count;
     return count;
 }
 
@@ -104,6 +105,8 @@ int64_t DemuxAvInput::seekTo(void *opaque, int64_t offset, int whence)
     if ((offset > 0 && base > std::numeric_limits<qint64>::max() - offset) || base + offset < 0)
         return AVERROR(EINVAL);
     const qint64 position = base + offset;
+    if (position != self->m_position)
+        ++self->m_fileMoves;
     if (self->m_seek(self->m_context, self->m_handle, position) != 0)
         return AVERROR(EIO);
     self->m_position = position;

@@ -32,6 +32,9 @@ public:
     bool open(const char *owner, CodecCallbacks *callbacks);
     AVFormatContext *context() const { return m_format; }
     qint64 size() const { return m_size; }
+    //! Moves of the file to another position, and bytes read, since construction.
+    qint64 fileMoves() const { return m_fileMoves; }
+    qint64 bytesRead() const { return m_bytesRead; }
 
 private:
     static int readPacket(void *opaque, uint8_t *buffer, int size);
@@ -43,6 +46,8 @@ private:
     void *m_handle;
     qint64 m_size;
     qint64 m_position = 0;
+    qint64 m_fileMoves = 0;
+    qint64 m_bytesRead = 0;
     AVIOContext *m_io = nullptr;
     AVFormatContext *m_format = nullptr;
 };

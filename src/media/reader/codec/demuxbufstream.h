@@ -19,7 +19,11 @@ public:
     {
     public:
         virtual ~User();
+        //! `packet` is null when the user wanted no bytes (wantsBytes).
         virtual void onPacket(std::unique_ptr<OwnedPacket> packet, qint64 pts, bool randomAccess) = 0;
+        //! False while the user would drop the bytes (a scan sees only the
+        //! time stamps): they are then not copied.
+        virtual bool wantsBytes() const { return true; }
     };
 
     explicit DemuxBufStream(User *user);
@@ -35,6 +39,8 @@ private:
     User *m_user;
     qint64 m_lastPosition = -1;
     std::unique_ptr<OwnedPacket> m_pending;
+    bool m_havePending = false;
+    quint32 m_pendingSize = 0;
 };
 
 } // namespace Media

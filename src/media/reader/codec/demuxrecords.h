@@ -115,6 +115,21 @@ struct DemuxSeek
     qint64 position = -1;
 };
 
+//! What a demultiplexer asked of libavformat and of the file since it was
+//! opened: the measure of what a seek costs, beside what a plain read needs.
+struct DemuxTraffic
+{
+    //! Seeks asked of libavformat (by time stamp or by byte).
+    qint64 seeks = 0;
+    //! Packets asked of libavformat.
+    qint64 packetReads = 0;
+    //! Moves of the file to another position (libavformat's own searches included).
+    qint64 fileMoves = 0;
+    qint64 bytesRead = 0;
+    //! Seeks served from what was read since the seek before, without libavformat.
+    qint64 replays = 0;
+};
+
 //! What the demultiplexer tells a buffer stream after the bytes of one access unit.
 struct DemuxAccessUnitInfo
 {

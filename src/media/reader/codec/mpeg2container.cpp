@@ -280,6 +280,11 @@ void Mpeg2Container::returnFromScan()
         m_videoStreams.first()->returnFromScan();
 }
 
+DemuxTraffic Mpeg2Container::demuxTraffic() const
+{
+    return m_demuxer ? m_demuxer->traffic() : DemuxTraffic();
+}
+
 void Mpeg2Container::stopStreams()
 {
     for (Mpeg2VideoStream *video : qAsConst(m_videoStreams))

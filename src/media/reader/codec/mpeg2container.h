@@ -16,6 +16,7 @@ class Mpeg2Stream;
 class Mpeg2VideoStream;
 struct DemuxSeek;
 struct DemuxStreamFormat;
+struct DemuxTraffic;
 
 //! The container of MPEG-2 program and transport streams: the codec layer's
 //! demultiplexer reads the file through the URL opener, the one program that
@@ -65,6 +66,9 @@ public:
     void stopStreams();
     //! Lets the video stream go back to where a scan of the GOP index left it.
     void returnFromScan();
+
+    //! What the demultiplexer asked of libavformat and the file since the open.
+    DemuxTraffic demuxTraffic() const;
 
     //! The field dominance of a probed picture size (see FieldDominance).
     static int dominanceFor(int width, int height, bool progressive);

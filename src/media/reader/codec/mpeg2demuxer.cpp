@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QMap>
 
+#include <algorithm>
 #include <limits>
 
 extern "C" {
@@ -24,6 +25,15 @@ constexpr qint64 SeekTolerance = 10000;
 // seek looks for its random-access point; past these the oldest goes on.
 constexpr size_t MaxWaitingUnits = 1000;
 constexpr size_t MaxHeldUnits = 20000;
+// Units kept after a seek's random-access point for a seek back to it (a
+// few GOPs); past these the reader is playing on, and they go.
+constexpr size_t MaxReplayUnits = 1000;
+constexpr qint64 MaxReplayBytes = 64 * 1024 * 1024;
+// Random-access points remembered per stream for estimating where a time
+// stamp lies in the file (a GOP a second keeps about 36 hours).
+constexpr size_t MaxKnownKeys = 131072;
+// Byte-position estimates tried before libavformat's time-stamp search.
+constexpr int MaxGuesses = 3;
 // Bytes read at the end of the file to find where each stream ends.
 constexpr qint64 EndScanBytes = 6 * 1024 * 1024;
 constexpr int MaxDimension = 65536;
@@ -107,6 +117,7 @@ int Mpeg2Demuxer::open(const QByteArray &name)
 void Mpeg2Demuxer::close()
 {
     resetReading();
+    m_keyPositions.clear();
     m_input.reset();
     if (m_handle && m_io.close)
         m_io.close(m_io.context, m_handle);
@@ -337,6 +348,7 @@ void Mpeg2Demuxer::freeUnit(Unit &unit)
 
 void Mpeg2Demuxer::resetReading()
 {
+    dropReplay();
     for (Unit &unit : m_queue)
         freeUnit(unit);
     m_queue.clear();
@@ -437,6 +449,7 @@ bool Mpeg2Demuxer::readOne()
     if (!packet)
         return false;
     while (true) {
+        ++m_packetReads;
         const int result = av_read_frame(m_input->context(), packet);
         if (result < 0) {
             av_packet_free(&packet);
@@ -471,7 +484,56 @@ bool Mpeg2Demuxer::nextUnit(Unit &unit)
     unit = m_queue.front();
     m_queue.pop_front();
     m_lastPts.insert(unit.stream, unit.pts);
+    if (unit.key && unit.packet->pos >= 0
+        && m_input->context()->streams[unit.stream]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        std::map<qint64, qint64> &keys = m_keyPositions[unit.stream];
+        if (keys.size() < MaxKnownKeys)
+            keys[unit.pts] = unit.packet->pos;
+    }
     return true;
+}
+
+std::optional<Mpeg2Demuxer::Landing> Mpeg2Demuxer::landingFor(const AVStream *video, qint64 target, int guess) const
+{
+    // The points of time stamp and byte position known so far around the
+    // target: the file's start and end, and the random-access points read.
+    qint64 lowPts = video->start_time;
+    qint64 lowPos = 0;
+    qint64 highPts = m_endPts.value(video->index, AV_NOPTS_VALUE);
+    qint64 highPos = m_input->size();
+    if (lowPts == AV_NOPTS_VALUE || highPts == AV_NOPTS_VALUE || highPos <= 0)
+        return std::nullopt;
+    bool lowIsKey = false;
+    const auto keys = m_keyPositions.constFind(video->index);
+    if (keys != m_keyPositions.constEnd()) {
+        auto above = keys->upper_bound(target);
+        if (above != keys->end() && above->first < highPts) {
+            highPts = above->first;
+            highPos = above->second;
+        }
+        if (above != keys->begin() && std::prev(above)->first >= lowPts) {
+            lowPts = std::prev(above)->first;
+            lowPos = std::prev(above)->second;
+            lowIsKey = true;
+        }
+    }
+    if (target <= lowPts)
+        return Landing{lowPos, true};
+    // Points out of order (a cut, damage): no estimate.
+    if (highPts <= lowPts || highPos <= lowPos)
+        return lowIsKey ? std::optional<Landing>(Landing{lowPos, true}) : std::nullopt;
+    const qint64 span = highPts - lowPts;
+    const qint64 bytes = highPos - lowPos;
+    const qint64 at = lowPos + av_rescale(qMin(target - lowPts, span), bytes, span);
+    // The random-access point before the target lies up to a GOP earlier (a
+    // quarter more for an uneven rate); each further guess goes twice as far
+    // back. Going back less misses more often, more reads more.
+    const qint64 second = from27MHz(27000000, video);
+    const qint64 gop = m_keyInterval > 0 ? m_keyInterval : second;
+    const qint64 back = av_rescale(gop + gop / 4, bytes, span) << qMin(guess, 20);
+    if (back < 0 || back >= at - lowPos)
+        return Landing{lowPos, lowIsKey || lowPos == 0};
+    return Landing{at - back, false};
 }
 
 bool Mpeg2Demuxer::deliver(Unit &unit)
@@ -499,16 +561,96 @@ int Mpeg2Demuxer::step(int parserId)
         return -1;
     Unit unit;
     while (nextUnit(unit)) {
+        keepForReplay(unit);
         if (deliver(unit))
             return 1;
     }
     return 0;
 }
 
+void Mpeg2Demuxer::keepForReplay(const Unit &unit)
+{
+    if (!m_replay.active)
+        return;
+    // A unit without a position was cut from the same stream's PES as the
+    // unit before it (several audio frames to a PES).
+    const qint64 position = unit.packet->pos;
+    const bool after = position >= 0 ? position >= m_replay.position : m_replay.afterStart.value(unit.stream, false);
+    m_replay.afterStart.insert(unit.stream, after);
+    if (!after)
+        return;
+    AVPacket *packet = av_packet_clone(unit.packet);
+    if (!packet || m_replay.units.size() >= MaxReplayUnits || m_replay.bytes > MaxReplayBytes - unit.packet->size) {
+        av_packet_free(&packet);
+        dropReplay();
+        return;
+    }
+    Unit kept = unit;
+    kept.packet = packet;
+    m_replay.units.push_back(kept);
+    m_replay.bytes += packet->size;
+}
+
+void Mpeg2Demuxer::dropReplay()
+{
+    for (Unit &unit : m_replay.units)
+        freeUnit(unit);
+    m_replay = Replay();
+}
+
+bool Mpeg2Demuxer::replay(int stream, qint64 position, qint64 target, qint64 tolerance, qint64 &keyPts)
+{
+    // Only the unit the kept run began with: the units around a later one
+    // are not the ones a byte seek there would give.
+    if (!m_replay.active || position < 0 || position != m_replay.position || m_replay.units.empty())
+        return false;
+    const Unit &key = m_replay.units.front();
+    if (key.stream != stream || !key.key || key.packet->pos != position || qAbs(key.pts - target) > tolerance)
+        return false;
+    // Copies go to the queue; delivering them keeps them again, for the
+    // next seek back.
+    std::vector<Unit> copies;
+    copies.reserve(m_replay.units.size());
+    for (const Unit &unit : m_replay.units) {
+        Unit copy = unit;
+        copy.packet = av_packet_clone(unit.packet);
+        if (!copy.packet) {
+            for (Unit &made : copies)
+                freeUnit(made);
+            dropReplay();
+            return false;
+        }
+        copies.push_back(copy);
+    }
+    for (Unit &unit : m_replay.units)
+        freeUnit(unit);
+    m_replay.units.clear();
+    m_replay.bytes = 0;
+    m_replay.afterStart.clear();
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+        m_queue.push_front(*it);
+    keyPts = copies.front().pts;
+    return true;
+}
+
 bool Mpeg2Demuxer::seekToByte(qint64 position)
 {
     resetReading();
+    ++m_seeks;
     return av_seek_frame(m_input->context(), -1, position, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+DemuxTraffic Mpeg2Demuxer::traffic() const
+{
+    DemuxTraffic traffic;
+    traffic.seeks = m_seeks;
+    traffic.packetReads = m_packetReads;
+    traffic.replays = m_replays;
+    if (m_input) {
+        traffic.fileMoves = m_input->fileMoves();
+        traffic.bytesRead = m_input->bytesRead();
+    }
+    return traffic;
 }
 
 void Mpeg2Demuxer::measureDurations()
@@ -564,82 +706,116 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
     const AVStream *video = streamOf(record.programIndex, record.streamIndex);
     if (!video)
         return 1;
-    m_seekStream = video->index;
     const qint64 target = from27MHz(record.target, video);
     const qint64 limit = target + from27MHz(SeekTolerance, video);
     const qint64 second = from27MHz(27000000, video);
+    qint64 replayed = 0;
+    if (replay(video->index, record.position, target, limit - target, replayed)) {
+        ++m_replays;
+        record.reached = to27MHz(replayed, video);
+        if (qAbs(record.reached - record.target) <= SeekTolerance)
+            record.target = record.reached;
+        return 0;
+    }
+    m_seekStream = video->index;
     // A time-stamp seek lands near the target, often past the random-access
     // point before it: the first try starts a GOP earlier when one was seen.
     qint64 margin = m_keyInterval;
     bool found = false;
     qint64 keyPts = 0;
     std::vector<Unit> held;
-    // The first try goes to a known byte position (attempt -1), without one
-    // straight to the time stamps.
-    const bool atPosition = record.position >= 0;
-    for (int attempt = atPosition ? -1 : 0; attempt < 5 && !found; ++attempt) {
-        const bool fromStart = attempt == 4;
+    // The tries in turn: the known byte position of the random-access point
+    // (when given); byte positions estimated from what is known of the file,
+    // each further back (one file move each, where libavformat's time-stamp
+    // search moves and reads many times); the time-stamp search, each
+    // further back; the file's start.
+    enum Way { AtPosition, Estimated, ByTimeStamp, FromStart };
+    Way way = record.position >= 0 ? AtPosition : Estimated;
+    int tries = 0;
+    while (!found) {
         bool moved = false;
-        if (attempt < 0) {
+        bool lastGuess = false;
+        if (way == AtPosition) {
             moved = seekToByte(record.position);
-        } else if (!fromStart) {
+        } else if (way == Estimated) {
+            const std::optional<Landing> landing = landingFor(video, target, tries);
+            moved = landing && seekToByte(landing->position);
+            lastGuess = !moved || landing->last || tries + 1 >= MaxGuesses;
+        } else if (way == ByTimeStamp) {
             resetReading();
+            ++m_seeks;
             moved = av_seek_frame(m_input->context(), video->index, target - margin, AVSEEK_FLAG_BACKWARD) >= 0;
         }
-        if (!moved && attempt < 0)
-            continue;
-        if (!moved && !seekToByte(0))
-            break;
+        const bool fromStart = way == FromStart;
         bool overshot = false;
-        qint64 lastKey = AV_NOPTS_VALUE;
-        Unit unit;
-        while (nextUnit(unit)) {
-            if (unit.stream == video->index && unit.key) {
-                // A gap of more than a few seconds is a cut or damage, not a GOP.
-                if (lastKey != AV_NOPTS_VALUE && unit.pts > lastKey && unit.pts - lastKey <= 4 * second)
-                    m_keyInterval = unit.pts - lastKey;
-                lastKey = unit.pts;
-            }
-            if (unit.stream == video->index) {
-                // At a known position the unit there must be the one asked for.
-                if (attempt < 0 && !found && !(unit.key && qAbs(unit.pts - target) <= limit - target)) {
-                    freeUnit(unit);
-                    break;
+        if (moved || (way != AtPosition && way != Estimated && seekToByte(0))) {
+            qint64 lastKey = AV_NOPTS_VALUE;
+            Unit unit;
+            while (nextUnit(unit)) {
+                if (unit.stream == video->index && unit.key) {
+                    // A gap of more than a few seconds is a cut or damage, not a GOP.
+                    if (lastKey != AV_NOPTS_VALUE && unit.pts > lastKey && unit.pts - lastKey <= 4 * second)
+                        m_keyInterval = unit.pts - lastKey;
+                    lastKey = unit.pts;
                 }
-                if (unit.key && (unit.pts <= limit || (fromStart && !found))) {
-                    for (Unit &old : held)
-                        freeUnit(old);
-                    held.clear();
-                    found = true;
-                    keyPts = unit.pts;
-                    held.push_back(unit);
-                    if (unit.pts > limit)
-                        break;
-                    continue;
-                }
-                if (unit.hasDts && unit.dts > limit) {
-                    // No later picture can be shown at or before the target.
-                    overshot = !found;
-                    if (found)
-                        held.push_back(unit);
-                    else
+                if (unit.stream == video->index) {
+                    // At a known position the unit there must be the one asked for.
+                    if (way == AtPosition && !found && !(unit.key && qAbs(unit.pts - target) <= limit - target)) {
                         freeUnit(unit);
-                    break;
+                        break;
+                    }
+                    if (unit.key && (unit.pts <= limit || (fromStart && !found))) {
+                        for (Unit &old : held)
+                            freeUnit(old);
+                        held.clear();
+                        found = true;
+                        keyPts = unit.pts;
+                        held.push_back(unit);
+                        if (unit.pts > limit)
+                            break;
+                        continue;
+                    }
+                    if (unit.hasDts && unit.dts > limit) {
+                        // No later picture can be shown at or before the target.
+                        overshot = !found;
+                        if (found)
+                            held.push_back(unit);
+                        else
+                            freeUnit(unit);
+                        break;
+                    }
                 }
+                if (found && m_outputs.contains(unit.stream))
+                    held.push_back(unit);
+                else
+                    freeUnit(unit);
+                if (held.size() > MaxHeldUnits)
+                    break;
             }
-            if (found && m_outputs.contains(unit.stream))
-                held.push_back(unit);
-            else
-                freeUnit(unit);
-            if (held.size() > MaxHeldUnits)
-                break;
-        }
-        if (attempt < 0)
-            continue;
-        if (!found && !overshot && !moved)
+        } else if (way != AtPosition && way != Estimated) {
             break;
-        if (!found)
+        }
+        if (found)
+            break;
+        if (way == AtPosition) {
+            way = Estimated;
+            tries = 0;
+        } else if (way == Estimated) {
+            ++tries;
+            if (lastGuess) {
+                way = ByTimeStamp;
+                tries = 0;
+            }
+        } else if (way == ByTimeStamp) {
+            // Read from the start without finding it: no other try would.
+            if (!overshot && !moved)
+                break;
             margin = margin < second ? second : margin * 4;
+            if (++tries >= 4)
+                way = FromStart;
+        } else {
+            break;
+        }
     }
     m_seekStream = -1;
     if (!found) {
@@ -649,6 +825,11 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
     // What the scan read past the random-access point is delivered first.
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         m_queue.push_front(*it);
+    dropReplay();
+    if (held.front().packet->pos >= 0) {
+        m_replay.active = true;
+        m_replay.position = held.front().packet->pos;
+    }
     record.reached = to27MHz(keyPts, video);
     if (qAbs(record.reached - record.target) <= SeekTolerance)
         record.target = record.reached;

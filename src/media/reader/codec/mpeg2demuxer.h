@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct AVPacket;
@@ -51,6 +53,8 @@ public:
     //! 0 when the next access unit of the video stream is the random-access
     //! point at or before the target; see DemuxSeek.
     int seek(DemuxSeek &record);
+    //! What reading and seeking asked of libavformat and the file so far.
+    DemuxTraffic traffic() const;
     //! Tells every stream of the parser that it is done, and forgets them.
     void freeParser(int parserId);
     void close();
@@ -69,6 +73,27 @@ private:
         qint64 dts = 0;
         bool hasDts = false;
         qint32 temporalReference = -1;
+    };
+    //! Where a search for a time stamp starts reading.
+    struct Landing
+    {
+        qint64 position = 0;
+        //! No further guess would start earlier.
+        bool last = false;
+    };
+    //! The units read from the last random-access point a seek found, kept
+    //! so that a seek back to it (the usual next step after a scan for the
+    //! GOP index, and each step backwards within a GOP) reads nothing again.
+    struct Replay
+    {
+        bool active = false;
+        //! The byte position of the random-access unit; units that begin
+        //! before it are left out, as a byte seek there would not give them.
+        qint64 position = -1;
+        std::vector<Unit> units;
+        qint64 bytes = 0;
+        //! Per stream: its last PES began at or after `position`.
+        QHash<int, bool> afterStart;
     };
     struct VideoTiming
     {
@@ -102,6 +127,15 @@ private:
     bool wanted(int stream) const;
     void measureDurations();
     bool seekToByte(qint64 position);
+    void keepForReplay(const Unit &unit);
+    void dropReplay();
+    //! Puts the kept units from the video stream's random-access unit at
+    //! `position` before what is still to be read; false when none are kept.
+    bool replay(int stream, qint64 position, qint64 target, qint64 tolerance, qint64 &keyPts);
+    //! Where to read from to meet the random-access point before `target`
+    //! (stream time base), estimated from the points of the file known so
+    //! far; `guess` counts the misses before (each goes further back).
+    std::optional<Landing> landingFor(const AVStream *video, qint64 target, int guess) const;
 
     CodecCallbacks *m_callbacks;
     DemuxFileAccess m_io;
@@ -116,10 +150,16 @@ private:
     bool m_scanAll = false;
     bool m_ended = false;
     std::deque<Unit> m_queue;
+    Replay m_replay;
     QHash<int, VideoTiming> m_timing;
     QHash<int, qint64> m_lastPts;
     QHash<int, qint64> m_endPts;
+    //! The byte position of each random-access point read, by time stamp.
+    QHash<int, std::map<qint64, qint64>> m_keyPositions;
     bool m_warnedTimeStamp = false;
+    qint64 m_seeks = 0;
+    qint64 m_packetReads = 0;
+    qint64 m_replays = 0;
     QSet<int> m_reportedDamage;
 };
 

@@ -26,7 +26,7 @@ void Mpeg2Stream::onPacket(std::unique_ptr<OwnedPacket> packet, qint64 pts, bool
         return;
     m_seenPacket = true;
     m_lastPts = pts;
-    if (!m_stopped)
+    if (!m_stopped && packet)
         m_packets.append(std::move(packet));
     onPacketAdded(pts, randomAccess);
 }

@@ -21,6 +21,7 @@ public:
     ~Mpeg2Stream() override;
 
     void onPacket(std::unique_ptr<OwnedPacket> packet, qint64 pts, bool randomAccess) override;
+    bool wantsBytes() const override { return !m_stopped; }
 
     int streamIndex() const { return m_streamIndex; }
     DemuxBufStream *output() const { return m_output.get(); }

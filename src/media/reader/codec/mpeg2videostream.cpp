@@ -203,13 +203,26 @@ std::optional<Mpeg2VideoStream::Gop> Mpeg2VideoStream::gopOf(int frame) const
     return it.value();
 }
 
-bool Mpeg2VideoStream::ensureGop(int frame)
+std::optional<Mpeg2VideoStream::Gop> Mpeg2VideoStream::gopHolding(int frame) const
 {
-    if (gopOf(frame))
+    if (std::optional<Gop> gop = gopOf(frame))
+        return gop;
+    // A frame seen after the random-access point of the GOP being read
+    // belongs to it whatever follows; leading pictures (shown before that
+    // point) are left until the GOP is indexed.
+    if (m_haveGop && m_currentGop.complete && m_currentGop.start <= frame && frame <= m_currentGop.last)
+        return m_currentGop;
+    return std::nullopt;
+}
+
+bool Mpeg2VideoStream::ensureGop(int frame, bool indexed)
+{
+    const auto known = [this, frame, indexed] { return indexed ? gopOf(frame) : gopHolding(frame); };
+    if (known())
         return true;
     if (!m_container || !m_container->seekToPts(ptsOfFrame(frame)))
         return false;
-    while (!gopOf(frame)) {
+    while (!known()) {
         if (!m_container->demuxStep()) {
             // The file's last GOP has no random-access point after it.
             if (m_haveGop && m_currentGop.last >= m_frameCount - 1)
@@ -217,7 +230,7 @@ bool Mpeg2VideoStream::ensureGop(int frame)
             break;
         }
     }
-    if (gopOf(frame))
+    if (known())
         return true;
     qWarning() << "MainConceptMpeg2Container: didn't get gop info for" << frame;
     return false;
@@ -249,11 +262,11 @@ std::optional<int> Mpeg2VideoStream::gopStartToDecode(int frame)
     std::optional<int> answer;
     bool failed = false;
     for (int f = frame; f >= 0;) {
-        if (!ensureGop(f)) {
+        if (!ensureGop(f, false)) {
             failed = true;
             break;
         }
-        const Gop gop = *gopOf(f);
+        const Gop gop = *gopHolding(f);
         if (gop.complete && gop.start <= frame) {
             // Decoding starts at the random-access picture: the leading
             // pictures of an open GOP (shown before it) need the GOP before,
@@ -300,8 +313,8 @@ bool Mpeg2VideoStream::seek(int frame)
     m_pendingReturn.reset();
     if (!m_container)
         return false;
-    if (ensureGop(frame)) {
-        const Gop gop = *gopOf(frame);
+    if (ensureGop(frame, false)) {
+        const Gop gop = *gopHolding(frame);
         if (gop.complete)
             return m_container->seekToFrame(frame, ptsOfFrame(gop.start), gop.position);
         if (frame != 0) {
@@ -346,7 +359,7 @@ void Mpeg2VideoStream::rewind()
     // Index the first second's GOPs: one second of frames, not the rate's
     // numerator (30000 at 30000/1001).
     const int second = m_rateDenominator > 0 ? (m_rateNumerator + m_rateDenominator - 1) / m_rateDenominator : 0;
-    seek(qMin(m_frameCount - 1, second));
+    ensureGop(qMin(m_frameCount - 1, second));
     if (ensureGop(0)) {
         const Gop gop = *gopOf(0);
         m_container->seekToFrame(0, ptsOfFrame(gop.complete ? gop.start : 0));

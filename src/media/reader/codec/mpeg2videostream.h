@@ -86,7 +86,12 @@ protected:
 
 private:
     void clearGop();
-    bool ensureGop(int frame);
+    //! The frame's GOP from the index, or the GOP being read when it began
+    //! at a random-access point at or before the frame and the frame was seen.
+    std::optional<Gop> gopHolding(int frame) const;
+    //! Reads until the frame's GOP is indexed (or, not `indexed`, holds the
+    //! frame as gopHolding tells); a seek first when it is not known yet.
+    bool ensureGop(int frame, bool indexed = true);
     void returnTo(std::optional<int> packet);
     //! The packet a scan left the stream away from, when the stream must go
     //! back there before it delivers data.

@@ -2,6 +2,7 @@
 
 #include "media/encodings.h"
 #include "media/reader/audiostream.h"
+#include "media/reader/codec/demuxrecords.h"
 #include "media/reader/codec/mpeg2container.h"
 #include "media/reader/codec/mpeg2decoder.h"
 #include "media/reader/codec/mpeg2videostream.h"
@@ -107,6 +108,8 @@ private slots:
     void damagedStreams();
     void rewindIndexesOnlyTheFirstSecond();
     void readingGoesOnWhereAScanLeftOff();
+    void aSeekReadsAroundItsFrameOnly_data();
+    void aSeekReadsAroundItsFrameOnly();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -144,6 +147,16 @@ void TestMpeg2Container::initTestCase()
          << "-program" << "title=one:st=0:st=1" << "-program" << "title=two:st=2:st=3" << "-f" << "mpegts"
          << path("two.ts");
     args << "-map" << "0" << "-r" << "30000/1001" << video << "-f" << "mpegts" << path("ntsc.ts");
+    // A minute with open GOPs, for the cost of seeks far apart.
+    args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=25:duration=60" << "-f" << "lavfi" << "-i"
+         << "sine=frequency=440:sample_rate=48000:duration=60" << "-map" << "2" << "-map" << "3"
+         << video.mid(0, video.size() - 2) << "-c:a" << "mp2" << "-f" << "mpegts" << path("minute.ts");
+    // Its rate far from even: a half of small pictures, a half of noise.
+    args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=25:duration=30" << "-f" << "lavfi" << "-i"
+         << "testsrc=size=64x48:rate=25:duration=30,noise=alls=100:allf=t" << "-filter_complex"
+         << "[4:v][5:v]concat=n=2:v=1:a=0[uneven]" << "-map" << "[uneven]" << "-map" << "3"
+         << video.mid(0, video.size() - 2) << "-q:v" << "3" << "-c:a" << "mp2" << "-f" << "mpegts"
+         << path("uneven.ts");
     QByteArray err;
     QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
 }
@@ -377,6 +390,67 @@ void TestMpeg2Container::readingGoesOnWhereAScanLeftOff()
     QCOMPARE(read.size(), expected.size());
     for (int i = 0; i < read.size(); ++i)
         QVERIFY2(read[i] == expected[i], qPrintable(QString("packet %1").arg(i)));
+}
+
+void TestMpeg2Container::aSeekReadsAroundItsFrameOnly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("frames");
+    QTest::addColumn<bool>("bounded");
+    QTest::newRow("even rate") << "minute.ts"
+                               << QList<int>{905, 130, 1377, 402, 13, 1061, 725, 1499, 1188, 1189, 611, 36, 1250,
+                                             1251, 300}
+                               << true;
+    // Estimates miss here and are tried again further back; the pictures
+    // must still be the frames'.
+    QTest::newRow("uneven rate") << "uneven.ts"
+                                 << QList<int>{1300, 20, 760, 749, 745, 1100, 400, 1499, 747, 0, 1000, 700}
+                                 << false;
+}
+
+void TestMpeg2Container::aSeekReadsAroundItsFrameOnly()
+{
+    // A seek to a frame whose GOP was never read finds the GOP from a byte
+    // position estimated from what is known of the file, and the seek to
+    // its random-access point that follows takes what that read kept: one
+    // libavformat seek and a move of the file, as libavformat's own seek,
+    // not a search over the whole file; and still the frame's own picture
+    // (leading pictures of open GOPs among them). A seek back into the
+    // GOP just read reads nothing again.
+    QFETCH(QString, file);
+    QFETCH(QList<int>, frames);
+    QFETCH(bool, bounded);
+    const QList<QByteArray> reference = referenceOf(file);
+    QCOMPARE(reference.size(), 1500);
+    std::unique_ptr<Mpeg2Container> container = openContainer(path(file));
+    QVERIFY(container);
+    QCOMPARE(container->frameCount(), reference.size());
+    VideoStream *stream = container->videoStream(0);
+    for (int frame : frames) {
+        const DemuxTraffic before = container->demuxTraffic();
+        const std::optional<int> start = container->gopStartToDecode(frame);
+        QVERIFY(start && *start <= frame);
+        QVERIFY(container->seek(*start));
+        const QList<QString> sums =
+            decodedMd5s(container->encoding(), readPackets(*stream, frame - *start + 16));
+        const DemuxTraffic after = container->demuxTraffic();
+        QVERIFY(sums.size() > frame - *start);
+        QVERIFY2(sums[frame - *start] == md5(reference[frame]), qPrintable(QString("frame %1").arg(frame)));
+        const QString cost = QStringLiteral("frame %1: %2 seeks, %3 file moves, %4 packets")
+                                 .arg(frame)
+                                 .arg(after.seeks - before.seeks)
+                                 .arg(after.fileMoves - before.fileMoves)
+                                 .arg(after.packetReads - before.packetReads);
+        if (!bounded) {
+            qDebug() << cost;
+            continue;
+        }
+        QVERIFY2(after.seeks - before.seeks <= 1, qPrintable(cost));
+        QVERIFY2(after.fileMoves - before.fileMoves <= 1, qPrintable(cost));
+        if (frame == 1189 || frame == 1251)
+            QVERIFY2(after.replays - before.replays == 1 && after.fileMoves == before.fileMoves, qPrintable(cost));
+        qDebug() << cost;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMpeg2Container)
