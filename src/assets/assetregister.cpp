@@ -66,7 +66,7 @@ void AssetRegister::addImpl(Clip *clip)
     bool capturing = false;
     {
         QMutexLocker lock(&m_clipsMutex);
-        if (m_clips.contains(clip)) {
+        if (clip->heldBy()) { // by this register or another: one holds an object at most
             qWarning() << "AssetRegister::addImpl: already have a mapping for" << clip->mediaFileName()
                        << clip->displayName(0);
             return;
@@ -93,7 +93,7 @@ void AssetRegister::removeImpl(Clip *clip)
 void AssetRegister::addFile(File *file)
 {
     QMutexLocker lock(&m_filesMutex);
-    if (m_files.contains(file)) {
+    if (file->heldBy()) {
         qWarning() << "AssetRegister::addFile: already have a mapping for" << file->debugString();
         return;
     }
@@ -117,7 +117,7 @@ void AssetRegister::removeFile(File *file)
 void AssetRegister::addImage(Image *image)
 {
     QMutexLocker lock(&m_imagesMutex);
-    if (m_images.contains(image)) {
+    if (image->heldBy()) {
         qWarning() << "AssetRegister::addImage: already have a mapping for" << image->debugString();
         return;
     }
@@ -141,7 +141,7 @@ void AssetRegister::removeImage(Image *image)
 void AssetRegister::addSequence(Sequence *sequence)
 {
     QMutexLocker lock(&m_sequencesMutex);
-    if (m_sequences.contains(sequence)) {
+    if (sequence->heldBy()) {
         qWarning() << "AssetRegister::addSequence: already have a mapping for" << sequence->debugString();
         return;
     }
