@@ -1,6 +1,8 @@
 #include "assets/asset.h"
 
 #include "assets/assetdatagenerator.h"
+#include "assets/assetpool.h"
+#include "assets/assetregister_p.h"
 #include "assets/assetwriteback.h"
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
@@ -42,6 +44,30 @@ Asset::Asset()
 }
 
 Asset::~Asset() = default;
+
+void *Asset::operator new(std::size_t size)
+{
+    return AssetPool::allocate(size);
+}
+
+void Asset::operator delete(void *pointer, std::size_t size)
+{
+    AssetPool::release(pointer, size);
+}
+
+AssetRegister *Asset::heldBy() const
+{
+    const AssetIndexBase *index = m_index.load(std::memory_order_acquire);
+    return index ? index->owner() : nullptr;
+}
+
+void Asset::noteId(int id)
+{
+    if (m_indexedId.exchange(id, std::memory_order_acq_rel) == id)
+        return;
+    if (AssetIndexBase *index = m_index.load(std::memory_order_acquire))
+        index->refile(this);
+}
 
 void Asset::requestGenerate(bool toHead)
 {

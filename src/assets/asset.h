@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cstring>
 
 class QMutex;
 
@@ -20,6 +21,8 @@ namespace Kelm {
 
 class AssetData;
 class Asset;
+class AssetIndexBase;
+class AssetRegister;
 class Clip;
 class File;
 class Image;
@@ -52,6 +55,10 @@ public:
 
     Asset();
     ~Asset() override;
+
+    // Kept together in memory (AssetPool); the size is that of the whole object.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *pointer, std::size_t size);
 
     //! Loads or refreshes the data; runs on a generator thread and reports failure
     //! only by its result.
@@ -87,9 +94,10 @@ public:
     int revision() const { return m_revision.load(); }
     bool isGeneratePending() const { return m_generatePending.load(); }
     //! The id as the object last stored it, read without the object's lock: the
-    //! register's index looks it up by this among a hundred thousand objects, where
-    //! taking each candidate's lock would cost more than the lookup itself.
+    //! register's index files the object under it and is told when it changes.
     int indexedId() const { return m_indexedId.load(std::memory_order_acquire); }
+    //! The register whose index holds the object, null when none does.
+    AssetRegister *heldBy() const;
 
     //! A new reference, or null when the object's last reference is already gone
     //! (its destructor may be waiting for a register lock).
@@ -103,8 +111,13 @@ public:
             if (count <= 0)
                 return {};
         } while (!object->ref.testAndSetOrdered(count, count + 1, count));
-        QExplicitlySharedDataPointer<T> result(object);
-        object->ref.deref();
+        // The pointer takes over the reference just taken: Qt 5 has no adopting
+        // constructor, and taking one more and dropping it again would cost two
+        // more atomic operations on the object, a third of a register lookup.
+        // The class is one pointer wide (binary compatible throughout Qt 5).
+        static_assert(sizeof(QExplicitlySharedDataPointer<T>) == sizeof(T *), "one pointer wide");
+        QExplicitlySharedDataPointer<T> result;
+        std::memcpy(static_cast<void *>(&result), &object, sizeof object);
         return result;
     }
 
@@ -113,8 +126,9 @@ signals:
 
 protected:
     void setGeneratePending(bool pending) { m_generatePending.store(pending); }
-    //! Called, under the object's own lock, wherever the record's id may change.
-    void noteId(int id) { m_indexedId.store(id, std::memory_order_release); }
+    //! Called, under the object's own lock, wherever the record's id may change: an
+    //! object in the register is filed under its new id before this returns.
+    void noteId(int id);
     void bumpRevision() { m_revision.fetch_add(1); }
     //! Sends the marked fields of \a header (guarded by \a lock); true when they went
     //! out, which is announced with 46. A failure keeps them for the next pass.
@@ -137,9 +151,19 @@ protected:
     virtual QMutex *recordLock() const { return nullptr; }
 
 private:
+    template<typename T>
+    friend class AssetIndex;
+
     std::atomic<bool> m_generatePending{ true };
     std::atomic<int> m_revision{ 0 };
     std::atomic<int> m_indexedId{ 0 };
+    // The register's bookkeeping, kept in the object so that a lookup by id reads
+    // one slot of the index and then only the object it returns.
+    std::atomic<AssetIndexBase *> m_index{ nullptr };
+    // Guarded by the index's id lock:
+    quint64 m_registration = 0; // the order of registration, first wins
+    int m_filedId = 0; // the id it is filed under, 0 for none
+    Asset *m_nextFiled = nullptr; // the next later-registered object filed under the same id
 };
 
 } // namespace Kelm

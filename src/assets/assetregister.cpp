@@ -29,6 +29,15 @@ AssetRegister::~AssetRegister()
 {
     if (!m_shutdown.exchange(true))
         m_updates.shutdown();
+    // Objects that outlive the register must not call into it.
+    const auto detach = [](QMutex &mutex, auto &index) {
+        QMutexLocker lock(&mutex);
+        index.detachAll();
+    };
+    detach(m_clipsMutex, m_clips);
+    detach(m_filesMutex, m_files);
+    detach(m_imagesMutex, m_images);
+    detach(m_sequencesMutex, m_sequences);
     AssetRegister *self = this;
     theRegister.compare_exchange_strong(self, nullptr);
 }
@@ -57,7 +66,7 @@ void AssetRegister::addImpl(Clip *clip)
     bool capturing = false;
     {
         QMutexLocker lock(&m_clipsMutex);
-        if (m_clips.contains(clip)) {
+        if (clip->heldBy()) { // by this register or another: one holds an object at most
             qWarning() << "AssetRegister::addImpl: already have a mapping for" << clip->mediaFileName()
                        << clip->displayName(0);
             return;
@@ -72,19 +81,19 @@ void AssetRegister::addImpl(Clip *clip)
 
 void AssetRegister::removeImpl(Clip *clip)
 {
-    if (m_shutdown.load())
-        return;
     QMutexLocker lock(&m_clipsMutex);
     if (!m_clips.contains(clip))
         return;
-    m_updates.removeItem(clip);
+    // Once shutting down the update thread is gone; the index still lets go.
+    if (!m_shutdown.load())
+        m_updates.removeItem(clip);
     m_clips.remove(clip);
 }
 
 void AssetRegister::addFile(File *file)
 {
     QMutexLocker lock(&m_filesMutex);
-    if (m_files.contains(file)) {
+    if (file->heldBy()) {
         qWarning() << "AssetRegister::addFile: already have a mapping for" << file->debugString();
         return;
     }
@@ -94,21 +103,21 @@ void AssetRegister::addFile(File *file)
 
 void AssetRegister::removeFile(File *file)
 {
-    if (m_shutdown.load())
-        return;
     QMutexLocker lock(&m_filesMutex);
     if (!m_files.contains(file)) {
         qWarning() << "AssetRegister::removeFile: no mapping for" << file->debugString();
         return;
     }
-    m_updates.removeItem(file);
+    // Once shutting down the update thread is gone; the index still lets go.
+    if (!m_shutdown.load())
+        m_updates.removeItem(file);
     m_files.remove(file);
 }
 
 void AssetRegister::addImage(Image *image)
 {
     QMutexLocker lock(&m_imagesMutex);
-    if (m_images.contains(image)) {
+    if (image->heldBy()) {
         qWarning() << "AssetRegister::addImage: already have a mapping for" << image->debugString();
         return;
     }
@@ -118,21 +127,21 @@ void AssetRegister::addImage(Image *image)
 
 void AssetRegister::removeImage(Image *image)
 {
-    if (m_shutdown.load())
-        return;
     QMutexLocker lock(&m_imagesMutex);
     if (!m_images.contains(image)) {
         qWarning() << "AssetRegister::removeImage: no mapping for" << image->debugString();
         return;
     }
-    m_updates.removeItem(image);
+    // Once shutting down the update thread is gone; the index still lets go.
+    if (!m_shutdown.load())
+        m_updates.removeItem(image);
     m_images.remove(image);
 }
 
 void AssetRegister::addSequence(Sequence *sequence)
 {
     QMutexLocker lock(&m_sequencesMutex);
-    if (m_sequences.contains(sequence)) {
+    if (sequence->heldBy()) {
         qWarning() << "AssetRegister::addSequence: already have a mapping for" << sequence->debugString();
         return;
     }
@@ -143,20 +152,19 @@ void AssetRegister::addSequence(Sequence *sequence)
 
 void AssetRegister::removeSequence(Sequence *sequence)
 {
-    if (m_shutdown.load())
-        return;
     QMutexLocker lock(&m_sequencesMutex);
     if (!m_sequences.contains(sequence)) {
         qWarning() << "AssetRegister::removeSequence: no mapping for" << static_cast<void *>(sequence);
         return;
     }
-    m_updates.removeItem(sequence);
+    // Once shutting down the update thread is gone; the index still lets go.
+    if (!m_shutdown.load())
+        m_updates.removeItem(sequence);
     m_sequences.remove(sequence);
 }
 
 SequencePtr AssetRegister::sequence(int sequenceId) const
 {
-    QMutexLocker lock(&m_sequencesMutex);
     return m_sequences.find(sequenceId);
 }
 
@@ -170,7 +178,6 @@ SequencePtr AssetRegister::findOrCreateSequence(int sequenceId, bool &created)
 
 ClipPtr AssetRegister::clip(int clipId) const
 {
-    QMutexLocker lock(&m_clipsMutex);
     return m_clips.find(clipId);
 }
 
@@ -195,7 +202,6 @@ ClipPtrList AssetRegister::clipsForCapture(int captureId) const
 
 FilePtr AssetRegister::file(int fileId) const
 {
-    QMutexLocker lock(&m_filesMutex);
     return m_files.find(fileId);
 }
 
@@ -207,7 +213,6 @@ FilePtr AssetRegister::fileForAsset(int assetId) const
 
 ImagePtr AssetRegister::image(int imageId) const
 {
-    QMutexLocker lock(&m_imagesMutex);
     return m_images.find(imageId);
 }
 

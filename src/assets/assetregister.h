@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
 
 namespace Media {
@@ -25,7 +24,8 @@ class Sequence;
 //! file, image and sequence id, an update thread that writes their marked changes back, and
 //! the slots through which values pushed by the servers reach them (always as
 //! change source 2). It holds no references; an object leaves when destroyed.
-//! Each list has its own mutex and the register never holds two at once.
+//! Each list has its own mutex and the register never holds two at once (beside
+//! a list's mutex only its index's id lock, which is taken last).
 class AssetRegister : public QObject
 {
     Q_OBJECT
@@ -100,16 +100,17 @@ private:
 
     UpdateThreadManager m_updates;
     std::atomic<bool> m_shutdown{ false };
-    // A lookup moves the entries whose ids changed, hence mutable.
+    // A lookup by id takes only the index's own lock; the kind's lock guards the
+    // rest (registration, and the walks that call into the objects).
     mutable QMutex m_clipsMutex; // guards m_clips and m_capturingIds
-    mutable AssetIndex<Clip> m_clips;
+    AssetIndex<Clip> m_clips{ this };
     QList<int> m_capturingIds;
     mutable QMutex m_imagesMutex;
-    mutable AssetIndex<Image> m_images;
+    AssetIndex<Image> m_images{ this };
     mutable QMutex m_filesMutex;
-    mutable AssetIndex<File> m_files;
+    AssetIndex<File> m_files{ this };
     mutable QMutex m_sequencesMutex;
-    mutable AssetIndex<Sequence> m_sequences;
+    AssetIndex<Sequence> m_sequences{ this };
 };
 
 } // namespace Kelm

@@ -3,8 +3,7 @@
 #include "assets/asset.h"
 
 #include <QExplicitlySharedDataPointer>
-#include <QHash>
-#include <QPointer>
+#include <QMutex>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 
 namespace Kelm {
 
+class AssetRegister;
+
 //! Ids above 0 to one value each, in a single array probed linearly: a lookup
 //! among a hundred thousand ids reads one or two neighbouring slots where a
 //! node-based hash follows a bucket to a node elsewhere in memory.
@@ -20,6 +21,8 @@ template<typename V>
 class AssetIdTable
 {
 public:
+    const V *find(int key) const { return const_cast<AssetIdTable *>(this)->find(key); }
+
     V *find(int key)
     {
         if (m_count == 0)
@@ -105,92 +108,115 @@ private:
     quint32 m_count = 0;
 };
 
-//! The registered objects of one kind, in the order they were registered, with
-//! an index by id beside them, so that a lookup, a registration and a release
-//! cost about as much among a hundred thousand objects as among ten. The caller
-//! holds the kind's lock around every call.
-//!
-//! The objects change their ids themselves (a local clip gets its database id,
-//! a new sequence one when stored) without telling the register, so the index
-//! is kept by what it sees: each entry is filed under the id it had when last
-//! looked at; one found under an id it no longer has moves to its new one; and
-//! the entries last seen without a valid id (ids above 0 are valid) are looked
-//! at again on every lookup, so an object that gains an id is found under it at
-//! once. Among the live objects with the id, the first registered wins.
-template<typename T>
-class AssetIndex
+//! What an object knows of the index that holds it.
+class AssetIndexBase
 {
 public:
-    bool contains(const T *object) const { return live(object) != nullptr; }
+    explicit AssetIndexBase(AssetRegister *owner) : m_owner(owner) {}
+    virtual ~AssetIndexBase() = default;
+    AssetIndexBase(const AssetIndexBase &) = delete;
+    AssetIndexBase &operator=(const AssetIndexBase &) = delete;
+
+    AssetRegister *owner() const { return m_owner; }
+    //! Files \a object under its id now (it has just changed).
+    virtual void refile(Asset *object) = 0;
+
+private:
+    AssetRegister *m_owner;
+};
+
+//! The registered objects of one kind, in the order they were registered, with
+//! an index by id beside them, so that a lookup, a registration and a release
+//! cost about as much among a hundred thousand objects as among ten.
+//!
+//! Two locks: the kind's lock, held by the caller around add, remove, forEach and
+//! first (which may call into the objects, taking their own locks), and the
+//! index's own id lock, taken inside it and never held while taking another
+//! lock. A lookup by id takes only the id lock, and so does an object whose id
+//! changes (Asset::noteId, called under the object's lock): the index is kept
+//! exact by it, so a lookup neither looks at the objects' ids nor at objects
+//! that do not have the id. Each object leaves the index in its destructor, so
+//! every object in it is still there in memory; one whose last reference is
+//! gone (its destructor waiting for the kind's lock) is skipped for the next one
+//! with the id. Among the live objects with the id, the first registered wins.
+template<typename T>
+class AssetIndex final : public AssetIndexBase
+{
+public:
+    explicit AssetIndex(AssetRegister *owner) : AssetIndexBase(owner) {}
+
+    bool contains(const T *object) const { return object->m_index.load(std::memory_order_acquire) == this; }
 
     void add(T *object)
     {
-        // An entry left at this address by an object destroyed unregistered goes first.
-        if (const auto it = m_byAddress.find(object); it != m_byAddress.end())
-            drop(it.value());
-        const auto placed = m_order.emplace(m_next++, Entry{}).first;
-        Entry *entry = &placed->second;
-        entry->sequence = placed->first;
-        entry->object = object;
-        entry->address = object;
-        entry->key = object->indexedId();
-        m_byAddress.insert(object, entry);
-        file(entry);
+        QMutexLocker lock(&m_idLock);
+        object->m_registration = m_next++;
+        m_order.emplace_hint(m_order.end(), object->m_registration, object);
+        object->m_index.store(this, std::memory_order_release);
+        object->m_filedId = filedKey(object->indexedId());
+        file(object);
     }
 
-    void remove(const T *object)
+    void remove(T *object)
     {
-        if (Entry *entry = live(object))
-            drop(entry);
+        QMutexLocker lock(&m_idLock);
+        if (!contains(object))
+            return;
+        unfile(object);
+        m_order.erase(object->m_registration);
+        object->m_index.store(nullptr, std::memory_order_release);
+    }
+
+    //! Lets go of every object: the register is going away before them.
+    void detachAll()
+    {
+        QMutexLocker lock(&m_idLock);
+        for (const auto &placed : m_order)
+            placed.second->m_index.store(nullptr, std::memory_order_release);
+        m_order.clear();
+        m_unkeyed.clear();
+        m_byId = AssetIdTable<Asset *>();
+    }
+
+    void refile(Asset *object) override
+    {
+        QMutexLocker lock(&m_idLock);
+        if (object->m_index.load(std::memory_order_relaxed) != this)
+            return;
+        // Read here, under the lock: of two changes racing, the later to get
+        // the lock files the object under the id it has now.
+        const int key = filedKey(object->indexedId());
+        if (key == object->m_filedId)
+            return;
+        unfile(object);
+        object->m_filedId = key;
+        file(object);
     }
 
     //! The first registered live object whose id is \a id, with a new reference.
-    QExplicitlySharedDataPointer<T> find(int id)
+    //! Ids of 0 and below are asked of the objects filed without an id; the
+    //! caller then holds none of the register's locks (the references taken to
+    //! ask them are dropped again, which may end an object).
+    QExplicitlySharedDataPointer<T> find(int id) const
     {
-        QVarLengthArray<Entry *, 4> candidates;
-        QVarLengthArray<std::pair<Entry *, int>, 4> moved;
-        if (id > 0) {
-            if (Entry *const *first = m_byId.find(id)) {
-                for (Entry *entry = *first; entry; entry = entry->nextFiled) {
-                    const int now = current(entry);
-                    if (now == id)
-                        candidates.append(entry);
-                    else
-                        moved.append({ entry, now });
-                }
-            }
-        }
-        for (const auto &unkeyed : m_unkeyed) {
-            Entry *entry = unkeyed.second;
-            const int now = current(entry);
-            // Asked for no id (rare): the object's own answer, under its lock.
-            if (id > 0 ? now == id : (now <= 0 && entry->object && entry->object->id() == id))
-                candidates.append(entry);
-            if (now > 0)
-                moved.append({ entry, now });
-        }
-        for (const auto &[entry, now] : moved)
-            refile(entry, now);
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Entry *a, const Entry *b) { return a->sequence < b->sequence; });
-        for (Entry *entry : candidates) {
-            T *object = entry->object.data();
-            if (object && object->ref.loadAcquire() > 0) {
-                if (auto result = Asset::tryRef(object))
+        if (id <= 0)
+            return findUnkeyed(id);
+        QMutexLocker lock(&m_idLock);
+        if (Asset *const *first = m_byId.find(id)) {
+            for (Asset *object = *first; object; object = object->m_nextFiled) {
+                if (auto result = Asset::tryRef(static_cast<T *>(object)))
                     return result;
             }
         }
         return {};
     }
 
-    //! Calls \a visit with every live object, in the order of registration.
+    //! Calls \a visit with every registered object, in the order of registration.
     template<typename Visit>
     void forEach(Visit visit) const
     {
-        for (const auto &placed : m_order) {
-            if (T *object = placed.second.object.data())
-                visit(object);
-        }
+        for (const auto &placed : m_order)
+            visit(placed.second);
     }
 
     //! The first registered live object that \a match accepts, with a new reference.
@@ -198,8 +224,8 @@ public:
     QExplicitlySharedDataPointer<T> first(Match match) const
     {
         for (const auto &placed : m_order) {
-            T *object = placed.second.object.data();
-            if (!object || object->ref.loadAcquire() <= 0 || !match(object))
+            T *object = placed.second;
+            if (object->ref.loadAcquire() <= 0 || !match(object))
                 continue;
             if (auto result = Asset::tryRef(object))
                 return result;
@@ -207,94 +233,67 @@ public:
         return {};
     }
 
-    int count() const
-    {
-        int alive = 0;
-        forEach([&alive](T *) { ++alive; });
-        return alive;
-    }
+    int count() const { return int(m_order.size()); }
 
 private:
-    struct Entry
-    {
-        quint64 sequence = 0;
-        QPointer<T> object;
-        const T *address = nullptr; // its key in m_byAddress, also once the object is gone
-        int key = 0; // the id it is filed under
-        Entry *nextFiled = nullptr; // the next filed under the same id, in the order of registration
-    };
+    static int filedKey(int id) { return id > 0 ? id : 0; }
 
-    Entry *live(const T *object) const
+    QExplicitlySharedDataPointer<T> findUnkeyed(int id) const
     {
-        const auto it = m_byAddress.constFind(object);
-        return it != m_byAddress.cend() && it.value()->object.data() == object ? it.value() : nullptr;
+        QVarLengthArray<QExplicitlySharedDataPointer<T>, 8> candidates;
+        {
+            QMutexLocker lock(&m_idLock);
+            for (const auto &unkeyed : m_unkeyed) {
+                if (auto held = Asset::tryRef(static_cast<T *>(unkeyed.second)))
+                    candidates.append(held);
+            }
+        }
+        // The object's own answer, under its own lock (a local clip's is -1, say).
+        for (const auto &candidate : candidates) {
+            if (candidate->indexedId() <= 0 && candidate->id() == id)
+                return candidate;
+        }
+        return {};
     }
 
-    // The id of the entry's object now, as the object last stored it; one whose
-    // object is gone reads as no id (and is dropped when it is next removed or its
-    // address is used again).
-    static int current(const Entry *entry)
+    void file(Asset *object)
     {
-        const T *object = entry->object.data();
-        return object ? object->indexedId() : 0;
-    }
-
-    void file(Entry *entry)
-    {
-        if (entry->key <= 0) {
-            m_unkeyed.emplace(entry->sequence, entry);
+        if (object->m_filedId == 0) {
+            m_unkeyed.emplace(object->m_registration, object);
             return;
         }
-        // In the order of registration; an entry that moves here may be older.
-        Entry **link = &m_byId.at(entry->key);
-        while (*link && (*link)->sequence < entry->sequence)
-            link = &(*link)->nextFiled;
-        entry->nextFiled = *link;
-        *link = entry;
+        // In the order of registration; an object that moves here may be older.
+        Asset **link = &m_byId.at(object->m_filedId);
+        while (*link && (*link)->m_registration < object->m_registration)
+            link = &(*link)->m_nextFiled;
+        object->m_nextFiled = *link;
+        *link = object;
     }
 
-    void unfile(Entry *entry)
+    void unfile(Asset *object)
     {
-        if (entry->key <= 0) {
-            m_unkeyed.erase(entry->sequence);
+        if (object->m_filedId == 0) {
+            m_unkeyed.erase(object->m_registration);
             return;
         }
-        Entry **first = m_byId.find(entry->key);
+        Asset **first = m_byId.find(object->m_filedId);
         if (!first)
             return;
-        for (Entry **link = first; *link; link = &(*link)->nextFiled) {
-            if (*link == entry) {
-                *link = entry->nextFiled;
-                entry->nextFiled = nullptr;
+        for (Asset **link = first; *link; link = &(*link)->m_nextFiled) {
+            if (*link == object) {
+                *link = object->m_nextFiled;
+                object->m_nextFiled = nullptr;
                 break;
             }
         }
         if (!*first)
-            m_byId.erase(entry->key);
+            m_byId.erase(object->m_filedId);
     }
 
-    void refile(Entry *entry, int key)
-    {
-        if (entry->key == key || (entry->key <= 0 && key <= 0))
-            return;
-        unfile(entry);
-        entry->key = key;
-        file(entry);
-    }
-
-    void drop(Entry *entry)
-    {
-        unfile(entry);
-        const auto it = m_byAddress.find(entry->address);
-        if (it != m_byAddress.end() && it.value() == entry)
-            m_byAddress.erase(it);
-        m_order.erase(entry->sequence);
-    }
-
-    std::map<quint64, Entry> m_order; // its nodes never move: the other members point into it
-    QHash<const T *, Entry *> m_byAddress;
-    AssetIdTable<Entry *> m_byId; // the first entry filed under each id
-    std::map<quint64, Entry *> m_unkeyed;
+    mutable QMutex m_idLock; // guards m_byId, m_unkeyed and the objects' filing; m_order too, beside the kind's lock
+    std::map<quint64, T *> m_order; // written under both locks, so read under either
+    AssetIdTable<Asset *> m_byId; // the first registered object filed under each id
+    std::map<quint64, Asset *> m_unkeyed; // those filed without an id
     quint64 m_next = 0;
 };
 

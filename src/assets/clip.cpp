@@ -103,10 +103,9 @@ Clip::Clip(int clipId, bool registered) : d(new ClipPrivate)
 Clip::~Clip()
 {
     disconnect();
-    if (m_registered) {
-        if (AssetRegister *reg = AssetRegister::instance())
-            reg->removeImpl(this);
-    }
+    // From the register that holds it, which need not be the current one.
+    if (AssetRegister *reg = heldBy())
+        reg->removeImpl(this);
     delete d;
     d = nullptr;
 }

@@ -40,10 +40,9 @@ File::File(int fileId, bool registered)
 File::~File()
 {
     disconnect();
-    if (m_registered) {
-        if (AssetRegister *reg = AssetRegister::instance())
-            reg->removeFile(this);
-    }
+    // From the register that holds it, which need not be the current one.
+    if (AssetRegister *reg = heldBy())
+        reg->removeFile(this);
 }
 
 FilePtr File::get(int fileId, int mode)

@@ -38,10 +38,9 @@ Image::Image(int imageId, bool registered)
 Image::~Image()
 {
     disconnect();
-    if (m_registered) {
-        if (AssetRegister *reg = AssetRegister::instance())
-            reg->removeImage(this);
-    }
+    // From the register that holds it, which need not be the current one.
+    if (AssetRegister *reg = heldBy())
+        reg->removeImage(this);
 }
 
 ImagePtr Image::get(int imageId, int mode)

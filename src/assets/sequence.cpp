@@ -104,10 +104,9 @@ Sequence::~Sequence()
 {
     disconnect();
     d->disconnect();
-    if (m_registered) {
-        if (AssetRegister *reg = AssetRegister::instance())
-            reg->removeSequence(this);
-    }
+    // From the register that holds it, which need not be the current one.
+    if (AssetRegister *reg = heldBy())
+        reg->removeSequence(this);
     delete d;
     d = nullptr;
 }

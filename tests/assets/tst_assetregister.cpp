@@ -30,6 +30,9 @@ private slots:
     void doubleRegistrationWarnsOnce();
     void idsThatChangeAreFoundUnderTheNewId();
     void firstRegisteredLiveObjectWins();
+    void anIdThatChangesIsFoundWithoutAskingForTheOldOne();
+    void lookupsWhileIdsChangeAndObjectsGo();
+    void objectsLeaveTheRegisterThatHoldsThem();
     void manyObjectsComeAndGo();
     void idTableAgreesWithAHash();
     void concurrentRequestsShareOneObject();
@@ -144,6 +147,86 @@ void TestAssetRegister::firstRegisteredLiveObjectWins()
     QCOMPARE(reg()->clip(71), early);
     early.reset();
     QCOMPARE(reg()->clip(71), late);
+}
+
+void TestAssetRegister::anIdThatChangesIsFoundWithoutAskingForTheOldOne()
+{
+    ClipPtr clip = Clip::fromData(clipRecord(80));
+    clip->assignData(clipRecord(81));
+    QCOMPARE(reg()->clip(81), clip);
+    QVERIFY(!reg()->clip(80));
+    bool created = true;
+    QCOMPARE(reg()->findOrCreateClip(81, created), clip);
+    QVERIFY(!created);
+    // One of two objects sharing an id moves away; the other keeps it.
+    ClipPtr second(new Clip(clipRecord(81), true));
+    clip->assignData(clipRecord(82));
+    QCOMPARE(reg()->clip(81), second);
+    QCOMPARE(reg()->clip(82), clip);
+}
+
+void TestAssetRegister::lookupsWhileIdsChangeAndObjectsGo()
+{
+    // One thread makes and releases clips of a few ids (their memory is reused
+    // at once), another moves a clip between two ids, while this one looks them
+    // all up: whatever a lookup returns is alive and has the id asked for, or is
+    // the moving clip; never an object already released.
+    constexpr int rounds = 3000;
+    ClipPtr mover = Clip::fromData(clipRecord(300));
+    std::atomic<bool> stop{ false };
+    QFuture<void> churn = QtConcurrent::run([&stop] {
+        for (int i = 0; i < rounds && !stop.load(); ++i)
+            ClipPtr passing = Clip::fromData(clipRecord(200 + i % 20));
+    });
+    QFuture<void> moving = QtConcurrent::run([&stop, mover] {
+        for (int i = 0; i < rounds && !stop.load(); ++i)
+            mover->assignData(clipRecord(300 + i % 2));
+    });
+    int wrong = 0;
+    while (!churn.isFinished() || !moving.isFinished()) {
+        for (int id = 200; id < 220; ++id) {
+            if (ClipPtr clip = reg()->clip(id))
+                wrong += clip->id() == id && clip->ref.loadRelaxed() > 0 ? 0 : 1;
+        }
+        for (int id = 300; id <= 301; ++id) {
+            if (ClipPtr clip = reg()->clip(id))
+                wrong += clip == mover ? 0 : 1;
+        }
+    }
+    stop.store(true);
+    churn.waitForFinished();
+    moving.waitForFinished();
+    QCOMPARE(wrong, 0);
+    const int last = mover->id();
+    QVERIFY(last == 300 || last == 301);
+    QCOMPARE(reg()->clip(last), mover);
+    QVERIFY(!reg()->clip(last == 300 ? 301 : 300));
+    for (int id = 200; id < 220; ++id)
+        QVERIFY(!reg()->clip(id));
+}
+
+void TestAssetRegister::objectsLeaveTheRegisterThatHoldsThem()
+{
+    AssetRegister *const shared = reg();
+    ClipPtr outliving;
+    {
+        AssetRegister own;
+        AssetRegister::setInstance(&own);
+        ClipPtr leaving = Clip::fromData(clipRecord(90));
+        outliving = Clip::fromData(clipRecord(91));
+        AssetRegister::setInstance(shared);
+        // Released while another register is current: it leaves its own.
+        leaving.reset();
+        QCOMPARE(own.clipCount(), 1);
+        QVERIFY(!own.clip(90));
+        QCOMPARE(own.clip(91), outliving);
+        QVERIFY(!shared->clip(91));
+    }
+    // Its register is gone: changing its id and releasing it touch nothing of it.
+    outliving->assignData(clipRecord(92));
+    QVERIFY(!shared->clip(92));
+    outliving.reset();
+    QCOMPARE(AssetRegister::instance(), shared);
 }
 
 void TestAssetRegister::manyObjectsComeAndGo()
