@@ -96,6 +96,7 @@ bool AvCodecStream::openDecoder(const Options &options)
     if (!m_context || !m_packet)
         return false;
     m_callbacks.attach(m_context);
+    m_callbacks.poolFrames(m_context);
     m_context->thread_count = options.threads < 0 ? defaultThreadCount.load() : qBound(0, options.threads, 64);
     m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     // The HEVC picture hashes cover the whole decoded picture; the stream crops itself.
