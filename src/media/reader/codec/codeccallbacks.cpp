@@ -83,8 +83,16 @@ void CodecCallbacks::attach(AVCodecContext *context)
 
 void CodecCallbacks::poolFrames(AVCodecContext *context)
 {
-    if (context && context->opaque == this)
-        context->get_buffer2 = pooledBuffer;
+    if (!context || context->opaque != this)
+        return;
+    context->get_buffer2 = pooledBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // The pool locks what it shares; frame threads may call it at once.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    context->thread_safe_callbacks = 1;
+QT_WARNING_POP
+#endif
 }
 
 CodecCallbacks *CodecCallbacks::attachedTo(const AVCodecContext *context)
