@@ -1,18 +1,26 @@
 #include "util/memallocator.h"
 
+#include "util/pagemapping.h"
 #include "util/utilities.h"
 
 #include <QDebug>
 
 #include <atomic>
 #include <cstdlib>
-#include <limits>
 
 namespace Mem {
 
 namespace {
 
 std::atomic<Allocator *> s_installed{nullptr};
+
+// Marks an allocation that has a page mapping of its own.
+constexpr quint32 Mapped = 1;
+
+// Vector code (libswscale's among it) may read or write a few dozen bytes past
+// the last line of a tightly packed picture; the zeroed tail keeps that inside
+// the allocation. It also keeps malloc(0) from giving null.
+constexpr quint32 TailPadding = 64;
 
 } // namespace
 
@@ -44,13 +52,15 @@ Allocation BasicAllocator::allocate(quint32 size)
     m_bytesInUse += qint32(size);
     report();
     Allocation allocation;
-    // Vector code (libswscale's among it) may read or write a few dozen bytes past
-    // the last line of a tightly packed picture; the zeroed tail keeps that inside
-    // the allocation. It also keeps malloc(0) from giving null.
-    constexpr quint32 tailPadding = 64;
-    allocation.data = size <= std::numeric_limits<quint32>::max() - tailPadding
-                          ? std::calloc(1, std::size_t(size) + tailPadding)
-                          : nullptr;
+    const std::size_t padded = std::size_t(size) + TailPadding;
+    // Pictures are large: the heap would hand them out in small pages, each
+    // faulted in on first touch.
+    if (padded >= PageMapping::LargeSize) {
+        allocation.data = PageMapping::allocate(padded);
+        allocation.reserved = allocation.data ? Mapped : 0;
+    }
+    if (!allocation.data)
+        allocation.data = std::calloc(1, padded);
     allocation.size = allocation.data ? size : 0;
     if (!allocation.data)
         qWarning() << "BasicAllocator::allocate - out of memory for" << size << "bytes";
@@ -62,7 +72,10 @@ void BasicAllocator::release(const Allocation &allocation)
     m_bytesInUse -= qint32(allocation.size);
     --m_count;
     report();
-    std::free(allocation.data);
+    if (allocation.reserved == Mapped)
+        PageMapping::release(allocation.data, std::size_t(allocation.size) + TailPadding);
+    else
+        std::free(allocation.data);
 }
 
 void BasicAllocator::report() const

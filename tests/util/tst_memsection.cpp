@@ -1,8 +1,10 @@
 #include "support/messagelog.h"
 #include "util/memsection.h"
+#include "util/pagemapping.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 using TestSupport::MessageLog;
@@ -22,6 +24,7 @@ private slots:
     void rawByteArraySharesTheBytes();
     void blocksGoBackToTheInstalledAllocator();
     void verboseAllocatorReportsItsUse();
+    void largeBlocksAreZeroedMappings();
 };
 
 void TestMemSection::subsectionsAreClampedToTheirParent_data()
@@ -247,6 +250,31 @@ void TestMemSection::verboseAllocatorReportsItsUse()
     const Mem::Allocation allocation = allocator.allocate(1536);
     QTest::ignoreMessage(QtDebugMsg, "basic 0 0.00 B");
     allocator.release(allocation);
+}
+
+void TestMemSection::largeBlocksAreZeroedMappings()
+{
+    // A picture-sized block has a huge-page aligned mapping of its own,
+    // zeroed as the heap's blocks are, its padded tail included; it goes back
+    // as it came (released twice over, a mapping mistaken for heap memory
+    // would crash here).
+    Mem::BasicAllocator allocator;
+    for (int round = 0; round < 2; ++round) {
+        const quint32 size = 1920 * 1080 * 2 + 7;
+        const Mem::Allocation allocation = allocator.allocate(size);
+        QVERIFY(allocation.data);
+        QCOMPARE(allocation.size, size);
+        QVERIFY(allocation.reserved != 0);
+        QCOMPARE(reinterpret_cast<quintptr>(allocation.data) % Mem::PageMapping::LargeSize, quintptr(0));
+        const uchar *bytes = static_cast<const uchar *>(allocation.data);
+        QVERIFY(std::all_of(bytes, bytes + size + 64, [](uchar b) { return b == 0; }));
+        std::memset(allocation.data, 0xa5, size + 64);
+        allocator.release(allocation);
+    }
+    const Mem::Allocation small = allocator.allocate(Mem::PageMapping::LargeSize - 64 - 1);
+    QCOMPARE(small.reserved, 0u);
+    allocator.release(small);
+    QCOMPARE(allocator.allocationCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMemSection)

@@ -1,6 +1,7 @@
 #include "media/reader/codec/avcintradecoder.h"
 
 #include "media/encodings.h"
+#include "media/reader/codec/avcodecstream.h"
 #include "media/frameancpacket.h"
 
 #include <QDebug>
@@ -51,6 +52,13 @@ AvcIntraDecoder::AvcIntraDecoder(const Encoding &encoding, const FrameRate &rate
 }
 
 AvcIntraDecoder::~AvcIntraDecoder() = default;
+
+std::unique_ptr<CodecStream> AvcIntraDecoder::createVideoStream()
+{
+    AvCodecStream::Options options;
+    options.wholeFrames = true;
+    return AvCodecStream::open(AvCodecStream::H264, callbacks(), options);
+}
 
 quint32 AvcIntraDecoder::decoderOptions() const
 {

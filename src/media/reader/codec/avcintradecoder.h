@@ -35,6 +35,8 @@ public:
     const QByteArray &header() const { return m_header; }
 
 protected:
+    //! Its containers hand whole pictures: the stream reads headers only.
+    std::unique_ptr<CodecStream> createVideoStream() override;
     quint32 decoderOptions() const override;
     bool needsInitializationData() const override { return true; }
 

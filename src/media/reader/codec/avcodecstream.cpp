@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -96,6 +97,7 @@ bool AvCodecStream::openDecoder(const Options &options)
     if (!m_context || !m_packet)
         return false;
     m_callbacks.attach(m_context);
+    m_callbacks.poolFrames(m_context);
     m_context->thread_count = options.threads < 0 ? defaultThreadCount.load() : qBound(0, options.threads, 64);
     m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     // The HEVC picture hashes cover the whole decoded picture; the stream crops itself.
@@ -105,8 +107,18 @@ bool AvCodecStream::openDecoder(const Options &options)
         m_callbacks.error("cannot open the %s decoder", codec->name);
         return false;
     }
-    m_parser = av_parser_init(codecId(m_codec));
+    m_wholeFrames = options.wholeFrames;
+    newParser();
     return true;
+}
+
+void AvCodecStream::newParser()
+{
+    if (m_parser)
+        av_parser_close(m_parser);
+    m_parser = av_parser_init(codecId(m_codec));
+    if (m_parser && m_wholeFrames)
+        m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
 }
 
 void AvCodecStream::restart()
@@ -118,24 +130,23 @@ void AvCodecStream::restart()
         avcodec_flush_buffers(m_context);
     m_sent = false;
     m_draining = false;
-    if (m_parser) {
-        av_parser_close(m_parser);
-        m_parser = av_parser_init(codecId(m_codec));
-    }
+    if (m_parser)
+        newParser();
     m_seiBySerial.clear();
+    m_heldHeaders.clear();
     m_events = 0;
 }
 
-void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei)
+bool AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei)
 {
     if (m_codec == Mpeg2 || m_codec == Jpeg2000) {
         if (sei)
-            return;
+            return true;
         const QByteArray marker = m_codec == Mpeg2 ? QByteArray("\x00\x00\x01\xb3", 4) : QByteArray("\xff\x4f\xff\x51", 4);
         const int window = qMin(size, 1024);
         if (QByteArray::fromRawData(reinterpret_cast<const char *>(data), window).contains(marker))
             m_events |= SequenceHeaderParsed;
-        return;
+        return true;
     }
     // Parameter sets and prefix SEI come before the first slice, HEVC's
     // suffix SEI after it.
@@ -144,7 +155,7 @@ void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessa
     while (i + 3 < size) {
         const uchar *one = static_cast<const uchar *>(std::memchr(data + i + 2, 1, size_t(size - i - 2)));
         if (!one)
-            return;
+            return false;
         const int at = int(one - data);
         if (data[at - 1] != 0 || data[at - 2] != 0) {
             i = at - 1;
@@ -152,13 +163,13 @@ void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessa
         }
         const int header = at + 1;
         if (header >= size)
-            return;
+            return false;
         const int type = hevc ? (data[header] >> 1) & 0x3f : data[header] & 0x1f;
         const bool vcl = hevc ? type < 32 : (type >= 1 && type <= 5);
         // Parameter sets when bytes are fed, SEI per access unit.
         const bool wanted = sei ? (hevc && (type == 39 || type == 40)) : (hevc ? type == 33 : type == 7);
         if (vcl && (!hevc || !sei))
-            return;
+            return true;
         if (vcl) {
             // Step over the slice to the next start code without reading it.
             i = header + 1;
@@ -188,6 +199,7 @@ void AvCodecStream::scanHeaders(const uchar *data, int size, QList<CodecSeiMessa
         }
         i = end;
     }
+    return false;
 }
 
 void AvCodecStream::submit(const uchar *data, int size)
@@ -270,24 +282,33 @@ int AvCodecStream::feed(const uchar *data, int count)
         // New data after a drain starts the decoder over.
         avcodec_flush_buffers(m_context);
         m_draining = false;
-        if (m_parser) {
-            av_parser_close(m_parser);
-            m_parser = av_parser_init(codecId(m_codec));
-        }
+        if (m_parser)
+            newParser();
     }
     if (m_frames.size() >= size_t(MaxQueuedPictures))
         return 0;
-    scanHeaders(data, count, nullptr);
+    const bool picture = scanHeaders(data, count, nullptr);
     if (!m_parser) {
         submit(data, count);
         return count;
     }
+    if (m_wholeFrames && !picture) {
+        // Alone they are no access unit the decoder takes.
+        if (m_heldHeaders.size() < (1 << 20))
+            m_heldHeaders.append(reinterpret_cast<const char *>(data), count);
+        return count;
+    }
     // libavcodec's parsers read past the end of their input: they get a copy
     // with the zeroed tail they expect.
-    m_input.resize(count + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(m_input.data(), data, size_t(count));
-    std::memset(m_input.data() + count, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    int left = count;
+    const int held = m_heldHeaders.size();
+    if (count > std::numeric_limits<int>::max() - held - AV_INPUT_BUFFER_PADDING_SIZE)
+        return 0;
+    m_input.resize(held + count + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memcpy(m_input.data(), m_heldHeaders.constData(), size_t(held));
+    std::memcpy(m_input.data() + held, data, size_t(count));
+    std::memset(m_input.data() + held + count, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_heldHeaders.clear();
+    int left = held + count;
     const uchar *p = reinterpret_cast<const uchar *>(m_input.constData());
     while (left > 0) {
         uint8_t *out = nullptr;
@@ -305,7 +326,7 @@ int AvCodecStream::feed(const uchar *data, int count)
         if (used == 0 && outSize == 0)
             break;
     }
-    return count - left;
+    return qMax(0, count - left);
 }
 
 quint32 AvCodecStream::stateWord()

@@ -34,6 +34,11 @@ public:
     {
         //! Decoding threads; 0 lets libavcodec choose, -1 takes the process default.
         int threads = -1;
+        //! Every fed block is whole: one coded picture, or parameter sets, as
+        //! frame-wrapped containers hand them. The parser then reads headers
+        //! only: it neither scans for picture boundaries nor copies pictures
+        //! together, and holds none back.
+        bool wholeFrames = false;
     };
     //! The thread count of streams opened without one (0, libavcodec's choice, at start).
     static void setDefaultThreads(int threads);
@@ -63,9 +68,12 @@ private:
     AvCodecStream(Codec codec, CodecCallbacks &callbacks);
     bool openDecoder(const Options &options);
     void restart();
+    void newParser();
     void submit(const uchar *data, int size);
-    //! Parameter sets (sei null) or the SEI messages of one access unit.
-    void scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei);
+    //! Parameter sets (sei null) or the SEI messages of one access unit;
+    //! whether the data reaches a picture's coded data (always for MPEG-2
+    //! and JPEG 2000).
+    bool scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei);
     void receive();
     quint32 stateWord();
     const AVFrame *referenceFrame() const;
@@ -74,6 +82,7 @@ private:
     CodecCallbacks &m_callbacks;
     AVCodecContext *m_context = nullptr;
     AVCodecParserContext *m_parser = nullptr;
+    bool m_wholeFrames = false;
     AVPacket *m_packet = nullptr;
     std::deque<AVFrame *> m_frames;
     AVFrame *m_current = nullptr;
@@ -89,6 +98,9 @@ private:
     H264::ParserContext m_h264;
     int m_activeSps = -1;
     QByteArray m_input;
+    // Whole-frame input: parameter sets fed on their own wait for the
+    // picture they precede.
+    QByteArray m_heldHeaders;
     int m_sourceRange = 0;
     int m_outputRange = 0;
 };

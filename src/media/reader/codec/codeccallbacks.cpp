@@ -40,6 +40,13 @@ void route(void *object, int level, const char *format, va_list arguments)
     av_log_default_callback(object, level, format, arguments);
 }
 
+int pooledBuffer(AVCodecContext *context, AVFrame *frame, int flags)
+{
+    CodecCallbacks *callbacks = CodecCallbacks::attachedTo(context);
+    return callbacks ? callbacks->framePool().getBuffer(context, frame, flags)
+                     : avcodec_default_get_buffer2(context, frame, flags);
+}
+
 void installRoute()
 {
     static std::once_flag installed;
@@ -72,6 +79,26 @@ void CodecCallbacks::attach(AVCodecContext *context)
     installRoute();
     if (context)
         context->opaque = this;
+}
+
+void CodecCallbacks::poolFrames(AVCodecContext *context)
+{
+    if (!context || context->opaque != this)
+        return;
+    context->get_buffer2 = pooledBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // The pool locks what it shares; frame threads may call it at once.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    context->thread_safe_callbacks = 1;
+QT_WARNING_POP
+#endif
+}
+
+CodecCallbacks *CodecCallbacks::attachedTo(const AVCodecContext *context)
+{
+    auto *callbacks = context ? static_cast<CodecCallbacks *>(context->opaque) : nullptr;
+    return callbacks && callbacks->m_magic == Magic ? callbacks : nullptr;
 }
 
 void CodecCallbacks::attach(AVFormatContext *context)

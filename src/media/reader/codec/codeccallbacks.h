@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/reader/codec/codecframepool.h"
+
 #include <QString>
 
 #include <cstdarg>
@@ -44,6 +46,12 @@ public:
     //! for the context and the copies the library makes of it for its threads;
     //! the object must outlive the context.
     void attach(AVCodecContext *context);
+    //! Gives a decoder context's pictures buffers from this object's pool
+    //! (after attach; the pool's buffers outlive it while frames hold them).
+    void poolFrames(AVCodecContext *context);
+    //! The object attached to a codec context, or null.
+    static CodecCallbacks *attachedTo(const AVCodecContext *context);
+    CodecFramePool &framePool() { return m_framePool; }
     //! The same for a demuxer's context and the contexts of its streams' parsers.
     void attach(AVFormatContext *context);
     //! One av_log level and message, as the process-wide message route hands it on.
@@ -57,6 +65,7 @@ private:
     QString m_tag;
     QString m_prefix;
     bool m_simplify;
+    CodecFramePool m_framePool;
 };
 
 } // namespace Media

@@ -43,6 +43,7 @@ std::unique_ptr<CodecFrameDecoder> CodecFrameDecoder::open(Codec codec, CodecCal
     if (!d->m_context || !d->m_packet || !d->m_frame)
         return nullptr;
     callbacks.attach(d->m_context);
+    callbacks.poolFrames(d->m_context);
     // One packet in, one picture out: slice threads only, no frame delay.
     d->m_context->thread_count = qBound(0, threads, 64);
     d->m_context->thread_type = FF_THREAD_SLICE;

@@ -2,11 +2,13 @@
 
 #include "media/encodings.h"
 #include "media/reader/codec/avcintradecoder.h"
+#include "media/reader/codec/avcodecstream.h"
 #include "media/frameancpacket.h"
 #include "media/reader/h264parser.h"
 #include "support/messagelog.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,7 @@ private slots:
     void stockHeadersAreWellFormed();
     void streamWithoutParameterSetsUsesStockHeader();
     void optionWord();
+    void eachPacketGivesItsPictureAtOnce();
 };
 
 void TestAvcIntraDecoder::resourceNames_data()
@@ -156,6 +159,42 @@ void TestAvcIntraDecoder::optionWord()
     QCOMPARE(OptionsDecoder(Encodings::xavclong50_1080p(), FrameRate(25, 1, false)).decoderOptions(), 16u);
     QCOMPARE(OptionsDecoder(Encodings::avc_long_high(), FrameRate(25, 1, false)).decoderOptions(), 16u);
     QCOMPARE(OptionsDecoder(Encodings::avc100_1080i(), FrameRate(25, 1, false)).decoderOptions(), 0u);
+}
+
+void TestAvcIntraDecoder::eachPacketGivesItsPictureAtOnce()
+{
+    // Its containers hand whole pictures: none waits for the next packet to
+    // show where it ends, and the pictures are those of the whole stream.
+    // (One thread: frame threads hold pictures back by themselves.)
+    const int threads = AvCodecStream::defaultThreads();
+    AvCodecStream::setDefaultThreads(1);
+    const auto restore = qScopeGuard([threads] { AvCodecStream::setDefaultThreads(threads); });
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/ai.h264";
+    QVERIFY(make(path, "1280x720", "25", 4, {"-c:v", "libx264", "-avcintra-class", "100", "-pix_fmt", "yuv422p10le"}));
+    const QList<QByteArray> list = packets(path);
+    QCOMPARE(list.size(), 4);
+    AvcIntraDecoder reference(Encodings::avc100_720p(), FrameRate(25, 1, false));
+    const QList<QByteArray> expected = decodeAll(reference, list);
+    QCOMPARE(expected.size(), 4);
+
+    AvcIntraDecoder decoder(Encodings::avc100_720p(), FrameRate(25, 1, false));
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::NeedsData));
+    {
+        Bytes first(list[0]);
+        int used = 0;
+        QCOMPARE(decoder.initializeWithData(first.section(), used), int(VideoDecoder::Ready));
+    }
+    decoder.flush();
+    decoder.reset();
+    for (int i = 0; i < list.size(); ++i) {
+        Bytes b(list[i]);
+        int used = 0, lost = 0;
+        decoder.decode(b.section(), used, lost);
+        QVERIFY2(decoder.hasPicture(), qPrintable(QString("packet %1").arg(i)));
+        QVERIFY(bytesOf(decoder.takePicture()) == expected[i]);
+        QVERIFY(!decoder.hasPicture());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAvcIntraDecoder)
