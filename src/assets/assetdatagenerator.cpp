@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 
 namespace Kelm {
 
@@ -17,6 +18,11 @@ MediaInformationProvider::~MediaInformationProvider() = default;
 
 namespace {
 std::atomic<AssetDataGenerator *> theInstance{ nullptr };
+
+// The pool takes a pass over under a lock of Qt's own, out of a thread checker's
+// sight: the generator lets go of this lock once the pass is made, and the pass
+// takes it before it reads what it carries, which shows the checker the hand-over.
+QBasicMutex handOver;
 
 struct Job
 {
@@ -208,7 +214,10 @@ void AssetDataGenerator::run()
         job->asset = asset;
         d->running.append(job);
         AssetDataGeneratorPrivate *priv = d;
-        d->pool->start([priv, job]() {
+        std::function<void()> pass = [priv, job]() {
+            {
+                QMutexLocker taken(&handOver);
+            }
             Asset::GenerateResult result = Asset::NothingDone;
             try {
                 result = job->asset->generate();
@@ -222,7 +231,11 @@ void AssetDataGenerator::run()
             job->finished = true;
             job->result = result;
             priv->wake.wakeAll();
-        });
+        };
+        {
+            QMutexLocker handed(&handOver);
+        }
+        d->pool->start(std::move(pass));
     }
     qDebug() << "file data thread exiting";
     // Passes still running complete in the pool; their results are not read.

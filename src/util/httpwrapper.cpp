@@ -15,6 +15,7 @@ HttpWrapper::~HttpWrapper()
 {
     quit();
     wait();
+    m_ended.tryAcquire(1);
 }
 
 void HttpWrapper::run()
@@ -25,10 +26,12 @@ void HttpWrapper::run()
     exec();
     delete m_runner;
     m_runner = nullptr;
+    m_ended.release();
 }
 
 void HttpWrapper::call(WrappableHttpRequest *request)
 {
+    m_runner->queue(request);
     emit makeCall(request);
     if (request->wait())
         return;

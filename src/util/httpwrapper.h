@@ -32,4 +32,7 @@ protected:
 private:
     WrappableHttp *m_runner;
     QSemaphore m_started;
+    //! Released as run() leaves: the destructor's wait() ends inside Qt, out of a
+    //! thread checker's sight, and this shows it that the runner is gone.
+    QSemaphore m_ended;
 };

@@ -10,6 +10,52 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+// Qt counts the users of implicitly shared bytes inside its own library, so bytes
+// that the caller's copies share with Qt's objects are freed wherever the last
+// count falls, for a reply often on the network thread after the caller has read
+// them, a hand-over a thread checker cannot see. The network thread therefore
+// gives Qt bytes of its own and hands the caller bytes of its own: each copy is
+// made here, on the network thread, before the done semaphore is released.
+QByteArray ownBytes(const QByteArray &bytes)
+{
+    return bytes.isNull() ? QByteArray() : QByteArray(bytes.constData(), bytes.size());
+}
+
+QString ownText(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+// What the request carries (raw headers, the settings a caller may make) in
+// bytes that only the network thread and Qt's reply hold.
+QNetworkRequest ownRequest(const QNetworkRequest &request)
+{
+    // QUrl keeps its count and its text inside Qt, never in this code's inline copies.
+    QNetworkRequest own(request.url());
+    const QList<QByteArray> names = request.rawHeaderList();
+    for (const QByteArray &name : names)
+        own.setRawHeader(ownBytes(name), ownBytes(request.rawHeader(name)));
+    own.setPriority(request.priority());
+    own.setMaximumRedirectsAllowed(request.maximumRedirectsAllowed());
+    own.setTransferTimeout(request.transferTimeout());
+    own.setPeerVerifyName(ownText(request.peerVerifyName()));
+    own.setOriginatingObject(request.originatingObject());
+    // Attributes are flags and numbers.
+    for (int code = QNetworkRequest::HttpStatusCodeAttribute; code < QNetworkRequest::User; ++code) {
+        const auto attribute = QNetworkRequest::Attribute(code);
+        const QVariant value = request.attribute(attribute);
+        if (value.isValid())
+            own.setAttribute(attribute, value);
+    }
+    return own;
+}
+
+} // namespace
 
 WrappableHttp::WrappableHttp(const QString &host, quint16 port, int useHttps, bool ignoreSslErrors)
     : m_ignoreSslErrors(ignoreSslErrors)
@@ -23,13 +69,17 @@ WrappableHttp::WrappableHttp(const QString &host, quint16 port, int useHttps, bo
 WrappableHttp::~WrappableHttp()
 {
     QMap<QNetworkReply *, WrappableHttpRequest *> pending;
+    QList<WrappableHttpRequest *> queued;
     {
         QMutexLocker lock(&m_mutex);
         pending.swap(m_pending);
+        queued.swap(m_queued);
     }
+    // Started or not, every request still held ends here: none waits out its time-out.
+    queued += pending.values();
     if (m_manager)
         m_manager->disconnect(this);
-    for (WrappableHttpRequest *request : qAsConst(pending)) {
+    for (WrappableHttpRequest *request : qAsConst(queued)) {
         request->m_aborted = true;
         if (request->m_errorText.isNull())
             request->m_errorText = QStringLiteral("request aborted");
@@ -82,9 +132,9 @@ void WrappableHttp::applyTlsPolicy(QNetworkRequest &request)
 
 QNetworkReply *WrappableHttp::start(WrappableHttpRequest *request)
 {
-    QNetworkRequest networkRequest = request->m_request;
+    QNetworkRequest networkRequest = ownRequest(request->m_request);
     applyTlsPolicy(networkRequest);
-    const QByteArray &body = request->m_body;
+    const QByteArray body = ownBytes(request->m_body);
     switch (request->m_kind) {
     case WrappableHttpRequest::Head:
         return m_manager->head(networkRequest);
@@ -105,7 +155,7 @@ QNetworkReply *WrappableHttp::start(WrappableHttpRequest *request)
         if (request->m_filePart) {
             QHttpPart part;
             if (!request->m_filePartDisposition.isEmpty())
-                part.setHeader(QNetworkRequest::ContentDispositionHeader, request->m_filePartDisposition);
+                part.setHeader(QNetworkRequest::ContentDispositionHeader, ownText(request->m_filePartDisposition));
             part.setBodyDevice(request->m_filePart);
             multipart->append(part);
         }
@@ -113,7 +163,7 @@ QNetworkReply *WrappableHttp::start(WrappableHttpRequest *request)
             QHttpPart part;
             part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
             part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"params\""));
-            part.setBody(request->m_parameters);
+            part.setBody(ownBytes(request->m_parameters));
             multipart->append(part);
         }
         QNetworkReply *reply = m_manager->post(networkRequest, multipart);
@@ -137,8 +187,20 @@ void WrappableHttp::end(WrappableHttpRequest *request)
     request->m_done.release();
 }
 
+void WrappableHttp::queue(WrappableHttpRequest *request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queued.append(request);
+}
+
 void WrappableHttp::addRequest(WrappableHttpRequest *request)
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        // Gone when it was withdrawn before the network thread came to it.
+        if (!m_queued.removeOne(request))
+            return;
+    }
     if (request->m_progress != WrappableHttpRequest::Queued)
         return;
     QNetworkReply *reply = start(request);
@@ -155,11 +217,12 @@ void WrappableHttp::addRequest(WrappableHttpRequest *request)
 
 void WrappableHttp::abortRequest(WrappableHttpRequest *request)
 {
-    if (request->m_progress == WrappableHttpRequest::Ended)
-        return;
     QNetworkReply *reply = nullptr;
     {
         QMutexLocker lock(&m_mutex);
+        m_queued.removeOne(request);
+        if (request->m_progress == WrappableHttpRequest::Ended)
+            return;
         for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
             if (it.value() == request) {
                 reply = it.key();
@@ -195,8 +258,13 @@ void WrappableHttp::onRequestFinished(QNetworkReply *reply)
     }
     if (!request->m_aborted && !request->m_timedOut) {
         request->m_hasReply = true;
-        request->m_replyHeaders = reply->rawHeaderPairs();
-        request->m_replyData = reply->readAll();
+        QList<QPair<QByteArray, QByteArray>> headers;
+        for (const auto &header : reply->rawHeaderPairs())
+            headers.append(qMakePair(ownBytes(header.first), ownBytes(header.second)));
+        request->m_replyHeaders = headers;
+        QByteArray data = reply->readAll();
+        // Mostly the reply's only buffer, taken over whole; copied only when Qt keeps a share.
+        request->m_replyData = data.isDetached() ? data : ownBytes(data);
         request->m_errorText = QString();
         request->m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QNetworkReply::NetworkError error = reply->error();
@@ -205,7 +273,7 @@ void WrappableHttp::onRequestFinished(QNetworkReply *reply)
             QString text = HttpLog::text(reply->errorString(), url);
             if (text.isEmpty())
                 text = QStringLiteral("unknown error");
-            request->m_errorText = text;
+            request->m_errorText = ownText(text);
             const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
             if (error >= 201 && error <= 299) {
                 qDebug() << "http content failure:" << request->m_status << name << text << HttpLog::url(url);

@@ -40,6 +40,11 @@ public:
     //! Requests started and not yet ended.
     int pendingCount() const;
 
+    //! Hands a request over from the caller's thread; addRequest() takes it up on the
+    //! network thread. The hand-over goes through m_mutex, a lock that a thread checker
+    //! sees, where the queued call that follows is synchronised inside Qt only.
+    void queue(WrappableHttpRequest *request);
+
 public slots:
     void addRequest(WrappableHttpRequest *request);
     //! Ends the request on the network thread: a started one is aborted and marked as
@@ -58,6 +63,8 @@ private:
 
     mutable QMutex m_mutex;
     QMap<QNetworkReply *, WrappableHttpRequest *> m_pending;
+    //! Handed over by queue() and not yet taken up by addRequest().
+    QList<WrappableHttpRequest *> m_queued;
     QString m_user;
     QString m_password;
     QNetworkAccessManager *m_manager = nullptr;

@@ -44,6 +44,34 @@ Search::RangeRequest range(const QUuid &cache, int start, int count)
     return request;
 }
 
+// Qt 5's QSignalSpy appends on the emitting thread, here the search thread,
+// while the test reads the spy on its own: a race of the test's, not of the
+// thread's. The thread's signals reach the test thread through queued
+// connections, as they reach a store, and the spies listen to this relay.
+class ThreadSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! Declared before the thread, the relay outlives it and hears its last signals.
+    Search::Thread *listen(Search::Thread *thread)
+    {
+        connect(thread, &Search::Thread::completed, this, &ThreadSignals::completed, Qt::QueuedConnection);
+        connect(thread, &Search::Thread::searchCreated, this, &ThreadSignals::searchCreated, Qt::QueuedConnection);
+        connect(thread, &Search::Thread::rangeRequestCompleted, this, &ThreadSignals::rangeRequestCompleted,
+                Qt::QueuedConnection);
+        connect(thread, &Search::Thread::rangeRequestFailed, this, &ThreadSignals::rangeRequestFailed,
+                Qt::QueuedConnection);
+        return thread;
+    }
+
+signals:
+    void completed(Search::Description description);
+    void searchCreated(QUuid cache_id, int results);
+    void rangeRequestCompleted(QUuid request_id);
+    void rangeRequestFailed(QUuid request_id);
+};
+
 } // namespace
 
 class TestSearchThread : public QObject
@@ -98,8 +126,9 @@ Search::Thread *TestSearchThread::makeThread(bool paged)
 void TestSearchThread::directHitsHighestClipFirst()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(false));
-    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(false)));
+    QSignalSpy completed(&relay, &ThreadSignals::completed);
     thread->search(tapeSearch(5, "five"));
     QVERIFY(completed.wait(10000));
     QCOMPARE(completed.first().first().value<Search::Description>().name, QStringLiteral("five"));
@@ -114,8 +143,9 @@ void TestSearchThread::directHitsHighestClipFirst()
 void TestSearchThread::duplicatesOfWaitingSearchesAreDropped()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(false));
-    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(false)));
+    QSignalSpy completed(&relay, &ThreadSignals::completed);
     m_service->hold(true);
     thread->search(tapeSearch(1, "first"));
     // The first is on the wire: the GUI thread goes on while the server sits on it.
@@ -139,8 +169,9 @@ void TestSearchThread::duplicatesOfWaitingSearchesAreDropped()
 void TestSearchThread::invalidSearchDoesNotStopTheRest()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(false));
-    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(false)));
+    QSignalSpy completed(&relay, &ThreadSignals::completed);
     m_service->hold(true);
     thread->search(tapeSearch(1, "a"));
     QVERIFY(m_service->arrived(1));
@@ -156,8 +187,9 @@ void TestSearchThread::invalidSearchDoesNotStopTheRest()
 void TestSearchThread::directThreadEndsAndRestarts()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(false));
-    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(false)));
+    QSignalSpy completed(&relay, &ThreadSignals::completed);
     thread->search(tapeSearch(1));
     QVERIFY(completed.wait(10000));
     QVERIFY(thread->wait(10000)); // an empty queue ends the run
@@ -170,8 +202,9 @@ void TestSearchThread::directThreadEndsAndRestarts()
 void TestSearchThread::noSearchLostUnderStress()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(false));
-    QSignalSpy completed(thread.get(), &Search::Thread::completed);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(false)));
+    QSignalSpy completed(&relay, &ThreadSignals::completed);
     // Distinct trees, so none is a duplicate: every one must come back. They
     // arrive while runs start and end, some in the window in which a run has
     // seen its queue empty but has not returned yet.
@@ -197,9 +230,10 @@ void TestSearchThread::noSearchLostUnderStress()
 void TestSearchThread::pagedSearchKeepsOneCache()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(true));
-    QSignalSpy created(thread.get(), &Search::Thread::searchCreated);
-    QSignalSpy pages(thread.get(), &Search::Thread::rangeRequestCompleted);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(true)));
+    QSignalSpy created(&relay, &ThreadSignals::searchCreated);
+    QSignalSpy pages(&relay, &ThreadSignals::rangeRequestCompleted);
     thread->search(tapeSearch(250));
     QVERIFY(created.wait(10000));
     const QUuid first = created.last().at(0).toUuid();
@@ -240,9 +274,10 @@ void TestSearchThread::pagedSearchKeepsOneCache()
 void TestSearchThread::newerRangeReplacesWaitingOne()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(true));
-    QSignalSpy created(thread.get(), &Search::Thread::searchCreated);
-    QSignalSpy pages(thread.get(), &Search::Thread::rangeRequestCompleted);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(true)));
+    QSignalSpy created(&relay, &ThreadSignals::searchCreated);
+    QSignalSpy pages(&relay, &ThreadSignals::rangeRequestCompleted);
     thread->search(tapeSearch(50));
     QVERIFY(created.wait(10000));
     const QUuid cache = created.last().at(0).toUuid();
@@ -266,9 +301,10 @@ void TestSearchThread::newerRangeReplacesWaitingOne()
 void TestSearchThread::failedRangeIsReported()
 {
     MessageLog log;
-    std::unique_ptr<Search::Thread> thread(makeThread(true));
-    QSignalSpy created(thread.get(), &Search::Thread::searchCreated);
-    QSignalSpy failed(thread.get(), &Search::Thread::rangeRequestFailed);
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(true)));
+    QSignalSpy created(&relay, &ThreadSignals::searchCreated);
+    QSignalSpy failed(&relay, &ThreadSignals::rangeRequestFailed);
     thread->search(tapeSearch(5));
     QVERIFY(created.wait(10000));
     m_service->failRanges(true);

@@ -325,15 +325,67 @@ private:
 
 } // namespace
 
+// The server is made, run and destroyed on a thread of its own, which tells the
+// caller that it listens and that it is gone through semaphores that a thread
+// checker sees; a blocking queued call would hand both over inside Qt, unseen.
+class HttpStandIn::ServerThread : public QThread
+{
+public:
+    ServerThread(bool tls, std::shared_ptr<Shared> shared, quint16 port)
+        : m_tls(tls), m_shared(std::move(shared)), m_port(port)
+    {
+    }
+
+    //! Starts the thread and waits until the server listens or has failed to.
+    bool begin(quint16 &port, QString &error)
+    {
+        start();
+        m_ready.acquire();
+        port = m_port;
+        error = m_error;
+        return m_listening;
+    }
+
+    //! After quit(): returns once the server is destroyed and the thread has ended.
+    void finish()
+    {
+        m_ended.acquire();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        {
+            Server server(m_tls, m_shared);
+            m_listening = server.listen(QHostAddress::LocalHost, m_port);
+            m_port = server.serverPort();
+            m_error = server.errorString();
+            m_ready.release();
+            if (m_listening)
+                exec();
+        }
+        m_ended.release();
+    }
+
+private:
+    const bool m_tls;
+    const std::shared_ptr<Shared> m_shared;
+    quint16 m_port;
+    bool m_listening = false;
+    QString m_error;
+    QSemaphore m_ready;
+    QSemaphore m_ended;
+};
+
 HttpStandIn::HttpStandIn(Mode mode) : m_mode(mode), m_shared(std::make_shared<Shared>()) {}
 
 HttpStandIn::~HttpStandIn()
 {
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(m_server, [server = m_server] { delete server; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
-    m_thread->wait();
+    m_thread->finish();
     delete m_thread;
 }
 
@@ -343,23 +395,12 @@ bool HttpStandIn::start(quint16 port)
         qWarning() << "HttpStandIn: no certificate for the TLS variant";
         return false;
     }
-    m_thread = new QThread;
-    m_thread->start();
-    auto *server = new Server(m_mode == Tls, m_shared);
-    server->moveToThread(m_thread);
-    m_server = server;
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        server,
-        [server, &listening, port] {
-            listening = server->listen(QHostAddress::LocalHost, port);
-        },
-        Qt::BlockingQueuedConnection);
-    if (!listening) {
-        qWarning() << "HttpStandIn: cannot listen:" << server->errorString();
+    m_thread = new ServerThread(m_mode == Tls, m_shared, port);
+    QString error;
+    if (!m_thread->begin(m_port, error)) {
+        qWarning() << "HttpStandIn: cannot listen:" << error;
         return false;
     }
-    m_port = server->serverPort();
     return true;
 }
 

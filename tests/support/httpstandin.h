@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QThread;
 
 namespace TestSupport {
 
@@ -105,10 +104,11 @@ public:
     struct Shared;
 
 private:
+    class ServerThread;
+
     Mode m_mode;
     std::shared_ptr<Shared> m_shared;
-    QThread *m_thread = nullptr;
-    QObject *m_server = nullptr;
+    ServerThread *m_thread = nullptr;
     quint16 m_port = 0;
 };
 
