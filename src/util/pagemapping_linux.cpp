@@ -3,14 +3,19 @@
 #include <cstdint>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Mem {
 
 namespace {
 
+// Whole small pages: the tail past the last whole huge page stays in small
+// pages, so a block just over a multiple of 2 MiB does not hold a huge page
+// more than it uses.
 std::size_t mappedLength(std::size_t size)
 {
-    return (size + PageMapping::LargeSize - 1) / PageMapping::LargeSize * PageMapping::LargeSize;
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
 }
 
 } // namespace
@@ -36,7 +41,8 @@ void *PageMapping::allocate(std::size_t size)
     void *block = reinterpret_cast<void *>(aligned);
 #ifdef MADV_HUGEPAGE
     // Advice only: without huge pages the block is still good.
-    madvise(block, length, MADV_HUGEPAGE);
+    if (const std::size_t huge = length / LargeSize * LargeSize)
+        madvise(block, huge, MADV_HUGEPAGE);
 #endif
     return block;
 }
