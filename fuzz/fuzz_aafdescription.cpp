@@ -7,12 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-} // namespace
-
 // Qt 5.15's JSON parser loses its half-built document on some texts (a key twice
 // with an object value); that is not the reader's doing.
 extern "C" const char *__lsan_default_suppressions()
@@ -28,8 +22,6 @@ extern "C" const char *__asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     const QJsonDocument json = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size)));
     AafKelmDescription description;
     description.fromVariant(json.toVariant().toMap());

@@ -1,14 +1,14 @@
-// fuzz-libs: kelm_nle
+// fuzz-sources: nle/aafprogress.cpp
 // Reads arbitrary text as the value of an "aaf:import" progress message.
-#include "nle/progressupdater.h"
+#include "nle/aafprogress.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const ProgressUpdater::Progress progress =
-        ProgressUpdater::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
+    const AafProgress progress =
+        AafProgress::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
     if (progress.percent < 0 || progress.percent > 100)
         __builtin_trap();
     return 0;

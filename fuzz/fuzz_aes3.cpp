@@ -13,8 +13,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 std::unique_ptr<Media::AudioDecoder> decoderFor(uint8_t selector)
 {
     const int channels = 1 + (selector >> 3) % 8;
@@ -42,12 +40,6 @@ void drain(Media::AudioDecoder &decoder, int most)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler(quiet);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {

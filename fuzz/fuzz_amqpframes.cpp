@@ -17,8 +17,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 using namespace QAmqpMetaType;
 
 // Reads arguments as a sequence of the method-argument types the input picks.
@@ -52,8 +50,6 @@ extern "C" const char *__asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     if (size > 262144)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));

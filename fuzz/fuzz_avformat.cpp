@@ -16,8 +16,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 //! Serves the fuzz input for every URL.
 class InputOpener : public Media::UrlOpener
 {
@@ -38,7 +36,6 @@ constexpr int MaxPackets = 40;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qInstallMessageHandler(quiet);
     if (size < 1)
         return 0;
     static InputOpener opener;

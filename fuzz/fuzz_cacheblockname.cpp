@@ -11,15 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qInstallMessageHandler(quiet);
     if (size > 4096)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));

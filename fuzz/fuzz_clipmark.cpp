@@ -11,16 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    (void)installed;
     const QByteArray payload(reinterpret_cast<const char *>(data), int(size));
     Logging::ClipMark mark;
     if (!Logging::ClipMark::read(payload, &mark))

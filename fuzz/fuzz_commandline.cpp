@@ -13,11 +13,8 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 bool setUp()
 {
-    qInstallMessageHandler(quiet);
     CommandLineParser::addOption(QStringLiteral("log"), QStringLiteral("log file"), QVariant::String,
                                  QStringLiteral("auto"));
     CommandLineParser::addOption(QStringLiteral("list"), QStringLiteral("items"), QVariant::StringList);

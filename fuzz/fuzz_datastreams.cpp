@@ -24,8 +24,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 template<typename T>
 QByteArray bytesOf(const T &value)
 {
@@ -111,8 +109,6 @@ void check(const QByteArray &input, bool stable = true)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    (void)installed;
     if (size < 1)
         return 0;
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));

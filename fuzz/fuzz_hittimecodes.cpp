@@ -15,8 +15,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 void checkKey(const QVariantMap &written, const char *key, const Media::Timecode &time, bool expected)
 {
     const QString name = QLatin1String(key);
@@ -30,8 +28,6 @@ void checkKey(const QVariantMap &written, const char *key, const Media::Timecode
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    (void)installed;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     const int split = bytes.indexOf('\0');
     const QString inText = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));

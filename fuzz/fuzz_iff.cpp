@@ -9,8 +9,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 void walk(Binary::IffContainer container, int depth)
 {
     int chunks = 0;
@@ -27,12 +25,6 @@ void walk(Binary::IffContainer container, int depth)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler(quiet);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {

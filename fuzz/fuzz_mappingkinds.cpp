@@ -1,4 +1,5 @@
-// fuzz-libs: kelm_assetio
+// fuzz-sources: assetio/assetxml.cpp assetio/cachedmetadatacatdvxmlreader.cpp assetio/catdvcatalogueindex.cpp assetio/catdvxmlmetadatamapping.cpp assetio/clipimport.cpp assetio/colournames.cpp assetio/fcpclipdata.cpp assetio/fieldmappingvalidation.cpp assetio/jsonmetadatamapping.cpp assetio/kelmxml.cpp assetio/kelmxmlmetadatamapping.cpp assetio/logentryexport.cpp assetio/logentryimport.cpp assetio/markerimport.cpp assetio/metadataaafreader.cpp assetio/metadatacatdvxmlreader.cpp assetio/metadataevsxmlreader.cpp assetio/metadatafcp7xmlreader.cpp assetio/metadatafilenamereader.cpp assetio/metadatafilepathreader.cpp assetio/metadataimportbase.cpp assetio/metadatakelmxmlreader.cpp assetio/metadatamapreader.cpp assetio/metadatareader.cpp assetio/metadatasportscodexmlreader.cpp assetio/metadatatranscriptreader.cpp assetio/metadataxmlreader.cpp assetio/pathmetadatamapping.cpp assetio/pathrules.cpp assetio/samplefieldmappings.cpp assetio/samplevalues.cpp assetio/sportscode.cpp assetio/storevalue.cpp assetio/thumbnailurl.cpp assetio/timecodetext.cpp assetio/xmlmetadatamapping.cpp
+// fuzz-libs: Qt5::XmlPatterns
 // Builds a metadata mapping from arbitrary bytes as its sample or mapping
 // file, with the kind the first byte picks (XML, KELM XML, CatDV, FCP, EVS,
 // file path, file name, mapping JSON); the same bytes go through the CatDV
@@ -9,16 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     if (size < 1)
         return 0;
     static const AssetIO::ImportExportFormat formats[] = {

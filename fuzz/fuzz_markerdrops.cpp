@@ -4,9 +4,8 @@
 // options, the rest is the payload. A drop the table takes hands on exactly the
 // data's URLs; the rows a drag gives exist, are ordered, and number as many as
 // the data claims; data of another source gives none.
-// fuzz-libs: kelm_markers Qt5::Widgets
-#include "markers/markersmodel.h"
-#include "markers/predefmarksmodel.h"
+// fuzz-sources: markers/markerdrops.cpp
+#include "markers/markerdrops.h"
 
 #include <QDataStream>
 #include <QMimeData>
@@ -14,14 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-const QString internalIndex = QStringLiteral("application/internal-index");
 
 void dropOnTheMarkersTable(uint8_t options, const QByteArray &payload)
 {
@@ -31,33 +25,27 @@ void dropOnTheMarkersTable(uint8_t options, const QByteArray &payload)
         data.setData(QStringLiteral("application/log.entry.list"), QByteArray(4, '\0'));
     if (options & 4)
         data.setData(QStringLiteral("application/clip.mark.in.out"), QByteArray(8, '\0'));
-    const QList<QUrl> files = Markers::MarkersModel::droppedFiles(&data);
+    const QList<QUrl> files = Markers::MarkerDrops::droppedFiles(&data);
     if (!files.isEmpty() && ((options & 6) || files != data.urls()))
         std::abort();
 }
 
-//! A table of \a rows predefined markers, kept for the run (one per size).
-PredefMarksModel &tableOf(int rows)
+//! The predefined-markers table of \a rows rows a drag names as its source:
+//! one per size, each at an address of its own.
+const void *tableOf(int rows)
 {
-    static std::map<int, std::unique_ptr<PredefMarksModel>> tables;
-    std::unique_ptr<PredefMarksModel> &table = tables[rows];
-    if (!table) {
-        table = std::make_unique<PredefMarksModel>();
-        QList<Markers::PredefinedMarker> markers;
-        for (int i = 0; i < rows; ++i)
-            markers.append(Markers::PredefinedMarker());
-        table->setMarkers(markers);
-    }
-    return *table;
+    static const char tables[48] = {};
+    return &tables[rows - 1];
 }
 
 void dragInsideThePredefinedTable(uint8_t options, const QByteArray &payload)
 {
-    PredefMarksModel &table = tableOf(1 + (options >> 2) % 48);
+    const int rowCount = 1 + (options >> 2) % 48;
+    const void *table = tableOf(rowCount);
     // The table's own drag (its source) or anyone else's data, with the payload.
-    std::unique_ptr<QMimeData> data(options & 2 ? table.mimeData({ table.index(0, 0) }) : new QMimeData);
-    data->setData(internalIndex, payload);
-    const QList<int> rows = table.draggedRows(data.get());
+    std::unique_ptr<QMimeData> data(options & 2 ? Markers::MarkerDrops::rowsMimeData(table, { 0 }) : new QMimeData);
+    data->setData(Markers::MarkerDrops::rowsFormat(), payload);
+    const QList<int> rows = Markers::MarkerDrops::draggedRows(data.get(), table, rowCount);
     if (rows.isEmpty())
         return;
     if (!(options & 2))
@@ -68,7 +56,7 @@ void dragInsideThePredefinedTable(uint8_t options, const QByteArray &payload)
     if (count != rows.size())
         std::abort();
     for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i) < 0 || rows.at(i) >= table.rowCount() || (i > 0 && rows.at(i) < rows.at(i - 1)))
+        if (rows.at(i) < 0 || rows.at(i) >= rowCount || (i > 0 && rows.at(i) < rows.at(i - 1)))
             std::abort();
     }
 }
@@ -77,8 +65,6 @@ void dragInsideThePredefinedTable(uint8_t options, const QByteArray &payload)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    (void)installed;
     if (size < 1)
         return 0;
     const QByteArray payload(reinterpret_cast<const char *>(data + 1), int(size - 1));

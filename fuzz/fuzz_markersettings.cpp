@@ -4,10 +4,10 @@
 // text); otherwise a stored shortcut override (JSON text of the list). Nothing
 // may crash, and every accepted sequence must print back to text that parses
 // to it again.
-// fuzz-libs: kelm_markers kelm_shortcuts Qt5::Widgets
-#include "markers/markersmessagehandler.h"
+// fuzz-sources: markers/markermessages.cpp markers/markerregister.cpp logging/logentrymessages.cpp services/messages/systemmessagehandlerinterface.cpp markers/predefinedmarkertext.cpp shortcuts/shortcutoverride.cpp
+#include "markers/markermessages.h"
 #include "markers/predefinedmarker.h"
-#include "shortcuts/shortcuts.h"
+#include "shortcuts/shortcutoverride.h"
 #include "util/json.h"
 
 #include <QKeySequence>
@@ -18,8 +18,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 const char *const keys[] = { "sequence:marker:added", "sequence:marker:updated", "sequence:marker:deleted",
                              "capture:marker:added",  "capture:marker:updated",  "capture:marker:deleted",
                              "capture:logging:added", "capture:logging:updated", "capture:logging:deleted" };
@@ -28,28 +26,25 @@ const char *const keys[] = { "sequence:marker:added", "sequence:marker:updated",
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    (void)installed;
     if (size < 1)
         return 0;
     const uint8_t selector = data[0];
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
     if (selector < 9) {
-        static MarkersMessageHandler handler;
-        if (!handler.handleMessage(QLatin1String(keys[selector]), Util::JSON::fromString(text)))
+        if (!Markers::MarkerMessages::handle(QLatin1String(keys[selector]), Util::JSON::fromString(text)))
             std::abort();
     } else if (selector == 9) {
         for (const Markers::PredefinedMarker &marker : Markers::parsePredefinedMarkers(text))
             (void)marker.colour.name();
     } else {
         QList<QKeySequence> sequences;
-        if (ShortCuts::parseOverride(Util::JSON::fromString(text), &sequences)) {
+        if (ShortCutOverride::parse(Util::JSON::fromString(text), &sequences)) {
             for (const QKeySequence &sequence : sequences) {
                 if (sequence.isEmpty())
                     std::abort();
                 const QString printed = sequence.toString(QKeySequence::PortableText);
                 QList<QKeySequence> again;
-                ShortCuts::parseOverride(QStringList{ printed }, &again);
+                ShortCutOverride::parse(QStringList{ printed }, &again);
                 if (again.size() != 1 || again.first() != sequence)
                     std::abort();
             }

@@ -1,4 +1,5 @@
-// fuzz-libs: kelm_assetio
+// fuzz-sources: assetio/assetxml.cpp assetio/cachedmetadatacatdvxmlreader.cpp assetio/catdvcatalogueindex.cpp assetio/clipimport.cpp assetio/colournames.cpp assetio/fcpclipdata.cpp assetio/kelmxml.cpp assetio/logentryexport.cpp assetio/logentryimport.cpp assetio/markerimport.cpp assetio/metadataaafreader.cpp assetio/metadatacatdvxmlreader.cpp assetio/metadataevsxmlreader.cpp assetio/metadatafcp7xmlreader.cpp assetio/metadatafilenamereader.cpp assetio/metadatafilepathreader.cpp assetio/metadataimportbase.cpp assetio/metadatakelmxmlreader.cpp assetio/metadatamapreader.cpp assetio/metadatareader.cpp assetio/metadatasportscodexmlreader.cpp assetio/metadatatranscriptreader.cpp assetio/metadataxmlreader.cpp assetio/pathrules.cpp assetio/samplevalues.cpp assetio/sportscode.cpp assetio/storevalue.cpp assetio/thumbnailurl.cpp assetio/timecodetext.cpp
+// fuzz-libs: Qt5::XmlPatterns
 // Reads arbitrary bytes as a sidecar document through the XML query readers
 // of the metadata mappings: plain XML, KELM XML, FCP 7, CatDV (clip matching
 // and the per-clip query rewrite), Sports Code and EVS. The first byte picks
@@ -13,8 +14,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 Kelm::MetadataFieldMapping field(const QString &criteria, const QString &custom, const QString &type)
 {
     Kelm::MetadataFieldMapping f;
@@ -26,8 +25,6 @@ Kelm::MetadataFieldMapping field(const QString &criteria, const QString &custom,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     if (size < 1)
         return 0;
     static const AssetIO::ImportExportFormat formats[] = {

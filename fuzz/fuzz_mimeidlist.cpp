@@ -1,7 +1,7 @@
-// fuzz-libs: kelm_nle
+// fuzz-sources: nle/mimeidlist.cpp
 // Reads arbitrary bytes as the id list a drop carries: every whole 32-bit id
 // and nothing of a torn last one.
-#include "nle/dragdata.h"
+#include "nle/mimeidlist.h"
 
 #include <QMimeData>
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 //! Serves the fuzz input for every URL.
 class InputOpener : public Media::UrlOpener
 {
@@ -37,7 +35,6 @@ constexpr int MaxPackets = 60;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qInstallMessageHandler(quiet);
     if (size < 1)
         return 0;
     static QByteArray input;

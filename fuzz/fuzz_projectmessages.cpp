@@ -3,7 +3,8 @@
 // one project with nested folders, and the model must stay consistent (checked
 // after every change by Qt's model tester) whatever ids, types or places the
 // values name. The metadata service is a closed port: lookups fail at once.
-// fuzz-libs: kelm_projects Qt5::Test Qt5::Widgets
+// fuzz-sources: projects/projectmodel.cpp projects/projectmodeldrop.cpp projects/projectmodelediting.cpp projects/projecttreeitems.cpp projects/projectdroppayload.cpp projects/sequencemodel.cpp browser/assetentry.cpp
+// fuzz-libs: kelm_session kelm_assets Qt5::Test Qt5::Widgets
 #include "clients/json/kelmapi.h"
 #include "data/projectdata.h"
 #include "projects/projectmodel.h"
@@ -18,9 +19,6 @@
 #include <cstdint>
 
 namespace {
-
-// Qt still aborts after a fatal message (the model tester's findings).
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 const char *const Keys[] = { "sequence:lock",         "sequence:release",      "project:entry:lock",
                              "project:entry:release", "project:folder:removed", "project:folder:added",
@@ -65,7 +63,6 @@ extern "C" const char *__asan_default_options()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
-        qInstallMessageHandler(quiet);
         application();
         KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), 1, 0);
         KelmAPI::instance()->setRetry(false);

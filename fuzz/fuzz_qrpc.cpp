@@ -19,8 +19,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 // Each interface with its decoders open to the fuzzer.
 template<typename Interface>
 class Open : public Interface
@@ -110,8 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char name[] = "fuzz_qrpc";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static const QtMessageHandler previous = qInstallMessageHandler(quiet);
-    Q_UNUSED(previous)
     static Decoders decoders;
 
     if (size < 1)

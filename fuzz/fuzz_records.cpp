@@ -29,8 +29,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 using Factory = std::function<std::unique_ptr<Kelm::SystemData>()>;
 
 template<typename T>
@@ -98,8 +96,6 @@ extern "C" const char *__asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     // Bodies from the servers are small; a bound keeps each run's memory bounded too.
     if (size < 2 || size > 65536)
         return 0;

@@ -9,8 +9,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 QList<QStringList> dataRows(const TextTable &table)
 {
     QList<QStringList> rows;
@@ -25,8 +23,6 @@ QList<QStringList> dataRows(const TextTable &table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     if (size < 1)
         return 0;
     static const QChar separators[] = {QChar(), QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t'),

@@ -19,8 +19,6 @@ using Media::Timecode;
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 const FrameRate rates[] = {FrameRate(25, 1, false),      FrameRate(30000, 1001, true),
                            FrameRate(30000, 1001, false), FrameRate(60000, 1001, true),
                            FrameRate(24000, 1001, false), FrameRate(50, 1, false),
@@ -63,8 +61,6 @@ void check(const Timecode &t)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    (void)installed;
     if (size < 1)
         return 0;
     const uint8_t selector = data[0];

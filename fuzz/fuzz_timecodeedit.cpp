@@ -14,15 +14,12 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 QApplication *application()
 {
     static int argc = 1;
     static char name[] = "fuzz_timecodeedit";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet);
     // Held for the whole run through a pointer, so the leak check at exit finds
     // Qt's own objects reachable.
     static QApplication *app = new QApplication(argc, argv);

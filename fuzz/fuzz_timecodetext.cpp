@@ -14,16 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool installed = (qInstallMessageHandler(quiet), true);
-    Q_UNUSED(installed);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const Media::Timecode time = AssetIO::timecodeFromString(text);
     for (const Media::FrameRate &rate : {Media::FrameRate(25, 1, false), Media::FrameRate(30000, 1001, true)}) {

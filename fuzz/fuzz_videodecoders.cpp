@@ -25,8 +25,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 // Decoding threads would make a run unrepeatable and cost more than the
 // small pictures here: every decoder decodes on the calling thread.
 void decodeOnThisThread()
@@ -63,7 +61,6 @@ std::unique_ptr<Media::VideoDecoder> decoderFor(uint8_t pick)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qInstallMessageHandler(quiet);
     static const bool once = (decodeOnThisThread(), true);
     Q_UNUSED(once);
     if (size < 1)

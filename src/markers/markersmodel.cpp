@@ -3,6 +3,7 @@
 #include "assets/sequence.h"
 #include "database/databaseutil.h"
 #include "markers/marker.h"
+#include "markers/markerdrops.h"
 #include "markers/markerlist.h"
 #include "markers/markerregister.h"
 #include "markers/sequencemarkers.h"
@@ -402,10 +403,7 @@ bool MarkersModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
 
 QList<QUrl> MarkersModel::droppedFiles(const QMimeData *data)
 {
-    if (!data || data->hasFormat(QStringLiteral("application/clip.mark.in.out"))
-        || data->hasFormat(QStringLiteral("application/log.entry.list")) || !data->hasUrls())
-        return {};
-    return data->urls();
+    return MarkerDrops::droppedFiles(data);
 }
 
 int MarkersModel::addEntry(const MarkerListEntry &entry, int id)

@@ -16,12 +16,6 @@ const Settings::Key predefinedKey("predefined_marks");
 const Settings::Key descKey("desc");
 const Settings::Key slashKey("/");
 
-// Member names of the stored objects: marked for translation like the rest of
-// the program's static texts, but written as they stand.
-const char *const colourMember = QT_TRANSLATE_NOOP("QObject", "colour");
-const char *const commentMember = QT_TRANSLATE_NOOP("QObject", "comment");
-const char *const shortcutMember = QT_TRANSLATE_NOOP("QObject", "shortcut");
-
 Settings::Key storedKey()
 {
     return Settings::Key(Settings::Key(predefinedKey, slashKey), descKey);
@@ -32,29 +26,6 @@ Settings::Key storedKey()
 QString predefinedMarkerKey(int position)
 {
     return ShortCutsSandbox::predefinedMarkersGroup() + QStringLiteral("/marker_") + QString::number(position);
-}
-
-QList<PredefinedMarker> parsePredefinedMarkers(const QString &text)
-{
-    QList<PredefinedMarker> markers;
-    if (text.trimmed().isEmpty())
-        return markers;
-    const QVariant parsed = Util::JSON::fromString(text);
-    if (parsed.userType() != QMetaType::QVariantList)
-        return markers;
-    for (const QVariant &element : parsed.toList()) {
-        const QVariantMap map = element.toMap();
-        PredefinedMarker marker;
-        const QVariant colour = map.value(QLatin1String(colourMember));
-        if (colour.userType() == QMetaType::QString)
-            marker.colour = QColor(colour.toString());
-        else if (colour.canConvert<QColor>())
-            marker.colour = colour.value<QColor>();
-        marker.comment = map.value(QLatin1String(commentMember)).toString();
-        marker.shortcutKey = map.value(QLatin1String(shortcutMember)).toString();
-        markers.append(marker);
-    }
-    return markers;
 }
 
 QList<PredefinedMarker> predefinedMarkers()
@@ -88,11 +59,7 @@ void savePredefinedMarkers(const QList<PredefinedMarker> &markers)
 {
     QVariantList list;
     for (int i = 0; i < markers.size(); ++i) {
-        QVariantMap map;
-        map.insert(QLatin1String(colourMember), markers.at(i).colour.name());
-        map.insert(QLatin1String(commentMember), markers.at(i).comment);
-        map.insert(QLatin1String(shortcutMember), predefinedMarkerKey(i));
-        list.append(map);
+        list.append(storedPredefinedMarker(markers.at(i), predefinedMarkerKey(i)));
     }
     Settings::instance()->setValue(storedKey(), QString::fromUtf8(Util::JSON::toJson(list)), Settings::DatabaseStore,
                                    Settings::Plain);

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace Markers {
 
@@ -28,5 +29,7 @@ QString predefinedMarkerKey(int position);
 //! The list a stored text holds (no registry involved); empty for text that is
 //! no JSON array. Members that are missing read as empty values.
 QList<PredefinedMarker> parsePredefinedMarkers(const QString &text);
+//! One marker as the stored list holds it, under the command key \a shortcutKey.
+QVariantMap storedPredefinedMarker(const PredefinedMarker &marker, const QString &shortcutKey);
 
 } // namespace Markers

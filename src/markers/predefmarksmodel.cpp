@@ -1,18 +1,14 @@
 #include "markers/predefmarksmodel.h"
 
+#include "markers/markerdrops.h"
 #include "markers/markerlist.h"
 #include "shortcuts/shortcutssandbox.h"
 
-#include <QDataStream>
 #include <QDebug>
 #include <QMessageBox>
 #include <QMimeData>
 
 namespace {
-
-const QString internalIndex = QStringLiteral("application/internal-index");
-// Names the model a drag came from, so a drop never takes another's rows.
-const char *const sourceProperty = "kelm-predefined-source";
 
 PredefMarksModel::Prompt &prompt()
 {
@@ -159,7 +155,7 @@ bool PredefMarksModel::removeRows(int row, int count, const QModelIndex &parent)
 
 QStringList PredefMarksModel::mimeTypes() const
 {
-    return { internalIndex };
+    return { Markers::MarkerDrops::rowsFormat() };
 }
 
 QMimeData *PredefMarksModel::mimeData(const QModelIndexList &indexes) const
@@ -171,39 +167,12 @@ QMimeData *PredefMarksModel::mimeData(const QModelIndexList &indexes) const
     }
     if (rows.isEmpty())
         return nullptr;
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(rows.size());
-    for (int row : qAsConst(rows))
-        stream << qint32(row);
-    auto *mime = new QMimeData;
-    mime->setData(internalIndex, bytes);
-    mime->setProperty(sourceProperty, QVariant::fromValue(quintptr(this)));
-    return mime;
+    return Markers::MarkerDrops::rowsMimeData(this, rows);
 }
 
 QList<int> PredefMarksModel::draggedRows(const QMimeData *data) const
 {
-    QList<int> rows;
-    if (!data || !data->hasFormat(internalIndex) || data->property(sourceProperty).value<quintptr>() != quintptr(this))
-        return rows;
-    QDataStream stream(data->data(internalIndex));
-    qint32 count = 0;
-    stream >> count;
-    // The count may claim no more rows than this table has.
-    if (stream.status() != QDataStream::Ok || count < 1 || count > m_markers.size())
-        return rows;
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 row = -1;
-        stream >> row;
-        if (stream.status() != QDataStream::Ok || row < 0 || row >= m_markers.size())
-            return {};
-        rows.append(row);
-    }
-    if (!stream.atEnd())
-        return {};
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return Markers::MarkerDrops::draggedRows(data, this, m_markers.size());
 }
 
 bool PredefMarksModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,

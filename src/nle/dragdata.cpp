@@ -9,9 +9,7 @@
 #include "nle/dragclient.h"
 #include "nle/fcpinterchange.h"
 
-#include <QDataStream>
 #include <QDebug>
-#include <QMimeData>
 
 #include <algorithm>
 #include <limits>
@@ -80,35 +78,6 @@ void addInterchangeField(const QString &name, QList<Kelm::InterchangeField> &fie
     if (std::any_of(fields.cbegin(), fields.cend(), [&name](const Kelm::InterchangeField &f) { return f.name == name; }))
         return;
     fields.append(Kelm::InterchangeField{name, value});
-}
-
-QList<qint32> idListFromMimeData(const QMimeData *data, const QString &format)
-{
-    QList<qint32> ids;
-    if (!data || format.isEmpty())
-        return ids;
-    const QByteArray bytes = data->data(format);
-    // Whole ids only: a torn last one is not an id.
-    const int whole = bytes.size() / int(sizeof(qint32));
-    QDataStream stream(bytes);
-    ids.reserve(whole);
-    for (int i = 0; i < whole; ++i) {
-        qint32 id = 0;
-        stream >> id;
-        ids.append(id);
-    }
-    return ids;
-}
-
-void setIdListMimeData(QMimeData *data, const QString &format, const QList<int> &ids)
-{
-    if (!data || ids.isEmpty())
-        return;
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    for (int id : ids)
-        stream << qint32(id);
-    data->setData(format, bytes);
 }
 
 void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, const Media::Timecode &start,

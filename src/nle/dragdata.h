@@ -8,6 +8,7 @@
 #include "clients/json/interchangemarker.h"
 #include "data/logentrydata.h"
 #include "media/timecodeperiod.h"
+#include "nle/mimeidlist.h"
 
 #include "data/customfielddata.h"
 #include "data/markerdata.h"
@@ -15,10 +16,9 @@
 #include <QFileInfo>
 #include <QList>
 
-class QMimeData;
-
 //! What a drag gathers for the interchange writers and the metadata server:
-//! markers from log entries, named fields, and the id lists drags carry.
+//! markers from log entries and named fields (the id lists drags carry are in
+//! nle/mimeidlist.h).
 
 //! The log entries of a capture whose in time lies in the period, as markers
 //! at frames counted from the period's start plus the origin's frames, and as
@@ -32,12 +32,6 @@ void markersFromLogEntries(const QList<Kelm::LogEntryData> &entries, const Media
 void sortInterchangeMarkers(QList<Kelm::InterchangeMarker> &markers);
 //! Appends the pair unless the value is empty or the name is already listed.
 void addInterchangeField(const QString &name, QList<Kelm::InterchangeField> &fields, const QString &value);
-//! The 32-bit ids stored under the format; a partial id at the end is ignored.
-QList<qint32> idListFromMimeData(const QMimeData *data, const QString &format);
-
-//! The id list a drag carries: every id as a big-endian 32-bit integer, no
-//! count. Nothing is stored for a null data object or an empty list.
-void setIdListMimeData(QMimeData *data, const QString &format, const QList<int> &ids);
 
 //! The stored markers of a sequence: interchange frames counted from the
 //! sequence's start, FCP markers at their sequence times.

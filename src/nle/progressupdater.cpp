@@ -26,18 +26,6 @@ void ProgressUpdater::registerWith(SystemMessageHandler *handler)
         m_handler->registerHandler(this);
 }
 
-ProgressUpdater::Progress ProgressUpdater::parse(const QString &value)
-{
-    Progress progress;
-    const QStringList parts = value.split(QLatin1Char(':'));
-    bool ok = false;
-    const int percent = parts.value(0).trimmed().toInt(&ok, 10);
-    progress.percent = ok ? qBound(0, percent, 100) : 0;
-    progress.message = parts.value(1);
-    progress.file = parts.mid(2).join(QLatin1Char(':'));
-    return progress;
-}
-
 bool ProgressUpdater::handleMessage(const QString &key, const QVariant &value)
 {
     if (key != QLatin1String("aaf:import"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nle/aafprogress.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 
 #include <QObject>
@@ -16,13 +17,7 @@ class SystemMessageHandler;
 class ProgressUpdater : public QObject, public SystemMessageHandlerInterface
 {
 public:
-    //! The percentage, the message and the optional file a value names.
-    struct Progress
-    {
-        int percent = 0;
-        QString message;
-        QString file;
-    };
+    using Progress = AafProgress;
 
     ProgressUpdater(QProgressBar *bar, QLabel *label, const QString &filePath);
     //! Unregisters from the handler it was registered with.
@@ -37,9 +32,7 @@ public:
     using SystemMessageHandlerInterface::handleMessage;
     bool handleMessage(const QString &key, const QVariant &value) override;
 
-    //! "percent:message[:file]"; a percentage that is no number is 0, and one
-    //! outside 0 to 100 is brought inside.
-    static Progress parse(const QString &value);
+    static Progress parse(const QString &value) { return AafProgress::parse(value); }
 
 private:
     QPointer<QProgressBar> m_bar;

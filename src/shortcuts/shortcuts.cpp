@@ -1,5 +1,6 @@
 #include "shortcuts/shortcuts.h"
 #include "shortcuts/shortcuts_p.h"
+#include "shortcuts/shortcutoverride.h"
 
 #include "util/settings.h"
 
@@ -146,29 +147,6 @@ QString translated(const char *text)
     return *text ? QCoreApplication::translate(context, text) : QString();
 }
 
-//! The sequence a stored text names; empty when any of its keys is unknown to Qt
-//! ("Ctrl+Bogus" parses as Ctrl and an unknown key).
-QKeySequence parsedSequence(const QString &text)
-{
-    const QKeySequence sequence(text, QKeySequence::PortableText);
-    for (int i = 0; i < sequence.count(); ++i) {
-        const int key = sequence[uint(i)] & ~int(Qt::KeyboardModifierMask);
-        if (key == 0 || key == Qt::Key_unknown)
-            return QKeySequence();
-    }
-    return sequence;
-}
-
-QStringList portableTexts(const QList<QKeySequence> &sequences)
-{
-    QStringList texts;
-    for (const QKeySequence &sequence : sequences) {
-        if (!sequence.isEmpty())
-            texts.append(sequence.toString(QKeySequence::PortableText));
-    }
-    return texts;
-}
-
 } // namespace
 
 void initShortcutResources();
@@ -241,23 +219,7 @@ bool ShortCuts::ShortCutsPrivate::storedOverride(const QString &key, QList<QKeyS
 
 bool ShortCuts::parseOverride(const QVariant &stored, QList<QKeySequence> *sequences)
 {
-    // A list read back from text may arrive as a string list.
-    if (stored.userType() != QMetaType::QVariantList && stored.userType() != QMetaType::QStringList)
-        return false;
-    sequences->clear();
-    for (const QVariant &item : stored.toList()) {
-        QKeySequence sequence;
-        if (item.userType() == QMetaType::QKeySequence) {
-            sequence = item.value<QKeySequence>();
-        } else if (item.userType() == QMetaType::QString) {
-            sequence = parsedSequence(item.toString());
-            if (sequence.isEmpty())
-                qWarning() << "failed to construct key sequence from string:" << item.toString();
-        }
-        if (!sequence.isEmpty())
-            sequences->append(sequence);
-    }
-    return true;
+    return ShortCutOverride::parse(stored, sequences);
 }
 
 QAction *ShortCuts::ShortCutsPrivate::addShortCut(const QString &key, const QString &title,
@@ -326,7 +288,7 @@ void ShortCuts::ShortCutsPrivate::save(const ShortCutAction &record)
     }
     qDebug() << "ShortCuts: saving new shortcuts for" << record.key << record.keySequences;
     // The settings keep lists of text as string lists.
-    Settings::instance()->setValue(overrideKey(record.key), portableTexts(record.keySequences),
+    Settings::instance()->setValue(overrideKey(record.key), ShortCutOverride::toStored(record.keySequences),
                                    Settings::CurrentStore, Settings::Plain);
 }
 
