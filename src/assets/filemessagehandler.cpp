@@ -12,18 +12,13 @@
 #include <QDebug>
 #include <QSet>
 
-#include <limits>
-
 namespace {
 
 // An id from a message: a number that fits an int, else 0 (no id).
 int idFrom(const QVariant &value)
 {
-    qint64 number = 0;
-    if (!Util::variantToInteger(value, number) || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return 0;
-    return int(number);
+    int number = 0;
+    return Util::variantToInt(value, number) ? number : 0;
 }
 
 // The elements of a list that are numbers fitting an int; the others are skipped.
@@ -31,10 +26,9 @@ QList<int> idsFrom(const QVariant &value)
 {
     QList<int> ids;
     for (const QVariant &element : value.toList()) {
-        qint64 number = 0;
-        if (Util::variantToInteger(element, number) && number >= std::numeric_limits<int>::min()
-            && number <= std::numeric_limits<int>::max())
-            ids.append(int(number));
+        int number = 0;
+        if (Util::variantToInt(element, number))
+            ids.append(number);
     }
     return ids;
 }

@@ -6,8 +6,6 @@
 
 #include <QVariantMap>
 
-#include <limits>
-
 namespace Markers {
 
 namespace MarkerMessages {
@@ -55,11 +53,8 @@ bool isId(int id)
 
 int idFrom(const QVariant &value)
 {
-    qint64 number = 0;
-    if (!Util::variantToInteger(value, number) || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return 0;
-    return int(number);
+    int number = 0;
+    return Util::variantToInt(value, number) ? number : 0;
 }
 
 bool handle(const QString &key, const QVariant &value)

@@ -38,6 +38,16 @@ bool variantToInteger(const QVariant &value, qint64 &number)
     }
 }
 
+bool variantToInt(const QVariant &value, int &number)
+{
+    qint64 whole = 0;
+    if (!variantToInteger(value, whole) || whole < std::numeric_limits<int>::min()
+        || whole > std::numeric_limits<int>::max())
+        return false;
+    number = int(whole);
+    return true;
+}
+
 qint64 variantToBoundedInteger(const QVariant &value, qint64 minimum, qint64 maximum, qint64 fallback)
 {
     qint64 number = 0;

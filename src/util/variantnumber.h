@@ -10,6 +10,9 @@ namespace Util {
 //! A fraction is dropped.
 bool variantToInteger(const QVariant &value, qint64 &number);
 
+//! The same, when it fits an int; false otherwise.
+bool variantToInt(const QVariant &value, int &number);
+
 //! The same, held within [minimum, maximum]; \a fallback when the value is no number.
 qint64 variantToBoundedInteger(const QVariant &value, qint64 minimum, qint64 maximum, qint64 fallback);
 
