@@ -146,6 +146,18 @@ QPointer<ControlInterface> MediaPlayerThread::controlInterface() const
     return d->control;
 }
 
+bool MediaPlayerThread::pendingJump(qint32 *position) const
+{
+    QMutexLocker locker(&d->commandLock);
+    for (int i = d->commands.size() - 1; i >= 0; --i) {
+        if (d->commands.at(i).type == Command::JumpTo) {
+            *position = d->commands.at(i).value;
+            return true;
+        }
+    }
+    return false;
+}
+
 qint32 MediaPlayerThread::speed() const
 {
     // A speed asked for and not yet taken up by the pacing loop is the speed

@@ -43,6 +43,8 @@ public:
     //! between ticks, so that it can replace the current player's input.
     void whileParked(const std::function<void()> &work);
     qint32 speed() const;
+    //! True, with its frame, while a jump is queued and not yet taken up.
+    bool pendingJump(qint32 *position) const;
     bool isPlaying() const { return speed() != 0; }
     void setMuted(bool muted);
     //! Per-channel gains of the played sound.

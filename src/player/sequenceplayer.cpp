@@ -7,6 +7,7 @@
 #include "player/imageplayer.h"
 #include "player/liveclipfiles.h"
 #include "player/localfileplayer.h"
+#include "player/mediaplayerthread.h"
 #include "player/playerevents.h"
 #include "util/settings.h"
 #include "widgets/mountutils.h"
@@ -467,7 +468,12 @@ bool SequencePlayer::asyncPlayers() const
 
 SequencePlayer::EntryRecord *SequencePlayer::current(int *offset) const
 {
-    qint64 p = d->currentFrame;
+    return recordAt(d->currentFrame, offset);
+}
+
+SequencePlayer::EntryRecord *SequencePlayer::recordAt(qint64 frame, int *offset) const
+{
+    qint64 p = frame;
     for (EntryRecord *record : qAsConst(d->records)) {
         if (p < record->length()) {
             if (offset)
@@ -703,8 +709,13 @@ void SequencePlayer::storeCurrentPos()
     QMutexLocker lock(&d->mutex);
     d->storedEntryPosition = d->storedEntryId = d->storedClipFrame = -1;
     d->storedSpeed = widget() ? widget()->speed() : 0.0;
+    // A jump asked for and not yet taken up by the pacing loop is where the
+    // transport is going: a player swapped in meanwhile must not put it back.
+    qint32 asked = 0;
+    const bool jumping = widget() && widget()->controlInterface() == this && widget()->playerThread()
+                         && widget()->playerThread()->pendingJump(&asked);
     int offset = 0;
-    if (EntryRecord *record = current(&offset)) {
+    if (EntryRecord *record = jumping ? recordAt(asked, &offset) : current(&offset)) {
         d->storedEntryPosition = record->position;
         d->storedEntryId = record->entryId;
         d->storedClipFrame = record->inFrame + offset;

@@ -80,6 +80,7 @@ private:
     //! The record under the position and the position inside it; null when
     //! there is none. Under the private mutex.
     EntryRecord *current(int *offset = nullptr) const;
+    EntryRecord *recordAt(qint64 frame, int *offset) const;
     ControlInterface *currentPlayerLocked() const;
 
     SequencePlayerPrivate *d;
