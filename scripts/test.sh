@@ -10,7 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELM_BUILD_DIR:-$root/build}
 jobs=${KELM_JOBS:-$(nproc)}
 "$root/scripts/install-deps.sh"
-options=(-DKELM_BUILD_TESTS=ON -DKELM_BUILD_BENCH=ON)
+# Benchmarks are run by hand, not by the tests: building them here would cost
+# CI about 300 s of processor time.
+options=(-DKELM_BUILD_TESTS=ON -DKELM_BUILD_BENCH=OFF)
 [ -z "${KELM_DEBUG_INFO:-}" ] || options+=("-DKELM_DEBUG_INFO=$KELM_DEBUG_INFO")
 "$root/scripts/build.sh" "${options[@]}"
 status=0
