@@ -4,16 +4,21 @@
 // band-parallel pixel code runs every band on the calling thread.
 //
 // The parsers warn about every bad input they meet, which is all a fuzzer
-// feeds them: Qt's messages are dropped before any target runs. Qt still
-// aborts after a fatal message (a model tester's finding, say), and a target
-// that wants the text of a fatal message installs a handler of its own.
+// feeds them: Qt's messages are dropped before any target runs, but for a
+// fatal one (a model tester's finding, say), whose text goes to the report.
 #include "media/bandpool.h"
 
 #include <QtGlobal>
 
+#include <cstdio>
+
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "fatal: %s\n", qPrintable(message));
+}
 
 const bool pinned = [] {
     Media::BandPool::instance().setMaxThreads(1);

@@ -63,9 +63,10 @@ AssetRegister *Asset::heldBy() const
 
 void Asset::noteId(int id)
 {
-    if (m_indexedId.exchange(id, std::memory_order_acq_rel) == id)
+    // Sequentially consistent with AssetIndex::add (see there).
+    if (m_indexedId.exchange(id, std::memory_order_seq_cst) == id)
         return;
-    if (AssetIndexBase *index = m_index.load(std::memory_order_acquire))
+    if (AssetIndexBase *index = m_index.load(std::memory_order_seq_cst))
         index->refile(this);
 }
 

@@ -247,8 +247,8 @@ QExplicitlySharedDataPointer<T> AssetRegister::adopt(QExplicitlySharedDataPointe
             }
         }
         made->setRegistered(true);
-        m_updates.addItem(made.data());
         index.add(made.data());
+        m_updates.addItem(made.data());
     }
     created = true;
     return made;
@@ -277,8 +277,8 @@ ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
         if (id <= 0 && !made->hasOpenSpec())
             return made;
         made->setRegistered(true);
-        m_updates.addItem(made.data());
         m_clips.add(made.data());
+        m_updates.addItem(made.data());
         capturing = m_capturingIds.contains(id);
     }
     if (id > 0)

@@ -152,8 +152,10 @@ public:
         QMutexLocker lock(&m_idLock);
         object->m_registration = m_next++;
         m_order.emplace_hint(m_order.end(), object->m_registration, object);
-        object->m_index.store(this, std::memory_order_release);
-        object->m_filedId = filedKey(object->indexedId());
+        // Sequentially consistent with Asset::noteId: either the object sees
+        // this index and refiles itself, or this load sees its new id.
+        object->m_index.store(this, std::memory_order_seq_cst);
+        object->m_filedId = filedKey(object->m_indexedId.load(std::memory_order_seq_cst));
         file(object);
     }
 

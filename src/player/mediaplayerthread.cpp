@@ -146,16 +146,21 @@ QPointer<ControlInterface> MediaPlayerThread::controlInterface() const
     return d->control;
 }
 
-bool MediaPlayerThread::pendingJump(qint32 *position) const
+bool MediaPlayerThread::queued(qint32 type, qint32 *value) const
 {
     QMutexLocker locker(&d->commandLock);
     for (int i = d->commands.size() - 1; i >= 0; --i) {
-        if (d->commands.at(i).type == Command::JumpTo) {
-            *position = d->commands.at(i).value;
+        if (d->commands.at(i).type == type) {
+            *value = d->commands.at(i).value;
             return true;
         }
     }
     return false;
+}
+
+bool MediaPlayerThread::pendingJump(qint32 *position) const
+{
+    return queued(Command::JumpTo, position);
 }
 
 qint32 MediaPlayerThread::speed() const
@@ -163,12 +168,8 @@ qint32 MediaPlayerThread::speed() const
     // A speed asked for and not yet taken up by the pacing loop is the speed
     // callers see: whoever stores the transport's state in between (a player
     // swapped in for the next entry) must not store the old one.
-    QMutexLocker locker(&d->commandLock);
-    for (int i = d->commands.size() - 1; i >= 0; --i) {
-        if (d->commands.at(i).type == Command::SetSpeed)
-            return d->commands.at(i).value;
-    }
-    return d->speed;
+    qint32 asked = 0;
+    return queued(Command::SetSpeed, &asked) ? asked : d->speed.load();
 }
 
 void MediaPlayerThread::setMuted(bool muted)

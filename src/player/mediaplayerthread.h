@@ -64,6 +64,8 @@ protected:
     void run() override;
 
 private:
+    //! The value of the newest queued command of a type, if one is queued.
+    bool queued(qint32 type, qint32 *value) const;
     class MediaPlayerThreadPrivate;
     MediaPlayerThreadPrivate *d;
 };

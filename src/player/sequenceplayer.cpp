@@ -715,7 +715,9 @@ void SequencePlayer::storeCurrentPos()
     const bool jumping = widget() && widget()->controlInterface() == this && widget()->playerThread()
                          && widget()->playerThread()->pendingJump(&asked);
     int offset = 0;
-    if (EntryRecord *record = jumping ? recordAt(asked, &offset) : current(&offset)) {
+    // Clamped as seek() clamps: a jump past the end shows the last frame.
+    const qint64 target = jumping ? qBound<qint64>(0, asked, qMax<qint64>(0, frameCount() - 1)) : 0;
+    if (EntryRecord *record = jumping ? recordAt(target, &offset) : current(&offset)) {
         d->storedEntryPosition = record->position;
         d->storedEntryId = record->entryId;
         d->storedClipFrame = record->inFrame + offset;

@@ -31,30 +31,6 @@ QString ownText(const QString &text)
     return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
 
-// What the request carries (raw headers, the settings a caller may make) in
-// bytes that only the network thread and Qt's reply hold.
-QNetworkRequest ownRequest(const QNetworkRequest &request)
-{
-    // QUrl keeps its count and its text inside Qt, never in this code's inline copies.
-    QNetworkRequest own(request.url());
-    const QList<QByteArray> names = request.rawHeaderList();
-    for (const QByteArray &name : names)
-        own.setRawHeader(ownBytes(name), ownBytes(request.rawHeader(name)));
-    own.setPriority(request.priority());
-    own.setMaximumRedirectsAllowed(request.maximumRedirectsAllowed());
-    own.setTransferTimeout(request.transferTimeout());
-    own.setPeerVerifyName(ownText(request.peerVerifyName()));
-    own.setOriginatingObject(request.originatingObject());
-    // Attributes are flags and numbers.
-    for (int code = QNetworkRequest::HttpStatusCodeAttribute; code < QNetworkRequest::User; ++code) {
-        const auto attribute = QNetworkRequest::Attribute(code);
-        const QVariant value = request.attribute(attribute);
-        if (value.isValid())
-            own.setAttribute(attribute, value);
-    }
-    return own;
-}
-
 } // namespace
 
 WrappableHttp::WrappableHttp(const QString &host, quint16 port, int useHttps, bool ignoreSslErrors)
@@ -132,9 +108,9 @@ void WrappableHttp::applyTlsPolicy(QNetworkRequest &request)
 
 QNetworkReply *WrappableHttp::start(WrappableHttpRequest *request)
 {
-    QNetworkRequest networkRequest = ownRequest(request->m_request);
+    QNetworkRequest networkRequest = request->m_request;
     applyTlsPolicy(networkRequest);
-    const QByteArray body = ownBytes(request->m_body);
+    const QByteArray &body = request->m_body;
     switch (request->m_kind) {
     case WrappableHttpRequest::Head:
         return m_manager->head(networkRequest);

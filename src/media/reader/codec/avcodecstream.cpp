@@ -294,8 +294,15 @@ int AvCodecStream::feed(const uchar *data, int count)
     }
     if (m_wholeFrames && !picture) {
         // Alone they are no access unit the decoder takes.
-        if (m_heldHeaders.size() < (1 << 20))
-            m_heldHeaders.append(reinterpret_cast<const char *>(data), count);
+        if (count > (1 << 20) - m_heldHeaders.size()) {
+            // No picture in a megabyte of headers: the stream is damaged. What
+            // was held goes with this block, said once; 0 would mean "full,
+            // feed it again" to the caller.
+            qWarning() << "AvCodecStream: over 1 MiB of headers without a picture, dropped";
+            m_heldHeaders.clear();
+            return count;
+        }
+        m_heldHeaders.append(reinterpret_cast<const char *>(data), count);
         return count;
     }
     // libavcodec's parsers read past the end of their input: they get a copy

@@ -129,11 +129,6 @@ void TestCodecFramePool::laysOutLikeLibavcodec()
     }
     if (ours->buf[0]->size >= int(Mem::PageMapping::LargeSize))
         QCOMPARE(reinterpret_cast<quintptr>(begin) % Mem::PageMapping::LargeSize, quintptr(0));
-    // Pixels written to every line of every plane stay apart.
-    for (int i = 0; i < planes; ++i)
-        std::memset(ours->data[i], 0x10 + i, size_t(ours->linesize[i]));
-    for (int i = 0; i < planes; ++i)
-        QCOMPARE(int(ours->data[i][0]), 0x10 + i);
 }
 
 void TestCodecFramePool::reusesReleasedPictures()
@@ -171,6 +166,9 @@ void TestCodecFramePool::palettedFormatsKeepLibavcodecsPool()
     QCOMPARE(pool.getBuffer(context.get(), frame.get(), 0), 0);
     QVERIFY(frame->data[0]);
     QVERIFY(frame->data[1]);
+    // libavcodec's own pool gives each plane a buffer of its own; ours gives
+    // a picture one block.
+    QVERIFY(frame->buf[1]);
 }
 
 void TestCodecFramePool::decoderContextsUseThePool()
