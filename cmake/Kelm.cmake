@@ -89,6 +89,11 @@ endfunction()
 function(kelm_use_unity target)
   if(KELM_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_UNIT_SIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Inside a unit, a file's private class that holds a type of the file's
+      # anonymous namespace draws a warning meant for headers.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -108,8 +113,10 @@ function(kelm_use_pch target)
     target_link_libraries(kelm_pch PRIVATE Qt5::Core)
     set_target_properties(kelm_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
     target_precompile_headers(kelm_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/kelm_pch.h)
+    kelm_pch_checksum(kelm_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM kelm_pch)
+  add_dependencies(${target} kelm_pch_sum)
   # A header the compiler cannot use is a warning, not a silent parse of it all.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
@@ -146,6 +153,26 @@ function(kelm_tests_pch)
   kelm_test_settings(kelm_tests_pch "" kelm_util)
   set_target_properties(kelm_tests_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
   target_precompile_headers(kelm_tests_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/kelm_tests_pch.h)
+  kelm_pch_checksum(kelm_tests_pch)
+endfunction()
+
+# kelm_pch_checksum(<pch target>): <target>_sum writes the checksum of the
+# target's precompiled header beside it (<header>.sum), and every target that
+# reuses the header depends on it. With CCACHE_PCH_EXTSUM (scripts/build.sh),
+# ccache hashes that small file instead of reading the whole header (about
+# 80 MB) for each compile: most of what a cold cache costs a compile.
+function(kelm_pch_checksum target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  else()
+    set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+  endif()
+  add_custom_command(OUTPUT ${pch}.sum
+                     COMMAND ${CMAKE_COMMAND} -DPCH=${pch} -P ${PROJECT_SOURCE_DIR}/cmake/pchsum.cmake
+                     DEPENDS ${pch} ${PROJECT_SOURCE_DIR}/cmake/pchsum.cmake
+                     COMMENT "Checksum of ${target}'s precompiled header" VERBATIM)
+  add_custom_target(${target}_sum DEPENDS ${pch}.sum)
+  add_dependencies(${target}_sum ${target})
 endfunction()
 
 # The compile settings of test code; the shared precompiled header is valid
@@ -272,6 +299,7 @@ int main(int argc, char **argv)
   if(KELM_PCH)
     kelm_tests_pch()
     target_precompile_headers(${program} REUSE_FROM kelm_tests_pch)
+    add_dependencies(${program} kelm_tests_pch_sum)
   endif()
   if(ARG_DEPENDS)
     add_dependencies(${program} ${ARG_DEPENDS})
@@ -438,25 +466,24 @@ endfunction()
 # nothing: what moc learns from headers (classes, registered metatypes, macros)
 # is in Qt's headers and the tree's own. Every target's moc therefore runs
 # through a wrapper that passes on only the include folders of Qt, the tree and
-# its build; its output is the same. Called once all targets exist.
-function(kelm_lean_moc)
-  if(NOT TARGET Qt5::moc)
-    return()
-  endif()
-  get_target_property(moc Qt5::moc IMPORTED_LOCATION)
-  get_target_property(qt_dirs Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
+# its build; its output is the same. The tests' classes declare test functions
+# and signals and slots whose argument types moc needs no Qt header for (what
+# Qt's headers teach it is which argument types it registers by itself), so
+# their moc reads no Qt header either: each run takes a few milliseconds instead
+# of a third of a second, and its output is the same for every test file.
+# Called once all targets exist.
+function(kelm_moc_wrapper wrapper moc dirs)
   set(patterns "")
-  foreach(dir IN LISTS qt_dirs ITEMS ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  foreach(dir IN LISTS dirs)
     # As moc is given them: no "//", no "/" at the end.
     cmake_path(SET dir NORMALIZE "${dir}")
     string(REGEX REPLACE "(.)/$" "\\1" dir "${dir}")
     list(APPEND patterns "-I'${dir}'" "-I'${dir}'/*")
   endforeach()
   list(JOIN patterns "|" patterns)
-  set(wrapper ${PROJECT_BINARY_DIR}/kelm-moc)
   file(CONFIGURE OUTPUT ${wrapper}.in @ONLY CONTENT [=[
 #!/bin/sh
-# Generated: moc with only the include folders of Qt, the tree and its build.
+# Generated: moc with only these include folders: @dirs@.
 for arg do
   shift
   case $arg in
@@ -470,16 +497,34 @@ exec '@moc@' "$@"
   file(COPY_FILE ${wrapper}.in ${wrapper} ONLY_IF_DIFFERENT)
   file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
        WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+function(kelm_lean_moc)
+  if(NOT TARGET Qt5::moc)
+    return()
+  endif()
+  get_target_property(moc Qt5::moc IMPORTED_LOCATION)
+  get_target_property(qt_dirs Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
+  set(tree_dirs ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  set(wrapper ${PROJECT_BINARY_DIR}/kelm-moc)
+  set(tests_wrapper ${PROJECT_BINARY_DIR}/kelm-moc-tests)
+  kelm_moc_wrapper(${wrapper} ${moc} "${qt_dirs};${tree_dirs}")
+  kelm_moc_wrapper(${tests_wrapper} ${moc} "${tree_dirs}")
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     list(APPEND dirs ${subdirs})
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    set(target_wrapper ${wrapper})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+    if(relative MATCHES "^tests(/|$)")
+      set(target_wrapper ${tests_wrapper})
+    endif()
     foreach(target IN LISTS targets)
       get_target_property(automoc ${target} AUTOMOC)
       if(automoc)
-        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${target_wrapper})
       endif()
     endforeach()
   endwhile()

@@ -13,5 +13,9 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 # (about a tenth more processor time on a cold cache, which is what CI meets);
 # the depend mode hashes the compiler's own dependency list instead.
 export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
+# A compile that uses the precompiled header hashes its checksum file, written
+# by the build beside it, instead of the whole header: most of what a cold
+# cache costs each compile (see kelm_pch_checksum in cmake/Kelm.cmake).
+export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-true}
 cmake -S "$root" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j "$jobs"

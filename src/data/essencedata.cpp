@@ -9,7 +9,7 @@ namespace {
 
 const QString kFileID = QStringLiteral("file_id");
 const QString kFile = QStringLiteral("file");
-const QString kClipID = QStringLiteral("clip_id");
+const QString kEssenceClipID = QStringLiteral("clip_id");
 const QString kChannel = QStringLiteral("channel");
 const QString kTrack = QStringLiteral("track");
 const QString kVideoCodec = QStringLiteral("video_codec");
@@ -17,7 +17,7 @@ const QString kFourcc = QStringLiteral("fourcc");
 const QString kWidth = QStringLiteral("width");
 const QString kHeight = QStringLiteral("height");
 const QString kFrameRate = QStringLiteral("frame_rate");
-const QString kAspectRatio = QStringLiteral("aspect_ratio");
+const QString kEssenceAspectRatio = QStringLiteral("aspect_ratio");
 const QString kTimecodeStart = QStringLiteral("timecode_start");
 const QString kTimecodeEnd = QStringLiteral("timecode_end");
 const QString kTimecodeDuration = QStringLiteral("timecode_duration");
@@ -106,7 +106,7 @@ void TrackEssenceData::resetIDs()
 void TrackEssenceData::trackToJSON(QVariantMap &json, int flags) const
 {
     essenceToJSON(json, flags);
-    json.insert(kClipID, m_clipID);
+    json.insert(kEssenceClipID, m_clipID);
     json.insert(kChannel, m_channel);
     json.insert(kTrack, m_track);
 }
@@ -114,7 +114,7 @@ void TrackEssenceData::trackToJSON(QVariantMap &json, int flags) const
 void TrackEssenceData::trackFromJSON(const QVariantMap &json)
 {
     essenceFromJSON(json);
-    m_clipID = intFromJSON(json, kClipID);
+    m_clipID = intFromJSON(json, kEssenceClipID);
     m_channel = intFromJSON(json, kChannel);
     m_track = intFromJSON(json, kTrack);
 }
@@ -231,7 +231,7 @@ QVariant VideoEssenceData::toJSON(int flags) const
     json.insert(kWidth, m_size.width());
     json.insert(kHeight, m_size.height());
     json.insert(kFrameRate, m_frameRate.toRationalString());
-    json.insert(kAspectRatio, m_aspectRatio.toRatioString());
+    json.insert(kEssenceAspectRatio, m_aspectRatio.toRatioString());
     json.insert(kTimecodeStart, timecodeToVariant(m_timecodeStart));
     json.insert(kTimecodeEnd, timecodeToVariant(m_timecodeEnd));
     if (!m_timecodeStart.frameRate().isNull() && !m_timecodeEnd.frameRate().isNull())
@@ -255,8 +255,8 @@ bool VideoEssenceData::fromJSON(const QVariant &body)
     m_fourcc = Media::FourCC(json.value(kFourcc).toString());
     m_size = Media::FrameSize(json.value(kWidth).toInt(), json.value(kHeight).toInt());
     m_frameRate = Media::FrameRate::fromRationalString(json.value(kFrameRate).toString());
-    if (json.contains(kAspectRatio))
-        m_aspectRatio = Media::AspectRatio::fromString(json.value(kAspectRatio).toString(),
+    if (json.contains(kEssenceAspectRatio))
+        m_aspectRatio = Media::AspectRatio::fromString(json.value(kEssenceAspectRatio).toString(),
                                                        Media::AspectRatio::DisplayAspectRatio);
     m_timecodeStart = Media::Timecode();
     readTimecode(json, kTimecodeStart, m_timecodeStart);

@@ -156,7 +156,7 @@ void registerEnumMetaTypes()
 }
 
 namespace {
-const int kRegistered = (registerEnumMetaTypes(), 0);
+const int kEnumsRegistered = (registerEnumMetaTypes(), 0);
 } // namespace
 
 } // namespace Ingest

@@ -6,7 +6,7 @@
 #include <QDebug>
 
 namespace {
-const QString q = QStringLiteral("quillmere");
+const QString kFilesDatabase = QStringLiteral("quillmere");
 constexpr int assetIdField = 6;
 }
 
@@ -65,7 +65,7 @@ Kelm::FileData getFileData(int fileId, bool withAsset, bool typedDefaults)
     const QVariantList values = DatabaseUtil::executeMultiColumnSelectQuery(
         QStringLiteral("SELECT %1 FROM quillmere.files WHERE file_id = '%2'").arg(columns.join(QLatin1Char(',')))
             .arg(fileId),
-        q, columns.size());
+        kFilesDatabase, columns.size());
     if (values.isEmpty()) {
         qDebug() << "SQL::FileData::getFileData: no file with id" << fileId;
         return Kelm::FileData();
@@ -106,7 +106,7 @@ int fileIdForHash(const Kelm::Hash &hash)
     if (!hash.isValid())
         return -1;
     // The hash text comes from files and other clients: it is bound, not pasted.
-    const int id = DatabaseUtil::selectSingleInt(QStringLiteral("SELECT file_id FROM quillmere.files WHERE hash = ?"), q,
+    const int id = DatabaseUtil::selectSingleInt(QStringLiteral("SELECT file_id FROM quillmere.files WHERE hash = ?"), kFilesDatabase,
                                                  {QString::fromLatin1(hash.toVersionedString())});
     return id > 0 ? id : -1;
 }
@@ -114,7 +114,7 @@ int fileIdForHash(const Kelm::Hash &hash)
 QList<int> fileIdsForAsset(int assetId)
 {
     return DatabaseUtil::selectIntList(
-        QStringLiteral("SELECT file_id FROM quillmere.files WHERE asset_id = '%1'").arg(assetId), q);
+        QStringLiteral("SELECT file_id FROM quillmere.files WHERE asset_id = '%1'").arg(assetId), kFilesDatabase);
 }
 
 int fileIdForAsset(int assetId)
@@ -128,7 +128,7 @@ bool removeFromDatabase(int fileId)
     if (fileId == -1)
         return false;
     const bool ok =
-        DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.files WHERE( file_id='%1')").arg(fileId), q);
+        DatabaseUtil::executeUpdate(QStringLiteral("DELETE FROM quillmere.files WHERE( file_id='%1')").arg(fileId), kFilesDatabase);
     if (!ok)
         qWarning() << "SQL::removeFromDatabase: failed to remove file from quillmere database";
     return ok;
@@ -145,7 +145,7 @@ bool isUsedByOtherClip(int fileId, int clipId)
         QStringLiteral("SELECT ( SELECT COUNT(*) FROM quillmere.video_essence WHERE file_id = ? AND clip_id <> ? ) + "
                        "( SELECT COUNT(*) FROM quillmere.audio_essence WHERE file_id = ? AND clip_id <> ? ) + "
                        "( SELECT COUNT(*) FROM quillmere.link_files_assets WHERE file_id = ? AND clip_id <> ? )"),
-        q, {fileId, clipId, fileId, clipId, fileId, clipId});
+        kFilesDatabase, {fileId, clipId, fileId, clipId, fileId, clipId});
     // A count that failed counts as in use: a file row is never deleted on a guess.
     return users != 0;
 }

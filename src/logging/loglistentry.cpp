@@ -38,7 +38,7 @@ Kelm::LogEntryData &scratchRecord()
     return record;
 }
 
-const int registered = [] {
+const int registeredLogListEntry = [] {
     qRegisterMetaType<LogListEntry>("Logging::LogListEntry");
     qRegisterMetaType<LogListEntryList>("Logging::LogListEntryList");
     return 0;

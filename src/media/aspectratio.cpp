@@ -14,7 +14,7 @@ const QString AspectRatio::InvalidText = QStringLiteral("-1:-1");
 
 namespace {
 
-const int registered = registerStreamableType<AspectRatio>("Media::AspectRatio");
+const int registeredAspectRatio = registerStreamableType<AspectRatio>("Media::AspectRatio");
 
 } // namespace
 

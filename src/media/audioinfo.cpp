@@ -8,7 +8,7 @@ namespace Media {
 
 namespace {
 
-const int registered = registerStreamableType<AudioInfo>("Media::AudioInfo");
+const int registeredAudioInfo = registerStreamableType<AudioInfo>("Media::AudioInfo");
 
 quint32 lowBits(int count)
 {

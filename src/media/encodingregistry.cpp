@@ -11,7 +11,7 @@ namespace Media {
 
 namespace {
 
-const int registered = qRegisterMetaType<Encoding>("Media::Encoding");
+const int registeredEncoding = qRegisterMetaType<Encoding>("Media::Encoding");
 
 // One mutex guards the one-time build of both maps; afterwards they are only read.
 QMutex registryMutex;

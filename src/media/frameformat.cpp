@@ -11,7 +11,7 @@ namespace Media {
 
 namespace {
 
-const int registered = registerStreamableType<FrameFormat>("Media::FrameFormat");
+const int registeredFrameFormat = registerStreamableType<FrameFormat>("Media::FrameFormat");
 
 struct PresetRow
 {

@@ -12,7 +12,7 @@ namespace Media {
 
 namespace {
 
-const int registered = registerStreamableType<FrameRate>("Media::FrameRate");
+const int registeredFrameRate = registerStreamableType<FrameRate>("Media::FrameRate");
 
 bool isNtscDropCandidate(int numerator, int denominator)
 {

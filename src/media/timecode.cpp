@@ -21,7 +21,7 @@ const QString Timecode::InvalidTextWithRate = QStringLiteral("--:--:--:--:--");
 
 namespace {
 
-const int registered = registerStreamableType<Timecode>("Media::Timecode");
+const int registeredTimecode = registerStreamableType<Timecode>("Media::Timecode");
 
 qint64 floorDiv(qint64 a, qint64 b)
 {

@@ -6,7 +6,7 @@ namespace Media {
 
 namespace {
 
-const int registered = qRegisterMetaType<TimecodePeriod>("Media::TimecodePeriod");
+const int registeredTimecodePeriod = qRegisterMetaType<TimecodePeriod>("Media::TimecodePeriod");
 
 qint64 dayLengthAt(const FrameRate &rate)
 {

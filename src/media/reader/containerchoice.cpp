@@ -67,21 +67,21 @@ Rule choose(const Util::FileType &type)
     return Rule::None;
 }
 
-struct Makers
+struct ContainerMakers
 {
     QMutex mutex;
     QHash<QString, ContainerChoice::Maker> byType;
 };
 
-Makers &makers()
+ContainerMakers &containerMakers()
 {
-    static Makers instance;
+    static ContainerMakers instance;
     return instance;
 }
 
 ContainerChoice::Maker makerFor(const Util::FileType &type)
 {
-    Makers &m = makers();
+    ContainerMakers &m = containerMakers();
     QMutexLocker lock(&m.mutex);
     return m.byType.value(type.name());
 }
@@ -94,7 +94,7 @@ void ContainerChoice::registerMaker(const Util::FileType &type, const Maker &mak
         qWarning() << "Media::ContainerChoice::registerMaker: file type" << type << "has a built-in container";
         return;
     }
-    Makers &m = makers();
+    ContainerMakers &m = containerMakers();
     QMutexLocker lock(&m.mutex);
     if (maker)
         m.byType.insert(type.name(), maker);

@@ -12,7 +12,7 @@
 namespace Media {
 
 namespace {
-constexpr const char *Source = "media/reader/codec/codecvideodecoder";
+constexpr const char *DecoderSource = "media/reader/codec/codecvideodecoder";
 }
 
 CodecVideoDecoder::CodecVideoDecoder(const QString &className, const Encoding &encoding)
@@ -32,7 +32,7 @@ CodecVideoDecoder::~CodecVideoDecoder()
 CodecBufStream &CodecVideoDecoder::bufStream()
 {
     if (!m_bufStream)
-        raiseAssertion(__LINE__, Source);
+        raiseAssertion(__LINE__, DecoderSource);
     return *m_bufStream;
 }
 
@@ -41,12 +41,12 @@ int CodecVideoDecoder::initialize()
     try {
         std::unique_ptr<CodecStream> stream = createVideoStream();
         if (!stream)
-            raiseAssertion(QStringLiteral("MainConceptVideoDecoder: Failed to create video stream"), __LINE__, Source);
+            raiseAssertion(QStringLiteral("MainConceptVideoDecoder: Failed to create video stream"), __LINE__, DecoderSource);
         m_bufStream = std::make_unique<CodecBufStream>(std::move(stream));
         m_bufStream->initialize(decoderOptions());
         if (!preallocateOutputFrame())
             raiseAssertion(QStringLiteral("MainConceptVideoDecoder: Decoder failed to pre-allocate output frame"),
-                           __LINE__, Source);
+                           __LINE__, DecoderSource);
     } catch (const Exceptions::KelmError &error) {
         qWarning().noquote() << error.message();
         return Failed;
