@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -138,6 +139,24 @@ void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
         out[x] = uchar((a[x] + b[x] + 1) >> 1);
 }
 
+#if defined(__SSE2__)
+// Eight 16-bit samples (0 to 255) mapped as (x * factor + low) >> 15, plus
+// high: madd pairs each sample with 1, so one multiply-add gives x * factor + low.
+inline __m128i mapSamples(__m128i samples, __m128i factorAndLow, __m128i high)
+{
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(samples, one), factorAndLow);
+    const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(samples, one), factorAndLow);
+    return _mm_packs_epi32(_mm_add_epi32(_mm_srai_epi32(first, 15), high),
+                           _mm_add_epi32(_mm_srai_epi32(second, 15), high));
+}
+
+inline __m128i factorAndLow(const CodecFrameTransfer::SampleTables::Linear &form)
+{
+    return _mm_set1_epi32(int(quint32(form.low) << 16 | quint32(form.factor)));
+}
+#endif
+
 // One line of 8-bit planar 4:2:2 interleaved into packed 4:2:2 ("YUYV" or
 // "UYVY"; even widths). With tables, each sample goes through its own.
 void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, uchar *out, bool uyvy,
@@ -145,12 +164,40 @@ void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, u
 {
     const int pairs = width / 2;
     if (tables) {
-        const int luma = uyvy ? 1 : 0, chroma = uyvy ? 0 : 1;
-        for (int i = 0; i < pairs; ++i, out += 4) {
-            out[luma] = tables->luma[y[2 * i]];
-            out[chroma] = tables->cb[u[i]];
-            out[luma + 2] = tables->luma[y[2 * i + 1]];
-            out[chroma + 2] = tables->cr[v[i]];
+        int i = 0;
+#if defined(__SSE2__)
+        if (tables->lumaLinear.exact && tables->cbLinear.exact && tables->crLinear.exact) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i lumaFactors = factorAndLow(tables->lumaLinear);
+            const __m128i cbFactors = factorAndLow(tables->cbLinear);
+            const __m128i crFactors = factorAndLow(tables->crLinear);
+            const __m128i lumaHigh = _mm_set1_epi32(tables->lumaLinear.high);
+            const __m128i cbHigh = _mm_set1_epi32(tables->cbLinear.high);
+            const __m128i crHigh = _mm_set1_epi32(tables->crLinear.high);
+            for (; i + 8 <= pairs; i += 8, out += 32) {
+                const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i));
+                const __m128i mappedLuma =
+                    _mm_packus_epi16(mapSamples(_mm_unpacklo_epi8(luma, zero), lumaFactors, lumaHigh),
+                                     mapSamples(_mm_unpackhi_epi8(luma, zero), lumaFactors, lumaHigh));
+                const __m128i cb = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + i)), zero);
+                const __m128i cr = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i)), zero);
+                const __m128i mappedCb = _mm_packus_epi16(mapSamples(cb, cbFactors, cbHigh), zero);
+                const __m128i mappedCr = _mm_packus_epi16(mapSamples(cr, crFactors, crHigh), zero);
+                const __m128i chroma = _mm_unpacklo_epi8(mappedCb, mappedCr);
+                const __m128i low = uyvy ? _mm_unpacklo_epi8(chroma, mappedLuma) : _mm_unpacklo_epi8(mappedLuma, chroma);
+                const __m128i high = uyvy ? _mm_unpackhi_epi8(chroma, mappedLuma) : _mm_unpackhi_epi8(mappedLuma, chroma);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+            }
+        }
+#endif
+        // Each pair's four mapped samples go out as one little-endian word.
+        const int luma = uyvy ? 8 : 0, chroma = uyvy ? 0 : 8;
+        for (; i < pairs; ++i, out += 4) {
+            const quint32 word = quint32(tables->luma[y[2 * i]]) << luma | quint32(tables->cb[u[i]]) << chroma
+                                 | quint32(tables->luma[y[2 * i + 1]]) << (luma + 16)
+                                 | quint32(tables->cr[v[i]]) << (chroma + 16);
+            qToLittleEndian(word, out);
         }
         return;
     }
@@ -412,8 +459,42 @@ const CodecFrameTransfer::SampleTables *CodecFrameTransfer::fullRangeTables(int 
         m_tables.cb[i] = packed[i * 4 + chromaAt];
         m_tables.cr[255 - i] = packed[i * 4 + chromaAt + 2];
     }
+    m_tables.lumaLinear = linearForm(m_tables.luma);
+    m_tables.cbLinear = linearForm(m_tables.cb);
+    m_tables.crLinear = linearForm(m_tables.cr);
     m_tables.format = targetFormat;
     return &m_tables;
+}
+
+CodecFrameTransfer::SampleTables::Linear CodecFrameTransfer::linearForm(const uchar table[256])
+{
+    // For a factor, the sums x * factor + offset that give every entry form
+    // an interval of offsets (empty when the factor is wrong). A table that
+    // maps one range to another is close to a straight line from its first
+    // entry to its last, so the factors near that slope are tried first.
+    SampleTables::Linear form;
+    const int slope = ((int(table[255]) - int(table[0])) << 15) / 255;
+    for (int step = 0; step <= 2048; ++step) {
+        for (int sign : {1, -1}) {
+            const int factor = slope + sign * step;
+            if (factor <= 0 || factor >= (1 << 15) || (step == 0 && sign < 0))
+                continue;
+            qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+            for (int x = 0; x < 256 && lowest <= highest; ++x) {
+                const qint64 product = qint64(x) * factor;
+                lowest = qMax(lowest, (qint64(table[x]) << 15) - product);
+                highest = qMin(highest, ((qint64(table[x]) + 1) << 15) - 1 - product);
+            }
+            if (lowest > highest || lowest < 0)
+                continue;
+            form.exact = true;
+            form.factor = factor;
+            form.low = int(lowest & ((1 << 15) - 1));
+            form.high = int(lowest >> 15);
+            return form;
+        }
+    }
+    return form;
 }
 
 bool CodecFrameTransfer::scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4],

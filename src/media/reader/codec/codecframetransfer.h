@@ -39,11 +39,23 @@ public:
     //! What each 8-bit sample becomes, per component.
     struct SampleTables
     {
+        //! A table that is exactly (x * factor + low) >> 15, plus high, for
+        //! every x: mapped with vector arithmetic instead of a lookup.
+        struct Linear
+        {
+            bool exact = false;
+            int factor = 0; // below 2^15
+            int low = 0;    // below 2^15
+            int high = 0;
+        };
         int format = -1;
         uchar luma[256];
         uchar cb[256];
         uchar cr[256];
+        Linear lumaLinear, cbLinear, crLinear;
     };
+    //! The exact fixed-point form of a table, if it has one (`exact`).
+    static SampleTables::Linear linearForm(const uchar table[256]);
 
 private:
     //! 10-bit 4:2:2 of the frame's whole width into "v210" lines; false when

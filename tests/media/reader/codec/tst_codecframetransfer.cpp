@@ -101,6 +101,8 @@ private slots:
     void packed422MatchesTheScaler();
     void v210MatchesTheEncoder_data();
     void v210MatchesTheEncoder();
+    void fullRangeRampMatchesTheScalerExactly();
+    void linearFormOnlyWhereExact();
 };
 
 void TestCodecFrameTransfer::packed422MatchesTheScaler_data()
@@ -188,5 +190,61 @@ void TestCodecFrameTransfer::v210MatchesTheEncoder()
     QCOMPARE(out.toHex(), expected.toHex());
 }
 
+void TestCodecFrameTransfer::fullRangeRampMatchesTheScalerExactly()
+{
+    // Every sample value on two equal lines, where the scaler's vertical
+    // filter leaves each sample alone: the mapping of full-range samples, with its
+    // vector form on the line's bulk and the tail's lookups, must give the
+    // scaler's bytes exactly, in both packed orders.
+    for (const char *fourcc : {"UYVY", "YUYV"}) {
+        const int width = 526, height = 2; // 263 pairs: 32 groups of eight and a tail of seven
+        FramePtr frame(av_frame_alloc());
+        frame->format = AV_PIX_FMT_YUVJ422P;
+        frame->width = width;
+        frame->height = height;
+        QVERIFY(av_frame_get_buffer(frame.get(), 0) == 0);
+        for (int line = 0; line < height; ++line) {
+            for (int x = 0; x < width; ++x)
+                frame->data[0][line * frame->linesize[0] + x] = uchar(x * 7);
+            for (int x = 0; x < width / 2; ++x) {
+                frame->data[1][line * frame->linesize[1] + x] = uchar(x * 3);
+                frame->data[2][line * frame->linesize[2] + x] = uchar(255 - x * 5);
+            }
+        }
+        const bool uyvy = QByteArray(fourcc) == "UYVY";
+        const QByteArray expected = scaled(frame.get(), uyvy ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_YUYV422);
+        QByteArray out(width * 2 * height, '\x55');
+        CodecFrameRecord record;
+        record.width = quint32(width);
+        record.height = quint32(height);
+        record.fourcc = uyvy ? fourccCode("UYVY") : fourccCode("YUYV");
+        record.plane[0] = reinterpret_cast<uchar *>(out.data());
+        record.stride[0] = width * 2;
+        CodecFrameTransfer transfer;
+        QVERIFY(transfer.write(frame.get(), record));
+        QCOMPARE(out.toHex(), expected.toHex());
+    }
+}
+
+void TestCodecFrameTransfer::linearFormOnlyWhereExact()
+{
+    // A table from a fixed-point line is found again and reproduced entry by
+    // entry; a table one entry off a line, or bent, has no linear form.
+    uchar table[256];
+    for (int x = 0; x < 256; ++x)
+        table[x] = uchar((x * 28140 + 540900) >> 15);
+    const CodecFrameTransfer::SampleTables::Linear form = CodecFrameTransfer::linearForm(table);
+    QVERIFY(form.exact);
+    QVERIFY(form.factor > 0 && form.factor < (1 << 15) && form.low >= 0 && form.low < (1 << 15));
+    for (int x = 0; x < 256; ++x)
+        QCOMPARE(((x * form.factor + form.low) >> 15) + form.high, int(table[x]));
+    table[128] = uchar(table[128] + 1);
+    QVERIFY(!CodecFrameTransfer::linearForm(table).exact);
+    for (int x = 0; x < 256; ++x)
+        table[x] = uchar(x * x / 255);
+    QVERIFY(!CodecFrameTransfer::linearForm(table).exact);
+}
+
 QTEST_GUILESS_MAIN(TestCodecFrameTransfer)
+
 #include "tst_codecframetransfer.moc"
