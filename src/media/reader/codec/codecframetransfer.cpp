@@ -155,6 +155,17 @@ inline __m128i factorAndLow(const CodecFrameTransfer::SampleTables::Linear &form
 {
     return _mm_set1_epi32(int(quint32(form.low) << 16 | quint32(form.factor)));
 }
+
+// Sixteen luma samples and eight of each chroma (in the low halves) as eight
+// packed 4:2:2 pairs.
+inline void storePacked422(uchar *out, __m128i luma, __m128i cb, __m128i cr, bool uyvy)
+{
+    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
+    const __m128i low = uyvy ? _mm_unpacklo_epi8(chroma, luma) : _mm_unpacklo_epi8(luma, chroma);
+    const __m128i high = uyvy ? _mm_unpackhi_epi8(chroma, luma) : _mm_unpackhi_epi8(luma, chroma);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+}
 #endif
 
 // One line of 8-bit planar 4:2:2 interleaved into packed 4:2:2 ("YUYV" or
@@ -183,11 +194,7 @@ void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, u
                 const __m128i cr = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i)), zero);
                 const __m128i mappedCb = _mm_packus_epi16(mapSamples(cb, cbFactors, cbHigh), zero);
                 const __m128i mappedCr = _mm_packus_epi16(mapSamples(cr, crFactors, crHigh), zero);
-                const __m128i chroma = _mm_unpacklo_epi8(mappedCb, mappedCr);
-                const __m128i low = uyvy ? _mm_unpacklo_epi8(chroma, mappedLuma) : _mm_unpacklo_epi8(mappedLuma, chroma);
-                const __m128i high = uyvy ? _mm_unpackhi_epi8(chroma, mappedLuma) : _mm_unpackhi_epi8(mappedLuma, chroma);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+                storePacked422(out, mappedLuma, mappedCb, mappedCr, uyvy);
             }
         }
 #endif
@@ -207,11 +214,7 @@ void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, u
         const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i));
         const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + i));
         const __m128i cr = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i));
-        const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
-        const __m128i low = uyvy ? _mm_unpacklo_epi8(chroma, luma) : _mm_unpacklo_epi8(luma, chroma);
-        const __m128i high = uyvy ? _mm_unpackhi_epi8(chroma, luma) : _mm_unpackhi_epi8(luma, chroma);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+        storePacked422(out, luma, cb, cr, uyvy);
     }
 #endif
     const int luma = uyvy ? 1 : 0, chroma = uyvy ? 0 : 1;
