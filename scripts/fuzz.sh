@@ -13,17 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${KELM_FUZZ_SECONDS:-20}
 jobs=${KELM_JOBS:-$(nproc)}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
-# A miss in the default mode runs the preprocessor once more to hash its output
-# (about a tenth more processor time on a cold cache, which is what CI meets);
-# the depend mode hashes the compiler's own dependency list instead.
-export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
-# A compile that uses the precompiled header hashes its checksum file, written
-# by the build beside it, instead of the whole header: most of what a cold
-# cache costs each compile (see kelm_pch_checksum in cmake/Kelm.cmake).
-export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-true}
+. "$root/scripts/ccache-env.sh"
 if ! ls "$root"/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   echo "fuzz: no targets"
   exit 0
