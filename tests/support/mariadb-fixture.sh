@@ -85,7 +85,15 @@ shutdown_server() {
             sleep 0.1
         done
         kill -9 "$pid" 2>/dev/null || true
+        for i in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || return 0
+            sleep 0.1
+        done
+        log "the server (process $pid) did not end"
+        return 1
     fi
+    # Without a process id the server is gone only when its pid file is.
+    [ ! -e "$KELM_DB_PIDFILE" ]
 }
 
 case "$cmd" in
