@@ -458,7 +458,9 @@ private slots:
         SettingsStore store(3600000);
         store.setUser(user);
         QCOMPARE(DatabaseTest::sleeps().take(), QList<int>());
-        QVERIFY(log.contains(QStringLiteral("the settings database cannot be reached")));
+        // What setUser met instead, when the warning is missing.
+        QVERIFY2(log.contains(QStringLiteral("the settings database cannot be reached")),
+                 qPrintable(log.lines().join(QLatin1Char('\n')).right(4000)));
         store.setValue(user, QStringLiteral("a/new"), 6);
         QCOMPARE(store.value(user, QStringLiteral("a/new")), QVariant(6));
         QVERIFY(!store.value(user, QStringLiteral("a/stored")).isValid());
