@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,6 +87,18 @@ AVPixelFormat storage(int format)
 bool isFullRangeFormat(int format)
 {
     return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+}
+
+// The scaler's source and target ranges (true: full) for the range modes:
+// a mode of AsSignalled takes the frame's own range, the target's the source's.
+QPair<bool, bool> fullRanges(const AVFrame *frame, int sourceRange, int outputRange)
+{
+    const bool signalledFull = isFullRangeFormat(frame->format) || frame->color_range == AVCOL_RANGE_JPEG;
+    const bool source = sourceRange == CodecFrameTransfer::Full
+                        || (sourceRange == CodecFrameTransfer::AsSignalled && signalledFull);
+    const bool target = outputRange == CodecFrameTransfer::Full
+                        || (outputRange == CodecFrameTransfer::AsSignalled && source);
+    return {source, target};
 }
 
 quint32 clip10(quint16 sample)
@@ -226,13 +239,41 @@ void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, u
     }
 }
 
-// 4:2:0 to 4:2:2 without a scaler: the luma is copied, each chroma line pair
-// gets the line itself and the mean of it and the next.
-void upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[3], int width, int height)
+// Doubles a line of chroma samples: each sample, then the rounded mean of it
+// and the next one (the last one repeated at the right edge).
+void widenLine(const uchar *in, int count, uchar *out, int outCount)
 {
-    av_image_copy_plane(dst[0], dstStride[0], frame->data[0], frame->linesize[0], width, height);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 17 <= count && 2 * x + 32 <= outCount; x += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + 1));
+        const __m128i mean = _mm_avg_epu8(here, next);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * x), _mm_unpacklo_epi8(here, mean));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * x + 16), _mm_unpackhi_epi8(here, mean));
+    }
+#endif
+    for (; x < count && 2 * x < outCount; ++x) {
+        out[2 * x] = in[x];
+        if (2 * x + 1 < outCount)
+            out[2 * x + 1] = x + 1 < count ? uchar((in[x] + in[x + 1] + 1) >> 1) : in[x];
+    }
+}
+
+// 8-bit 4:2:0 to 4:2:2 (`wide` false) or 4:4:4 (`wide` true) planar: chroma
+// lines of the even picture lines as they are, of the odd ones the rounded mean
+// of the two around them; for 4:4:4 each line is then doubled in width the
+// same way. False when a target line is too short.
+bool upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[3], int width, int height,
+                 bool wide)
+{
     const int chromaWidth = (width + 1) / 2;
+    const int outWidth = wide ? width : chromaWidth;
+    if (dstStride[0] < width || dstStride[1] < outWidth || dstStride[2] < outWidth)
+        return false;
+    av_image_copy_plane(dst[0], dstStride[0], frame->data[0], frame->linesize[0], width, height);
     const int chromaLines = (frame->height + 1) / 2;
+    std::vector<uchar> mean(wide ? size_t(chromaWidth) : 0);
     for (int c = 1; c < 3; ++c) {
         const uchar *src = frame->data[c];
         const int stride = frame->linesize[c];
@@ -240,13 +281,22 @@ void upsample420(const AVFrame *frame, uchar *const dst[3], const int dstStride[
             const int k = y / 2;
             uchar *out = dst[c] + qint64(y) * dstStride[c];
             const uchar *a = src + qint64(k) * stride;
-            if (y % 2 == 0 || k + 1 >= chromaLines) {
-                std::memcpy(out, a, size_t(chromaWidth));
-            } else {
-                averageLines(a, a + stride, out, chromaWidth);
+            const bool copy = y % 2 == 0 || k + 1 >= chromaLines;
+            if (!wide) {
+                if (copy)
+                    std::memcpy(out, a, size_t(chromaWidth));
+                else
+                    averageLines(a, a + stride, out, chromaWidth);
+                continue;
             }
+            if (!copy) {
+                averageLines(a, a + stride, mean.data(), chromaWidth);
+                a = mean.data();
+            }
+            widenLine(a, chromaWidth, out, width);
         }
     }
+    return true;
 }
 
 } // namespace
@@ -344,8 +394,13 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         if (!record.plane[i] || record.stride[i] <= 0)
             return false;
     }
-    if (t.v210 && frame->format == AV_PIX_FMT_YUV422P10LE && sourceRange == AsSignalled
-        && outputRange == AsSignalled) {
+    // The samples keep their values where the scaler would keep them: no range
+    // asked for, or the same range on both sides (limited to limited, say).
+    // JPEG's full-range formats keep their own paths below.
+    const QPair<bool, bool> full = fullRanges(frame, sourceRange, outputRange);
+    const bool sameRange = (sourceRange == AsSignalled && outputRange == AsSignalled)
+                           || (!isFullRangeFormat(frame->format) && full.first == full.second);
+    if (t.v210 && frame->format == AV_PIX_FMT_YUV422P10LE && sameRange) {
         if (record.stride[0] < (width + 5) / 6 * 16)
             return false;
         if (width == frame->width && packByEncoder(frame, record, height))
@@ -385,11 +440,10 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         std::swap(dst[1], dst[2]);
         std::swap(dstStride[1], dstStride[2]);
     }
-    const bool sameRange = sourceRange == AsSignalled && outputRange == AsSignalled;
-    if (frame->format == AV_PIX_FMT_YUV420P && t.format == AV_PIX_FMT_YUV422P && sameRange) {
-        upsample420(frame, dst, dstStride, width, height);
+    if (frame->format == AV_PIX_FMT_YUV420P && sameRange
+        && (t.format == AV_PIX_FMT_YUV422P || t.format == AV_PIX_FMT_YUV444P)
+        && upsample420(frame, dst, dstStride, width, height, t.format == AV_PIX_FMT_YUV444P))
         return true;
-    }
     if ((t.format == AV_PIX_FMT_YUYV422 || t.format == AV_PIX_FMT_UYVY422) && sameRange && width % 2 == 0
         && storage(frame->format) == AV_PIX_FMT_YUV422P) {
         // Planar to packed 4:2:2 is an interleave; full-range JPEG samples
@@ -516,10 +570,9 @@ bool CodecFrameTransfer::scale(const AVFrame *frame, int targetFormat, uchar *co
         if (sws_getColorspaceDetails(m_context, &inverse, &srcFull, &table, &dstFull, &brightness, &contrast,
                                      &saturation)
             >= 0) {
-            const bool signalledFull =
-                isFullRangeFormat(frame->format) || frame->color_range == AVCOL_RANGE_JPEG;
-            srcFull = sourceRange == Full || (sourceRange == AsSignalled && signalledFull);
-            dstFull = outputRange == Full || (outputRange == AsSignalled && srcFull);
+            const QPair<bool, bool> full = fullRanges(frame, sourceRange, outputRange);
+            srcFull = full.first;
+            dstFull = full.second;
             sws_setColorspaceDetails(m_context, inverse, srcFull, table, dstFull, brightness, contrast, saturation);
         }
     }

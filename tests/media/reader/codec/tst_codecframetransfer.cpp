@@ -103,6 +103,9 @@ private slots:
     void v210MatchesTheEncoder();
     void fullRangeRampMatchesTheScalerExactly();
     void linearFormOnlyWhereExact();
+    void upsampled420_data();
+    void upsampled420();
+    void rangeChangeStillScales();
 };
 
 void TestCodecFrameTransfer::packed422MatchesTheScaler_data()
@@ -243,6 +246,100 @@ void TestCodecFrameTransfer::linearFormOnlyWhereExact()
     for (int x = 0; x < 256; ++x)
         table[x] = uchar(x * x / 255);
     QVERIFY(!CodecFrameTransfer::linearForm(table).exact);
+}
+
+
+void TestCodecFrameTransfer::upsampled420_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("range");
+    // Widths around the 16-sample blocks and odd sizes, whose last chroma
+    // column and line have no neighbour.
+    for (const bool wide : {false, true}) {
+        for (const QSize size : {QSize(1, 1), QSize(2, 2), QSize(31, 5), QSize(33, 7), QSize(34, 4), QSize(70, 9)})
+            QTest::addRow("%s %dx%d", wide ? "4:4:4" : "4:2:2", size.width(), size.height())
+                << wide << size.width() << size.height() << int(CodecFrameTransfer::AsSignalled);
+    }
+    // A range asked for on both sides changes no sample either.
+    QTest::newRow("4:4:4 limited to limited") << true << 40 << 6 << int(CodecFrameTransfer::Limited);
+    QTest::newRow("4:2:2 full to full") << false << 40 << 6 << int(CodecFrameTransfer::Full);
+}
+
+void TestCodecFrameTransfer::upsampled420()
+{
+    QFETCH(bool, wide);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, range);
+    FramePtr frame = randomFrame(AV_PIX_FMT_YUV420P, width, height, quint32(width * 31 + height));
+    QVERIFY(frame);
+    const int chromaWidth = (width + 1) / 2, chromaLines = (height + 1) / 2;
+    const int outWidth = wide ? width : chromaWidth;
+    // Strides wider than the lines: nothing may be written between them.
+    const int strides[3] = {width + 3, outWidth + 5, outWidth + 7};
+    QByteArray planes[3];
+    CodecFrameRecord record;
+    record.width = quint32(width);
+    record.height = quint32(height);
+    record.fourcc = fourccCode(wide ? "I444" : "I422");
+    for (int p = 0; p < 3; ++p) {
+        planes[p] = QByteArray(strides[p] * height, '\x55');
+        record.plane[p] = reinterpret_cast<uchar *>(planes[p].data());
+        record.stride[p] = strides[p];
+    }
+    auto at = [&](int p, int x, int y) { return int(frame->data[p][y * frame->linesize[p] + x]); };
+    auto mean = [](int a, int b) { return (a + b + 1) >> 1; };
+    CodecFrameTransfer transfer;
+    QVERIFY(transfer.write(frame.get(), record, range, range));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < strides[0]; ++x)
+            QCOMPARE(int(uchar(planes[0][y * strides[0] + x])), x < width ? at(0, x, y) : 0x55);
+        for (int p = 1; p < 3; ++p) {
+            for (int x = 0; x < strides[p]; ++x) {
+                // The chroma line at this picture line, then the sample at x.
+                auto line = [&](int cx) {
+                    const int k = y / 2;
+                    return y % 2 == 0 || k + 1 >= chromaLines ? at(p, cx, k) : mean(at(p, cx, k), at(p, cx, k + 1));
+                };
+                int expected = 0x55;
+                if (x < outWidth && !wide)
+                    expected = line(x);
+                else if (x < outWidth)
+                    expected = x % 2 == 0 || x / 2 + 1 >= chromaWidth ? line(x / 2)
+                                                                      : mean(line(x / 2), line(x / 2 + 1));
+                QVERIFY2(int(uchar(planes[p][y * strides[p] + x])) == expected,
+                         qPrintable(QStringLiteral("plane %1 at %2,%3").arg(p).arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+void TestCodecFrameTransfer::rangeChangeStillScales()
+{
+    // Limited to full range stretches the samples: black 16 to 0, white 235
+    // to 255; the fast paths that keep samples must not take it.
+    const int width = 32, height = 4;
+    FramePtr frame = randomFrame(AV_PIX_FMT_YUV420P, width, height, 7);
+    QVERIFY(frame);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = x < width / 2 ? 16 : 235;
+    QByteArray planes[3];
+    CodecFrameRecord record;
+    record.width = quint32(width);
+    record.height = quint32(height);
+    record.fourcc = fourccCode("I444");
+    for (int p = 0; p < 3; ++p) {
+        planes[p] = QByteArray(width * height, '\0');
+        record.plane[p] = reinterpret_cast<uchar *>(planes[p].data());
+        record.stride[p] = width;
+    }
+    CodecFrameTransfer transfer;
+    QVERIFY(transfer.write(frame.get(), record, CodecFrameTransfer::Limited, CodecFrameTransfer::Full));
+    QCOMPARE(int(uchar(planes[0][width + 2])), 0);
+    QCOMPARE(int(uchar(planes[0][width + width - 3])), 255);
 }
 
 QTEST_GUILESS_MAIN(TestCodecFrameTransfer)
