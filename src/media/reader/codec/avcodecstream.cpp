@@ -215,9 +215,10 @@ void AvCodecStream::submit(const uchar *data, int size)
         while (m_seiBySerial.size() > 64)
             m_seiBySerial.erase(m_seiBySerial.begin());
     }
-    av_packet_unref(m_packet);
-    m_packet->data = const_cast<uint8_t *>(data);
-    m_packet->size = size;
+    if (!m_packets.fill(m_packet, data, size)) {
+        m_events |= DecodingError;
+        return;
+    }
     m_packet->pts = m_serial;
     m_packet->dts = AV_NOPTS_VALUE;
     // A decoder that holds output refuses input until it is taken: take it and retry, a few times.
@@ -230,8 +231,7 @@ void AvCodecStream::submit(const uchar *data, int size)
     if (r < 0)
         m_events |= DecodingError;
     m_sent = true;
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    av_packet_unref(m_packet);
     receive();
 }
 

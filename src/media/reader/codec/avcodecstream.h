@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/reader/codec/codecframetransfer.h"
+#include "media/reader/codec/codecpacketbuffer.h"
 #include "media/reader/codec/codecstream.h"
 #include "media/reader/h264parsercontext.h"
 
@@ -84,6 +85,7 @@ private:
     AVCodecParserContext *m_parser = nullptr;
     bool m_wholeFrames = false;
     AVPacket *m_packet = nullptr;
+    CodecPacketBuffer m_packets;
     std::deque<AVFrame *> m_frames;
     AVFrame *m_current = nullptr;
     AVFrame *m_currentCropped = nullptr;

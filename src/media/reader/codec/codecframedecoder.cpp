@@ -65,12 +65,10 @@ int CodecFrameDecoder::decompress(const uchar *data, int size, const CodecFrameR
 {
     if (!data || size <= 0)
         return 0;
-    av_packet_unref(m_packet);
-    m_packet->data = const_cast<uint8_t *>(data);
-    m_packet->size = size;
+    if (!m_packets.fill(m_packet, data, size))
+        return 0;
     const int sent = avcodec_send_packet(m_context, m_packet);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    av_packet_unref(m_packet);
     if (sent < 0)
         return 0;
     av_frame_unref(m_frame);

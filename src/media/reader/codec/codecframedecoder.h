@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/reader/codec/codecframetransfer.h"
+#include "media/reader/codec/codecpacketbuffer.h"
 #include "media/reader/codec/codecrecords.h"
 
 #include <memory>
@@ -39,6 +40,7 @@ private:
 
     AVCodecContext *m_context = nullptr;
     AVPacket *m_packet = nullptr;
+    CodecPacketBuffer m_packets;
     AVFrame *m_frame = nullptr;
     CodecFrameTransfer m_transfer;
 };
