@@ -8,11 +8,15 @@
 // ours and ffmpeg's taking turns; the machine may be shared, so only the ratios
 // in one run are compared, and beside the real-time ratio stands the ratio of
 // processor time (user and system, all threads), which other load on the
-// machine disturbs far less.
+// machine disturbs far less. The single-threaded runs of both share one
+// processor. ffmpeg's -benchmark figure starts once it has
+// opened and probed the file (its probe decodes the first pictures); ours
+// likewise starts once the decoder has set itself up from the first packets.
 //
-// Usage: bench_videodecoders [frames] [--one-thread] [name]
+// Usage: bench_videodecoders [frames] [--one-thread] [--runs N] [name]
 //   frames 30 by default; --one-thread leaves out the runs with libavcodec's
-//   own thread count; a name measures only the rows whose name contains it.
+//   own thread count; N turns each (5 by default); a name measures only the
+//   rows whose name contains it.
 
 #include "media/encodings.h"
 #include "media/ownedpicture.h"
@@ -38,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 extern "C" {
@@ -124,9 +129,6 @@ Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
     QList<QByteArray> copies = list;
     for (QByteArray &p : copies)
         blocks << Mem::Section::wrap(p.data(), quint32(p.size()));
-    const double cpu = processCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
     int state = decoder->initialize();
     for (int i = 0; state == VideoDecoder::NeedsData && i < blocks.size(); ++i) {
         int used = 0;
@@ -134,6 +136,9 @@ Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
     }
     decoder->flush();
     decoder->reset();
+    const double cpu = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
     frames = 0;
     auto take = [&] {
         while (decoder->hasPicture()) {
@@ -155,26 +160,61 @@ Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
     return {timer.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
 }
 
-// Median times of five runs each, ours and ffmpeg's taking turns so that a
-// change in the machine's load falls on both.
+// Median times of the runs, ours and ffmpeg's taking turns so that a change
+// in the machine's load falls on both; the ratios are the medians of each
+// turn's own ratio, which a slow spell across several turns moves less than a
+// ratio of the two medians.
 struct Comparison
 {
     Times ours;
     Times theirs;
+    double realRatio = 1;
+    double cpuRatio = 1;
 };
+
+int runs = 5;
 
 Comparison compare(const std::function<Times()> &ours, const std::function<Times()> &theirs)
 {
-    QList<double> oursReal, oursCpu, theirsReal, theirsCpu;
-    for (int run = 0; run < 5; ++run) {
+    QList<double> oursReal, oursCpu, theirsReal, theirsCpu, realRatios, cpuRatios;
+    for (int run = 0; run < runs; ++run) {
         const Times a = ours();
         const Times b = theirs();
         oursReal << a.real;
         oursCpu << a.cpu;
         theirsReal << b.real;
         theirsCpu << b.cpu;
+        if (b.real > 0 && b.cpu > 0) {
+            realRatios << a.real / b.real;
+            cpuRatios << a.cpu / b.cpu;
+        }
     }
-    return {{median(oursReal), median(oursCpu)}, {median(theirsReal), median(theirsCpu)}};
+    return {{median(oursReal), median(oursCpu)},
+            {median(theirsReal), median(theirsCpu)},
+            median(realRatios),
+            median(cpuRatios)};
+}
+
+// Runs `measure` with this process, and the ffmpeg it starts, held to the
+// processor it is on. The processors of a virtual machine need not be equally
+// fast (their hosts' other load differs): one thread of ours on one and
+// ffmpeg's on another made single-threaded ratios swing by a quarter from one
+// run to the next. The processors allowed before are allowed again after.
+Comparison onOneProcessor(const std::function<Comparison()> &measure)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0)
+        return measure();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    const bool held = sched_setaffinity(0, sizeof one, &one) == 0;
+    const Comparison c = measure();
+    if (held)
+        sched_setaffinity(0, sizeof before, &before);
+    return c;
 }
 
 struct Fixture
@@ -208,6 +248,8 @@ int main(int argc, char **argv)
             count = n;
         else if (arg == "--one-thread")
             oneThread = true;
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = qBound(1, QByteArray(argv[++i]).toInt(), 99);
         else
             only = QString::fromLocal8Bit(arg);
     }
@@ -255,19 +297,21 @@ int main(int argc, char **argv)
                                            n, Settings::SessionStore);
         };
         threads(1);
-        const Comparison one = compare([&] { return oursRun(f.make, list, decoded, nullptr); },
-                                       [&] { return ffmpegRun(path, 1, QString()); });
+        const Comparison one = onOneProcessor([&] {
+            return compare([&] { return oursRun(f.make, list, decoded, nullptr); },
+                           [&] { return ffmpegRun(path, 1, QString()); });
+        });
         threads(0);
-        const Comparison many = oneThread ? Comparison{{1, 1}, {1, 1}}
+        const Comparison many = oneThread ? Comparison{}
                                           : compare([&] { return oursRun(f.make, list, decoded, nullptr); },
                                                     [&] { return ffmpegRun(path, 0, QString()); });
         std::printf("| %s | %.1f | %.1f | %.2f | %.2f |", f.name, decoded / one.ours.real, count / one.theirs.real,
-                    one.ours.real / one.theirs.real, one.ours.cpu / one.theirs.cpu);
+                    one.realRatio, one.cpuRatio);
         if (oneThread)
             std::printf(" - | - | - | - |\n");
         else
             std::printf(" %.1f | %.1f | %.2f | %.2f |\n", decoded / many.ours.real, count / many.theirs.real,
-                        many.ours.real / many.theirs.real, many.ours.cpu / many.theirs.cpu);
+                        many.realRatio, many.cpuRatio);
         std::fflush(stdout);
     }
 
@@ -302,8 +346,7 @@ int main(int argc, char **argv)
                 },
                 [&] { return ffmpegRun(path, 0, t.filter); });
             std::printf("| %s to %s | %.1f | %.1f | %.2f | %.2f |\n", qPrintable(size), t.filter + 7,
-                        decoded / c.ours.real, count / c.theirs.real, c.ours.real / c.theirs.real,
-                        c.ours.cpu / c.theirs.cpu);
+                        decoded / c.ours.real, count / c.theirs.real, c.realRatio, c.cpuRatio);
             std::fflush(stdout);
         }
     }
