@@ -11,9 +11,10 @@ namespace Media {
 //! buffer kept from packet to packet. libavcodec copies a packet it does not
 //! share a reference to into a fresh allocation of its own, and a picture of
 //! a few hundred kilobytes then costs fresh pages (and their faults) on every
-//! packet. Here the copy lands in the same pages each time, padded with zeros
-//! as libavcodec's readers expect; while the decoder still holds the last
-//! packet, the next one gets a buffer of its own.
+//! packet. Here the copy lands in pages used before, padded with zeros as
+//! libavcodec's readers expect. A decoder may hold on to its last packet until
+//! the next one arrives (Motion JPEG's does), so a few buffers take turns; a
+//! buffer the decoder still holds is never written.
 class CodecPacketBuffer
 {
 public:
@@ -28,7 +29,8 @@ public:
     bool fill(AVPacket *packet, const uchar *data, int size);
 
 private:
-    AVBufferRef *m_buffer = nullptr;
+    static constexpr int Buffers = 3;
+    AVBufferRef *m_buffers[Buffers] = {};
 };
 
 } // namespace Media

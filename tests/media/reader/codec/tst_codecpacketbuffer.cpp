@@ -1,5 +1,6 @@
 #include "media/reader/codec/codecpacketbuffer.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <limits>
@@ -61,7 +62,20 @@ void TestCodecPacketBuffer::reusedUnlessStillHeld()
     QVERIFY(padded(first));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(held->data), held->size), third);
 
-    // Larger than the buffer: a new one.
+    // A decoder that keeps each packet until the next one comes: the
+    // buffers take turns instead of a fresh one for every packet.
+    QSet<const uint8_t *> used;
+    for (int round = 0; round < 8; ++round) {
+        QVERIFY(buffer.fill(packet, reinterpret_cast<const uchar *>(second.constData()), second.size()));
+        QVERIFY(packet->data != held->data);
+        QVERIFY(padded(second));
+        used.insert(packet->data);
+        av_packet_unref(held);
+        QCOMPARE(av_packet_ref(held, packet), 0);
+    }
+    QVERIFY2(used.size() <= 3, qPrintable(QString::number(used.size())));
+
+    // Larger than the buffers: a new one.
     QVERIFY(buffer.fill(packet, reinterpret_cast<const uchar *>(big.constData()), big.size()));
     QVERIFY(padded(big));
     av_packet_free(&held);
