@@ -153,20 +153,27 @@ void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
 }
 
 #if defined(__SSE2__)
-// Eight 16-bit samples (0 to 255) mapped as (x * factor + low) >> 15, plus
-// high: madd pairs each sample with 1, so one multiply-add gives x * factor + low.
-inline __m128i mapSamples(__m128i samples, __m128i factorAndLow, __m128i high)
+// A table's linear form in vector registers.
+struct VectorForm
 {
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(samples, one), factorAndLow);
-    const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(samples, one), factorAndLow);
-    return _mm_packs_epi32(_mm_add_epi32(_mm_srai_epi32(first, 15), high),
-                           _mm_add_epi32(_mm_srai_epi32(second, 15), high));
-}
+    explicit VectorForm(const CodecFrameTransfer::SampleTables::Linear &form)
+        : low(_mm_set1_epi8(char(form.low))), factor(_mm_set1_epi16(short(form.factor))),
+          shift(_mm_cvtsi32_si128(form.shift)), high(_mm_set1_epi8(char(form.high)))
+    {
+    }
+    __m128i low, factor, shift, high;
+};
 
-inline __m128i factorAndLow(const CodecFrameTransfer::SampleTables::Linear &form)
+// Sixteen samples mapped by a table's linear form: each sample the high byte
+// of a 16-bit word whose low byte is the form's low, one high multiply, a
+// shift, the two halves packed back to bytes and the form's high added
+// (modulo 256: the table's entries are bytes).
+inline __m128i mapSamples(__m128i samples, const VectorForm &form)
 {
-    return _mm_set1_epi32(int(quint32(form.low) << 16 | quint32(form.factor)));
+    const __m128i first = _mm_srl_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(form.low, samples), form.factor), form.shift);
+    const __m128i second =
+        _mm_srl_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(form.low, samples), form.factor), form.shift);
+    return _mm_add_epi8(_mm_packus_epi16(first, second), form.high);
 }
 
 // Sixteen luma samples and eight of each chroma (in the low halves) as eight
@@ -191,23 +198,18 @@ void packYuv422Line(const uchar *y, const uchar *u, const uchar *v, int width, u
         int i = 0;
 #if defined(__SSE2__)
         if (tables->lumaLinear.exact && tables->cbLinear.exact && tables->crLinear.exact) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i lumaFactors = factorAndLow(tables->lumaLinear);
-            const __m128i cbFactors = factorAndLow(tables->cbLinear);
-            const __m128i crFactors = factorAndLow(tables->crLinear);
-            const __m128i lumaHigh = _mm_set1_epi32(tables->lumaLinear.high);
-            const __m128i cbHigh = _mm_set1_epi32(tables->cbLinear.high);
-            const __m128i crHigh = _mm_set1_epi32(tables->crLinear.high);
-            for (; i + 8 <= pairs; i += 8, out += 32) {
-                const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i));
-                const __m128i mappedLuma =
-                    _mm_packus_epi16(mapSamples(_mm_unpacklo_epi8(luma, zero), lumaFactors, lumaHigh),
-                                     mapSamples(_mm_unpackhi_epi8(luma, zero), lumaFactors, lumaHigh));
-                const __m128i cb = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + i)), zero);
-                const __m128i cr = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i)), zero);
-                const __m128i mappedCb = _mm_packus_epi16(mapSamples(cb, cbFactors, cbHigh), zero);
-                const __m128i mappedCr = _mm_packus_epi16(mapSamples(cr, crFactors, crHigh), zero);
-                storePacked422(out, mappedLuma, mappedCb, mappedCr, uyvy);
+            const VectorForm lumaForm(tables->lumaLinear), cbForm(tables->cbLinear), crForm(tables->crLinear);
+            for (; i + 16 <= pairs; i += 16, out += 64) {
+                const __m128i cb =
+                    mapSamples(_mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i)), cbForm);
+                const __m128i cr =
+                    mapSamples(_mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i)), crForm);
+                const __m128i first =
+                    mapSamples(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i)), lumaForm);
+                const __m128i second =
+                    mapSamples(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + 2 * i + 16)), lumaForm);
+                storePacked422(out, first, cb, cr, uyvy);
+                storePacked422(out + 32, second, _mm_srli_si128(cb, 8), _mm_srli_si128(cr, 8), uyvy);
             }
         }
 #endif
@@ -525,30 +527,50 @@ const CodecFrameTransfer::SampleTables *CodecFrameTransfer::fullRangeTables(int 
 
 CodecFrameTransfer::SampleTables::Linear CodecFrameTransfer::linearForm(const uchar table[256])
 {
-    // For a factor, the sums x * factor + offset that give every entry form
-    // an interval of offsets (empty when the factor is wrong). A table that
-    // maps one range to another is close to a straight line from its first
-    // entry to its last, so the factors near that slope are tried first.
+    // For a shift, a factor and a high, the operands x * 256 + low that give
+    // every entry form an interval of lows (empty when the factor is wrong). A
+    // table that maps one range to another is close to a straight line from
+    // its first entry to its last, so the factors near that slope are tried
+    // first, with the finest shifts first.
     SampleTables::Linear form;
-    const int slope = ((int(table[255]) - int(table[0])) << 15) / 255;
-    for (int step = 0; step <= 2048; ++step) {
-        for (int sign : {1, -1}) {
-            const int factor = slope + sign * step;
-            if (factor <= 0 || factor >= (1 << 15) || (step == 0 && sign < 0))
-                continue;
-            qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
-            for (int x = 0; x < 256 && lowest <= highest; ++x) {
-                const qint64 product = qint64(x) * factor;
-                lowest = qMax(lowest, (qint64(table[x]) << 15) - product);
-                highest = qMin(highest, ((qint64(table[x]) + 1) << 15) - 1 - product);
+    const int rise = int(table[255]) - int(table[0]);
+    if (rise <= 0)
+        return form;
+    for (int shift = 7; shift >= 0; --shift) {
+        const qint64 divisor = qint64(1) << (16 + shift);
+        const int slope = int((qint64(rise) << (8 + shift)) / 255);
+        for (int step = 0; step <= 2048; ++step) {
+            for (int sign : {1, -1}) {
+                const int factor = slope + sign * step;
+                if (factor <= 0 || factor > 0xffff || (step == 0 && sign < 0))
+                    continue;
+                // low * factor / divisor is below 256 * 65536 / 2^16: the high
+                // is the first entry less that part of it.
+                const int most = int((255 * qint64(factor)) / divisor);
+                for (int part = 0; part <= most; ++part) {
+                    const int high = int(table[0]) - part;
+                    qint64 lowest = 0, highest = 255;
+                    for (int x = 0; x < 256 && lowest <= highest; ++x) {
+                        const qint64 value = qint64(table[x]) - high;
+                        if (value < 0) {
+                            lowest = 1;
+                            highest = 0;
+                            break;
+                        }
+                        // (x * 256 + low) * factor within [value, value + 1) * divisor.
+                        lowest = qMax(lowest, (value * divisor + factor - 1) / factor - 256 * qint64(x));
+                        highest = qMin(highest, ((value + 1) * divisor - 1) / factor - 256 * qint64(x));
+                    }
+                    if (lowest > highest)
+                        continue;
+                    form.exact = true;
+                    form.factor = factor;
+                    form.low = int(lowest);
+                    form.shift = shift;
+                    form.high = high;
+                    return form;
+                }
             }
-            if (lowest > highest || lowest < 0)
-                continue;
-            form.exact = true;
-            form.factor = factor;
-            form.low = int(lowest & ((1 << 15) - 1));
-            form.high = int(lowest >> 15);
-            return form;
         }
     }
     return form;

@@ -39,13 +39,16 @@ public:
     //! What each 8-bit sample becomes, per component.
     struct SampleTables
     {
-        //! A table that is exactly (x * factor + low) >> 15, plus high, for
-        //! every x: mapped with vector arithmetic instead of a lookup.
+        //! A table that is exactly ((x * 256 + low) * factor) >> (16 +
+        //! shift), plus high, for every x: mapped with vector arithmetic
+        //! instead of a lookup (one 16-bit high multiply a sample, x and low
+        //! being the two bytes of its operand).
         struct Linear
         {
             bool exact = false;
-            int factor = 0; // below 2^15
-            int low = 0;    // below 2^15
+            int factor = 0; // 1 to 65535
+            int low = 0;    // 0 to 255
+            int shift = 0;  // 0 to 7
             int high = 0;
         };
         int format = -1;

@@ -200,7 +200,7 @@ void TestCodecFrameTransfer::fullRangeRampMatchesTheScalerExactly()
     // vector form on the line's bulk and the tail's lookups, must give the
     // scaler's bytes exactly, in both packed orders.
     for (const char *fourcc : {"UYVY", "YUYV"}) {
-        const int width = 526, height = 2; // 263 pairs: 32 groups of eight and a tail of seven
+        const int width = 526, height = 2; // 263 pairs: 16 groups of sixteen and a tail of seven
         FramePtr frame(av_frame_alloc());
         frame->format = AV_PIX_FMT_YUVJ422P;
         frame->width = width;
@@ -231,16 +231,20 @@ void TestCodecFrameTransfer::fullRangeRampMatchesTheScalerExactly()
 
 void TestCodecFrameTransfer::linearFormOnlyWhereExact()
 {
-    // A table from a fixed-point line is found again and reproduced entry by
-    // entry; a table one entry off a line, or bent, has no linear form.
+    // Tables from fixed-point lines (the scaler's full-to-limited luma and
+    // chroma among them) are reproduced entry by entry by the form found; a
+    // table one entry off a line, or bent, has no linear form.
     uchar table[256];
-    for (int x = 0; x < 256; ++x)
-        table[x] = uchar((x * 28140 + 540900) >> 15);
-    const CodecFrameTransfer::SampleTables::Linear form = CodecFrameTransfer::linearForm(table);
-    QVERIFY(form.exact);
-    QVERIFY(form.factor > 0 && form.factor < (1 << 15) && form.low >= 0 && form.low < (1 << 15));
-    for (int x = 0; x < 256; ++x)
-        QCOMPARE(((x * form.factor + form.low) >> 15) + form.high, int(table[x]));
+    for (const QPair<int, int> line : {qMakePair(28140, 540900), qMakePair(28829, 540672), qMakePair(7208, 524288)}) {
+        for (int x = 0; x < 256; ++x)
+            table[x] = uchar((x * line.first + line.second) >> 15);
+        const CodecFrameTransfer::SampleTables::Linear form = CodecFrameTransfer::linearForm(table);
+        QVERIFY(form.exact);
+        QVERIFY(form.factor > 0 && form.factor <= 0xffff && form.low >= 0 && form.low <= 255 && form.shift >= 0
+                && form.shift <= 7);
+        for (int x = 0; x < 256; ++x)
+            QCOMPARE(int((qint64(x * 256 + form.low) * form.factor) >> (16 + form.shift)) + form.high, int(table[x]));
+    }
     table[128] = uchar(table[128] + 1);
     QVERIFY(!CodecFrameTransfer::linearForm(table).exact);
     for (int x = 0; x < 256; ++x)
