@@ -310,6 +310,22 @@ CodecFrameTransfer::~CodecFrameTransfer()
     sws_freeContext(m_context);
     avcodec_free_context(&m_v210);
     av_packet_free(&m_v210Packet);
+    av_frame_free(&m_v210Frame);
+}
+
+int CodecFrameTransfer::encodeBuffer(AVCodecContext *context, AVPacket *packet, int flags)
+{
+    auto *self = static_cast<CodecFrameTransfer *>(context->opaque);
+    if (!self || !self->m_v210Target || packet->size < 0
+        || qint64(packet->size) + AV_INPUT_BUFFER_PADDING_SIZE > self->m_v210TargetBytes)
+        return avcodec_default_get_encode_buffer(context, packet, flags);
+    // The picture's own bytes, owned by the picture: nothing to free.
+    packet->buf = av_buffer_create(self->m_v210Target, size_t(self->m_v210TargetBytes),
+                                   [](void *, uint8_t *) {}, nullptr, 0);
+    if (!packet->buf)
+        return AVERROR(ENOMEM);
+    packet->data = packet->buf->data;
+    return 0;
 }
 
 bool CodecFrameTransfer::packByEncoder(const AVFrame *frame, const CodecFrameRecord &record, int height)
@@ -319,40 +335,76 @@ bool CodecFrameTransfer::packByEncoder(const AVFrame *frame, const CodecFrameRec
     // 4..1019). Intra only: one frame in, one packet out.
     if (m_v210Failed)
         return false;
-    if (m_v210 && (m_v210->width != frame->width || m_v210->height != frame->height))
+    // Where the picture's lines are the encoder's own (its stride is whole
+    // groups of 48 samples), the encoder writes into the picture itself: all
+    // lines but the last, so that the padding libavcodec writes past a packet
+    // lands in the last line, which is then packed on its own.
+    const qint64 encoderLine = (qint64(frame->width) + 47) / 48 * 128;
+    const bool direct = (!m_v210 || m_v210->codec->capabilities & AV_CODEC_CAP_DR1) && height == frame->height
+                        && height >= 2 && record.stride[0] == encoderLine
+                        && encoderLine >= AV_INPUT_BUFFER_PADDING_SIZE;
+    const int lines = direct ? height - 1 : frame->height;
+    if (m_v210 && (m_v210->width != frame->width || m_v210->height != lines))
         avcodec_free_context(&m_v210);
     if (!m_v210) {
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_V210);
         m_v210 = codec ? avcodec_alloc_context3(codec) : nullptr;
         if (!m_v210Packet)
             m_v210Packet = av_packet_alloc();
-        if (!m_v210 || !m_v210Packet) {
+        if (!m_v210Frame)
+            m_v210Frame = av_frame_alloc();
+        if (!m_v210 || !m_v210Packet || !m_v210Frame) {
             m_v210Failed = true;
             return false;
         }
         m_v210->width = frame->width;
-        m_v210->height = frame->height;
+        m_v210->height = lines;
         m_v210->pix_fmt = AV_PIX_FMT_YUV422P10LE;
         m_v210->time_base = AVRational{1, 25};
         m_v210->thread_count = 1;
+        if (codec->capabilities & AV_CODEC_CAP_DR1) {
+            m_v210->opaque = this;
+            m_v210->get_encode_buffer = encodeBuffer;
+        }
         if (avcodec_open2(m_v210, codec, nullptr) < 0) {
             avcodec_free_context(&m_v210);
             m_v210Failed = true;
             return false;
         }
     }
-    if (avcodec_send_frame(m_v210, frame) < 0)
-        return false;
-    const int received = avcodec_receive_packet(m_v210, m_v210Packet);
+    const AVFrame *input = frame;
+    if (lines != frame->height) {
+        if (av_frame_ref(m_v210Frame, frame) < 0)
+            return false;
+        m_v210Frame->height = lines;
+        input = m_v210Frame;
+    }
+    if (direct) {
+        m_v210Target = record.plane[0];
+        m_v210TargetBytes = qint64(height) * record.stride[0];
+    }
+    const int sent = avcodec_send_frame(m_v210, input);
+    av_frame_unref(m_v210Frame);
+    const int received = sent < 0 ? sent : avcodec_receive_packet(m_v210, m_v210Packet);
+    m_v210Target = nullptr;
+    m_v210TargetBytes = 0;
     if (received < 0)
         return false;
-    const qint64 lineBytes = frame->height > 0 ? m_v210Packet->size / frame->height : 0;
+    const qint64 lineBytes = m_v210Packet->size / lines;
     const qint64 bytes = (qint64(frame->width) + 5) / 6 * 16;
-    const bool fits = lineBytes >= bytes && lineBytes * frame->height <= m_v210Packet->size;
-    if (fits) {
-        for (int line = 0; line < height; ++line)
+    bool fits = lineBytes >= bytes && lineBytes * lines <= m_v210Packet->size;
+    if (fits && m_v210Packet->data != record.plane[0]) {
+        for (int line = 0; line < qMin(height, lines); ++line)
             std::memcpy(record.plane[0] + qint64(line) * record.stride[0], m_v210Packet->data + line * lineBytes,
                         size_t(bytes));
+    }
+    if (fits && lines < height) {
+        // The last line, whose bytes took the packet's padding.
+        const int last = height - 1;
+        packV210Line(reinterpret_cast<const quint16 *>(frame->data[0] + qint64(last) * frame->linesize[0]),
+                     reinterpret_cast<const quint16 *>(frame->data[1] + qint64(last) * frame->linesize[1]),
+                     reinterpret_cast<const quint16 *>(frame->data[2] + qint64(last) * frame->linesize[2]),
+                     frame->width, record.plane[0] + qint64(last) * record.stride[0]);
     }
     av_packet_unref(m_v210Packet);
     return fits;

@@ -74,7 +74,13 @@ private:
     SampleTables m_tables;
     AVCodecContext *m_v210 = nullptr;
     AVPacket *m_v210Packet = nullptr;
+    AVFrame *m_v210Frame = nullptr;
     bool m_v210Failed = false;
+    // Where the encoder writes its packet when it can write into the picture
+    // itself, and how many bytes it may use there (with libavcodec's padding).
+    uchar *m_v210Target = nullptr;
+    qint64 m_v210TargetBytes = 0;
+    static int encodeBuffer(AVCodecContext *context, AVPacket *packet, int flags);
 };
 
 } // namespace Media

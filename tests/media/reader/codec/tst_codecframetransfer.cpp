@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -181,7 +182,10 @@ void TestCodecFrameTransfer::v210MatchesTheEncoder()
     const int stride = (recordWidth + 5) / 6 * 16;
     const QByteArray expected = encodedV210(frame.get(), stride);
     QCOMPARE(expected.size(), stride * height);
-    QByteArray out(stride * height, '\0');
+    // Where the picture's lines are the encoder's own, the encoder writes into
+    // the picture itself: not a byte past it (libavcodec pads its packets).
+    const QByteArray guard(128, '\x55');
+    QByteArray out = QByteArray(stride * height, '\0') + guard;
     CodecFrameRecord record;
     record.width = quint32(recordWidth);
     record.height = quint32(height);
@@ -189,8 +193,14 @@ void TestCodecFrameTransfer::v210MatchesTheEncoder()
     record.plane[0] = reinterpret_cast<uchar *>(out.data());
     record.stride[0] = stride;
     CodecFrameTransfer transfer;
-    QVERIFY(transfer.write(frame.get(), record));
-    QCOMPARE(out.toHex(), expected.toHex());
+    // Twice: the second picture goes through the encoder the first opened.
+    for (int round = 0; round < 2; ++round) {
+        std::memset(out.data(), 0, size_t(stride * height));
+        std::memcpy(out.data() + stride * height, guard.constData(), size_t(guard.size()));
+        QVERIFY(transfer.write(frame.get(), record));
+        QCOMPARE(out.left(stride * height).toHex(), expected.toHex());
+        QCOMPARE(out.mid(stride * height).toHex(), guard.toHex());
+    }
 }
 
 void TestCodecFrameTransfer::fullRangeRampMatchesTheScalerExactly()
