@@ -603,8 +603,9 @@ CodecFrameTransfer::SampleTables::Linear CodecFrameTransfer::linearForm(const uc
                     const int high = int(table[0]) - part;
                     qint64 lowest = 0, highest = 255;
                     for (int x = 0; x < 256 && lowest <= highest; ++x) {
+                        // The vector form packs the values to bytes before it adds the high.
                         const qint64 value = qint64(table[x]) - high;
-                        if (value < 0) {
+                        if (value < 0 || value > 255) {
                             lowest = 1;
                             highest = 0;
                             break;
