@@ -137,6 +137,15 @@ void packV210Line(const quint16 *y, const quint16 *u, const quint16 *v, int widt
     putWord(out, at(y, 4, rest) | at(v, 2, chroma) << 10 | at(y, 5, rest) << 20);
 }
 
+// One line of a 10-bit 4:2:2 planar frame packed into v210.
+void packV210FrameLine(const AVFrame *frame, int line, int width, uchar *out)
+{
+    auto samples = [&](int plane) {
+        return reinterpret_cast<const quint16 *>(frame->data[plane] + qint64(line) * frame->linesize[plane]);
+    };
+    packV210Line(samples(0), samples(1), samples(2), width, out);
+}
+
 // The rounded mean of two lines of bytes.
 void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
 {
@@ -170,7 +179,8 @@ struct VectorForm
 // (modulo 256: the table's entries are bytes).
 inline __m128i mapSamples(__m128i samples, const VectorForm &form)
 {
-    const __m128i first = _mm_srl_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(form.low, samples), form.factor), form.shift);
+    const __m128i first =
+        _mm_srl_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(form.low, samples), form.factor), form.shift);
     const __m128i second =
         _mm_srl_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(form.low, samples), form.factor), form.shift);
     return _mm_add_epi8(_mm_packus_epi16(first, second), form.high);
@@ -401,10 +411,7 @@ bool CodecFrameTransfer::packByEncoder(const AVFrame *frame, const CodecFrameRec
     if (fits && lines < height) {
         // The last line, whose bytes took the packet's padding.
         const int last = height - 1;
-        packV210Line(reinterpret_cast<const quint16 *>(frame->data[0] + qint64(last) * frame->linesize[0]),
-                     reinterpret_cast<const quint16 *>(frame->data[1] + qint64(last) * frame->linesize[1]),
-                     reinterpret_cast<const quint16 *>(frame->data[2] + qint64(last) * frame->linesize[2]),
-                     frame->width, record.plane[0] + qint64(last) * record.stride[0]);
+        packV210FrameLine(frame, last, frame->width, record.plane[0] + qint64(last) * record.stride[0]);
     }
     av_packet_unref(m_v210Packet);
     return fits;
@@ -459,12 +466,8 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
             return false;
         if (width == frame->width && packByEncoder(frame, record, height))
             return true;
-        for (int line = 0; line < height; ++line) {
-            packV210Line(reinterpret_cast<const quint16 *>(frame->data[0] + qint64(line) * frame->linesize[0]),
-                         reinterpret_cast<const quint16 *>(frame->data[1] + qint64(line) * frame->linesize[1]),
-                         reinterpret_cast<const quint16 *>(frame->data[2] + qint64(line) * frame->linesize[2]),
-                         width, record.plane[0] + qint64(line) * record.stride[0]);
-        }
+        for (int line = 0; line < height; ++line)
+            packV210FrameLine(frame, line, width, record.plane[0] + qint64(line) * record.stride[0]);
         return true;
     }
     if (t.v210) {
