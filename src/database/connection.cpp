@@ -4,6 +4,7 @@
 #include "database/databaseutil.h"
 #include "database/secretvalue.h"
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -290,9 +291,8 @@ void Connection::setRetryWait(RetryWait wait)
 bool Connection::waitBeforeRetry(quint32 retry)
 {
     if (d->retryWait)
-        return d->retryWait(retry);
-    Util::sleepBeforeRetry(retry);
-    return true;
+        return d->retryWait(retry) && !Util::stopRequested();
+    return Util::sleepBeforeRetry(retry);
 }
 
 bool Connection::openWithRetry()

@@ -121,8 +121,7 @@ public:
         m_connection->setRetryWait([connection](quint32 retry) {
             if (!connection->isOpen())
                 return false;
-            Util::sleepBeforeRetry(retry);
-            return true;
+            return Util::sleepBeforeRetry(retry);
         });
     }
     ~PassAttempts()

@@ -599,7 +599,7 @@ void Logger::LoggerPrivate::setUpToolbar()
     settings->setPressedImage(QPixmap(QStringLiteral(":/icons/cogs_on")));
     toolbar->addWidget(settings);
     Startup::initResources();
-    const QPixmap logo(QLatin1String(Startup::logoImage));
+    const QPixmap logo{ QLatin1String(Startup::logoImage) };
     if (!logo.isNull()) {
         toolbar->setLogo(logo, Qt::Horizontal);
         toolbar->setLogo(logo.transformed(QTransform().rotate(90)), Qt::Vertical);

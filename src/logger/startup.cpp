@@ -38,6 +38,7 @@
 #include "util/buildinfo.h"
 #include "util/commandlineparser.h"
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
 #include "util/settings.h"
 #include "util/signalhandler.h"
 #include "util/systeminfo.h"
@@ -209,8 +210,7 @@ DatabaseStart initDatabaseConnections()
                 show(translate(retryLine).arg(label).arg(seconds).arg(retry + 1));
                 if (shared->cancelled)
                     return false;
-                Util::sleepBeforeRetry(retry);
-                return !shared->cancelled;
+                return Util::sleepBeforeRetry(retry) && !shared->cancelled;
             });
             const Database::Connection::Result result = Database::Connection::checkSchemaVersions(name);
             connection->setRetryWait({});
@@ -428,6 +428,9 @@ int run(Util::Application &app)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // From here no worker waits for a server any more: retry pauses and HTTP waits
+    // end at once, so that the process ends within seconds whatever the servers do.
+    Util::setRunEnding(true);
     // The window's players go while the audio output and the proxy cache still stand.
     delete window;
     Logger::finishBackgroundWork();

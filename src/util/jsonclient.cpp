@@ -4,6 +4,7 @@
 #include "util/json.h"
 #include "util/offthreadcall.h"
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
 #include "util/settings.h"
 #include "util/variantstream.h"
 
@@ -225,7 +226,8 @@ bool JSONClient::retrying(const Request &request, JSONClientLastError &scope, QB
     bool ok = false;
     for (int n = 0; n < maxAttempts; ++n) {
         if (n > 0) {
-            sleepBeforeRetry(quint32(n));
+            if (!sleepBeforeRetry(quint32(n)))
+                break;
             qDebug().nospace() << "JSONClient::" << verb << "() retrying " << n;
         }
         ok = attempt(request, scope, result);
@@ -235,7 +237,7 @@ bool JSONClient::retrying(const Request &request, JSONClientLastError &scope, QB
                          << "retries";
             break;
         }
-        if (!shouldRetry(request.replay) || Util::OffThreadCall::stopRequested())
+        if (!shouldRetry(request.replay) || Util::stopRequested())
             break;
     }
     return ok;

@@ -1,5 +1,7 @@
 #include "util/offthreadcall.h"
 
+#include "util/stoprequest.h"
+
 #include <QDebug>
 #include <QEventLoop>
 #include <QThread>
@@ -54,8 +56,7 @@ void OffThreadCall::cancel()
 
 bool OffThreadCall::stopRequested()
 {
-    QThread *thread = QThread::currentThread();
-    return thread && thread->isInterruptionRequested();
+    return Util::stopRequested();
 }
 
 } // namespace Util

@@ -32,8 +32,9 @@ public:
     void cancel();
     bool isRunning() const { return !m_thread.isNull(); }
 
-    //! Whether the calling thread was asked to stop (a cancelled call's worker):
-    //! waits and retry loops check it to end early.
+    //! Whether the calling thread was asked to stop (a cancelled call's worker) or
+    //! the run is ending (Util::stopRequested): waits and retry loops check it to
+    //! end early.
     static bool stopRequested();
 
 signals:

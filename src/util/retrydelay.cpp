@@ -1,6 +1,6 @@
 #include "util/retrydelay.h"
 
-#include "util/offthreadcall.h"
+#include "util/stoprequest.h"
 #include "util/utilities.h"
 
 #include <QDeadlineTimer>
@@ -44,7 +44,7 @@ quint64 retryPauseSeconds(quint32 retry)
     return 5 * quint64(retryDelay(retry, RetryDoubling));
 }
 
-void sleepBeforeRetry(quint32 retry)
+bool sleepBeforeRetry(quint32 retry)
 {
     const quint64 seconds = retryPauseSeconds(retry);
     RetrySleeper sleeper;
@@ -52,14 +52,20 @@ void sleepBeforeRetry(quint32 retry)
         QMutexLocker lock(&sleeperMutex);
         sleeper = installedSleeper();
     }
+    if (stopRequested())
+        return false;
     if (sleeper) {
         sleeper(seconds);
-        return;
+        return !stopRequested();
     }
-    // A worker asked to stop (a cancelled sign-in) ends its pause early.
+    // A worker asked to stop (a cancelled sign-in, the end of the run) ends its pause early.
     const QDeadlineTimer deadline(qint64(qMin<quint64>(seconds, 24 * 3600)) * 1000);
-    while (!deadline.hasExpired() && !OffThreadCall::stopRequested())
-        Util::msleep(static_cast<unsigned long>(qBound<qint64>(1, deadline.remainingTime(), 100)));
+    while (!deadline.hasExpired()) {
+        if (stopRequested())
+            return false;
+        Util::msleep(static_cast<unsigned long>(qBound<qint64>(1, deadline.remainingTime(), 50)));
+    }
+    return !stopRequested();
 }
 
 RetrySleeper setRetrySleeper(RetrySleeper sleeper)

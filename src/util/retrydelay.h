@@ -17,8 +17,10 @@ quint64 retryPauseSeconds(quint32 retry);
 
 //! Blocks the calling thread for the shared back-off before retry n, through the
 //! installed sleep function; the real sleep ends early on a thread asked to stop
-//! (QThread::requestInterruption, as a cancelled OffThreadCall does).
-void sleepBeforeRetry(quint32 retry);
+//! (QThread::requestInterruption, as a cancelled OffThreadCall does) and when the
+//! run ends (Util::stopRequested). Returns false when the pause ended that way:
+//! the caller gives up instead of trying again.
+bool sleepBeforeRetry(quint32 retry);
 
 using RetrySleeper = std::function<void(quint64 seconds)>;
 

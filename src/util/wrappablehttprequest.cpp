@@ -1,7 +1,7 @@
 #include "util/wrappablehttprequest.h"
 
 #include "util/httplogmask.h"
-#include "util/offthreadcall.h"
+#include "util/stoprequest.h"
 
 #include <QDeadlineTimer>
 
@@ -60,7 +60,7 @@ bool WrappableHttpRequest::wait()
             m_done.release();
             return true;
         }
-        if (Util::OffThreadCall::stopRequested()) {
+        if (Util::stopRequested()) {
             qWarning() << "request given up (the caller stopped waiting)" << HttpLog::url(m_request.url());
             return false;
         }

@@ -1,4 +1,9 @@
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
+
+#include <QThread>
+
+#include <atomic>
 
 #include <QtTest>
 
@@ -11,6 +16,9 @@ private slots:
     void factors();
     void zeroCountsAsFirstRetry();
     void backOffGoesThroughInstalledSleeper();
+    void stopEndsTheRealPauseAtOnce_data();
+    void stopEndsTheRealPauseAtOnce();
+    void noPauseOnceTheRunEnds();
 };
 
 void TestRetryDelay::factors_data()
@@ -53,6 +61,50 @@ void TestRetryDelay::backOffGoesThroughInstalledSleeper()
 
     QCOMPARE(slept, (QList<quint64>{ 5, 10, 20, 40, 80 }));
     QVERIFY(clock.elapsed() < 1000);
+}
+
+void TestRetryDelay::stopEndsTheRealPauseAtOnce_data()
+{
+    QTest::addColumn<bool>("wholeRun");
+    QTest::newRow("the thread is asked to stop") << false;
+    QTest::newRow("the run ends") << true;
+}
+
+// The last pause of the back-off is 80 s: a worker in it must not keep a cancel
+// or the end of the program waiting.
+void TestRetryDelay::stopEndsTheRealPauseAtOnce()
+{
+    QFETCH(bool, wholeRun);
+    std::atomic<int> result{ -1 };
+    QScopedPointer<QThread> worker(QThread::create([&result] { result = Util::sleepBeforeRetry(5) ? 1 : 0; }));
+    worker->start();
+    QElapsedTimer clock;
+    clock.start();
+    if (wholeRun)
+        Util::setRunEnding(true);
+    else
+        worker->requestInterruption();
+    const bool ended = worker->wait(5000);
+    Util::setRunEnding(false);
+    QVERIFY(ended);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(result.load(), 0);
+}
+
+void TestRetryDelay::noPauseOnceTheRunEnds()
+{
+    QList<quint64> slept;
+    const Util::RetrySleeper previous = Util::setRetrySleeper([&slept](quint64 s) { slept << s; });
+    QVERIFY(!Util::stopRequested());
+    Util::setRunEnding(true);
+    const bool goOn = Util::sleepBeforeRetry(1);
+    const bool stopped = Util::stopRequested();
+    Util::setRunEnding(false);
+    Util::setRetrySleeper(previous);
+    QVERIFY(!goOn);
+    QVERIFY(stopped);
+    QVERIFY(slept.isEmpty());
+    QVERIFY(!Util::stopRequested());
 }
 
 QTEST_GUILESS_MAIN(TestRetryDelay)
