@@ -52,6 +52,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 using namespace Media;
@@ -310,6 +311,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
+    // Our side's packet reading says what ffmpeg's says only at -loglevel info.
+    av_log_set_level(AV_LOG_ERROR);
     int count = 30;
     bool oneThread = false;
     QString only;
