@@ -403,6 +403,8 @@ void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
     delete d->proxy;
     delete d->model;
     d->model = new ProjectModel(projects, d);
+    d->pendingSequence = -1;
+    connect(d->model, &ProjectModel::levelRead, d, &ProjectViewPrivate::selectPendingSequence);
     d->proxy = new ProjectSortModel(d);
     d->proxy->setSourceModel(d->model);
     d->proxy->setDynamicSortFilter(true);
@@ -441,12 +443,28 @@ void ProjectView::openEntry(const AssetEntry &entry)
 {
     if (!d->model || !entry.hasValidSequence())
         return;
-    const QModelIndex found = d->model->indexOfSequence(entry.sequence()->id());
-    const QModelIndex shown = found.isValid() ? d->proxy->mapFromSource(found) : QModelIndex();
+    d->pendingSequence = entry.sequence()->id();
+    d->selectPendingSequence();
+}
+
+void ProjectView::ProjectViewPrivate::selectPendingSequence()
+{
+    if (pendingSequence < 0 || !model)
+        return;
+    // Searches the levels read so far and starts reading the next ones down; each
+    // level that arrives searches again, until the row is found or all is read.
+    const QModelIndex found = model->indexOfSequence(pendingSequence);
+    if (!found.isValid()) {
+        if (!model->isReadingLevels())
+            pendingSequence = -1;
+        return;
+    }
+    pendingSequence = -1;
+    const QModelIndex shown = proxy->mapFromSource(found);
     if (!shown.isValid())
         return;
-    selectionModel()->clearSelection();
-    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->clearSelection();
+    view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void ProjectView::updateProject(const Kelm::ProjectData &project)

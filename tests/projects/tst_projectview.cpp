@@ -71,10 +71,10 @@ void TestProjectView::foldersFirstThenByName()
     view.setFilter(QString(), true, true, true);
     QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     // The project's own rows are the top level of the tree.
-    QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "log 500" }));
+    QTRY_COMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "log 500" }));
     const QModelIndex shots = row(*view.model(), view.rootIndex(), "Shots");
     view.expand(shots);
-    QCOMPARE(shown(*view.model(), shots), QStringList({ "Deep", "log 501" }));
+    QTRY_COMPARE(shown(*view.model(), shots), QStringList({ "Deep", "log 501" }));
 
     view.setFilter("sho", true, true, true);
     QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Shots" }));
@@ -114,10 +114,13 @@ void TestProjectView::deletesSelectionChildrenFirst()
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     const QModelIndex top = view.rootIndex();
+    QTRY_VERIFY(row(*view.model(), top, "Shots").isValid());
     const QModelIndex shots = row(*view.model(), top, "Shots");
     view.model()->fetchMore(shots);
+    QTRY_VERIFY(row(*view.model(), shots, "Deep").isValid());
     const QModelIndex deep = row(*view.model(), shots, "Deep");
     view.model()->fetchMore(deep);
+    QTRY_VERIFY(row(*view.model(), deep, "log 502").isValid());
     for (const QString &name : selected) {
         QModelIndex index = row(*view.model(), top, name);
         if (!index.isValid())
@@ -148,6 +151,7 @@ void TestProjectView::newFolderGoesToTheOnlyProject()
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     m_service.clear();
     d->onAddUserFolder();
     const QList<QVariantMap> posted = m_service.posted("/project_folders");
@@ -161,6 +165,7 @@ void TestProjectView::activatingAFolderChoosesNothing()
 {
     ProjectView view;
     view.setProject(project(1, "Alpha"));
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     QSignalSpy chosen(&view, &ProjectView::entryChosen);
     emit view.activated(row(*view.model(), view.rootIndex(), "Shots"));
     QCOMPARE(chosen.count(), 0);
@@ -200,6 +205,7 @@ void TestProjectView::contextMenus()
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     if (selected.contains("Empty")) {
         d->onAddUserFolder(); // "Untitled", new and empty
         selected = QStringList{ "Untitled" };
