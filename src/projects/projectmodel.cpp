@@ -320,7 +320,19 @@ bool ProjectModel::canFetchMore(const QModelIndex &parent) const
     if (parent.isValid() && parent.column() != 0)
         return false;
     TreeItem *node = itemFor(parent);
-    return node && !node->isFetched();
+    // A level that could not be read is read again only when asked (readAgain): a
+    // view asks for an expanded level again whenever its row changes, and would
+    // send the failing request over and over.
+    return node && !node->isFetched() && node->loadError().isEmpty();
+}
+
+void ProjectModel::readAgain(const QModelIndex &index)
+{
+    TreeItem *node = itemFor(index);
+    if (!node || node->isFetched() || node->isLoading())
+        return;
+    node->setLoadError(QString());
+    fetchMore(index);
 }
 
 // The level is read on a worker thread (the listing, then the records of its rows,

@@ -67,9 +67,13 @@ public:
     //! a name or sub-folders); empty for the root.
     ClipMarkFolder clipMarkTree(const QModelIndex &index) const;
     QList<Kelm::ProjectData> projects() const;
-    //! Starts reading the index's level unless it is read or being read; the rows
-    //! arrive later (levelRead), or the index shows why they could not be read.
+    //! Starts reading the index's level unless it is read, being read or could not
+    //! be read; the rows arrive later (levelRead), or the index shows why they
+    //! could not be read.
     void fetchIfNeeded(const QModelIndex &index);
+    //! Reads the index's level unless it is read or being read, also after it
+    //! could not be read (the user asked: expanded it again, or asked to remove it).
+    void readAgain(const QModelIndex &index);
     //! Whether the index's level is being read.
     bool isLoading(const QModelIndex &index) const;
     //! Whether any level is being read.

@@ -50,7 +50,7 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
     if (child->kind() == TreeItem::FolderKind && !child->isFetched()) {
         qWarning().noquote() << "ProjectModel::removeRows: the contents of" << child->name()
                              << "have not been read; it is not removed";
-        fetchMore(index(row, 0, parent));
+        readAgain(index(row, 0, parent));
         return false;
     }
     if (!child->canRemove())

@@ -146,7 +146,7 @@ ProjectView::ProjectViewPrivate::Deletion ProjectView::ProjectViewPrivate::delet
     // A folder goes only once it is empty: every row under it (loaded ones only;
     // a folder not yet opened keeps its rows) must be removed with it.
     std::function<bool(const QModelIndex &)> emptied = [&](const QModelIndex &folder) {
-        if (model->canFetchMore(folder))
+        if (model->canFetchMore(folder) || !model->loadError(folder).isEmpty())
             return false;
         for (int row = 0; row < model->rowCount(folder); ++row) {
             const QModelIndex child = model->index(row, 0, folder);
@@ -392,6 +392,11 @@ ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectView
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setHeaderHidden(true);
     connect(this, &QTreeView::activated, d, &ProjectViewPrivate::onItemActivated);
+    // Expanding a folder whose contents could not be read asks for them again.
+    connect(this, &QTreeView::expanded, d, [this](const QModelIndex &shown) {
+        if (d->model && d->proxy)
+            d->model->readAgain(d->proxy->mapToSource(shown));
+    });
     connect(this, &QWidget::customContextMenuRequested, d, &ProjectViewPrivate::onCustomContextMenuRequested);
 }
 
@@ -405,6 +410,12 @@ void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
     d->model = new ProjectModel(projects, d);
     d->pendingSequence = -1;
     connect(d->model, &ProjectModel::levelRead, d, &ProjectViewPrivate::selectPendingSequence);
+    // A folder whose contents could not be read closes again, so that its arrow
+    // shows: opening it asks again.
+    connect(d->model, &ProjectModel::levelRead, this, [this](const QModelIndex &parent, bool ok) {
+        if (!ok && d->proxy)
+            collapse(d->proxy->mapFromSource(parent));
+    });
     d->proxy = new ProjectSortModel(d);
     d->proxy->setSourceModel(d->model);
     d->proxy->setDynamicSortFilter(true);

@@ -547,8 +547,14 @@ void TestProjectModel::failedListingIsNotAnEmptyFolder()
     QVERIFY(shots.data(Qt::ToolTipRole).toString().contains(model->loadError(shots)));
     QCOMPARE(shots.data(Qt::EditRole).toString(), QStringLiteral("Shots"));
     QVERIFY(model->hasChildren(shots));
-    QVERIFY(model->canFetchMore(shots));
     QVERIFY(!log.warnings().filter(QStringLiteral("could not be read")).isEmpty());
+    // A view asks for an expanded level again whenever its row changes: that
+    // sends nothing, only an expand the user makes does (readAgain).
+    QVERIFY(!model->canFetchMore(shots));
+    const int hits = m_service.hits(target);
+    model->fetchMore(shots);
+    QVERIFY(!model->isLoading(shots));
+    QCOMPARE(m_service.hits(target), hits);
 
     // Its removal is refused and sends nothing; the removal asks for its contents again.
     QVERIFY(!model->removeRow(shots));
@@ -557,7 +563,8 @@ void TestProjectModel::failedListingIsNotAnEmptyFolder()
 
     // The service is back: the next expand shows what it holds.
     m_service.reset();
-    QVERIFY(ProjectFixtures::fetch(*model, shots));
+    model->readAgain(shots);
+    QVERIFY(ProjectFixtures::settle(*model));
     shots = child(*model, alpha, "Shots");
     QCOMPARE(names(*model, shots), QStringList({ "Deep", "log 501" }));
     QVERIFY(model->loadError(shots).isEmpty());

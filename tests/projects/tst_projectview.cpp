@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using ProjectFixtures::MetadataService;
+using TestSupport::HttpStandIn;
 using ProjectFixtures::project;
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
     void activatingAFolderChoosesNothing();
     void contextMenus_data();
     void contextMenus();
+    void unreadFolderIsAskedForOnlyWhenExpanded();
 
 private:
     MetadataService m_service;
@@ -224,6 +226,41 @@ void TestProjectView::contextMenus()
         texts << action->text();
     QCOMPARE(texts, actions);
     QApplication::clipboard()->clear();
+}
+
+// A folder whose listing failed is not asked for again each time the view lays
+// out its row (that would send the failing request over and over); expanding it
+// again asks once, with the client's retries on.
+void TestProjectView::unreadFolderIsAskedForOnlyWhenExpanded()
+{
+    ProjectFixtures::pointKelmAPIAt(m_service.port());
+    KelmAPI::instance()->setRetry(true);
+    m_service.setListing(10, HttpStandIn::json(QVariantMap{ { "unexpected", true } }));
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
+    const auto listings = [this] {
+        return m_service.targets("GET").count("/projects/1?contents=true&folder_id=10");
+    };
+    view.expand(row(*view.model(), view.rootIndex(), "Shots"));
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots (could not be read)").isValid());
+    const int asked = listings();
+    QCOMPARE(asked, 1);
+    // The row changes, the view lays it out again: nothing more is sent.
+    view.doItemsLayout();
+    view.setFilter(QString(), true, true, false);
+    view.setFilter(QString(), true, true, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(listings(), asked);
+    // It closed again, so that its arrow shows. The service is back and the user
+    // opens the folder again.
+    const QModelIndex shots = row(*view.model(), view.rootIndex(), "Shots (could not be read)");
+    QVERIFY(!view.isExpanded(shots));
+    m_service.clear();
+    view.expand(shots);
+    QTRY_COMPARE(shown(*view.model(), row(*view.model(), view.rootIndex(), "Shots")), QStringList({ "Deep", "log 501" }));
+    KelmAPI::instance()->setRetry(false);
 }
 
 QTEST_MAIN(TestProjectView)
