@@ -355,7 +355,6 @@ private slots:
         const Kelm::ClipPtr clip =
             makeClip(QStringLiteral("stalling"), m_dir.filePath(QStringLiteral("absent.mov")),
                      QStringLiteral("stall-a.mp4"));
-        const Kelm::ClipPtr next = makeClip(QStringLiteral("next"), m_media, QString());
         const Kelm::SequencePtr chain(
             new Kelm::Sequence(Kelm::ClipPtrList{clip}, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
         MediaPlayerWidget widget;
@@ -368,14 +367,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(widget.playerThread()->stalledForMs() > 1000, 30000);
         PlayerTestSupport::LoopGapMeter meter;
         bool valid = false;
+        // The sequence is let go (its entry player being read goes with it);
+        // opening another clip's media is timed elsewhere.
         QTimer::singleShot(0, &preview, [&] {
             valid = player->isValid();
-            preview.setPlaybackClip(next);
+            preview.clearPreview();
         });
         QTest::qWait(300);
         QVERIFY2(meter.longestMs() < 200, QByteArray::number(meter.longestMs()).constData());
         QVERIFY(valid);
-        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QVERIFY(widget.controlInterface() != player);
+        QVERIFY(!player->sequence());
         widget.setControlInterface(nullptr);
     }
 
