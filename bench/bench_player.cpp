@@ -54,10 +54,12 @@ bool ffmpeg(const QStringList &arguments, double *seconds = nullptr)
                QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + arguments, seconds);
 }
 
-// Never waits: frames go as fast as they decode.
+// Never waits, and its time stands still: frames go as fast as they decode,
+// and none is ever behind the clock and skipped.
 class NoWaitClock : public PacingClock
 {
 public:
+    qint64 elapsed() const override { return 0; }
     void sleep(int) override {}
 };
 

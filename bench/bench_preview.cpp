@@ -163,7 +163,6 @@ int main(int argc, char **argv)
 
     QList<double> local, proxied, ffplay, ffplayStart, ffmpeg;
     const QString tiny = dir.filePath(QStringLiteral("tiny.mov"));
-    double made = 0;
     run(QStringLiteral("ffmpeg"),
         { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=16x16:rate=25", "-frames:v", "1", "-c:v", "libx264",
           "-pix_fmt", "yuv420p", tiny },
