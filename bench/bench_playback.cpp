@@ -8,9 +8,10 @@
 //    their first frame.
 // The clips (1080p25 H.264, 2160p25 10-bit HEVC from x265) are made in a
 // temporary folder first. mpv is a Debian package (`apt-get install mpv`).
-// Run on a display (`xvfb-run -s "-screen 0 1920x1080x24"`), pinned when the
-// machine is shared (`taskset -c 4-7`):
-//   build/bench/bench_playback [seconds of each clip, default 20]
+// mpv draws with its X11 output (software, as both sides do on a display
+// without a GPU). Run on a display (`xvfb-run -s "-screen 0 1920x1080x24"`),
+// pinned when the machine is shared (`taskset -c 4-7`):
+//   build/bench/bench_playback [seconds of each clip, default 20] [h264|hevc]
 #include "benchcontrol.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
@@ -111,7 +112,7 @@ bool playInMpv(const QString &path, const QString &script, Playback *result, qin
     QElapsedTimer wall;
     wall.start();
     process.start(QStringLiteral("mpv"),
-                  {"--no-config", "--ao=null", "--vo=gpu", "--hwdec=no", "--really-quiet", "--osc=no",
+                  {"--no-config", "--ao=null", "--vo=x11", "--hwdec=no", "--really-quiet", "--osc=no",
                    QStringLiteral("--geometry=%1x%2").arg(ViewSize.width()).arg(ViewSize.height()),
                    "--script=" + script, path});
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
@@ -196,7 +197,7 @@ void compare(const char *name, const QString &path, const QString &script)
         self << processSeconds(QCoreApplication::applicationFilePath(), {"--first-picture", path});
         mpvFirst << processSeconds(
             QStringLiteral("mpv"),
-            {"--no-config", "--ao=null", "--vo=gpu", "--hwdec=no", "--frames=1", "--really-quiet",
+            {"--no-config", "--ao=null", "--vo=x11", "--hwdec=no", "--frames=1", "--really-quiet",
              QStringLiteral("--geometry=%1x%2").arg(ViewSize.width()).arg(ViewSize.height()), path});
         ffplayFirst << processSeconds(QStringLiteral("ffplay"),
                                       {"-v", "quiet", "-an", "-autoexit", "-t", "0.04", "-x",
@@ -225,6 +226,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const int seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 20;
+    // "h264" or "hevc" plays that clip alone.
+    const QByteArray which = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("counters.lua"));
     QFile lua(script);
@@ -234,19 +237,24 @@ int main(int argc, char **argv)
     const QString length = QString::number(seconds);
     const QString h264 = dir.filePath(QStringLiteral("h264-1080.mov"));
     const QString hevc = dir.filePath(QStringLiteral("hevc10-2160.mov"));
-    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "libx264",
-                 "-pix_fmt", "yuv420p", "-g", "25", h264}) ||
-        !ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25", "-t", length, "-c:v", "libx265",
-                 "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
-                 "-tag:v", "hvc1", hevc})) {
+    const bool madeH264 =
+        which == "hevc" || ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length,
+                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", h264});
+    const bool madeHevc =
+        which == "h264" || ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25", "-t", length,
+                                   "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                   "log-level=error", "-pix_fmt", "yuv420p10le", "-tag:v", "hvc1", hevc});
+    if (!madeH264 || !madeHevc) {
         std::fprintf(stderr, "bench_playback: ffmpeg could not make the clips\n");
         return 1;
     }
     double load[3] = {};
     if (getloadavg(load, 3) > 0)
         std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    compare("1080p25 H.264", h264, script);
-    compare("2160p25 HEVC 10-bit", hevc, script);
+    if (which != "hevc")
+        compare("1080p25 H.264", h264, script);
+    if (which != "h264")
+        compare("2160p25 HEVC 10-bit", hevc, script);
     if (getloadavg(load, 3) > 0)
         std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
