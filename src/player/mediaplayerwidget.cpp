@@ -136,7 +136,7 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new Me
     d->stallMessage = new QLabel(this);
     d->stallMessage->setObjectName(QStringLiteral("stallMessage"));
     d->stallMessage->setAlignment(Qt::AlignCenter);
-    d->stallMessage->setWordWrap(true);
+    d->stallMessage->setWordWrap(false);
     d->stallMessage->setMargin(12);
     d->stallMessage->setStyleSheet(
         QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 180); border-radius: 4px; }"));
