@@ -471,8 +471,8 @@ void TestSite::searchPages()
     search.pointAt(QHostAddress(QHostAddress::LocalHost), m_searchServer.port(), 1);
     search.setRetry(false);
     Search::Description everything;
-    const Search::ResultPage first = search.createCachedSearch(everything);
-    QVERIFY2(!search.hasError(), qPrintable(search.lastError()));
+    Search::ResultPage first;
+    QVERIFY2(search.createCachedSearch(everything, first), qPrintable(search.lastError()));
     // Five clips, the log entries and markers of the demo, a sequence.
     QVERIFY2(first.total >= 12, qPrintable(QString::number(first.total)));
     QList<int> seen;
