@@ -1,8 +1,10 @@
 #include "util/variantstream.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QIODevice>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <climits>
 
@@ -68,6 +70,15 @@ bool mayChangeOnReading(int type)
     return type == QMetaType::QDateTime || type == QMetaType::QUrl || type == QMetaType::QLocale;
 }
 
+// Qt reads a date-time in a time zone it does not know, but writing one crashes it.
+bool writable(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QDateTime)
+        return true;
+    const QDateTime dateTime = value.toDateTime();
+    return dateTime.timeSpec() != Qt::TimeZone || dateTime.timeZone().isValid();
+}
+
 QByteArray streamedAt(const QVariant &value, int version)
 {
     QByteArray bytes;
@@ -87,7 +98,8 @@ bool settle(QVariant &value, int version)
         QDataStream in(bytes);
         in.setVersion(version);
         QVariant again(value.userType(), nullptr);
-        if (!QMetaType::load(in, value.userType(), again.data()) || in.status() != QDataStream::Ok)
+        if (!QMetaType::load(in, value.userType(), again.data()) || in.status() != QDataStream::Ok
+            || !writable(again))
             return false;
         const QByteArray written = streamedAt(again, version);
         if (written == bytes)
@@ -122,8 +134,7 @@ public:
     bool read(QVariant &value, int depth)
     {
         value = QVariant();
-        // QSettings writes its values at Qt 4.0's version, which older Qt 5 forms of
-        // values are read at too; Qt 3's forms are not read.
+        // QSettings keeps its values in Qt 4.0's form; Qt 3's forms are not read.
         if (m_stream.version() < QDataStream::Qt_4_0)
             return refuse("stream version before Qt 4:", m_stream.version());
         if (depth > maxDepth)
@@ -183,6 +194,8 @@ public:
         }
         if (m_stream.status() != QDataStream::Ok)
             return false;
+        if (!writable(loaded))
+            return refuse("a date-time in a time zone that is not known, type", int(type));
         if (mayChangeOnReading(int(type)) && !settle(loaded, m_stream.version()))
             return refuse("a value that does not read back as itself, type", int(type));
         value = loaded;

@@ -182,6 +182,14 @@ void TestVariantStream::refusesHostileStreams_data()
         out << quint32(QMetaType::User) << qint8(0) << QByteArray("NoSuchType");
     }
     QTest::newRow("unknown user type") << unknown << "unknown type name";
+    // Qt reads it, and crashes writing it.
+    QByteArray unknownZone;
+    {
+        QDataStream out(&unknownZone, QIODevice::WriteOnly);
+        out << quint32(QMetaType::QDateTime) << qint8(0) << QDate(2022, 1, 2) << QTime(3, 4, 5) << qint8(Qt::TimeZone)
+            << QStringLiteral("Nowhere/Atlantis");
+    }
+    QTest::newRow("date-time in an unknown time zone") << unknownZone << "time zone that is not known";
     QByteArray bareId;
     {
         QDataStream out(&bareId, QIODevice::WriteOnly);
