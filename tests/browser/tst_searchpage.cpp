@@ -208,10 +208,13 @@ void TestSearchPage::settingsFileKeptByteForByte()
     Description tree = Description::fromQuickSearch(QStringLiteral("harbour OR quay"), {});
     tree.name = QStringLiteral("Format three");
     tree.uuid = QUuid(QStringLiteral("{0c0c0c0c-1111-4222-8333-444455556666}"));
-    tree.root.children.first().filters << Filter(CREATED_TIME, LATER_THAN, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    const QDateTime then(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    tree.root.children.first().filters << Filter(CREATED_TIME, LATER_THAN, then);
     const QByteArray format3 = atQt4([&](QDataStream &out) { out << tree; });
     const QList<QPair<QString, QByteArray>> values{
-        { "search-0", atQt4([&](QDataStream &out) { out << qint32(1) << QStringLiteral("Format one") << qint32(MATCH_ANY) << oldFilters; }) },
+        { "search-0", atQt4([&](QDataStream &out) {
+              out << qint32(1) << QStringLiteral("Format one") << qint32(MATCH_ANY) << oldFilters;
+          }) },
         { "search-1", atQt4([&](QDataStream &out) {
               out << qint32(2) << QStringLiteral("Format two") << qint32(MATCH_ALL) << filters2
                   << QUuid(QStringLiteral("{0b0b0b0b-1111-4222-8333-444455556666}"));
@@ -250,7 +253,8 @@ void TestSearchPage::settingsFileKeptByteForByte()
     {
         SearchPage page;
         page.load();
-        QCOMPARE(itemNames(page), (QStringList{ "Format one", "Format two", "Format three", QString() }));
+        QCOMPARE(itemNames(page),
+                 (QStringList{ "Format one", "Format two", "Format three", "Unreadable saved search" }));
         QCOMPARE(storedAt("search-0").root.filters, oldFilters);
         QCOMPARE(storedAt("search-1").root.filters, filters2);
         QCOMPARE(storedAt("search-2").root, tree.root);
@@ -329,6 +333,8 @@ void TestSearchPage::picture()
 {
     store("search-0", tapeSearch("Dailies", "A001"));
     store("search-1", tapeSearch("Interviews", "B002"));
+    Settings::instance()->setValue(Settings::Key(savedGroup, Settings::Key("search-2")),
+                                   QStringLiteral("not a search"));
     SearchPage page;
     page.load();
     page.resize(360, 420);
