@@ -300,7 +300,8 @@ void SearchStore::onRangeRequestFailed(QUuid requestId)
     if (requestId != m_request.requestId)
         return;
     if (m_failures == 0)
-        Search::ResultsNotifier::instance()->notifyMessage(tr("The results could not be read; searching again"));
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("The results could not be read; searching again"));
     // The cache may be gone on the server: the search is made anew and the same
     // page asked for, after a pause that grows while the failures go on.
     retryLater(++m_failures, [this] {

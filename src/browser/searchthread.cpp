@@ -61,7 +61,8 @@ QString failureText()
     const int status = Util::JSONClient::lastStatusCode();
     if (status <= 0)
         return details;
-    return details.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : QStringLiteral("HTTP %1: %2").arg(status).arg(details);
+    return details.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                             : QStringLiteral("HTTP %1: %2").arg(status).arg(details);
 }
 
 } // namespace
@@ -146,7 +147,7 @@ std::unique_ptr<JSONClient> Thread::makeClient()
     // The user hears of a failing service at once, while the client goes on trying.
     client->setRetryListener([this](int, quint64 seconds) {
         if (!m_stop)
-            emit retrying(failureText(), int(qMin<quint64>(seconds, quint64(std::numeric_limits<int>::max()))));
+            emit retrying(failureText(), int(qMin<quint64>(seconds, std::numeric_limits<int>::max())));
     });
     return client;
 }

@@ -163,7 +163,8 @@ QDataStream &operator<<(QDataStream &stream, const Description &description)
     if (description.format == 1 && filtersOnly && description.uuid.isNull())
         return stream << qint32(1) << description.name << qint32(root.rule) << root.filters;
     if (description.format == 2 && filtersOnly)
-        return stream << qint32(2) << description.name << qint32(root.rule) << root.filters << description.uuid;
+        return stream << qint32(2) << description.name << qint32(root.rule) << root.filters
+                      << description.uuid;
     return stream << descriptionFormat << description.name << description.uuid << root;
 }
 

@@ -160,7 +160,8 @@ bool ResultPage::fromJSON(const QVariant &body)
     range = json.value(QStringLiteral("range")).toInt();
     // The page's place is shown and counted with: a negative count or index is no page.
     if (total < 0 || start < 0 || range < 0) {
-        qWarning() << "ResultPage::fromJSON - refused page: total" << total << "start" << start << "range" << range;
+        qWarning() << "ResultPage::fromJSON - refused page: total" << total << "start" << start << "range"
+                   << range;
         *this = ResultPage();
         return false;
     }

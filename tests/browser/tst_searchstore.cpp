@@ -319,7 +319,8 @@ void TestSearchStore::failedSearchIsNoEmptyResult()
     QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
     store->init();
     QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter("The search failed: ").isEmpty(), 10000);
-    QVERIFY2(m_messages.last().contains("the search failed"), qPrintable(m_messages.last())); // the server's words
+    // In the server's words.
+    QVERIFY2(m_messages.last().contains("the search failed"), qPrintable(m_messages.last()));
     QVERIFY(m_messages.filter("result(s) found").isEmpty());
     QVERIFY(completed.isEmpty());
     QCOMPARE(store->count(), 0);
@@ -354,7 +355,8 @@ void TestSearchStore::unfinishedCacheEndsInItsFailure()
     QTRY_VERIFY_WITH_TIMEOUT(m_messages.contains(failed), 10000);
     QCoreApplication::processEvents();
     QCOMPARE(m_messages.last(), failed);
-    QVERIFY2(m_messages.filter(QRegularExpression("^Showing \\d+-\\d+")).isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(m_messages.filter(QRegularExpression("^Showing \\d+-\\d+")).isEmpty(),
+             qPrintable(m_messages.join('\n')));
     QCOMPARE(m_messages.first(), QStringLiteral("10 result(s) found"));
 }
 

@@ -106,8 +106,9 @@ void TestSiteSearch::quickSearchListsWhatItCounts_data()
     const QList<QPair<QString, int>> searches{ { "Opening", 1 }, { "Harbour interview", 2 }, { "reaction", 1 },
                                                { "Market", 1 } };
     for (const auto &search : searches) {
-        QTest::addRow("direct: %s", qPrintable(search.first)) << int(SearchStore::Direct) << search.first << search.second;
-        QTest::addRow("paged: %s", qPrintable(search.first)) << int(SearchStore::Paged) << search.first << search.second;
+        for (const int mode : { int(SearchStore::Direct), int(SearchStore::Paged) })
+            QTest::addRow("%s: %s", mode == SearchStore::Direct ? "direct" : "paged", qPrintable(search.first))
+                << mode << search.first << search.second;
     }
 }
 

@@ -363,7 +363,8 @@ void TestSearchDescription::storedFormsStreamBack_data()
                                  Filter(CREATED, GREATER_THAN, QDate(2020, 1, 2)),
                                  Filter(LOG_COLOR, EQUAL_TO, QColor(Qt::red)),
                                  Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QStringList{ "a", "b" }),
-                                 Filter(CREATED_TIME, LATER_THAN, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC)) };
+                                 Filter(CREATED_TIME, LATER_THAN,
+                                        QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC)) };
     const QUuid uuid(QStringLiteral("{0b0b0b0b-1111-4222-8333-444455556666}"));
     Description tree = Description::fromQuickSearch(QStringLiteral("harbour OR quay"), textTemplate());
     tree.name = QStringLiteral("tree");
@@ -379,7 +380,9 @@ void TestSearchDescription::storedFormsStreamBack_data()
         };
         const char *name = version == QDataStream::Qt_4_0 ? "Qt 4.0" : "this Qt";
         QTest::addRow("format 1 at %s", name)
-            << version << at([&](QDataStream &out) { out << qint32(1) << QStringLiteral("one") << qint32(MATCH_ANY) << filters; })
+            << version << at([&](QDataStream &out) {
+                   out << qint32(1) << QStringLiteral("one") << qint32(MATCH_ANY) << filters;
+               })
             << 1;
         QTest::addRow("format 2 at %s", name) << version << at([&](QDataStream &out) {
             out << qint32(2) << QStringLiteral("two") << qint32(MATCH_ALL) << filters << uuid;
@@ -424,7 +427,8 @@ void TestSearchDescription::unreadableIsKeptAsStored_data()
     const QByteArray whole = streamed([&](QDataStream &out) { out << tree; });
     QTest::newRow("cut short") << whole.left(whole.size() / 2);
     QTest::newRow("cut in the name") << whole.left(9);
-    QTest::newRow("a format to come") << streamed([](QDataStream &out) { out << qint32(4) << QStringLiteral("new"); });
+    QTest::newRow("a format to come")
+        << streamed([](QDataStream &out) { out << qint32(4) << QStringLiteral("new"); });
     QTest::newRow("a node of another format") << streamed([](QDataStream &out) {
         out << qint32(3) << QStringLiteral("n") << QUuid() << qint32(2) << qint32(0) << quint32(0) << quint32(0);
     });

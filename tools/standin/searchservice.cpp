@@ -121,9 +121,10 @@ QVariantList SearchService::search(const QVariantMap &tree)
     // A log entry is found as an entry of its clip, as the client lists it: the hit
     // names the clip and carries the clip's record beside the entry's own values.
     QHash<int, QVariantMap> clipsByCapture;
-    for (const QVariantMap &clip : m_database.all(QStringLiteral("clips")))
-        clipsByCapture.insert(clip.value(QStringLiteral("capture")).toMap().value(QStringLiteral("capture_id")).toInt(),
-                              clip);
+    for (const QVariantMap &clip : m_database.all(QStringLiteral("clips"))) {
+        const QVariantMap capture = clip.value(QStringLiteral("capture")).toMap();
+        clipsByCapture.insert(capture.value(QStringLiteral("capture_id")).toInt(), clip);
+    }
     QVariantList results;
     for (const Source &source : sources) {
         const bool logEntries = qstrcmp(source.collection, "log_entries") == 0;
@@ -138,8 +139,8 @@ QVariantList SearchService::search(const QVariantMap &tree)
                 if (record.contains(QLatin1String(key)))
                     result.insert(QLatin1String(key), record.value(QLatin1String(key)));
             }
-            const QVariantMap clip = logEntries ? clipsByCapture.value(record.value(QStringLiteral("capture_id")).toInt())
-                                                : QVariantMap();
+            const int captureId = record.value(QStringLiteral("capture_id")).toInt();
+            const QVariantMap clip = logEntries ? clipsByCapture.value(captureId) : QVariantMap();
             if (!clip.isEmpty()) {
                 result.insert(QStringLiteral("clip_id"), clip.value(QStringLiteral("clip_id")));
                 result.insert(QStringLiteral("in"), record.value(QStringLiteral("in_time")));

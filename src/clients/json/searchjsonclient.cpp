@@ -78,14 +78,14 @@ bool JSONClient::createCachedSearch(const Description &description, ResultPage &
     qint64 total = 0;
     if (!Util::variantToInteger(map.value(QStringLiteral("results")), total) || total < 0
         || total > std::numeric_limits<qint32>::max()) {
-        refuseReply(scope, QStringLiteral("Search::JSONClient::createCachedSearch - the reply holds no count of hits"));
+        refuseReply(scope, QStringLiteral("Search::JSONClient::createCachedSearch - no count of hits"));
         return false;
     }
     page.total = int(total);
     if (page.total > 0) {
         page.cacheId = QUuid(map.value(QStringLiteral("cache_id")).toString());
         if (page.cacheId.isNull()) {
-            refuseReply(scope, QStringLiteral("Search::JSONClient::createCachedSearch - hits without a cache id"));
+            refuseReply(scope, QStringLiteral("Search::JSONClient::createCachedSearch - hits, no cache id"));
             page = ResultPage();
             return false;
         }
@@ -120,7 +120,7 @@ ResultPage JSONClient::cachedResults(const RangeRequest &request, bool &failed)
         return ResultPage();
     ResultPage page;
     if (!page.fromJSON(fromDataStream(reply, accept))) {
-        refuseReply(scope, QStringLiteral("Search::JSONClient::cachedResults - the reply is no page of hits"));
+        refuseReply(scope, QStringLiteral("Search::JSONClient::cachedResults - the reply is no page"));
         return ResultPage();
     }
     failed = false;

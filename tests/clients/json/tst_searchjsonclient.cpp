@@ -152,7 +152,8 @@ void TestSearchJSONClient::cachedSearchCreated_data()
     QTest::addColumn<int>("total");
     QTest::addColumn<QUuid>("cacheId");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("hits") << QVariantMap{ { "results", 12 }, { "cache_id", cache.toString() } } << 12 << cache << true;
+    QTest::newRow("hits") << QVariantMap{ { "results", 12 }, { "cache_id", cache.toString() } } << 12 << cache
+                          << true;
     QTest::newRow("no hits, cache named") << QVariantMap{ { "results", 0 }, { "cache_id", cache.toString() } } << 0
                                           << QUuid() << true;
     // A reply that says no count is no search without hits.
@@ -256,7 +257,8 @@ void TestSearchJSONClient::failuresAreNoEmptyAnswers_data()
     QTest::newRow("page, refused") << QByteArray("GET") << cachePath << refused;
     QTest::newRow("page, no page") << QByteArray("GET") << cachePath << HttpStandIn::qvariant(QVariantList());
     QTest::newRow("page, negative total")
-        << QByteArray("GET") << cachePath << HttpStandIn::qvariant(QVariantMap{ { "total", -1 }, { "complete", true } });
+        << QByteArray("GET") << cachePath
+        << HttpStandIn::qvariant(QVariantMap{ { "total", -1 }, { "complete", true } });
 }
 
 void TestSearchJSONClient::failuresAreNoEmptyAnswers()
