@@ -16,7 +16,9 @@
 #include "util/timer.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QShortcut>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -70,6 +72,8 @@ public:
 
     void updateCheck();
     void singleSignOn();
+    void lookUpSingleSignOn(const QHostAddress &adminServer);
+    void applySingleSignOn(const QString &user, const QString &cookie);
 
     int applicationKind;
     State state = Searching;
@@ -78,6 +82,8 @@ public:
     Util::OffThreadCall updateCall;
     QTimer waitTimer;
     bool singleSignOnLeft = false;
+    // The single sign-on lookup under way, if any (its thread deletes itself).
+    QPointer<QThread> ssoLookup;
     Cluster settingsCluster;
     AdminServerLoginDialog *q;
 
@@ -136,28 +142,63 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::setState(State next)
         } else {
             q->setAddressVisible(false);
         }
-        bool ssoOn = false;
-        if (!singleSignOnLeft) {
-            Timer timer(QStringLiteral("sso"));
-            const QHostAddress sso = ssoServerAddress(admin->hostAddress());
-            if (!sso.isNull()) {
-                const QString user = ssoUser(sso);
-                const QString cookie = ssoCookie(sso);
-                if (!user.isEmpty() && !cookie.isEmpty()) {
-                    q->setUsername(user);
-                    q->setPassword(cookie);
-                    q->setSingleSignOnMode(true);
-                    ssoOn = true;
-                }
-            }
-        }
-        q->setRememberLoginVisible((singleSignOnLeft || !ssoOn) && admin->allowRememberMe());
+        q->setRememberLoginVisible(admin->allowRememberMe());
         updateCheck();
         q->button(QDialogButtonBox::Ok)->setEnabled(!admin->isSigningIn());
         break;
     }
     }
     state = next;
+    // The single sign-on lookup asks the admin service and reads files of a
+    // share: both may wait long, so they run off the GUI thread and fill the form
+    // when they come back, unless the user has begun meanwhile.
+    if (next == Connected && !singleSignOnLeft)
+        lookUpSingleSignOn(admin->hostAddress());
+}
+
+void AdminServerLoginDialog::AdminServerLoginDialogPrivate::lookUpSingleSignOn(const QHostAddress &adminServer)
+{
+    if (ssoLookup)
+        return;
+    struct Found
+    {
+        QString user;
+        QString cookie;
+    };
+    auto found = std::make_shared<Found>();
+    const QString formUser = q->username();
+    const QString formPassword = q->password();
+    const QString user = Kelm::UserData::current().username();
+    const QString password = Kelm::UserData::current().password();
+    QThread *thread = QThread::create([found, adminServer, user, password] {
+        Timer timer(QStringLiteral("sso"));
+        const QHostAddress sso = ssoServerAddress(adminServer, user, password);
+        if (sso.isNull())
+            return;
+        found->user = ssoUser(sso);
+        found->cookie = ssoCookie(sso);
+    });
+    thread->setObjectName(QStringLiteral("sso lookup"));
+    ssoLookup = thread;
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, found, formUser, formPassword] {
+        // What the user typed meanwhile stays; so does a sign-in under way.
+        if (q->username() != formUser || q->password() != formPassword)
+            return;
+        applySingleSignOn(found->user, found->cookie);
+    });
+    thread->start();
+}
+
+void AdminServerLoginDialog::AdminServerLoginDialogPrivate::applySingleSignOn(const QString &user, const QString &cookie)
+{
+    Admin::Server *admin = Admin::Server::instance();
+    if (state != Connected || singleSignOnLeft || admin->isSigningIn() || user.isEmpty() || cookie.isEmpty())
+        return;
+    q->setUsername(user);
+    q->setPassword(cookie);
+    q->setSingleSignOnMode(true);
+    q->setRememberLoginVisible(false);
 }
 
 void AdminServerLoginDialog::AdminServerLoginDialogPrivate::updateCheck()

@@ -1,7 +1,6 @@
 #include "session/ssooptions.h"
 
 #include "clients/json/adminjsonclient.h"
-#include "data/userdata.h"
 #include "services/servicekind.h"
 #include "util/commandlineparser.h"
 #include "util/settings.h"
@@ -22,14 +21,14 @@ const Settings::Key &optionsKey()
 
 } // namespace
 
-QHostAddress ssoServerAddress(const QHostAddress &adminServer)
+QHostAddress ssoServerAddress(const QHostAddress &adminServer, const QString &user, const QString &password)
 {
     if (CommandLineParser::isSet(QStringLiteral("sso"))) {
         const QString value = CommandLineParser::valueOr(QStringLiteral("sso"), QVariant()).toString();
         qDebug() << "using command line override for sso server" << value;
         return QHostAddress(value);
     }
-    Admin::JSONClient client(adminServer, Kelm::UserData::current().username(), Kelm::UserData::current().password());
+    Admin::JSONClient client(adminServer, user, password);
     return client.serviceDetails(ServiceKind::SSO, adminServer).address;
 }
 

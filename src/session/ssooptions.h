@@ -7,8 +7,10 @@
 // on a share of its own; the admin login fills its form from them.
 
 //! The single sign-on server of the admin server at \a adminServer: the "sso"
-//! option when given, else what the admin service knows; null when unknown.
-QHostAddress ssoServerAddress(const QHostAddress &adminServer);
+//! option when given, else what the admin service knows (asked as \a user with
+//! \a password); null when unknown. It may wait on the service: call it off the
+//! GUI thread.
+QHostAddress ssoServerAddress(const QHostAddress &adminServer, const QString &user, const QString &password);
 //! The content of the option file \a option on that server, read whole as UTF-8;
 //! empty when it is missing, unreadable or larger than 10240 bytes.
 QString ssoOption(const QHostAddress &ssoServer, const QString &option);

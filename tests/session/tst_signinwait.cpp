@@ -5,6 +5,7 @@
 #include "session/adminserver.h"
 #include "session/adminserverlogindialog.h"
 #include "standin/servicethread.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 #include "util/retrydelay.h"
 #include "util/settings.h"
@@ -12,9 +13,12 @@
 #include <QSignalSpy>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -62,6 +66,7 @@ private slots:
     void cleanupTestCase();
     void retryPausesLeaveTheEventLoopRunning();
     void cancelEndsTheWaitForASilentService();
+    void singleSignOnLookupLeavesTheDialogLive();
 
 private:
     std::unique_ptr<StandIn::ServiceThread> m_admin;
@@ -187,6 +192,66 @@ void TestSignInWait::cancelEndsTheWaitForASilentService()
     QVERIFY(Admin::Server::instance()->isLoggedIn());
     QCOMPARE(m_rest->requests("GET", "/users").size(), 2);
     QVERIFY(m_pauses.isEmpty());
+}
+
+void TestSignInWait::singleSignOnLookupLeavesTheDialogLive()
+{
+    // Each dialog that finds its admin server asks the service for a single
+    // sign-on server, then reads that server's option files. A silent service
+    // leaves the dialog drawn and answering; an answered lookup fills the form,
+    // unless the user has begun to type meanwhile.
+    QTemporaryDir options;
+    QVERIFY(options.isValid());
+    QVERIFY(QDir().mkpath(options.filePath(QStringLiteral("127.0.0.2"))));
+    for (const auto &[name, text] : { std::pair{ "user", "sso-user" }, std::pair{ "cookie", "sso-cookie" } }) {
+        QFile file(options.filePath(QStringLiteral("127.0.0.2/") + QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    Settings::instance()->setValue(Settings::Key("sso-options"), options.path() + QStringLiteral("/%1/%2"),
+                                   Settings::LocalStore);
+    const QVariantMap sso{ { QStringLiteral("address"), QStringLiteral("127.0.0.2") },
+                           { QStringLiteral("port"), 1 } };
+
+    for (const bool userTypes : { false, true }) {
+        m_rest->clearRequests();
+        m_rest->addRoute("GET", "/service-details/sso", { silent() });
+        TestSupport::EventLoopGap gap;
+        {
+            AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QString shown = dialog.username();
+            // The admin server announces itself, as when the dialog found it.
+            emit Admin::Server::instance()->connectionChanged(true);
+            QTRY_VERIFY(!m_rest->requests("GET", "/service-details/sso").isEmpty());
+            const int ticks = gap.ticks();
+            QTRY_VERIFY(gap.ticks() > ticks + 20);
+            QVERIFY2(gap.longest() < 1000, qPrintable(QString::number(gap.longest())));
+            QCOMPARE(dialog.username(), shown);
+        }
+
+        m_rest->clearRequests();
+        // The answer comes late enough for the user to type first.
+        HttpStandInReply answer = HttpStandIn::json(sso);
+        answer.delayMs = userTypes ? 300 : 0;
+        m_rest->addRoute("GET", "/service-details/sso", { answer });
+        AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        emit Admin::Server::instance()->connectionChanged(true);
+        QTRY_VERIFY(!m_rest->requests("GET", "/service-details/sso").isEmpty());
+        if (userTypes) {
+            dialog.setUsername(QStringLiteral("typed-user"));
+            // The lookup ends within a second of its late answer.
+            QVERIFY(!QTest::qWaitFor([&] { return dialog.username() != QLatin1String("typed-user"); }, 1500));
+            QVERIFY(dialog.password() != QLatin1String("sso-cookie"));
+        } else {
+            QTRY_COMPARE(dialog.username(), QStringLiteral("sso-user"));
+            QCOMPARE(dialog.password(), QStringLiteral("sso-cookie"));
+        }
+    }
+    Settings::instance()->remove(Settings::Key("sso-options"));
 }
 
 QTEST_MAIN(TestSignInWait)
