@@ -2,6 +2,10 @@
 
 #include "standin/siteaccess.h"
 #include "support/httpstandin.h"
+#include "util/httplogmask.h"
+
+#include <QDebug>
+#include <QUrl>
 
 #include <QUrlQuery>
 #include <QVariantMap>
@@ -23,6 +27,7 @@ QVariantMap toJson(const iadmin::ServiceDetails &details)
 TestSupport::HttpStandInReply ServiceDetailsRoutes::reply(const TestSupport::HttpStandInRequest &request) const
 {
     static const QByteArray prefix("/service-details/");
+    qInfo().noquote() << "AdminService:" << request.method << HttpLog::url(QUrl(QString::fromUtf8(request.target)));
     const int queryAt = request.target.indexOf('?');
     const QByteArray path = queryAt < 0 ? request.target : request.target.left(queryAt);
     const QUrlQuery query(QString::fromUtf8(queryAt < 0 ? QByteArray() : request.target.mid(queryAt + 1)));

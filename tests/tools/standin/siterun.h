@@ -115,6 +115,12 @@ public:
         return QSettings(it.next(), QSettings::IniFormat).value(QStringLiteral("http/tls-ca-file")).toString();
     }
     QByteArray output() const { return m_output; }
+    //! What the run printed so far, the client's lines too.
+    QByteArray latestOutput()
+    {
+        m_output += m_process.readAll();
+        return m_output;
+    }
     //! Kills the run's RabbitMQ node outright, as a crash would; false when the run
     //! started none (a broker of the machine listened on its port).
     bool killBroker() const

@@ -45,7 +45,7 @@ QByteArray windowNamed(const QByteArray &display, const QString &pattern, int ti
 {
     QDeadlineTimer deadline(timeout);
     while (!deadline.hasExpired()) {
-        const QByteArray found = xdotool(display, { QStringLiteral("search"), QStringLiteral("--name"), pattern });
+        const QByteArray found = xdotool(display, { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern });
         if (!found.isEmpty())
             return found.split('\n').first();
         QTest::qWait(250);
@@ -77,6 +77,12 @@ void TestRunClient::signsInThroughTheDialogAndReachesTheSite()
     // The dialog, typed into as a user would.
     const QByteArray dialog = windowNamed(display.display(), QStringLiteral("^Login - KELM Logger$"), 120000);
     QVERIFY2(!dialog.isEmpty(), run.output().right(4000).constData());
+    // OK is on once the dialog has found the admin server, which it then asks
+    // for a single sign-on server: a Return pressed earlier does nothing.
+    QDeadlineTimer ready(120000);
+    while (!run.standinLog().contains("GET /service-details/sso") && !ready.hasExpired())
+        QTest::qWait(250);
+    QVERIFY2(run.standinLog().contains("GET /service-details/sso"), run.latestOutput().right(6000).constData());
     bool focused = false;
     xdotool(display.display(), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(dialog) },
             &focused);
@@ -86,7 +92,7 @@ void TestRunClient::signsInThroughTheDialogAndReachesTheSite()
     xdotool(display.display(), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), password });
     xdotool(display.display(), { QStringLiteral("key"), QStringLiteral("Return") });
     QVERIFY2(!windowNamed(display.display(), QStringLiteral("^KELM Logger$"), 120000).isEmpty(),
-             run.output().right(4000).constData());
+             run.latestOutput().right(6000).constData());
 
     // The window's own calls reach the site over its certificate authority:
     // the template's fields, and the clips a search listed, read one by one.
