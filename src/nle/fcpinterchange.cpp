@@ -216,7 +216,11 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
         qWarning() << "FCP: could not locate temporary dir for clip data";
         return QString();
     }
-    const QString suffix = version() == 10 ? QStringLiteral("fcpxml") : QStringLiteral("xml");
+    // The suffix names the format the document is in: the writer in use, not
+    // the stored version, decides it (a version no writer serves is written
+    // by the version-10 writer).
+    const IInterchangeFormat *writer = interchangeFormat();
+    const QString suffix = writer ? writer->fileSuffix() : QStringLiteral("xml");
     QString failedPath;
     const QString path = createExclusive(folder, baseName, suffix, document, failedPath);
     if (path.isEmpty()) {

@@ -58,7 +58,26 @@ QDomDocument newDocument()
     return QDomDocument(QDomImplementation().createDocumentType(QStringLiteral("xmeml"), QString(), QString()));
 }
 
+QString claimId(QSet<QString> &taken, const QString &wanted)
+{
+    QString id = wanted;
+    for (int n = 2; taken.contains(id); ++n)
+        id = QStringLiteral("%1-%2").arg(wanted).arg(n);
+    taken.insert(id);
+    return id;
+}
+
 } // namespace
+
+QString DocumentContext::claimClipId(const QString &wanted)
+{
+    return claimId(clipIds, wanted);
+}
+
+QString DocumentContext::claimMulticlipId(const QString &wanted)
+{
+    return claimId(multiclipIds, wanted);
+}
 
 InterchangeFormat5to7 *InterchangeFormat5to7::create(int version)
 {
@@ -135,6 +154,11 @@ QByteArray InterchangeFormat5to7::projectDocument(const FCPFolderData &folder) c
     return document([&](QDomDocument &document, QDomElement &root, DocumentContext &context) {
         createBinElement(document, root, folder, QStringLiteral("project"), context);
     });
+}
+
+QString InterchangeFormat5to7::fileSuffix() const
+{
+    return QStringLiteral("xml");
 }
 
 QDomElement InterchangeFormat5to7::createImportOptionsElement(QDomDocument &document, QDomElement &parent) const
@@ -614,7 +638,7 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
     const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
     QDomElement element = Util::Dom::appendAttributeElement(
         document, parent, QStringLiteral("clip"), QStringLiteral("id"),
-        angles.isEmpty() ? clip.name + QString::number(firstNumber) : clip.name);
+        context.claimClipId(angles.isEmpty() ? clip.name + QString::number(firstNumber) : clip.name));
     createLoggingInfoElements(document, element, clip);
     const qint64 mediaFrames = clip.mediaFrameCount();
     appendTextElement(document, element, QStringLiteral("name"), clip.name);
@@ -656,8 +680,11 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
         createSourceTrackElement(document, item);
         appendLinks(item);
     }
+    // A project may hold several multiclips: each is described under an id
+    // of its own, which its audio items then name.
+    const QString multiclipId = angles.isEmpty() ? QString() : context.claimMulticlipId(QStringLiteral("multiclip1"));
     if (!angles.isEmpty()) {
-        QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip1"));
+        QDomElement multiclip = createMultiClipElement(document, item, multiclipId);
         appendTextElement(document, multiclip, QStringLiteral("name"), clipContext.multiclipName);
         appendTextElement(document, multiclip, QStringLiteral("collapsed"), QStringLiteral("FALSE"));
         appendTextElement(document, multiclip, QStringLiteral("synctype"), QStringLiteral("1"));
@@ -686,7 +713,7 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
                 appendLinks(audioItem);
             }
             if (!angles.isEmpty())
-                createMultiClipElement(document, audioItem, QStringLiteral("multiclip1"));
+                createMultiClipElement(document, audioItem, multiclipId);
         }
     }
     appendClipMarkers(document, element, clip);
@@ -779,7 +806,12 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
                                                     const FCPMultiClipSequenceData *multiclips, bool premiereStyle,
                                                     DocumentContext &context) const
 {
-    const bool withInOut = !multiclips || !premiereStyle;
+    // A Premiere-style multiclip timeline leaves in and out to the media,
+    // which names the right frames only where an item uses its whole media;
+    // an item that uses a part keeps them, or the editing system would play
+    // the first frames of the media instead.
+    const auto withInOut = [&](const FCPClipData &clip) { return !multiclips || !premiereStyle || clip.isSubclip(); };
+    QHash<int, QString> multiclipIds;
     const qint32 sequenceNumber = ++context.sequenceCount;
     const auto baseId = [sequenceNumber](const FCPClipData &clip) {
         return sequenceNumber > 1 ? QStringLiteral("%1 s%2").arg(clip.name).arg(sequenceNumber) : clip.name;
@@ -792,7 +824,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         // from the media start, out one past the last used frame.
         const qint64 inOffset = distance(clip.start, clip.inPoint());
         const qint64 used = clip.usedFrameCount();
-        if (withInOut) {
+        if (withInOut(clip)) {
             appendNumber(document, item, QStringLiteral("in"), inOffset);
             appendNumber(document, item, QStringLiteral("out"), inOffset + used);
         }
@@ -822,7 +854,8 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         createClipItemLinks(document, item, clip, baseId(clip), i, true);
         if (multiclips) {
             const FCPMultiClipData &entry = multiclips->entries.at(i);
-            QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
+            multiclipIds.insert(i, context.claimMulticlipId(QStringLiteral("multiclip%1").arg(i)));
+            QDomElement multiclip = createMultiClipElement(document, item, multiclipIds.value(i));
             appendTextElement(document, multiclip, QStringLiteral("name"), entry.name);
             appendTextElement(document, multiclip, QStringLiteral("collapsed"), QStringLiteral("FALSE"));
             appendTextElement(document, multiclip, QStringLiteral("synctype"), QStringLiteral("3"));
@@ -872,7 +905,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
                 appendNumberElement(document, source, QStringLiteral("trackindex"), t);
                 if (multiclips) {
                     createClipItemLinks(document, item, clip, baseId(clip), i, true);
-                    createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
+                    createMultiClipElement(document, item, multiclipIds.value(i));
                 }
             }
             audioPosition += clip.usedFrameCount();

@@ -39,6 +39,16 @@ struct DocumentContext
     //! Sequences written so far; the clip items of every sequence after the
     //! first carry its number, as two sequences may hold the same clip.
     qint32 sequenceCount = 0;
+    //! The "id" attributes of the clips written so far: an editing system
+    //! takes a second element of a known id for a reference to the first.
+    QSet<QString> clipIds;
+    //! The ids of the multiclips described so far, for the same reason.
+    QSet<QString> multiclipIds;
+
+    //! The wanted clip id, or the first free "<wanted>-<n>" (n from 2) when a
+    //! clip of the document has it already.
+    QString claimClipId(const QString &wanted);
+    QString claimMulticlipId(const QString &wanted);
 };
 
 //! The state of one run of `writeClip` (a multiclip and its angles).
@@ -61,6 +71,7 @@ public:
     QByteArray sequenceDocument(const FCPSequenceData &sequence) const override;
     QByteArray projectDocument(const FCPFolderData &folder) const override;
     QByteArray multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const override;
+    QString fileSuffix() const override;
 
     // Element builders.
     QDomElement createImportOptionsElement(QDomDocument &document, QDomElement &parent) const;
