@@ -4,8 +4,10 @@
 #include "nle/fcpmulticlipsequencedata.h"
 #include "nle/iinterchangeformat.h"
 #include "nle/interchangeformat5to7.h"
+#include "nle/interchangeformatpremiere.h"
 #include "nle/interchangeformatx.h"
 #include "util/filenames.h"
+#include "widgets/markercolours.h"
 
 #include <QDebug>
 #include <QDir>
@@ -36,20 +38,6 @@ State &state()
 {
     static State s;
     return s;
-}
-
-IInterchangeFormat *makeWriter(int version)
-{
-    switch (version) {
-    case 5:
-    case 6:
-    case 7:
-        return InterchangeFormat5to7::create(version);
-    case 10:
-        return new InterchangeFormatX;
-    default:
-        return nullptr;
-    }
 }
 
 // The folder goes once neither list holds a file of it any more.
@@ -101,6 +89,22 @@ QString createExclusive(const QString &folder, const QString &baseName, const QS
 
 } // namespace
 
+IInterchangeFormat *createInterchangeFormat(int version, int nleType)
+{
+    if (nleType == premiereNleType)
+        return new InterchangeFormatPremiere;
+    switch (version) {
+    case 5:
+    case 6:
+    case 7:
+        return InterchangeFormat5to7::create(version);
+    case 10:
+        return new InterchangeFormatX;
+    default:
+        return nullptr;
+    }
+}
+
 int version()
 {
     return state().version;
@@ -115,17 +119,13 @@ void setVersion(int version)
 IInterchangeFormat *interchangeFormat(const int *version)
 {
     State &s = state();
-    if (version) {
-        s.writer.reset(makeWriter(*version));
-        if (s.writer)
-            qDebug() << "IInterchangeFormat version now " << *version;
+    if (!version && s.writer)
         return s.writer.get();
-    }
-    if (!s.writer) {
-        s.writer.reset(makeWriter(10));
-        if (s.writer)
-            qDebug() << "IInterchangeFormat version now " << 10;
-    }
+    const int wanted = version ? *version : 10;
+    const int type = NLE::currentType();
+    s.writer.reset(createInterchangeFormat(wanted, type));
+    if (s.writer && type != premiereNleType)
+        qDebug() << "IInterchangeFormat version now " << wanted;
     return s.writer.get();
 }
 
@@ -216,7 +216,11 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
         qWarning() << "FCP: could not locate temporary dir for clip data";
         return QString();
     }
-    const QString suffix = version() == 10 ? QStringLiteral("fcpxml") : QStringLiteral("xml");
+    // The suffix names the format the document is in: the writer in use, not
+    // the stored version, decides it (a version no writer serves is written
+    // by the version-10 writer).
+    const IInterchangeFormat *writer = interchangeFormat();
+    const QString suffix = writer ? writer->fileSuffix() : QStringLiteral("xml");
     QString failedPath;
     const QString path = createExclusive(folder, baseName, suffix, document, failedPath);
     if (path.isEmpty()) {

@@ -17,12 +17,19 @@ struct FCPSequenceData;
 
 class IInterchangeFormat;
 
+//! The editing-system type whose xmeml flavour is the Premiere one.
+constexpr int premiereNleType = 8;
+
 int version();
 //! Stores the version and replaces the writer at once.
 void setVersion(int version);
 //! The writer in use (made for version 10 on first use); with a version, a new
 //! writer for it. Null for a version no writer serves.
 IInterchangeFormat *interchangeFormat(const int *version = nullptr);
+//! A new writer for the FCP version and editing-system type: the Premiere
+//! xmeml writer for the Premiere type whatever the version, else the writer of
+//! the version; null for a version no writer serves.
+IInterchangeFormat *createInterchangeFormat(int version, int nleType);
 //! The "version" attribute of xmeml documents for the current FCP version.
 int xmemlVersion();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 
 namespace NLE::FCP {
@@ -22,6 +23,8 @@ public:
     virtual QByteArray sequenceDocument(const FCPSequenceData &sequence) const = 0;
     virtual QByteArray projectDocument(const FCPFolderData &folder) const = 0;
     virtual QByteArray multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const = 0;
+    //! The suffix of a file holding this writer's documents ("xml", "fcpxml").
+    virtual QString fileSuffix() const = 0;
 };
 
 } // namespace NLE::FCP

@@ -6,6 +6,7 @@
 #include "nle/fcpfolderdata.h"
 #include "nle/fcpinterchange.h"
 #include "nle/fcpmulticlipsequencedata.h"
+#include "nle/interchangeformat5to7_p.h"
 #include "util/dom.h"
 #include "util/filetype.h"
 #include "widgets/markercolours.h"
@@ -23,28 +24,9 @@ namespace {
 using Util::Dom::appendElement;
 using Util::Dom::appendNumberElement;
 using Util::Dom::appendTextElement;
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
-// Frame counts of a day fit 32 bits; anything larger is a broken record and is
-// clamped rather than wrapped into a negative number.
-qint32 toInt32(qint64 value)
-{
-    return qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), value, std::numeric_limits<qint32>::max()));
-}
-
-QDomElement appendNumber(QDomDocument &document, QDomNode &parent, const QString &tag, qint64 value)
-{
-    return appendNumberElement(document, parent, tag, toInt32(value));
-}
-
-qint64 distance(const Media::Timecode &from, const Media::Timecode &to)
-{
-    return Media::TimecodePeriod(from, to).duration();
-}
+using Xmeml::appendNumber;
+using Xmeml::distance;
+using Xmeml::flag;
 
 // A marker's frame relative to the clip's first frame; before it, the count
 // wraps round the day as the clip's timecodes do.
@@ -58,7 +40,33 @@ QDomDocument newDocument()
     return QDomDocument(QDomImplementation().createDocumentType(QStringLiteral("xmeml"), QString(), QString()));
 }
 
+QString claimId(QSet<QString> &taken, const QString &wanted)
+{
+    QString id = wanted;
+    for (int n = 2; taken.contains(id); ++n)
+        id = QStringLiteral("%1-%2").arg(wanted).arg(n);
+    taken.insert(id);
+    return id;
+}
+
 } // namespace
+
+qint32 DocumentContext::reserveClipItems(const QString &name, int count)
+{
+    const qint32 first = clipItemCounters.value(name, 0) + 1;
+    clipItemCounters.insert(name, first + qMax(0, count) - 1);
+    return first;
+}
+
+QString DocumentContext::claimClipId(const QString &wanted)
+{
+    return claimId(clipIds, wanted);
+}
+
+QString DocumentContext::claimMulticlipId(const QString &wanted)
+{
+    return claimId(multiclipIds, wanted);
+}
 
 InterchangeFormat5to7 *InterchangeFormat5to7::create(int version)
 {
@@ -137,6 +145,11 @@ QByteArray InterchangeFormat5to7::projectDocument(const FCPFolderData &folder) c
     });
 }
 
+QString InterchangeFormat5to7::fileSuffix() const
+{
+    return QStringLiteral("xml");
+}
+
 QDomElement InterchangeFormat5to7::createImportOptionsElement(QDomDocument &document, QDomElement &parent) const
 {
     static const char *const options[][2] = {
@@ -157,12 +170,18 @@ QDomElement InterchangeFormat5to7::createImportOptionsElement(QDomDocument &docu
 QDomElement InterchangeFormat5to7::createRateElement(QDomDocument &document, QDomElement &parent,
                                                      const Media::FrameFormat &format) const
 {
-    // ntsc says the rate runs 1000/1001 slow; whether the timecode drops frames
-    // is the timecode's own display format, not the rate's.
-    const Media::FrameRate &rate = format.rate();
+    return appendRateElement(document, parent, format, false);
+}
+
+QDomElement InterchangeFormat5to7::appendRateElement(QDomDocument &document, QDomElement &parent,
+                                                     const Media::FrameFormat &format, bool timebaseFirst)
+{
     QDomElement element = appendElement(document, parent, QStringLiteral("rate"));
-    appendTextElement(document, element, QStringLiteral("ntsc"), flag(rate.isValid() && rate.denominator() == 1001));
-    appendNumberElement(document, element, QStringLiteral("timebase"), rate.isValid() ? rate.nominalFps() : 0);
+    if (timebaseFirst)
+        appendNumberElement(document, element, QStringLiteral("timebase"), Xmeml::timebase(format.rate()));
+    appendTextElement(document, element, QStringLiteral("ntsc"), Xmeml::ntscText(format.rate()));
+    if (!timebaseFirst)
+        appendNumberElement(document, element, QStringLiteral("timebase"), Xmeml::timebase(format.rate()));
     return element;
 }
 
@@ -201,15 +220,25 @@ QDomElement InterchangeFormat5to7::createSampleCharacteristicsElement(QDomDocume
                                                                       const FCPClipData &clip) const
 {
     QDomElement element = appendElement(document, parent, QStringLiteral("samplecharacteristics"));
-    const Media::FrameSize size = format.displaySize();
-    appendNumberElement(document, element, QStringLiteral("width"), size.isNull() ? -1 : size.width());
-    appendNumberElement(document, element, QStringLiteral("height"), size.isNull() ? -1 : size.height());
-    const QString aspect = pixelAspectRatioName(format);
-    if (!aspect.isEmpty())
-        appendTextElement(document, element, QStringLiteral("pixelaspectratio"), aspect);
-    if (aspect == QLatin1String("PAL-601") || aspect == QLatin1String("NTSC-601"))
-        appendTextElement(document, element, QStringLiteral("anamorphic"), flag(clip.anamorphic));
+    appendPictureCharacteristics(document, element, format, clip, false);
     return element;
+}
+
+void InterchangeFormat5to7::appendPictureCharacteristics(QDomDocument &document, QDomElement &characteristics,
+                                                         const Media::FrameFormat &format, const FCPClipData &clip,
+                                                         bool anamorphicFirst)
+{
+    const Media::FrameSize size = format.displaySize();
+    appendNumberElement(document, characteristics, QStringLiteral("width"), size.isNull() ? -1 : size.width());
+    appendNumberElement(document, characteristics, QStringLiteral("height"), size.isNull() ? -1 : size.height());
+    const QString aspect = pixelAspectRatioName(format);
+    const bool withAnamorphic = aspect == QLatin1String("PAL-601") || aspect == QLatin1String("NTSC-601");
+    if (withAnamorphic && anamorphicFirst)
+        appendTextElement(document, characteristics, QStringLiteral("anamorphic"), flag(clip.anamorphic));
+    if (!aspect.isEmpty())
+        appendTextElement(document, characteristics, QStringLiteral("pixelaspectratio"), aspect);
+    if (withAnamorphic && !anamorphicFirst)
+        appendTextElement(document, characteristics, QStringLiteral("anamorphic"), flag(clip.anamorphic));
 }
 
 void InterchangeFormat5to7::createAudioElement(QDomDocument &document, QDomElement &parent,
@@ -234,9 +263,7 @@ QDomElement InterchangeFormat5to7::createDiscreteAudioElement(QDomDocument &docu
                                                               const Media::AudioInfo &info, int channel) const
 {
     QDomElement audio = appendElement(document, parent, QStringLiteral("audio"));
-    QDomElement characteristics = appendElement(document, audio, QStringLiteral("samplecharacteristics"));
-    appendNumberElement(document, characteristics, QStringLiteral("depth"), info.bitsPerSample());
-    appendNumberElement(document, characteristics, QStringLiteral("samplerate"), info.sampleRate());
+    appendAudioSampleCharacteristics(document, audio, info);
     appendNumberElement(document, audio, QStringLiteral("channelcount"), 1);
     appendTextElement(document, audio, QStringLiteral("layout"), QStringLiteral("mono"));
     QDomElement channelElement = appendElement(document, audio, QStringLiteral("audiochannel"));
@@ -249,10 +276,17 @@ QDomElement InterchangeFormat5to7::createAudioFormatElement(QDomDocument &docume
                                                             const Media::AudioInfo &info) const
 {
     QDomElement format = appendElement(document, parent, QStringLiteral("format"));
-    QDomElement characteristics = appendElement(document, format, QStringLiteral("samplecharacteristics"));
-    appendNumberElement(document, characteristics, QStringLiteral("depth"), info.bitsPerSample());
-    appendNumberElement(document, characteristics, QStringLiteral("samplerate"), info.sampleRate());
+    appendAudioSampleCharacteristics(document, format, info);
     return format;
+}
+
+QDomElement InterchangeFormat5to7::appendAudioSampleCharacteristics(QDomDocument &document, QDomElement &parent,
+                                                                    const Media::AudioInfo &audio)
+{
+    QDomElement characteristics = appendElement(document, parent, QStringLiteral("samplecharacteristics"));
+    appendNumberElement(document, characteristics, QStringLiteral("depth"), audio.bitsPerSample());
+    appendNumberElement(document, characteristics, QStringLiteral("samplerate"), audio.sampleRate());
+    return characteristics;
 }
 
 QDomElement InterchangeFormat5to7::createAudioPanFilterElement(QDomDocument &document, QDomElement &parent) const
@@ -425,6 +459,15 @@ QDomElement InterchangeFormat5to7::createSourceTrackElement(QDomDocument &docume
     return element;
 }
 
+QDomElement InterchangeFormat5to7::createAudioSourceTrackElement(QDomDocument &document, QDomElement &parent,
+                                                                 int track)
+{
+    QDomElement element = appendElement(document, parent, QStringLiteral("sourcetrack"));
+    appendTextElement(document, element, QStringLiteral("mediatype"), QStringLiteral("audio"));
+    appendNumberElement(document, element, QStringLiteral("trackindex"), track);
+    return element;
+}
+
 void InterchangeFormat5to7::setDiscreteStreamsAttribute(QDomElement &element, const FCPClipData &clip)
 {
     if (clip.premiereStyle && Util::FileType::fromFileName(clip.path) == Util::FileType::r3d())
@@ -450,7 +493,8 @@ QDomElement InterchangeFormat5to7::createSequenceFormatElement(QDomDocument &doc
         return QDomElement();
     }
     QDomElement format = appendElement(document, parent, QStringLiteral("format"));
-    QDomElement characteristics = createSampleCharacteristicsElement(document, format, first.format, first);
+    QDomElement characteristics = appendElement(document, format, QStringLiteral("samplecharacteristics"));
+    appendPictureCharacteristics(document, characteristics, first.format, first, false);
     if (sequence.premiereStyle) {
         if (first.format.dominance() == Media::DominanceTopFieldFirst)
             appendTextElement(document, characteristics, QStringLiteral("fielddominance"), QStringLiteral("upper"));
@@ -524,11 +568,18 @@ QDomElement InterchangeFormat5to7::appendFileElement(QDomDocument &document, QDo
         createTimecodeElement(document, file, clip.reel);
     QDomElement media = appendElement(document, file, QStringLiteral("media"));
     setDiscreteStreamsAttribute(media, clip);
+    createFileVideoElement(document, media, clip, mediaFrames);
+    createAudioElement(document, media, clip);
+    return file;
+}
+
+QDomElement InterchangeFormat5to7::createFileVideoElement(QDomDocument &document, QDomElement &media,
+                                                          const FCPClipData &clip, qint64 mediaFrames) const
+{
     QDomElement video = appendElement(document, media, QStringLiteral("video"));
     appendNumber(document, video, QStringLiteral("duration"), mediaFrames);
     createSampleCharacteristicsElement(document, video, clip.format, clip);
-    createAudioElement(document, media, clip);
-    return file;
+    return video;
 }
 
 void InterchangeFormat5to7::appendClipMarkers(QDomDocument &document, QDomElement &parent,
@@ -556,14 +607,28 @@ void InterchangeFormat5to7::appendSequenceMarkers(QDomDocument &document, QDomEl
 QDomElement InterchangeFormat5to7::createClipElement(QDomDocument &document, QDomElement &parent,
                                                      const FCPClipData &clip, DocumentContext &context) const
 {
+    const bool premiere = isPremiereFlavour();
     QDomElement element = appendElement(document, parent, QStringLiteral("clip"));
+    if (premiere && clip.premiereStyle) {
+        element.setAttribute(QStringLiteral("id"), context.claimClipId(clip.name));
+        element.setAttribute(QStringLiteral("explodedTracks"), QStringLiteral("true"));
+    }
     createLoggingInfoElements(document, element, clip);
     const qint64 used = clip.usedFrameCount();
-    appendTextElement(document, element, QStringLiteral("name"), clip.name);
+    const auto appendMasterClip = [&] {
+        appendTextElement(document, element, QStringLiteral("masterclipid"), masterClipId(clip));
+        appendTextElement(document, element, QStringLiteral("ismasterclip"), flag(clip.wholeClip));
+    };
+    if (premiere)
+        appendMasterClip();
+    else
+        appendTextElement(document, element, QStringLiteral("name"), clip.name);
     appendNumber(document, element, QStringLiteral("duration"), used);
     createRateElement(document, element, clip.format);
-    appendTextElement(document, element, QStringLiteral("masterclipid"), masterClipId(clip));
-    appendTextElement(document, element, QStringLiteral("ismasterclip"), flag(clip.wholeClip));
+    if (premiere)
+        appendTextElement(document, element, QStringLiteral("name"), clip.name);
+    else
+        appendMasterClip();
     if (clip.wholeClip) {
         appendTextElement(document, element, QStringLiteral("in"), QStringLiteral("-1"));
         appendTextElement(document, element, QStringLiteral("out"), QStringLiteral("-1"));
@@ -571,50 +636,72 @@ QDomElement InterchangeFormat5to7::createClipElement(QDomDocument &document, QDo
     QDomElement media = appendElement(document, element, QStringLiteral("media"));
     QDomElement video = appendElement(document, media, QStringLiteral("video"));
     QDomElement track = appendElement(document, video, QStringLiteral("track"));
-    const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
     const int channels = qMax(0, clip.audio.channelCount());
-    context.clipItemCounters.insert(clip.name, firstNumber + channels);
+    const qint32 firstNumber = context.reserveClipItems(clip.name, 1 + channels);
     QDomElement item = createClipItemElement(document, track, clip.name, firstNumber, -1);
-    appendNumber(document, item, QStringLiteral("duration"), used);
-    if (clip.anamorphic)
-        appendTextElement(document, item, QStringLiteral("anamorphic"), QStringLiteral("TRUE"));
-    if (!clip.wholeClip) {
-        // The offsets and the used part add up to the whole media: the end
-        // offset counts the frames after the out frame, up to and with `end`.
-        const qint64 startOffset = distance(clip.start, clip.in);
-        const qint64 endOffset = distance(clip.out, clip.end);
-        if (clip.premiereStyle) {
-            appendNumber(document, item, QStringLiteral("pproSoftStartOffset"), startOffset);
-            appendNumber(document, item, QStringLiteral("pproSoftEndOffset"), endOffset);
-        } else {
-            QDomElement info = appendElement(document, item, QStringLiteral("subclipinfo"));
-            appendNumber(document, info, QStringLiteral("startoffset"), startOffset);
-            appendNumber(document, info, QStringLiteral("endoffset"), endOffset);
-        }
+    if (premiere) {
+        appendTextElement(document, item, QStringLiteral("masterclipid"), masterClipId(clip));
+        appendTextElement(document, item, QStringLiteral("name"), clip.name);
     }
-    appendFileElement(document, item, clip, false, context);
+    appendNumber(document, item, QStringLiteral("duration"), used);
+    if (premiere) {
+        createRateElement(document, item, clip.format);
+        appendTextElement(document, item, QStringLiteral("pixelaspectratio"), pixelAspectRatioName(clip.format));
+        appendTextElement(document, item, QStringLiteral("anamorphic"), flag(clip.anamorphic));
+    } else if (clip.anamorphic) {
+        appendTextElement(document, item, QStringLiteral("anamorphic"), QStringLiteral("TRUE"));
+    }
+    appendSubclipOffsets(document, item, clip);
+    appendFileElement(document, item, clip, premiere, context);
     if (channels > 0) {
         QDomElement audio = appendElement(document, media, QStringLiteral("audio"));
         for (int n = 1; n <= channels; ++n) {
             QDomElement audioTrack = appendElement(document, audio, QStringLiteral("track"));
             QDomElement audioItem = createClipItemElement(document, audioTrack, clip.name, firstNumber + n, -1);
-            appendFileElement(document, audioItem, clip, false, context);
+            if (premiere)
+                createRateElement(document, audioItem, clip.format);
+            appendFileElement(document, audioItem, clip, premiere, context);
+            if (premiere)
+                createAudioSourceTrackElement(document, audioItem, n);
         }
     }
     appendClipMarkers(document, element, clip);
     return element;
 }
 
+void InterchangeFormat5to7::appendSubclipOffsets(QDomDocument &document, QDomElement &item,
+                                                 const FCPClipData &clip) const
+{
+    if (clip.wholeClip)
+        return;
+    // The offsets and the used part add up to the whole media: the end offset
+    // counts the frames after the out frame, up to and with `end`.
+    const qint64 startOffset = distance(clip.start, clip.in);
+    const qint64 endOffset = distance(clip.out, clip.end);
+    if (clip.premiereStyle) {
+        appendNumber(document, item, QStringLiteral("pproSoftStartOffset"), startOffset);
+        appendNumber(document, item, QStringLiteral("pproSoftEndOffset"), endOffset);
+    } else {
+        QDomElement info = appendElement(document, item, QStringLiteral("subclipinfo"));
+        appendNumber(document, info, QStringLiteral("startoffset"), startOffset);
+        appendNumber(document, info, QStringLiteral("endoffset"), endOffset);
+    }
+}
+
 QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement &parent, const FCPClipData &clip,
                                              const QList<FCPClipData> &angles, WriteClipContext &clipContext,
                                              DocumentContext &context) const
 {
+    // The clip items of one name are numbered on across the angles. The
+    // numbers of this clip's own items are taken before any angle of the same
+    // name numbers on, so the links below name the items really written.
+    const int channels = qMax(0, clip.audio.channelCount());
+    const qint32 firstNumber = context.reserveClipItems(clip.name, 1 + channels);
     // A clip's id carries the number of its first clip item, so that angles of
     // one name (or an angle and its multiclip) never share an id.
-    const qint32 firstNumber = context.clipItemCounters.value(clip.name, 0) + 1;
     QDomElement element = Util::Dom::appendAttributeElement(
         document, parent, QStringLiteral("clip"), QStringLiteral("id"),
-        angles.isEmpty() ? clip.name + QString::number(firstNumber) : clip.name);
+        context.claimClipId(angles.isEmpty() ? clip.name + QString::number(firstNumber) : clip.name));
     createLoggingInfoElements(document, element, clip);
     const qint64 mediaFrames = clip.mediaFrameCount();
     appendTextElement(document, element, QStringLiteral("name"), clip.name);
@@ -623,9 +710,6 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
     appendTextElement(document, element, QStringLiteral("masterclipid"), masterClipId(clip));
     appendTextElement(document, element, QStringLiteral("ismasterclip"), flag(clip.wholeClip));
 
-    // The clip items of one name are numbered on across the angles; the links
-    // name the items that are really written, so every link resolves.
-    const int channels = qMax(0, clip.audio.channelCount());
     QStringList itemIds;
     for (int k = 0; k <= channels; ++k)
         itemIds << QStringLiteral("%1 c%2").arg(clip.name).arg(firstNumber + k);
@@ -634,9 +718,6 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
             createLinkElement(document, item, itemIds.at(k), k == 0 ? QStringLiteral("video") : QStringLiteral("audio"),
                               k == 0 ? 1 : k, clipContext.linkClipIndex + 1, -1);
     };
-    // The numbers of this clip's own items are taken before any angle of the
-    // same name numbers on, so the links above stay true.
-    context.clipItemCounters.insert(clip.name, firstNumber + channels);
     const auto nextItem = [&](QDomElement &track, int k) {
         const qint32 number = firstNumber + k;
         QDomElement item = createClipItemElement(document, track, clip.name, number, -1);
@@ -656,8 +737,11 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
         createSourceTrackElement(document, item);
         appendLinks(item);
     }
+    // A project may hold several multiclips: each is described under an id
+    // of its own, which its audio items then name.
+    const QString multiclipId = angles.isEmpty() ? QString() : context.claimMulticlipId(QStringLiteral("multiclip1"));
     if (!angles.isEmpty()) {
-        QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip1"));
+        QDomElement multiclip = createMultiClipElement(document, item, multiclipId);
         appendTextElement(document, multiclip, QStringLiteral("name"), clipContext.multiclipName);
         appendTextElement(document, multiclip, QStringLiteral("collapsed"), QStringLiteral("FALSE"));
         appendTextElement(document, multiclip, QStringLiteral("synctype"), QStringLiteral("1"));
@@ -680,13 +764,11 @@ QDomElement InterchangeFormat5to7::writeClip(QDomDocument &document, QDomElement
             QDomElement audioItem = nextItem(audioTrack, i);
             if (clipContext.linkClipIndex >= 0) {
                 createAudioPanFilterElement(document, audioItem);
-                QDomElement source = appendElement(document, audioItem, QStringLiteral("sourcetrack"));
-                appendTextElement(document, source, QStringLiteral("mediatype"), QStringLiteral("audio"));
-                appendNumberElement(document, source, QStringLiteral("trackindex"), i);
+                createAudioSourceTrackElement(document, audioItem, i);
                 appendLinks(audioItem);
             }
             if (!angles.isEmpty())
-                createMultiClipElement(document, audioItem, QStringLiteral("multiclip1"));
+                createMultiClipElement(document, audioItem, multiclipId);
         }
     }
     appendClipMarkers(document, element, clip);
@@ -779,7 +861,12 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
                                                     const FCPMultiClipSequenceData *multiclips, bool premiereStyle,
                                                     DocumentContext &context) const
 {
-    const bool withInOut = !multiclips || !premiereStyle;
+    // A Premiere-style multiclip timeline leaves in and out to the media,
+    // which names the right frames only where an item uses its whole media;
+    // an item that uses a part keeps them, or the editing system would play
+    // the first frames of the media instead.
+    const auto withInOut = [&](const FCPClipData &clip) { return !multiclips || !premiereStyle || clip.isSubclip(); };
+    QHash<int, QString> multiclipIds;
     const qint32 sequenceNumber = ++context.sequenceCount;
     const auto baseId = [sequenceNumber](const FCPClipData &clip) {
         return sequenceNumber > 1 ? QStringLiteral("%1 s%2").arg(clip.name).arg(sequenceNumber) : clip.name;
@@ -792,7 +879,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         // from the media start, out one past the last used frame.
         const qint64 inOffset = distance(clip.start, clip.inPoint());
         const qint64 used = clip.usedFrameCount();
-        if (withInOut) {
+        if (withInOut(clip)) {
             appendNumber(document, item, QStringLiteral("in"), inOffset);
             appendNumber(document, item, QStringLiteral("out"), inOffset + used);
         }
@@ -822,7 +909,8 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         createClipItemLinks(document, item, clip, baseId(clip), i, true);
         if (multiclips) {
             const FCPMultiClipData &entry = multiclips->entries.at(i);
-            QDomElement multiclip = createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
+            multiclipIds.insert(i, context.claimMulticlipId(QStringLiteral("multiclip%1").arg(i)));
+            QDomElement multiclip = createMultiClipElement(document, item, multiclipIds.value(i));
             appendTextElement(document, multiclip, QStringLiteral("name"), entry.name);
             appendTextElement(document, multiclip, QStringLiteral("collapsed"), QStringLiteral("FALSE"));
             appendTextElement(document, multiclip, QStringLiteral("synctype"), QStringLiteral("3"));
@@ -867,12 +955,10 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
                 appendFileElement(document, item, clip, true, context);
                 if (!premiereStyle)
                     createAudioPanFilterElement(document, item);
-                QDomElement source = appendElement(document, item, QStringLiteral("sourcetrack"));
-                appendTextElement(document, source, QStringLiteral("mediatype"), QStringLiteral("audio"));
-                appendNumberElement(document, source, QStringLiteral("trackindex"), t);
+                createAudioSourceTrackElement(document, item, t);
                 if (multiclips) {
                     createClipItemLinks(document, item, clip, baseId(clip), i, true);
-                    createMultiClipElement(document, item, QStringLiteral("multiclip%1").arg(i));
+                    createMultiClipElement(document, item, multiclipIds.value(i));
                 }
             }
             audioPosition += clip.usedFrameCount();

@@ -26,6 +26,7 @@ public:
     QByteArray sequenceDocument(const FCPSequenceData &sequence) const override;
     QByteArray projectDocument(const FCPFolderData &folder) const override;
     QByteArray multiclipSequenceDocument(const FCPMultiClipSequenceData &sequence) const override;
+    QString fileSuffix() const override { return QStringLiteral("fcpxml"); }
 
     //! Null when the clip has no usable timecodes.
     QDomElement clipElement(QDomDocument &document, QDomElement &parent, const FCPClipData &clip,

@@ -36,6 +36,8 @@ private slots:
     void multiclipTimings();
     void premiereStyleClipSwitchesToXmemlForOneWrite();
     void premiereStyleSequenceInFolderIsXmeml();
+    void sequenceFile_data();
+    void sequenceFile();
     void fileNames_data();
     void fileNames();
     void numbersContinueAfterHighestUsed();
@@ -211,6 +213,56 @@ void tst_FcpInterchange::premiereStyleSequenceInFolderIsXmeml()
     const QString path = NLE::FCP::writeProjectFile(folder);
     QVERIFY2(path.endsWith(QLatin1String("/edit.xml")), qPrintable(path));
     QCOMPARE(NLE::FCP::version(), 10);
+}
+
+void tst_FcpInterchange::sequenceFile_data()
+{
+    QTest::addColumn<int>("fcpVersion");
+    QTest::addColumn<bool>("premiereStyle");
+    QTest::addColumn<int>("clips");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("root");
+    QTest::newRow("fcp 7") << 7 << false << 2 << "cut #2.xml" << QByteArray("<xmeml version=\"5\">");
+    QTest::newRow("fcp 6") << 6 << true << 1 << "cut #2.xml" << QByteArray("<xmeml version=\"4\">");
+    QTest::newRow("fcp x, premiere style") << 10 << true << 2 << "cut #2.xml" << QByteArray("<xmeml version=\"5\">");
+    QTest::newRow("fcp x") << 10 << false << 2 << "cut #2.fcpxml" << QByteArray("<fcpxml version=\"1.5\">");
+    // A version no writer serves is written by the FCP X writer: the file
+    // is named for what it holds.
+    QTest::newRow("unknown version") << 8 << false << 1 << "cut #2.fcpxml" << QByteArray("<fcpxml version=\"1.5\">");
+    QTest::newRow("fcp 7, no clips") << 7 << true << 0 << "" << QByteArray();
+}
+
+// A sequence dragged on its own: one file named after it, in the format of
+// the version in force (a Premiere-style one as xmeml, for that file only).
+void tst_FcpInterchange::sequenceFile()
+{
+    QFETCH(int, fcpVersion);
+    QFETCH(bool, premiereStyle);
+    QFETCH(int, clips);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, root);
+    NLE::FCP::setVersion(fcpVersion);
+    FCPSequenceData sequence;
+    sequence.name = QStringLiteral("cut #2");
+    sequence.premiereStyle = premiereStyle;
+    for (int i = 0; i < clips; ++i) {
+        FCPClipData clip = clipAt(QStringLiteral("clip %1").arg(i), 100 * i, 100 * i + 49);
+        clip.id = i + 1;
+        clip.premiereStyle = premiereStyle;
+        sequence.clips << clip;
+    }
+    const QString path = NLE::FCP::writeSequenceFile(sequence);
+    QCOMPARE(QFileInfo(path).fileName(), fileName);
+    QCOMPARE(NLE::FCP::version(), fcpVersion);
+    if (fileName.isEmpty()) {
+        QVERIFY(path.isEmpty());
+        QVERIFY(QDir(NLE::FCP::temporaryFolder()).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    QCOMPARE(QFileInfo(path).absolutePath(), NLE::FCP::temporaryFolder());
+    const QByteArray document = readAll(path);
+    QVERIFY2(document.contains(root), document.left(200).constData());
+    QCOMPARE(document.contains("clip 1"), clips > 1);
 }
 
 void tst_FcpInterchange::fileNames_data()

@@ -22,9 +22,10 @@ using Media::Timecode;
 using NLE::FCP::InterchangeFormat5to7;
 
 // Read back with Python's xml.etree, an XML reader independent of Qt's DOM: it
-// checks what every xmeml document must hold (file ids defined once and before
-// any reference, unique clip item ids, resolving links, gap-free timelines whose
-// last end is the sequence duration) and reports the values the tests compare.
+// checks what every xmeml document must hold (file and multiclip ids defined
+// once and before any reference, unique clip and clip item ids, resolving
+// links, gap-free timelines whose last end is the sequence duration) and
+// reports the values the tests compare.
 static const char checker[] = R"PY(
 import json, sys, urllib.parse
 import xml.etree.ElementTree as ET
@@ -41,6 +42,14 @@ for f in root.iter('file'):
 clipIds = [c.get('id') for c in root.iter('clip') if c.get('id') is not None]
 for i in set(clipIds):
     if clipIds.count(i) > 1: errors.append('clip id twice: ' + i)
+multiclips = set()
+for m in root.iter('multiclip'):
+    mid = m.get('id')
+    if len(m):
+        if mid in multiclips: errors.append('multiclip defined twice: ' + mid)
+        multiclips.add(mid)
+    elif mid not in multiclips:
+        errors.append('multiclip referenced before or without definition: ' + str(mid))
 items = [c.get('id') for c in root.iter('clipitem')]
 for i in set(items):
     if items.count(i) > 1: errors.append('clipitem id twice: ' + i)
@@ -104,6 +113,7 @@ private slots:
     void multiclipSequenceResolvesEveryFile();
     void multiclipDocumentDescribesSharedFileOnce();
     void projectOfDraggedSequence();
+    void projectKeepsMulticlipsApart();
     void emptyInputs();
     void pixelAspectRatios_data();
     void pixelAspectRatios();
@@ -328,8 +338,10 @@ void tst_InterchangeFormat5to7::multiclipSequenceResolvesEveryFile()
     // Video plus eight audio tracks: the second entry's eight channels count.
     const QJsonArray tracks = s.value("tracks").toArray();
     QCOMPARE(tracks.size(), 9);
-    // No in or out in this flavour; the second entry starts after the first's ten frames.
-    QCOMPARE(tracks.at(0).toArray(), QJsonArray({QJsonArray({QJsonValue(), QJsonValue(), 0, 10}),
+    // No in or out in this flavour where an entry uses its whole media; the
+    // first entry uses frames 10 to 19 of camera A and says so. The second
+    // entry starts after the first's ten frames.
+    QCOMPARE(tracks.at(0).toArray(), QJsonArray({QJsonArray({10, 20, 0, 10}),
                                                  QJsonArray({QJsonValue(), QJsonValue(), 10, 60})}));
     QCOMPARE(tracks.at(1).toArray().size(), 2);
     QCOMPARE(tracks.at(8).toArray(), QJsonArray({QJsonArray({QJsonValue(), QJsonValue(), 10, 60})}));
@@ -396,6 +408,28 @@ void tst_InterchangeFormat5to7::projectOfDraggedSequence()
     const QByteArray twice = xmeml().projectDocument(folder);
     QCOMPARE(check(twice).value("sequences").toArray().size(), 2);
     QVERIFY(twice.contains("clipitem id=\"one s2 c0 t0\""));
+}
+
+// Two multiclips of the same angles in one project: an editing system takes
+// an element whose id it knows for a reference to the first, so each keeps
+// its own clip and multiclip ids.
+void tst_InterchangeFormat5to7::projectKeepsMulticlipsApart()
+{
+    const FrameRate rate(25, 1, false);
+    FCPFolderData folder;
+    folder.name = QStringLiteral("angles");
+    FCPClipData wide = clipAt("wide", rate, 0, 99);
+    wide.id = 8;
+    for (const QString &name : {QStringLiteral("one"), QStringLiteral("two")}) {
+        FCPFolderItemData item;
+        item.multiclip.name = name;
+        item.multiclip.clips << clipAt("cam", rate, 0, 99) << wide;
+        folder.items << item;
+    }
+    const QByteArray document = xmeml().projectDocument(folder);
+    QVERIFY(!check(document).isEmpty());
+    QCOMPARE(document.count("<multiclip id=\"multiclip1\">"), 1);
+    QCOMPARE(document.count("<multiclip id=\"multiclip1-2\">"), 1);
 }
 
 void tst_InterchangeFormat5to7::emptyInputs()
