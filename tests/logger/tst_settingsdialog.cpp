@@ -81,20 +81,38 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("known") << "projects" << "Projects";
-        QTest::newRow("unknown") << "archive" << "Media Spaces";
-        QTest::newRow("case differs") << "Search" << "Media Spaces";
+        QTest::addColumn<QString>("written");
+        QTest::newRow("known") << "folders" << "Folders" << "folders";
+        QTest::newRow("unknown") << "archive" << "Media Spaces" << "media spaces";
+        QTest::newRow("case differs") << "Search" << "Media Spaces" << "media spaces";
+        // Older versions offered tabs the media browser does not have.
+        QTest::newRow("former local tab") << "local" << "Folders" << "folders";
+        QTest::newRow("former projects tab") << "projects" << "Media Spaces" << "media spaces";
     }
     void choicesSelectedByTheirStoredText()
     {
         QFETCH(QString, stored);
         QFETCH(QString, selected);
+        QFETCH(QString, written);
         Settings::instance()->setValue(tabKey, stored);
         SettingsDialog dialog(nullptr, nullptr);
         QCOMPARE(part<QComboBox>(dialog, "comboBox_tab")->currentText(), selected);
         dialog.accept();
-        QCOMPARE(Settings::instance()->value(tabKey).toString(),
-                 part<QComboBox>(dialog, "comboBox_tab")->currentData().toString());
+        QCOMPARE(Settings::instance()->value(tabKey).toString(), written);
+    }
+
+    void defaultTabOffersTheBrowsersTabs()
+    {
+        SettingsDialog dialog(nullptr, nullptr);
+        auto *tabs = part<QComboBox>(dialog, "comboBox_tab");
+        QStringList offered;
+        for (int i = 0; i < tabs->count(); ++i)
+            offered << tabs->itemText(i) + QLatin1Char('=') + tabs->itemData(i).toString();
+        QCOMPARE(offered, (QStringList{ "Media Spaces=media spaces", "Search=search", "Devices=devices",
+                                        "Folders=folders" }));
+        tabs->setCurrentIndex(2);
+        part<QPushButton>(dialog, "pushButton_reset")->click();
+        QCOMPARE(tabs->currentData().toString(), QStringLiteral("media spaces"));
     }
 
     void cancelAfterResetWritesNothing()
