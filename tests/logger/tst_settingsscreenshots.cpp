@@ -67,8 +67,10 @@ private slots:
         dialog.setCurrentTab(0);
         auto *editor = dialog.findChild<ShortCutEditor *>();
         auto *model = static_cast<ShortCutTreeModel *>(editor->treeView()->model());
+        QCoreApplication::processEvents();
         editor->treeView()->setCurrentIndex(model->indexOf(QStringLiteral("misc/refresh")));
-        editor->treeView()->scrollTo(editor->treeView()->currentIndex());
+        // Laid out first: scrolled before, the row stays below the visible part.
+        editor->treeView()->scrollTo(editor->treeView()->currentIndex(), QAbstractItemView::PositionAtCenter);
         QVERIFY(!editor->selector()->clashLabel()->isHidden());
         QVERIFY(keep(&dialog, QStringLiteral("settings-shortcuts-clash.png")));
 
