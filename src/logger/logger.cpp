@@ -220,7 +220,8 @@ class Logger::LoggerPrivate : public QObject
     Q_OBJECT
 
 public:
-    QAction *registerAction(const ShortcutAction &entry);
+    //! \a title, when given, stands for the entry's (a title made at run time).
+    QAction *registerAction(const ShortcutAction &entry, const QString &title = QString());
     QAction *action(const char *key) const { return actions.value(QLatin1String(key)); }
     void setUpActions();
     void connectAction(const char *key, QObject *receiver, const char *slot);
@@ -606,7 +607,7 @@ void Logger::LoggerPrivate::setUpToolbar()
     }
 }
 
-QAction *Logger::LoggerPrivate::registerAction(const ShortcutAction &entry)
+QAction *Logger::LoggerPrivate::registerAction(const ShortcutAction &entry, const QString &title)
 {
     const QString key = QLatin1String(entry.key);
     if (QAction *existing = actions.value(key))
@@ -615,7 +616,8 @@ QAction *Logger::LoggerPrivate::registerAction(const ShortcutAction &entry)
     // (a default one) is used as it stands.
     ShortCuts *registry = ShortCuts::instance();
     if (!registry->shortCut(key).isValid())
-        registry->addShortCut(key, Logger::tr(entry.title), *entry.description ? Logger::tr(entry.description) : QString(),
+        registry->addShortCut(key, title.isEmpty() ? Logger::tr(entry.title) : title,
+                              *entry.description ? Logger::tr(entry.description) : QString(),
                               shortcutIcon(entry.icon, entry.iconOn),
                               QKeySequence(QLatin1String(entry.keys), QKeySequence::PortableText));
     QAction *created = registry->action(key);
@@ -645,8 +647,8 @@ void Logger::LoggerPrivate::setUpActions()
     for (int number = 1; number <= 8; ++number) {
         const QByteArray key = "logger/capture" + QByteArray::number(number);
         const ShortcutAction entry{ key.constData(), "", "", "", "", "" };
-        QAction *capture = registerAction(entry);
-        capture->setText(Logger::tr("Switch to Capture %1").arg(number));
+        // The registry keeps the title that the shortcut editor lists.
+        QAction *capture = registerAction(entry, Logger::tr("Switch to Capture %1").arg(number));
         connect(capture, &QAction::triggered, mapper, QOverload<>::of(&QSignalMapper::map));
         mapper->setMapping(capture, number - 1);
     }

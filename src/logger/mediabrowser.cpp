@@ -24,12 +24,46 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <iterator>
+
 namespace Logging {
 
 namespace {
 
 const Settings::Key mediaSpaceKey("mediabrowser/mediaspace");
 const Settings::Key modeKey("mediabrowser/mode");
+const Settings::Key tabKey("mediabrowser/tab");
+
+// The tabs in their order: the value "mediabrowser/tab" stores for each and its
+// title.
+struct Tab
+{
+    const char *value;
+    const char *title;
+};
+
+const Tab browserTabs[] = {
+    { "media spaces", QT_TRANSLATE_NOOP("MediaBrowser", "Media Spaces") },
+    { "search", QT_TRANSLATE_NOOP("MediaBrowser", "Search") },
+    { "devices", QT_TRANSLATE_NOOP("MediaBrowser", "Devices") },
+    { "folders", QT_TRANSLATE_NOOP("MediaBrowser", "Folders") },
+};
+
+// Tabs that older versions offered, by the tab that took their place. Their
+// "projects" tab has none here (projects have a browser of their own): it falls
+// to the first tab like any value this version does not know.
+const struct
+{
+    const char *former;
+    const char *value;
+} formerTabs[] = {
+    { "local", "folders" },
+};
+
+QString tabTitle(const Tab &tab)
+{
+    return QCoreApplication::translate("MediaBrowser", tab.title);
+}
 
 Kelm::MediaSpaceData spaceFromDatabase(const QString &name)
 {
@@ -127,15 +161,15 @@ MediaBrowser::MediaBrowserPrivate::MediaBrowserPrivate(MediaBrowser *panel)
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     mediaSpaceBrowser = new MediaSpaceBrowser;
     mediaSpaceBrowser->setObjectName(QStringLiteral("media_space_page"));
-    tabWidget->addTab(mediaSpaceBrowser, QCoreApplication::translate("MediaBrowser", "Media Spaces"));
     // The search page is given by setSearchPage; the tab waits for it.
     searchPage = new QWidget;
     searchPage->setObjectName(QStringLiteral("search_page"));
-    tabWidget->addTab(searchPage, QCoreApplication::translate("MediaBrowser", "Search"));
     devicesPage = lazyPage(QStringLiteral("devices_page"));
-    tabWidget->addTab(devicesPage, QCoreApplication::translate("MediaBrowser", "Devices"));
     foldersPage = lazyPage(QStringLiteral("folders_page"));
-    tabWidget->addTab(foldersPage, QCoreApplication::translate("MediaBrowser", "Folders"));
+    QWidget *const pages[] = { mediaSpaceBrowser, searchPage, devicesPage, foldersPage };
+    static_assert(sizeof(pages) / sizeof(pages[0]) == std::size(browserTabs), "one page a tab");
+    for (size_t i = 0; i < std::size(browserTabs); ++i)
+        tabWidget->addTab(pages[i], tabTitle(browserTabs[i]));
     splitter->addWidget(tabWidget);
     assetBrowser = new AssetBrowser(splitter);
     assetBrowser->setObjectName(QStringLiteral("frame_fileView"));
@@ -187,7 +221,12 @@ void MediaBrowser::MediaBrowserPrivate::init()
 void MediaBrowser::MediaBrowserPrivate::restoreMediaSpace(const Kelm::MediaSpaceData &space)
 {
     mediaSpaceBrowser->setMediaSpace(space);
-    tabWidget->setCurrentIndex(0);
+    // The tab the logger chose under Settings > Options > "Default Tab".
+    const QString start = MediaBrowser::startTab();
+    for (size_t i = 0; i < std::size(browserTabs); ++i) {
+        if (start == QLatin1String(browserTabs[i].value))
+            tabWidget->setCurrentIndex(int(i));
+    }
     Settings::instance()->setValue(modeKey, QStringLiteral("mediaspace"));
     if (q->isEnabled())
         assetBrowser->setMediaSpace(space);
@@ -209,6 +248,28 @@ MediaBrowser::MediaBrowser(QWidget *parent)
 }
 
 MediaBrowser::~MediaBrowser() = default;
+
+QList<QPair<QString, QString>> MediaBrowser::tabChoices()
+{
+    QList<QPair<QString, QString>> choices;
+    for (const Tab &tab : browserTabs)
+        choices.append({ QLatin1String(tab.value), tabTitle(tab) });
+    return choices;
+}
+
+QString MediaBrowser::startTab()
+{
+    const QString stored = Settings::instance()->value(tabKey, QLatin1String(browserTabs[0].value)).toString();
+    for (const Tab &tab : browserTabs) {
+        if (stored == QLatin1String(tab.value))
+            return stored;
+    }
+    for (const auto &former : formerTabs) {
+        if (stored == QLatin1String(former.former))
+            return QLatin1String(former.value);
+    }
+    return QLatin1String(browserTabs[0].value);
+}
 
 void MediaBrowser::setSearchPage(QWidget *page)
 {

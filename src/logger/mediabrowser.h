@@ -16,10 +16,10 @@ class MediaSpaceData;
 
 namespace Logging {
 
-//! The main window's "Media Browser" dock: media spaces and searches on two
-//! tabs above one asset browser, which shows what the active tab chose. The
-//! entry the user picks goes on to the main window; the last media space is
-//! shown again at the next start.
+//! The main window's "Media Browser" dock: media spaces, searches, cards and
+//! folders on four tabs above one asset browser, which shows what the active tab
+//! chose. The entry the user picks goes on to the main window; the last media
+//! space is shown again at the next start, on the tab the settings name.
 class MediaBrowser : public QWidget
 {
     Q_OBJECT
@@ -34,6 +34,13 @@ public:
     //! Looks a media space up by name (the database by default).
     using MediaSpaceLookup = std::function<Kelm::MediaSpaceData(const QString &name)>;
     static void setMediaSpaceLookup(MediaSpaceLookup lookup);
+    //! The tabs in their order: the value "mediabrowser/tab" stores for each and
+    //! its title.
+    static QList<QPair<QString, QString>> tabChoices();
+    //! The stored value of the tab the browser opens on. A tab of an older
+    //! version maps to the one that took its place; a value naming no tab gives
+    //! the first.
+    static QString startTab();
 
     AssetBrowser *assetBrowser() const;
     MediaSpaceBrowser *mediaSpaceBrowser() const;

@@ -1,5 +1,6 @@
 #include "logger/settingsdialog.h"
 
+#include "logger/mediabrowser.h"
 #include "util/buildinfo.h"
 #include "util/logfile.h"
 #include "util/settings.h"
@@ -290,11 +291,10 @@ void SettingsDialog::SettingsDialogPrivate::load()
     const QColor colour = settings->value(markerColorKey, QColor(Qt::green)).value<QColor>();
     markerColour->setColor(SettingsDialog::markerColours().contains(colour) ? colour : QColor());
 
-    tabBox->addItem(tr("Media Spaces"), QStringLiteral("media spaces"));
-    tabBox->addItem(tr("Local"), QStringLiteral("local"));
-    tabBox->addItem(tr("Projects"), QStringLiteral("projects"));
-    tabBox->addItem(tr("Search"), QStringLiteral("search"));
-    selectByData(tabBox, settings->value(tabKey, QStringLiteral("media spaces")).toString());
+    // The media browser's own tabs, so that the one chosen is one it opens on.
+    for (const auto &tab : Logging::MediaBrowser::tabChoices())
+        tabBox->addItem(tab.second, tab.first);
+    selectByData(tabBox, Logging::MediaBrowser::startTab());
     captureViewBox->addItem(tr("Clip Name"), QStringLiteral("clipname"));
     captureViewBox->addItem(tr("Channel"), QStringLiteral("channel"));
     captureViewBox->addItem(tr("Source Name"), QStringLiteral("source"));
@@ -354,7 +354,7 @@ void SettingsDialog::SettingsDialogPrivate::onReset()
     // Only the copies change: Cancel still writes nothing.
     shortcutEditor->reset();
     predefMarksEditor->clear();
-    selectByData(tabBox, QStringLiteral("media spaces"));
+    tabBox->setCurrentIndex(0); // the browser's first tab, "Media Spaces"
     selectByData(captureViewBox, QStringLiteral("clipname"));
 }
 

@@ -55,14 +55,18 @@ QList<PredefinedMarker> predefinedMarkers()
     return markers;
 }
 
-void savePredefinedMarkers(const QList<PredefinedMarker> &markers)
+QVariantList storedPredefinedMarkers(const QList<PredefinedMarker> &markers)
 {
     QVariantList list;
-    for (int i = 0; i < markers.size(); ++i) {
+    for (int i = 0; i < markers.size(); ++i)
         list.append(storedPredefinedMarker(markers.at(i), predefinedMarkerKey(i)));
-    }
-    Settings::instance()->setValue(storedKey(), QString::fromUtf8(Util::JSON::toJson(list)), Settings::DatabaseStore,
-                                   Settings::Plain);
+    return list;
+}
+
+void savePredefinedMarkers(const QList<PredefinedMarker> &markers)
+{
+    Settings::instance()->setValue(storedKey(), QString::fromUtf8(Util::JSON::toJson(storedPredefinedMarkers(markers))),
+                                   Settings::DatabaseStore, Settings::Plain);
 }
 
 } // namespace Markers

@@ -24,6 +24,9 @@ struct PredefinedMarker
 QList<PredefinedMarker> predefinedMarkers();
 //! Stores the list; each marker's command key follows from its position.
 void savePredefinedMarkers(const QList<PredefinedMarker> &markers);
+//! The list as savePredefinedMarkers stores it: two lists that give the same
+//! are the same to every reader.
+QVariantList storedPredefinedMarkers(const QList<PredefinedMarker> &markers);
 //! The command key of the marker at \a position.
 QString predefinedMarkerKey(int position);
 //! The list a stored text holds (no registry involved); empty for text that is

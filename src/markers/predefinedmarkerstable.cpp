@@ -144,12 +144,18 @@ PredefinedMarkersWidget::PredefinedMarkersWidget(QWidget *parent, Qt::WindowFlag
 void PredefinedMarkersWidget::load(ShortCutsSandbox *sandbox)
 {
     m_table->setSandbox(sandbox);
-    m_table->setMarkers(Markers::predefinedMarkers());
+    m_loaded = Markers::predefinedMarkers();
+    m_table->setMarkers(m_loaded);
 }
 
 void PredefinedMarkersWidget::save()
 {
-    Markers::savePredefinedMarkers(m_table->markers());
+    const QList<Markers::PredefinedMarker> markers = m_table->markers();
+    // Key sequences are not part of the stored list: the shortcut sandbox applies them.
+    if (Markers::storedPredefinedMarkers(markers) == Markers::storedPredefinedMarkers(m_loaded))
+        return;
+    Markers::savePredefinedMarkers(markers);
+    m_loaded = markers;
 }
 
 bool PredefinedMarkersWidget::clear()

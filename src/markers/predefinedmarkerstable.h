@@ -43,10 +43,13 @@ public:
     explicit PredefinedMarkersWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
     void load(ShortCutsSandbox *sandbox);
+    //! Stores the table's markers when they differ from those loaded: the stored
+    //! text (its spelling, or its absence) stays as it is otherwise.
     void save();
     bool clear();
     PredefinedMarkersTable *table() const { return m_table; }
 
 private:
     PredefinedMarkersTable *m_table;
+    QList<Markers::PredefinedMarker> m_loaded;
 };

@@ -33,4 +33,8 @@ public:
     QAction *action = nullptr;
     QList<QKeySequence> keySequences;
     QList<QKeySequence> defaultKeySequences;
+    //! The user's stored key sequences that another command already held when
+    //! this one registered. They stay stored until the user chooses again; when
+    //! none of the stored ones was free the command kept its defaults.
+    QList<QKeySequence> refusedKeySequences;
 };

@@ -253,7 +253,21 @@ QAction *ShortCuts::ShortCutsPrivate::addShortCut(const QString &key, const QStr
             sequences = stored;
         }
     }
-    const QList<QKeySequence> free = withoutClashes(key, sequences);
+    QList<QKeySequence> free = withoutClashes(key, sequences);
+    if (sequences != defaultKeySequences) {
+        for (const QKeySequence &sequence : qAsConst(sequences)) {
+            if (!free.contains(sequence))
+                record.refusedKeySequences.append(sequence);
+        }
+        // A command the user gave keys must not end up with none because others
+        // hold them all: it keeps its defaults, and the override stays stored.
+        if (free.isEmpty() && !sequences.isEmpty()) {
+            qWarning().noquote() << "ShortCuts: keeping the default keys of" << key
+                                 << "- its stored keys are held by other commands";
+            sequences = defaultKeySequences;
+            free = withoutClashes(key, sequences);
+        }
+    }
     // The record keeps an empty default element (a command without a key) but
     // never a sequence another command holds.
     if (free.size() != sequences.size() && !(sequences.size() == 1 && sequences.first().isEmpty()))
@@ -405,9 +419,20 @@ void ShortCuts::setShortCut(const QString &key, const QString &title, const QStr
     record.description = description;
     record.action->setIcon(icon);
     record.action->setShortcuts(free);
+    if (changed)
+        record.refusedKeySequences.clear();
     d->records[index] = record;
     if (changed)
         d->save(record);
+}
+
+void ShortCuts::dropRefusedKeySequences(const QString &key)
+{
+    const int index = d->indexOf(key);
+    if (index < 0 || d->records.at(index).refusedKeySequences.isEmpty())
+        return;
+    d->records[index].refusedKeySequences.clear();
+    d->save(d->records.at(index));
 }
 
 void ShortCuts::removeShortCut(const QString &key)

@@ -13,6 +13,9 @@
 //! shortcuts toolbar. No key sequence is ever held by two commands: Qt fires
 //! neither action of an ambiguous shortcut, so a sequence that an earlier command
 //! holds is refused (with a warning) wherever it would be given to another one.
+//! A stored override refused that way as a whole leaves the command its default
+//! key sequences, and the record names what was refused so that the shortcut
+//! editor can show the clash.
 class ShortCuts : public QObject, public ShortCutActions, public ShortCutToolbarStore
 {
     Q_OBJECT
@@ -40,6 +43,9 @@ public:
     void setShortCut(const QString &key, const QString &title, const QString &description, const QIcon &icon,
                      const QList<QKeySequence> &keySequences);
     void removeShortCut(const QString &key);
+    //! The user has settled the refusal of \a key's stored key sequences without
+    //! changing its current ones: those are stored in place of the refused ones.
+    void dropRefusedKeySequences(const QString &key);
     void setReserved(const QString &key, bool reserved);
     void setToolbarAllowed(const QString &key, bool allowed);
 

@@ -51,9 +51,18 @@ ShortCutSelector::ShortCutSelector(QWidget *parent) : QFrame(parent)
     m_description->setObjectName(QStringLiteral("descLabel"));
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_clash = new QLabel(frame);
+    m_clash->setObjectName(QStringLiteral("clashLabel"));
+    m_clash->setWordWrap(true);
+    m_clash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette warning = m_clash->palette();
+    warning.setColor(QPalette::WindowText, ShortCutSelector::clashColour());
+    m_clash->setPalette(warning);
+    m_clash->hide();
     head->addWidget(m_icon, 0, 0);
     head->addWidget(m_name, 0, 1);
     head->addWidget(m_description, 1, 0, 1, 2);
+    head->addWidget(m_clash, 2, 0, 1, 2);
     grid->addWidget(frame, 0, 0, 1, 2);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("listWidget"));
@@ -73,6 +82,11 @@ ShortCutSelector::ShortCutSelector(QWidget *parent) : QFrame(parent)
     connect(m_assign, &QPushButton::clicked, this, &ShortCutSelector::assign);
     connect(m_remove, &QPushButton::clicked, this, &ShortCutSelector::remove);
     connect(m_toolbarBox, &QCheckBox::clicked, this, &ShortCutSelector::onAddToToolbar);
+}
+
+QColor ShortCutSelector::clashColour()
+{
+    return QColor(255, 170, 0);
 }
 
 void ShortCutSelector::setPrompt(Prompt prompt)
@@ -99,6 +113,9 @@ void ShortCutSelector::setShortCut(const QString &key)
     }
     m_name->setText(record.title);
     m_description->setText(record.description);
+    const QString note = m_sandbox->refusalNote(key);
+    m_clash->setText(note);
+    m_clash->setVisible(!note.isEmpty());
     m_icon->setPixmap(record.action ? record.action->icon().pixmap(25, 25) : QPixmap());
     m_toolbarBox->setChecked(record.onToolbar);
     m_toolbarBox->setVisible(record.toolbarAllowed && m_toolbar);
@@ -151,6 +168,8 @@ void ShortCutSelector::assign()
     ShortCutAction record = m_sandbox->find(m_currentKey);
     record.keySequences.removeAll(QKeySequence());
     record.keySequences.append(sequence);
+    // The user has chosen the command's keys now: the refused ones are let go.
+    record.refusedKeySequences.clear();
     m_sandbox->addShortCut(record);
     m_lineEdit->setKeySequence(QKeySequence());
     setShortCut(m_currentKey);
@@ -164,6 +183,7 @@ void ShortCutSelector::remove()
     ShortCutAction record = m_sandbox->find(m_currentKey);
     if (record.isValid()) {
         record.keySequences.removeAll(item->data(Qt::UserRole).value<QKeySequence>());
+        record.refusedKeySequences.clear();
         m_sandbox->addShortCut(record);
     }
     setShortCut(m_currentKey);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <functional>
 
@@ -28,9 +29,13 @@ public:
     void setToolbar(KelmToolbar *toolbar) { m_toolbar = toolbar; }
     void setShortCut(const QString &key);
     ShortCutLineEdit *lineEdit() const { return m_lineEdit; }
+    //! Says which of the command's stored keys were refused; hidden when none was.
+    QLabel *clashLabel() const { return m_clash; }
     QListWidget *list() const { return m_list; }
 
     static void setPrompt(Prompt prompt);
+    //! The text colour of a command whose stored keys were refused.
+    static QColor clashColour();
 
 public slots:
     void assign();
@@ -47,6 +52,7 @@ private:
     QLabel *m_icon;
     QLabel *m_name;
     QLabel *m_description;
+    QLabel *m_clash;
     QListWidget *m_list;
     ShortCutLineEdit *m_lineEdit;
     QPushButton *m_assign;

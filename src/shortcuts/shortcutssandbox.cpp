@@ -83,9 +83,25 @@ void ShortCutsSandbox::resetToDefaults()
 {
     for (ShortCutAction &record : m_records) {
         record.keySequences = record.defaultKeySequences;
+        record.refusedKeySequences.clear();
         record.onToolbar = false;
     }
     emit shortCutsChanged();
+}
+
+QString ShortCutsSandbox::refusalNote(const QString &key) const
+{
+    const ShortCutAction &record = find(key);
+    QStringList lines;
+    for (const QKeySequence &sequence : record.refusedKeySequences) {
+        if (record.keySequences.contains(sequence))
+            continue;
+        const QString native = sequence.toString(QKeySequence::NativeText);
+        const ShortCutAction &holder = findByKeySequence(sequence);
+        lines << (holder.key.isEmpty() ? tr("Your key %1 was not applied: another command held it.").arg(native)
+                                       : tr("Your key %1 was not applied: \"%2\" holds it.").arg(native, holder.title));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ShortCutsSandbox::apply()
@@ -126,6 +142,10 @@ void ShortCutsSandbox::apply()
         if (!action)
             continue;
         registry->setShortCut(record.key, record.title, record.description, action->icon(), record.keySequences);
+        // An editor that chose the command's keys, or a reset, settles a refusal
+        // even when the keys stayed as they were.
+        if (record.refusedKeySequences.isEmpty())
+            registry->dropRefusedKeySequences(record.key);
     }
     if (!m_toolbar)
         return;

@@ -31,6 +31,10 @@ public:
     //! Puts every record back to its default key sequences and off the toolbar
     //! (emits nothing).
     void resetToDefaults();
+    //! Says which of the command's stored key sequences it was refused (another
+    //! command held them when it registered) and who holds them now; empty when
+    //! none was.
+    QString refusalNote(const QString &key) const;
     void apply();
 
     //! The group of the predefined markers' commands: kept reserved and off the

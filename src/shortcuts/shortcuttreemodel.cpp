@@ -1,5 +1,7 @@
 #include "shortcuts/shortcuttreemodel.h"
 
+#include "shortcuts/shortcutselector.h"
+
 #include <QAction>
 #include <QPixmap>
 
@@ -147,6 +149,14 @@ QVariant ShortCutTreeModel::data(const QModelIndex &index, int role) const
         return group || !m_sandbox ? item->path() : m_sandbox->find(item->path()).title;
     case Qt::DecorationRole:
         return group ? QVariant() : QVariant(item->icon);
+    case Qt::ToolTipRole:
+    case Qt::ForegroundRole: {
+        // A command whose stored keys were refused stands out, and says why.
+        const QString note = group || !m_sandbox ? QString() : m_sandbox->refusalNote(item->path());
+        if (note.isEmpty())
+            return QVariant();
+        return role == Qt::ToolTipRole ? QVariant(note) : QVariant(ShortCutSelector::clashColour());
+    }
     case Qt::UserRole:
         return item->path();
     default:

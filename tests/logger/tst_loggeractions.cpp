@@ -4,6 +4,7 @@
 
 #include "logger/logger.h"
 #include "media/aspectratio.h"
+#include "shortcuts/shortcuts.h"
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/kelmcmd.h"
 #include "widgets/kelmundostack.h"
@@ -97,6 +98,10 @@ private slots:
         QAction *capture = windowAction(&window, "logger/capture3");
         QVERIFY(capture);
         QCOMPARE(capture->text(), QStringLiteral("Switch to Capture 3"));
+        // The shortcut editor lists the registry's titles, not the actions' texts.
+        for (int number = 1; number <= 8; ++number)
+            QCOMPARE(ShortCuts::instance()->shortCut(QStringLiteral("logger/capture%1").arg(number)).title,
+                     QStringLiteral("Switch to Capture %1").arg(number));
         QCOMPARE(windowAction(&window, "logger/switch_to_live_logging")->shortcut(), QKeySequence("Alt+L"));
         QCOMPARE(windowAction(&window, "misc/insert_timecode")->shortcut(), QKeySequence("Ctrl+Shift+T"));
         QVERIFY(windowAction(&window, "logger/switch_to_ganged_mode")->isCheckable());

@@ -55,6 +55,8 @@ private slots:
     void disabledPanelOnlySelects();
     void passesSearchesAndEntriesOn();
     void cardsAndFoldersFillTheBrowser();
+    void opensOnTheChosenTab_data();
+    void opensOnTheChosenTab();
 
 private:
     QStringList lookups()
@@ -176,6 +178,44 @@ void TestMediaBrowser::cardsAndFoldersFillTheBrowser()
     panel.assetBrowser()->setDirectory(QDir(dir.path()));
     QVERIFY(QMetaObject::invokeMethod(devices, "devicesChosen", Q_ARG(QList<QDir>, QList<QDir>{QDir(dir.path())})));
     QVERIFY(qobject_cast<DeviceStore *>(panel.assetBrowser()->view()->store()));
+}
+
+void TestMediaBrowser::opensOnTheChosenTab_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("unset") << QVariant() << "media_space_page";
+    QTest::newRow("media spaces") << QVariant("media spaces") << "media_space_page";
+    QTest::newRow("search") << QVariant("search") << "search_page";
+    QTest::newRow("devices") << QVariant("devices") << "devices_page";
+    QTest::newRow("folders") << QVariant("folders") << "folders_page";
+    // Stored by older versions, whose browser had other tabs.
+    QTest::newRow("former local tab") << QVariant("local") << "folders_page";
+    QTest::newRow("former projects tab") << QVariant("projects") << "media_space_page";
+    QTest::newRow("unknown") << QVariant("archive") << "media_space_page";
+    QTest::newRow("case differs") << QVariant("Folders") << "media_space_page";
+}
+
+void TestMediaBrowser::opensOnTheChosenTab()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, page);
+    MessageLog log;
+    const Settings::Key tabKey("mediabrowser/tab");
+    const Settings::Key modeKey("mediabrowser/mode");
+    if (stored.isValid())
+        Settings::instance()->setValue(tabKey, stored);
+    else
+        Settings::instance()->remove(tabKey);
+    Settings::instance()->remove(modeKey);
+    Logging::MediaBrowser panel;
+    // The mode is written once the stored media space has been restored.
+    QTRY_VERIFY(Settings::instance()->value(modeKey).isValid());
+    QCOMPARE(panel.tabs()->currentWidget()->objectName(), page);
+    // A card or folder tab opened at start makes its browser as when clicked.
+    if (page == QLatin1String("folders_page"))
+        QVERIFY(panel.findChild<QWidget *>(QStringLiteral("folder_browser")));
+    Settings::instance()->remove(tabKey);
 }
 
 QTEST_MAIN(TestMediaBrowser)

@@ -4,6 +4,7 @@
 #include "logger/settingsdialog.h"
 #include "markers/markerlist.h"
 #include "markers/predefinedmarkerstable.h"
+#include "markers/predefmarksmodel.h"
 #include "shortcuts/shortcuts.h"
 #include "widgets/colorbutton.h"
 #include "windowsettings.h"
@@ -27,6 +28,8 @@ const Settings::Key markerTextKey("mediabrowser/marker-text");
 const Settings::Key markerColorKey("mediabrowser/marker-color");
 const Settings::Key logsEnabledKey("logs/enabled");
 const Settings::Key captureKey("logger/capture/display-preference");
+const Settings::Key predefinedKey(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
+                                  Settings::Key("desc"));
 
 template<typename T>
 T *part(SettingsDialog &dialog, const char *name)
@@ -81,20 +84,38 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("known") << "projects" << "Projects";
-        QTest::newRow("unknown") << "archive" << "Media Spaces";
-        QTest::newRow("case differs") << "Search" << "Media Spaces";
+        QTest::addColumn<QString>("written");
+        QTest::newRow("known") << "folders" << "Folders" << "folders";
+        QTest::newRow("unknown") << "archive" << "Media Spaces" << "media spaces";
+        QTest::newRow("case differs") << "Search" << "Media Spaces" << "media spaces";
+        // Older versions offered tabs the media browser does not have.
+        QTest::newRow("former local tab") << "local" << "Folders" << "folders";
+        QTest::newRow("former projects tab") << "projects" << "Media Spaces" << "media spaces";
     }
     void choicesSelectedByTheirStoredText()
     {
         QFETCH(QString, stored);
         QFETCH(QString, selected);
+        QFETCH(QString, written);
         Settings::instance()->setValue(tabKey, stored);
         SettingsDialog dialog(nullptr, nullptr);
         QCOMPARE(part<QComboBox>(dialog, "comboBox_tab")->currentText(), selected);
         dialog.accept();
-        QCOMPARE(Settings::instance()->value(tabKey).toString(),
-                 part<QComboBox>(dialog, "comboBox_tab")->currentData().toString());
+        QCOMPARE(Settings::instance()->value(tabKey).toString(), written);
+    }
+
+    void defaultTabOffersTheBrowsersTabs()
+    {
+        SettingsDialog dialog(nullptr, nullptr);
+        auto *tabs = part<QComboBox>(dialog, "comboBox_tab");
+        QStringList offered;
+        for (int i = 0; i < tabs->count(); ++i)
+            offered << tabs->itemText(i) + QLatin1Char('=') + tabs->itemData(i).toString();
+        QCOMPARE(offered, (QStringList{ "Media Spaces=media spaces", "Search=search", "Devices=devices",
+                                        "Folders=folders" }));
+        tabs->setCurrentIndex(2);
+        part<QPushButton>(dialog, "pushButton_reset")->click();
+        QCOMPARE(tabs->currentData().toString(), QStringLiteral("media spaces"));
     }
 
     void cancelAfterResetWritesNothing()
@@ -104,8 +125,7 @@ private slots:
         settings->setValue(autoRefreshKey, true);
         settings->setValue(intervalKey, 120000);
         settings->setValue(captureKey, QStringLiteral("channel"));
-        const Settings::Key predefined(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
-                                       Settings::Key("desc"));
+        const Settings::Key &predefined = predefinedKey;
         const QString stored = QStringLiteral(
             "[{\"colour\":\"#ff0000\",\"comment\":\"goal\",\"shortcut\":\"logging/predefined_markers/marker_0\"}]");
         settings->setValue(predefined, stored, Settings::DatabaseStore);
@@ -158,6 +178,46 @@ private slots:
         QCOMPARE(settings->value(captureKey).toString(), QStringLiteral("source"));
         // A text of spaces is written empty.
         QCOMPARE(settings->value(markerTextKey, QStringLiteral("x")).toString(), QString());
+    }
+
+    void okKeepsUnchangedPredefinedMarkers_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("none stored") << QVariant();
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("another spelling")
+            << QVariant(QStringLiteral("[ { \"comment\": \"goal\", \"colour\": \"red\", "
+                                       "\"shortcut\": \"logging/predefined_markers/marker_0\" } ]"));
+        QTest::newRow("key outside the group") << QVariant(QStringLiteral(
+            "[{\"colour\":\"#00ff00\",\"comment\":\"foul\",\"shortcut\":\"misc/quit\"}]"));
+        QTest::newRow("not a list") << QVariant(QStringLiteral("{\"colour\":\"#00ff00\"}"));
+    }
+    void okKeepsUnchangedPredefinedMarkers()
+    {
+        QFETCH(QVariant, stored);
+        Settings *settings = Settings::instance();
+        if (stored.isValid())
+            settings->setValue(predefinedKey, stored, Settings::DatabaseStore);
+        else
+            settings->remove(predefinedKey);
+        {
+            SettingsDialog dialog(nullptr, nullptr);
+            dialog.accept();
+        }
+        QCOMPARE(settings->value(predefinedKey, QVariant(), Settings::DatabaseStore), stored);
+
+        // A change is written, in the one stored form.
+        SettingsDialog dialog(nullptr, nullptr);
+        PredefinedMarkersTable *table = dialog.findChild<PredefinedMarkersTable *>();
+        table->model()->insertRow(-1);
+        const QModelIndex comment = table->model()->index(table->model()->rowCount() - 1, 2);
+        QVERIFY(table->model()->setData(comment, QStringLiteral("added"), Qt::EditRole));
+        dialog.accept();
+        const QString written = settings->value(predefinedKey, QVariant(), Settings::DatabaseStore).toString();
+        QVERIFY2(written.contains(QLatin1String("\"comment\":\"added\"")), qPrintable(written));
+        QVERIFY2(written.contains(QLatin1String("\"shortcut\":\"logging/predefined_markers/marker_")),
+                 qPrintable(written));
+        settings->remove(predefinedKey);
     }
 
     void markerColourOutsideThePalette()
