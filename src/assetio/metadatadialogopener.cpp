@@ -8,10 +8,19 @@
 #include "assets/image.h"
 #include "browser/assetentry.h"
 #include "clients/json/kelmapi.h"
+#include "util/backgroundwork.h"
+#include "util/stoprequest.h"
 #include "widgets/projecthandovers.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -28,6 +37,23 @@ void runExport(const QList<AssetIO::ClipLogData> &clips, const QList<Kelm::Image
     dialog.updateDefaultFileName();
     dialog.exec();
 }
+
+QString openerText(const char *text)
+{
+    return QCoreApplication::translate("AssetIO", text);
+}
+
+//! An import being applied on the worker thread, shared with the window that
+//! shows how far it has come.
+struct ImportApplication
+{
+    QSharedPointer<AssetIO::MetaDataImport> importer;
+    QList<AssetEntry> entries;
+    std::atomic<int> applied{0};
+};
+
+//! How long a stopped application may take to finish the entry it is at.
+int g_stopWait = 5000;
 
 } // namespace
 
@@ -55,9 +81,76 @@ QList<AssetEntry> MetaDataDialogOpener::importMetaData(const QList<AssetEntry> &
     const QSharedPointer<AssetIO::MetaDataImport> importer = dialog.mapping();
     if (!importer)
         return {};
-    for (const AssetEntry &entry : entries)
-        importer->import(entry);
-    return entries;
+    return applyImport(importer, entries, QApplication::activeWindow());
+}
+
+QList<AssetEntry> MetaDataDialogOpener::applyImport(const QSharedPointer<AssetIO::MetaDataImport> &importer,
+                                                    const QList<AssetEntry> &entries, QWidget *parent)
+{
+    auto application = QSharedPointer<ImportApplication>::create();
+    application->importer = importer;
+    application->entries = entries;
+
+    // The entries' live objects send what they are given to the metadata
+    // service before their setters return: the entries are applied on a worker,
+    // one whole entry at a time, so that a stop leaves no entry half done.
+    QProgressDialog progress(openerText("Applying the imported metadata ..."), openerText("Cancel"), 0,
+                             entries.size(), parent);
+    progress.setObjectName(QStringLiteral("importProgress"));
+    progress.setWindowTitle(openerText("Metadata Import"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    auto *bar = new QProgressBar(&progress);
+    bar->setFormat(openerText("%v of %m assets"));
+    progress.setBar(bar);
+    progress.setRange(0, entries.size());
+    progress.setValue(0);
+
+    Util::BackgroundWork work;
+    QEventLoop loop;
+    QObject::connect(&work, &Util::BackgroundWork::finished, &loop, &QEventLoop::quit);
+    QTimer stopWait;
+    stopWait.setSingleShot(true);
+    QObject::connect(&stopWait, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        progress.setLabelText(openerText("Stopping after the asset being applied ..."));
+        progress.setCancelButton(nullptr);
+        work.requestStop();
+        stopWait.start(g_stopWait);
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &progress,
+                     [&progress, application] { progress.setValue(application->applied.load()); });
+    tick.start(100);
+
+    work.start([application] {
+        for (const AssetEntry &entry : qAsConst(application->entries)) {
+            if (Util::stopRequested())
+                break;
+            application->importer->import(entry);
+            ++application->applied;
+        }
+    });
+    progress.show();
+    // Returns when the work is through, or a while after a stop, or when the
+    // program ends (which ends every event loop).
+    loop.exec();
+    if (work.isRunning()) {
+        work.requestStop();
+        qWarning() << "MetaDataDialogOpener::applyImport - the entry being applied is finished in the background";
+    }
+    const int applied = application->applied.load();
+    if (applied < entries.size())
+        qWarning() << "MetaDataDialogOpener::applyImport - stopped after" << applied << "of" << entries.size()
+                   << "entries; the rest are unchanged";
+    return entries.mid(0, applied);
+}
+
+void MetaDataDialogOpener::setStopWaitForTest(int milliseconds)
+{
+    g_stopWait = milliseconds;
 }
 
 void MetaDataDialogOpener::updateMetaData(const QList<AssetEntry> &entries)

@@ -1,6 +1,8 @@
 #include "assetio/metadataxmlreader.h"
 
+#include "assetio/metadataimportbase.h"
 #include "assetio/storevalue.h"
+#include "util/stoprequest.h"
 
 #include <QAbstractMessageHandler>
 #include <QAbstractUriResolver>
@@ -206,6 +208,10 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
         qDebug() << "MetadataXMLReader: field mapping:" << f.matchCriteria() << f.customField() << f.fixedField();
         if (!f.hasTarget())
             continue;
+        if (Util::stopRequested()) {
+            failure = importStoppedText();
+            break;
+        }
         const QString text = namespaceDeclarations(convertMatch(f.matchCriteria()), namespaces);
         qDebug() << "MetadataXMLReader converted match:" << text;
         q->setQuery(text);

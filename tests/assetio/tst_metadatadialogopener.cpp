@@ -1,6 +1,8 @@
 #include "assetio/metadatadialogopener.h"
 #include "assetio/metadataexportdialog.h"
+#include "assetio/metadataimportdefault.h"
 #include "browser/assetentry.h"
+#include "support/eventloopstall.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
 
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +52,7 @@ class TestMetaDataDialogOpener : public QObject
 private slots:
     void initTestCase();
     void exportsTakeTheCapturesLogEntries();
+    void applyingStopsBetweenWholeEntries();
 
 private:
     AssetsFixture m_fixture;
@@ -93,6 +99,76 @@ void TestMetaDataDialogOpener::exportsTakeTheCapturesLogEntries()
     QVERIFY2(markers.preview.contains("goal 2002") && markers.preview.contains("flag 2002"), qPrintable(markers.preview));
     QVERIFY(!markers.preview.contains("2001"));
     QVERIFY2(QFileInfo(markers.path).completeBaseName() == "Quay_markers", qPrintable(markers.path));
+}
+
+void TestMetaDataDialogOpener::applyingStopsBetweenWholeEntries()
+{
+    // A sidecar that sets the scene and take of three clips, applied while the
+    // metadata service fails every write and the client retries, as it does
+    // in the program.
+    QFile sidecar(m_dir.filePath("takes.xml"));
+    QVERIFY(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write("<r><scene>7</scene><take>3</take></r>");
+    sidecar.close();
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(AssetIO::ImportExportXML);
+    Kelm::MetadataFieldMapping scene;
+    scene.fromJSON(QVariantMap{{"match_criteria", "//scene"}, {"fixed_field", "SCENE"}});
+    Kelm::MetadataFieldMapping take;
+    take.fromJSON(QVariantMap{{"match_criteria", "//take"}, {"fixed_field", "TAKE"}});
+    mapping.setFieldMappings({scene, take});
+    QList<AssetEntry> entries;
+    for (int id : {11, 12, 13})
+        entries.append(AssetEntry(Kelm::Clip::fromData(clipRecord(id, QString("shot %1").arg(id)))));
+    const auto importer = AssetIO::MetaDataImportDefault::create(sidecar.fileName(), mapping, entries, {});
+    QVERIFY2(importer->report().contains("Scene:\t7"), qPrintable(importer->report()));
+
+    m_fixture.server.addRoute("PUT", "/metadata/*", {TestSupport::HttpStandInReply{500, {}, "failed"}});
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([this] {
+        KelmAPI::instance()->setRetry(false);
+        m_fixture.server.clearRoutes();
+    });
+    const TestSupport::EventLoopStallMeter meter;
+    qint64 stoppedAt = -1;
+    QElapsedTimer clock;
+    clock.start();
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        QProgressDialog *progress = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "importProgress" && window->isVisible())
+                progress = qobject_cast<QProgressDialog *>(window);
+        }
+        // Cancel once the first write is being tried again.
+        if (!progress || m_fixture.server.routeHits("PUT", "/metadata/*") < 1)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        stoppedAt = clock.elapsed();
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    poll->start();
+    const QList<AssetEntry> applied = MetaDataDialogOpener::applyImport(importer, entries);
+    const qint64 returnedAt = clock.elapsed();
+
+    QVERIFY(stoppedAt >= 0);
+    QVERIFY2(returnedAt - stoppedAt < 2000, qPrintable(QString("%1 ms after Cancel").arg(returnedAt - stoppedAt)));
+    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    // The entry being written when Cancel came was applied whole; the others
+    // were left as they were. What could not be sent stays marked for the
+    // register's next write-back.
+    QCOMPARE(applied.size(), 1);
+    const Kelm::ClipMetaData first = entries.at(0).clip()->clipData().metadata();
+    QCOMPARE(first.scene(), QString("7"));
+    QCOMPARE(first.take(), QString("3"));
+    QVERIFY(first.isFieldModified(Kelm::ClipMetaData::SceneField));
+    for (int i : {1, 2}) {
+        const Kelm::ClipMetaData other = entries.at(i).clip()->clipData().metadata();
+        QCOMPARE(other.scene(), QString());
+        QCOMPARE(other.take(), QString());
+    }
 }
 
 QTEST_MAIN(TestMetaDataDialogOpener)
