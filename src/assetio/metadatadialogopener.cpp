@@ -116,7 +116,6 @@ QList<AssetEntry> MetaDataDialogOpener::applyImport(const QSharedPointer<AssetIO
     QObject::connect(&stopWait, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         progress.setLabelText(openerText("Stopping after the asset being applied ..."));
-        progress.setCancelButton(nullptr);
         work.requestStop();
         stopWait.start(g_stopWait);
     });
