@@ -9,6 +9,7 @@
 #include "browser/assetentry.h"
 #include "clients/json/kelmapi.h"
 #include "util/backgroundwork.h"
+#include "util/jsonclient.h"
 #include "util/stoprequest.h"
 #include "widgets/projecthandovers.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
@@ -43,17 +45,101 @@ QString openerText(const char *text)
     return QCoreApplication::translate("AssetIO", text);
 }
 
-//! An import being applied on the worker thread, shared with the window that
-//! shows how far it has come.
-struct ImportApplication
+//! How long a stopped run may take to finish the item it is at.
+constexpr int stopWaitMs = 5000;
+
+//! How a run of stepOnWorker ended.
+struct StepsDone
 {
-    QSharedPointer<AssetIO::MetaDataImport> importer;
-    QList<AssetEntry> entries;
-    std::atomic<int> applied{0};
+    //! The items whose step ran to its end (a stopped step included).
+    int done = 0;
+    //! Cancel was pressed, or the program ended (which ends every event loop).
+    bool stopped = false;
 };
 
-//! How long a stopped application may take to finish the entry it is at.
-int g_stopWait = 5000;
+//! Runs \a step for items 0 to \a count - 1 on a worker thread while a modal
+//! progress dialog counts them (\a barFormat) and offers Cancel, which takes
+//! effect between two items: the item at hand runs on, its waits for the
+//! service cut short. The steps share their results through what they captured.
+StepsDone stepOnWorker(const QString &title, const QString &label, const QString &barFormat, int count,
+                 const std::function<void(int)> &step, QWidget *parent)
+{
+    auto done = QSharedPointer<std::atomic<int>>::create(0);
+    QProgressDialog progress(label, openerText("Cancel"), 0, count, parent);
+    progress.setObjectName(QStringLiteral("workProgress"));
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    auto *bar = new QProgressBar(&progress);
+    bar->setFormat(barFormat);
+    progress.setBar(bar);
+    progress.setRange(0, count);
+    progress.setValue(0);
+
+    Util::BackgroundWork work;
+    QEventLoop loop;
+    QObject::connect(&work, &Util::BackgroundWork::finished, &loop, &QEventLoop::quit);
+    QTimer stopTimer;
+    stopTimer.setSingleShot(true);
+    QObject::connect(&stopTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        progress.setLabelText(openerText("Stopping after the one being done ..."));
+        work.requestStop();
+        stopTimer.start(stopWaitMs);
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &progress, [&progress, done] { progress.setValue(done->load()); });
+    tick.start(100);
+
+    work.start([done, count, step] {
+        for (int i = 0; i < count && !Util::stopRequested(); ++i) {
+            step(i);
+            ++*done;
+        }
+    });
+    progress.show();
+    loop.exec();
+    if (work.isRunning()) {
+        work.requestStop();
+        qWarning() << "MetaDataDialogOpener - the item being done is finished in the background";
+    }
+    return {done->load(), work.stopRequested()};
+}
+
+//! The log entries of the clips' captures, fetched on a worker; false (with the
+//! user told) when the fetch was cancelled or failed: an export without them
+//! would pass a failed read off as clips without log entries.
+bool fetchCaptureLogEntries(const QList<Kelm::ClipPtr> &clips, QList<QList<Kelm::LogEntryData>> *entries)
+{
+    using Fetched = QVector<QList<Kelm::LogEntryData>>;
+    auto fetched = QSharedPointer<Fetched>::create(clips.size());
+    auto failed = QSharedPointer<std::atomic<int>>::create(0);
+    const auto fetch = [clips, fetched, failed](int i) {
+        const int capture = clips.at(i)->clipData().capture().captureID();
+        if (capture <= 0)
+            return;
+        (*fetched)[i] = KelmAPI::getLogEntriesForCapture(capture);
+        if (Util::JSONClient::hasError())
+            ++*failed;
+    };
+    const StepsDone run = stepOnWorker(openerText("Metadata Export"), openerText("Reading the log entries of the clips ..."),
+                                       openerText("%v of %m clips"), clips.size(), fetch, QApplication::activeWindow());
+    // A cancelled reading is no reading: what it was at failed for want of time.
+    if (run.stopped)
+        return false;
+    if (failed->load() > 0) {
+        QMessageBox::warning(QApplication::activeWindow(), openerText("Metadata Export"),
+                             openerText("The log entries of %1 of %2 clip(s) could not be read from the metadata "
+                                        "service; nothing was exported.")
+                                 .arg(failed->load())
+                                 .arg(clips.size()));
+        return false;
+    }
+    *entries = fetched->toList();
+    return true;
+}
 
 } // namespace
 
@@ -87,69 +173,17 @@ QList<AssetEntry> MetaDataDialogOpener::importMetaData(const QList<AssetEntry> &
 QList<AssetEntry> MetaDataDialogOpener::applyImport(const QSharedPointer<AssetIO::MetaDataImport> &importer,
                                                     const QList<AssetEntry> &entries, QWidget *parent)
 {
-    auto application = QSharedPointer<ImportApplication>::create();
-    application->importer = importer;
-    application->entries = entries;
-
     // The entries' live objects send what they are given to the metadata
     // service before their setters return: the entries are applied on a worker,
     // one whole entry at a time, so that a stop leaves no entry half done.
-    QProgressDialog progress(openerText("Applying the imported metadata ..."), openerText("Cancel"), 0,
-                             entries.size(), parent);
-    progress.setObjectName(QStringLiteral("importProgress"));
-    progress.setWindowTitle(openerText("Metadata Import"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    auto *bar = new QProgressBar(&progress);
-    bar->setFormat(openerText("%v of %m assets"));
-    progress.setBar(bar);
-    progress.setRange(0, entries.size());
-    progress.setValue(0);
-
-    Util::BackgroundWork work;
-    QEventLoop loop;
-    QObject::connect(&work, &Util::BackgroundWork::finished, &loop, &QEventLoop::quit);
-    QTimer stopWait;
-    stopWait.setSingleShot(true);
-    QObject::connect(&stopWait, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-        progress.setLabelText(openerText("Stopping after the asset being applied ..."));
-        work.requestStop();
-        stopWait.start(g_stopWait);
-    });
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &progress,
-                     [&progress, application] { progress.setValue(application->applied.load()); });
-    tick.start(100);
-
-    work.start([application] {
-        for (const AssetEntry &entry : qAsConst(application->entries)) {
-            if (Util::stopRequested())
-                break;
-            application->importer->import(entry);
-            ++application->applied;
-        }
-    });
-    progress.show();
-    // Returns when the work is through, or a while after a stop, or when the
-    // program ends (which ends every event loop).
-    loop.exec();
-    if (work.isRunning()) {
-        work.requestStop();
-        qWarning() << "MetaDataDialogOpener::applyImport - the entry being applied is finished in the background";
-    }
-    const int applied = application->applied.load();
+    const int applied = stepOnWorker(openerText("Metadata Import"), openerText("Applying the imported metadata ..."),
+                                     openerText("%v of %m assets"), entries.size(),
+                                     [importer, entries](int i) { importer->import(entries.at(i)); }, parent)
+                            .done;
     if (applied < entries.size())
         qWarning() << "MetaDataDialogOpener::applyImport - stopped after" << applied << "of" << entries.size()
                    << "entries; the rest are unchanged";
     return entries.mid(0, applied);
-}
-
-void MetaDataDialogOpener::setStopWaitForTest(int milliseconds)
-{
-    g_stopWait = milliseconds;
 }
 
 void MetaDataDialogOpener::updateMetaData(const QList<AssetEntry> &entries)
@@ -159,27 +193,27 @@ void MetaDataDialogOpener::updateMetaData(const QList<AssetEntry> &entries)
     dialog.exec();
 }
 
-QList<Kelm::LogEntryData> MetaDataDialogOpener::captureLogEntries(const Kelm::ClipPtr &clip)
-{
-    const int capture = clip ? clip->clipData().capture().captureID() : -1;
-    return capture > 0 ? KelmAPI::getLogEntriesForCapture(capture) : QList<Kelm::LogEntryData>();
-}
-
 void MetaDataDialogOpener::exportMetaData(const QList<AssetEntry> &entries)
 {
     qDebug() << "AssetView::onExport";
-    QList<AssetIO::ClipLogData> clips;
+    QList<Kelm::ClipPtr> clipObjects;
     QList<Kelm::ImageEssenceData> images;
     QList<Kelm::FileLocationData> files;
     for (const AssetEntry &entry : entries) {
-        // A clip goes with the log entries and markers logged on its capture.
         if (const Kelm::ClipPtr clip = entry.clip())
-            clips.append({ clip->clipData(), captureLogEntries(clip), {} });
+            clipObjects.append(clip);
         else if (const Kelm::ImagePtr image = entry.image())
             images.append(image->record());
         else if (const Kelm::FilePtr file = entry.file())
             files.append(file->locationData());
     }
+    // A clip goes with the log entries and markers logged on its capture.
+    QList<QList<Kelm::LogEntryData>> logEntries;
+    if (!fetchCaptureLogEntries(clipObjects, &logEntries))
+        return;
+    QList<AssetIO::ClipLogData> clips;
+    for (int i = 0; i < clipObjects.size(); ++i)
+        clips.append({ clipObjects.at(i)->clipData(), logEntries.at(i), {} });
     runExport(clips, images, files, entries.size() == 1 ? entries.first().name() : QString());
 }
 
@@ -189,10 +223,12 @@ void MetaDataDialogOpener::exportMarkers(const AssetEntry &entry)
     const Kelm::ClipPtr clip = entry.clip();
     if (!clip)
         return;
-    const QList<Kelm::LogEntryData> logEntries = captureLogEntries(clip);
+    QList<QList<Kelm::LogEntryData>> logEntries;
+    if (!fetchCaptureLogEntries({clip}, &logEntries))
+        return;
     MetaDataExportDialog dialog(QApplication::activeWindow());
     dialog.setFileName(clip->clipData().metadata().clipName() + QStringLiteral("_markers"));
-    dialog.setMarkers(logEntries);
+    dialog.setMarkers(logEntries.first());
     dialog.updateDefaultFileName();
     dialog.exec();
 }

@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -27,18 +30,47 @@ struct Shown
     QString path;
 };
 
+//! The window of the given object name that is up now, or null.
+template<typename Window>
+Window *windowNamed(const char *name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String(name) && window->isVisible())
+            return qobject_cast<Window *>(window);
+    }
+    return nullptr;
+}
+
+//! Runs \a act on the first visible window that \a find gives, once it is up
+//! (polled from the event loop, which the windows' own loops keep turning).
+//! Deleting the poll it returns gives up waiting.
+template<typename Find, typename Act>
+QPointer<QTimer> whenUp(Find find, Act act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, find, act] {
+        auto *window = find();
+        if (!window)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(window);
+    });
+    poll->start();
+    return poll;
+}
+
 // Runs an export that opens the dialog modally and takes what it shows.
 Shown shownBy(const std::function<void()> &open)
 {
     Shown shown;
-    QTimer::singleShot(0, [&shown] {
-        auto *dialog = qobject_cast<MetaDataExportDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        shown.preview = dialog->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
-        shown.path = dialog->findChild<QLineEdit *>("lineEdit_ExportPath")->text();
-        dialog->reject();
-    });
+    whenUp([] { return qobject_cast<MetaDataExportDialog *>(QApplication::activeModalWidget()); },
+           [&shown](MetaDataExportDialog *dialog) {
+               shown.preview = dialog->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+               shown.path = dialog->findChild<QLineEdit *>("lineEdit_ExportPath")->text();
+               dialog->reject();
+           });
     open();
     return shown;
 }
@@ -53,6 +85,7 @@ private slots:
     void initTestCase();
     void exportsTakeTheCapturesLogEntries();
     void applyingStopsBetweenWholeEntries();
+    void exportsNeverPassAFailedReadOffAsNoLogEntries();
 
 private:
     AssetsFixture m_fixture;
@@ -133,23 +166,16 @@ void TestMetaDataDialogOpener::applyingStopsBetweenWholeEntries()
     qint64 stoppedAt = -1;
     QElapsedTimer clock;
     clock.start();
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        QProgressDialog *progress = nullptr;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == "importProgress" && window->isVisible())
-                progress = qobject_cast<QProgressDialog *>(window);
-        }
-        // Cancel once the first write is being tried again.
-        if (!progress || m_fixture.server.routeHits("PUT", "/metadata/*") < 1)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        stoppedAt = clock.elapsed();
-        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
-    });
-    poll->start();
+    // Cancel once the first write is being tried again.
+    whenUp(
+        [this]() -> QProgressDialog * {
+            return m_fixture.server.routeHits("PUT", "/metadata/*") < 1 ? nullptr
+                                                                         : windowNamed<QProgressDialog>("workProgress");
+        },
+        [&](QProgressDialog *progress) {
+            stoppedAt = clock.elapsed();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
     const QList<AssetEntry> applied = MetaDataDialogOpener::applyImport(importer, entries);
     const qint64 returnedAt = clock.elapsed();
 
@@ -168,6 +194,61 @@ void TestMetaDataDialogOpener::applyingStopsBetweenWholeEntries()
         const Kelm::ClipMetaData other = entries.at(i).clip()->clipData().metadata();
         QCOMPARE(other.scene(), QString());
         QCOMPARE(other.take(), QString());
+    }
+}
+
+void TestMetaDataDialogOpener::exportsNeverPassAFailedReadOffAsNoLogEntries()
+{
+    const QList<AssetEntry> entries{AssetEntry(Kelm::Clip::fromData(clipRecord(31, "Harbour")))};
+    MetaDataDialogOpener opener;
+    bool exported = false;
+    QPointer<QTimer> exportWatch =
+        whenUp([] { return qobject_cast<MetaDataExportDialog *>(QApplication::activeModalWidget()); },
+               [&exported](MetaDataExportDialog *dialog) {
+                   exported = true;
+                   dialog->reject();
+               });
+    const auto restore = qScopeGuard([this, exportWatch] {
+        delete exportWatch;
+        KelmAPI::instance()->setRetry(false);
+        m_fixture.server.clearRoutes();
+    });
+
+    // A service that takes the request and never answers: the window answers
+    // meanwhile, and Cancel ends the reading at once; nothing is exported
+    // without the log entries.
+    m_fixture.server.addRoute("GET", "/log_entries", {TestSupport::HttpStandInReply{200, {}, {}, false}});
+    KelmAPI::instance()->setRetry(true);
+    const TestSupport::EventLoopStallMeter meter;
+    whenUp(
+        [this]() -> QProgressDialog * {
+            return m_fixture.server.routeHits("GET", "/log_entries") < 1 ? nullptr
+                                                                          : windowNamed<QProgressDialog>("workProgress");
+        },
+        [](QProgressDialog *progress) { QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton); });
+    QElapsedTimer clock;
+    clock.start();
+    opener.exportMetaData(entries);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY(!exported);
+
+    // A read the service refuses (not tried again) is said to have failed,
+    // and nothing is exported.
+    m_fixture.server.addRoute("GET", "/log_entries", {TestSupport::HttpStandInReply{403, {}, "refused"}});
+    for (const bool markers : {false, true}) {
+        QString warning;
+        whenUp([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+               [&warning](QMessageBox *box) {
+                   warning = box->text();
+                   box->reject();
+               });
+        if (markers)
+            opener.exportMarkers(entries.first());
+        else
+            opener.exportMetaData(entries);
+        QVERIFY2(warning.contains("could not be read"), qPrintable(warning));
+        QVERIFY(!exported);
     }
 }
 

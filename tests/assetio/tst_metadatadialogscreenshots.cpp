@@ -173,7 +173,7 @@ private slots:
         QObject::connect(poll, &QTimer::timeout, [&kept, poll] {
             QProgressDialog *progress = nullptr;
             for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == "importProgress" && window->isVisible())
+                if (window->objectName() == "workProgress" && window->isVisible())
                     progress = qobject_cast<QProgressDialog *>(window);
             }
             if (!progress || progress->value() < 1)
