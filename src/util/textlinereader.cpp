@@ -1,5 +1,6 @@
 #include "util/textlinereader.h"
 
+#include <QDebug>
 #include <QIODevice>
 #include <QTextCodec>
 
@@ -65,7 +66,8 @@ int TextLineReader::lineEndAt(int from) const
 {
     for (int i = from; i + m_unit <= m_bytes.size(); i += m_unit) {
         const ushort unit = unitAt(i);
-        if (unit == '\n' || unit == '\r')
+        // UTF-8 text ends at a NUL byte, as Qt's decoding of a byte array ends there.
+        if (unit == '\n' || unit == '\r' || (unit == 0 && m_unit == 1))
             return i;
     }
     return -1;
@@ -91,6 +93,8 @@ bool TextLineReader::readLine(QString *line, QString *lineEnd)
 {
     if (!m_started)
         chooseEncoding();
+    if (m_endedAtNul)
+        return false;
     // Counted from m_position, which a refill moves to 0.
     int scanned = 0;
     for (;;) {
@@ -116,6 +120,21 @@ bool TextLineReader::readLine(QString *line, QString *lineEnd)
             return true;
         }
         const int length = end - m_position;
+        if (unitAt(end) == 0) {
+            qWarning() << "TextLineReader: the text ends at a NUL byte on line" << m_lineNumber + 1
+                       << "- what follows it is not read";
+            const QString last = length > 0 ? decode(m_position, length) : QString();
+            m_position = m_bytes.size();
+            m_atEnd = true;
+            m_endedAtNul = true;
+            if (length == 0)
+                return false;
+            *line = last;
+            if (lineEnd)
+                lineEnd->clear();
+            ++m_lineNumber;
+            return true;
+        }
         const bool carriageReturn = unitAt(end) == '\r';
         // Whether a "\r" ends the line alone or with a "\n" may be in the next block.
         if (carriageReturn && end + 2 * m_unit > m_bytes.size() && fill()) {

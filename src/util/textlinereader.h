@@ -12,7 +12,8 @@ class QTextCodec;
 //! ends with a line end has no empty line after it. The text is UTF-8, or, when
 //! asked for, UTF-16 in the byte order of the byte-order mark it starts with. A
 //! byte-order mark at the start of the text is skipped and any later one kept:
-//! the lines are those of the whole text decoded at once.
+//! the lines are those of the whole text decoded at once, which in UTF-8 ends at
+//! a NUL byte (with a warning: what follows it is not read).
 class TextLineReader
 {
 public:
@@ -56,5 +57,6 @@ private:
     int m_lineNumber = 0;
     bool m_started = false;
     bool m_atEnd = false;
+    bool m_endedAtNul = false;
     bool m_failed = false;
 };

@@ -96,6 +96,9 @@ void TestTextLineReader::linesOfTheWholeText_data()
         {"broken sequences at line ends", "a\xE2\x82\nb\xF0\x9F\r\nc\xC3"},
         {"characters of several bytes", "caf\xC3\xA9\n\xE6\x97\xA5\xF0\x9F\x98\x80\r\n"},
         {"empty", ""},
+        {"a NUL ends the text", QByteArray("a\nb\0c\nd", 8)},
+        {"a NUL first", QByteArray("\0abc\n", 5)},
+        {"a NUL after a line end", QByteArray("a\r\0b", 4)},
     };
     for (const auto &text : texts) {
         QTest::addRow("utf-8: %s", text.first) << text.second << false;
