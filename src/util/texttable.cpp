@@ -308,6 +308,8 @@ QString TextTable::quoted(const QString &field) const
     // The reader trims unquoted fields, and under detection it counts commas
     // and semicolons outside quotes.
     needed = needed || (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
+    // A text that starts with U+FEFF loses it as a byte-order mark when read.
+    needed = needed || field.startsWith(QChar(QChar::ByteOrderMark));
     if ((m_separator == comma || m_separator == semicolon) && !needed)
         needed = field.contains(comma) || field.contains(semicolon);
     if (!needed)

@@ -255,6 +255,9 @@ void TestTextTable::writeQuoting_data()
     QTest::newRow("tab table keeps commas") << "\t" << QStringList{"a,b", "c;d", "e\tf"}
                                             << QByteArray("a,b\tc;d\t\"e\tf\"\n");
     QTest::newRow("no fields") << "," << QStringList{} << QByteArray("\n");
+    // Unquoted at the start of the text it would read back as a byte-order mark.
+    QTest::newRow("leading U+FEFF") << "," << QStringList{QChar(0xFEFF) + QStringLiteral("a"), "b"}
+                                    << QByteArray("\"\xEF\xBB\xBF" "a\",b\n");
 }
 
 void TestTextTable::writeQuoting()
