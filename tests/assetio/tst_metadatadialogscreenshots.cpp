@@ -19,6 +19,7 @@
 #include "widgets/kelmsignals.h"
 #include "widgets/style/quillmerestyle.h"
 
+#include "assetfield.h"
 #include "assets/assetsfixture.h"
 
 #include <QCheckBox>
@@ -64,17 +65,6 @@ Kelm::MetadataMapping sidecarMapping(bool renaming = true)
     }
     mapping.setFieldMappings(rules);
     return mapping;
-}
-
-Kelm::CustomMetaDataFieldData assetField(int id, const QString &name, int type)
-{
-    Kelm::CustomMetaDataFieldData field;
-    field.setID(id);
-    field.setDbKey(QStringLiteral("field_%1").arg(id));
-    field.setName(name);
-    field.setType(type);
-    field.setExtends(Kelm::CustomMetaDataField::Assets);
-    return field;
 }
 
 //! Ticks the update dialog's row of \a label and types \a value into it.

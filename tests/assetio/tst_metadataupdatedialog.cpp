@@ -8,6 +8,7 @@
 #include "assets/file.h"
 #include "browser/assetentry.h"
 
+#include "assetfield.h"
 #include "assets/assetsfixture.h"
 #include "support/eventloopstall.h"
 
@@ -55,17 +56,6 @@ QStringList labels(const QWidget &dialog)
     for (const Row &row : rowsOf(dialog))
         texts.append(row.name->text());
     return texts;
-}
-
-Kelm::CustomMetaDataFieldData assetField(int id, const QString &name, int type)
-{
-    Kelm::CustomMetaDataFieldData field;
-    field.setID(id);
-    field.setDbKey(QStringLiteral("field_%1").arg(id));
-    field.setName(name);
-    field.setType(type);
-    field.setExtends(Kelm::CustomMetaDataField::Assets);
-    return field;
 }
 
 Row rowNamed(const QWidget &dialog, const QString &label)
