@@ -2,7 +2,7 @@
 #include "assetio/metadataexportdialog.h"
 #include "assetio/metadataimportdefault.h"
 #include "browser/assetentry.h"
-#include "support/eventloopstall.h"
+#include "support/eventloopgap.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
 
@@ -162,7 +162,7 @@ void TestMetaDataDialogOpener::applyingStopsBetweenWholeEntries()
         KelmAPI::instance()->setRetry(false);
         m_fixture.server.clearRoutes();
     });
-    const TestSupport::EventLoopStallMeter meter;
+    const TestSupport::EventLoopGap meter;
     qint64 stoppedAt = -1;
     QElapsedTimer clock;
     clock.start();
@@ -219,7 +219,7 @@ void TestMetaDataDialogOpener::exportsNeverPassAFailedReadOffAsNoLogEntries()
     // without the log entries.
     m_fixture.server.addRoute("GET", "/log_entries", {TestSupport::HttpStandInReply{200, {}, {}, false}});
     KelmAPI::instance()->setRetry(true);
-    const TestSupport::EventLoopStallMeter meter;
+    const TestSupport::EventLoopGap meter;
     whenUp(
         [this]() -> QProgressDialog * {
             return m_fixture.server.routeHits("GET", "/log_entries") < 1 ? nullptr

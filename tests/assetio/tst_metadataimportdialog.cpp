@@ -1,7 +1,7 @@
 #include "assetio/metadataimportdialog.h"
 #include "browser/assetentry.h"
 #include "data/importexportformat.h"
-#include "support/eventloopstall.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
@@ -300,7 +300,7 @@ void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
     auto *bar = dialog.findChild<QProgressBar *>("progressBar");
     auto *stop = dialog.findChild<QPushButton *>("pushButton_Stop");
     QVERIFY(!bar->isVisible() && !stop->isVisible());
-    const TestSupport::EventLoopStallMeter meter;
+    const TestSupport::EventLoopGap meter;
     dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
     // The window says that it reads and offers a way to stop, but no import of
     // a file not yet read.

@@ -10,7 +10,7 @@
 
 #include "assetfield.h"
 #include "assets/assetsfixture.h"
-#include "support/eventloopstall.h"
+#include "support/eventloopgap.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -242,7 +242,7 @@ void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     setRow(rowNamed(dialog, "Comment:"), "checked", 0);
-    const TestSupport::EventLoopStallMeter meter;
+    const TestSupport::EventLoopGap meter;
     QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_VERIFY(m_fixture.server.routeHits("PUT", "/assets/*") >= 1);
     QElapsedTimer clock;

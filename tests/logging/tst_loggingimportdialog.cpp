@@ -2,7 +2,7 @@
 
 #include "data/importexportformat.h"
 #include "fakelogfileformats.h"
-#include "support/eventloopstall.h"
+#include "support/eventloopgap.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 #include "widgets/customui/fakemetadataservice.h"
@@ -302,7 +302,7 @@ void TestLoggingImportDialog::readingLeavesTheWindowAnswering()
     auto *bar = dialog.findChild<QProgressBar *>("progressBar");
     auto *import = dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
     QVERIFY(!bar->isVisible());
-    const TestSupport::EventLoopStallMeter meter;
+    const TestSupport::EventLoopGap meter;
     dialog.setFileName(path);
     // The window shows that it reads, and offers no import of a half-read file.
     QVERIFY(dialog.isReading());
