@@ -4,7 +4,10 @@
 // catalogue read through a metadata mapping for every one of its clips,
 // beside Python's ElementTree selecting the same fields. And a KELM XML file of
 // 1,000 clips read for 1,000 assets through a mapping (what one preview of the
-// metadata import dialog does), and the built-in importer choice for it.
+// metadata import dialog does), and the built-in importer choice for it. And
+// the dialogs' reading of large files: a sidecar of 20 and 200 MB previewed for
+// one asset, and a 64 MB Avid Log Exchange list read from its file, with the
+// peak of the memory each needs beyond what was there before (VmHWM).
 #include "assetio/logentryexport.h"
 #include "assetio/logentryimport.h"
 #include "assetio/assetxml.h"
@@ -12,7 +15,9 @@
 #include "assetio/clipimport.h"
 #include "assetio/metadatakelmxmlreader.h"
 #include "assetio/metadatafactory.h"
+#include "assetio/metadataimportdefault.h"
 #include "assetio/metadatamapping.h"
+#include "support/peakmemory.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -153,7 +158,20 @@ double pythonCatalogueSeconds(const QByteArray &xml)
 void importThroughMapping(benchmark::State &state, const Kelm::MetadataMapping &mapping, const QByteArray &xml,
                           int clips)
 {
-    importThroughMapping(state, mapping, xml, clips);
+    QList<AssetIO::ImportAsset> given;
+    for (int i = 1; i <= clips; ++i) {
+        AssetIO::ImportAsset asset;
+        asset.name = QStringLiteral("/media/C%1.mov").arg(i);
+        given.append(asset);
+    }
+    for (auto _ : state) {
+        QList<AssetIO::ImportAsset> assets = given;
+        QList<Kelm::CustomMetaDataFieldData> fields;
+        AssetIO::MetaDataImportBase::importAssets(AssetIO::MetaDataMapping::create(mapping), xml, assets, fields,
+                                                  AssetIO::sameAssetName);
+        benchmark::DoNotOptimize(assets);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * clips);
 }
 
 void BM_CatDVThroughMapping(benchmark::State &state)
@@ -236,8 +254,76 @@ void BM_BuiltInImporterChoice(benchmark::State &state)
         benchmark::DoNotOptimize(AssetIO::MetaDataFactory::createBuiltIn(QStringLiteral("xml"), xml));
 }
 
+//! A sidecar file of about \a megabytes: one scene among many notes.
+QString writeSidecar(const QTemporaryDir &dir, int megabytes)
+{
+    const QString path = dir.filePath(QStringLiteral("A001.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("<r><scene>12B</scene>");
+    const QByteArray note = "<note n=\"take\">a note of the take, as a logger writes it</note>\n";
+    for (qint64 written = 0; written < qint64(megabytes) << 20; written += note.size())
+        file.write(note);
+    file.write("</r>");
+    return path;
+}
+
+void BM_SidecarPreview(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = writeSidecar(dir, int(state.range(0)));
+    Kelm::MetadataMapping mapping;
+    mapping.setBaseFormat(AssetIO::ImportExportXML);
+    Kelm::MetadataFieldMapping scene;
+    scene.fromJSON(QVariantMap{{"match_criteria", "//scene"}, {"fixed_field", "SCENE"}});
+    mapping.setFieldMappings({scene});
+    AssetIO::ImportAsset asset;
+    asset.name = QStringLiteral("/media/A001.mov");
+    qint64 peak = 0;
+    for (auto _ : state) {
+        const qint64 start = TestSupport::PeakMemory::restart();
+        AssetIO::MetaDataImportDefault preview;
+        QList<Kelm::CustomMetaDataFieldData> fields;
+        preview.run(path, mapping, {asset}, fields);
+        benchmark::DoNotOptimize(preview.report());
+        peak = qMax(peak, TestSupport::PeakMemory::peak() - start);
+    }
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+}
+
+void BM_AleRead(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.ale"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write("Heading\nFIELD_DELIM\tTABS\nFPS\t25\n\n"
+                   "Column\nName\tStart\tEnd\tComments\tTracks\tTape\n\nData\n");
+        for (int i = 0; file.size() < qint64(state.range(0)) << 20; ++i)
+            file.write("clip " + QByteArray::number(i) + "\t10:00:01:00\t10:00:02:00\tthe comment of take "
+                       + QByteArray::number(i) + "\tVA1A2\tTAPE 1\n");
+    }
+    qint64 peak = 0;
+    int records = 0;
+    for (auto _ : state) {
+        const qint64 start = TestSupport::PeakMemory::restart();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QList<Kelm::LogEntryData> entries = AssetIO::logEntriesFromAvidSubtitle(&file);
+        records = entries.size();
+        peak = qMax(peak, TestSupport::PeakMemory::peak() - start);
+    }
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["records"] = records;
+}
+
 } // namespace
 
+BENCHMARK(BM_SidecarPreview)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AleRead)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KelmXmlThroughMapping)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KelmXmlReaderPerAsset)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XmlElementScan)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as a text table, then checks that what the table
-// writes reads back to the same fields.
+// writes reads back to the same fields, and that the table's lines read from a
+// device that hands out a few bytes a read are those of the whole text.
+#include "support/tricklebuffer.h"
 #include "util/texttable.h"
 
 #include <QtGlobal>
@@ -31,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray text(reinterpret_cast<const char *>(data + 1), int(size - 1));
 
     TextTable read = TextTable::read(text, separator);
+    {
+        TestSupport::TrickleBuffer device(text, 1 + (data[0] >> 3) % 5);
+        TextTable::Reader reader(&device, separator);
+        TextTable::Line line;
+        int at = 0;
+        while (reader.next(&line)) {
+            if (at >= read.lines().size() || read.lines().at(at).fields != line.fields
+                || read.lines().at(at).lineNumber != line.lineNumber)
+                __builtin_trap();
+            ++at;
+        }
+        if (at != read.lines().size() || reader.errors() != read.errors())
+            __builtin_trap();
+    }
     read.matchHeadings({QStringLiteral("Name"), QStringLiteral("Start")});
     for (const TextTable::Line &line : read.lines())
         read.fieldByHeading(QStringLiteral("name"), line);

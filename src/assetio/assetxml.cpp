@@ -10,6 +10,7 @@
 #include "media/audioencoding.h"
 #include "util/dom.h"
 #include "util/utilities.h"
+#include "util/secretmask.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ QList<Kelm::AssetData> assetHeadersFromXML(const QDomDocument &document, const Q
         if (presentText(element, QStringLiteral("comments"), &comment)) {
             asset.setComment(comment);
             if (debugComments)
-                qDebug() << "comments" << comment;
+                qDebug() << "comments" << Util::maskedExcerpt(comment);
         }
         const QDomElement custom = childElement(element, QStringLiteral("custom"));
         if (!custom.isNull())

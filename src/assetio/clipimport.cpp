@@ -2,6 +2,7 @@
 
 #include "assetio/timecodetext.h"
 #include "util/dom.h"
+#include "util/secretmask.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -90,7 +91,7 @@ ClipLogData catDVClipFromElement(const QDomElement &element)
         const QString name = child.attribute(QStringLiteral("name"));
         if (name.isEmpty())
             continue;
-        qDebug() << "CatDV Import: user field" << name << child.text();
+        qDebug() << "CatDV Import: user field" << name << Util::maskedExcerpt(child.text(), name);
         clip.asset().setCustomValue(name, child.text());
     }
     if (!(text = elementText(element, QStringLiteral("MEDIAPATH"))).isNull()) {

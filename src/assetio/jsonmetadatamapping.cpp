@@ -83,12 +83,17 @@ std::unique_ptr<Kelm::MetadataMapping> kindFor(ImportExportFormat format)
     case ImportExportEVSXML:
         return std::make_unique<Kelm::EVSXMLMetadataMapping>();
     case ImportExportSportsCodeXML:
+        return std::make_unique<Kelm::SportsCodeXMLMetadataMapping>();
     case ImportExportDixonSportsXML:
+        return std::make_unique<Kelm::DixonSportsXMLMetadataMapping>();
     case ImportExportP2Device:
+        return std::make_unique<Kelm::P2DeviceMetadataMapping>();
     case ImportExportCanonXFDevice:
+        return std::make_unique<Kelm::CanonXFDeviceMetadataMapping>();
     case ImportExportXDCAMDevice:
+        return std::make_unique<Kelm::XDCAMDeviceMetadataMapping>();
     case ImportExportARRIDevice:
-        return std::make_unique<Kelm::PlainXMLMetadataMapping>(format);
+        return std::make_unique<Kelm::ARRIDeviceMetadataMapping>();
     case ImportExportMXFContainer:
         return std::make_unique<Kelm::MXFMetadataMapping>();
     case ImportExportR3DContainer:

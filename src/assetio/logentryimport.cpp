@@ -6,20 +6,17 @@
 #include "assetio/timecodetext.h"
 #include "util/dom.h"
 
+#include "util/textlinereader.h"
+
+#include <QBuffer>
 #include <QDebug>
 #include <QRegularExpression>
-#include <QTextCodec>
+
+#include <functional>
 
 #include <algorithm>
 
 namespace {
-
-QString normalisedLineEnds(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 const QRegularExpression &timecodeLine()
 {
@@ -33,18 +30,67 @@ QString fieldAt(const QStringList &fields, int position)
     return position >= 0 && position < fields.size() ? fields.at(position) : QString();
 }
 
-void trimSegments(QList<AssetIO::TimedTextSegment> &segments)
+//! Timecode lines with the lines that follow each, handed over one segment at
+//! a time (trimmed) once the next timecode line or the end of the text shows
+//! that it is complete; lines before the first timecode line belong to none.
+class SegmentCollector
 {
-    for (AssetIO::TimedTextSegment &segment : segments) {
-        segment.lineText = segment.lineText.trimmed();
-        segment.bodyText = segment.bodyText.trimmed();
-    }
-}
+public:
+    explicit SegmentCollector(const std::function<void(const AssetIO::TimedTextSegment &)> &take) : m_take(take) {}
+    ~SegmentCollector() { flush(); }
 
-void appendBody(QList<AssetIO::TimedTextSegment> &segments, const QString &line)
+    void startSegment(const AssetIO::TimedTextSegment &segment)
+    {
+        flush();
+        m_segment = segment;
+        m_open = true;
+    }
+    void appendBody(const QString &line)
+    {
+        if (m_open)
+            m_segment.bodyText += line + QLatin1Char('\n');
+    }
+    void flush()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_segment.lineText = m_segment.lineText.trimmed();
+        m_segment.bodyText = m_segment.bodyText.trimmed();
+        m_take(m_segment);
+    }
+
+private:
+    std::function<void(const AssetIO::TimedTextSegment &)> m_take;
+    AssetIO::TimedTextSegment m_segment;
+    bool m_open = false;
+};
+
+//! The position of the first \a needle in the device from where it stands, or
+//! -1; the device is left where it was.
+qint64 findInDevice(QIODevice *device, const QByteArray &needle)
 {
-    if (!segments.isEmpty())
-        segments.last().bodyText += line + QLatin1Char('\n');
+    const qint64 start = device->pos();
+    QByteArray window;
+    qint64 windowStart = start;
+    qint64 found = -1;
+    while (found < 0) {
+        const QByteArray block = device->read(64 * 1024);
+        if (block.isEmpty())
+            break;
+        window += block;
+        const int at = window.indexOf(needle);
+        if (at >= 0) {
+            found = windowStart + at - start;
+            break;
+        }
+        // Keep the tail that may begin the needle.
+        const int keep = qMin(window.size(), needle.size() - 1);
+        windowStart += window.size() - keep;
+        window = window.right(keep);
+    }
+    device->seek(start);
+    return found;
 }
 
 //! A null out time of the last entry becomes the in time of the segment that follows.
@@ -87,21 +133,33 @@ struct CsvLayout
 
 namespace AssetIO {
 
+QList<Kelm::LogEntryData> readLogList(const QByteArray &bytes, QList<Kelm::LogEntryData> (*reader)(QIODevice *))
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return reader(&buffer);
+}
+
 QList<Kelm::LogEntryData> logEntriesFromAvidSubtitle(const QByteArray &bytes)
 {
-    QByteArray body = bytes;
-    const int column = body.indexOf("Column");
+    return readLogList(bytes, &logEntriesFromAvidSubtitle);
+}
+
+QList<Kelm::LogEntryData> logEntriesFromAvidSubtitle(QIODevice *device)
+{
+    // The table begins after the first "Column" of the text.
+    const qint64 column = findInDevice(device, "Column");
     if (column >= 0)
-        body = body.mid(column + 6);
-    const TextTable table = TextTable::read(body, QLatin1Char('\t'));
+        device->seek(device->pos() + column + 6);
+    TextTable::Reader table(device, QLatin1Char('\t'));
 
     QList<Kelm::LogEntryData> entries;
     bool haveHeadings = false;
     // A heading the file lacks leaves its field empty in every entry.
     int name = -1, comments = -1, start = -1, end = -1;
-    for (const TextTable::Line &line : table.lines()) {
-        if (line.isComment() || line.fields.isEmpty())
-            continue;
+    TextTable::Line line;
+    while (table.next(&line)) {
         if (line.fields.size() < 4) {
             qWarning() << "logEntriesFromAvidSubtitle: not enough values at line" << line.lineNumber;
             continue;
@@ -122,15 +180,14 @@ QList<Kelm::LogEntryData> logEntriesFromAvidSubtitle(const QByteArray &bytes)
     return entries;
 }
 
-QList<TimedTextSegment> subtitleSegments(const QByteArray &bytes)
+void readSubtitleSegments(QIODevice *device, const std::function<void(const TimedTextSegment &)> &take)
 {
     static const QRegularExpression twoTimes(QRegularExpression::anchoredPattern(
         QStringLiteral("([0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{2}).*([0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{2})")));
-    const QString text = normalisedLineEnds(QString::fromUtf8(bytes));
-    QList<TimedTextSegment> segments;
-    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
-    for (const QStringRef &ref : lines) {
-        const QString line = ref.toString();
+    SegmentCollector segments(take);
+    TextLineReader text(device);
+    QString line;
+    while (text.readLine(&line)) {
         if (timecodeLine().match(line).hasMatch()) {
             TimedTextSegment segment;
             const QRegularExpressionMatch match = twoTimes.match(line);
@@ -138,26 +195,29 @@ QList<TimedTextSegment> subtitleSegments(const QByteArray &bytes)
                 segment.inTime = timecodeFromString(match.captured(1));
                 segment.outTime = timecodeFromString(match.captured(2));
             }
-            segments.append(segment);
+            segments.startSegment(segment);
         } else {
-            appendBody(segments, line);
+            segments.appendBody(line);
         }
     }
-    trimSegments(segments);
-    return segments;
 }
 
 QList<Kelm::LogEntryData> logEntriesFromSubtitleBody(const QByteArray &bytes)
 {
+    return readLogList(bytes, &logEntriesFromSubtitleBody);
+}
+
+QList<Kelm::LogEntryData> logEntriesFromSubtitleBody(QIODevice *device)
+{
     QList<Kelm::LogEntryData> entries;
-    for (const TimedTextSegment &segment : subtitleSegments(bytes)) {
+    readSubtitleSegments(device, [&entries](const TimedTextSegment &segment) {
         closePrevious(entries, segment);
         if (segment.isEmpty())
-            continue;
+            return;
         QString comment = segment.bodyText.trimmed();
         comment.remove(QStringLiteral("<end subtitles>"));
         entries.append(Kelm::LogEntryData(QImage(), QString(), segment.inTime, segment.outTime, comment.trimmed(), 3));
-    }
+    });
     return entries;
 }
 
@@ -203,52 +263,53 @@ TimedTextSegment transcriptSegmentFromLine(const QString &line)
     return segment;
 }
 
-QList<TimedTextSegment> transcriptSegments(const QByteArray &bytes)
+void readTranscriptSegments(QIODevice *device, const std::function<void(const TimedTextSegment &)> &take)
 {
-    QString text;
-    if (bytes.startsWith("\xFE\xFF"))
-        text = QTextCodec::codecForName("UTF-16BE")->toUnicode(bytes.mid(2));
-    else if (bytes.startsWith("\xFF\xFE"))
-        text = QTextCodec::codecForName("UTF-16LE")->toUnicode(bytes.mid(2));
-    else
-        text = QString::fromUtf8(bytes);
-    const QStringList lines = normalisedLineEnds(text).split(QLatin1Char('\n'));
-
-    QList<TimedTextSegment> segments;
-    auto handle = [&](const QString &line) {
+    SegmentCollector segments(take);
+    auto handle = [&segments](const QString &line) {
         if (timecodeLine().match(line).hasMatch())
-            segments.append(transcriptSegmentFromLine(line));
+            segments.startSegment(transcriptSegmentFromLine(line));
         else
-            appendBody(segments, line);
+            segments.appendBody(line);
     };
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (isCanonicalInteger(line.trimmed()) && i + 1 < lines.size()) {
-            const QString &next = lines.at(i + 1);
+    TextLineReader text(device, TextLineReader::Utf8OrMarkedUtf16);
+    QString line;
+    QString next;
+    bool haveNext = text.readLine(&next);
+    // A text that ends with a line end is read as if an empty line followed it.
+    // The empty line only ever adds to a body, which is trimmed.
+    while (haveNext) {
+        line = next;
+        haveNext = text.readLine(&next);
+        if (isCanonicalInteger(line.trimmed()) && haveNext) {
+            // A SubRip sequence number: skipped when a timecode line follows.
             if (!timecodeLine().match(next).hasMatch())
                 handle(line);
             handle(next);
-            ++i;
+            haveNext = text.readLine(&next);
             continue;
         }
         handle(line);
     }
-    trimSegments(segments);
-    return segments;
 }
 
 QList<Kelm::LogEntryData> logEntriesFromTranscript(const QByteArray &bytes)
 {
+    return readLogList(bytes, &logEntriesFromTranscript);
+}
+
+QList<Kelm::LogEntryData> logEntriesFromTranscript(QIODevice *device)
+{
     QList<Kelm::LogEntryData> entries;
-    for (const TimedTextSegment &segment : transcriptSegments(bytes)) {
+    readTranscriptSegments(device, [&entries](const TimedTextSegment &segment) {
         closePrevious(entries, segment);
         if (segment.isEmpty())
-            continue;
+            return;
         QString name = segment.lineText.trimmed();
         if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2)
             name = name.mid(1, name.size() - 2);
         entries.append(Kelm::LogEntryData(QImage(), name, segment.inTime, segment.outTime, segment.bodyText.trimmed(), 3));
-    }
+    });
     if (!entries.isEmpty()) {
         const Kelm::LogEntryData &last = entries.last();
         if (last.outTime().isNull() && last.name().isEmpty() && last.comment().isEmpty())
@@ -257,19 +318,65 @@ QList<Kelm::LogEntryData> logEntriesFromTranscript(const QByteArray &bytes)
     return entries;
 }
 
-QList<Kelm::LogEntryData> logEntriesFromCSV(const QByteArray &bytes)
+CsvSurvey surveyCSV(QIODevice *device)
 {
-    return markerListFromCSVTable(TextTable::read(bytes));
+    CsvSurvey survey;
+    TextTable::Reader table(device);
+    TextTable::Line line;
+    bool first = true;
+    auto holds = [](const QStringList &fields, QLatin1String text) {
+        return std::any_of(fields.cbegin(), fields.cend(), [text](const QString &field) {
+            return field.trimmed().compare(text, Qt::CaseInsensitive) == 0;
+        });
+    };
+    while (table.next(&line)) {
+        if (first) {
+            survey.firstLine = line;
+            first = false;
+        }
+        survey.timecode = survey.timecode || holds(line.fields, QLatin1String("Timecode"));
+        survey.colour = survey.colour || holds(line.fields, QLatin1String("Color"));
+    }
+    return survey;
 }
 
-QList<Kelm::LogEntryData> logEntriesFromCSVTable(TextTable table)
+void readCSVRecords(QIODevice *device, const TextTable::Line &firstLine, const QStringList &expectedHeadings,
+                    const std::function<void(const TextTable &head, const TextTable::Line &line)> &take)
 {
+    // The headings are looked for on the first data line alone.
+    TextTable head;
+    head.addLine(firstLine);
+    const bool headingLine = head.matchHeadings(expectedHeadings);
+    TextTable::Reader table(device);
+    TextTable::Line line;
+    bool first = true;
+    while (table.next(&line)) {
+        const bool heading = first && headingLine;
+        first = false;
+        if (!heading)
+            take(head, line);
+    }
+}
+
+QList<Kelm::LogEntryData> logEntriesFromCSV(const QByteArray &bytes)
+{
+    return readLogList(bytes, &logEntriesFromCSV);
+}
+
+QList<Kelm::LogEntryData> logEntriesFromCSV(QIODevice *device)
+{
+    const qint64 start = device->pos();
+    const CsvSurvey survey = surveyCSV(device);
+    device->seek(start);
+    if (survey.timecode)
+        return markerListFromCSV(device, survey.firstLine);
+
     static const CsvLayout layouts[] = {
         {"In", "Out", nullptr},
         {"Start", "End", "- looks like forscene csv"},
         {"TCDIN", "TCDOUT", "- looks like filemaker csv"},
     };
-    const bool withColour = table.containsField(QStringLiteral("Color"));
+    const bool withColour = survey.colour;
     const QStringList ownHeadings = [&] {
         QStringList headings{QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Name"),
                              QStringLiteral("Comment"), QStringLiteral("Rating")};
@@ -280,13 +387,7 @@ QList<Kelm::LogEntryData> logEntriesFromCSVTable(TextTable table)
 
     // A layout is recognised by its time headings on the first data line;
     // the own layout's other headings (Name, Comment) appear in the others too.
-    QStringList firstLine;
-    for (const TextTable::Line &line : table.lines()) {
-        if (!line.isComment() && !line.fields.isEmpty()) {
-            firstLine = line.fields;
-            break;
-        }
-    }
+    const QStringList &firstLine = survey.firstLine.fields;
     auto hasHeading = [&](const char *heading) {
         return std::any_of(firstLine.cbegin(), firstLine.cend(), [&](const QString &field) {
             return field.trimmed().compare(QLatin1String(heading), Qt::CaseInsensitive) == 0;
@@ -302,15 +403,13 @@ QList<Kelm::LogEntryData> logEntriesFromCSVTable(TextTable table)
         }
     }
     const bool ownLayout = !chosen->debugLine;
-    table.matchHeadings(ownLayout ? ownHeadings : QStringList{QLatin1String(chosen->in), QLatin1String(chosen->out)});
     const bool colourWanted = ownLayout && withColour;
-    const QStringList extraHeadings = table.extraHeadings();
 
     QList<Kelm::LogEntryData> entries;
-    for (const TextTable::Line &line : table.lines()) {
-        if (line.isComment() || line.isHeading || line.fields.isEmpty())
-            continue;
-        QStringList extras = extraHeadings;
+    readCSVRecords(device, survey.firstLine,
+                   ownLayout ? ownHeadings : QStringList{QLatin1String(chosen->in), QLatin1String(chosen->out)},
+                   [&](const TextTable &table, const TextTable::Line &line) {
+        QStringList extras = table.extraHeadings();
         const QString inText = table.fieldByHeading(QLatin1String(chosen->in), line);
         const QString outText = table.fieldByHeading(QLatin1String(chosen->out), line);
         const QString rating = table.fieldByHeading(QStringLiteral("Rating"), line);
@@ -327,12 +426,12 @@ QList<Kelm::LogEntryData> logEntriesFromCSVTable(TextTable table)
         }
         Kelm::LogEntryData entry = makeEntry(name, inText, outText, comment, rating);
         if (entry.inTime().isNull() && entry.outTime().isNull())
-            continue;
+            return;
         for (const QString &heading : qAsConst(extras))
             entry.setCustomValue(heading, table.fieldByHeading(heading, line));
         setColourFromText(entry, colour);
         entries.append(entry);
-    }
+    });
     return entries;
 }
 

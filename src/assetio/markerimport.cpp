@@ -28,11 +28,15 @@ namespace AssetIO {
 
 QList<Kelm::LogEntryData> markerListFromAvidMarkers(const QByteArray &bytes)
 {
-    const TextTable table = TextTable::read(bytes, QLatin1Char('\t'));
+    return readLogList(bytes, &markerListFromAvidMarkers);
+}
+
+QList<Kelm::LogEntryData> markerListFromAvidMarkers(QIODevice *device)
+{
+    TextTable::Reader table(device, QLatin1Char('\t'));
     QList<Kelm::LogEntryData> markers;
-    for (const TextTable::Line &line : table.lines()) {
-        if (line.isComment() || line.fields.isEmpty())
-            continue;
+    TextTable::Line line;
+    while (table.next(&line)) {
         if (line.fields.size() < 5) {
             qWarning() << "markerListFromAvidMarkers: not enough values at line" << line.lineNumber;
             continue;
@@ -63,22 +67,18 @@ QByteArray markerListToAvidMarkers(const QList<Kelm::LogEntryData> &entries, con
     return table.write(options.byteOrderMark);
 }
 
-QList<Kelm::LogEntryData> markerListFromCSVTable(TextTable table)
+QList<Kelm::LogEntryData> markerListFromCSV(QIODevice *device, const TextTable::Line &firstLine)
 {
-    if (!table.containsField(QStringLiteral("Timecode")))
-        return logEntriesFromCSVTable(table);
-    table.matchHeadings({QStringLiteral("Timecode"), QStringLiteral("Color"), QStringLiteral("Comment")});
     QList<Kelm::LogEntryData> markers;
-    for (const TextTable::Line &line : table.lines()) {
-        if (line.isComment() || line.isHeading || line.fields.isEmpty())
-            continue;
+    readCSVRecords(device, firstLine, {QStringLiteral("Timecode"), QStringLiteral("Color"), QStringLiteral("Comment")},
+                   [&markers](const TextTable &table, const TextTable::Line &line) {
         const Media::Timecode time = timecodeFromString(table.fieldByHeading(QStringLiteral("timecode"), line));
         if (time.isNull())
-            continue;
+            return;
         markers.append(Kelm::LogEntryData(time, Media::Timecode(), QString(),
                                           table.fieldByHeading(QStringLiteral("comment"), line),
                                           colourOrNone(table.fieldByHeading(QStringLiteral("color"), line))));
-    }
+    });
     return markers;
 }
 
@@ -88,6 +88,11 @@ QList<Kelm::LogEntryData> logEntriesFromXMLData(const QByteArray &bytes)
     if (!Util::Dom::readXMLFile(document, bytes))
         return {};
     return logEntriesAndMarkersFromDocument(document);
+}
+
+QList<Kelm::LogEntryData> logEntriesFromXMLData(QIODevice *device)
+{
+    return logEntriesFromXMLData(device->readAll());
 }
 
 QList<Kelm::LogEntryData> logEntriesAndMarkersFromDocument(const QDomDocument &document)

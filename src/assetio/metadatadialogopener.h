@@ -1,12 +1,15 @@
 #pragma once
 
+#include "assetio/metadataimport.h"
 #include "assets/clip.h"
 #include "browser/assetmetadatadialogs.h"
 #include "data/logentrydata.h"
 
 //! Opens the metadata import, update and export dialogs for the asset view
 //! (registered through AssetMetaDataDialogs at start-up), and the project
-//! tree's metadata export (through ProjectHandOvers).
+//! tree's metadata export (through ProjectHandOvers). What waits for the
+//! metadata service (applying an import, reading the clips' log entries for an
+//! export) runs on a worker under a progress dialog with Cancel.
 class MetaDataDialogOpener : public AssetMetaDataDialogs
 {
 public:
@@ -18,7 +21,11 @@ public:
     void exportMarkers(const AssetEntry &entry) override;
     void updateMetaData(const QList<AssetEntry> &entries) override;
 
-    //! The log entries and markers of the clip's capture, as the metadata
-    //! service keeps them; none for a clip without a capture.
-    static QList<Kelm::LogEntryData> captureLogEntries(const Kelm::ClipPtr &clip);
+    //! Applies an import to the entries on a worker thread, entry after entry,
+    //! while a progress dialog counts them and offers Cancel. A cancel takes
+    //! effect between two entries, so that each entry is applied whole or not
+    //! at all; the entries after it are left unchanged. Returns the entries
+    //! applied, in order.
+    static QList<AssetEntry> applyImport(const QSharedPointer<AssetIO::MetaDataImport> &importer,
+                                         const QList<AssetEntry> &entries, QWidget *parent = nullptr);
 };

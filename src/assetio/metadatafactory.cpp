@@ -1,6 +1,7 @@
 #include "assetio/metadatafactory.h"
 
 #include "assetio/clipimport.h"
+#include "assetio/importprogress.h"
 #include "assetio/metadataaaf.h"
 #include "assetio/metadatacatdvxml.h"
 #include "assetio/metadataevsxml.h"
@@ -10,7 +11,6 @@
 #include "assetio/metadatareader.h"
 #include "assetio/metadatasportscodexml.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 
 namespace AssetIO {
@@ -30,9 +30,7 @@ QSharedPointer<MetaDataImportBase> MetaDataFactory::create(const QString &fileNa
         }
         if (!mapping.matchesFileName(fileName))
             continue;
-        QBuffer device;
-        device.setData(bytes);
-        device.open(QIODevice::ReadOnly);
+        ImportBuffer device(bytes);
         if (canReadMetaData(mapping, &device))
             return MetaDataMapping::create(mapping);
     }

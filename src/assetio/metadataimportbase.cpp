@@ -1,5 +1,8 @@
 #include "assetio/metadataimportbase.h"
 
+#include "assetio/importprogress.h"
+#include "util/stoprequest.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -182,11 +185,29 @@ QByteArray checkSidecarFile(const QString &fileName)
         throw tr("The file %1 looks like a spreadsheet.\n\nTry exporting the contents into a csv file and re-importing.")
             .arg(fileName);
     }
-    QFile file(fileName);
+    Util::StoppableDevice<QFile> file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw tr("The file %1 could not be opened.").arg(fileName);
-    // Read no more than the limit, even if the file grew since it was measured.
-    const QByteArray bytes = file.read(maximumSidecarSize + 1);
+    // Read no more than the limit, even if the file grew since it was measured,
+    // and in blocks: a stop is seen between two.
+    file.setReadLimit(maximumSidecarSize + 1);
+    ImportProgress *progress = ImportProgress::current();
+    if (progress) {
+        progress->setStep(ImportProgress::ReadingFile, info.size());
+        file.setReachedCounter(progress->doneCounter());
+    }
+    QByteArray bytes;
+    bytes.reserve(int(qMin<qint64>(info.size(), maximumSidecarSize + 1)));
+    for (;;) {
+        const QByteArray block = file.read(4 * 1024 * 1024);
+        if (block.isEmpty())
+            break;
+        bytes += block;
+    }
+    if (Util::stopRequested())
+        throw importStoppedText();
+    if (file.error() != QFileDevice::NoError)
+        throw tr("The file %1 could not be read.").arg(fileName);
     if (bytes.size() > maximumSidecarSize) {
         throw tr("The file %1 is too large to be a sidecar (max=%2).\n\nTry splitting the content.")
             .arg(fileName)
@@ -195,6 +216,11 @@ QByteArray checkSidecarFile(const QString &fileName)
     if (bytes.isEmpty())
         throw tr("The file %1 was empty.").arg(fileName);
     return bytes;
+}
+
+QString importStoppedText()
+{
+    return tr("The import was stopped.");
 }
 
 QString assetName(const ImportAsset &asset)

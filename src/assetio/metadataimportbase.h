@@ -56,8 +56,11 @@ private:
 QString importErrorOf(const std::function<void()> &step);
 
 //! The whole content of a metadata file, after refusing what cannot be one
-//! (throws the translated reason).
+//! (throws the translated reason). Read as the thread's reading step
+//! (ImportProgress), and given up when the thread is asked to stop.
 QByteArray checkSidecarFile(const QString &fileName);
+//! What an import stopped by its user (or by the program's end) throws.
+QString importStoppedText();
 //! The limit of checkSidecarFile, in bytes.
 constexpr qint64 maximumSidecarSize = 250000000;
 QString assetName(const ImportAsset &asset);

@@ -55,13 +55,13 @@ ImportAsset MetaDataImportDefault::importAssetOf(const AssetEntry &entry)
 
 QSharedPointer<MetaDataImport> MetaDataImportDefault::create(const QString &fileName,
                                                              const Kelm::MetadataMapping &mapping,
-                                                             const QList<AssetEntry> &entries)
+                                                             const QList<AssetEntry> &entries,
+                                                             QList<Kelm::CustomMetaDataFieldData> fields)
 {
     auto importer = QSharedPointer<MetaDataImportDefault>::create();
     QList<ImportAsset> assets;
     for (const AssetEntry &entry : entries)
         assets.append(importAssetOf(entry));
-    QList<Kelm::CustomMetaDataFieldData> fields = CustomUI::instance()->allFields();
     // The fields' allowed values the file grew are stored when the import is
     // applied, not when it is only previewed (the dialog previews every file
     // it is shown, and may be cancelled).
@@ -177,7 +177,10 @@ void MetaDataImportDefault::import(const AssetEntry &entry)
 {
     if (m_storeFields) {
         m_storeFields = false;
-        CustomUI::instance()->updateFields(m_fields);
+        // The template lives on the GUI thread; an import applied on a worker
+        // hands the fields over to it.
+        const QList<Kelm::CustomMetaDataFieldData> fields = m_fields;
+        QMetaObject::invokeMethod(CustomUI::instance(), [fields] { CustomUI::instance()->updateFields(fields); });
     }
     const int i = indexNamed(m_assets, importAssetOf(entry).name, false);
     if (i < 0)

@@ -15,10 +15,12 @@ namespace AssetIO {
 class MetaDataImportDefault : public MetaDataImport
 {
 public:
-    //! Imports with the current template's fields and hands the grown fields
-    //! back to the template.
+    //! Imports with the template's \a fields (CustomUI::allFields) and hands the
+    //! grown fields back to the template when the import is applied. Runs on
+    //! any thread: it reads the file and the entries' live objects, nothing else.
     static QSharedPointer<MetaDataImport> create(const QString &fileName, const Kelm::MetadataMapping &mapping,
-                                                 const QList<AssetEntry> &entries);
+                                                 const QList<AssetEntry> &entries,
+                                                 QList<Kelm::CustomMetaDataFieldData> fields);
     //! The import proper over assets already taken from their entries; \a fields
     //! are the template's, grown by the import on success. Returns false on error.
     bool run(const QString &fileName, const Kelm::MetadataMapping &mapping, const QList<ImportAsset> &assets,

@@ -1,11 +1,13 @@
 #include "assetio/metadataimportdialog.h"
 
+#include "assetio/importprogress.h"
 #include "assetio/metadataimportdefault.h"
 #include "browser/assetentry.h"
 #include "data/importexportformat.h"
 #include "data/metadatamapping.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
+#include "widgets/readingprogress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +53,44 @@ Kelm::MetadataMapping builtInMapping(AssetIO::ImportExportFormat format, const Q
     return mapping;
 }
 
+//! One preview on the worker thread: what it was asked, what it found and how
+//! far it has come, shared with the dialog while it runs.
+struct MetadataPreview
+{
+    QString path;
+    //! Whether the file's kind is to be found first, and the mappings offered
+    //! chosen by it (a new path); else the mapping is the chosen one.
+    bool detect = false;
+    QList<Kelm::MetadataMapping> allMappings;
+    Kelm::MetadataMapping mapping;
+    QList<AssetEntry> assets;
+    QList<Kelm::CustomMetaDataFieldData> fields;
+
+    QList<Kelm::MetadataMapping> offered;
+    bool haveMapping = false;
+    QSharedPointer<AssetIO::MetaDataImport> importer;
+    AssetIO::ImportProgress progress;
+};
+
+void runPreview(MetadataPreview &preview)
+{
+    const AssetIO::ImportProgress::Scope scope(&preview.progress);
+    const Kelm::MetadataMapping *mapping = &preview.mapping;
+    if (preview.detect) {
+        const int kind = MetaDataImportDialog::detectFormat(preview.path);
+        for (const Kelm::MetadataMapping &m : qAsConst(preview.allMappings)) {
+            if (kind == 0 || m.baseFormat() == kind)
+                preview.offered.append(m);
+        }
+        if (preview.offered.isEmpty())
+            return;
+        mapping = &preview.offered.first();
+    }
+    preview.haveMapping = true;
+    qDebug() << "MetadataImportDialog - mapping:" << *mapping;
+    preview.importer = AssetIO::MetaDataImportDefault::create(preview.path, *mapping, preview.assets, preview.fields);
+}
+
 } // namespace
 
 class MetaDataImportDialog::MetaDataImportDialogPrivate : public QObject
@@ -65,13 +105,24 @@ public:
     void changePath(const QString &path);
     //! Takes a path still being typed now.
     void settlePath();
+    //! Reads the file with the chosen mapping (or, with \a detect, with the
+    //! first mapping of its kind) on the worker thread.
+    void startPreview(bool detect);
+    void endPreview();
+    void setReading(bool reading);
+    //! The bar's view of the preview's progress.
+    ReadingProgress::Progress progressOf(const MetadataPreview &preview) const;
 
     MetaDataImportDialog *q;
     QLineEdit *path = nullptr;
     QComboBox *formats = nullptr;
     QPlainTextEdit *summary = nullptr;
+    ReadingProgress *reading = nullptr;
     QDialogButtonBox *buttons = nullptr;
     QTimer *editDelay = nullptr;
+    QSharedPointer<MetadataPreview> current;
+    //! Accept was asked for while the file was being read: done once it is read.
+    bool acceptWhenRead = false;
     QList<Kelm::MetadataMapping> allMappings;
     QList<Kelm::MetadataMapping> offeredMappings;
     QList<AssetEntry> assets;
@@ -115,6 +166,9 @@ MetaDataImportDialog::MetaDataImportDialogPrivate::MetaDataImportDialogPrivate(M
     summary->setLineWrapMode(QPlainTextEdit::NoWrap);
     summary->setReadOnly(true);
     layout->addWidget(summary);
+    // Shown while the file is read: how far, and a way to stop.
+    reading = new ReadingProgress(q);
+    layout->addWidget(reading);
     // Nothing of the import reads the replace option, so it is not offered:
     // a box that does nothing would tell the user entries were replaced.
     label = new QLabel(tr("Options:"), q);
@@ -163,6 +217,9 @@ MetaDataImportDialog::MetaDataImportDialogPrivate::MetaDataImportDialogPrivate(M
         if (editDelay->isActive())
             settlePath();
     });
+
+    connect(reading, &ReadingProgress::finished, this, &MetaDataImportDialogPrivate::endPreview);
+    connect(reading, &ReadingProgress::runningChanged, this, &MetaDataImportDialogPrivate::setReading);
 }
 
 const Kelm::MetadataMapping *MetaDataImportDialog::MetaDataImportDialogPrivate::chosenMapping() const
@@ -184,17 +241,83 @@ void MetaDataImportDialog::MetaDataImportDialogPrivate::fillFormats()
 
 void MetaDataImportDialog::MetaDataImportDialogPrivate::onImportFormatChanged()
 {
-    const Kelm::MetadataMapping *mapping = chosenMapping();
-    if (!mapping) {
+    if (!chosenMapping()) {
+        reading->cancel();
         qWarning() << "MetadataImportDialog: No mapping!";
         summary->clear();
         // The importer of an earlier file or mapping is not this one's.
         importer.reset();
         return;
     }
-    qDebug() << "MetadataImportDialog - mapping:" << *mapping;
-    importer = AssetIO::MetaDataImportDefault::create(path->text().trimmed(), *mapping, assets);
-    summary->setPlainText(importer ? importer->report() : QString());
+    startPreview(false);
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::startPreview(bool detect)
+{
+    auto preview = QSharedPointer<MetadataPreview>::create();
+    preview->path = path->text().trimmed();
+    preview->detect = detect;
+    if (detect)
+        preview->allMappings = allMappings;
+    else
+        preview->mapping = *chosenMapping();
+    preview->assets = assets;
+    preview->fields = CustomUI::instance()->allFields();
+    current = preview;
+    // The importer of an earlier file or mapping is not this one's.
+    importer.reset();
+    summary->setPlainText(tr("Reading %1 ...").arg(QFileInfo(preview->path).fileName()));
+    reading->start([preview] { runPreview(*preview); }, [this, preview] { return progressOf(*preview); });
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::endPreview()
+{
+    const QSharedPointer<MetadataPreview> preview = current;
+    if (!preview)
+        return;
+    if (reading->wasStopped()) {
+        summary->setPlainText(
+            tr("Reading %1 was stopped: nothing was read.").arg(QFileInfo(preview->path).fileName()));
+        acceptWhenRead = false;
+        return;
+    }
+    if (preview->detect) {
+        offeredMappings = preview->offered;
+        fillFormats();
+    }
+    if (preview->haveMapping) {
+        importer = preview->importer;
+        summary->setPlainText(importer ? importer->report() : QString());
+    } else {
+        qWarning() << "MetadataImportDialog: No mapping!";
+        summary->clear();
+    }
+    if (acceptWhenRead) {
+        acceptWhenRead = false;
+        q->accept();
+    }
+}
+
+void MetaDataImportDialog::MetaDataImportDialogPrivate::setReading(bool running)
+{
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!running);
+    // The mappings offered for a new file come with its reading.
+    formats->setEnabled(!(running && current && current->detect));
+}
+
+ReadingProgress::Progress
+MetaDataImportDialog::MetaDataImportDialogPrivate::progressOf(const MetadataPreview &preview) const
+{
+    const AssetIO::ImportProgress &at = preview.progress;
+    switch (at.step()) {
+    case AssetIO::ImportProgress::ReadingFile:
+        return {at.done(), at.total(), tr("Reading the file: %p%")};
+    case AssetIO::ImportProgress::ParsingFile:
+        return {at.done(), at.total(), tr("Parsing the file: %p%")};
+    case AssetIO::ImportProgress::ReadingAssets:
+        break;
+    }
+    return {at.done(), at.total(), tr("Matching assets: %v of %m")};
 }
 
 void MetaDataImportDialog::MetaDataImportDialogPrivate::settlePath()
@@ -207,14 +330,9 @@ void MetaDataImportDialog::MetaDataImportDialogPrivate::changePath(const QString
     editDelay->stop();
     if (path->text() != newPath)
         path->setText(newPath);
-    const int kind = MetaDataImportDialog::detectFormat(newPath);
-    offeredMappings.clear();
-    for (const Kelm::MetadataMapping &mapping : qAsConst(allMappings)) {
-        if (kind == 0 || mapping.baseFormat() == kind)
-            offeredMappings.append(mapping);
-    }
-    fillFormats();
-    onImportFormatChanged();
+    // The file's kind, the mappings offered for it and the preview with the
+    // first of them come from the worker.
+    startPreview(true);
 }
 
 void MetaDataImportDialog::MetaDataImportDialogPrivate::onSelectImportPath()
@@ -239,7 +357,11 @@ MetaDataImportDialog::MetaDataImportDialog(QWidget *parent, Qt::WindowFlags flag
     setWindowTitle(tr("Metadata Import"));
 }
 
-MetaDataImportDialog::~MetaDataImportDialog() = default;
+MetaDataImportDialog::~MetaDataImportDialog()
+{
+    // A preview still going is stopped; its thread ends on its own.
+    d->reading->cancel();
+}
 
 void MetaDataImportDialog::setAssets(const QList<AssetEntry> &assets)
 {
@@ -280,14 +402,30 @@ int MetaDataImportDialog::detectFormat(const QString &path)
 void MetaDataImportDialog::accept()
 {
     // The importer handed out is that of the path the field shows, also when
-    // it was typed a moment ago.
+    // it was typed a moment ago: the dialog is accepted once it is read.
     if (d->editDelay->isActive())
         d->settlePath();
+    if (d->reading->isRunning()) {
+        d->acceptWhenRead = true;
+        return;
+    }
     Settings *settings = Settings::instance();
     const Kelm::MetadataMapping *mapping = d->chosenMapping();
     settings->setValue(importKey("format"), mapping ? mapping->name() : QString());
     settings->setValue(importKey("folder"), QFileInfo(d->path->text().trimmed()).absolutePath());
     QDialog::accept();
+}
+
+void MetaDataImportDialog::reject()
+{
+    d->acceptWhenRead = false;
+    d->reading->cancel();
+    QDialog::reject();
+}
+
+bool MetaDataImportDialog::isReading() const
+{
+    return d->reading->isRunning();
 }
 
 #include "metadataimportdialog.moc"

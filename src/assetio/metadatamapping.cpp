@@ -1,8 +1,8 @@
 #include "assetio/metadatamapping.h"
 
+#include "assetio/importprogress.h"
 #include "assetio/metadatareader.h"
-
-#include <QBuffer>
+#include "util/stoprequest.h"
 
 #include <algorithm>
 
@@ -23,14 +23,23 @@ QList<ImportAsset> MetaDataMapping::assetsToRead() const
 
 QList<ImportAsset> MetaDataMapping::read(const QByteArray &bytes)
 {
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
+    ImportBuffer device(bytes);
     const QSharedPointer<MetadataReader> reader = metadataReaderFor(m_mapping);
     QList<ImportAsset> result;
-    for (const ImportAsset &asset : assetsToRead()) {
+    const QList<ImportAsset> toRead = assetsToRead();
+    ImportProgress *progress = ImportProgress::current();
+    for (const ImportAsset &asset : toRead) {
+        if (Util::stopRequested())
+            throw importStoppedText();
         result.append(readMetaData(reader, &device, asset, true));
         device.seek(0);
+        // The first asset's read parsed the file; the rest are asset by asset.
+        if (progress && result.size() == 1) {
+            device.setReachedCounter(nullptr);
+            progress->setStep(ImportProgress::ReadingAssets, toRead.size());
+        }
+        if (progress)
+            progress->setDone(result.size());
     }
     return result;
 }

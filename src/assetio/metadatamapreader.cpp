@@ -1,6 +1,7 @@
 #include "assetio/metadatamapreader.h"
 
 #include "assetio/storevalue.h"
+#include "util/secretmask.h"
 
 #include <QDebug>
 
@@ -17,13 +18,15 @@ ImportAsset MetadataMapReader::read(const QVariantMap &values, bool strict)
             qDebug() << "MetadataMapReader no match for field" << f.matchCriteria();
             continue;
         }
-        qDebug() << "MetadataMapReader Setting value of" << f.matchCriteria() << "to" << text;
+        qDebug() << "MetadataMapReader Setting value of" << f.matchCriteria() << "to"
+                 << Util::maskedExcerpt(text, f.matchCriteria());
         if (!storeValue(f, text, asset, strict))
             asset.messages.append(incorrectValueMessage(text, f));
     }
     if (asset.messages.isEmpty())
         return asset;
-    qWarning() << "MetadataMapReader warnings:" << asset.messages.join(QLatin1Char('\n'));
+    qWarning() << "MetadataMapReader warnings:" << asset.messages.size() << "- the first:"
+               << Util::maskedExcerpt(asset.messages.first());
     ImportAsset failed;
     failed.messages = asset.messages;
     return failed;

@@ -11,6 +11,8 @@
 #include "assetio/metadatamapreader.h"
 #include "assetio/metadatatranscriptreader.h"
 
+#include "util/secretmask.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIODevice>
@@ -34,8 +36,10 @@ QByteArray MetadataReader::deviceBytes(QIODevice *device)
 QString MetadataReader::incorrectValueMessage(const QString &value, const Kelm::MetadataFieldMapping &f)
 {
     const char *typeName = f.type() ? QMetaType::typeName(f.type()) : nullptr;
+    // The report shows the start of a long value, and never a secret one.
     return QCoreApplication::translate("AssetIO", "Incorrect sample value (%1) for %2 - expected value of type %3")
-        .arg(value, f.matchCriteria(), typeName ? QString::fromLatin1(typeName) : QString());
+        .arg(Util::maskedExcerpt(value, f.matchCriteria()), f.matchCriteria(),
+             typeName ? QString::fromLatin1(typeName) : QString());
 }
 
 QSharedPointer<MetadataReader> MetadataReader::create(const Kelm::MetadataMapping &mapping)

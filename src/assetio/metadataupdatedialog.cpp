@@ -12,6 +12,7 @@
 #include "data/customfielddata.h"
 #include "data/userdata.h"
 #include "session/adminserver.h"
+#include "util/backgroundwork.h"
 #include "util/utilities.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,6 +62,71 @@ QStringList appendedValues(const QStringList &old, const QStringList &added)
             values.append(value);
     }
     return values;
+}
+
+//! One row's change of one asset, as the row's widgets gave it when the asset's
+//! turn came.
+struct RowChange
+{
+    Target target = Custom;
+    Kelm::CustomMetaDataFieldData field;
+    bool text = false;
+    QVariant value;
+    QString newText;
+    int mode = Replace;
+};
+
+//! Writes the changes to the entry's live objects, which send them to the
+//! metadata service before they return: run on a worker thread.
+void applyChanges(const QList<RowChange> &changes, const AssetEntry &entry)
+{
+    const Kelm::AssetPtr asset = entry.asset();
+    const Kelm::ClipPtr clip = entry.clip();
+    for (const RowChange &change : changes) {
+        const int mode = change.mode;
+        const QString &newText = change.newText;
+        switch (change.target) {
+        case Custom: {
+            if (!change.field.hasID() || !asset || !asset->assetData())
+                break;
+            const QString key = change.field.dbKey();
+            const QVariant old = asset->assetData()->customValue(key);
+            if (!change.text) {
+                asset->setCustomValue(key, change.value, 0);
+            } else if (!change.field.allowedValues().values().isEmpty()) {
+                const QStringList added = change.value.toStringList();
+                asset->setCustomValue(key, mode == Append ? appendedValues(old.toStringList(), added) : added, 0);
+            } else {
+                asset->setCustomValue(key, combined(old.toString(), newText, mode), 0);
+            }
+            break;
+        }
+        case Comment:
+            if (asset && asset->assetData())
+                asset->setComment(combined(asset->assetData()->comment(), newText, mode), 0);
+            break;
+        case ClipName:
+            if (clip)
+                clip->setName(combined(clip->displayName(0), newText, mode), 0);
+            break;
+        case Project:
+            if (clip)
+                clip->setProject(combined(clip->captureData().project(), newText, mode), 0);
+            break;
+        case Tape:
+            if (clip)
+                clip->setTape(combined(clip->captureData().tape(), newText, mode), 0);
+            break;
+        case Scene:
+            if (clip)
+                clip->setScene(combined(clip->clipData().metadata().scene(), newText, mode), 0);
+            break;
+        case Take:
+            if (clip)
+                clip->setTake(combined(clip->clipData().metadata().take(), newText, mode), 0);
+            break;
+        }
+    }
 }
 
 bool askWithMessageBox(const QString &question, const QString &details)
@@ -99,12 +166,16 @@ public:
     void clearRows();
     void buildRows();
     void addRow(CustomUIStackedWidget *editor, const QString &label, bool hasValueList, bool multiple, Row row);
-    void applyRow(const Row &row, const AssetEntry &entry);
+    //! The dialog's width that shows every row whole, a scroll bar beside them.
+    int widthForRows() const;
+    RowChange changeOf(const Row &row) const;
+    void endAsset();
     QPushButton *okButton() const { return buttons->button(QDialogButtonBox::Ok); }
     QPushButton *cancelButton() const { return buttons->button(QDialogButtonBox::Cancel); }
 
     MetaDataUpdateDialog *q;
     QGridLayout *grid = nullptr;
+    QScrollArea *scroll = nullptr;
     QProgressBar *progress = nullptr;
     QDialogButtonBox *buttons = nullptr;
     QList<AssetEntry> assets;
@@ -112,6 +183,8 @@ public:
     QList<Row> rows;
     QList<AssetEntry> pending;
     int counter = 0;
+    //! Writes one asset's changes at a time.
+    Util::BackgroundWork *writer = nullptr;
     Confirmation confirmation = askWithMessageBox;
 
 public slots:
@@ -129,7 +202,7 @@ MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::MetaDataUpdateDialogPrivate(M
     q->resize(591, 415);
     q->setStyleSheet(QString());
     auto *layout = new QVBoxLayout(q);
-    auto *scroll = new QScrollArea(q);
+    scroll = new QScrollArea(q);
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFrameShadow(QFrame::Plain);
@@ -160,6 +233,8 @@ MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::MetaDataUpdateDialogPrivate(M
     layout->addWidget(buttons);
     connect(okButton(), &QPushButton::clicked, this, &MetaDataUpdateDialogPrivate::onOK);
     connect(cancelButton(), &QPushButton::clicked, this, &MetaDataUpdateDialogPrivate::onCancel);
+    writer = new Util::BackgroundWork(this);
+    connect(writer, &Util::BackgroundWork::finished, this, &MetaDataUpdateDialogPrivate::endAsset);
 }
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::clearRows()
@@ -224,6 +299,21 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::buildRows()
             addRow(CustomUI::createStackedWidget(QMetaType::QString), description.label, false, true, row);
         }
     }
+    // A label wraps only when it is long: the short ones ("Clip name:") keep
+    // to one line.
+    int labelWidth = 0;
+    for (const Row &row : qAsConst(rows))
+        labelWidth = qMax(labelWidth, row.name->fontMetrics().horizontalAdvance(row.name->text()));
+    grid->setColumnMinimumWidth(1, qMin(labelWidth, 20 * q->fontMetrics().averageCharWidth()));
+}
+
+int MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::widthForRows() const
+{
+    const QWidget *contents = scroll->widget();
+    const QMargins margins = q->layout()->contentsMargins();
+    return contents->sizeHint().width() + 2 * scroll->frameWidth()
+           + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll) + margins.left()
+           + margins.right();
 }
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::addRow(CustomUIStackedWidget *editor, const QString &label,
@@ -235,7 +325,10 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::addRow(CustomUIStackedWi
     const Qt::Alignment alignment = Qt::AlignLeft | (tall ? Qt::AlignTop : Qt::AlignVCenter);
     editor->setValue(QVariant());
     editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    editor->setSizePolicy(QSizePolicy::Minimum, tall ? QSizePolicy::MinimumExpanding : QSizePolicy::Minimum);
+    // The editors share the width the other columns leave: a long value must
+    // not widen its row and push the mode boxes out of sight.
+    editor->setSizePolicy(QSizePolicy::Ignored, tall ? QSizePolicy::MinimumExpanding : QSizePolicy::Minimum);
+    editor->setMinimumWidth(16 * q->fontMetrics().averageCharWidth());
     editor->setMinimumHeight(16);
     // Blanks typed at either end are part of what is appended or prepended.
     if (text && editor->widget())
@@ -348,73 +441,48 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
     ++counter;
     const AssetEntry entry = pending.takeFirst();
     qDebug() << "updating" << entry.name();
+    // The rows are read now, for this asset; the live objects send what they
+    // are given before they return, so the writing is done on a worker.
+    QList<RowChange> changes;
     for (const Row &row : qAsConst(rows)) {
         if (row.applies())
-            applyRow(row, entry);
+            changes.append(changeOf(row));
     }
+    writer->start([changes, entry] { applyChanges(changes, entry); });
+}
+
+void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::endAsset()
+{
     progress->setValue(progress->value() + 1);
     qDebug() << "progress:" << progress->value() << "of" << progress->maximum();
     QTimer::singleShot(10, this, &MetaDataUpdateDialogPrivate::onDoNext);
 }
 
-void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::applyRow(const Row &row, const AssetEntry &entry)
+RowChange MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::changeOf(const Row &row) const
 {
-    const QVariant value = row.editor->value();
-    qDebug() << "  updating" << row.name->text() << row.editor->text() << "raw:" << value;
-    const bool text = row.type == QMetaType::QString;
-    const QString newText = text ? Util::expandCounter(value.toString(), counter) : QString();
-    const int mode = text && row.mode ? row.mode->currentData().toInt() : Replace;
-    const Kelm::AssetPtr asset = entry.asset();
-    const Kelm::ClipPtr clip = entry.clip();
-    switch (row.target) {
-    case Custom: {
-        if (!row.field.hasID() || !asset || !asset->assetData())
-            return;
-        const QString key = row.field.dbKey();
-        const QVariant old = asset->assetData()->customValue(key);
-        if (!text) {
-            asset->setCustomValue(key, value, 0);
-        } else if (!row.field.allowedValues().values().isEmpty()) {
-            const QStringList added = value.toStringList();
-            asset->setCustomValue(key, mode == Append ? appendedValues(old.toStringList(), added) : added, 0);
-        } else {
-            asset->setCustomValue(key, combined(old.toString(), newText, mode), 0);
-        }
-        return;
-    }
-    case Comment:
-        if (asset && asset->assetData())
-            asset->setComment(combined(asset->assetData()->comment(), newText, mode), 0);
-        return;
-    case ClipName:
-        if (clip)
-            clip->setName(combined(clip->displayName(0), newText, mode), 0);
-        return;
-    case Project:
-        if (clip)
-            clip->setProject(combined(clip->captureData().project(), newText, mode), 0);
-        return;
-    case Tape:
-        if (clip)
-            clip->setTape(combined(clip->captureData().tape(), newText, mode), 0);
-        return;
-    case Scene:
-        if (clip)
-            clip->setScene(combined(clip->clipData().metadata().scene(), newText, mode), 0);
-        return;
-    case Take:
-        if (clip)
-            clip->setTake(combined(clip->clipData().metadata().take(), newText, mode), 0);
-        return;
-    }
+    RowChange change;
+    change.value = row.editor->value();
+    qDebug() << "  updating" << row.name->text() << row.editor->text() << "raw:" << change.value;
+    change.text = row.type == QMetaType::QString;
+    change.newText = change.text ? Util::expandCounter(change.value.toString(), counter) : QString();
+    change.mode = change.text && row.mode ? row.mode->currentData().toInt() : Replace;
+    change.target = row.target;
+    change.field = row.field;
+    return change;
 }
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onCancel()
 {
     qDebug() << "Cancel";
-    if (!pending.isEmpty()) {
+    if (!pending.isEmpty() || writer->isRunning()) {
         pending.clear();
-        QTimer::singleShot(10, this, &MetaDataUpdateDialogPrivate::onDoNext);
+        // The asset being written is finished first: its values are set, and
+        // what its sends could not deliver at once stays marked for the next
+        // write-back. Its end runs the last tick.
+        if (writer->isRunning())
+            writer->requestStop();
+        else
+            QTimer::singleShot(10, this, &MetaDataUpdateDialogPrivate::onDoNext);
         return;
     }
     q->accept();
@@ -427,7 +495,11 @@ MetaDataUpdateDialog::MetaDataUpdateDialog(QWidget *parent, Qt::WindowFlags flag
     setWindowTitle(tr("Metadata Update"));
 }
 
-MetaDataUpdateDialog::~MetaDataUpdateDialog() = default;
+MetaDataUpdateDialog::~MetaDataUpdateDialog()
+{
+    // An asset being written is finished on its own; the rest are not started.
+    d->writer->cancel();
+}
 
 void MetaDataUpdateDialog::setAssets(const QList<AssetEntry> &assets)
 {
@@ -447,7 +519,8 @@ void MetaDataUpdateDialog::setAssets(const QList<AssetEntry> &assets)
     d->templateFields = current.isValid() ? current.fieldsExtending(0) : QList<Kelm::CustomMetaDataFieldData>();
     d->clearRows();
     d->buildRows();
-    resize(450, 400);
+    // Wide enough that no row is cut off or needs a sideways scroll.
+    resize(qMax(450, d->widthForRows()), 400);
 }
 
 void MetaDataUpdateDialog::setConfirmation(Confirmation confirmation)

@@ -9,8 +9,9 @@ class AssetEntry;
 
 //! Sets, appends or prepends metadata values on many assets at once: one
 //! row per field that can be set, the ticked and edited rows applied asset by
-//! asset on the GUI thread after a confirmation, each change sent at once
-//! through the live assets.
+//! asset after a confirmation, each change sent at once through the live
+//! assets. The rows are read on the GUI thread when an asset's turn comes; the
+//! writing, which waits for the metadata service, runs on a worker.
 class MetaDataUpdateDialog : public QDialog
 {
     Q_OBJECT

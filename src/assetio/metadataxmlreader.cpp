@@ -1,6 +1,9 @@
 #include "assetio/metadataxmlreader.h"
 
+#include "assetio/metadataimportbase.h"
 #include "assetio/storevalue.h"
+#include "util/secretmask.h"
+#include "util/stoprequest.h"
 
 #include <QAbstractMessageHandler>
 #include <QAbstractUriResolver>
@@ -206,6 +209,10 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
         qDebug() << "MetadataXMLReader: field mapping:" << f.matchCriteria() << f.customField() << f.fixedField();
         if (!f.hasTarget())
             continue;
+        if (Util::stopRequested()) {
+            failure = importStoppedText();
+            break;
+        }
         const QString text = namespaceDeclarations(convertMatch(f.matchCriteria()), namespaces);
         qDebug() << "MetadataXMLReader converted match:" << text;
         q->setQuery(text);
@@ -224,11 +231,16 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
             qDebug() << "MetadataXMLReader failed to find match for" << f.matchCriteria();
             continue;
         }
+        // A file may match a rule thousands of times, and its values may be
+        // long or secret: the log gets their count and the start of the first.
         if (value.isNull()) {
-            qWarning() << "MetadataXMLReader failed to combine matches for" << f.matchCriteria() << matches;
+            qWarning() << "MetadataXMLReader failed to combine matches for" << f.matchCriteria() << "-"
+                       << matches.size() << "matches, the first:"
+                       << Util::maskedExcerpt(matches.first(), f.matchCriteria());
             continue;
         }
-        qDebug() << "MetadataXMLReader: setting value of " << f.matchCriteria() << "to" << value;
+        qDebug() << "MetadataXMLReader: setting value of " << f.matchCriteria() << "to"
+                 << Util::maskedExcerpt(value, f.matchCriteria());
         if (!storeValue(f, value, base, strict)) {
             failure = incorrectValueMessage(value, f);
             break;
@@ -237,7 +249,8 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
     if (!failure.isEmpty())
         base.messages.append(failure);
     if (!base.messages.isEmpty())
-        qDebug() << "MetadataXMLReader warnings:" << base.messages.join(QLatin1Char('\n'));
+        qDebug() << "MetadataXMLReader warnings:" << base.messages.size() << "- the first:"
+                 << Util::maskedExcerpt(base.messages.first());
     if (!failure.isEmpty()) {
         ImportAsset failed;
         failed.messages = base.messages;

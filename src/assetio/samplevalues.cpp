@@ -1,6 +1,7 @@
 #include "assetio/samplevalues.h"
 
 #include "media/timecode.h"
+#include "util/secretmask.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -87,7 +88,7 @@ QDateTime stringToDateTime(const QString &input, const QString &valueFormat)
         const QTime zone = textZone < 0 ? QTime() : QTime::fromString(text.mid(textZone + 1), zoneFormat);
         if (!zone.isValid()) {
             qWarning() << "stringToDateTime - unable to parse time zone offset specified in format:" << valueFormat
-                       << "for date:" << input;
+                       << "for date:" << Util::maskedExcerpt(input);
             return QDateTime();
         }
         offset = (zone.hour() * 60 + zone.minute()) * 60;

@@ -2,6 +2,7 @@
 
 #include "assetio/samplevalues.h"
 #include "data/searchfield.h"
+#include "util/secretmask.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -78,16 +79,18 @@ QVariant currentValue(const ImportAsset &asset, const Kelm::MetadataFieldMapping
 
 bool storeValue(const Kelm::MetadataFieldMapping &f, const QString &input, ImportAsset &target, bool strict)
 {
-    qDebug() << "storeValue() field:" << f.matchCriteria() << "value:" << input;
+    qDebug() << "storeValue() field:" << f.matchCriteria()
+             << "value:" << Util::maskedExcerpt(input, f.matchCriteria());
     const QVariant current = f.overwriteBehaviour() == Overwrite ? QVariant() : currentValue(target, f);
     const QString currentText = current.isValid() ? sampleVariantToString(current, f.valueFormat()) : QString();
     if (f.overwriteBehaviour() == Keep && !currentText.isEmpty()) {
-        qDebug() << "storeValue ignoring value" << input << "Current value:" << currentText;
+        qDebug() << "storeValue ignoring value" << Util::maskedExcerpt(input, f.matchCriteria())
+                 << "Current value:" << Util::maskedExcerpt(currentText, f.matchCriteria());
         target.messages.append(QCoreApplication::translate("AssetIO",
                                                            "Ignoring new value %1 for field %2.\nIf this value is "
                                                            "required then change 'Overwrite Behavior' in the Metadata "
                                                            "Mapping")
-                                   .arg(input, fieldName(f)));
+                                   .arg(Util::maskedExcerpt(input, f.matchCriteria()), fieldName(f)));
         return true;
     }
     if (f.overwriteBehaviour() == Append && strict && !isText(f)) {
@@ -103,7 +106,8 @@ bool storeValue(const Kelm::MetadataFieldMapping &f, const QString &input, Impor
         if (!typed.isValid())
             return false;
         setCustom(target, f.customField(), typed);
-        qDebug() << "storeValue - stored value" << typed << " in " << f.customField();
+        qDebug() << "storeValue - stored value" << Util::maskedExcerpt(typed.toString(), f.matchCriteria()) << " in "
+                 << f.customField();
         return true;
     }
     case Search::CLIPNAME:
@@ -153,19 +157,21 @@ bool storeValue(const Kelm::MetadataFieldMapping &f, const QString &input, Impor
 
 bool storeMultiValue(const Kelm::MetadataFieldMapping &f, const QStringList &values, ImportAsset &target, bool strict)
 {
-    qDebug() << "storeMultiValue() field:" << f.matchCriteria() << "value:" << values;
+    qDebug() << "storeMultiValue() field:" << f.matchCriteria() << values.size() << "values, the first:"
+             << Util::maskedExcerpt(values.value(0), f.matchCriteria());
     if (f.overwriteBehaviour() == Keep) {
         const QVariant current = currentValue(target, f);
         const bool isList = current.userType() == QMetaType::QStringList || current.userType() == QMetaType::QVariantList;
         const bool hasValue = isList ? !current.toList().isEmpty()
                                      : !current.isNull() && !sampleVariantToString(current, f.valueFormat()).isEmpty();
         if (hasValue) {
-            qDebug() << "storeMultiValue ignoring value" << values << "Current value:" << current;
+            qDebug() << "storeMultiValue ignoring" << values.size() << "values for" << f.matchCriteria();
             target.messages.append(QCoreApplication::translate("AssetIO",
                                                                "Ignoring new values %1 for field %2.\nIf this value is "
                                                                "required then change 'Overwrite Behavior' in the "
                                                                "Metadata Mapping")
-                                       .arg(values.join(QLatin1Char(',')), fieldName(f)));
+                                       .arg(Util::maskedExcerpt(values.join(QLatin1Char(',')), f.matchCriteria()),
+                                            fieldName(f)));
             return true;
         }
     }

@@ -49,11 +49,21 @@ public:
     QMap<QString, QString> defaultFieldMappings() const override;
 };
 
-//! Sports Code, Dixon Sports and the card formats: no default targets.
+//! The kinds that read their samples as any XML file does and have no default
+//! targets: Sports Code, Dixon Sports and the four camera-card formats. They
+//! differ in their base format alone.
+template <AssetIO::ImportExportFormat Format>
 class PlainXMLMetadataMapping : public XMLMetadataMapping
 {
 public:
-    explicit PlainXMLMetadataMapping(AssetIO::ImportExportFormat format) { setBaseFormat(format); }
+    PlainXMLMetadataMapping() { setBaseFormat(Format); }
 };
+
+using SportsCodeXMLMetadataMapping = PlainXMLMetadataMapping<AssetIO::ImportExportSportsCodeXML>;
+using DixonSportsXMLMetadataMapping = PlainXMLMetadataMapping<AssetIO::ImportExportDixonSportsXML>;
+using P2DeviceMetadataMapping = PlainXMLMetadataMapping<AssetIO::ImportExportP2Device>;
+using CanonXFDeviceMetadataMapping = PlainXMLMetadataMapping<AssetIO::ImportExportCanonXFDevice>;
+using XDCAMDeviceMetadataMapping = PlainXMLMetadataMapping<AssetIO::ImportExportXDCAMDevice>;
+using ARRIDeviceMetadataMapping = PlainXMLMetadataMapping<AssetIO::ImportExportARRIDevice>;
 
 } // namespace Kelm

@@ -5,21 +5,21 @@
 #include "assetio/metadataexportdialog.h"
 #include "data/importexportformat.h"
 
-QList<Kelm::LogEntryData> LogListFiles::read(int format, const QByteArray &bytes)
+QList<Kelm::LogEntryData> LogListFiles::read(int format, QIODevice *device)
 {
     switch (format) {
     case AssetIO::ImportExportXML:
-        return AssetIO::logEntriesFromXMLData(bytes);
+        return AssetIO::logEntriesFromXMLData(device);
     case AssetIO::ImportExportCSV:
-        return AssetIO::logEntriesFromCSV(bytes);
+        return AssetIO::logEntriesFromCSV(device);
     case AssetIO::ImportExportAvidSubtitle:
-        return AssetIO::logEntriesFromSubtitleBody(bytes);
+        return AssetIO::logEntriesFromSubtitleBody(device);
     case AssetIO::ImportExportTranscript:
-        return AssetIO::logEntriesFromTranscript(bytes);
+        return AssetIO::logEntriesFromTranscript(device);
     case AssetIO::ImportExportAvidMarkers:
-        return AssetIO::markerListFromAvidMarkers(bytes);
+        return AssetIO::markerListFromAvidMarkers(device);
     case AssetIO::ImportExportAvidLogExchange:
-        return AssetIO::logEntriesFromAvidSubtitle(bytes);
+        return AssetIO::logEntriesFromAvidSubtitle(device);
     default:
         return {};
     }

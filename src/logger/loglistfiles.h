@@ -7,6 +7,6 @@
 class LogListFiles : public Logging::LogFileFormats
 {
 public:
-    QList<Kelm::LogEntryData> read(int format, const QByteArray &bytes) override;
+    QList<Kelm::LogEntryData> read(int format, QIODevice *device) override;
     void exportEntries(const QList<Kelm::LogEntryData> &records, const QString &baseName, QWidget *parent) override;
 };

@@ -2,9 +2,9 @@
 
 #include "data/logentrydata.h"
 
-#include <QByteArray>
 #include <QList>
 
+class QIODevice;
 class QWidget;
 
 namespace Logging {
@@ -17,9 +17,11 @@ class LogFileFormats
 public:
     virtual ~LogFileFormats();
 
-    //! The records in \a bytes read as the import/export format \a format
-    //! (an `AssetIO::ImportExportFormat`); empty for a format without a reader.
-    virtual QList<Kelm::LogEntryData> read(int format, const QByteArray &bytes) = 0;
+    //! The records of the file on \a device (open for reading, at its start)
+    //! read as the import/export format \a format (an `AssetIO::ImportExportFormat`);
+    //! empty for a format without a reader. Called on a worker thread: the text
+    //! formats are read a line at a time, never held whole.
+    virtual QList<Kelm::LogEntryData> read(int format, QIODevice *device) = 0;
     //! Runs the export dialog for the records, its file named after \a baseName.
     virtual void exportEntries(const QList<Kelm::LogEntryData> &records, const QString &baseName,
                                QWidget *parent) = 0;

@@ -4,7 +4,9 @@
 #include "data/importexportformat.h"
 #include "logging/logfileformats.h"
 #include "util/settings.h"
+#include "util/stoppabledevice.h"
 #include "widgets/customui/customui.h"
+#include "widgets/readingprogress.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -101,6 +103,10 @@ void LoggingImportDialog::LoggingImportDialogPrivate::buildForm()
     summary->setMinimumSize(400, 150);
     layout->addWidget(summary);
 
+    // Shown while a file is read: how far, and a way to stop.
+    reading = new ReadingProgress(q);
+    layout->addWidget(reading);
+
     layout->addWidget(new QLabel(LoggingImportDialog::tr("Options:"), q));
     replaceExisting = new QCheckBox(LoggingImportDialog::tr("Replace existing entries with matching timecode"), q);
     replaceExisting->setObjectName(QStringLiteral("checkBox_replaceExisting"));
@@ -113,7 +119,8 @@ void LoggingImportDialog::LoggingImportDialogPrivate::buildForm()
 
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
     box->setObjectName(QStringLiteral("buttonBox"));
-    box->button(QDialogButtonBox::Ok)->setText(LoggingImportDialog::tr("Import"));
+    importButton = box->button(QDialogButtonBox::Ok);
+    importButton->setText(LoggingImportDialog::tr("Import"));
     connect(box, &QDialogButtonBox::accepted, q, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, q, &QDialog::reject);
     layout->addWidget(box);
@@ -122,6 +129,9 @@ void LoggingImportDialog::LoggingImportDialogPrivate::buildForm()
     editDelay = new QTimer(this);
     editDelay->setSingleShot(true);
     connect(editDelay, &QTimer::timeout, this, [this] { setImportPath(path->text().trimmed()); });
+
+    connect(reading, &ReadingProgress::finished, this, &LoggingImportDialogPrivate::endRead);
+    connect(reading, &ReadingProgress::runningChanged, importButton, &QWidget::setDisabled);
 }
 
 QString LoggingImportDialog::LoggingImportDialogPrivate::settingsGroup() const
@@ -190,13 +200,10 @@ void LoggingImportDialog::LoggingImportDialogPrivate::setImportPath(const QStrin
         if (ale->isEnabled())
             ale->setChecked(true);
     } else if (suffix == QLatin1String("txt") && transcript->isEnabled()) {
+        // The reader looks into the file for a subtitle list.
         transcript->setChecked(true);
-        QFile file(newPath);
-        if (QFileInfo(newPath).isFile() && file.open(QIODevice::ReadOnly)
-            && QString::fromUtf8(file.read(1024)).toLower().contains(QLatin1String("begin subtitles")))
-            avidSubtitle->setChecked(true);
     }
-    showSummary(readFile());
+    startRead();
 }
 
 void LoggingImportDialog::LoggingImportDialogPrivate::showSummary(const QString &text)
@@ -204,87 +211,165 @@ void LoggingImportDialog::LoggingImportDialogPrivate::showSummary(const QString 
     summary->setPlainText(text);
 }
 
-QString LoggingImportDialog::LoggingImportDialogPrivate::readFile()
+void LoggingImportDialog::LoggingImportDialogPrivate::startRead()
 {
     read.clear();
-    const QString name = path->text().trimmed();
-    readPath = name;
-    readFormat = currentFormat();
-    if (name.isEmpty())
-        return LoggingImportDialog::tr("No import file specified.");
+    auto job = QSharedPointer<LogListRead>::create();
+    job->path = path->text().trimmed();
+    job->format = currentFormat();
+    job->kind = kind;
+    job->mayBeSubtitles = job->format == AssetIO::ImportExportTranscript
+                          && QFileInfo(job->path).suffix().toLower() == QLatin1String("txt");
+    // Markers carry the template's marker fields, log entries its log fields.
+    job->fields = CustomUI::instance()->currentTemplate().fieldsExtending(
+        kind == 1 ? Kelm::CustomMetaDataField::Markers : Kelm::CustomMetaDataField::Logs);
+    job->formats = Logging::LogFileFormats::instance();
+    readPath = job->path;
+    readFormat = job->format;
+    current = job;
+    showSummary(LoggingImportDialog::tr("Reading %1 ...").arg(QFileInfo(job->path).fileName()));
+    reading->start([job] { readFile(*job); }, [job] {
+        return ReadingProgress::Progress{job->position.load(), job->size.load(),
+                                         LoggingImportDialog::tr("Reading %p%")};
+    });
+}
+
+void LoggingImportDialog::LoggingImportDialogPrivate::endRead()
+{
+    const QSharedPointer<LogListRead> job = current;
+    if (!job)
+        return;
+    if (reading->wasStopped()) {
+        showSummary(LoggingImportDialog::tr("Reading %1 was stopped: nothing was read.")
+                        .arg(QFileInfo(job->path).fileName()));
+        acceptWhenRead = false;
+        return;
+    }
+    read = job->records;
+    readIsFolder = job->isFolder;
+    if (job->formatRead != job->format) {
+        if (QAbstractButton *button = formats->button(job->formatRead))
+            button->setChecked(true);
+        readFormat = job->formatRead;
+    }
+    showSummary(job->summary);
+    if (acceptWhenRead) {
+        acceptWhenRead = false;
+        q->accept();
+    }
+}
+
+void LoggingImportDialog::LoggingImportDialogPrivate::readFile(LogListRead &job)
+{
+    const QString &name = job.path;
+    job.formatRead = job.format;
+    if (name.isEmpty()) {
+        job.summary = LoggingImportDialog::tr("No import file specified.");
+        return;
+    }
     const QFileInfo info(name);
-    if (!info.exists())
-        return LoggingImportDialog::tr("The file %1 does not exist.").arg(name);
+    job.isFolder = info.isDir();
+    if (!info.exists()) {
+        job.summary = LoggingImportDialog::tr("The file %1 does not exist.").arg(name);
+        return;
+    }
     const QString suffix = info.suffix().toLower();
     static const QStringList documents{ "doc", "docx", "pdf", "rtf", "odf" };
     static const QStringList spreadsheets{ "ods", "xlsx", "xls" };
-    if (documents.contains(suffix))
-        return LoggingImportDialog::tr("The file %1 looks like a document.\n\nTry putting the document contents into "
-                                       "a txt file and re-importing.")
-            .arg(name);
-    if (spreadsheets.contains(suffix))
-        return LoggingImportDialog::tr("The file %1 looks like a spreadsheet.\n\nTry exporting the contents into a "
-                                       "csv file and re-importing.")
-            .arg(name);
+    if (documents.contains(suffix)) {
+        job.summary = LoggingImportDialog::tr("The file %1 looks like a document.\n\nTry putting the document "
+                                              "contents into a txt file and re-importing.")
+                          .arg(name);
+        return;
+    }
+    if (spreadsheets.contains(suffix)) {
+        job.summary = LoggingImportDialog::tr("The file %1 looks like a spreadsheet.\n\nTry exporting the contents "
+                                              "into a csv file and re-importing.")
+                          .arg(name);
+        return;
+    }
+    const QString tooLarge = LoggingImportDialog::tr("The file %1 is too large to import (more than %2 MB).")
+                                 .arg(name)
+                                 .arg(maximumFileSize / (1024 * 1024));
     // A folder, device or pipe is never read: a pipe would block, a device never end.
-    if (!info.isFile())
-        return LoggingImportDialog::tr("The file %1 is not a regular file.").arg(name);
-    if (info.size() > maximumFileSize)
-        return LoggingImportDialog::tr("The file %1 is too large to import (more than %2 MB).")
-            .arg(name)
-            .arg(maximumFileSize / (1024 * 1024));
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return LoggingImportDialog::tr("The file %1 could not be opened.").arg(name);
-    const QByteArray bytes = file.read(maximumFileSize + 1);
-    if (bytes.isEmpty())
-        return LoggingImportDialog::tr("The file %1 was empty.").arg(name);
-    if (bytes.size() > maximumFileSize)
-        return LoggingImportDialog::tr("The file %1 is too large to import (more than %2 MB).")
-            .arg(name)
-            .arg(maximumFileSize / (1024 * 1024));
+    if (!info.isFile()) {
+        job.summary = LoggingImportDialog::tr("The file %1 is not a regular file.").arg(name);
+        return;
+    }
+    if (info.size() > maximumFileSize) {
+        job.summary = tooLarge;
+        return;
+    }
+    Util::StoppableDevice<QFile> file(name);
+    file.setReachedCounter(&job.position);
+    // A file that grows while it is read is read no further than the limit.
+    file.setReadLimit(maximumFileSize + 1);
+    job.size = info.size();
+    if (!file.open(QIODevice::ReadOnly)) {
+        job.summary = LoggingImportDialog::tr("The file %1 could not be opened.").arg(name);
+        return;
+    }
+    const QByteArray head = file.peek(1024);
+    if (head.isEmpty()) {
+        job.summary = file.error() == QFileDevice::NoError
+                          ? LoggingImportDialog::tr("The file %1 was empty.").arg(name)
+                          : LoggingImportDialog::tr("The file %1 could not be read.").arg(name);
+        return;
+    }
+    if (job.mayBeSubtitles && QString::fromUtf8(head).toLower().contains(QLatin1String("begin subtitles")))
+        job.formatRead = AssetIO::ImportExportAvidSubtitle;
 
-    const int format = currentFormat();
+    const int format = job.formatRead;
     const bool logsOnly = format == AssetIO::ImportExportXML || format == AssetIO::ImportExportCSV;
-    if (Logging::LogFileFormats *formats = Logging::LogFileFormats::instance()) {
-        if (!logsOnly || kind == 0)
-            read = formats->read(format, bytes);
+    QList<Kelm::LogEntryData> records;
+    if (job.formats) {
+        if (!logsOnly || job.kind == 0)
+            records = job.formats->read(format, &file);
     } else {
         qWarning() << "LoggingImportDialog: no readers registered";
     }
+    // What a stopped or failed read found is not what the file holds.
+    if (Util::stopRequested())
+        return;
+    if (file.error() != QFileDevice::NoError) {
+        job.summary = LoggingImportDialog::tr("The file %1 could not be read.").arg(name);
+        return;
+    }
+    if (file.reached() > maximumFileSize) {
+        job.summary = tooLarge;
+        return;
+    }
+    job.records = records;
     QStringList warnings;
-    if (!read.isEmpty())
-        remapCustomValues(&warnings);
+    if (!job.records.isEmpty())
+        remapCustomValues(job, &warnings);
 
     QString text = LoggingImportDialog::tr("Summary of results for ") + name + QStringLiteral("\n\n");
-    if (kind == 1)
+    if (job.kind == 1)
         //: %n is the number of markers (0 or more)
-        text += LoggingImportDialog::tr("Read %n marker(s)", nullptr, read.size());
+        text += LoggingImportDialog::tr("Read %n marker(s)", nullptr, job.records.size());
     else
         //: %n is the number of log entries (0 or more)
-        text += LoggingImportDialog::tr("Read %n log entries", nullptr, read.size());
+        text += LoggingImportDialog::tr("Read %n log entries", nullptr, job.records.size());
     text += QStringLiteral("\n\n");
     if (!warnings.isEmpty()) {
         text += QStringLiteral("\n") + LoggingImportDialog::tr("Import warnings:\n");
         for (const QString &warning : qAsConst(warnings))
             text += warning + QStringLiteral("\n");
     }
-    return text;
+    job.summary = text;
 }
 
-void LoggingImportDialog::LoggingImportDialogPrivate::remapCustomValues(QStringList *warnings)
+void LoggingImportDialog::LoggingImportDialogPrivate::remapCustomValues(LogListRead &job, QStringList *warnings)
 {
-    // Markers carry the template's marker fields, log entries its log fields.
-    const QList<Kelm::CustomMetaDataFieldData> fields = CustomUI::instance()->currentTemplate().fieldsExtending(
-        kind == 1 ? Kelm::CustomMetaDataField::Markers : Kelm::CustomMetaDataField::Logs);
     // One warning per unknown column, not one per record.
     QStringList unmapped;
-    for (Kelm::LogEntryData &record : read) {
+    for (Kelm::LogEntryData &record : job.records) {
         QVariantMap mapped;
         const QVariantMap imported = record.custom();
         for (auto it = imported.cbegin(); it != imported.cend(); ++it) {
             bool found = false;
-            for (const Kelm::CustomMetaDataFieldData &field : fields) {
+            for (const Kelm::CustomMetaDataFieldData &field : qAsConst(job.fields)) {
                 if (field.name() == it.key()) {
                     mapped.insert(field.dbKey(), it.value());
                     found = true;
@@ -312,16 +397,19 @@ void LoggingImportDialog::LoggingImportDialogPrivate::saveSettings()
     Settings *settings = Settings::instance();
     const QString group = settingsGroup();
     settings->setValue(Settings::Key(group + QStringLiteral("format")), currentFormat());
+    // Whether the path names a folder was found by the read (no file is looked
+    // at on this thread).
     const QFileInfo named(path->text().trimmed());
     settings->setValue(Settings::Key(group + QStringLiteral("folder")),
-                       named.isDir() ? named.absoluteFilePath() : named.absolutePath());
+                       readIsFolder && readPath == path->text().trimmed() ? named.absoluteFilePath()
+                                                                          : named.absolutePath());
     settings->setValue(Settings::Key(group + QStringLiteral("replace-existing")), replaceExisting->isChecked());
     settings->setValue(Settings::Key(group + QStringLiteral("absolute")), absolute->isChecked());
 }
 
 void LoggingImportDialog::LoggingImportDialogPrivate::onImportFormatChanged()
 {
-    showSummary(readFile());
+    startRead();
 }
 
 void LoggingImportDialog::LoggingImportDialogPrivate::onSelectImportPath()
@@ -348,7 +436,11 @@ LoggingImportDialog::LoggingImportDialog(QWidget *parent, Qt::WindowFlags flags)
     adjustSize();
 }
 
-LoggingImportDialog::~LoggingImportDialog() = default;
+LoggingImportDialog::~LoggingImportDialog()
+{
+    // A read still going is stopped; its thread ends on its own.
+    d->reading->cancel();
+}
 
 void LoggingImportDialog::setImportKind(int kind)
 {
@@ -405,10 +497,27 @@ void LoggingImportDialog::setEditDelayForTest(int milliseconds)
 
 void LoggingImportDialog::accept()
 {
-    // A path typed and not yet read is read now, so Import takes what the field says.
+    // A path typed and not yet read is read now, so Import takes what the field
+    // says; the dialog is accepted once the read is through.
     if (d->editDelay->isActive())
         d->setImportPath(d->path->text().trimmed());
+    if (d->reading->isRunning()) {
+        d->acceptWhenRead = true;
+        return;
+    }
     d->accepted = d->read;
     d->saveSettings();
     QDialog::accept();
+}
+
+void LoggingImportDialog::reject()
+{
+    d->acceptWhenRead = false;
+    d->reading->cancel();
+    QDialog::reject();
+}
+
+bool LoggingImportDialog::isReading() const
+{
+    return d->reading->isRunning();
 }

@@ -39,8 +39,14 @@ public:
     //! How long typing in the path field pauses before the file is read.
     static void setEditDelayForTest(int milliseconds);
 
+    //! Whether the file is being read (on a worker thread; the summary says so).
+    bool isReading() const;
+
 public slots:
+    //! Takes the records read; while the file is still being read, once it is.
     void accept() override;
+    //! Stops a read still going.
+    void reject() override;
 
 private:
     class LoggingImportDialogPrivate;

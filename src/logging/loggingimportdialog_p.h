@@ -2,6 +2,12 @@
 
 #include "logging/loggingimportdialog.h"
 
+#include "data/customfielddata.h"
+
+#include <QSharedPointer>
+
+#include <atomic>
+
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -9,6 +15,32 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class ReadingProgress;
+
+namespace Logging {
+class LogFileFormats;
+}
+
+//! One read of a log list on the worker thread: what it was asked and what it
+//! found, shared with the dialog while the worker runs.
+struct LogListRead
+{
+    // Asked:
+    QString path;
+    int format = 0;
+    int kind = 0;
+    //! Whether a text file may turn out to be an Avid subtitle list.
+    bool mayBeSubtitles = false;
+    QList<Kelm::CustomMetaDataFieldData> fields;
+    Logging::LogFileFormats *formats = nullptr;
+    // Found:
+    std::atomic<qint64> position{0};
+    std::atomic<qint64> size{0};
+    QList<Kelm::LogEntryData> records;
+    QString summary;
+    int formatRead = 0;
+    bool isFolder = false;
+};
 
 class LoggingImportDialog::LoggingImportDialogPrivate : public QObject
 {
@@ -20,9 +52,13 @@ public:
     void buildForm();
     void init();
     void setImportPath(const QString &path);
-    QString readFile();
+    //! Starts reading the file the path field names with the checked format.
+    void startRead();
+    void endRead();
+    //! Runs on the worker thread.
+    static void readFile(LogListRead &read);
+    static void remapCustomValues(LogListRead &read, QStringList *warnings);
     void showSummary(const QString &text);
-    void remapCustomValues(QStringList *warnings);
     int currentFormat() const;
     void saveSettings();
     QString settingsGroup() const;
@@ -37,10 +73,16 @@ public:
     QRadioButton *avidMarkers = nullptr;
     QRadioButton *ale = nullptr;
     QPlainTextEdit *summary = nullptr;
+    ReadingProgress *reading = nullptr;
+    QPushButton *importButton = nullptr;
     QCheckBox *replaceExisting = nullptr;
     QCheckBox *absolute = nullptr;
     QButtonGroup *formats = nullptr;
     QTimer *editDelay = nullptr;
+    QSharedPointer<LogListRead> current;
+    //! Accept was asked for while the file was being read: done once it is read.
+    bool acceptWhenRead = false;
+    bool readIsFolder = false;
     int kind = 0;
     //! The path and format of the last read: an edit that changes neither reads nothing.
     QString readPath;

@@ -671,4 +671,19 @@ QString maskedJsonExcerpt(const QByteArray &text, int position)
     return excerpt;
 }
 
+QString maskedExcerpt(const QString &text, const QString &name)
+{
+    if (!name.isEmpty() && isSecretName(name))
+        return QLatin1String(secretMask);
+    const int shown = 60;
+    // Masked before it is cut, with room for a URL or a JSON member that the
+    // cut would otherwise split before its secret could be recognised.
+    const int masked = shown + 200;
+    QString excerpt = maskedText(text.left(masked));
+    if (excerpt.size() <= shown && text.size() <= masked)
+        return excerpt;
+    excerpt.truncate(shown);
+    return excerpt + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 } // namespace Util

@@ -65,4 +65,10 @@ QByteArray maskBodyText(const QByteArray &body, const QByteArray &contentType = 
 //! with secrets masked, for a warning line; never the whole text.
 QString maskedJsonExcerpt(const QByteArray &text, int position);
 
+//! A short excerpt of a value (a matched text, a cell) for a warning or a
+//! report line: its start, with its length when it is cut; never the whole
+//! text. Only the mask when \a name (a field name, or a path of names such as
+//! an XPath) names a secret; URL passwords and JSON secrets inside are masked.
+QString maskedExcerpt(const QString &text, const QString &name = QString());
+
 } // namespace Util

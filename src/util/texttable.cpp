@@ -1,5 +1,8 @@
 #include "util/texttable.h"
 
+#include "util/textlinereader.h"
+
+#include <QBuffer>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -43,76 +46,94 @@ QString unquoted(const QStringRef &piece)
 
 } // namespace
 
-TextTable TextTable::read(const QByteArray &bytes, QChar separator)
+TextTable::Reader::Reader(QIODevice *device, QChar separator)
+    : m_text(std::make_unique<TextLineReader>(device)), m_table(std::make_unique<TextTable>())
 {
-    TextTable table;
     if (!separator.isNull())
-        table.setSeparator(separator);
-
-    const QString text = QString::fromUtf8(bytes);
-    QString pending;
-    int pendingFirstLine = -1;
-    bool inQuotes = false;
-    int lineNumber = 0;
-    int position = 0;
-    while (position < text.size()) {
-        int end = position;
-        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
-            ++end;
-        int terminatorLength = 0;
-        if (end < text.size())
-            terminatorLength = text.midRef(end, 2) == QLatin1String("\r\n") ? 2 : 1;
-        const QStringRef line = text.midRef(position, end - position);
-        position = end + terminatorLength;
-        ++lineNumber;
-
-        // Inside an open quoted field a line starting with "#" is content, not a
-        // comment, or a written field holding such a line could not be read back.
-        if (!inQuotes && isCommentLine(line))
-            continue;
-
-        qCDebug(lcTextTable) << "line:" << lineNumber << line;
-        pending += line;
-        if (line.count(quote) % 2)
-            inQuotes = !inQuotes;
-        if (inQuotes) {
-            qCDebug(lcTextTable) << "wrapped line:";
-            // The line break belongs to the field and is kept as written.
-            pending += text.midRef(end, terminatorLength);
-            if (pendingFirstLine < 0)
-                pendingFirstLine = lineNumber;
-            continue;
-        }
-        const int recordLine = pendingFirstLine >= 0 ? pendingFirstLine : lineNumber;
-        pendingFirstLine = -1;
-        table.appendRecord(pending, recordLine, lineNumber);
-        pending.clear();
-    }
-    if (inQuotes) {
-        qCWarning(lcTextTable) << "TextTable::read: dropped the record from line" << pendingFirstLine
-                               << "whose quoted field is not closed";
-    }
-    return table;
+        m_table->setSeparator(separator);
 }
 
-void TextTable::appendRecord(const QString &record, int lineNumber, int lastPhysicalLine)
+TextTable::Reader::~Reader() = default;
+
+bool TextTable::Reader::failed() const
 {
-    const QStringList fields = tokenise(record);
+    return m_text->failed();
+}
+
+bool TextTable::Reader::next(Line *line)
+{
+    QString text;
+    QString lineEnd;
+    while (m_text->readLine(&text, &lineEnd)) {
+        const int lineNumber = m_text->lineNumber();
+        // Inside an open quoted field a line starting with "#" is content, not a
+        // comment, or a written field holding such a line could not be read back.
+        if (!m_inQuotes && isCommentLine(QStringRef(&text)))
+            continue;
+
+        qCDebug(lcTextTable) << "line:" << lineNumber << text;
+        m_pending += text;
+        if (text.count(quote) % 2)
+            m_inQuotes = !m_inQuotes;
+        if (m_inQuotes) {
+            qCDebug(lcTextTable) << "wrapped line:";
+            // The line break belongs to the field and is kept as written.
+            m_pending += lineEnd;
+            if (m_pendingFirstLine < 0)
+                m_pendingFirstLine = lineNumber;
+            continue;
+        }
+        const int recordLine = m_pendingFirstLine >= 0 ? m_pendingFirstLine : lineNumber;
+        m_pendingFirstLine = -1;
+        const QString record = m_pending;
+        m_pending.clear();
+        if (take(record, recordLine, lineNumber, line))
+            return true;
+    }
+    if (m_inQuotes) {
+        qCWarning(lcTextTable) << "TextTable::read: dropped the record from line" << m_pendingFirstLine
+                               << "whose quoted field is not closed";
+        m_inQuotes = false;
+        m_pending.clear();
+    }
+    return false;
+}
+
+bool TextTable::Reader::take(const QString &record, int lineNumber, int lastPhysicalLine, Line *line)
+{
+    const QStringList fields = m_table->tokenise(record);
     qCDebug(lcTextTable) << "fields:" << fields.size();
     qCDebug(lcTextTable) << "fields:" << fields;
     const bool empty = std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.isEmpty(); });
     if (empty) {
         qCDebug(lcTextTable) << "ignoring empty line";
-        return;
+        return false;
     }
-    if (!m_lines.isEmpty() && fields.size() != m_lines.first().fields.size()) {
+    if (m_fieldCount >= 0 && fields.size() != m_fieldCount) {
         m_errors.append(QStringLiteral("Line: %1. Fields count mismatch").arg(lastPhysicalLine));
-        return;
+        return false;
     }
+    m_fieldCount = fields.size();
+    *line = Line();
+    line->lineNumber = lineNumber;
+    line->fields = fields;
+    return true;
+}
+
+TextTable TextTable::read(const QByteArray &bytes, QChar separator)
+{
+    TextTable table;
+    if (!separator.isNull())
+        table.setSeparator(separator);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Reader reader(&buffer, separator);
     Line line;
-    line.lineNumber = lineNumber;
-    line.fields = fields;
-    appendLine(line);
+    while (reader.next(&line))
+        table.appendLine(line);
+    table.m_errors = reader.errors();
+    return table;
 }
 
 QChar TextTable::chooseSeparator(const QString &text) const
@@ -287,6 +308,8 @@ QString TextTable::quoted(const QString &field) const
     // The reader trims unquoted fields, and under detection it counts commas
     // and semicolons outside quotes.
     needed = needed || (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
+    // A text that starts with U+FEFF loses it as a byte-order mark when read.
+    needed = needed || field.startsWith(QChar(QChar::ByteOrderMark));
     if ((m_separator == comma || m_separator == semicolon) && !needed)
         needed = field.contains(comma) || field.contains(semicolon);
     if (!needed)

@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+class QIODevice;
+class TextLineReader;
+
 //! A table of text lines of fields, read from and written to comma-, semicolon-
 //! or otherwise separated text with RFC 4180 quoting, comment lines starting with
 //! "#" and records wrapped over several lines inside quotes. The columns are found
@@ -24,6 +29,36 @@ public:
         bool isHeading = false;
 
         bool isComment() const { return !comment.isNull(); }
+    };
+
+    //! Reads the data lines of UTF-8 text one at a time, as read() would keep
+    //! them, holding no more of the text than a block and one record: a reader
+    //! of a large list keeps only what it makes of each line.
+    class Reader
+    {
+    public:
+        //! Reads \a device, open for reading, from where it stands.
+        explicit Reader(QIODevice *device, QChar separator = QChar());
+        ~Reader();
+
+        //! The next data line; false at the end of the text or at a device error.
+        bool next(Line *line);
+        //! The records refused so far (field counts that differ from the first line's).
+        QStringList errors() const { return m_errors; }
+        //! Whether the text ended at a device error (or a stopped reader).
+        bool failed() const;
+
+    private:
+        bool take(const QString &record, int lineNumber, int lastPhysicalLine, Line *line);
+
+        std::unique_ptr<TextLineReader> m_text;
+        //! The separator settings, for tokenising.
+        std::unique_ptr<TextTable> m_table;
+        QStringList m_errors;
+        QString m_pending;
+        int m_pendingFirstLine = -1;
+        bool m_inQuotes = false;
+        int m_fieldCount = -1;
     };
 
     TextTable() = default;
@@ -69,7 +104,6 @@ public:
     QStringList tokenise(const QString &text) const;
 
 private:
-    void appendRecord(const QString &record, int lineNumber, int lastPhysicalLine);
     void appendLine(const Line &line);
     QChar chooseSeparator(const QString &text) const;
     QString quoted(const QString &field) const;

@@ -3,6 +3,7 @@
 #include "assetio/markerimport.h"
 #include "pythonoracle.h"
 #include "support/messagelog.h"
+#include "support/peakmemory.h"
 
 #include <QDomDocument>
 #include <QJsonArray>
@@ -39,7 +40,21 @@ QByteArray pythonCsv(const QList<QStringList> &rows, const QString &dialectCode)
     return ok ? out : QByteArray();
 }
 
+using ListReader = QList<LogEntryData> (*)(const QByteArray &);
+
+//! A list of \a count records in one of the formats, a line or two each.
+QByteArray largeList(const QByteArray &head, const QByteArray &pattern, int count, const QByteArray &tail = {})
+{
+    QByteArray text = head;
+    text.reserve(head.size() + count * (pattern.size() + 6) + tail.size());
+    for (int i = 0; i < count; ++i)
+        text += QByteArray(pattern).replace("%n", QByteArray::number(i));
+    return text + tail;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ListReader)
 
 class TestLogEntryImport : public QObject
 {
@@ -47,6 +62,8 @@ class TestLogEntryImport : public QObject
 
 private slots:
     void avidLogExchange();
+    void largeListsAreReadALineAtATime_data();
+    void largeListsAreReadALineAtATime();
     void avidLogExchangeWithoutHeadings();
     void subtitleRoundTrip();
     void subtitleSegmentsWithOneTime();
@@ -294,6 +311,47 @@ void TestLogEntryImport::xmlVersionOne()
     QVERIFY(document.setContent(xml));
     QCOMPARE(AssetIO::logEntriesFromXML(document.documentElement(), 2).size(), 2);
     QVERIFY(log.contains(QtWarningMsg, "logEntriesFromXML: unexpected XML version: 2"));
+}
+
+void TestLogEntryImport::largeListsAreReadALineAtATime_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<ListReader>("reader");
+    QTest::addColumn<int>("records");
+    const int count = 120000;
+    QTest::newRow("ALE") << largeList("Heading\nFIELD_DELIM\tTABS\nFPS\t25\n\nColumn\n"
+                                      "Name\tStart\tEnd\tComments\tTracks\tTape\n\nData\n",
+                                      "clip %n\t10:00:01:00\t10:00:02:00\tthe comment of take %n\tVA1A2\tTAPE 1\n",
+                                      count)
+                         << ListReader(&AssetIO::logEntriesFromAvidSubtitle) << count;
+    QTest::newRow("CSV") << largeList("In,Out,Name,Comment,Rating,Camera\n",
+                                      "10:00:01:00,10:00:02:00,shot %n,\"a comment, of take %n\",3,B\n", count)
+                         << ListReader(&AssetIO::logEntriesFromCSV) << count;
+    QTest::newRow("transcript") << largeList({}, "10:00:01:00 [Ann]\nwords spoken in take %n\n\n", count)
+                                << ListReader(&AssetIO::logEntriesFromTranscript) << count;
+    QTest::newRow("subtitles") << largeList("<begin subtitles>\n\n", "10:00:01:00 10:00:02:00\nsubtitle %n\n\n",
+                                            count, "<end subtitles>")
+                               << ListReader(&AssetIO::logEntriesFromSubtitleBody) << count;
+    QTest::newRow("Avid markers") << largeList({}, "marker %n\t10:00:01:00\tV1\tred\tthe comment %n\t1\n", count)
+                                  << ListReader(&AssetIO::markerListFromAvidMarkers) << count;
+}
+
+void TestLogEntryImport::largeListsAreReadALineAtATime()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ListReader, reader);
+    QFETCH(int, records);
+    const qint64 start = TestSupport::PeakMemory::restart();
+    const QList<LogEntryData> entries = reader(text);
+    const qint64 kept = TestSupport::PeakMemory::resident() - start;
+    const qint64 passing = TestSupport::PeakMemory::peak() - start - kept;
+    QCOMPARE(entries.size(), records);
+    // Beyond the records it keeps, a reader needs less than the text itself:
+    // it never holds the whole text as characters, nor a table of it.
+    QVERIFY2(passing < text.size(), qPrintable(QStringLiteral("%1 MB passing for %2 MB of text, %3 MB kept")
+                                                   .arg(passing >> 20)
+                                                   .arg(text.size() >> 20)
+                                                   .arg(kept >> 20)));
 }
 
 QTEST_GUILESS_MAIN(TestLogEntryImport)

@@ -1,4 +1,6 @@
+#include "assetio/fieldmappingvalidation.h"
 #include "assetio/jsonmetadatamapping.h"
+#include "assetio/metadatareader.h"
 #include "assetio/samplefieldmappings.h"
 #include "data/searchfield.h"
 
@@ -49,6 +51,8 @@ private slots:
     void failures_data();
     void failures();
     void xmlSamples();
+    void plainXmlKinds_data();
+    void plainXmlKinds();
     void defaultTargets();
     void paths();
     void mappingFile();
@@ -127,6 +131,76 @@ void TestMappingKinds::xmlSamples()
     QCOMPARE(ruleFor(kelm, "/kelm/clip/custom/customfield[@username=\"Tags\"]").customField(), QString("Tags"));
     // A name the template lacks is left without a target.
     QVERIFY(!ruleFor(kelm, "/kelm/clip/custom/customfield[@username=\"Shot\"]").hasTarget());
+}
+
+void TestMappingKinds::plainXmlKinds_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<bool>("hasReader");
+    QTest::newRow("Sports Code") << int(AssetIO::ImportExportSportsCodeXML) << "Sports Code XML" << true;
+    // Dixon Sports mappings can be built, but no reader reads with them.
+    QTest::newRow("Dixon Sports") << int(AssetIO::ImportExportDixonSportsXML) << "Dixon Sports XML" << false;
+    QTest::newRow("P2") << int(AssetIO::ImportExportP2Device) << "P2 Device" << true;
+    QTest::newRow("Canon XF") << int(AssetIO::ImportExportCanonXFDevice) << "CanonXF Device" << true;
+    QTest::newRow("XDCAM") << int(AssetIO::ImportExportXDCAMDevice) << "XDCAM EX/HD Device" << true;
+    QTest::newRow("ARRI") << int(AssetIO::ImportExportARRIDevice) << "ARRI Device" << true;
+}
+
+void TestMappingKinds::plainXmlKinds()
+{
+    QFETCH(int, format);
+    QFETCH(QString, userName);
+    QFETCH(bool, hasReader);
+    const auto kind = AssetIO::ImportExportFormat(format);
+    // The samples any XML file gives.
+    MetadataMapping mapping = toBuild(kind, "<clips>\n  <clip><name>A</name><field name=\"Scene\" value=\"12\"/>"
+                                            "<field id=\"7\"/><only value=\"x\"/>  \n</clip>\n"
+                                            "  <clip><name>B</name></clip>\n</clips>");
+    mapping.setId(5);
+    QVERIFY(AssetIO::importMetadataMapping(mapping, {"Scene"}).isEmpty());
+    QCOMPARE(samplesOf(mapping), (QMap<QString, QString>{{"/clips/clip/name", "[Ambiguous]"},
+                                                          {"/clips/clip/field[@name=\"Scene\"]/@value", "12"},
+                                                          {"/clips/clip/field/@id", "7"}}));
+    QCOMPARE(int(mapping.baseFormat()), format);
+    QCOMPARE(mapping.fileNameMatchRule(), QString("*.xml"));
+    QCOMPARE(mapping.contentMatchRule(), QString("/clips"));
+    QCOMPARE(mapping.id(), 5);
+    QVERIFY(mapping.importData().isEmpty());
+
+    // No default targets, also where another kind has them.
+    for (const QByteArray &withTargets :
+         {QByteArray("<xmeml><clip><name>N</name><logginginfo><scene>4</scene></logginginfo></clip></xmeml>"),
+          QByteArray("<CLIPS><CLIP><NAME>N</NAME><TAPE>T</TAPE><USER1 name=\"Scene\">4</USER1></CLIP></CLIPS>"),
+          QByteArray("<kelm><clip><clipname>N</clipname><comments>c</comments></clip></kelm>")}) {
+        MetadataMapping plain = toBuild(kind, withTargets);
+        QVERIFY(AssetIO::importMetadataMapping(plain, {"Scene"}).isEmpty());
+        QVERIFY(!plain.fieldMappings().isEmpty());
+        for (const MetadataFieldMapping &f : plain.fieldMappings())
+            QVERIFY2(!f.hasTarget(), qPrintable(f.matchCriteria()));
+    }
+
+    // A broken sample leaves the mapping as it was and says where it broke.
+    MetadataMapping broken = toBuild(kind, "<a>\n<b></a>");
+    const QVariant before = broken.toJSON();
+    QCOMPARE(AssetIO::importMetadataMapping(broken, {}), QString("XML is not well formed.\nLine:2 Column:7"));
+    QCOMPARE(broken.toJSON(), before);
+
+    // A mapping file must be of the kind's own format.
+    MetadataMapping other = toBuild(kind, "{\"metadata_mapping_id\": 3, \"base_format\": \"ImportExportXML\"}",
+                                    MetadataMapping::MappingFile);
+    QCOMPARE(AssetIO::importMetadataMapping(other, {}),
+             QString("Imported Metadata Mapping has incorrect type:XML expected type:%1").arg(userName));
+
+    // Its rules are XPath, checked as such.
+    MetadataFieldMapping rule;
+    rule.setMatchCriteria("/clips/clip[");
+    AssetIO::FieldMappingContext context;
+    context.baseFormat = kind;
+    AssetIO::validateFieldMapping(rule, context);
+    QVERIFY(rule.fieldsWithStatus(Kelm::FieldInfoData::Error).contains(MetadataFieldMapping::MatchCriteriaField));
+
+    QCOMPARE(!AssetIO::MetadataReader::create(mapping).isNull(), hasReader);
 }
 
 void TestMappingKinds::defaultTargets()

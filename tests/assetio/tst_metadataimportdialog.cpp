@@ -1,6 +1,7 @@
 #include "assetio/metadataimportdialog.h"
 #include "browser/assetentry.h"
 #include "data/importexportformat.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
@@ -10,8 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,10 +55,25 @@ QLineEdit *keyInPath(QWidget &dialog, const QString &path)
     return edit;
 }
 
+// The dialog reads on a worker thread: its mappings, summary and importer are
+// those of the read once it ends.
+#define WAIT_FOR_READ(dialog) QTRY_VERIFY_WITH_TIMEOUT(!(dialog).isReading(), 30000)
+
 // Types a path and confirms it, as leaving the field or pressing Return does.
-void typePath(QWidget &dialog, const QString &path)
+void typePath(MetaDataImportDialog &dialog, const QString &path)
 {
     emit keyInPath(dialog, path)->editingFinished();
+    WAIT_FOR_READ(dialog);
+}
+
+//! A sidecar of a few megabytes: one scene among many other elements.
+QByteArray largeSidecar(int elements)
+{
+    QByteArray xml = "<r><scene>12B</scene>";
+    xml.reserve(elements * 40);
+    for (int i = 0; i < elements; ++i)
+        xml += "<note n=\"" + QByteArray::number(i) + "\">a note of the take</note>";
+    return xml + "</r>";
 }
 
 int previews(const MessageLog &log)
@@ -84,6 +104,8 @@ private slots:
     void noMappingHandsOutNothing();
     void previewAndAccept();
     void previewsOncePathSettles();
+    void readingLeavesTheWindowAnswering();
+    void stopEndsTheReadingAndHandsOutNothing();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -201,6 +223,7 @@ void TestMetaDataImportDialog::previewAndAccept()
     typePath(dialog, file);
     QCOMPARE(offered(dialog).size(), 4);
     dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
+    WAIT_FOR_READ(dialog);
     QVERIFY(dialog.mapping());
     const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
     QCOMPARE(summary, dialog.mapping()->report());
@@ -233,6 +256,7 @@ void TestMetaDataImportDialog::previewsOncePathSettles()
     QVERIFY(delay->isActive());
     // The pause ends: one preview, of the whole path.
     QMetaObject::invokeMethod(delay, "timeout");
+    WAIT_FOR_READ(dialog);
     QCOMPARE(previews(log), 1);
     QVERIFY(!delay->isActive());
     QCOMPARE(offered(dialog), QStringList({"FCP clips"}));
@@ -243,21 +267,77 @@ void TestMetaDataImportDialog::previewsOncePathSettles()
     QLineEdit *edit = keyInPath(dialog, notes);
     QCOMPARE(previews(log), 1);
     emit edit->editingFinished();
+    WAIT_FOR_READ(dialog);
     QCOMPARE(previews(log), 2);
     QCOMPARE(offered(dialog).size(), 4);
     // Confirming again with nothing typed reads nothing more.
     emit edit->editingFinished();
     QCOMPARE(previews(log), 2);
 
-    // Accepting right after the last keystroke hands out that file's importer.
+    // Accepting right after the last keystroke hands out that file's importer,
+    // once it is read.
     keyInPath(dialog, fcp + " ");
     dialog.accept();
+    QVERIFY(dialog.isReading());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(previews(log), 3);
     QCOMPARE(offered(dialog), QStringList({"FCP clips"}));
     QVERIFY(dialog.mapping());
     QCOMPARE(edit->text(), fcp);
     QCOMPARE(Settings::instance()->value(Settings::Key("metadata-import/format")).toString(), QString("FCP clips"));
     QVERIFY(!delay->isActive());
+}
+
+void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
+{
+    const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecord(2, "A002"));
+    MetaDataImportDialog dialog;
+    dialog.setAssets({AssetEntry(clip)});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    typePath(dialog, write("A002.xml", largeSidecar(300000)));
+    auto *bar = dialog.findChild<QProgressBar *>("progressBar");
+    auto *stop = dialog.findChild<QPushButton *>("pushButton_Stop");
+    QVERIFY(!bar->isVisible() && !stop->isVisible());
+    const TestSupport::EventLoopGap meter;
+    dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
+    // The window says that it reads and offers a way to stop, but no import of
+    // a file not yet read.
+    QVERIFY(dialog.isReading());
+    QVERIFY(bar->isVisible() && stop->isVisible());
+    QVERIFY(!dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!dialog.mapping());
+    WAIT_FOR_READ(dialog);
+    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY(dialog.mapping());
+    const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+    QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));
+    QVERIFY(!bar->isVisible());
+}
+
+void TestMetaDataImportDialog::stopEndsTheReadingAndHandsOutNothing()
+{
+    const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecord(3, "A003"));
+    MetaDataImportDialog dialog;
+    dialog.setAssets({AssetEntry(clip)});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    typePath(dialog, write("A003.xml", largeSidecar(200000)));
+    dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
+    QVERIFY(dialog.isReading());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_Stop"), Qt::LeftButton);
+    WAIT_FOR_READ(dialog);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the reading ended %1 ms after Stop").arg(clock.elapsed())));
+    // Nothing of a stopped reading is handed out: an import accepted now changes nothing.
+    const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+    QVERIFY2(summary.contains("was stopped: nothing was read"), qPrintable(summary));
+    QVERIFY(!dialog.mapping());
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.mapping());
 }
 
 QTEST_MAIN(TestMetaDataImportDialog)

@@ -8,9 +8,13 @@
 #include "assets/file.h"
 #include "browser/assetentry.h"
 
+#include "assetfield.h"
 #include "assets/assetsfixture.h"
+#include "support/eventloopgap.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -52,17 +56,6 @@ QStringList labels(const QWidget &dialog)
     for (const Row &row : rowsOf(dialog))
         texts.append(row.name->text());
     return texts;
-}
-
-Kelm::CustomMetaDataFieldData assetField(int id, const QString &name, int type)
-{
-    Kelm::CustomMetaDataFieldData field;
-    field.setID(id);
-    field.setDbKey(QStringLiteral("field_%1").arg(id));
-    field.setName(name);
-    field.setType(type);
-    field.setExtends(Kelm::CustomMetaDataField::Assets);
-    return field;
 }
 
 Row rowNamed(const QWidget &dialog, const QString &label)
@@ -108,6 +101,7 @@ private slots:
     void appendsNumberedTextOncePerAsset();
     void nothingToSetAndReturn();
     void cancelStopsAfterTheCurrentAsset();
+    void failingServiceLeavesTheWindowAnswering();
     void customRowsSetTheTemplateFields();
 
 private:
@@ -230,6 +224,39 @@ void TestMetaDataUpdateDialog::cancelStopsAfterTheCurrentAsset()
     QCOMPARE(entries.at(0).clip()->clipData().metadata().scene(), QString("S"));
     QCOMPARE(entries.at(1).clip()->clipData().metadata().scene(), QString());
     QVERIFY(dialog.isVisible());
+}
+
+void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
+{
+    // Every write fails and the client tries again, as it does in the program.
+    m_fixture.server.addRoute("PUT", "/assets/*", {TestSupport::HttpStandInReply{500, {}, "failed"}});
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([this] {
+        KelmAPI::instance()->setRetry(false);
+        m_fixture.server.clearRoutes();
+    });
+    MetaDataUpdateDialog dialog;
+    dialog.setConfirmation([](const QString &, const QString &) { return true; });
+    const QList<AssetEntry> entries = clipEntries(60, 3);
+    dialog.setAssets(entries);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    setRow(rowNamed(dialog, "Comment:"), "checked", 0);
+    const TestSupport::EventLoopGap meter;
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(m_fixture.server.routeHits("PUT", "/assets/*") >= 1);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
+    const qint64 stopped = clock.elapsed();
+    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(stopped < 2000, qPrintable(QString("done %1 ms after Cancel").arg(stopped)));
+    // The asset being written was set; the service gets it at the next
+    // write-back. The others were not touched.
+    QCOMPARE(entries.at(0).clip()->assetData()->comment(), QString("checked"));
+    QCOMPARE(entries.at(1).clip()->assetData()->comment(), QString());
+    QCOMPARE(entries.at(2).clip()->assetData()->comment(), QString());
 }
 
 void TestMetaDataUpdateDialog::customRowsSetTheTemplateFields()

@@ -145,6 +145,8 @@ private slots:
     void convertMatch();
     void combining_data();
     void combining();
+    void matchWarningsAreShortAndMasked_data();
+    void matchWarningsAreShortAndMasked();
     void namespaces();
     void failures();
     void unparsable();
@@ -216,6 +218,49 @@ void TestMetadataXMLReader::combining()
     QCOMPARE(result.messages, QStringList());
     if (!warning.isEmpty())
         QVERIFY(log.contains(QtWarningMsg, warning));
+}
+
+void TestMetadataXMLReader::matchWarningsAreShortAndMasked_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QVariantMap>("rule");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QByteArray many = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        many += "<v>" + QByteArray(500, 'x') + QByteArray::number(i) + "</v>";
+    many += "</r>";
+    QTest::newRow("many long matches") << many << custom("//v", "Notes") << QStringList{"20000 matches"}
+                                       << QStringList{"x1</v>", QByteArray(200, 'x'), "19999"};
+    QTest::newRow("secret element")
+        << QByteArray("<r><password>hunter2</password><password>swordfish</password></r>")
+        << custom("//password", "Notes") << QStringList{"2 matches", "******"} << QStringList{"hunter2", "swordfish"};
+    QTest::newRow("password of a URL")
+        << QByteArray("<r><url>amqp://ann:hunter2@broker/</url><url>x</url></r>") << custom("//url", "Notes")
+        << QStringList{"amqp://ann:******@broker/"} << QStringList{"hunter2"};
+    QTest::newRow("long value the field cannot take")
+        << QByteArray("<r><n>" + QByteArray(100000, 'x') + "</n></r>") << custom("//n", "Count", "int")
+        << QStringList{"Incorrect sample value", "(100000 characters)"} << QStringList{QByteArray(200, 'x')};
+}
+
+void TestMetadataXMLReader::matchWarningsAreShortAndMasked()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QVariantMap, rule);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    MessageLog log;
+    const ImportAsset result = readWith(mappingOf(AssetIO::ImportExportXML, {rule}), xml);
+    // What the log and the report say of the values: a count and the start of
+    // one, masked where it may hold a secret; never the values themselves.
+    const QString said = log.texts(QtWarningMsg).join('\n') + log.texts(QtDebugMsg).join('\n')
+                         + result.messages.join('\n');
+    for (const QString &text : shown)
+        QVERIFY2(said.contains(text), qPrintable(text));
+    for (const QString &text : hidden)
+        QVERIFY2(!said.contains(text), qPrintable(text.left(40)));
+    for (const QString &line : log.texts(QtWarningMsg) + log.texts(QtDebugMsg) + result.messages)
+        QVERIFY2(line.size() < 1000, qPrintable(line.left(100)));
 }
 
 void TestMetadataXMLReader::namespaces()

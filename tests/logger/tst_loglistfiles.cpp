@@ -68,7 +68,7 @@ private slots:
         dialog.setImportKind(0);
         dialog.setFileName(path);
         dialog.findChild<QRadioButton *>(button)->click();
-        QVERIFY2(dialog.summary().contains("Read 2 log entries"), qPrintable(dialog.summary()));
+        QTRY_VERIFY2(dialog.summary().contains("Read 2 log entries"), qPrintable(dialog.summary()));
         dialog.accept();
         const QList<Kelm::LogEntryData> read = dialog.entries();
         QCOMPARE(read.size(), 2);

@@ -2,23 +2,33 @@
 
 #include "logging/logfileformats.h"
 
+#include <QIODevice>
+#include <QMutex>
 #include <QStringList>
 
 //! Log lists as the tests write them: one record a line, "in|out|comment" with
 //! timecodes at 25 fps and optional "|name=value" custom cells. Records every
-//! read and every export it is asked for.
+//! read (made on the import dialog's worker thread) and every export it is asked for.
 class FakeLogFileFormats : public Logging::LogFileFormats
 {
 public:
     FakeLogFileFormats() { setInstance(this); }
     ~FakeLogFileFormats() override { setInstance(nullptr); }
 
-    QList<Kelm::LogEntryData> read(int format, const QByteArray &bytes) override
+    QList<Kelm::LogEntryData> read(int format, QIODevice *device) override
     {
-        reads.append(format);
+        {
+            QMutexLocker lock(&mutex);
+            reads.append(format);
+        }
         QList<Kelm::LogEntryData> records;
         const Media::FrameRate rate(25, 1, false);
-        for (const QByteArray &line : bytes.split('\n')) {
+        // Line by line, as the real readers read: a stopped read ends at the
+        // next line.
+        for (;;) {
+            const QByteArray line = device->readLine();
+            if (line.isEmpty())
+                break;
             const QList<QByteArray> cells = line.trimmed().split('|');
             if (cells.size() < 3)
                 continue;
@@ -42,6 +52,7 @@ public:
         exportNames.append(baseName);
     }
 
+    QMutex mutex;
     QList<int> reads;
     QList<QList<Kelm::LogEntryData>> exported;
     QStringList exportNames;

@@ -2,13 +2,18 @@
 
 #include "data/importexportformat.h"
 #include "fakelogfileformats.h"
+#include "support/eventloopgap.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 #include "widgets/customui/fakemetadataservice.h"
 #include "widgets/kelmsignals.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +40,20 @@ void clearSettings()
     }
 }
 
+// The dialog reads on a worker thread; its summary is that of the read once it ends.
+#define WAIT_FOR_READ(dialog) QTRY_VERIFY_WITH_TIMEOUT(!(dialog).isReading(), 30000)
+
+//! A list of \a lines records in the fake readers' form, several megabytes
+//! for a few hundred thousand lines.
+QByteArray largeList(int lines)
+{
+    QByteArray text;
+    text.reserve(lines * 40);
+    for (int i = 0; i < lines; ++i)
+        text += "10:00:01:00|10:00:02:00|boat " + QByteArray::number(i) + "|Camera=B\n";
+    return text;
+}
+
 } // namespace
 
 class TestLoggingImportDialog : public QObject
@@ -53,6 +72,9 @@ private slots:
     void customValuesFollowTheTemplate();
     void typingReadsOncePerPause();
     void importKeepsRecordsOptionsAndSettings();
+    void readingLeavesTheWindowAnswering();
+    void stopEndsTheReadAndKeepsNothing();
+    void importWhileReadingTakesTheWholeRead();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -124,6 +146,7 @@ void TestLoggingImportDialog::suffixChoosesTheFormat()
     LoggingImportDialog dialog;
     dialog.setImportKind(kind);
     dialog.setFileName(write(name, bytes));
+    WAIT_FOR_READ(dialog);
     QCOMPARE(dialog.currentFormat(), format);
     if (kind == 1) {
         // The XML and CSV readers give log entries, not markers.
@@ -171,6 +194,7 @@ void TestLoggingImportDialog::unusableFilesAreExplained()
     LoggingImportDialog dialog;
     dialog.setImportKind(0);
     dialog.setFileName(path);
+    WAIT_FOR_READ(dialog);
     QVERIFY2(dialog.summary().contains(message), qPrintable(dialog.summary()));
     QVERIFY(dialog.summary().contains(path));
     QVERIFY(m_formats->reads.isEmpty());
@@ -196,6 +220,7 @@ void TestLoggingImportDialog::customValuesFollowTheTemplate()
     dialog.setImportKind(0);
     dialog.setFileName(path);
     dialog.accept();
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     const QList<Kelm::LogEntryData> records = dialog.entries();
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0).custom(), (QVariantMap{ { "camera", "B" } }));
@@ -217,6 +242,7 @@ void TestLoggingImportDialog::typingReadsOncePerPause()
     QTest::keyClicks(edit, path);
     QVERIFY(m_formats->reads.isEmpty());
     QTRY_COMPARE(m_formats->reads.size(), 1);
+    WAIT_FOR_READ(dialog);
     QVERIFY(dialog.summary().contains("Read 1 log entr"));
     // Typing the same path again reads nothing more.
     QTest::keyClick(edit, Qt::Key_Space);
@@ -237,6 +263,7 @@ void TestLoggingImportDialog::importKeepsRecordsOptionsAndSettings()
         dialog.findChild<QCheckBox *>("checkBox_absolute")->setChecked(false);
         QCOMPARE(dialog.options(), quint16(0x0001));
         dialog.accept();
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.entries().size(), 1);
         QCOMPARE(dialog.entries().first().comment(), QStringLiteral("boat"));
     }
@@ -263,6 +290,67 @@ void TestLoggingImportDialog::importKeepsRecordsOptionsAndSettings()
     older.setImportKind(0);
     QVERIFY(m_formats->reads.isEmpty());
     QCOMPARE(older.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), folder + QDir::separator());
+}
+
+void TestLoggingImportDialog::readingLeavesTheWindowAnswering()
+{
+    const QString path = write("large.csv", largeList(100000));
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *bar = dialog.findChild<QProgressBar *>("progressBar");
+    auto *import = dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+    QVERIFY(!bar->isVisible());
+    const TestSupport::EventLoopGap meter;
+    dialog.setFileName(path);
+    // The window shows that it reads, and offers no import of a half-read file.
+    QVERIFY(dialog.isReading());
+    QVERIFY(bar->isVisible());
+    QVERIFY(!import->isEnabled());
+    QVERIFY2(dialog.summary().contains("Reading large.csv"), qPrintable(dialog.summary()));
+    WAIT_FOR_READ(dialog);
+    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(dialog.summary().contains("Read 100000 log entries"), qPrintable(dialog.summary()));
+    QVERIFY(!bar->isVisible());
+    QVERIFY(import->isEnabled());
+}
+
+void TestLoggingImportDialog::stopEndsTheReadAndKeepsNothing()
+{
+    const QString path = write("stopped.csv", largeList(300000));
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.setFileName(path);
+    auto *stop = dialog.findChild<QPushButton *>("pushButton_Stop");
+    QVERIFY(stop->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    WAIT_FOR_READ(dialog);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the read ended %1 ms after Stop").arg(clock.elapsed())));
+    // What a stopped read found is not the file's content: it is not offered.
+    QVERIFY2(dialog.summary().contains("was stopped: nothing was read"), qPrintable(dialog.summary()));
+    QVERIFY(!dialog.summary().contains("Read "));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.entries().isEmpty());
+}
+
+void TestLoggingImportDialog::importWhileReadingTakesTheWholeRead()
+{
+    const QString path = write("pressed.csv", largeList(100000));
+    LoggingImportDialog dialog;
+    dialog.setImportKind(0);
+    dialog.setFileName(path);
+    QVERIFY(dialog.isReading());
+    // Import pressed before the file is read takes all of it once it is.
+    dialog.accept();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 30000);
+    QCOMPARE(dialog.entries().size(), 100000);
+    QCOMPARE(dialog.entries().last().comment(), QStringLiteral("boat 99999"));
 }
 
 QTEST_MAIN(TestLoggingImportDialog)

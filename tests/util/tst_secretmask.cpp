@@ -13,6 +13,8 @@ private slots:
     void variants();
     void urlUserInfo_data();
     void urlUserInfo();
+    void excerpts_data();
+    void excerpts();
 };
 
 void TestSecretMask::variants_data()
@@ -67,6 +69,32 @@ void TestSecretMask::urlUserInfo()
     QFETCH(QString, text);
     QFETCH(QString, masked);
     QCOMPARE(Util::maskUrlUserInfo(text), masked);
+}
+
+void TestSecretMask::excerpts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("excerpt");
+    const QString long100k = QString(100000, QLatin1Char('x'));
+    QTest::newRow("short, as it is") << "Harbour at dawn" << "//note" << "Harbour at dawn";
+    QTest::newRow("long, its start and length")
+        << long100k << "//note" << QString(60, QLatin1Char('x')) + "... (100000 characters)";
+    QTest::newRow("secret path") << "hunter2" << "/camera/smb_pass" << "******";
+    QTest::newRow("secret in a predicate") << "hunter2" << "//field[@name=\"password\"]/@value" << "******";
+    QTest::newRow("URL password, cut after it")
+        << "amqp://ann:hunter2@broker/" + long100k << "//url"
+        << "amqp://ann:******@broker/" + QString(35, QLatin1Char('x')) + "... (100026 characters)";
+    QTest::newRow("JSON secret cut across") << R"({"token":")" + long100k + R"("})" << ""
+                                            << R"({"token":"******"... (100012 characters))";
+}
+
+void TestSecretMask::excerpts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, excerpt);
+    QCOMPARE(Util::maskedExcerpt(text, name), excerpt);
 }
 
 QTEST_GUILESS_MAIN(TestSecretMask)

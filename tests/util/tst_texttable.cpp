@@ -1,4 +1,5 @@
 #include "support/testsupport.h"
+#include "support/tricklebuffer.h"
 #include "support/messagelog.h"
 #include "util/htmltable.h"
 #include "util/json.h"
@@ -108,6 +109,8 @@ private slots:
     void weReadWhatPythonWrites_data();
     void weReadWhatPythonWrites();
     void largeTablesStayLinear();
+    void readerGivesTheLinesOfRead_data();
+    void readerGivesTheLinesOfRead();
     void htmlPage();
 };
 
@@ -252,6 +255,9 @@ void TestTextTable::writeQuoting_data()
     QTest::newRow("tab table keeps commas") << "\t" << QStringList{"a,b", "c;d", "e\tf"}
                                             << QByteArray("a,b\tc;d\t\"e\tf\"\n");
     QTest::newRow("no fields") << "," << QStringList{} << QByteArray("\n");
+    // Unquoted at the start of the text it would read back as a byte-order mark.
+    QTest::newRow("leading U+FEFF") << "," << QStringList{QChar(0xFEFF) + QStringLiteral("a"), "b"}
+                                    << QByteArray("\"\xEF\xBB\xBF" "a\",b\n");
 }
 
 void TestTextTable::writeQuoting()
@@ -466,6 +472,48 @@ void TestTextTable::largeTablesStayLinear()
     QCOMPARE(one.lines().size(), 1);
     QCOMPARE(one.lines().first().fields.at(0).size(), 600000);
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestTextTable::readerGivesTheLinesOfRead_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("separator");
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        TextTable table;
+        for (const QStringList &row : awkwardRows(seed, 40, 4, true))
+            table.addFields(row);
+        QTest::addRow("awkward fields %u", seed) << table.write(seed == 2) << QString();
+    }
+    QTest::newRow("wrapped, comments, mismatches")
+        << QByteArray("# c\nh1,h2\n\"multi\r\n#x\rline\",v\n1,2,3\n\n , \n\"open,\nend\",w\n") << QString();
+    QTest::newRow("tabs") << QByteArray("a\tb\n\"x\ty\"\tz\nq\n") << QString("\t");
+    QTest::newRow("unclosed quote at the end") << QByteArray("a,b\n1,\"open\n2,3\n") << QString();
+}
+
+void TestTextTable::readerGivesTheLinesOfRead()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, separator);
+    const QChar chosen = separator.isEmpty() ? QChar() : separator.at(0);
+    const TextTable table = TextTable::read(text, chosen);
+    for (const qint64 blockSize : {1, 3, 1 << 20}) {
+        TestSupport::TrickleBuffer device(text, blockSize);
+        TextTable::Reader reader(&device, chosen);
+        QList<QStringList> fields;
+        QList<int> lineNumbers;
+        TextTable::Line line;
+        while (reader.next(&line)) {
+            fields.append(line.fields);
+            lineNumbers.append(line.lineNumber);
+        }
+        QCOMPARE(fields, dataRows(table));
+        QList<int> expectedNumbers;
+        for (const TextTable::Line &l : table.lines())
+            expectedNumbers.append(l.lineNumber);
+        QCOMPARE(lineNumbers, expectedNumbers);
+        QCOMPARE(reader.errors(), table.errors());
+        QVERIFY(!reader.failed());
+    }
 }
 
 void TestTextTable::htmlPage()
