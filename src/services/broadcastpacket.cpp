@@ -5,8 +5,6 @@
 #include "util/json.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QVariantMap>
 
 #include <zlib.h>
@@ -83,24 +81,15 @@ BroadcastPacket BroadcastPacket::fromJSON(const QByteArray &datagram)
     QByteArray text;
     if (!unpack(datagram, text))
         return BroadcastPacket();
-    // Checked before Qt's parser sees the text: it takes raw control bytes in
-    // strings and loses memory on each such datagram, which anyone on the
-    // network may send.
-    const int control = Util::JSON::rawControlByteInString(text);
-    if (control >= 0) {
+    // The JSON reader refuses the texts Qt's parser would lose memory on, which
+    // anyone on the network may send.
+    Util::JSON::ParseError error;
+    const QVariant value = Util::JSON::toVariant(text, &error);
+    if (error.failed()) {
         qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n"
-                             << "raw control character in a string at offset" << control << ":"
-                             << excerpt(text, control);
+                             << error.message << "at offset" << error.offset << ":" << excerpt(text, error.offset);
         return BroadcastPacket();
     }
-    QJsonParseError error;
-    QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n"
-                             << error.errorString() << "at offset" << error.offset << ":" << excerpt(text, error.offset);
-        return BroadcastPacket();
-    }
-    const QVariant value = Util::JSON::toVariant(text);
     BroadcastPacket packet;
     if (!packet.fromVariant(value)) {
         qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n" << excerpt(text);
