@@ -845,7 +845,7 @@ void Logger::LoggerPrivate::onInsertTimecode()
 {
     // The current player's timecode; without a player it is invalid and nothing
     // is inserted.
-    const Media::Timecode timecode;
+    const Media::Timecode timecode = previewTime();
     if (!timecode.frameRate().isValid())
         return;
     Logger::pasteIntoTextField(QApplication::focusWidget(), timecode.toString(4));
