@@ -1032,6 +1032,15 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
         setLoggingMode(0);
     d->captureView->clearCaptureSelection();
     d->loggingSequence.reset();
+    // A clip no server holds (on a camera card, in a folder) has no capture: a
+    // sequence of it would be invalid and play nothing. It plays from its own
+    // files, and there is nothing to log against.
+    if (!sequence && clip && clip->isValid() && clip->captureData().captureID() < 1) {
+        d->preview->setClip(clip);
+        d->playerActions.setInterface(d->preview->previewInterface());
+        d->preview->timeline()->setClip(clip);
+        return;
+    }
     if (sequence)
         d->loggingSequence = sequence;
     else if (clip && clip->isValid())
