@@ -11,10 +11,10 @@
 #include "data/ingestsource.h"
 #include "data/jobdescription.h"
 #include "util/diskinfo.h"
+#include "util/json.h"
 
 #include <QByteArray>
 #include <QDataStream>
-#include <QJsonDocument>
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,12 +61,6 @@ void readJob(const QVariant &body)
 
 } // namespace
 
-// Qt 5.15's JSON parser loses its half-built document on some malformed texts.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:QJsonDocument::fromJson\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 65536)
@@ -90,16 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case 4:
-        readJob(QJsonDocument::fromJson(bytes).toVariant());
+        readJob(Util::JSON::toVariant(bytes));
         break;
     case 5: {
         Ingest::CaptureClips clips;
-        if (clips.fromJSON(QJsonDocument::fromJson(bytes).toVariant()))
+        if (clips.fromJSON(Util::JSON::toVariant(bytes)))
             (void)clips.clipIds();
         break;
     }
     case 6: {
-        const CaptureDescription capture(QJsonDocument::fromJson(bytes).toVariant());
+        const CaptureDescription capture(Util::JSON::toVariant(bytes));
         roundTrip<CaptureDescription>(bytesOf(capture));
         break;
     }

@@ -9,11 +9,11 @@
 #include "data/projectdata.h"
 #include "projects/projectmodel.h"
 #include "projects/projectmodel_p.h"
+#include "util/json.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHostAddress>
-#include <QJsonDocument>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,18 +48,6 @@ Kelm::FolderData folder(int id, int parent)
 
 } // namespace
 
-// Qt 5.15's JSON parser loses its half-built document on some texts (a key twice
-// with an object value); that is not the handler's doing.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:QJsonDocument::fromJson\n";
-}
-
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
@@ -73,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QString key = QString::fromLatin1(Keys[data[0] % (sizeof(Keys) / sizeof(Keys[0]))]);
     const QByteArray body(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const QVariant value = QJsonDocument::fromJson(body).toVariant();
+    const QVariant value = Util::JSON::toVariant(body);
 
     Kelm::ProjectData project;
     project.setProjectID(1);

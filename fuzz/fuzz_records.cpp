@@ -18,8 +18,8 @@
 
 #include "data/customfielddata.h"
 #include "data/stringtoken.h"
+#include "util/json.h"
 
-#include <QJsonDocument>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -80,18 +80,11 @@ void use(Kelm::SystemData &record)
 
 } // namespace
 
-// Qt 5.15's JSON parser loses its half-built document on some malformed texts,
-// and the file-type registry lives for the whole process by design; neither is
-// the readers' doing, so only those two are kept out of the reports.
+// The file-type registry lives for the whole process by design; that is not
+// the readers' doing, so it alone is kept out of the reports.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:QJsonDocument::fromJson\nleak:Util::FileTypeImpl::builtins\n";
-}
-
-// Qt is built without frame pointers: only the slow unwinder sees the parser's frame.
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
+    return "leak:Util::FileTypeImpl::builtins\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -102,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto &all = factories();
     const Factory &make = all[data[0] % all.size()];
     const QByteArray text(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const QVariant body = QJsonDocument::fromJson(text).toVariant();
+    const QVariant body = Util::JSON::toVariant(text);
 
     auto record = make();
     record->fromJSON(body);

@@ -7,9 +7,9 @@
 #include "data/customconfigurationdata.h"
 #include "search/searchdescription.h"
 #include "search/searchresult.h"
+#include "util/json.h"
 
 #include <QDataStream>
-#include <QJsonDocument>
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,19 +43,6 @@ void checkTree(const Search::Description &description, int version)
 
 } // namespace
 
-// Qt 5.15's JSON parser loses its half-built document on some texts (a key twice
-// with an object value); that is not the readers' doing.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:QJsonDocument::fromJson\n";
-}
-
-// Qt is built without frame pointers: only the slow unwinder sees the parser's frame.
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
@@ -84,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case 2: {
-        const QVariant reply = QJsonDocument::fromJson(bytes).toVariant();
+        const QVariant reply = Util::JSON::toVariant(bytes);
         Search::ResultPage page;
         page.fromJSON(reply);
         for (const Search::ResultWithData &hit : page.results) {
@@ -101,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     default: {
         Search::Sorting sorting;
-        sorting.fromJSON(QJsonDocument::fromJson(bytes).toVariant());
+        sorting.fromJSON(Util::JSON::toVariant(bytes));
         Search::Sorting back;
         back.fromJSON(sorting.toJSON());
         if (!(back == sorting) && sorting.isValid())

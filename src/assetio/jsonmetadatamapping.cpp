@@ -4,11 +4,26 @@
 #include "assetio/fieldmappingvalidation.h"
 #include "assetio/kelmxmlmetadatamapping.h"
 #include "assetio/pathmetadatamapping.h"
+#include "util/json.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 
 #include <memory>
+
+namespace {
+
+// A mapping file's JSON: the object or array the text holds, else an invalid
+// variant (also for a text that is not JSON at all, without a warning: the
+// import data may be another format).
+QVariant mappingJsonDocument(const QByteArray &data)
+{
+    Util::JSON::ParseError error;
+    const QVariant value = Util::JSON::toVariant(data, &error);
+    const int type = value.userType();
+    return !error.failed() && (type == QMetaType::QVariantMap || type == QMetaType::QVariantList) ? value : QVariant();
+}
+
+} // namespace
 
 namespace Kelm {
 
@@ -26,10 +41,10 @@ QString JSONMetadataMapping::import(const QStringList &customFieldNames)
     const QByteArray data = importData();
     if (!data.contains("metadata_mapping_id"))
         return mappingText("Unable to load metadata from data - missing metadata mapping id");
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (document.isNull())
+    const QVariant document = mappingJsonDocument(data);
+    if (!document.isValid())
         return mappingText("Unable to load metadata from data - invalid JSON format");
-    const QVariantMap json = document.toVariant().toMap();
+    const QVariantMap json = document.toMap();
     bool found = false;
     const AssetIO::ImportExportFormat format = readBaseFormat(json, &found);
     if (!found)
@@ -116,7 +131,7 @@ QString importMetadataMapping(Kelm::MetadataMapping &mapping, const QStringList 
         return checked;
     std::unique_ptr<Kelm::MetadataMapping> kind;
     if (mapping.importType() == Kelm::MetadataMapping::MappingFile
-        && !QJsonDocument::fromJson(mapping.importData()).isNull())
+        && mappingJsonDocument(mapping.importData()).isValid())
         kind = std::make_unique<Kelm::JSONMetadataMapping>(mapping.baseFormat());
     else
         kind = kindFor(mapping.baseFormat());

@@ -1,6 +1,22 @@
 #include "assetio/timecodetext.h"
 
+#include <QDebug>
+#include <QStringList>
+
 namespace AssetIO {
+
+namespace {
+
+// Whether the minutes, seconds and frame written are the time's own:
+// Media::Timecode zeroes every field of a label with one out of range.
+bool fieldsKept(const QString &text, const Media::Timecode &time)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    return parts.size() >= 4 && parts.at(1).toInt() == time.minutes() && parts.at(2).toInt() == time.seconds()
+        && parts.at(3).toInt() == time.frame();
+}
+
+} // namespace
 
 Media::FrameRate placeholderRate() { return Media::FrameRate(100, 1, false); }
 
@@ -38,13 +54,19 @@ Media::Timecode timecodeFromString(const QString &input)
     }
     // Only a text with a rational rate can be the form with a rate; trying
     // others would only log the rate reader's complaint.
-    if (text.contains(QLatin1Char('/'))) {
-        const Media::Timecode withRate =
-            Media::Timecode::fromString(text, Media::Timecode::FormatWithRate, Media::FrameRate());
-        if (withRate.frameRate().isValid())
-            return withRate;
+    Media::Timecode time;
+    if (text.contains(QLatin1Char('/')))
+        time = Media::Timecode::fromString(text, Media::Timecode::FormatWithRate, Media::FrameRate());
+    if (!time.frameRate().isValid())
+        time = Media::Timecode::fromColonString(text, placeholderRate());
+    // A label its own rate cannot show is no time: frame 25 at 25 fps would
+    // pass the rate's last frame once put on a clip, and a label with minute 75
+    // would come back as midnight.
+    if (!time.isNull() && (time.frame() >= time.frameRate().nominalFps() || !fieldsKept(text, time))) {
+        qWarning() << "AssetIO::timecodeFromString: no time at its rate:" << input.left(40);
+        return Media::Timecode();
     }
-    return Media::Timecode::fromColonString(text, placeholderRate());
+    return time;
 }
 
 } // namespace AssetIO

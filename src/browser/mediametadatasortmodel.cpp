@@ -60,6 +60,33 @@ MediaMetaDataSortModel::MediaMetaDataSortModel(QObject *parent) : QSortFilterPro
     setDynamicSortFilter(true);
 }
 
+void MediaMetaDataSortModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void MediaMetaDataSortModel::setSourceModel(QAbstractItemModel *model)
+{
+    if (QAbstractItemModel *old = sourceModel()) {
+        disconnect(old, &QAbstractItemModel::columnsInserted, this, &MediaMetaDataSortModel::keepSort);
+        disconnect(old, &QAbstractItemModel::columnsRemoved, this, &MediaMetaDataSortModel::keepSort);
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+    // Connected after the proxy's own handlers, so these run once they are done.
+    if (model) {
+        connect(model, &QAbstractItemModel::columnsInserted, this, &MediaMetaDataSortModel::keepSort);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, &MediaMetaDataSortModel::keepSort);
+    }
+}
+
+void MediaMetaDataSortModel::keepSort()
+{
+    if (m_sortColumn >= 0 && m_sortColumn < columnCount() && sortColumn() != m_sortColumn)
+        QSortFilterProxyModel::sort(m_sortColumn, m_sortOrder);
+}
+
 bool MediaMetaDataSortModel::filterAcceptsRow(int row, const QModelIndex &parent) const
 {
     const auto *model = qobject_cast<const MediaMetaDataModel *>(sourceModel());

@@ -17,14 +17,25 @@ class MediaMetaDataSortModel : public QSortFilterProxyModel
 public:
     explicit MediaMetaDataSortModel(QObject *parent = nullptr);
 
+    //! The order asked for is kept: Qt's proxy drops its sort column when the
+    //! source gains or loses columns while it has no rows (the template's
+    //! columns arrive before the first entry), and the rows that follow would
+    //! stay in the store's order under the header's arrow.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void setSourceModel(QAbstractItemModel *model) override;
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    void keepSort();
     bool nameLessThan(const MediaMetaDataModel &model, const QModelIndex &left, const QModelIndex &right) const;
     //! Smaller flags first; equal flags by name.
     bool statusLessThan(const MediaMetaDataModel &model, const QModelIndex &left, const QModelIndex &right) const;
     bool captureLessThan(const MediaMetaDataModel &model, int column, const QModelIndex &left,
                          const QModelIndex &right) const;
+
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -3,13 +3,14 @@
 #include "data/ingestjson_p.h"
 #include "data/resourcelocation.h"
 #include "data/systemdata.h"
+#include "util/boundeduncompress.h"
 
 namespace Ingest {
 
 namespace {
 
-// A compressed password is tiny; refuse a form that claims more.
-constexpr quint32 maxPasswordBytes = 4096;
+// A password is tiny; refuse a form that claims or unpacks to more.
+constexpr int maxPasswordBytes = 4096;
 
 bool readDate(const QVariantMap &map, const char *name, QDateTime &out)
 {
@@ -29,16 +30,20 @@ QString JobData::encodePassword(const QString &text)
 
 QString JobData::decodePassword(const QString &text)
 {
+    if (text.isEmpty())
+        return QString();
     const QByteArray packed = QByteArray::fromBase64(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    // qUncompress trusts the length in front of the stream: check it first.
-    if (packed.size() < 5)
+    if (packed.isEmpty()) {
+        qWarning() << "Ingest::JobData::decodePassword: the password is no Base64 text";
         return QString();
-    const quint32 length = (quint32(quint8(packed[0])) << 24) | (quint32(quint8(packed[1])) << 16)
-        | (quint32(quint8(packed[2])) << 8) | quint32(quint8(packed[3]));
-    if (length > maxPasswordBytes)
+    }
+    QByteArray plain;
+    QString error;
+    if (!Util::uncompressBounded(packed, maxPasswordBytes, &plain, &error)) {
+        qWarning().noquote() << "Ingest::JobData::decodePassword: refused the packed password:" << error;
         return QString();
-    const QByteArray plain = qUncompress(packed);
-    return plain.isEmpty() ? QString() : QString::fromUtf8(plain);
+    }
+    return QString::fromUtf8(plain);
 }
 
 JobType JobData::effectiveType() const

@@ -44,6 +44,12 @@ void readID(const QVariantMap &json, const QString &key, int &id)
 
 } // namespace
 
+const QString &LogEntryData::pendingThumbnailName()
+{
+    static const QString name = QStringLiteral("_pending_");
+    return name;
+}
+
 LogEntryData::LogEntryData(const QImage &thumbnailImage, const QString &name, const Media::Timecode &in,
                            const Media::Timecode &out, const QString &comment, int rating)
     : m_thumbnailImage(thumbnailImage), m_inTime(in), m_outTime(out), m_comment(comment), m_rating(rating),

@@ -30,6 +30,10 @@ public:
     int logEntryID() const { return m_logEntryID; }
     int captureID() const { return m_captureID; }
     QString thumbnailName() const { return m_thumbnailName; }
+    //! The name a new entry's thumbnail carries on the server until its picture
+    //! is uploaded ("_pending_"): no file has that name, so it is never fetched.
+    static const QString &pendingThumbnailName();
+    bool hasPendingThumbnail() const { return m_thumbnailName == pendingThumbnailName(); }
     QImage thumbnailImage() const { return m_thumbnailImage; }
     Media::Timecode inTime() const { return m_inTime; }
     Media::Timecode markTime() const { return m_markTime; }

@@ -847,7 +847,7 @@ void Logger::LoggerPrivate::onInsertTimecode()
 {
     // The current player's timecode; without a player it is invalid and nothing
     // is inserted.
-    const Media::Timecode timecode;
+    const Media::Timecode timecode = previewTime();
     if (!timecode.frameRate().isValid())
         return;
     Logger::pasteIntoTextField(QApplication::focusWidget(), timecode.toString(4));
@@ -1034,6 +1034,15 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
         setLoggingMode(0);
     d->captureView->clearCaptureSelection();
     d->loggingSequence.reset();
+    // A clip no server holds (on a camera card, in a folder) has no capture: a
+    // sequence of it would be invalid and play nothing. It plays from its own
+    // files, and there is nothing to log against.
+    if (!sequence && clip && clip->isValid() && clip->captureData().captureID() < 1) {
+        d->preview->setClip(clip);
+        d->playerActions.setInterface(d->preview->previewInterface());
+        d->preview->timeline()->setClip(clip);
+        return;
+    }
     if (sequence)
         d->loggingSequence = sequence;
     else if (clip && clip->isValid())

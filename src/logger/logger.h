@@ -40,7 +40,8 @@ public:
     void setLoggingMode(int mode);
     //! File logging against a clip (played as a sequence wrapping it) or a
     //! sequence: the preview plays it, the logging table and the timeline log
-    //! against it. Neither clears the target.
+    //! against it. Neither clears the target. A clip without a capture (a
+    //! camera card's) is played alone and is no target.
     void chooseLoggingTarget(const QExplicitlySharedDataPointer<Kelm::Clip> &clip,
                              const QExplicitlySharedDataPointer<Kelm::Sequence> &sequence = {});
     //! What choosing an entry in the media browser does: file logging against

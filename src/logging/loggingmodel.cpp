@@ -11,6 +11,7 @@
 #include "logging/logdataproviderinterface.h"
 #include "player/previewinterface.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/itempainting.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "widgets/markercolours.h"
@@ -585,8 +586,12 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
         }
         }
     case Qt::DecorationRole:
-        if (column == ThumbColumn)
-            return entry->thumbnail(-1);
+        if (column == ThumbColumn) {
+            const QImage image = entry->thumbnail(-1);
+            if (image.isNull() && entry->thumbnailName(-1) == Kelm::LogEntryData::pendingThumbnailName())
+                return ItemPainting::pendingThumbnail();
+            return image;
+        }
         return {};
     case Qt::EditRole:
         switch (column) {

@@ -197,6 +197,10 @@ QImage LogListEntry::thumbnail(int captureId)
             break;
         }
     }
+    // The picture of a new entry is still on its way to the server: nothing to
+    // fetch yet; the name changes when it arrives.
+    if (chosen->hasPendingThumbnail())
+        return chosen->thumbnailImage();
     const QString name = chosen->thumbnailName();
     auto failed = failedThumbnails().constFind(name);
     const bool recentlyFailed =

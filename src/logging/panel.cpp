@@ -398,7 +398,7 @@ void Panel::PanelPrivate::importLogEntries(QList<Kelm::LogEntryData> records, qu
             continue;
         // The placeholder keeps the preview's picture off an imported entry; the
         // table never stores it as a thumbnail name.
-        record.setThumbnailName(QStringLiteral("_pending_"));
+        record.setThumbnailName(Kelm::LogEntryData::pendingThumbnailName());
         stack->push(new KelmCmdAddLog(LogListEntry(record)));
     }
     if (macro)
@@ -896,7 +896,7 @@ int Panel::addEntry(const LogListEntry &entry, int id)
         return newId;
     const QModelIndex in = d->model->indexOfEntry(newId, LoggingModel::InColumn);
     d->model->setData(in, QVariant::fromValue(entry.inTime()));
-    if (entry.thumbnailName() != QLatin1String("_pending_")) {
+    if (entry.thumbnailName() != Kelm::LogEntryData::pendingThumbnailName()) {
         const QImage image = d->thumbnail();
         if (!image.isNull())
             d->model->setData(d->model->indexOfEntry(newId, LoggingModel::ThumbColumn), image);

@@ -312,8 +312,16 @@ QDataStream &operator>>(QDataStream &stream, FrameFormat &format)
     format.m_dominance = FieldDominance(dominance);
     format.m_packing = PixelPacking(packing);
     format.m_rate = FrameRate(numerator, denominator, drop);
-    if (width != -1)
+    // A size of some area replaces the target's; -1 (no size) leaves it as it
+    // was. Any other size without area is no size either: made into a null
+    // size with a display rectangle of its own, it would write bytes that read
+    // back as another format.
+    if (width > 0 && height > 0) {
         format.setFrameSize(FrameSize(width, height));
+    } else if (stream.status() == QDataStream::Ok && (width != -1 || height != -1)) {
+        qWarning() << "Media::FrameFormat: a frame size of" << width << "x" << height
+                   << "read from a stream is no size; the format keeps its own";
+    }
     // Widths in 64 bits: a peer's corner values may lie 2^31 apart.
     if (versioned && displayRect.isValid() && qint64(displayRect.right()) - displayRect.left() + 1 >= 2
         && qint64(displayRect.bottom()) - displayRect.top() + 1 >= 2)

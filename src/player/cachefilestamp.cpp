@@ -1,5 +1,7 @@
 #include "player/cachefilestamp.h"
 
+#include "util/json.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -32,18 +34,24 @@ QByteArray FileStamp::toJson() const
 
 FileStamp FileStamp::fromJson(const QByteArray &json)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (!doc.isObject())
+    Util::JSON::ParseError error;
+    const QVariant value = Util::JSON::toVariant(json, &error);
+    if (error.failed() || value.userType() != QMetaType::QVariantMap)
         return FileStamp();
-    const QJsonObject o = doc.object();
+    const QVariantMap o = value.toMap();
+    // Only text counts: a number or a list in a field is no stamp.
+    const auto text = [&o](const char *name) {
+        const QVariant field = o.value(QLatin1String(name));
+        return field.userType() == QMetaType::QString ? field.toString() : QString();
+    };
     FileStamp s;
     bool ok = false;
-    s.size = o.value(QStringLiteral("size")).toString().toLongLong(&ok);
+    s.size = text("size").toLongLong(&ok);
     if (!ok || s.size < 0)
         return FileStamp();
-    s.server = o.value(QStringLiteral("server")).toString();
-    s.path = o.value(QStringLiteral("path")).toString();
-    const QString modified = o.value(QStringLiteral("modified")).toString();
+    s.server = text("server");
+    s.path = text("path");
+    const QString modified = text("modified");
     if (!plainStampText(s.server) || !plainStampText(s.path) || !plainStampText(modified))
         return FileStamp();
     s.modified = modified.toLatin1();

@@ -1,5 +1,7 @@
 #include "player/livepacketparser.h"
 
+#include "util/boundeduncompress.h"
+
 #include <QDebug>
 
 #include <cstring>
@@ -296,13 +298,11 @@ LivePacketParser::Plausibility LivePacketParser::plausibleStart(const char *data
 
 QByteArray LivePacketParser::uncompress(const QByteArray &compressed, int maxBytes)
 {
-    if (compressed.size() < 4)
-        return QByteArray();
-    const uchar *p = reinterpret_cast<const uchar *>(compressed.constData());
-    const quint32 declared = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-    if (declared > quint32(maxBytes)) {
-        qWarning() << "SocketInput: compressed payload declares" << declared << "bytes, more than" << maxBytes;
+    QByteArray plain;
+    QString error;
+    if (!Util::uncompressBounded(compressed, maxBytes, &plain, &error)) {
+        qWarning().noquote() << "SocketInput: compressed payload" << error;
         return QByteArray();
     }
-    return qUncompress(compressed);
+    return plain;
 }

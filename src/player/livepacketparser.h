@@ -74,7 +74,7 @@ public:
     //! packet belongs.
     static Plausibility plausibleStart(const char *data, int size);
 
-    //! qUncompress with the declared size checked against \a maxBytes first;
+    //! The payload unpacked, never past its declared size nor \a maxBytes;
     //! null for anything larger or broken.
     static QByteArray uncompress(const QByteArray &compressed, int maxBytes);
 };

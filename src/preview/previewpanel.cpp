@@ -324,6 +324,19 @@ void Preview::setSequence(Kelm::SequencePtr sequence)
     d->wasPlaying = false;
 }
 
+void Preview::setClip(Kelm::ClipPtr clip)
+{
+    d->ui.controls->show();
+    d->disconnectPlayer();
+    d->controller->setDeviceFile(clip);
+    d->timeline->setPreviewInterface(d->current());
+    if (PreviewInterface *player = d->current()) {
+        d->connectPlayer();
+        d->setButtonsFrom(player->state());
+    }
+    d->wasPlaying = false;
+}
+
 void Preview::setCapture(const CaptureDescription &capture)
 {
     qDebug() << "setCapture:" << capture.sourceNames << capture.clipName;

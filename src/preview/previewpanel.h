@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/clip.h"
 #include "assets/sequence.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
@@ -29,6 +30,9 @@ public:
     ~Preview() override;
 
     void setSequence(Kelm::SequencePtr sequence);
+    //! Plays a clip that no server holds (a camera card's, a folder's) from its
+    //! own files: it has no capture, so a sequence of it would be invalid.
+    void setClip(Kelm::ClipPtr clip);
     void setCapture(const CaptureDescription &capture);
     void clearLivePreview();
     void setAspectRatio(const Media::AspectRatio &ratio);

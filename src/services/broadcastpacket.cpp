@@ -1,15 +1,12 @@
 #include "services/broadcastpacket.h"
 
 #include "services/serviceinfo.h"
+#include "util/boundeduncompress.h"
 #include "util/httplogmask.h"
 #include "util/json.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QVariantMap>
-
-#include <zlib.h>
 
 namespace {
 
@@ -27,53 +24,15 @@ QString excerpt(const QByteArray &text, int from = 0)
     return QString::fromUtf8(part);
 }
 
-// Qt's qUncompress trusts the length in front of the stream and, when the stream
-// holds more, doubles its buffer until it fits: a small datagram could unpack to
-// gigabytes. Here the length is checked first and the stream may not exceed it.
+// qUncompress would trust the length in front of the stream: a small datagram
+// could unpack to gigabytes.
 bool unpack(const QByteArray &datagram, QByteArray &text)
 {
-    if (datagram.size() < 4) {
-        qWarning() << "BroadcastPacket::fromJSON - datagram of" << datagram.size() << "bytes is too short";
-        return false;
-    }
-    const uchar *bytes = reinterpret_cast<const uchar *>(datagram.constData());
-    const quint32 length = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
-    if (length > quint32(BroadcastPacket::maxUnpackedSize)) {
-        qWarning() << "BroadcastPacket::fromJSON - refused datagram that unpacks to" << length << "bytes, above"
-                   << BroadcastPacket::maxUnpackedSize;
-        return false;
-    }
-    text = QByteArray(int(length), Qt::Uninitialized);
-    z_stream stream{};
-    stream.next_in = const_cast<Bytef *>(bytes + 4);
-    stream.avail_in = uInt(datagram.size() - 4);
-    // One byte more than announced tells a stream that holds more from one that fits.
-    QByteArray spare(1, '\0');
-    stream.next_out = reinterpret_cast<Bytef *>(text.data());
-    stream.avail_out = uInt(length);
-    if (inflateInit(&stream) != Z_OK) {
-        qWarning() << "BroadcastPacket::fromJSON - cannot start inflating";
-        return false;
-    }
-    int result = inflate(&stream, Z_FINISH);
-    if (result != Z_STREAM_END && stream.avail_out == 0) {
-        stream.next_out = reinterpret_cast<Bytef *>(spare.data());
-        stream.avail_out = 1;
-        result = inflate(&stream, Z_FINISH);
-        if (stream.avail_out == 0) {
-            inflateEnd(&stream);
-            qWarning() << "BroadcastPacket::fromJSON - refused datagram that unpacks to more than its length" << length;
-            return false;
-        }
-    }
-    const uLong unpacked = stream.total_out;
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        qWarning() << "BroadcastPacket::fromJSON - datagram is no complete zlib stream";
-        return false;
-    }
-    text.truncate(int(unpacked));
-    return true;
+    QString error;
+    if (Util::uncompressBounded(datagram, BroadcastPacket::maxUnpackedSize, &text, &error))
+        return true;
+    qWarning().noquote() << "BroadcastPacket::fromJSON - refused datagram:" << error;
+    return false;
 }
 
 } // namespace
@@ -83,24 +42,15 @@ BroadcastPacket BroadcastPacket::fromJSON(const QByteArray &datagram)
     QByteArray text;
     if (!unpack(datagram, text))
         return BroadcastPacket();
-    // Checked before Qt's parser sees the text: it takes raw control bytes in
-    // strings and loses memory on each such datagram, which anyone on the
-    // network may send.
-    const int control = Util::JSON::rawControlByteInString(text);
-    if (control >= 0) {
+    // The JSON reader refuses the texts Qt's parser would lose memory on, which
+    // anyone on the network may send.
+    Util::JSON::ParseError error;
+    const QVariant value = Util::JSON::toVariant(text, &error);
+    if (error.failed()) {
         qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n"
-                             << "raw control character in a string at offset" << control << ":"
-                             << excerpt(text, control);
+                             << error.message << "at offset" << error.offset << ":" << excerpt(text, error.offset);
         return BroadcastPacket();
     }
-    QJsonParseError error;
-    QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n"
-                             << error.errorString() << "at offset" << error.offset << ":" << excerpt(text, error.offset);
-        return BroadcastPacket();
-    }
-    const QVariant value = Util::JSON::toVariant(text);
     BroadcastPacket packet;
     if (!packet.fromVariant(value)) {
         qWarning().noquote() << "BroadcastPacket::fromJSON: failed to parse JSON data:\n" << excerpt(text);

@@ -138,14 +138,10 @@ bool isWholeLiteral(const QByteArray &literal)
 // The text of a string literal, escapes resolved where the literal is whole.
 QString literalText(const QByteArray &literal)
 {
-    // Qt's parser would take raw control bytes (and lose memory on them).
-    if (JSON::rawControlByteInString(literal) >= 0)
-        return QString::fromUtf8(literal.mid(1));
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson('[' + literal + ']', &error);
-    if (error.error == QJsonParseError::NoError && document.isArray())
-        return document.array().first().toString();
-    return QString::fromUtf8(literal.mid(1));
+    // Read without a warning: the warning's excerpt is masked by this code.
+    JSON::ParseError error;
+    const QVariant value = JSON::toVariant(literal, &error);
+    return error.failed() ? QString::fromUtf8(literal.mid(1)) : value.toString();
 }
 
 QByteArray jsonLiteral(const QString &text)

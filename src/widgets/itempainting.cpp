@@ -49,6 +49,16 @@ QImage blankThumbnail()
     return image;
 }
 
+QImage pendingThumbnail()
+{
+    static const QImage image = [] {
+        QImage grey(177, 100, QImage::Format_ARGB32);
+        grey.fill(QColor(88, 92, 96));
+        return grey;
+    }();
+    return image;
+}
+
 QPixmap fitToThumbnailSize(const QPixmap &pixmap)
 {
     return fitted(pixmap);

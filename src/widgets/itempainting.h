@@ -34,6 +34,9 @@ constexpr int ThumbnailHeight = 21;
 constexpr int StatusColumnWidth = 16;
 
 QImage blankThumbnail();
+//! What shows while a thumbnail is still on its way to the server: a plain
+//! grey field, which reads as "not yet" where black would pass for the picture.
+QImage pendingThumbnail();
 QPixmap fitToThumbnailSize(const QPixmap &pixmap);
 QPixmap fitToThumbnailSize(const QImage &image);
 QPixmap entryThumbnail(const Util::FileType &type);

@@ -61,6 +61,8 @@ private slots:
     void logEntryDuplicatesNeedBothTimes();
     void relativeLogEntries();
     void placeholderKeepsFields();
+    void framesStayInsideTheTarget_data();
+    void framesStayInsideTheTarget();
     void millisecondsAgainstLibavutil_data();
     void millisecondsAgainstLibavutil();
     void otherVideoRateNamesTheSameMoment();
@@ -147,6 +149,43 @@ void TestImportFilters::placeholderKeepsFields()
     const Timecode read = AssetIO::timecodeFromString("10:00:00;12");
     QCOMPARE(AssetIO::timeOnTargetRate(read, df), Timecode(10, 0, 0, 12, df));
     QCOMPARE(AssetIO::timeOnTargetRate(read, r25), Timecode(10, 0, 0, 12, r25));
+}
+
+void TestImportFilters::framesStayInsideTheTarget_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Timecode>("onTarget");
+    QTest::addColumn<QString>("warning");
+    // A label its own rate cannot show says no time (read as the null time)...
+    QTest::newRow("frame equal to its rate") << "10:00:00:25:25/1" << Timecode() << "no time at its rate";
+    QTest::newRow("frame past its rate") << "10:00:00:30:25/1" << Timecode() << "no time at its rate";
+    QTest::newRow("minute past the hour") << "10:75:00:00" << Timecode() << "no time at its rate";
+    QTest::newRow("second past the minute") << "10:00:61:00:25/1" << Timecode() << "no time at its rate";
+    // ...while a frame written without a rate, past the clip's, takes the
+    // second's last frame: the entry stays where it was meant.
+    QTest::newRow("no rate, frame past the target") << "10:00:00:30" << Timecode(10, 0, 0, 24, r25)
+                                                    << "lies past the last frame";
+    QTest::newRow("no rate, last frame") << "10:00:00:24" << Timecode(10, 0, 0, 24, r25) << QString();
+    QTest::newRow("last frame at its rate") << "10:00:00:24:25/1" << Timecode(10, 0, 0, 24, r25) << QString();
+    QTest::newRow("last frame at another rate")
+        << "10:00:00:29:30000/1001" << Timecode(10, 0, 0, 24, r25) << QString();
+}
+
+void TestImportFilters::framesStayInsideTheTarget()
+{
+    QFETCH(QString, text);
+    QFETCH(Timecode, onTarget);
+    QFETCH(QString, warning);
+    MessageLog log;
+    const Timecode read = AssetIO::timecodeFromString(text);
+    if (onTarget.isNull())
+        QVERIFY2(read.isNull(), qPrintable(read.toString(Timecode::FormatWithRate)));
+    else
+        QCOMPARE(AssetIO::timeOnTargetRate(read, r25), onTarget);
+    if (warning.isEmpty())
+        QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts().join('\n')));
+    else
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.texts().join('\n')));
 }
 
 void TestImportFilters::millisecondsAgainstLibavutil_data()

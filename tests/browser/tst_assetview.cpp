@@ -7,6 +7,9 @@
 #include "browser/stayopenmenu.h"
 #include "search/searchdescription.h"
 #include "support/messagelog.h"
+#include "widgets/customui/customui.h"
+#include "widgets/customui/fakemetadataservice.h"
+#include "widgets/kelmsignals.h"
 
 #include <QtTest>
 
@@ -118,6 +121,7 @@ private slots:
     void storeOwnership();
     void selectAllAndSelectedEntries();
     void sortingForTheStore();
+    void rowsFollowTheArrowAfterTemplateColumns();
     void columnMenu();
     void contextMenu_data();
     void contextMenu();
@@ -271,6 +275,42 @@ void TestAssetView::sortingForTheStore()
     view.setViewMode(4);
     view.treeView()->header()->setSortIndicator(0, Qt::AscendingOrder);
     QCOMPARE(view.sorting(), Search::Sorting(view.model()->sortingForColumn(0).fixedField, QString(), 0));
+}
+
+void TestAssetView::rowsFollowTheArrowAfterTemplateColumns()
+{
+    MessageLog log;
+    FakeMetadataService service;
+    Kelm::CustomMetaDataFieldData mood;
+    mood.setDbKey(QStringLiteral("MOOD"));
+    mood.setName(QStringLiteral("Mood"));
+    mood.setType(QMetaType::QString);
+    mood.setExtends(Kelm::CustomMetaDataField::Assets);
+    service.configurations.insert(5, FakeMetadataService::configuration(5, QStringLiteral("shoot"), { mood }));
+    service.fields = { mood };
+
+    AssetView view;
+    auto *store = new ViewStore;
+    view.setStore(store);
+    view.setViewMode(0);
+    view.tableView()->horizontalHeader()->setSortIndicator(MediaMetaDataModel::NameColumn, Qt::AscendingOrder);
+    // The template's asset field arrives as a column while the list is empty,
+    // as it does while the first search still runs.
+    const int columns = view.model()->columnCount();
+    CustomUI::instance()->setCurrentTemplate(5);
+    QTRY_COMPARE_WITH_TIMEOUT(CustomUI::instance()->currentTemplate().id(), 5, 10000);
+    emit KelmSignals::instance()->signalTemplateChanged(5);
+    QCOMPARE(view.model()->columnCount(), columns + 1);
+
+    int id = 1;
+    for (const char *name : { "delta", "alpha", "charlie", "bravo" })
+        store->addEntry(new AssetEntry(ClipPtr(new Clip(clipRecord(id++, QLatin1String(name)), false))));
+    QStringList shown;
+    for (int row = 0; row < view.sortModel()->rowCount(); ++row)
+        shown << view.sortModel()->index(row, MediaMetaDataModel::NameColumn).data().toString();
+    QCOMPARE(shown, (QStringList{ "alpha", "bravo", "charlie", "delta" }));
+    QCOMPARE(view.sortModel()->sortColumn(), int(MediaMetaDataModel::NameColumn));
+    CustomUI::instance()->setCurrentTemplate(0);
 }
 
 void TestAssetView::columnMenu()

@@ -4,6 +4,7 @@
 #include "data/ingestjobdata.h"
 #include "data/resourcelocation.h"
 #include "support/messagelog.h"
+#include "support/testsupport.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -37,6 +38,8 @@ private slots:
     void effectiveType();
     void passwords_data();
     void passwords();
+    void packedPasswordsAreBounded_data();
+    void packedPasswordsAreBounded();
     void rolesAndChannels_data();
     void rolesAndChannels();
     void outputs_data();
@@ -155,6 +158,39 @@ void TestIngestJobData::passwords()
     MessageLog log;
     read.fromJSON(QVariantMap{ { "password", QString::fromLatin1(bomb.toBase64()) } });
     QCOMPARE(read.password, QString());
+}
+
+void TestIngestJobData::packedPasswordsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("empty password") << qCompress(QByteArray()) << QString() << QString();
+    QTest::newRow("password") << qCompress("s3cret") << "s3cret" << QString();
+    // A few kilobytes of reply that would unpack to 16 MiB: the inflating stops
+    // at the length, and the length may not pass a password's.
+    QTest::newRow("zeros behind a small length") << TestSupport::packedZeros(16, 16 << 20) << QString()
+                                                 << "unpacks to more than its length";
+    QTest::newRow("zeros behind the largest length") << TestSupport::packedZeros(4096, 16 << 20) << QString()
+                                                     << "unpacks to more than its length";
+    QTest::newRow("length above a password's") << TestSupport::packedZeros(4097, 10) << QString() << "above the limit";
+    QTest::newRow("stream cut short") << qCompress("s3cret").left(10) << QString() << "cut short";
+}
+
+void TestIngestJobData::packedPasswordsAreBounded()
+{
+    QFETCH(QByteArray, packed);
+    QFETCH(QString, password);
+    QFETCH(QString, warning);
+    QVERIFY(!packed.isEmpty());
+    MessageLog log;
+    QCOMPARE(JobData::decodePassword(QString::fromLatin1(packed.toBase64())), password);
+    if (warning.isEmpty()) {
+        QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts().join('\n')));
+    } else {
+        QVERIFY2(log.contains(QtWarningMsg, QStringList{"Ingest::JobData::decodePassword", warning}),
+                 qPrintable(log.texts().join('\n')));
+    }
 }
 
 void TestIngestJobData::rolesAndChannels_data()

@@ -1,6 +1,7 @@
 // The preview in the main window: a clip selected plays in the picture with
-// its meters and time display, and the timeline's head follows it. The window
-// is kept as a picture for people to look at.
+// its meters and time display, and the timeline's head follows it; a camera
+// card's clip (the card made with ffmpeg) plays as well, on the card's own
+// timecode. The window is kept as a picture for people to look at.
 
 #include "../assets/assetsfixture.h"
 #include "startupdriver.h"
@@ -8,6 +9,9 @@
 #include "windowsettings.h"
 
 #include "assets/clip.h"
+#include "browser/assetentry.h"
+#include "browser/devicestore.h"
+#include "devices/devicesmonitor.h"
 #include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
@@ -16,15 +20,80 @@
 #include "preview/previewpanel.h"
 #include "preview/timeline.h"
 #include "preview/timelineslider.h"
+#include "support/cardbuilder.h"
+#include "support/messagelog.h"
 #include "support/xvfbdisplay.h"
 #include "widgets/imagebutton.h"
 #include "widgets/style/quillmerestyle.h"
 
 #include <QFile>
 #include <QGraphicsView>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+
+using TestSupport::CardBuilder;
+using TestSupport::MediaFixtures::Output;
+using TestSupport::MediaFixtures::audio;
+using TestSupport::MediaFixtures::video;
+
+namespace {
+
+//! A P2 card of one DVCPRO50 clip with two sound channels, each an OP-Atom file.
+QString p2Card(const CardBuilder &card)
+{
+    CardBuilder::P2Clip clip;
+    clip.name = QStringLiteral("0001AB");
+    clip.globalId = QStringLiteral("060A2B340101010501010D4313000000AB");
+    clip.startTimecode = QStringLiteral("10:00:00:00");
+    clip.userClipName = QStringLiteral("Harbour wide");
+    card.p2Clip(clip);
+    const QStringList atom{ QStringLiteral("-timecode"), QStringLiteral("10:00:00:00"), QStringLiteral("-f"),
+                            QStringLiteral("mxf_opatom") };
+    const QStringList sound{ QStringLiteral("-c:a"), QStringLiteral("pcm_s16le") };
+    const QStringList made = card.media(
+        { Output{ QStringLiteral("CONTENTS/VIDEO/0001AB.MXF"),
+                  video(QStringList{ QStringLiteral("-c:v"), QStringLiteral("dvvideo"), QStringLiteral("-pix_fmt"),
+                                     QStringLiteral("yuv422p"), QStringLiteral("-s"), QStringLiteral("720x576") }
+                        + atom) },
+          Output{ QStringLiteral("CONTENTS/AUDIO/0001AB00.MXF"), audio(sound + atom) },
+          Output{ QStringLiteral("CONTENTS/AUDIO/0001AB01.MXF"), audio(sound + atom) } },
+        0.4);
+    return made.size() == 3 ? card.root() : QString();
+}
+
+//! An XDCAM HD disc of one clip: MPEG-2 4:2:2 1080i and two sound channels in
+//! one OP1a file, with the clip's real-time metadata.
+QString xdcamCard(const CardBuilder &card)
+{
+    card.file(QStringLiteral("DISCMETA.XML"), "<DiscMeta><UserDiscId value=\"DISC-1\"/></DiscMeta>");
+    card.file(QStringLiteral("Clip/C0001M01.XML"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<NonRealTimeMeta xmlns=\"urn:schemas-professionalDisc:nonRealTimeMeta:ver.2.00\">"
+              "<Duration value=\"10\"/><CreationDate value=\"2026-01-02T03:04:05Z\"/>"
+              "<LtcChangeTable tcFps=\"25\" halfStep=\"false\">"
+              "<LtcChange frameCount=\"0\" value=\"00000010\" status=\"increment\"/></LtcChangeTable>"
+              "<VideoFormat><VideoFrame videoCodec=\"MPEG2HD50CBR_1920_1080_422P@HL\" captureFps=\"25i\" "
+              "formatFps=\"25i\"/><VideoLayout pixel=\"1920\" numOfVerticalLine=\"1080\" aspectRatio=\"16:9\"/>"
+              "</VideoFormat><AudioFormat numOfChannel=\"2\"/><Title usAscii=\"Pier\"/></NonRealTimeMeta>\n");
+    const QStringList made = card.media(
+        { Output{ QStringLiteral("Clip/C0001.MXF"),
+                  { QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
+                    QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"),
+                    QStringLiteral("mpeg2video"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv422p"),
+                    QStringLiteral("-s"), QStringLiteral("1920x1080"), QStringLiteral("-b:v"), QStringLiteral("50M"),
+                    QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-top"),
+                    QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s24le"),
+                    QStringLiteral("-timecode"), QStringLiteral("10:00:00:00"), QStringLiteral("-f"),
+                    QStringLiteral("mxf") } } },
+        0.4);
+    return made.size() == 1 ? card.root() : QString();
+}
+
+} // namespace
 
 class TestLoggerPreview : public QObject
 {
@@ -39,6 +108,10 @@ private slots:
         QVERIFY(m_folder.isValid());
         WindowTest::setUpSettings(m_folder);
         PlayerTestSupport::registerFormats();
+        AssetDataStore::setSettingReader([](bool &answered) {
+            answered = true;
+            return false;
+        });
         QVERIFY(m_assets.start());
     }
 
@@ -100,6 +173,62 @@ private slots:
                 colours.insert(picture.pixel(x, y));
         QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
         delete window;
+    }
+
+    void aCardClipPlaysInTheWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("P2") << "P2";
+        QTest::newRow("XDCAM HD") << "XDCAM";
+    }
+
+    void aCardClipPlaysInTheWindow()
+    {
+        QFETCH(QString, kind);
+        const CardBuilder card(m_folder.filePath(kind));
+        const QString root = kind == QLatin1String("P2") ? p2Card(card) : xdcamCard(card);
+        QVERIFY(!root.isEmpty());
+        DevicesMonitor::instance()->addFakeDevices({ root });
+        std::unique_ptr<AssetDataStore> store(DeviceStore::createDeviceStore({ QDir(root) }, nullptr));
+        store->init();
+        QTRY_COMPARE_WITH_TIMEOUT(store->count(), 1, 20000);
+        const AssetEntry entry = *store->entryAt(0);
+        QVERIFY(entry.hasValidClip());
+
+        OpenAlSystem sound;
+        // Deleted also when a check fails: the logging panel outlives the window.
+        const std::unique_ptr<Logger> window(new Logger);
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *preview = window->findChild<Logging::Preview *>();
+        QVERIFY(preview);
+
+        TestSupport::MessageLog log;
+        window->chooseEntry(entry);
+        PreviewInterface *player = preview->previewInterface();
+        QVERIFY(player);
+        QVERIFY(player->state() != PreviewInterface::Invalid);
+        // The time display runs on the card's timecode, and the first frame shows.
+        const Media::Timecode start(10, 0, 0, 0, Media::FrameRate(25, 1, false));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->currentTimecode(), start, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->playerWidget()->image().isNull(), 10000);
+        QSet<QRgb> colours;
+        const QImage picture = preview->playerWidget()->image();
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                colours.insert(picture.pixel(x, y));
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+        // A card's clip is on no server: there is nothing to log against.
+        QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("log"))->isEnabled());
+        QVERIFY2(!log.contains(QtWarningMsg, QStringLiteral("invalid clip for sequence entry")),
+                 qPrintable(log.texts(QtWarningMsg).join('\n')));
+
+        // It plays on from there.
+        player->seek(start + 5);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->currentTimecode(), start + 5, 10000);
+        QCoreApplication::processEvents();
+        StartupTest::keepPicture(window.get(), QStringLiteral("logger-card-%1.png").arg(kind));
     }
 };
 

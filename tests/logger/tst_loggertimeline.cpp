@@ -25,10 +25,14 @@
 #include "widgets/kelmundostack.h"
 #include "widgets/wrappingtextedit.h"
 
+#include <QAction>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 class TestLoggerTimeline : public QObject
 {
@@ -108,6 +112,39 @@ private slots:
         StartupTest::keepPicture(window, QStringLiteral("logger-timeline.png"));
         KelmUndoStack::instance()->clear();
         delete window;
+    }
+
+    void insertTimecodeTakesThePlayersTime()
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("inserted.mov"), 42,
+                                                             QStringLiteral("Quay, take 2"));
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem audio;
+        // Deleted also when a check fails: the logging panel outlives the window.
+        const std::unique_ptr<Logger> window(new Logger);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->chooseLoggingTarget(clip);
+        PreviewInterface *player = Logging::Panel::instance()->previewInterface();
+        QVERIFY(player);
+        const Media::Timecode time(10, 0, 1, 7, Media::FrameRate(25, 1, false));
+        player->seek(time);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), time, 10000);
+
+        QAction *insert = nullptr;
+        for (QAction *action : window->actions()) {
+            if (action->objectName() == QLatin1String("misc/insert_timecode"))
+                insert = action;
+        }
+        QVERIFY(insert);
+        auto *field = new QLineEdit(window.get());
+        field->show();
+        window->activateWindow();
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        field->setText(QStringLiteral("cut at "));
+        insert->trigger();
+        QCOMPARE(field->text(), QStringLiteral("cut at 10:00:01:07"));
     }
 
     void liveCapturesBecomeTheTarget()

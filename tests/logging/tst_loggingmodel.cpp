@@ -5,12 +5,17 @@
 #include "logging/kelmlogdataprovider.h"
 #include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "widgets/itempainting.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QtTest>
 
 using Logging::LogListEntry;
@@ -50,6 +55,7 @@ private slots:
     void refusedDeletionIsRetried();
     void remoteUpdateKeepsUnsentEdits();
     void remoteAddAndDelete();
+    void pendingThumbnailWaitsForItsUpload();
     void markersGoThroughMarkerRoutes();
     void cells();
     void timesStayInTheCapture_data();
@@ -256,6 +262,42 @@ void TestLoggingModel::remoteAddAndDelete()
     m_remote.clipLogEntryDeleted(7, dbId);
     QCOMPARE(m_model->rowCount(), 0);
     QVERIFY(m_model->pendingDeletions().isEmpty());
+}
+
+void TestLoggingModel::pendingThumbnailWaitsForItsUpload()
+{
+    // The files server, which serves every picture it is asked for.
+    QImage uploaded(16, 9, QImage::Format_ARGB32);
+    uploaded.fill(Qt::yellow);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    uploaded.save(&buffer, "PNG");
+    TestSupport::HttpStandIn files;
+    files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
+    QVERIFY(files.start(ServiceKind::defaultPort(ServiceKind::FilesHttp, 0)));
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    const auto restore = qScopeGuard(
+        [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
+
+    // Another client's new entry, announced before its picture reached the server.
+    m_model->setSequences({ logging({ 7 }) });
+    const QVariantMap record{ { "capture_id", 7 }, { "comment", "new elsewhere" }, { "in_time", tcText(10, 0, 4) },
+                              { "thumbnail", Kelm::LogEntryData::pendingThumbnailName() } };
+    const int dbId = m_store->addLog(record);
+    m_remote.clipLogEntryAdded(7, dbId);
+    const QModelIndex thumb = m_model->indexOfDbEntry(dbId, LoggingModel::ThumbColumn);
+    QCOMPARE(thumb.data(Qt::DecorationRole).value<QImage>(), ItemPainting::pendingThumbnail());
+    QVERIFY(files.requests().isEmpty());
+
+    // The picture arrives; the update message brings its name.
+    m_store->changeLog(dbId, { { "thumbnail", "4e2a-thumb.png" } });
+    m_remote.clipLogEntryUpdated(7, dbId);
+    const QImage shown = m_model->index(thumb.row(), LoggingModel::ThumbColumn).data(Qt::DecorationRole).value<QImage>();
+    QCOMPARE(shown.size(), uploaded.size());
+    QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::yellow));
+    QCOMPARE(files.requests().size(), 1);
+    QVERIFY2(files.requests().first().target.endsWith("4e2a-thumb.png"), files.requests().first().target.constData());
 }
 
 void TestLoggingModel::markersGoThroughMarkerRoutes()

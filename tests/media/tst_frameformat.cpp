@@ -51,6 +51,8 @@ private slots:
     void streamRoundTrip();
     void streamReading_data();
     void streamReading();
+    void readingAnyBytesWritesThemBackStable_data();
+    void readingAnyBytesWritesThemBackStable();
     void metaType();
     void fieldDominance();
 };
@@ -343,7 +345,12 @@ void TestFrameFormat::streamReading_data()
                                            << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << 200 << false;
     QTest::newRow("bad size") << v1 + QByteArray::fromHex("fffffff000000010") + rect(0, 0, 1, 1) + rate
             + QByteArray::fromHex("0108")
-                              << QSize(-1, -1) << QRect(0, 0, 2, 2) << 8 << true;
+                              << QSize(0, 0) << QRect(0, 0, 2, 2) << 8 << true;
+    QTest::newRow("empty side") << v1 + QByteArray::fromHex("0000078000000000") + rect(0, 0, -1, -1) + rate
+            + QByteArray::fromHex("0108")
+                                << QSize(0, 0) << QRect() << 8 << true;
+    QTest::newRow("older form, bad size") << QByteArray::fromHex("ff0102ffffffffff") + rate + QByteArray::fromHex("0108")
+                                          << QSize(0, 0) << QRect() << 8 << true;
     QTest::newRow("truncated") << QByteArray::fromHex("00000001000007") << QSize(0, 0) << QRect(0, 0, 0, 0) << 0
                                << false;
 }
@@ -363,6 +370,36 @@ void TestFrameFormat::streamReading()
     QCOMPARE(target.displayRect(), displayRect);
     QCOMPARE(int(target.packing()), packing);
     QCOMPARE(log.warnings().size(), warns ? 1 : 0);
+}
+
+void TestFrameFormat::readingAnyBytesWritesThemBackStable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray tail = QByteArray::fromHex("ffffffffffffffffffffff");
+    // Sizes a peer may send: what is read, written and read again must write the same bytes.
+    QTest::newRow("no size") << QByteArray::fromHex("00000001ffffffffffffffff") + QByteArray(16, '\xff') + tail;
+    QTest::newRow("negative width, older form") << QByteArray::fromHex("ff0102ffffffffff") + tail;
+    QTest::newRow("negative height") << QByteArray::fromHex("0000000100000780fffffff0") + QByteArray(16, '\0') + tail;
+    QTest::newRow("empty side") << QByteArray::fromHex("000000010000078000000000") + QByteArray(16, '\0') + tail;
+    QTest::newRow("no size, own rectangle")
+        << QByteArray::fromHex("00000001ffffffffffffffff0000000000000000000000090000000f") + tail;
+    QTest::newRow("size") << QByteArray::fromHex("000000010000078000000438") + QByteArray(16, '\0') + tail;
+}
+
+void TestFrameFormat::readingAnyBytesWritesThemBackStable()
+{
+    QFETCH(QByteArray, bytes);
+    MessageLog log;
+    FrameFormat first;
+    QDataStream in(bytes);
+    in >> first;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    const QByteArray written = streamed(first);
+    FrameFormat second;
+    QDataStream again(written);
+    again >> second;
+    QCOMPARE(streamed(second).toHex(), written.toHex());
+    QCOMPARE(second.displayRect(), first.displayRect());
 }
 
 void TestFrameFormat::metaType()

@@ -33,6 +33,18 @@ QString python()
     return QFileInfo(system).isExecutable() ? system : QStringLiteral("python3");
 }
 
+QByteArray packedZeros(quint32 declared, qint64 size)
+{
+    const QString script = QStringLiteral("import struct, sys, zlib\n"
+                                          "sys.stdout.buffer.write(struct.pack('>I', %1) + zlib.compress(bytes(%2), 9))\n")
+                               .arg(declared)
+                               .arg(size);
+    QByteArray out;
+    if (runProgram(python(), {QStringLiteral("-c"), script}, &out) != 0)
+        return QByteArray();
+    return out;
+}
+
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();

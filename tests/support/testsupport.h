@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,10 @@ int runProgram(const QString &program, const QStringList &arguments, QByteArray 
 //! The system's Python interpreter, which has the distribution's modules; the
 //! first python3 on PATH may be another one (or a slow wrapper around one).
 QString python();
+
+//! Qt's qCompress form of \a size zero bytes behind the length \a declared
+//! (which may lie): a zlib bomb made by Python's zlib. Empty when Python fails.
+QByteArray packedZeros(quint32 declared, qint64 size);
 
 //! True when the program is on PATH.
 bool haveProgram(const QString &program);

@@ -1,7 +1,11 @@
 #include "support/messagelog.h"
+#include "support/testsupport.h"
 #include "util/json.h"
 
+#include <QJsonDocument>
 #include <QtTest>
+
+#include <functional>
 
 #include <random>
 
@@ -23,6 +27,12 @@ private slots:
     void controlBytesOutsideStringsAndEscapesAreKept_data();
     void controlBytesOutsideStringsAndEscapesAreKept();
     void controlByteScanAgreesWithBytewiseReading();
+    void namesRepeatedAfterContainersAreRefused_data();
+    void namesRepeatedAfterContainersAreRefused();
+    void otherRepeatsAndLikeNamesAreKept_data();
+    void otherRepeatsAndLikeNamesAreKept();
+    void repeatScanAgreesWithPython();
+    void quietFormReportsWithoutWarning();
     void nullIsInvalidAtEveryDepth();
     void fromStringIsUtf8();
     void toJsonCompact_data();
@@ -210,6 +220,173 @@ void TestJson::controlByteScanAgreesWithBytewiseReading()
             text += plain(random) ? 'x' : alphabet[pick(random)];
         QCOMPARE(Util::JSON::rawControlByteInString(text), bytewise(text));
     }
+}
+
+void TestJson::namesRepeatedAfterContainersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("offset");
+    // Qt's parser keeps the last value of a repeated name and loses the memory
+    // of an earlier object or array value, about 144 bytes a text.
+    QTest::newRow("object twice") << QByteArray(R"({"a":{"n":"x"},"a":{"n":"x"}})") << 15;
+    QTest::newRow("array, then a string") << QByteArray(R"({"a":[1],"a":"x"})") << 9;
+    QTest::newRow("number, array, number") << QByteArray(R"({"a":1,"a":[1],"a":2})") << 15;
+    QTest::newRow("empty object first") << QByteArray(R"({"a":{},"a":1})") << 8;
+    QTest::newRow("other name between") << QByteArray(R"({"a":[1],"b":[1],"a":[1]})") << 17;
+    QTest::newRow("inside an array") << QByteArray(R"([{"b":[1],"b":2}])") << 10;
+    QTest::newRow("inside an object") << QByteArray(R"({"a":{"b":[1],"b":2}})") << 14;
+    QTest::newRow("after a complete sibling") << QByteArray(R"([{"a":1},{"c":{"d":1},"c":2}])") << 22;
+    QTest::newRow("bare text before it") << QByteArray(R"(1,{"a":[1],"a":2})") << 11;
+    // Names compare as decoded.
+    QTest::newRow("escaped letter") << QByteArray(R"({"\u0061":[1],"a":2})") << 14;
+    QTest::newRow("escaped slash") << QByteArray(R"({"a\/":[1],"a/":2})") << 11;
+    QTest::newRow("escaped beyond ascii") << QByteArray("{\"\xC3\xA9\":[1],\"\\u00e9\":2}") << 10;
+    QTest::newRow("surrogate pair") << QByteArray("{\"\\ud83d\\ude00\":[1],\"\xF0\x9F\x98\x80\":2}") << 20;
+    QTest::newRow("lone surrogate twice") << QByteArray(R"({"\ud800":[1],"\ud800":2})") << 14;
+    QTest::newRow("escaped nul twice") << QByteArray(R"({"\u0000":[1],"\u0000":2})") << 14;
+    // Past the few names kept in a list: the set takes over.
+    QByteArray many = "{";
+    for (int i = 0; i < 100; ++i)
+        many += "\"n" + QByteArray::number(i) + "\":[" + QByteArray::number(i) + "],";
+    const int repeat = many.size();
+    many += "\"n3\":0}";
+    QTest::newRow("one of many names") << many << repeat;
+}
+
+void TestJson::namesRepeatedAfterContainersAreRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, offset);
+    QCOMPARE(Util::JSON::repeatedNameAfterContainer(text), offset);
+    MessageLog log;
+    QVERIFY(!Util::JSON::toVariant(text).isValid());
+    const QStringList warnings = log.texts(QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith("JSON - parse error: \"a name repeated after an object or array value\" at "
+                                         + QString::number(offset) + " of " + QString::number(text.size())),
+             qPrintable(warnings.first()));
+}
+
+void TestJson::otherRepeatsAndLikeNamesAreKept_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Qt's parser loses nothing on these: they read as Qt reads them.
+    QTest::newRow("plain values repeated") << QByteArray(R"({"a":1,"a":2})");
+    QTest::newRow("container last") << QByteArray(R"({"a":"x","a":[1]})");
+    QTest::newRow("different names") << QByteArray(R"({"a":[1],"b":[1]})");
+    QTest::newRow("one name in two objects") << QByteArray(R"({"a":{"a":[1]},"b":{"a":[2]}})");
+    QTest::newRow("siblings in an array") << QByteArray(R"([{"a":[1]},{"a":[1]}])");
+    QTest::newRow("name inside a string value") << QByteArray(R"({"a":"{\"a\":[1],\"a\":2}","b":1})");
+    QTest::newRow("escaped backslash ends the name") << QByteArray(R"({"a\\":[1],"a":2})");
+    QTest::newRow("two lone surrogates") << QByteArray(R"({"\ud800":[1],"\udc00":2})");
+    QTest::newRow("two pairs") << QByteArray(R"({"\ud800\udc00":[1],"\ud800\udc01":2})");
+    QTest::newRow("name like a value") << QByteArray(R"({"a":[1],"b":"a","c":"a"})");
+}
+
+void TestJson::otherRepeatsAndLikeNamesAreKept()
+{
+    QFETCH(QByteArray, text);
+    QCOMPARE(Util::JSON::repeatedNameAfterContainer(text), -1);
+    MessageLog log;
+    QCOMPARE(Util::JSON::toVariant(text), QJsonDocument::fromJson(text).toVariant());
+    QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts().join('\n')));
+}
+
+void TestJson::repeatScanAgreesWithPython()
+{
+    // Random objects of a few names (plain, escaped, beyond ASCII), values of
+    // every kind, nested, some cut short; Python's json module, reading each
+    // object's pairs in order, says which texts repeat a name after an object
+    // or array value. Texts Python refuses are left out.
+    const QByteArray names[] = {R"("a")", R"("\u0061")", R"("b")", "\"\xC3\xA9\"", R"("\u00e9")", R"("a\/")",
+                                R"("a/")", R"("\ud800")", "\"\xF0\x9F\x98\x80\"", R"("\ud83d\ude00")"};
+    std::mt19937 random(11);
+    std::function<QByteArray(int)> value = [&](int depth) -> QByteArray {
+        switch (std::uniform_int_distribution<int>(0, depth > 3 ? 2 : 5)(random)) {
+        case 0:
+            return "1";
+        case 1:
+            return R"("s")";
+        case 2:
+            return "null";
+        case 3: {
+            QByteArray array = "[";
+            for (int n = std::uniform_int_distribution<int>(0, 2)(random); n > 0; --n)
+                array += value(depth + 1) + (n > 1 ? "," : "");
+            return array + "]";
+        }
+        default: {
+            QByteArray object = "{";
+            for (int n = std::uniform_int_distribution<int>(0, 4)(random); n > 0; --n)
+                object += names[std::uniform_int_distribution<int>(0, 9)(random)] + " : " + value(depth + 1)
+                        + (n > 1 ? ", " : "");
+            return object + "}";
+        }
+        }
+    };
+    QList<QByteArray> texts;
+    QByteArray lines;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray text = value(0);
+        if (i % 10 == 0)
+            text.chop(std::uniform_int_distribution<int>(0, text.size())(random));
+        texts.append(text);
+        lines += text.toBase64() + '\n';
+    }
+    const QString script = QStringLiteral(
+        "import base64, json, sys\n"
+        "class Repeat(Exception): pass\n"
+        "def pairs(items):\n"
+        "    seen = set()\n"
+        "    for name, value in items:\n"
+        "        if name in seen: raise Repeat()\n"
+        "        if isinstance(value, (dict, list)): seen.add(name)\n"
+        "    return dict(items)\n"
+        "for line in sys.stdin.buffer:\n"
+        "    try:\n"
+        "        json.loads(base64.b64decode(line).decode('utf-8', 'surrogatepass'), object_pairs_hook=pairs)\n"
+        "        print('kept')\n"
+        "    except Repeat:\n"
+        "        print('repeat')\n"
+        "    except ValueError:\n"
+        "        print('refused')\n");
+    QTemporaryFile input;
+    QVERIFY(input.open());
+    input.write(lines);
+    input.flush();
+    QByteArray out;
+    QVERIFY(TestSupport::runProgram(QStringLiteral("sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("\"$0\" -c \"$1\" < \"$2\""),
+                                     TestSupport::python(), script, input.fileName()},
+                                    &out) == 0);
+    const QList<QByteArray> verdicts = out.trimmed().split('\n');
+    QCOMPARE(verdicts.size(), texts.size());
+    int repeats = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (verdicts.at(i) == "refused")
+            continue;
+        const bool repeat = verdicts.at(i) == "repeat";
+        repeats += repeat;
+        QVERIFY2((Util::JSON::repeatedNameAfterContainer(texts.at(i)) >= 0) == repeat, texts.at(i).constData());
+    }
+    QVERIFY2(repeats > 100, qPrintable(QString::number(repeats)));
+}
+
+void TestJson::quietFormReportsWithoutWarning()
+{
+    MessageLog log;
+    Util::JSON::ParseError error;
+    QVERIFY(!Util::JSON::toVariant(R"({"a":[1],"a":2})", &error).isValid());
+    QVERIFY(error.failed());
+    QCOMPARE(error.offset, 9);
+    QVERIFY(!Util::JSON::toVariant("[1,", &error).isValid());
+    QCOMPARE(error.offset, 3);
+    // JSON null is no failure.
+    QVERIFY(!Util::JSON::toVariant("null", &error).isValid());
+    QVERIFY(!error.failed());
+    QCOMPARE(Util::JSON::toVariant(R"({"a":2})", &error), QVariant(QVariantMap{{"a", 2.0}}));
+    QVERIFY(!error.failed());
+    QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts().join('\n')));
 }
 
 void TestJson::nullIsInvalidAtEveryDepth()

@@ -2,6 +2,7 @@
 
 #include "clients/json/metadatajsonclient_p.h"
 
+#include "data/logentrydata.h"
 #include "data/resourcelocation.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -143,7 +144,9 @@ quint16 JSONClient::resourcePort() const
 QByteArray JSONClient::fetchUrl(int resourceType, const QString &name)
 {
     Util::JSONClientLastError scope(this);
-    if (name.isEmpty())
+    // A new log entry's placeholder name is no file: asking for it only costs
+    // a request and brings back an error page.
+    if (name.isEmpty() || name == Kelm::LogEntryData::pendingThumbnailName())
         return QByteArray();
     const QHostAddress host = ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address;
     if (host.isNull()) {

@@ -8,12 +8,6 @@
 
 namespace Metadata {
 
-namespace {
-
-const QString pendingThumbnail = QStringLiteral("_pending_");
-
-} // namespace
-
 bool JSONClient::createLogEntry(Kelm::LogEntryData &entry)
 {
     using Entry = Kelm::LogEntryData;
@@ -23,7 +17,7 @@ bool JSONClient::createLogEntry(Kelm::LogEntryData &entry)
     // placeholder name, the picture once the id is known.
     const bool withPicture = entry.isFieldModified(Entry::ThumbnailField) && !entry.thumbnailImage().isNull();
     if (withPicture)
-        entry.setThumbnailName(pendingThumbnail);
+        entry.setThumbnailName(Entry::pendingThumbnailName());
     int id = -1;
     {
         // An entry that carries its uuid before it is first stored is posted under
@@ -79,7 +73,7 @@ bool JSONClient::updateLogEntry(Kelm::LogEntryData &entry)
     const QString name = entry.thumbnailName();
     const bool pending = entry.isFieldModified(Entry::ThumbnailField) && entry.isFieldModified(Entry::InTimeField);
     if (pending)
-        entry.setThumbnailName(pendingThumbnail);
+        entry.setThumbnailName(Entry::pendingThumbnailName());
     const QByteArray body = Util::JSON::toJson(entry.toJSON(Kelm::SystemData::ModifiedOnly));
     if (pending)
         entry.setThumbnailName(name);

@@ -1,5 +1,6 @@
 #include "clients/json/metadatajsonclient.h"
 #include "data/aafkelmdescription.h"
+#include "data/logentrydata.h"
 #include "data/resourcelocation.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -769,6 +770,11 @@ void TestMetadataJSONClient::storedResources()
     const HttpStandInRequest request = m_server.requests().last();
     QCOMPARE(QString::fromLatin1(request.target), QLatin1Char('/') + ResourceLocation::pathFor(2, "ab.png"));
     QVERIFY(!request.hasHeader("Authorization"));
+    // A new log entry's placeholder names no file: nothing is asked for it.
+    const int asked = m_server.requests().size();
+    QVERIFY(client.getThumbnail(Kelm::LogEntryData::pendingThumbnailName()).isNull());
+    QVERIFY(client.getThumbnailPixmap(Kelm::LogEntryData::pendingThumbnailName()).isNull());
+    QCOMPARE(m_server.requests().size(), asked);
     m_server.addRoute("GET", "/*", { HttpStandIn::json("gone", 404) });
     QCOMPARE(client.getAafData(QStringLiteral("seq.aaf")), QByteArray());
     QVERIFY(Util::JSONClient::lastError().startsWith(QStringLiteral("get resource failed '/")));
