@@ -20,8 +20,12 @@ namespace {
 
 std::atomic<int> g_retryDelay{ 2000 };
 
-// What the end of a writer may hold the GUI thread while the server answers.
+// What the end of a writer may hold the GUI thread: a call in progress ends
+// within milliseconds once asked to stop.
 constexpr int stopMs = 1000;
+// How long the end of a writer lets the writes queued last finish while the
+// server answers; what is left then goes on through the journal.
+constexpr int drainMs = 150;
 
 const QString markerRoad = QStringLiteral("marker");
 const char *const kindNames[] = { "create", "update", "delete" };
@@ -140,7 +144,7 @@ void MarkerWriter::finish(int milliseconds)
     if (!m_waiting && !Util::runEnding() && milliseconds > 0) {
         auto drained = std::make_shared<std::atomic<bool>>(false);
         post([drained] { *drained = true; });
-        const QDeadlineTimer deadline(qMin(milliseconds, stopMs));
+        const QDeadlineTimer deadline(qMin(milliseconds, drainMs));
         while (!*drained && !deadline.hasExpired() && !m_waiting)
             QThread::msleep(5);
     }

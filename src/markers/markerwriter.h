@@ -59,9 +59,10 @@ public:
 
     //! The pause between two tries of a failed write (tests set 0).
     static void setRetryDelay(int milliseconds);
-    //! Waits for the queue to run out, at most \a milliseconds, and not at all
-    //! while the server stays away or the run ends; the writes still waiting
-    //! then are kept in the journal. The writer takes no work afterwards.
+    //! Waits for the queue to run out, at most \a milliseconds (and a moment at
+    //! most), not at all while the server stays away or the run ends; the
+    //! writes still waiting then are kept in the journal. The writer takes no
+    //! work afterwards.
     void finish(int milliseconds);
     //! Writes asked for and not answered yet.
     int unsentCount() const { return m_unsent.size(); }
