@@ -265,7 +265,10 @@ const int knownFields[] = { Record::ThumbnailField, Record::InTimeField,   Recor
                             Record::ColorField,     Record::SourceField,   Record::SourceMetadataField,
                             Record::EventField,     Record::ApprovedField };
 
-QVariantMap entryItem(const LogListEntry &entry)
+//! \a pictures keeps the encoded pictures by image, so that a picture is encoded
+//! once however often the journal is brought up to date; \a used collects the
+//! images the item holds.
+QVariantMap entryItem(const LogListEntry &entry, QHash<qint64, QString> *pictures, QSet<qint64> *used)
 {
     QVariantList records;
     for (const Record &record : entry.records()) {
@@ -278,11 +281,17 @@ QVariantMap entryItem(const LogListEntry &entry)
         item.insert(QStringLiteral("modifiedCustom"), QStringList(record.modifiedCustomFields().values()));
         // A picture not uploaded yet exists nowhere else.
         if (record.isFieldModified(Record::ThumbnailField) && !record.thumbnailImage().isNull()) {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            record.thumbnailImage().save(&buffer, "PNG");
-            item.insert(QStringLiteral("picture"), QString::fromLatin1(png.toBase64()));
+            const QImage image = record.thumbnailImage();
+            auto known = pictures->constFind(image.cacheKey());
+            if (known == pictures->constEnd()) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
+                known = pictures->insert(image.cacheKey(), QString::fromLatin1(png.toBase64()));
+            }
+            item.insert(QStringLiteral("picture"), *known);
+            used->insert(image.cacheKey());
         }
         records.append(item);
     }
@@ -439,11 +448,19 @@ void LoggingModelPrivate::publish()
 QVariantList LoggingModelPrivate::journalItems() const
 {
     QVariantList items;
+    QSet<qint64> used;
     for (const QList<LogListEntry *> *list : { &rows, &detached }) {
         for (const LogListEntry *entry : *list) {
             if (isUnsent(entry))
-                items.append(entryItem(*entry));
+                items.append(entryItem(*entry, &pictures, &used));
         }
+    }
+    // Pictures of entries stored since are let go.
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (used.contains(it.key()))
+            ++it;
+        else
+            it = pictures.erase(it);
     }
     for (const PendingDeletion &deletion : pendingDeletions)
         items.append(deletionItem(deletion));

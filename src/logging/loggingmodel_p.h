@@ -165,6 +165,8 @@ public:
     bool takesJournal = false;
     //! Pictures asked for on the request thread and not answered yet, by name.
     QSet<QString> thumbnailsAsked;
+    //! The journal's form (PNG in base 64) of the pictures of unsent entries, by image.
+    mutable QHash<qint64, QString> pictures;
 
 public slots:
     void onEntryAdded(Logging::LogListEntry *entry);

@@ -134,7 +134,8 @@ struct WriteJournal::Writer
     quint64 done = 0;
     bool lastWriteOk = true;
     QString fileName;
-    QByteArray content;
+    //! Empty when nothing waits (the file goes).
+    QVariantMap content;
 };
 
 WriteJournal *WriteJournal::instance()
@@ -294,21 +295,21 @@ quint64 WriteJournal::write()
         items += part.items;
     for (const QVariantList &left : qAsConst(m_leftOver))
         items += left;
-    QByteArray content;
+    // Made into text on the journal's thread: pictures waiting to be uploaded
+    // make it long.
+    QVariantMap root;
     if (!items.isEmpty()) {
-        QVariantMap root;
         root.insert(QStringLiteral("format"), journalFormat);
         root.insert(QStringLiteral("site"), m_site);
         root.insert(QStringLiteral("user"), m_user);
         root.insert(QStringLiteral("items"), items);
-        content = Util::JSON::toJson(root);
     }
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_writer->mutex);
         generation = ++m_writer->wanted;
         m_writer->fileName = m_fileName;
-        m_writer->content = content;
+        m_writer->content = root;
     }
     const std::shared_ptr<Writer> writer = m_writer;
     m_queue->post([writer] {
@@ -318,9 +319,9 @@ quint64 WriteJournal::write()
             return;
         const quint64 generation = writer->wanted;
         const QString fileName = writer->fileName;
-        const QByteArray content = writer->content;
+        const QVariantMap root = writer->content;
         lock.unlock();
-        const bool ok = writeFile(fileName, content);
+        const bool ok = writeFile(fileName, root.isEmpty() ? QByteArray() : Util::JSON::toJson(root));
         lock.relock();
         writer->done = qMax(writer->done, generation);
         writer->lastWriteOk = ok;
