@@ -162,6 +162,17 @@ class TestLoggerSite : public QObject
         return opened->capture > 0 && WindowTest::playPast(opened->preview, slider, 10);
     }
 
+    //! Types \a words into the window's logging text and presses Enter, as a logger does.
+    static void typeEntry(Logger *window, const QString &words)
+    {
+        auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
+        window->activateWindow();
+        text->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(text, words);
+        QTest::keyClick(text, Qt::Key_Return);
+    }
+
     //! The comments of the entries the site holds for a capture, sorted.
     QStringList storedComments(int captureId)
     {
@@ -277,11 +288,7 @@ private slots:
         const int capture = opened.capture;
 
         auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
-        window->activateWindow();
-        text->setFocus();
-        QCoreApplication::processEvents();
-        QTest::keyClicks(text, QStringLiteral("boat leaves"));
-        QTest::keyClick(text, Qt::Key_Return);
+        typeEntry(window, QStringLiteral("boat leaves"));
         QCOMPARE(panel->entryCount(), 1);
         // Written on the table's own schedule, once.
         QTRY_COMPARE_WITH_TIMEOUT(storedComments(capture), QStringList{ "boat leaves" }, 15000);
@@ -338,12 +345,7 @@ private slots:
         m_site.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying(), 20000);
         TestSupport::StallProbe probe;
-        auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
-        window->activateWindow();
-        text->setFocus();
-        QCoreApplication::processEvents();
-        QTest::keyClicks(text, QStringLiteral("tide turns"));
-        QTest::keyClick(text, Qt::Key_Return);
+        typeEntry(window, QStringLiteral("tide turns"));
         QCOMPARE(panel->entryCount(), 1);
         auto *status = window->findChild<QLabel *>(QStringLiteral("writeBackStatus"));
         QVERIFY(status);

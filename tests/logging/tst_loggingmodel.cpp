@@ -514,15 +514,10 @@ void TestLoggingModel::unsentChangesOutliveTheRun()
     m_model = nullptr;
     QVERIFY2(ending.elapsed() < 2500, qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
     const QString fileName = journal->fileName();
-    journal->close(5000);
-    QVERIFY(QFile::exists(fileName));
 
-    // The next run on this site, the service back, and without the memory of the
-    // earlier creation keys that a restarted service has lost.
-    m_store->setDown(false);
-    m_store->server.setHonourIdempotencyKeys(false);
+    // The next run on this site, the service back (restarted meanwhile).
     const int postsBefore = m_store->requestCount("POST", "/log_entries");
-    QVERIFY(openJournal(QStringLiteral("cluster:test"), QStringLiteral("ann")));
+    QVERIFY(nextRun(*m_store, QStringLiteral("cluster:test"), QStringLiteral("ann")));
     m_model = new LoggingModel;
     m_model->setDataProvider(m_provider);
     m_model->connectRemoteChanges(&m_remote);

@@ -326,15 +326,11 @@ private slots:
         }
         QVERIFY2(ending.elapsed() < 2500, qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
         const QString fileName = journal->fileName();
-        journal->close(5000);
-        QVERIFY(QFile::exists(fileName));
 
-        // The next run on this site, the service back without its memory of the
-        // earlier creation keys: the backlog writer sends each change once.
-        m_store->setDown(false);
-        m_store->server.setHonourIdempotencyKeys(false);
+        // The next run on this site, the service back (restarted meanwhile): the
+        // backlog writer sends each change once.
         const int postsBefore = m_store->requestCount("POST", "/sequence_markers");
-        QVERIFY(openJournal(QStringLiteral("cluster:markers"), QStringLiteral("ann")));
+        QVERIFY(nextRun(*m_store, QStringLiteral("cluster:markers"), QStringLiteral("ann")));
         Markers::MarkerWriter backlog(nullptr);
         backlog.takeJournal();
         QVERIFY(backlog.unsentCount() > 0);
