@@ -24,9 +24,11 @@ struct PendingDeletion
     int captureId = -1;
     bool marker = false;
 
+    //! The same record: the same server id, or the same uuid (a deletion that
+    //! learnt its record's id meanwhile is still the one asked for by uuid).
     bool sameAs(const PendingDeletion &other) const
     {
-        return dbId >= 1 ? dbId == other.dbId : (!uuid.isNull() && uuid == other.uuid);
+        return (dbId >= 1 && dbId == other.dbId) || (!uuid.isNull() && uuid == other.uuid);
     }
 };
 
