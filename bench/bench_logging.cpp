@@ -236,7 +236,7 @@ void enterToStored()
             10000);
         times.append(stored ? clock.elapsed() : -1);
         // The next Enter comes at another moment of the timer's period.
-        runUntil([] { return false; }, 370);
+        runUntil([] { return false; }, 100 + (i * 733) % 2000);
     }
     KelmUndoStack::instance()->clear();
     Logging::LogList::setInstance(nullptr);
@@ -298,7 +298,7 @@ void stallFigure(const StallCase &item)
     int edits = 0;
     QTimer typist;
     const int gap = item.faultMs > 0 ? item.faultMs / qMax(1, item.entries) : 100;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
+    const auto type = [&] {
         if (typed < item.entries) {
             const int id = model->insertEntry(
                 [&] {
@@ -314,7 +314,9 @@ void stallFigure(const StallCase &item)
         } else {
             typist.stop();
         }
-    });
+    };
+    QObject::connect(&typist, &QTimer::timeout, type);
+    type();
     typist.start(gap);
     bool stored = false;
     qint64 storedMs = -1;
