@@ -419,11 +419,10 @@ LoggingModelPrivate::~LoggingModelPrivate()
             }
         }
     }
-    // What the server has not stored stays in the journal for the next run.
+    // What the server has not stored stays in the journal for the next run (a
+    // journal let go since the model last spoke holds it in its file already).
     WriteJournal *journal = WriteJournal::instance();
-    const QVariantList items = journalItems();
-    journal->setPart(this, items, waiting);
-    journal->retire(this, items);
+    journal->retire(this, journalItems());
     if (journal->isOpen() && (unsent > 0 || !pendingDeletions.isEmpty()))
         qWarning() << "LoggingModel: kept in the journal:" << unsent << "entries and" << pendingDeletions.size()
                    << "deletions";
@@ -479,6 +478,18 @@ void LoggingModelPrivate::adoptJournal()
         if (kind == entryKind) {
             LogListEntry restored;
             if (!entryFromItem(item, &restored))
+                continue;
+            // Taken once: a record this model holds already is not sent twice.
+            bool held = false;
+            for (const Record &record : restored.records()) {
+                for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+                    for (const LogListEntry *entry : *list) {
+                        for (const Record &mine : entry->records())
+                            held = held || (!record.uuid().isNull() && mine.uuid() == record.uuid());
+                    }
+                }
+            }
+            if (held)
                 continue;
             for (Record &record : restored.records()) {
                 if (record.logEntryID() >= 1)

@@ -159,11 +159,11 @@ void MarkerWriter::finish(int milliseconds)
     qWarning() << "MarkerWriter::finish: the server did not answer;" << m_unsent.size()
                << "marker changes are kept to be sent later";
     // Kept for whoever sends the journal's marker changes: the backlog writer of
-    // this run, or the next sign-in.
+    // this run, or the next sign-in (a journal let go since the writer last
+    // spoke holds them in its file already).
     QVariantList items;
     for (const Op &op : qAsConst(m_unsent))
         items.append(opItem(op));
-    publish();
     journal->retire(this, items);
     m_unsent.clear();
 }
