@@ -22,7 +22,7 @@
 #include "logging/logstore.h"
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
-#include "support/stallprobe.h"
+#include "support/eventloopgap.h"
 
 #include "clients/json/kelmapi.h"
 #include "standin/metadataservice.h"
@@ -291,7 +291,7 @@ void stallFigure(const StallCase &item)
     else if (item.fault == Restored)
         store.setDown(true);
 
-    TestSupport::StallProbe probe;
+    TestSupport::EventLoopGap probe;
     QElapsedTimer clock;
     clock.start();
     int typed = 0;
@@ -331,7 +331,7 @@ void stallFigure(const StallCase &item)
             storedMs = clock.elapsed() - item.faultMs;
         }
     }
-    const qint64 worst = probe.worst();
+    const qint64 worst = probe.longest();
     const int unsent = model->unsentCount();
     // The end of the run: the table goes whatever the service does.
     Util::setRunEnding(true);

@@ -39,7 +39,7 @@
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/rabbitmqnode.h"
-#include "support/stallprobe.h"
+#include "support/eventloopgap.h"
 #include "support/xvfbdisplay.h"
 #include "widgets/imagebutton.h"
 #include "widgets/kelmundostack.h"
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(typeEntry(window, QStringLiteral("tide turns")));
         QCOMPARE(panel->entryCount(), 1);
         // From here the table writes while the site does not answer.
-        TestSupport::StallProbe probe;
+        TestSupport::EventLoopGap probe;
         auto *status = window->findChild<QLabel *>(QStringLiteral("writeBackStatus"));
         QVERIFY(status);
         QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 15000);
@@ -360,7 +360,8 @@ private slots:
         // The whole window paints and lays out meanwhile (its status line too), on
         // a machine that may be busy: a bound well below the client's first retry
         // pause (5 s) here; the table's own share is held to 200 ms by its tests.
-        QVERIFY2(probe.worst() < 1000, qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.worst())));
+        QVERIFY2(probe.longest() < 1000,
+                 qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
 
         // Quit: the user is told what waits, and the window goes within seconds
         // whatever the site does.

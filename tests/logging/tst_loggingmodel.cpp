@@ -11,7 +11,7 @@
 #include "services/servicemonitor.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "support/messagelog.h"
-#include "support/stallprobe.h"
+#include "support/eventloopgap.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
@@ -227,7 +227,7 @@ void TestLoggingModel::serviceFaultsNeverFreezeTheTable()
         m_store->setLatency(400);
         break;
     }
-    TestSupport::StallProbe probe;
+    TestSupport::EventLoopGap probe;
     // Typed as a logger types: an entry, a pass, its name.
     for (int i = 0; i < entries; ++i) {
         const int id = m_model->insertEntry(typed(i, QStringLiteral("typed %1").arg(i)), -1);
@@ -265,8 +265,8 @@ void TestLoggingModel::serviceFaultsNeverFreezeTheTable()
         QVERIFY2(ending.elapsed() < 2500, qPrintable(QStringLiteral("the model took %1 ms to end").arg(ending.elapsed())));
         QCOMPARE(log.warnings().filter("Entry was still to be updated").size(), entries);
     }
-    QVERIFY2(probe.worst() < stallLimitMs,
-             qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.worst())));
+    QVERIFY2(probe.longest() < stallLimitMs,
+             qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
 }
 
 void TestLoggingModel::editsDuringAPassAreKept()
@@ -305,14 +305,15 @@ void TestLoggingModel::picturesNeverHoldTheTable()
     m_model->setSequences({ logging({ 7 }) });
     QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
-    TestSupport::StallProbe probe;
+    TestSupport::EventLoopGap probe;
     // Painted while the picture is on its way: nothing yet, and nothing to write back.
     const QModelIndex thumb = m_model->index(0, LoggingModel::ThumbColumn);
     QVERIFY(thumb.data(Qt::DecorationRole).value<QImage>().isNull());
     QVERIFY(thumb.data(Qt::DecorationRole).value<QImage>().isNull());
     QTRY_COMPARE(files.requests().size(), 1);
     QVERIFY(!m_model->entryAt(thumb)->isModified());
-    QVERIFY2(probe.worst() < stallLimitMs, qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.worst())));
+    QVERIFY2(probe.longest() < stallLimitMs,
+             qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
     ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
 }
 
