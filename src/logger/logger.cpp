@@ -6,6 +6,7 @@
 #include "logger/captureview.h"
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
+#include "logger/writebackstatus.h"
 #include "logging/customfields.h"
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdupdatelog.h"
@@ -13,6 +14,7 @@
 #include "logging/loggingpanelactionhandler.h"
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
+#include "logging/writejournal.h"
 #include "markers/markerregister.h"
 #include "markers/markersmodelitemdelegate.h"
 #include "markers/predefinedmarker.h"
@@ -68,6 +70,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -89,6 +92,8 @@ const Settings::Key lockedKey(dockGroup, Settings::Key("/locked"));
 const Settings::Key previewRectKey(geometryGroup, Settings::Key("preview-rect"));
 const Settings::Key loggingModeKey("current_logging-mode");
 const Settings::Key logsEnabledKey("logs/enabled");
+// How long closing the window waits for the last entries to be stored.
+constexpr int quitFlushMs = 1500;
 const Settings::Key verbatimVisibleKey("verbatim_text/visible");
 const Settings::Key showLogEntriesKey("logger/timeline/show-log-entries");
 const Settings::Key captureDisplayKey("logger/capture/display-preference");
@@ -340,6 +345,10 @@ private:
 
     Logging::KelmLogDataProvider logProvider;
     LoggingPanelActionHandler loggingActions;
+
+public:
+    //! The logging table of this window, while it lives.
+    QPointer<Logging::Panel> loggingPanel;
 };
 
 Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window)
@@ -486,6 +495,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     new MessagingStatus(q->statusBar());
+    new WriteBackStatus(q->statusBar());
     Ingest::Servers::instance()->setMonitoringEnabled(true);
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());
@@ -494,6 +504,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
 Logger::LoggerPrivate::~LoggerPrivate()
 {
+    // The table outlives the window for a moment: its requests end before the
+    // provider they call goes with this object.
+    if (loggingPanel)
+        loggingPanel->setDataProvider(nullptr);
     // The pacing thread lets go of the player before either goes.
     delete droppedFiles;
     // No message may reach the handler once it is gone.
@@ -950,8 +964,11 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
     Logging::LoggingModel::setDefaultRemoteChangeSource(Markers::MarkerRegister::instance());
     Logging::Panel::setParentWidget(container);
     Logging::Panel *panel = Logging::Panel::instance();
+    loggingPanel = panel;
     panel->setDataProvider(&logProvider);
     panel->setDefaultValueProvider(&messageHandler);
+    // Entries an earlier run could not store go out with this table's own.
+    panel->model()->takeJournal();
     for (int column : { 1, 7, 11 })
         panel->setColumnVisible(column, false);
     panel->setColumnVisible(3, true);
@@ -1439,6 +1456,22 @@ void Logger::paintEvent(QPaintEvent *event)
 void Logger::closeEvent(QCloseEvent *event)
 {
     qDebug() << "Logger::closeEvent";
+    // What was typed last is stored now while the service answers; what it does
+    // not take within the bound is kept in the journal, never waited for.
+    if (d->loggingPanel)
+        d->loggingPanel->model()->flush(quitFlushMs);
+    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+    journal->flush(quitFlushMs);
+    const int kept = journal->pendingCount();
+    if (kept > 0 && journal->isOpen()) {
+        qWarning() << "Logger::closeEvent:" << kept << "changes wait for the metadata service; kept in"
+                   << journal->fileName();
+        QMessageBox::information(this, windowTitle(),
+                                 tr("%n log entries and markers could not be stored: the metadata service does not "
+                                    "answer.\nThey are kept on this computer and sent when you next sign in to this "
+                                    "site.",
+                                    nullptr, kept));
+    }
     // Log out of and unmount on every ingest server before the admin session ends.
     Ingest::Servers::instance()->stopMonitoring();
     Admin::Server::instance()->shutdown();

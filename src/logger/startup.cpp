@@ -13,6 +13,8 @@
 #include "ingest/previewplayers.h"
 #include "logger/logger.h"
 #include "logger/loggerlogindialog.h"
+#include "logging/writejournal.h"
+#include "markers/markerwriter.h"
 #include "markers/markersmessagehandler.h"
 #include "media/aspectratio.h"
 #include "media/reader/codec/codecaudiodecoders.h"
@@ -68,6 +70,8 @@
 namespace {
 
 const Settings::Key launchTimeKey("launch-time");
+// How long the end of the run waits for the journal's last write.
+constexpr int journalCloseMs = 2000;
 
 struct Schema
 {
@@ -99,6 +103,16 @@ const char *const retryLine = QT_TRANSLATE_NOOP("Startup", "%1: no answer, tryin
 QString translate(const char *text)
 {
     return QCoreApplication::translate("Startup", text);
+}
+
+//! What names the site signed in to, for the journal of unsent changes: its
+//! cluster when it has one, else the address of its admin server.
+QString siteName()
+{
+    const Cluster cluster = ServiceMonitor::instance()->cluster();
+    if (cluster.isValid())
+        return QStringLiteral("cluster:") + cluster.uuid.toString(QUuid::WithoutBraces);
+    return QStringLiteral("admin:") + Admin::Server::instance()->hostAddress().toString();
 }
 
 QString resourceText(const QString &path)
@@ -439,6 +453,13 @@ int run(Util::Application &app)
         closeSession(app);
         return 0;
     }
+    // Changes an earlier run could not store on this site wait in the user's
+    // journal: the logging table sends the log entries, this writer the markers
+    // (and those of marker lists closed while the service is away).
+    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+    journal->open(siteName(), Kelm::UserData::current().username());
+    Markers::MarkerWriter markerBacklog(nullptr);
+    markerBacklog.takeJournal();
     // The drag settings are read once; drags use them for the whole run.
     NleMediaDragExport::install();
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
@@ -503,6 +524,9 @@ int run(Util::Application &app)
     beginTheEnd();
     // The window's players go while the audio output and the proxy cache still stand.
     delete window;
+    // Whatever is still unsent is in the journal when the run ends.
+    markerBacklog.finish(0);
+    journal->close(journalCloseMs);
     Logger::finishBackgroundWork();
     // Drag files outlive their drops (the editing system reads them later) and
     // go with the run.

@@ -1,6 +1,7 @@
 #include "logging/kelmlogdataprovider.h"
 
 #include "clients/json/kelmapi.h"
+#include "util/jsonclient.h"
 
 #include <QDebug>
 
@@ -16,6 +17,14 @@ LogListEntry *unmarked(const Kelm::LogEntryData &record, bool marker = false)
     entry->clearModified();
     entry->setMarker(marker);
     return entry;
+}
+
+//! Whether the last request of this thread went without an answer that settles
+//! it: a refusal (a 4xx such as 404 for a record that is gone) settles it.
+bool unanswered()
+{
+    const int status = Util::JSONClient::lastStatusCode();
+    return Util::JSONClient::hasError() && !(status >= 400 && status < 500);
 }
 
 } // namespace
@@ -43,12 +52,16 @@ QList<LogListEntry *> KelmLogDataProvider::fetchEntries(int kind, int id, const 
     Q_UNUSED(text);
     QList<LogListEntry *> entries;
     if (kind == markerKind) {
-        for (const Kelm::SequenceMarkerData &marker : KelmAPI::getSequenceMarkers(id)) {
+        const QList<Kelm::SequenceMarkerData> markers = KelmAPI::getSequenceMarkers(id);
+        m_readFailed = Util::JSONClient::hasError();
+        for (const Kelm::SequenceMarkerData &marker : markers) {
             m_markers.insert(marker.logEntryID(), marker);
             entries.append(unmarked(Kelm::LogEntryData(marker), true));
         }
     } else {
-        for (const Kelm::LogEntryData &record : KelmAPI::getLogEntriesForCapture(id))
+        const QList<Kelm::LogEntryData> records = KelmAPI::getLogEntriesForCapture(id);
+        m_readFailed = Util::JSONClient::hasError();
+        for (const Kelm::LogEntryData &record : records)
             entries.append(unmarked(record));
     }
     return entries;
@@ -58,13 +71,20 @@ LogListEntry *KelmLogDataProvider::fetchEntry(int kind, int dbId, bool withCusto
 {
     if (kind == markerKind) {
         const Kelm::SequenceMarkerData marker = KelmAPI::getSequenceMarker(dbId);
+        m_readFailed = unanswered();
         if (!marker.isValid())
             return nullptr;
         m_markers.insert(marker.logEntryID(), marker);
         return unmarked(Kelm::LogEntryData(marker), true);
     }
     const Kelm::LogEntryData record = KelmAPI::getLogEntry(dbId, withCustom);
+    m_readFailed = unanswered();
     return record.isValid() ? unmarked(record) : nullptr;
+}
+
+bool KelmLogDataProvider::readFailed() const
+{
+    return m_readFailed;
 }
 
 bool KelmLogDataProvider::canAddEntry(LogListEntry *entry)
@@ -132,8 +152,13 @@ void KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)
 {
     auto known = m_markers.constFind(record.logEntryID());
     if (known == m_markers.constEnd()) {
-        qWarning() << "KelmLogDataProvider::updateMarker: marker not read from the server:" << record.logEntryID();
-        return;
+        // A change kept from an earlier run: the marker's own fields are read first.
+        const Kelm::SequenceMarkerData read = KelmAPI::getSequenceMarker(record.logEntryID());
+        if (!read.isValid()) {
+            qWarning() << "KelmLogDataProvider::updateMarker: marker not read from the server:" << record.logEntryID();
+            return;
+        }
+        known = m_markers.insert(read.logEntryID(), read);
     }
     Kelm::SequenceMarkerData marker = *known;
     marker.clearModified();

@@ -22,6 +22,7 @@ public:
     void setCustomFields(const QList<CustomColumn> &fields) override;
     QList<LogListEntry *> fetchEntries(int kind, int id, const QString &text) override;
     LogListEntry *fetchEntry(int kind, int dbId, bool withCustom) override;
+    bool readFailed() const override;
     bool canAddEntry(LogListEntry *entry) override;
     void addEntry(LogListEntry *entry) override;
     void updateEntry(LogListEntry *entry) override;
@@ -39,6 +40,7 @@ private:
     //! time on the sequence) go back unchanged when its log fields are written.
     QHash<int, Kelm::SequenceMarkerData> m_markers;
     Media::FrameRate m_rate;
+    bool m_readFailed = false;
 };
 
 } // namespace Logging

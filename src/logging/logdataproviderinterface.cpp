@@ -21,4 +21,23 @@ LogListEntry *LogDataProviderInterface::fetchEntry(int kind, int dbId, bool with
     return nullptr;
 }
 
+bool LogDataProviderInterface::readFailed() const
+{
+    return false;
+}
+
+int LogDataProviderInterface::findStored(int kind, int id, const QUuid &uuid)
+{
+    const QList<LogListEntry *> entries = fetchEntries(kind, id, QString());
+    int found = readFailed() ? -1 : 0;
+    for (const LogListEntry *entry : entries) {
+        for (const Kelm::LogEntryData &record : entry->records()) {
+            if (found == 0 && !uuid.isNull() && record.uuid() == uuid && record.logEntryID() >= 1)
+                found = record.logEntryID();
+        }
+    }
+    qDeleteAll(entries);
+    return found;
+}
+
 } // namespace Logging

@@ -11,6 +11,8 @@ namespace Logging {
 //! The storage behind the logging table model. kind is the logging target's
 //! sequence type: 2 reads the markers of a sequence, anything else the log
 //! entries of a capture. Returned entries are new, unmarked and the caller's.
+//! The model calls it from its request thread only, one call at a time, so an
+//! implementation may block on its server.
 class LogDataProviderInterface : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,14 @@ public:
     virtual void setCustomFields(const QList<CustomColumn> &fields) = 0;
     virtual QList<LogListEntry *> fetchEntries(int kind, int id, const QString &text) = 0;
     virtual LogListEntry *fetchEntry(int kind, int dbId, bool withCustom);
+    //! Whether the last read (fetchEntries, fetchEntry, findStored) went without
+    //! an answer that settles it: its empty or null result then says nothing
+    //! about what the server holds.
+    virtual bool readFailed() const;
+    //! The server id of the record that the server holds under \a uuid among the
+    //! entries of \a id (kind as for fetchEntries): 0 when it holds none, -1 when
+    //! that could not be read.
+    virtual int findStored(int kind, int id, const QUuid &uuid);
     virtual bool canAddEntry(LogListEntry *entry) = 0;
     //! Stores the records that have no server id yet; each stored record then
     //! carries its id, a failed one keeps none.

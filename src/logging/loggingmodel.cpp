@@ -9,20 +9,28 @@
 #include "data/userdata.h"
 #include "logging/clipmark.h"
 #include "logging/logdataproviderinterface.h"
+#include "logging/requestqueue.h"
+#include "logging/writejournal.h"
 #include "player/previewinterface.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/itempainting.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
+#include "util/stoprequest.h"
 #include "widgets/markercolours.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFont>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 namespace Logging {
 
@@ -96,6 +104,293 @@ QList<Kelm::CustomMetaDataFieldData> templateFields()
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The request thread's side of the road
+
+namespace {
+
+// How long the end of the model's requests may hold the GUI thread: a call in
+// progress ends within milliseconds once asked to stop.
+constexpr int stopRequestsMs = 2000;
+// A pass that has run this long without an answer means the service is away.
+constexpr int slowPassMs = 2000;
+// The log-entry kind of fetchEntries and findStored (anything but markers).
+constexpr int logEntryKind = 0;
+
+//! Whether a field holds the same value in both records; a field this model
+//! does not know never does, so its mark stays.
+bool sameField(const Record &a, const Record &b, int field)
+{
+    switch (field) {
+    case Record::ThumbnailField:
+        return a.thumbnailImage() == b.thumbnailImage();
+    case Record::InTimeField:
+        return a.inTime() == b.inTime();
+    case Record::MarkTimeField:
+        return a.markTime() == b.markTime();
+    case Record::OutTimeField:
+        return a.outTime() == b.outTime();
+    case Record::CreatedDateField:
+        return a.createdDate() == b.createdDate();
+    case Record::CommentField:
+        return a.comment() == b.comment();
+    case Record::RatingField:
+        return a.rating() == b.rating();
+    case Record::NameField:
+        return a.name() == b.name();
+    case Record::UserField:
+        return a.user() == b.user();
+    case Record::ColorField:
+        return a.color() == b.color();
+    case Record::SourceField:
+        return a.source() == b.source();
+    case Record::SourceMetadataField:
+        return a.sourceMetadata() == b.sourceMetadata();
+    case Record::EventField:
+        return a.event() == b.event();
+    case Record::ApprovedField:
+        return a.isApproved() == b.isApproved();
+    default:
+        return false;
+    }
+}
+
+bool sameCustom(const Record &a, const Record &b, const QString &key)
+{
+    return a.custom().contains(key) == b.custom().contains(key) && a.customValue(key) == b.customValue(key);
+}
+
+//! Whether the provider left the row with work for a later pass.
+bool leftWork(const LogListEntry &entry)
+{
+    return !entry.isStored() || entry.isModified();
+}
+
+//! One write pass over copies of the rows, on the request thread: the same
+//! steps, in the same order, as the rows would take themselves.
+PassOutcome runPass(RequestState &state, const Media::FrameRate &rate, QList<RowWrite> writes,
+                    const QList<PendingDeletion> &deletions, const QSet<QUuid> &lookUp)
+{
+    PassOutcome outcome;
+    LogDataProviderInterface *provider = state.provider;
+    provider->open(rate);
+    for (RowWrite &write : writes) {
+        // Asked to stop: what is left keeps its marks and goes out another time.
+        if (Util::stopRequested())
+            break;
+        LogListEntry &entry = write.after;
+        if (!entry.isStored()) {
+            if (!provider->canAddEntry(&entry)) {
+                outcome.rows.append(write);
+                continue;
+            }
+            // Records an earlier run posted: the server may hold them already,
+            // under the uuid they were posted with.
+            bool unknown = false;
+            for (Record &record : entry.records()) {
+                if (record.logEntryID() >= 1 || !lookUp.contains(record.uuid()))
+                    continue;
+                const int found = provider->findStored(logEntryKind, record.captureID(), record.uuid());
+                if (found < 0)
+                    unknown = true;
+                else if (found > 0)
+                    record.setLogEntryID(found);
+            }
+            if (unknown) {
+                outcome.rows.append(write);
+                continue;
+            }
+            provider->addEntry(&entry);
+            for (const Record &record : entry.records()) {
+                if (record.logEntryID() >= 1 && !record.uuid().isNull())
+                    state.created.insert(record.uuid(), record.logEntryID());
+            }
+        }
+        if (entry.isStored() && entry.isModified())
+            provider->updateEntry(&entry);
+        outcome.rows.append(write);
+    }
+    for (const PendingDeletion &deletion : deletions) {
+        if (Util::stopRequested())
+            break;
+        DeletionOutcome done{ deletion, -1, false };
+        int id = deletion.dbId;
+        if (id < 1 && !deletion.uuid.isNull()) {
+            // Its creation's answer never reached the row: the record is found by
+            // the uuid it was posted under.
+            id = state.created.value(deletion.uuid, -1);
+            if (id < 1 && !deletion.marker)
+                id = provider->findStored(logEntryKind, deletion.captureId, deletion.uuid);
+            done.resolvedId = id;
+        }
+        if (id == 0) {
+            // The server never stored it.
+            done.done = true;
+        } else if (id >= 1) {
+            LogListEntry gone;
+            gone.setLogEntryId(id);
+            gone.setMarker(deletion.marker);
+            provider->deleteEntry(&gone);
+            done.done = gone.logEntryId() < 1;
+        }
+        if (done.done && !deletion.uuid.isNull())
+            state.created.remove(deletion.uuid);
+        outcome.deletions.append(done);
+    }
+    return outcome;
+}
+
+struct LoadSource
+{
+    int kind;
+    int id;
+    QString text;
+    Media::FrameRate rate;
+};
+
+struct LoadOutcome
+{
+    QList<LogListEntry> entries;
+    bool failed = false;
+};
+
+// The journal's items of this road: one per unsent entry and one per deletion.
+const QString logRoad = QStringLiteral("log");
+const QString entryKind = QStringLiteral("entry");
+const QString deletionKind = QStringLiteral("deletion");
+// A row holds a record per capture logged together; no console gangs more.
+constexpr int maxJournalRecords = 64;
+
+const int knownFields[] = { Record::ThumbnailField, Record::InTimeField,   Record::MarkTimeField,
+                            Record::OutTimeField,   Record::CreatedDateField, Record::CommentField,
+                            Record::RatingField,    Record::NameField,     Record::UserField,
+                            Record::ColorField,     Record::SourceField,   Record::SourceMetadataField,
+                            Record::EventField,     Record::ApprovedField };
+
+//! \a pictures keeps the encoded pictures by image, so that a picture is encoded
+//! once however often the journal is brought up to date; \a used collects the
+//! images the item holds.
+QVariantMap entryItem(const LogListEntry &entry, QHash<qint64, QString> *pictures, QSet<qint64> *used)
+{
+    QVariantList records;
+    for (const Record &record : entry.records()) {
+        QVariantMap item;
+        item.insert(QStringLiteral("record"), record.toJSON(0));
+        QVariantList fields;
+        for (int field : record.modifiedFields())
+            fields.append(field);
+        item.insert(QStringLiteral("modified"), fields);
+        item.insert(QStringLiteral("modifiedCustom"), QStringList(record.modifiedCustomFields().values()));
+        // A picture not uploaded yet exists nowhere else.
+        if (record.isFieldModified(Record::ThumbnailField) && !record.thumbnailImage().isNull()) {
+            const QImage image = record.thumbnailImage();
+            auto known = pictures->constFind(image.cacheKey());
+            if (known == pictures->constEnd()) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
+                known = pictures->insert(image.cacheKey(), QString::fromLatin1(png.toBase64()));
+            }
+            item.insert(QStringLiteral("picture"), *known);
+            used->insert(image.cacheKey());
+        }
+        records.append(item);
+    }
+    return { { QStringLiteral("road"), logRoad },
+             { QStringLiteral("kind"), entryKind },
+             { QStringLiteral("marker"), entry.isMarker() },
+             { QStringLiteral("records"), records } };
+}
+
+//! The row an entry item stands for; false (with a warning) for an item that is
+//! not one this program writes.
+bool entryFromItem(const QVariantMap &item, LogListEntry *entry)
+{
+    const QVariantList items = item.value(QStringLiteral("records")).toList();
+    if (items.isEmpty() || items.size() > maxJournalRecords) {
+        qWarning() << "LoggingModel::takeJournal: an entry with" << items.size() << "records is skipped";
+        return false;
+    }
+    const bool marker = item.value(QStringLiteral("marker")).toBool();
+    QList<Record> records;
+    for (const QVariant &value : items) {
+        const QVariantMap map = value.toMap();
+        Record record;
+        if (!record.fromJSON(map.value(QStringLiteral("record"))) || (!marker && record.captureID() < 1)) {
+            qWarning() << "LoggingModel::takeJournal: an entry without a readable record is skipped";
+            return false;
+        }
+        const QByteArray png = QByteArray::fromBase64(map.value(QStringLiteral("picture")).toString().toLatin1());
+        QImage picture;
+        if (!png.isEmpty() && picture.loadFromData(png, "PNG"))
+            record.setThumbnailImage(picture);
+        record.clearModified();
+        for (const QVariant &field : map.value(QStringLiteral("modified")).toList()) {
+            const int number = field.toInt();
+            if (std::find(std::begin(knownFields), std::end(knownFields), number) != std::end(knownFields))
+                record.markModified(number);
+        }
+        for (const QString &key : map.value(QStringLiteral("modifiedCustom")).toStringList())
+            record.markCustomModified(key);
+        records.append(record);
+    }
+    *entry = LogListEntry(records.first());
+    entry->records() = records;
+    entry->setMarker(marker);
+    return true;
+}
+
+QVariantMap deletionItem(const PendingDeletion &deletion)
+{
+    return { { QStringLiteral("road"), logRoad },
+             { QStringLiteral("kind"), deletionKind },
+             { QStringLiteral("id"), deletion.dbId },
+             { QStringLiteral("uuid"), deletion.uuid.toString(QUuid::WithoutBraces) },
+             { QStringLiteral("capture"), deletion.captureId },
+             { QStringLiteral("marker"), deletion.marker } };
+}
+
+bool deletionFromItem(const QVariantMap &item, PendingDeletion *deletion)
+{
+    bool idOk = false;
+    bool captureOk = false;
+    const qlonglong id = item.value(QStringLiteral("id")).toLongLong(&idOk);
+    const qlonglong capture = item.value(QStringLiteral("capture")).toLongLong(&captureOk);
+    deletion->uuid = QUuid(item.value(QStringLiteral("uuid")).toString());
+    deletion->marker = item.value(QStringLiteral("marker")).toBool();
+    if (!idOk || !captureOk || id > std::numeric_limits<int>::max() || capture > std::numeric_limits<int>::max()
+        || capture < -1 || (id < 1 && deletion->uuid.isNull())) {
+        qWarning() << "LoggingModel::takeJournal: a deletion without a record to name is skipped";
+        return false;
+    }
+    deletion->dbId = id < 1 ? -1 : int(id);
+    deletion->captureId = int(capture);
+    return true;
+}
+
+LoadOutcome runLoad(RequestState &state, const QList<LoadSource> &sources)
+{
+    LoadOutcome outcome;
+    for (const LoadSource &source : sources) {
+        if (Util::stopRequested()) {
+            outcome.failed = true;
+            break;
+        }
+        state.provider->open(source.rate);
+        const QList<LogListEntry *> entries = state.provider->fetchEntries(source.kind, source.id, source.text);
+        if (state.provider->readFailed())
+            outcome.failed = true;
+        for (LogListEntry *entry : entries) {
+            outcome.entries.append(*entry);
+            delete entry;
+        }
+    }
+    return outcome;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // LoggingModelPrivate
 
 LoggingModelPrivate::LoggingModelPrivate(LoggingModel *model) : QObject(model), q(model)
@@ -103,16 +398,133 @@ LoggingModelPrivate::LoggingModelPrivate(LoggingModel *model) : QObject(model), 
     const QList<QColor> colours = NLE::markerColours();
     newColour = colours.isEmpty() ? QColor(Qt::red) : colours.first();
     fieldSource = defaultFieldSource() ? defaultFieldSource() : LoggingModel::FieldSource(templateFields);
+    publishTimer.setSingleShot(true);
+    publishTimer.setInterval(0);
+    connect(&publishTimer, &QTimer::timeout, this, &LoggingModelPrivate::publish);
+    slowPassTimer.setSingleShot(true);
+    slowPassTimer.setTimerType(Qt::PreciseTimer);
+    slowPassTimer.setInterval(slowPassMs + 1);
+    connect(&slowPassTimer, &QTimer::timeout, this, &LoggingModelPrivate::publish);
 }
 
 LoggingModelPrivate::~LoggingModelPrivate()
 {
     timer.stop();
-    for (LogListEntry *row : qAsConst(rows)) {
-        if (!row->isStored() || row->isModified())
-            qWarning() << "Entry was still to be updated:" << row->inTime();
+    stopRequests();
+    int unsent = 0;
+    for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+        for (LogListEntry *row : *list) {
+            if (isUnsent(row)) {
+                qWarning() << "Entry was still to be updated:" << row->inTime();
+                ++unsent;
+            }
+        }
     }
+    // What the server has not stored stays in the journal for the next run (a
+    // journal let go since the model last spoke holds it in its file already).
+    WriteJournal *journal = WriteJournal::instance();
+    journal->retire(this, journalItems());
+    if (journal->isOpen() && (unsent > 0 || !pendingDeletions.isEmpty()))
+        qWarning() << "LoggingModel: kept in the journal:" << unsent << "entries and" << pendingDeletions.size()
+                   << "deletions";
     qDeleteAll(rows);
+    qDeleteAll(detached);
+}
+
+void LoggingModelPrivate::changed()
+{
+    if (!publishTimer.isActive())
+        publishTimer.start();
+}
+
+void LoggingModelPrivate::publish()
+{
+    publishTimer.stop();
+    updateWaiting();
+    if (provider)
+        WriteJournal::instance()->setPart(this, journalItems(), waiting);
+}
+
+QVariantList LoggingModelPrivate::journalItems() const
+{
+    QVariantList items;
+    QSet<qint64> used;
+    for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+        for (const LogListEntry *entry : *list) {
+            if (isUnsent(entry))
+                items.append(entryItem(*entry, &pictures, &used));
+        }
+    }
+    // Pictures of entries stored since are let go.
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (used.contains(it.key()))
+            ++it;
+        else
+            it = pictures.erase(it);
+    }
+    for (const PendingDeletion &deletion : pendingDeletions)
+        items.append(deletionItem(deletion));
+    return items;
+}
+
+void LoggingModelPrivate::adoptJournal()
+{
+    const QVariantList items = WriteJournal::instance()->take(logRoad);
+    if (items.isEmpty())
+        return;
+    int entries = 0;
+    for (const QVariant &value : items) {
+        const QVariantMap item = value.toMap();
+        const QString kind = item.value(QStringLiteral("kind")).toString();
+        if (kind == entryKind) {
+            LogListEntry restored;
+            if (!entryFromItem(item, &restored))
+                continue;
+            // Taken once: a record this model holds already is not sent twice.
+            bool held = false;
+            for (const Record &record : restored.records()) {
+                for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+                    for (const LogListEntry *entry : *list) {
+                        for (const Record &mine : entry->records())
+                            held = held || (!record.uuid().isNull() && mine.uuid() == record.uuid());
+                    }
+                }
+            }
+            if (held)
+                continue;
+            for (Record &record : restored.records()) {
+                if (record.logEntryID() >= 1)
+                    continue;
+                // Posted by an earlier run, perhaps stored: asked for before it goes again.
+                if (record.uuid().isNull())
+                    record.setUuid(QUuid::createUuid());
+                else
+                    lookUpFirst.insert(record.uuid());
+            }
+            auto *entry = new LogListEntry(restored);
+            if (showsAnyCapture(entry))
+                appendRow(entry);
+            else
+                detached.append(entry);
+            ++entries;
+        } else if (kind == deletionKind) {
+            PendingDeletion deletion;
+            if (!deletionFromItem(item, &deletion))
+                continue;
+            bool queued = false;
+            for (const PendingDeletion &pending : qAsConst(pendingDeletions))
+                queued = queued || pending.sameAs(deletion);
+            if (!queued)
+                pendingDeletions.append(deletion);
+        } else {
+            qWarning() << "LoggingModel::takeJournal: an item of an unknown kind is skipped:" << kind;
+        }
+    }
+    qInfo() << "LoggingModel::takeJournal:" << entries << "entries and" << pendingDeletions.size()
+            << "deletions of an earlier run are sent again";
+    // In this model's part at once: the journal holds them nowhere else now.
+    publish();
+    writePass();
 }
 
 void LoggingModelPrivate::startTimer()
@@ -128,12 +540,69 @@ void LoggingModelPrivate::startTimer()
 
 void LoggingModelPrivate::onTimeout()
 {
+    // A target whose rows could not be read is read again on the same schedule.
+    if (loadFailed && !loading)
+        postLoad();
     writePass();
+    publish();
 }
 
 bool LoggingModelPrivate::writeNow() const
 {
     return provider && provider->writesImmediately();
+}
+
+void LoggingModelPrivate::useProvider(LogDataProviderInterface *next)
+{
+    stopRequests();
+    if (!next)
+        return;
+    requestState = std::make_shared<RequestState>();
+    requestState->provider = next;
+    queue = new RequestQueue(QStringLiteral("LoggingModel requests"));
+}
+
+void LoggingModelPrivate::stopRequests()
+{
+    if (!queue)
+        return;
+    // A call in progress ends at once once asked; one that still does not is
+    // left to end on its own, and its answer is dropped.
+    queue->stop(stopRequestsMs);
+    delete queue;
+    queue = nullptr;
+    ++queueGeneration;
+    requestState.reset();
+    passRunning = false;
+    passAgain = false;
+    loading = false;
+    fetches = 0;
+}
+
+template<typename Result>
+void LoggingModelPrivate::request(std::function<Result(RequestState &)> job,
+                                  std::function<void(const Result &)> answer)
+{
+    if (!queue)
+        return;
+    QPointer<LoggingModelPrivate> self(this);
+    const quint64 generation = queueGeneration;
+    std::shared_ptr<RequestState> state = requestState;
+    queue->post([self, generation, state, job = std::move(job), answer = std::move(answer)] {
+        const Result result = job(*state);
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        // Delivered through the application object: the model may go meanwhile,
+        // which only the GUI thread may find out.
+        QMetaObject::invokeMethod(
+            application,
+            [self, generation, answer, result] {
+                if (self && self->queueGeneration == generation)
+                    answer(result);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QList<int> LoggingModelPrivate::logIdsOf(const Kelm::SequencePtr &sequence)
@@ -152,6 +621,17 @@ QList<int> LoggingModelPrivate::logIdsOf(const Kelm::SequencePtr &sequence)
 bool LoggingModelPrivate::showsCapture(const Kelm::SequencePtr &sequence, int captureId) const
 {
     return logIdsOf(sequence).contains(captureId);
+}
+
+bool LoggingModelPrivate::showsAnyCapture(const LogListEntry *entry) const
+{
+    for (const Kelm::SequencePtr &sequence : sequences) {
+        for (const Record &record : entry->records()) {
+            if (showsCapture(sequence, record.captureID()))
+                return true;
+        }
+    }
+    return false;
 }
 
 Media::TimecodePeriod LoggingModelPrivate::periodOf(const LogListEntry *entry) const
@@ -212,8 +692,11 @@ void LoggingModelPrivate::reloadColumns()
         qDebug() << "Adding custom column:" << column.name << column.type;
         columns.append(column);
     }
-    if (provider)
-        provider->setCustomFields(columns);
+    if (queue) {
+        const QList<CustomColumn> fields = columns;
+        const std::shared_ptr<RequestState> state = requestState;
+        queue->post([state, fields] { state->provider->setCustomFields(fields); });
+    }
 }
 
 void LoggingModelPrivate::appendRow(LogListEntry *entry)
@@ -249,6 +732,73 @@ int LoggingModelPrivate::rowOfDbId(int dbId) const
     return -1;
 }
 
+int LoggingModelPrivate::rowOfUnstoredUuid(const QUuid &uuid) const
+{
+    if (uuid.isNull())
+        return -1;
+    for (int row = 0; row < rows.size(); ++row) {
+        for (const Record &record : rows.at(row)->records()) {
+            if (record.logEntryID() < 1 && record.uuid() == uuid)
+                return row;
+        }
+    }
+    return -1;
+}
+
+LogListEntry *LoggingModelPrivate::findLocal(int localId) const
+{
+    for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+        for (LogListEntry *entry : *list) {
+            if (entry->id() == localId)
+                return entry;
+        }
+    }
+    return nullptr;
+}
+
+bool LoggingModelPrivate::isAddressable(const LogListEntry *entry) const
+{
+    // A marker row is addressed by its marker id, not by a capture.
+    return entry->isMarker() || entry->hasCaptureIds();
+}
+
+bool LoggingModelPrivate::isUnsent(const LogListEntry *entry) const
+{
+    return isAddressable(entry) && leftWork(*entry);
+}
+
+int LoggingModelPrivate::unsentCount() const
+{
+    int count = pendingDeletions.size();
+    for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+        for (const LogListEntry *entry : *list) {
+            if (isUnsent(entry))
+                ++count;
+        }
+    }
+    return count;
+}
+
+void LoggingModelPrivate::updateWaiting()
+{
+    const int unsent = unsentCount();
+    const bool slow = passRunning && passClock.elapsed() > slowPassMs;
+    // Looked at again once the running pass has become slow.
+    if (passRunning && !slow && !slowPassTimer.isActive())
+        slowPassTimer.start(int(slowPassMs - passClock.elapsed()) + 1);
+    const bool nowWaiting = unsent > 0 && (lastPassLeftWork || slow);
+    if (unsent != announcedUnsent) {
+        announcedUnsent = unsent;
+        emit q->unsentChanged(unsent);
+    }
+    if (nowWaiting != waiting) {
+        waiting = nowWaiting;
+        if (waiting)
+            qWarning() << "LoggingModel: entries wait for the metadata service:" << unsent;
+        emit q->waitingForServiceChanged(waiting);
+    }
+}
+
 void LoggingModelPrivate::announceRow(int row, int first, int last)
 {
     if (row < 0 || row >= rows.size())
@@ -258,39 +808,244 @@ void LoggingModelPrivate::announceRow(int row, int first, int last)
 
 void LoggingModelPrivate::writePass()
 {
-    if (!provider || writing)
+    if (!provider || !queue)
         return;
-    writing = true;
-    provider->open(sequences.isEmpty() || !sequences.first() ? Media::FrameRate() : sequences.first()->frameRate());
-    const QList<LogListEntry *> snapshot = rows;
-    for (LogListEntry *entry : snapshot) {
-        if (!rows.contains(entry))
-            continue;
-        // A marker row is addressed by its marker id, not by a capture.
-        if (!entry->isMarker() && !entry->hasCaptureIds()) {
-            qWarning() << "No chain id or sequence id in entry - can't insert/update";
-            continue;
-        }
-        if (!entry->isStored()) {
-            if (!provider->canAddEntry(entry))
+    if (passRunning) {
+        // One pass at a time: this one follows the running one.
+        passAgain = true;
+        return;
+    }
+    QList<RowWrite> writes;
+    QSet<QUuid> lookUp;
+    for (const QList<LogListEntry *> *list : { &rows, &detached }) {
+        for (LogListEntry *entry : *list) {
+            if (!isAddressable(entry)) {
+                qWarning() << "No chain id or sequence id in entry - can't insert/update";
                 continue;
-            provider->addEntry(entry);
-            announceRow(rowOf(entry), 0, 3);
+            }
+            if (!leftWork(*entry))
+                continue;
+            for (Record &record : entry->records()) {
+                if (record.logEntryID() >= 1)
+                    continue;
+                // The uuid keys the creation: given here, it is the same for every
+                // try, in this run and in the journal of a later one.
+                if (record.uuid().isNull())
+                    record.setUuid(QUuid::createUuid());
+                offered.insert(record.uuid());
+                if (lookUpFirst.contains(record.uuid()))
+                    lookUp.insert(record.uuid());
+            }
+            writes.append({ entry->id(), *entry, *entry });
         }
-        if (entry->isStored() && entry->isModified())
-            provider->updateEntry(entry);
     }
-    // A deletion the server did not confirm stays queued for the next pass.
-    const QHash<int, bool> deletions = pendingDeletions;
-    for (auto it = deletions.cbegin(); it != deletions.cend(); ++it) {
-        LogListEntry gone;
-        gone.setLogEntryId(it.key());
-        gone.setMarker(it.value());
-        provider->deleteEntry(&gone);
-        if (gone.logEntryId() < 1)
-            pendingDeletions.remove(it.key());
+    const QList<PendingDeletion> deletions = pendingDeletions;
+    if (writes.isEmpty() && deletions.isEmpty()) {
+        lastPassLeftWork = false;
+        return;
     }
-    writing = false;
+    const Media::FrameRate rate =
+        sequences.isEmpty() || !sequences.first() ? Media::FrameRate() : sequences.first()->frameRate();
+    passRunning = true;
+    passClock.start();
+    slowPassTimer.start();
+    request<PassOutcome>(
+        [rate, writes, deletions, lookUp](RequestState &state) {
+            return runPass(state, rate, writes, deletions, lookUp);
+        },
+        [this](const PassOutcome &outcome) { applyPass(outcome); });
+    publish();
+}
+
+void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
+{
+    bool left = false;
+    for (const RowWrite &write : outcome.rows) {
+        left = left || leftWork(write.after);
+        // The row may have gone meanwhile: its deletion was queued then.
+        LogListEntry *entry = findLocal(write.localId);
+        if (!entry)
+            continue;
+        const QList<Record> &sent = write.sent.records();
+        const QList<Record> &after = write.after.records();
+        bool newId = false;
+        for (int i = 0; i < entry->records().size() && i < sent.size() && i < after.size(); ++i) {
+            Record &mine = entry->records()[i];
+            const Record &stored = after.at(i);
+            if (mine.captureID() != sent.at(i).captureID() || stored.logEntryID() < 1)
+                continue;
+            if (mine.logEntryID() < 1) {
+                // The same record: a row put back under its former local id (an
+                // undone removal) holds new records, which this answer is not for.
+                if (mine.uuid().isNull() || mine.uuid() != sent.at(i).uuid())
+                    continue;
+                mine.setLogEntryID(stored.logEntryID());
+                newId = true;
+            } else if (mine.logEntryID() != stored.logEntryID()) {
+                continue;
+            }
+            // A field counts as stored when the provider cleared its mark and the
+            // row still holds the value that was sent: one edited meanwhile keeps
+            // its mark and goes out with the next pass.
+            if (!stored.isFieldModified(Record::ThumbnailField) && sameField(mine, sent.at(i), Record::ThumbnailField))
+                mine.setThumbnailName(stored.thumbnailName());
+            for (int field : sent.at(i).modifiedFields()) {
+                if (!stored.isFieldModified(field) && sameField(mine, sent.at(i), field))
+                    mine.unmarkModified(field);
+            }
+            for (const QString &key : sent.at(i).modifiedCustomFields()) {
+                if (!stored.isCustomModified(key) && sameCustom(mine, sent.at(i), key))
+                    mine.unmarkCustomModified(key);
+            }
+        }
+        const int row = rowOf(entry);
+        if (row >= 0 && newId)
+            announceRow(row, 0, 3);
+        if (row < 0 && !isUnsent(entry)) {
+            detached.removeOne(entry);
+            delete entry;
+        }
+    }
+    for (const DeletionOutcome &done : outcome.deletions) {
+        left = left || !done.done;
+        for (int i = 0; i < pendingDeletions.size(); ++i) {
+            PendingDeletion &pending = pendingDeletions[i];
+            if (!pending.sameAs(done.deletion))
+                continue;
+            if (pending.dbId < 1 && done.resolvedId >= 1)
+                pending.dbId = done.resolvedId;
+            if (done.done) {
+                if (pending.dbId >= 1)
+                    deleted.insert(pending.dbId);
+                pendingDeletions.removeAt(i);
+            }
+            break;
+        }
+    }
+    passRunning = false;
+    slowPassTimer.stop();
+    lastPassLeftWork = left;
+    publish();
+    emit q->passFinished();
+    if (passAgain) {
+        passAgain = false;
+        writePass();
+    }
+}
+
+void LoggingModelPrivate::postLoad()
+{
+    if (!queue || sequences.isEmpty())
+        return;
+    QList<LoadSource> sources;
+    for (const Kelm::SequencePtr &sequence : qAsConst(sequences)) {
+        if (!sequence)
+            continue;
+        const bool markers = sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE;
+        for (int id : logIdsOf(sequence)) {
+            sources.append({ sequence->type(), id, sequence->projectName(), sequence->frameRate() });
+            if (markers)
+                break;
+        }
+    }
+    const int generation = ++loadGeneration;
+    loading = true;
+    loadFailed = false;
+    request<LoadOutcome>([sources](RequestState &state) { return runLoad(state, sources); },
+                         [this, generation](const LoadOutcome &outcome) {
+                             applyLoad(generation, outcome.entries, outcome.failed);
+                         });
+}
+
+void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &entries, bool failed)
+{
+    // An answer for an earlier target.
+    if (generation != loadGeneration)
+        return;
+    loading = false;
+    loadFailed = failed;
+    if (failed)
+        qWarning() << "LoggingModel: the entries of the logging target could not be read; reading again";
+    QList<LogListEntry *> fresh;
+    for (const LogListEntry &loaded : entries) {
+        const Record &theirs = loaded.record(-1);
+        const int dbId = theirs.logEntryID();
+        const int row = rowOfDbId(dbId);
+        if (row >= 0) {
+            // Read again after a failure, or a row kept with unsent changes.
+            mergeFromServer(rows.at(row), dbId, theirs, theirs.thumbnailImage());
+            announceRow(row, 0, 3);
+            continue;
+        }
+        bool removedHere = deleted.contains(dbId);
+        for (const PendingDeletion &deletion : qAsConst(pendingDeletions))
+            removedHere = removedHere || deletion.dbId == dbId || (!theirs.uuid().isNull() && deletion.uuid == theirs.uuid());
+        if (removedHere)
+            continue;
+        const int adopter = rowOfUnstoredUuid(theirs.uuid());
+        if (adopter >= 0) {
+            adoptId(rows.at(adopter), theirs.uuid(), dbId);
+            announceRow(adopter, 0, 3);
+            continue;
+        }
+        fresh.append(new LogListEntry(loaded));
+    }
+    if (!fresh.isEmpty()) {
+        q->beginInsertRows(QModelIndex(), rows.size(), rows.size() + fresh.size() - 1);
+        rows.append(fresh);
+        q->endInsertRows();
+    }
+    publish();
+    emit q->loaded();
+}
+
+void LoggingModelPrivate::adoptId(LogListEntry *entry, const QUuid &uuid, int dbId)
+{
+    for (Record &record : entry->records()) {
+        if (record.logEntryID() < 1 && record.uuid() == uuid)
+            record.setLogEntryID(dbId);
+    }
+}
+
+void LoggingModelPrivate::mergeFromServer(LogListEntry *entry, int dbId, const Record &theirs, const QImage &image)
+{
+    for (Record &mine : entry->records()) {
+        if (mine.logEntryID() != dbId)
+            continue;
+        // A field changed here and not yet written is newer than what the server
+        // announces: it stays, with its mark, and goes out with the next pass.
+        const QSet<int> unsent = mine.modifiedFields();
+        const QSet<QString> unsentCustom = mine.modifiedCustomFields();
+        auto take = [&](int field, auto apply) {
+            if (!unsent.contains(field))
+                apply();
+        };
+        take(Record::InTimeField, [&] { mine.setInTime(theirs.inTime()); });
+        take(Record::OutTimeField, [&] { mine.setOutTime(theirs.outTime()); });
+        take(Record::MarkTimeField, [&] { mine.setMarkTime(theirs.markTime()); });
+        take(Record::NameField, [&] { mine.setName(theirs.name()); });
+        take(Record::EventField, [&] { mine.setEvent(theirs.event()); });
+        take(Record::CommentField, [&] { mine.setComment(theirs.comment()); });
+        take(Record::RatingField, [&] { mine.setRating(theirs.rating()); });
+        take(Record::ColorField, [&] { mine.setColor(theirs.color()); });
+        take(Record::ThumbnailField, [&] {
+            mine.setThumbnailName(theirs.thumbnailName());
+            mine.setThumbnailImage(image);
+        });
+        QVariantMap custom = theirs.custom();
+        for (const QString &key : unsentCustom) {
+            if (mine.custom().contains(key))
+                custom.insert(key, mine.custom().value(key));
+            else
+                custom.remove(key);
+        }
+        mine.setCustom(custom);
+        mine.clearModified();
+        for (int field : unsent)
+            mine.markModified(field);
+        for (const QString &key : unsentCustom)
+            mine.markCustomModified(key);
+    }
 }
 
 void LoggingModelPrivate::onEntryAdded(LogListEntry *entry)
@@ -343,36 +1098,74 @@ void LoggingModelPrivate::onRemoteLogEntryAdded(int captureId, int dbId)
     }
     if (sequences.isEmpty())
         return;
-    emit q->remoteLogEntryChangeStart();
+    QList<int> kinds;
     for (const Kelm::SequencePtr &sequence : qAsConst(sequences)) {
-        if (!showsCapture(sequence, captureId) || rowOfDbId(dbId) >= 0)
+        if (showsCapture(sequence, captureId) && rowOfDbId(dbId) < 0)
+            kinds.append(sequence->type());
+    }
+    if (kinds.isEmpty() || !queue) {
+        emit q->remoteLogEntryChangeStart();
+        emit q->remoteLogEntryChangeEnd();
+        return;
+    }
+    // Read behind the writes asked for before: the answer of this client's own
+    // creation reaches the rows first.
+    ++fetches;
+    request<QList<LogListEntry>>(
+        [kinds, dbId](RequestState &state) {
+            QList<LogListEntry> fetched;
+            for (int kind : kinds) {
+                if (Util::stopRequested())
+                    break;
+                if (LogListEntry *entry = state.provider->fetchEntry(kind, dbId, false)) {
+                    fetched.append(*entry);
+                    delete entry;
+                }
+            }
+            return fetched;
+        },
+        [this, captureId, dbId](const QList<LogListEntry> &fetched) {
+            --fetches;
+            applyRemoteAdd(captureId, dbId, fetched);
+        });
+}
+
+void LoggingModelPrivate::applyRemoteAdd(int captureId, int dbId, const QList<LogListEntry> &fetched)
+{
+    emit q->remoteLogEntryChangeStart();
+    for (const LogListEntry &one : fetched) {
+        bool shown = false;
+        for (const Kelm::SequencePtr &sequence : qAsConst(sequences))
+            shown = shown || showsCapture(sequence, captureId);
+        if (!shown || rowOfDbId(dbId) >= 0 || deleted.contains(dbId))
             continue;
-        LogListEntry *fetched = provider->fetchEntry(sequence->type(), dbId, false);
-        if (!fetched)
+        const QUuid uuid = one.record(-1).uuid();
+        // A record removed here before its creation's answer came: the deletion
+        // now knows its id, and no row comes back.
+        bool removedHere = false;
+        for (PendingDeletion &deletion : pendingDeletions) {
+            if (deletion.dbId == dbId || (!uuid.isNull() && deletion.uuid == uuid)) {
+                deletion.dbId = dbId;
+                removedHere = true;
+            }
+        }
+        if (removedHere)
             continue;
         // Our own entry whose creation answer was lost: the server holds it under
         // the uuid the row sent, so the row takes the id instead of a second row
         // appearing (and the next pass posting it again).
-        const QUuid uuid = fetched->record(-1).uuid();
-        bool adopted = false;
-        for (int row = 0; row < rows.size() && !uuid.isNull() && !adopted; ++row) {
-            for (Record &record : rows.at(row)->records()) {
-                if (record.logEntryID() < 1 && record.uuid() == uuid) {
-                    record.setLogEntryID(dbId);
-                    announceRow(row, 0, 3);
-                    adopted = true;
-                    break;
-                }
-            }
-        }
-        if (adopted) {
-            delete fetched;
+        const int adopter = rowOfUnstoredUuid(uuid);
+        if (adopter >= 0) {
+            adoptId(rows.at(adopter), uuid, dbId);
+            announceRow(adopter, 0, 3);
             continue;
         }
-        appendRow(fetched);
-        emit KelmSignals::instance()->signalLogAdded(fetched->id());
+        auto *entry = new LogListEntry(one);
+        appendRow(entry);
+        emit KelmSignals::instance()->signalLogAdded(entry->id());
     }
     emit q->remoteLogEntryChangeEnd();
+    changed();
 }
 
 void LoggingModelPrivate::onRemoteLogEntryUpdated(int captureId, int dbId)
@@ -381,64 +1174,51 @@ void LoggingModelPrivate::onRemoteLogEntryUpdated(int captureId, int dbId)
         qWarning() << "LoggingModel::onRemoteLogEntryUpdated - no log provider, can't update";
         return;
     }
-    const int row = rowOfDbId(dbId);
-    if (sequences.isEmpty() || row < 0)
+    if (sequences.isEmpty() || rowOfDbId(dbId) < 0)
         return;
-    LogListEntry *fetched = nullptr;
+    QList<int> kinds;
     for (const Kelm::SequencePtr &sequence : qAsConst(sequences)) {
-        if (!showsCapture(sequence, captureId))
-            continue;
-        fetched = provider->fetchEntry(sequence->type(), dbId, true);
-        if (!fetched)
-            return;
-        if (fetched->logEntryId() == dbId)
-            break;
-        delete fetched;
-        fetched = nullptr;
+        if (showsCapture(sequence, captureId))
+            kinds.append(sequence->type());
     }
-    if (!fetched)
+    if (kinds.isEmpty() || !queue)
+        return;
+    ++fetches;
+    request<LogListEntry>(
+        [kinds, dbId](RequestState &state) {
+            for (int kind : kinds) {
+                if (Util::stopRequested())
+                    break;
+                LogListEntry *entry = state.provider->fetchEntry(kind, dbId, true);
+                if (!entry)
+                    break;
+                if (entry->logEntryId() != dbId) {
+                    delete entry;
+                    continue;
+                }
+                // The picture too, here rather than when the row is painted.
+                entry->thumbnail(-1);
+                LogListEntry fetched(*entry);
+                delete entry;
+                return fetched;
+            }
+            return LogListEntry();
+        },
+        [this, dbId](const LogListEntry &fetched) {
+            --fetches;
+            if (fetched.isValid())
+                applyRemoteUpdate(dbId, fetched);
+        });
+}
+
+void LoggingModelPrivate::applyRemoteUpdate(int dbId, const LogListEntry &fetched)
+{
+    const int row = rowOfDbId(dbId);
+    if (row < 0)
         return;
     LogListEntry *entry = rows.at(row);
-    const QImage image = fetched->thumbnail(-1);
-    const Record &theirs = fetched->record(-1);
-    for (Record &mine : entry->records()) {
-        if (mine.logEntryID() != dbId)
-            continue;
-        // A field changed here and not yet written is newer than what the server
-        // announces: it stays, with its mark, and goes out with the next pass.
-        const QSet<int> unsent = mine.modifiedFields();
-        const QSet<QString> unsentCustom = mine.modifiedCustomFields();
-        auto take = [&](int field, auto apply) {
-            if (!unsent.contains(field))
-                apply();
-        };
-        take(Record::InTimeField, [&] { mine.setInTime(theirs.inTime()); });
-        take(Record::OutTimeField, [&] { mine.setOutTime(theirs.outTime()); });
-        take(Record::MarkTimeField, [&] { mine.setMarkTime(theirs.markTime()); });
-        take(Record::NameField, [&] { mine.setName(theirs.name()); });
-        take(Record::EventField, [&] { mine.setEvent(theirs.event()); });
-        take(Record::CommentField, [&] { mine.setComment(theirs.comment()); });
-        take(Record::RatingField, [&] { mine.setRating(theirs.rating()); });
-        take(Record::ColorField, [&] { mine.setColor(theirs.color()); });
-        take(Record::ThumbnailField, [&] {
-            mine.setThumbnailName(theirs.thumbnailName());
-            mine.setThumbnailImage(image);
-        });
-        QVariantMap custom = theirs.custom();
-        for (const QString &key : unsentCustom) {
-            if (mine.custom().contains(key))
-                custom.insert(key, mine.custom().value(key));
-            else
-                custom.remove(key);
-        }
-        mine.setCustom(custom);
-        mine.clearModified();
-        for (int field : unsent)
-            mine.markModified(field);
-        for (const QString &key : unsentCustom)
-            mine.markCustomModified(key);
-    }
-    delete fetched;
+    const Record &theirs = fetched.record(-1);
+    mergeFromServer(entry, dbId, theirs, theirs.thumbnailImage());
     announceRow(row, 0, 3);
     emit KelmSignals::instance()->signalLogUpdated(entry->id());
 }
@@ -475,6 +1255,40 @@ void LoggingModelPrivate::onRemoteLogEntryDeleted(int captureId, int dbId)
     delete entry;
 }
 
+void LoggingModelPrivate::askThumbnail(const QString &name)
+{
+    if (!queue || thumbnailsAsked.contains(name))
+        return;
+    thumbnailsAsked.insert(name);
+    request<QImage>(
+        [name](RequestState &) {
+            // Fetched as a row fetches it: a picture the server does not have
+            // shows blank, one that could not be had is not asked for again at once.
+            LogListEntry named;
+            named.setThumbnailName(name);
+            return named.thumbnail(-1);
+        },
+        [this, name](const QImage &image) {
+            thumbnailsAsked.remove(name);
+            if (image.isNull())
+                return;
+            for (int row = 0; row < rows.size(); ++row) {
+                bool shown = false;
+                for (Record &record : rows.at(row)->records()) {
+                    if (record.thumbnailName() != name || !record.thumbnailImage().isNull())
+                        continue;
+                    const bool marked = record.isFieldModified(Record::ThumbnailField);
+                    record.setThumbnailImage(image);
+                    if (!marked)
+                        record.unmarkModified(Record::ThumbnailField);
+                    shown = true;
+                }
+                if (shown)
+                    announceRow(row, LoggingModel::ThumbColumn, LoggingModel::ThumbColumn);
+            }
+        });
+}
+
 void LoggingModelPrivate::onSequenceValidChanged(bool valid)
 {
     Q_UNUSED(valid);
@@ -496,7 +1310,8 @@ LoggingModel::LoggingModel(QObject *parent) : QAbstractTableModel(parent), d(new
 
 LoggingModel::~LoggingModel()
 {
-    d->writePass();
+    // Nothing is waited for here: the window stores what it can before it
+    // closes (flush), and what the server has not stored is warned about.
     delete d;
     d = nullptr;
 }
@@ -587,10 +1402,15 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
         }
     case Qt::DecorationRole:
         if (column == ThumbColumn) {
-            const QImage image = entry->thumbnail(-1);
-            if (image.isNull() && entry->thumbnailName(-1) == Kelm::LogEntryData::pendingThumbnailName())
+            // A picture known by its name only is fetched on the request thread;
+            // the row shows it once it is there. One still on its way to the
+            // server has a placeholder name, never fetched.
+            const Record &record = entry->record(-1);
+            if (record.thumbnailImage().isNull() && record.thumbnailName() == Kelm::LogEntryData::pendingThumbnailName())
                 return ItemPainting::pendingThumbnail();
-            return image;
+            if (record.thumbnailImage().isNull() && !record.thumbnailName().isEmpty())
+                d->askThumbnail(record.thumbnailName());
+            return record.thumbnailImage();
         }
         return {};
     case Qt::EditRole:
@@ -768,6 +1588,7 @@ bool LoggingModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (d->writeNow())
         d->writePass();
     emit dataChanged(this->index(index.row(), first), this->index(index.row(), last));
+    d->changed();
     return true;
 }
 
@@ -879,7 +1700,8 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         for (const auto &item : qAsConst(dragged)) {
             const Kelm::SequenceEntry &range = item.first;
             out << qint32(range.clip()->id()) << range.inTimecode() << range.outTimecode() << item.second->name()
-                << item.second->comment() << qint32(item.second->logEntryId()) << item.second->thumbnail(-1);
+                << item.second->comment() << qint32(item.second->logEntryId())
+                << item.second->record(-1).thumbnailImage();
         }
     }
     data->setData(QStringLiteral("application/log.entry.list"), list);
@@ -992,6 +1814,7 @@ int LoggingModel::insertEntry(const LogListEntry &source, int id)
         }
     }
     d->appendRow(entry);
+    d->changed();
     return entry->id();
 }
 
@@ -1007,10 +1830,21 @@ bool LoggingModel::removeEntry(int id)
     LogListEntry *entry = d->rows.takeAt(index.row());
     bool any = false;
     for (const Record &record : entry->records()) {
-        if (record.logEntryID() >= 1) {
-            d->pendingDeletions.insert(record.logEntryID(), entry->isMarker());
-            any = true;
+        PendingDeletion deletion{ record.logEntryID(), record.uuid(), record.captureID(), entry->isMarker() };
+        if (deletion.dbId < 1) {
+            // Posted, but the answer never came: the server may hold it under its
+            // uuid, and is asked to delete it by that.
+            const bool posted = d->offered.contains(record.uuid()) || d->lookUpFirst.contains(record.uuid());
+            if (record.uuid().isNull() || !posted)
+                continue;
+            deletion.dbId = -1;
         }
+        any = true;
+        bool queued = false;
+        for (const PendingDeletion &pending : qAsConst(d->pendingDeletions))
+            queued = queued || pending.sameAs(deletion);
+        if (!queued)
+            d->pendingDeletions.append(deletion);
     }
     if (!any)
         qWarning() << "No entry id - don't need to delete from the database";
@@ -1018,6 +1852,7 @@ bool LoggingModel::removeEntry(int id)
     if (any && d->writeNow())
         d->writePass();
     endRemoveRows();
+    d->changed();
     return true;
 }
 
@@ -1118,10 +1953,13 @@ void LoggingModel::setDataProvider(LogDataProviderInterface *provider)
 {
     if (d->provider)
         d->provider->disconnect(d);
+    // The requests to the former provider end first (within a bound): none may
+    // run once its owner lets it go.
+    d->useProvider(provider);
     d->provider = provider;
     if (!provider)
         return;
-    provider->setCustomFields(d->columns);
+    d->reloadColumns();
     connect(provider, &LogDataProviderInterface::entryAdded, d, &LoggingModelPrivate::onEntryAdded);
     connect(provider, &LogDataProviderInterface::entryFetched, d, &LoggingModelPrivate::onEntryFetched);
     connect(provider, &LogDataProviderInterface::entryEdited, d, &LoggingModelPrivate::onEntryEdited);
@@ -1177,6 +2015,53 @@ void LoggingModel::writeChanges()
     d->writePass();
 }
 
+void LoggingModel::takeJournal()
+{
+    if (d->takesJournal)
+        return;
+    d->takesJournal = true;
+    WriteJournal *journal = WriteJournal::instance();
+    connect(journal, &WriteJournal::loaded, d, &LoggingModelPrivate::adoptJournal);
+    if (journal->hasLoaded())
+        d->adoptJournal();
+}
+
+bool LoggingModel::flush(int milliseconds)
+{
+    d->writePass();
+    // A service known to be away is not waited for at all.
+    if (d->passRunning && !d->waiting) {
+        QEventLoop loop;
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const QMetaObject::Connection finished = connect(this, &LoggingModel::passFinished, &loop, [this, &loop] {
+            if (!d->passRunning && !d->passAgain)
+                loop.quit();
+        });
+        bound.start(qMax(0, milliseconds));
+        loop.exec();
+        disconnect(finished);
+    }
+    d->publish();
+    return d->unsentCount() == 0;
+}
+
+int LoggingModel::unsentCount() const
+{
+    return d->unsentCount();
+}
+
+bool LoggingModel::isWaitingForService() const
+{
+    return d->waiting;
+}
+
+bool LoggingModel::isIdle() const
+{
+    return !d->passRunning && !d->passAgain && !d->loading && d->fetches == 0;
+}
+
 void LoggingModel::setWriteInterval(int milliseconds)
 {
     d->writeInterval = qMax(1, milliseconds);
@@ -1190,7 +2075,12 @@ int LoggingModel::writeInterval() const
 
 QList<int> LoggingModel::pendingDeletions() const
 {
-    return d->pendingDeletions.keys();
+    QList<int> ids;
+    for (const PendingDeletion &deletion : qAsConst(d->pendingDeletions)) {
+        if (deletion.dbId >= 1)
+            ids.append(deletion.dbId);
+    }
+    return ids;
 }
 
 void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
@@ -1198,30 +2088,42 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
     d->writePass();
     beginResetModel();
     d->reloadColumns();
-    qDeleteAll(d->rows);
+    // Rows whose changes the server has not stored yet stay, out of sight, and
+    // are still written; the others are read again with their target.
+    for (LogListEntry *row : qAsConst(d->rows)) {
+        if (d->isUnsent(row))
+            d->detached.append(row);
+        else
+            delete row;
+    }
     d->rows.clear();
     for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {
         if (sequence)
             disconnect(sequence.data(), &Kelm::Sequence::validChanged, d, &LoggingModelPrivate::onSequenceValidChanged);
     }
     d->sequences = sequences;
+    for (auto it = d->detached.begin(); it != d->detached.end();) {
+        if (d->showsAnyCapture(*it)) {
+            d->rows.append(*it);
+            it = d->detached.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // An answer for the former target is dropped.
+    ++d->loadGeneration;
+    d->loading = false;
+    d->loadFailed = false;
     if (!sequences.isEmpty()) {
         if (!d->provider) {
             qWarning() << "LoggingModel::sync - no log provider, can't sync";
         } else {
             for (const Kelm::SequencePtr &sequence : sequences) {
-                if (!sequence)
-                    continue;
-                connect(sequence.data(), &Kelm::Sequence::validChanged, d, &LoggingModelPrivate::onSequenceValidChanged);
-                d->provider->open(sequence->frameRate());
-                const bool markers = sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE;
-                for (int id : LoggingModelPrivate::logIdsOf(sequence)) {
-                    for (LogListEntry *entry : d->provider->fetchEntries(sequence->type(), id, sequence->projectName()))
-                        d->rows.append(entry);
-                    if (markers)
-                        break;
-                }
+                if (sequence)
+                    connect(sequence.data(), &Kelm::Sequence::validChanged, d,
+                            &LoggingModelPrivate::onSequenceValidChanged);
             }
+            d->postLoad();
         }
     }
     endResetModel();

@@ -26,7 +26,10 @@ class LoggingModelPrivate;
 //! The rows of the current logging target in twelve fixed columns and one per log
 //! field of the current template. Edits only mark the rows' records; a write pass
 //! every two seconds stores them through the data provider, and the changes other
-//! clients announce are merged into the rows.
+//! clients announce are merged into the rows. Every provider call (the load of a
+//! target, the passes, the reads of announced changes) runs on the model's own
+//! request thread in the order it was asked for; the GUI thread never waits for
+//! the server, and the table stays editable while the server is away.
 class LoggingModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -93,12 +96,30 @@ public:
     //! each as (clip, in, out) in clip order.
     QList<Kelm::SequenceEntry> clipRanges(const LogListEntry *entry) const;
 
-    //! Stores what is pending now instead of at the next tick.
+    //! Stores what is pending now instead of at the next tick: the pass runs on
+    //! the request thread (passFinished() tells when it ended); asked for while
+    //! one runs, another follows it.
     void writeChanges();
     void setWriteInterval(int milliseconds);
     int writeInterval() const;
     //! Server ids whose deletion the server has not confirmed yet.
     QList<int> pendingDeletions() const;
+    //! Entries (shown or of other targets) and deletions whose changes the server
+    //! has not stored yet.
+    int unsentCount() const;
+    //! Whether changes wait for the metadata service: the last pass left some
+    //! unsent, or the running one takes longer than the write interval.
+    bool isWaitingForService() const;
+    //! No pass, load or read of this model runs or is asked for.
+    bool isIdle() const;
+    //! Runs a pass and waits for it at most \a milliseconds with the event loop
+    //! running (not at all while the service is known to be away); true when
+    //! nothing is left unsent.
+    bool flush(int milliseconds);
+    //! Sends, with its own, the log entries and deletions an earlier run left in
+    //! the journal (as soon as the journal has been read). What this model has
+    //! not stored is always in its part of the journal.
+    void takeJournal();
 
 public slots:
     void setSequences(const Kelm::SequencePtrList &sequences);
@@ -112,6 +133,11 @@ signals:
     void filesDropped(const QList<QUrl> &files);
     void remoteLogEntryChangeStart();
     void remoteLogEntryChangeEnd();
+    //! The rows of the target arrived (or could not be read; the next tick tries again).
+    void loaded();
+    void passFinished();
+    void unsentChanged(int count);
+    void waitingForServiceChanged(bool waiting);
 
 private:
     friend class LoggingModelPrivate;

@@ -5,27 +5,35 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMutex>
+
+#include <atomic>
 
 namespace Logging {
 
 namespace {
 
-// Rows are made on the GUI thread only.
-int entryCounter = 0;
+// Entries are made on the GUI thread and on the logging model's request thread.
+std::atomic<int> entryCounter{ 0 };
 
 //! Thumbnails that could not be had, by name, with when: a table repaints often,
 //! and each paint must not ask an unreachable server again (and block) at once.
+//! Read and written under thumbnailMutex (never held across a request).
 QHash<QString, qint64> &failedThumbnails()
 {
     static QHash<QString, qint64> failed;
     return failed;
 }
 
+QMutex thumbnailMutex;
+
 qint64 monotonicMs()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
     return clock.elapsed();
 }
 
@@ -82,9 +90,9 @@ LogListEntry::LogListEntry(const QList<int> &captureIds, const QImage &thumbnail
 
 void LogListEntry::takeNextId(int explicitId)
 {
-    ++entryCounter;
-    m_id = explicitId >= 0 ? explicitId : entryCounter;
-    m_sortIndex = entryCounter * 100;
+    const int next = ++entryCounter;
+    m_id = explicitId >= 0 ? explicitId : next;
+    m_sortIndex = next * 100;
 }
 
 int LogListEntry::captureId() const
@@ -202,17 +210,23 @@ QImage LogListEntry::thumbnail(int captureId)
     if (chosen->hasPendingThumbnail())
         return chosen->thumbnailImage();
     const QString name = chosen->thumbnailName();
-    auto failed = failedThumbnails().constFind(name);
-    const bool recentlyFailed =
-        failed != failedThumbnails().constEnd() && monotonicMs() - failed.value() < thumbnailRetryMs;
+    bool recentlyFailed = false;
+    {
+        QMutexLocker lock(&thumbnailMutex);
+        auto failed = failedThumbnails().constFind(name);
+        recentlyFailed = failed != failedThumbnails().constEnd() && monotonicMs() - failed.value() < thumbnailRetryMs;
+    }
     if (!name.isEmpty() && chosen->thumbnailImage().isNull() && !recentlyFailed) {
         QImage image = KelmAPI::getThumbnail(name);
         if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
             image = ItemPainting::blankThumbnail();
-        if (image.isNull())
-            failedThumbnails().insert(name, monotonicMs());
-        else
-            failedThumbnails().remove(name);
+        {
+            QMutexLocker lock(&thumbnailMutex);
+            if (image.isNull())
+                failedThumbnails().insert(name, monotonicMs());
+            else
+                failedThumbnails().remove(name);
+        }
         const bool wasMarked = chosen->isFieldModified(Kelm::LogEntryData::ThumbnailField);
         chosen->setThumbnailImage(image);
         if (!wasMarked)

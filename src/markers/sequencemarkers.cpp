@@ -14,9 +14,10 @@ namespace Markers {
 
 namespace {
 
-// How long the end of a sequence's markers waits for the server before the
-// changes still queued are given up.
-constexpr int finishTimeoutMs = 5000;
+// How long the end of a sequence's markers may wait for the changes still
+// queued while the server answers (the writer holds it to a moment); what is
+// left then is kept in the journal and sent by the backlog writer.
+constexpr int finishTimeoutMs = 1000;
 
 } // namespace
 

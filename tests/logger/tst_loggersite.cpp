@@ -2,8 +2,10 @@
 // MariaDB server and its system messages through the RabbitMQ node. An entry
 // typed in the window against a playing clip is stored once and is still there,
 // once, after the site went away and came back (an entry typed meanwhile is
-// stored when it returns); two logging tables on one site hear each other's
-// changes through the broker, and an edit not yet written survives them.
+// stored when it returns); one typed while the site is away and the window is
+// closed is stored once at the next start; two logging tables on one site hear
+// each other's changes through the broker, and an edit not yet written survives
+// them. The client tries failed requests again, as in the product.
 
 // The logging table first: its headers name the custom-field class before
 // the field enumeration does.
@@ -21,6 +23,8 @@
 #include "logging/kelmlogdataprovider.h"
 #include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
+#include "logging/journalrun.h"
+#include "logging/whenmodal.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
 #include "player/previewinterface.h"
@@ -35,12 +39,16 @@
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/rabbitmqnode.h"
+#include "support/eventloopgap.h"
 #include "support/xvfbdisplay.h"
 #include "widgets/imagebutton.h"
 #include "widgets/kelmundostack.h"
+#include "util/stoprequest.h"
 #include "widgets/wrappingtextedit.h"
 
 #include <QGraphicsView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +133,50 @@ class TestLoggerSite : public QObject
         return client;
     }
 
+    struct LoggingWindow
+    {
+        QPointer<Logger> window;
+        Logging::Preview *preview = nullptr;
+        Logging::Panel *panel = nullptr;
+        int capture = -1;
+    };
+
+    //! A logger window, as the program shows it, playing \a clip as the logging
+    //! target past its first frames.
+    bool openOn(const Kelm::ClipPtr &clip, LoggingWindow *opened)
+    {
+        opened->window = new Logger;
+        opened->window->resize(1280, 800);
+        opened->window->show();
+        if (!QTest::qWaitForWindowExposed(opened->window))
+            return false;
+        TimelineSlider *slider = WindowTest::timelineSlider(opened->window);
+        opened->preview = opened->window->findChild<Logging::Preview *>();
+        opened->panel = Logging::Panel::instance();
+        KelmUndoStack::instance()->clear();
+        // Chosen as the media browser hands it over.
+        opened->window->chooseEntry(AssetEntry(clip));
+        if (!slider || !opened->preview || !opened->panel->sequence())
+            return false;
+        opened->capture = opened->panel->sequence()->logID();
+        return opened->capture > 0 && WindowTest::playPast(opened->preview, slider, 10);
+    }
+
+    //! Types \a words into the window's logging text and presses Enter, as a
+    //! logger does, once the text has the focus (its help text gone).
+    static bool typeEntry(Logger *window, const QString &words)
+    {
+        auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
+        window->activateWindow();
+        text->setFocus();
+        if (!QTest::qWaitFor([text] { return text->hasFocus(); }, 5000))
+            return false;
+        QCoreApplication::processEvents();
+        QTest::keyClicks(text, words);
+        QTest::keyClick(text, Qt::Key_Return);
+        return true;
+    }
+
     //! The comments of the entries the site holds for a capture, sorted.
     QStringList storedComments(int captureId)
     {
@@ -155,7 +207,7 @@ private slots:
         Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
                                        Settings::SessionStore);
         KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_site.server->port(), 1);
-        KelmAPI::instance()->setRetry(false);
+        QVERIFY(KelmAPI::instance()->retry());
         KelmAPI::setCredentials(demoUser, demoPassword);
         m_assets = std::make_unique<Kelm::AssetSystemHolder>(3600 * 1000);
     }
@@ -195,7 +247,7 @@ private slots:
         const int id = mine.insertEntry(typed, -1);
         QVERIFY(id > 0);
         mine.writeChanges();
-        QVERIFY(mine.entryById(id)->isStored());
+        QTRY_VERIFY_WITH_TIMEOUT(mine.entryById(id)->isStored(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(theirs.rowCount(), 1, 10000);
         QCOMPARE(theirs.index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("from here"));
         // Our own announcement comes back too: it is the row we have, not a second one.
@@ -232,34 +284,21 @@ private slots:
                                                              QStringLiteral("Harbour, take 3"));
         QVERIFY(clip && clip->isValid());
         OpenAlSystem audio;
-        auto *window = new Logger;
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        TimelineSlider *slider = WindowTest::timelineSlider(window);
-        QVERIFY(slider);
-        auto *preview = window->findChild<Logging::Preview *>();
-        Logging::Panel *panel = Logging::Panel::instance();
-        KelmUndoStack::instance()->clear();
-
-        // Chosen as the media browser hands it over.
-        window->chooseEntry(AssetEntry(clip));
-        QVERIFY(panel->sequence());
-        const int capture = panel->sequence()->logID();
-        QVERIFY(capture > 0);
-        QVERIFY(WindowTest::playPast(preview, slider, 10));
+        LoggingWindow opened;
+        QVERIFY(openOn(clip, &opened));
+        Logger *window = opened.window;
+        Logging::Preview *preview = opened.preview;
+        Logging::Panel *panel = opened.panel;
+        const int capture = opened.capture;
 
         auto *text = window->findChild<WrappingTextEdit *>(QStringLiteral("loggingText"));
-        window->activateWindow();
-        text->setFocus();
-        QCoreApplication::processEvents();
-        QTest::keyClicks(text, QStringLiteral("boat leaves"));
-        QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(typeEntry(window, QStringLiteral("boat leaves")));
         QCOMPARE(panel->entryCount(), 1);
         // Written on the table's own schedule, once.
         QTRY_COMPARE_WITH_TIMEOUT(storedComments(capture), QStringList{ "boat leaves" }, 15000);
+        // The answer reaches the row a moment after the record is in the database.
+        QTRY_VERIFY(panel->entryAt(0).logEntryId() > 0);
         const int stored = panel->entryAt(0).logEntryId();
-        QVERIFY(stored > 0);
 
         // The site goes away; an entry typed meanwhile waits in the table.
         const quint16 port = m_site.server->port();
@@ -286,6 +325,87 @@ private slots:
         StartupTest::keepPicture(window, QStringLiteral("logger-site.png"));
         KelmUndoStack::instance()->clear();
         delete window;
+    }
+
+    void entryTypedWhileAwayIsStoredOnceAtTheNextStart()
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("away.mov"), 78,
+                                                             QStringLiteral("Harbour, take 4"));
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem audio;
+        Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+        QVERIFY(openJournal(QStringLiteral("cluster:site-test"), demoUser, true));
+        LoggingWindow opened;
+        QVERIFY(openOn(clip, &opened));
+        QPointer<Logger> window = opened.window;
+        Logging::Preview *preview = opened.preview;
+        Logging::Panel *panel = opened.panel;
+        const int capture = opened.capture;
+        QTRY_VERIFY(panel->model()->isIdle());
+
+        // The site goes away; an entry is typed, and the window stays with the
+        // logger while the table waits: the status line says so.
+        const quint16 port = m_site.server->port();
+        m_site.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying(), 20000);
+        QVERIFY(typeEntry(window, QStringLiteral("tide turns")));
+        QCOMPARE(panel->entryCount(), 1);
+        // From here the table writes while the site does not answer.
+        TestSupport::EventLoopGap probe;
+        auto *status = window->findChild<QLabel *>(QStringLiteral("writeBackStatus"));
+        QVERIFY(status);
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 15000);
+        QVERIFY2(status->text().contains(QStringLiteral("wait for the metadata service")), qPrintable(status->text()));
+        StartupTest::keepPicture(window, QStringLiteral("logger-site-waiting.png"));
+        // The whole window paints and lays out meanwhile (its status line too), on
+        // a machine that may be busy: a bound well below the client's first retry
+        // pause (5 s) here; the table's own share is held to 200 ms by its tests.
+        QVERIFY2(probe.longest() < 1000,
+                 qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
+
+        // Quit: the user is told what waits, and the window goes within seconds
+        // whatever the site does.
+        QString told;
+        whenModal([&told](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                told = box->text();
+            dialog->close();
+        });
+        QElapsedTimer quitting;
+        quitting.start();
+        window->close();
+        Util::setRunEnding(true);
+        delete window;
+        const qint64 quitMs = quitting.elapsed();
+        Util::setRunEnding(false);
+        QVERIFY2(quitMs < 5000, qPrintable(QStringLiteral("quitting took %1 ms").arg(quitMs)));
+        QVERIFY2(told.contains(QStringLiteral("1 log entries and markers")), qPrintable(told));
+        const QString fileName = journal->fileName();
+        journal->close(5000);
+        QVERIFY(QFile::exists(fileName));
+
+        // The site comes back; the next start on it stores the entry, once.
+        QVERIFY(m_site.start(m_media, port));
+        QVERIFY(storedComments(capture).isEmpty());
+        QVERIFY(openJournal(QStringLiteral("cluster:site-test"), demoUser));
+        // The former window's table goes now, its entry already in the file: once.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(journal->pendingCount(), 1);
+        QPointer<Logger> next = new Logger;
+        next->resize(1280, 800);
+        next->show();
+        QVERIFY(QTest::qWaitForWindowExposed(next));
+        QTRY_COMPARE_WITH_TIMEOUT(storedComments(capture), QStringList{ "tide turns" }, 15000);
+        Logging::LoggingModel *model = Logging::Panel::instance()->model();
+        QTRY_COMPARE_WITH_TIMEOUT(model->unsentCount(), 0, 10000);
+        model->writeChanges();
+        QTRY_VERIFY(model->isIdle());
+        QCOMPARE(storedComments(capture), QStringList{ "tide turns" });
+        QVERIFY(journal->flush(5000));
+        QVERIFY(!QFile::exists(fileName));
+        KelmUndoStack::instance()->clear();
+        delete next;
+        journal->close(5000);
     }
 };
 

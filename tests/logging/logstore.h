@@ -14,8 +14,9 @@
 //! The log-entry and sequence-marker routes of the metadata service over the
 //! HTTP stand-in, holding the records in memory, with faults a test can turn on:
 //! failing creations, creations whose answer is lost, refused deletions, a
-//! server that is gone, and read-only sequences whose markers the caller may
-//! read but not change (403, as the service answers without the write right).
+//! server that is gone or answers 503, one that answers late, and read-only
+//! sequences whose markers the caller may read but not change (403, as the
+//! service answers without the write right).
 class LogStore
 {
 public:
@@ -86,14 +87,34 @@ public:
     }
 
     void setDown(bool down) { QMutexLocker locker(&m_mutex); m_down = down; }
-    void failPosts(int count, const QList<int> &captures = {})
+    //! Every request is answered 503 (service unavailable), the connection kept.
+    void setUnavailable(bool unavailable) { QMutexLocker locker(&m_mutex); m_unavailable = unavailable; }
+    //! Every answer comes this many milliseconds after its request.
+    void setLatency(int milliseconds) { QMutexLocker locker(&m_mutex); m_latencyMs = milliseconds; }
+    //! The next creations (of these captures, or of any) are answered \a status
+    //! (500 by default) and not stored.
+    void failPosts(int count, const QList<int> &captures = {}, int status = 500)
     {
         QMutexLocker locker(&m_mutex);
         m_failPosts = count;
         m_failCaptures = captures;
+        m_failPostStatus = status;
     }
-    void losePostAnswers(int count) { QMutexLocker locker(&m_mutex); m_losePosts = count; }
-    void failDeletes(int count) { QMutexLocker locker(&m_mutex); m_failDeletes = count; }
+    //! The next creations are stored but their answers lost; with \a thenDown the
+    //! server is gone right after (before the client can try again).
+    void losePostAnswers(int count, bool thenDown = false)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_losePosts = count;
+        m_downAfterLoss = thenDown;
+    }
+    //! The next deletions are answered \a status (500 by default) and not done.
+    void failDeletes(int count, int status = 500)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_failDeletes = count;
+        m_failDeleteStatus = status;
+    }
     void setReadOnlySequence(int sequenceId, bool readOnly = true)
     {
         QMutexLocker locker(&m_mutex);
@@ -128,6 +149,14 @@ private:
 
     Reply handle(const TestSupport::HttpStandInRequest &request)
     {
+        Reply reply = serve(request);
+        QMutexLocker locker(&m_mutex);
+        reply.delayMs = m_latencyMs;
+        return reply;
+    }
+
+    Reply serve(const TestSupport::HttpStandInRequest &request)
+    {
         const QByteArray target = request.target;
         const int queryAt = target.indexOf('?');
         const QString path = QString::fromUtf8(queryAt < 0 ? target : target.left(queryAt));
@@ -141,6 +170,8 @@ private:
                 gone.drop = true;
                 return gone;
             }
+            if (m_unavailable)
+                return TestSupport::HttpStandIn::json(QStringLiteral("unavailable"), 503);
         }
         Collection *collection = nullptr;
         if (segments.value(0) == QLatin1String("log_entries"))
@@ -159,7 +190,7 @@ private:
                 const int capture = record.value(QStringLiteral("capture_id")).toInt();
                 if (m_failPosts > 0 && (m_failCaptures.isEmpty() || m_failCaptures.contains(capture))) {
                     --m_failPosts;
-                    return TestSupport::HttpStandIn::json(QStringLiteral("failed"), 500);
+                    return TestSupport::HttpStandIn::json(QStringLiteral("failed"), m_failPostStatus);
                 }
             }
             const int id = add(*collection, record);
@@ -169,6 +200,7 @@ private:
             if (m_losePosts > 0) {
                 --m_losePosts;
                 reply.sentStatus = 502;
+                m_down = m_down || m_downAfterLoss;
             }
             return reply;
         }
@@ -199,7 +231,7 @@ private:
         if (request.method == "DELETE") {
             if (m_failDeletes > 0) {
                 --m_failDeletes;
-                return TestSupport::HttpStandIn::json(QStringLiteral("refused"), 500);
+                return TestSupport::HttpStandIn::json(QStringLiteral("refused"), m_failDeleteStatus);
             }
             announce(*collection, QStringLiteral("deleted"), collection->records.take(id));
             return TestSupport::HttpStandIn::json(QVariantMap());
@@ -234,9 +266,14 @@ private:
     Collection m_markers;
     int m_nextId = 1;
     bool m_down = false;
+    bool m_unavailable = false;
+    int m_latencyMs = 0;
+    int m_failDeleteStatus = 500;
+    int m_failPostStatus = 500;
     int m_failPosts = 0;
     QList<int> m_failCaptures;
     int m_losePosts = 0;
+    bool m_downAfterLoss = false;
     int m_failDeletes = 0;
     QSet<int> m_readOnlySequences;
 };

@@ -1,3 +1,4 @@
+#include "journalrun.h"
 #include "logstore.h"
 
 #include "clients/json/kelmapi.h"
@@ -5,11 +6,13 @@
 #include "logging/kelmlogdataprovider.h"
 #include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
+#include "logging/writejournal.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "widgets/itempainting.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "support/messagelog.h"
+#include "support/eventloopgap.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
@@ -39,6 +42,24 @@ QString tcText(int hours, int minutes, int seconds)
     return Media::Timecode(hours, minutes, seconds, 0, Media::FrameRate(25, 1, false)).toString(3);
 }
 
+//! Waits until the model has no pass, load or read running or asked for.
+bool settled(LoggingModel *model, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([model] { return model->isIdle(); }, timeoutMs);
+}
+
+//! A write pass, waited for.
+bool written(LoggingModel *model, int timeoutMs = 10000)
+{
+    model->writeChanges();
+    return settled(model, timeoutMs);
+}
+
+// The longest the GUI thread may be held while the table talks to the server.
+constexpr qint64 stallLimitMs = 200;
+
+enum Fault { Refused, Unavailable, Dropped, Slow };
+
 } // namespace
 
 class TestLoggingModel : public QObject
@@ -50,9 +71,20 @@ private slots:
     void init();
     void cleanup();
     void typedEntriesSurviveAnOutage();
+    void serviceFaultsNeverFreezeTheTable_data();
+    void serviceFaultsNeverFreezeTheTable();
+    void editsDuringAPassAreKept();
+    void picturesNeverHoldTheTable();
+    void anotherTargetKeepsUnsentEntries();
     void lostAnswerIsNotStoredTwice();
+    void deletingAnEntryWhoseAnswerWasLost_data();
+    void deletingAnEntryWhoseAnswerWasLost();
+    void gangedEntryReachesEveryCaptureOnce_data();
     void gangedEntryReachesEveryCaptureOnce();
+    void refusedDeletionIsRetried_data();
     void refusedDeletionIsRetried();
+    void unsentChangesOutliveTheRun_data();
+    void unsentChangesOutliveTheRun();
     void remoteUpdateKeepsUnsentEdits();
     void remoteAddAndDelete();
     void pendingThumbnailWaitsForItsUpload();
@@ -81,7 +113,8 @@ private:
 void TestLoggingModel::initTestCase()
 {
     Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
-    KelmAPI::instance()->setRetry(false);
+    // The failure paths run with the product's defaults: the client tries again.
+    QVERIFY(KelmAPI::instance()->retry());
     KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
     LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
 }
@@ -102,6 +135,8 @@ void TestLoggingModel::init()
 
 void TestLoggingModel::cleanup()
 {
+    // A case that opened the journal leaves it closed, whatever it asserted.
+    Logging::WriteJournal::instance()->close(5000);
     delete m_model;
     delete m_provider;
     delete m_store;
@@ -129,18 +164,25 @@ LogListEntry TestLoggingModel::typed(int seconds, const QString &comment)
 void TestLoggingModel::typedEntriesSurviveAnOutage()
 {
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     m_store->setDown(true);
     for (int i = 0; i < 3; ++i)
         QVERIFY(m_model->insertEntry(typed(i, QStringLiteral("down %1").arg(i)), -1) >= 0);
-    for (int pass = 0; pass < 3; ++pass)
-        m_model->writeChanges();
+    m_model->writeChanges();
+    // The pass waits for the service on its own thread; the table is there and
+    // takes edits meanwhile.
+    QTRY_VERIFY(m_store->requestCount("POST", "/log_entries") >= 1);
     QVERIFY(m_store->logs().isEmpty());
     QCOMPARE(m_model->rowCount(), 3);
     QCOMPARE(m_model->index(0, 1).data().toString(), QStringLiteral("-"));
+    QVERIFY(m_model->setData(m_model->index(2, LoggingModel::CommentColumn), QStringLiteral("down 2, edited")));
+    m_model->writeChanges();
+    QCOMPARE(m_model->unsentCount(), 3);
 
+    // The client's next try, after its first pause, finds the service back.
     m_store->setDown(false);
-    m_model->writeChanges();
-    m_model->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 20000);
+    QVERIFY(settled(m_model));
     const QList<QVariantMap> stored = m_store->logs();
     QCOMPARE(stored.size(), 3);
     QStringList comments;
@@ -149,54 +191,264 @@ void TestLoggingModel::typedEntriesSurviveAnOutage()
         QCOMPARE(record.value("capture_id").toInt(), 7);
     }
     comments.sort();
-    QCOMPARE(comments, (QStringList{ "down 0", "down 1", "down 2" }));
+    QCOMPARE(comments, (QStringList{ "down 0", "down 1", "down 2, edited" }));
     for (int row = 0; row < 3; ++row)
         QVERIFY(m_model->entryAt(m_model->index(row, 0))->isStored());
     const int posts = m_store->requestCount("POST", "/log_entries");
-    m_model->writeChanges();
+    QVERIFY(written(m_model));
     QCOMPARE(m_store->requestCount("POST", "/log_entries"), posts);
+}
+
+void TestLoggingModel::serviceFaultsNeverFreezeTheTable_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("connection refused") << int(Refused) << 5 << false;
+    QTest::newRow("503 answers") << int(Unavailable) << 1 << false;
+    QTest::newRow("slow answers") << int(Slow) << 5 << true;
+    QTest::newRow("backlog sent when the service is back") << int(Dropped) << 20 << true;
+}
+
+void TestLoggingModel::serviceFaultsNeverFreezeTheTable()
+{
+    QFETCH(int, fault);
+    QFETCH(int, entries);
+    QFETCH(bool, comesBack);
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    switch (fault) {
+    case Refused:
+        KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), TestSupport::HttpStandIn::closedPort(), 0);
+        break;
+    case Unavailable:
+        m_store->setUnavailable(true);
+        break;
+    case Dropped:
+        m_store->setDown(true);
+        break;
+    case Slow:
+        m_store->setLatency(400);
+        break;
+    }
+    TestSupport::EventLoopGap probe;
+    // Typed as a logger types: an entry, a pass, its name.
+    for (int i = 0; i < entries; ++i) {
+        const int id = m_model->insertEntry(typed(i, QStringLiteral("typed %1").arg(i)), -1);
+        QVERIFY(id >= 0);
+        m_model->writeChanges();
+        QVERIFY(m_model->setData(m_model->indexOfEntry(id, LoggingModel::NameColumn), QStringLiteral("name %1").arg(i)));
+        QCoreApplication::processEvents();
+    }
+    if (comesBack) {
+        if (fault == Dropped) {
+            QTRY_VERIFY(m_store->requestCount("POST", "/log_entries") >= 1);
+            m_store->setDown(false);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 30000);
+        QVERIFY(settled(m_model));
+        QStringList names;
+        for (const QVariantMap &record : m_store->logs())
+            names.append(record.value("name").toString());
+        names.sort();
+        QStringList typedNames;
+        for (int i = 0; i < entries; ++i)
+            typedNames.append(QStringLiteral("name %1").arg(i));
+        typedNames.sort();
+        QCOMPARE(names, typedNames);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->isWaitingForService(), 10000);
+        QCOMPARE(m_model->unsentCount(), entries);
+        QVERIFY(m_model->setData(m_model->index(0, LoggingModel::CommentColumn), QStringLiteral("still typing")));
+        // Its end does not wait for the service either; what it could not store is told.
+        TestSupport::MessageLog log;
+        QElapsedTimer ending;
+        ending.start();
+        delete m_model;
+        m_model = nullptr;
+        QVERIFY2(ending.elapsed() < 2500, qPrintable(QStringLiteral("the model took %1 ms to end").arg(ending.elapsed())));
+        QCOMPARE(log.warnings().filter("Entry was still to be updated").size(), entries);
+    }
+    QVERIFY2(probe.longest() < stallLimitMs,
+             qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
+}
+
+void TestLoggingModel::editsDuringAPassAreKept()
+{
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    m_store->setLatency(300);
+    const int id = m_model->insertEntry(typed(4, QStringLiteral("first")), -1);
+    m_model->writeChanges();
+    // Edited while its creation is on the way (the colour went with it, the
+    // comment did not): the answer must not clear either edit.
+    QTRY_COMPARE(m_store->requestCount("POST", "/log_entries"), 1);
+    QVERIFY(m_model->entryById(id)->record(-1).isFieldModified(Kelm::LogEntryData::ColorField));
+    QVERIFY(m_model->setData(m_model->indexOfEntry(id, LoggingModel::CommentColumn), QStringLiteral("second")));
+    QVERIFY(m_model->setData(m_model->indexOfEntry(id, LoggingModel::ColorColumn), QColor(Qt::blue)));
+    QVERIFY(settled(m_model));
+    QVERIFY(m_model->entryById(id)->isStored());
+    QCOMPARE(m_model->entryById(id)->modifiedFields(),
+             (QSet<int>{ Kelm::LogEntryData::CommentField, Kelm::LogEntryData::ColorField }));
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->logs().size(), 1);
+    QCOMPARE(m_store->logs().first().value("comment").toString(), QStringLiteral("second"));
+    QCOMPARE(QColor(m_store->logs().first().value("color").toString()), QColor(Qt::blue));
+    QVERIFY(!m_model->entryById(id)->isModified());
+}
+
+void TestLoggingModel::picturesNeverHoldTheTable()
+{
+    // The file service takes the request for a row's picture and never answers.
+    TestSupport::HttpStandIn files;
+    files.setNeverAnswer(true);
+    QVERIFY(files.start(quint16(ServiceKind::defaultPort(ServiceKind::FilesHttp, 0))));
+    ServiceMonitor::instance()->addStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost), true);
+    QCOMPARE(ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address, QHostAddress(QHostAddress::LocalHost));
+    m_store->addLog({ { "capture_id", 7 }, { "thumbnail", "picture.png" }, { "in_time", tcText(10, 0, 1) } });
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    TestSupport::EventLoopGap probe;
+    // Painted while the picture is on its way: nothing yet, and nothing to write back.
+    const QModelIndex thumb = m_model->index(0, LoggingModel::ThumbColumn);
+    QVERIFY(thumb.data(Qt::DecorationRole).value<QImage>().isNull());
+    QVERIFY(thumb.data(Qt::DecorationRole).value<QImage>().isNull());
+    QTRY_COMPARE(files.requests().size(), 1);
+    QVERIFY(!m_model->entryAt(thumb)->isModified());
+    QVERIFY2(probe.longest() < stallLimitMs,
+             qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+}
+
+void TestLoggingModel::anotherTargetKeepsUnsentEntries()
+{
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    m_store->setDown(true);
+    QVERIFY(m_model->insertEntry(typed(6, QStringLiteral("kept")), -1) >= 0);
+    // Another clip is chosen while the service is away: the entry leaves the
+    // table, not the road to the server.
+    m_model->setSequences({ logging({ 8 }) });
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_model->unsentCount(), 1);
+    QTRY_VERIFY(m_store->requestCount("POST", "/log_entries") >= 1);
+    m_store->setDown(false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_store->logs().size(), 1, 20000);
+    QCOMPARE(m_store->logs().first().value("comment").toString(), QStringLiteral("kept"));
+    QCOMPARE(m_store->logs().first().value("capture_id").toInt(), 7);
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->unsentCount(), 0);
+    // Back on its clip, it is there once.
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    QVERIFY(m_model->entryAt(m_model->index(0, 0))->isStored());
 }
 
 void TestLoggingModel::lostAnswerIsNotStoredTwice()
 {
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     m_store->losePostAnswers(1);
     const int id = m_model->insertEntry(typed(5, QStringLiteral("once")), -1);
-    m_model->writeChanges();
+    QVERIFY(written(m_model));
     QVERIFY(!m_model->entryById(id)->isStored());
     QCOMPARE(m_store->logs().size(), 1);
-    m_model->writeChanges();
+    QVERIFY(written(m_model));
     QCOMPARE(m_store->logs().size(), 1);
     const int dbId = m_store->logs().first().value("log_entry_id").toInt();
     QCOMPARE(m_model->entryById(id)->logEntryId(), dbId);
     // The server's announcement of the entry finds the row.
     m_remote.clipLogEntryAdded(7, dbId);
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
+}
+
+void TestLoggingModel::deletingAnEntryWhoseAnswerWasLost_data()
+{
+    QTest::addColumn<bool>("announcedBeforeDeletion");
+    QTest::newRow("deleted, then announced") << false;
+    QTest::newRow("announced before its deletion went out") << true;
+}
+
+void TestLoggingModel::deletingAnEntryWhoseAnswerWasLost()
+{
+    QFETCH(bool, announcedBeforeDeletion);
+    delete m_tester; // the removal renumbers the rows
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    m_store->losePostAnswers(1);
+    const int id = m_model->insertEntry(typed(5, QStringLiteral("unwanted")), -1);
+    QVERIFY(written(m_model));
+    // Stored on the server, but the row never heard its id.
+    QVERIFY(!m_model->entryById(id)->isStored());
+    QCOMPARE(m_store->logs().size(), 1);
+    const int dbId = m_store->logs().first().value("log_entry_id").toInt();
+    QVERIFY(m_model->removeEntry(id));
+    if (announcedBeforeDeletion) {
+        m_remote.clipLogEntryAdded(7, dbId);
+        QVERIFY(settled(m_model));
+        QCOMPARE(m_model->rowCount(), 0);
+    }
+    QVERIFY(written(m_model));
+    QVERIFY(m_store->logs().isEmpty());
+    QVERIFY(m_model->pendingDeletions().isEmpty());
+    QCOMPARE(m_model->unsentCount(), 0);
+    // A late announcement of it brings no row back.
+    m_remote.clipLogEntryAdded(7, dbId);
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 0);
 }
 
 void TestLoggingModel::gangedEntryReachesEveryCaptureOnce()
 {
+    QFETCH(int, status);
+    QFETCH(int, passes);
     m_model->setSequences({ logging({ 3, 4, 5 }) });
+    QVERIFY(settled(m_model));
     const int id = m_model->insertEntry(typed(1, QStringLiteral("ganged")), -1);
     QCOMPARE(m_model->entryById(id)->captureIds(), (QList<int>{ 3, 4, 5 }));
-    m_store->failPosts(1, { 4 });
-    m_model->writeChanges();
-    QCOMPARE(m_store->logs().size(), 2);
-    QVERIFY(!m_model->entryById(id)->isStored());
-    m_model->writeChanges();
+    m_store->failPosts(1, { 4 }, status);
+    QVERIFY(written(m_model, 20000));
+    if (passes > 1) {
+        QCOMPARE(m_store->logs().size(), 2);
+        QVERIFY(!m_model->entryById(id)->isStored());
+        QVERIFY(written(m_model));
+    }
     QList<int> captures;
     for (const QVariantMap &record : m_store->logs())
         captures.append(record.value("capture_id").toInt());
     std::sort(captures.begin(), captures.end());
     QCOMPARE(captures, (QList<int>{ 3, 4, 5 }));
     QVERIFY(m_model->entryById(id)->isStored());
+    QCOMPARE(m_store->requestCount("POST", "/log_entries"), 4);
     // The echo of a second capture's record is the same row, not a new one.
     m_remote.clipLogEntryAdded(4, m_model->entryById(id)->logEntryId(4));
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
+}
+
+void TestLoggingModel::gangedEntryReachesEveryCaptureOnce_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("server error: the client tries again") << 500 << 1;
+    QTest::newRow("refused: the next pass posts it again") << 409 << 2;
+}
+
+void TestLoggingModel::refusedDeletionIsRetried_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("server error: the client tries again") << 500 << 1;
+    QTest::newRow("refused: the next pass asks again") << 409 << 2;
 }
 
 void TestLoggingModel::refusedDeletionIsRetried()
 {
+    QFETCH(int, status);
+    QFETCH(int, passes);
     // The "No." column numbers rows, so a removal renumbers the rows below it,
     // which the model tester takes for changed data.
     delete m_tester;
@@ -205,17 +457,89 @@ void TestLoggingModel::refusedDeletionIsRetried()
     const int idA = m_store->addLog(a);
     const int idB = m_store->addLog(b);
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 2);
     QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(idA))->id()));
     QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(idB))->id()));
-    m_store->failDeletes(1);
-    m_model->writeChanges();
-    QCOMPARE(m_store->logs().size(), 1);
-    QCOMPARE(m_model->pendingDeletions().size(), 1);
-    m_model->writeChanges();
+    m_store->failDeletes(1, status);
+    QVERIFY(written(m_model, 20000));
+    if (passes > 1) {
+        QCOMPARE(m_store->logs().size(), 1);
+        QCOMPARE(m_model->pendingDeletions().size(), 1);
+        QVERIFY(written(m_model));
+    }
     QVERIFY(m_store->logs().isEmpty());
     QVERIFY(m_model->pendingDeletions().isEmpty());
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), 3);
+}
+
+void TestLoggingModel::unsentChangesOutliveTheRun_data()
+{
+    QTest::addColumn<bool>("answerLost");
+    QTest::newRow("service away all along") << false;
+    QTest::newRow("created, but the answer was lost") << true;
+}
+
+void TestLoggingModel::unsentChangesOutliveTheRun()
+{
+    QFETCH(bool, answerLost);
+    delete m_tester; // the removal renumbers the rows
+    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+    QVERIFY(openJournal(QStringLiteral("cluster:test"), QStringLiteral("ann"), true));
+    m_model->takeJournal();
+    const int kept = m_store->addLog({ { "capture_id", 7 }, { "comment", "kept" }, { "in_time", tcText(10, 0, 1) } });
+    const int gone = m_store->addLog({ { "capture_id", 7 }, { "comment", "gone" }, { "in_time", tcText(10, 0, 2) } });
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 2);
+
+    if (answerLost)
+        m_store->losePostAnswers(1);
+    else
+        m_store->setDown(true);
+    const int typedId = m_model->insertEntry(typed(3, QStringLiteral("typed while away")), -1);
+    QVERIFY(m_model->setData(m_model->indexOfDbEntry(kept, LoggingModel::CommentColumn), QStringLiteral("kept, edited")));
+    QVERIFY(m_model->indexOfDbEntry(gone).isValid());
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(gone))->id()));
+    if (answerLost) {
+        // The entry is on the server, its row does not know; then the service goes.
+        QVERIFY(written(m_model));
+        QVERIFY(!m_model->entryById(typedId)->isStored());
+        m_store->setDown(true);
+    } else {
+        m_model->writeChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->isWaitingForService(), 10000);
+    }
+    QVERIFY(m_model->unsentCount() >= 1);
+
+    // The run ends while the service is away: nothing is waited for, nothing is lost.
+    QElapsedTimer ending;
+    ending.start();
+    delete m_model;
+    m_model = nullptr;
+    QVERIFY2(ending.elapsed() < 2500, qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+    const QString fileName = journal->fileName();
+
+    // The next run on this site, the service back (restarted meanwhile).
+    const int postsBefore = m_store->requestCount("POST", "/log_entries");
+    QVERIFY(nextRun(*m_store, QStringLiteral("cluster:test"), QStringLiteral("ann")));
+    m_model = new LoggingModel;
+    m_model->setDataProvider(m_provider);
+    m_model->connectRemoteChanges(&m_remote);
+    m_model->setWriteInterval(24 * 3600 * 1000);
+    m_model->takeJournal();
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
+    QVERIFY(settled(m_model));
+    QStringList comments;
+    for (const QVariantMap &record : m_store->logs())
+        comments.append(record.value("comment").toString());
+    comments.sort();
+    QCOMPARE(comments, (QStringList{ "kept, edited", "typed while away" }));
+    if (answerLost)
+        QCOMPARE(m_store->requestCount("POST", "/log_entries"), postsBefore);
+    QVERIFY(journal->flush(5000));
+    QVERIFY(!QFile::exists(fileName));
+    journal->close(5000);
 }
 
 void TestLoggingModel::remoteUpdateKeepsUnsentEdits()
@@ -223,20 +547,23 @@ void TestLoggingModel::remoteUpdateKeepsUnsentEdits()
     QVariantMap record{ { "capture_id", 7 }, { "comment", "old" }, { "name", "old name" }, { "in_time", tcText(10, 0, 1) } };
     const int dbId = m_store->addLog(record);
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     const QModelIndex comment = m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn);
     QVERIFY(m_model->setData(comment, QStringLiteral("mine")));
     // Another client changes the name and the comment at the same moment.
     m_store->changeLog(dbId, { { "comment", "theirs" }, { "name", "their name" } });
     m_remote.clipLogEntryUpdated(7, dbId);
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->index(comment.row(), LoggingModel::CommentColumn).data().toString(), QStringLiteral("mine"));
     QCOMPARE(m_model->index(comment.row(), LoggingModel::NameColumn).data().toString(), QStringLiteral("their name"));
-    m_model->writeChanges();
+    QVERIFY(written(m_model));
     const QVariantMap stored = m_store->logs().first();
     QCOMPARE(stored.value("comment").toString(), QStringLiteral("mine"));
     QCOMPARE(stored.value("name").toString(), QStringLiteral("their name"));
     QVERIFY(!m_model->entryAt(comment)->isModified());
     // An update for a row the model does not hold changes nothing.
     m_remote.clipLogEntryUpdated(7, 999);
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
 }
 
@@ -246,18 +573,21 @@ void TestLoggingModel::remoteAddAndDelete()
     // which the model tester takes for changed data.
     delete m_tester;
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     QSignalSpy start(m_model, &LoggingModel::remoteLogEntryChangeStart);
     QSignalSpy end(m_model, &LoggingModel::remoteLogEntryChangeEnd);
     QVariantMap other{ { "capture_id", 7 }, { "comment", "from elsewhere" }, { "in_time", tcText(10, 0, 3) } };
     const int dbId = m_store->addLog(other);
     m_remote.clipLogEntryAdded(7, dbId);
     m_remote.clipLogEntryAdded(7, dbId);
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(start.size(), 2);
     QCOMPARE(end.size(), 2);
     // Another capture's entries are not shown.
     QVariantMap foreign{ { "capture_id", 8 }, { "comment", "x" } };
     m_remote.clipLogEntryAdded(8, m_store->addLog(foreign));
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
     m_remote.clipLogEntryDeleted(7, dbId);
     QCOMPARE(m_model->rowCount(), 0);
@@ -286,15 +616,20 @@ void TestLoggingModel::pendingThumbnailWaitsForItsUpload()
                               { "thumbnail", Kelm::LogEntryData::pendingThumbnailName() } };
     const int dbId = m_store->addLog(record);
     m_remote.clipLogEntryAdded(7, dbId);
+    QTRY_VERIFY(m_model->indexOfDbEntry(dbId, LoggingModel::ThumbColumn).isValid());
     const QModelIndex thumb = m_model->indexOfDbEntry(dbId, LoggingModel::ThumbColumn);
     QCOMPARE(thumb.data(Qt::DecorationRole).value<QImage>(), ItemPainting::pendingThumbnail());
+    QVERIFY(settled(m_model));
     QVERIFY(files.requests().isEmpty());
 
     // The picture arrives; the update message brings its name.
     m_store->changeLog(dbId, { { "thumbnail", "4e2a-thumb.png" } });
     m_remote.clipLogEntryUpdated(7, dbId);
-    const QImage shown = m_model->index(thumb.row(), LoggingModel::ThumbColumn).data(Qt::DecorationRole).value<QImage>();
-    QCOMPARE(shown.size(), uploaded.size());
+    const auto shownImage = [&] {
+        return m_model->index(thumb.row(), LoggingModel::ThumbColumn).data(Qt::DecorationRole).value<QImage>();
+    };
+    QTRY_COMPARE(shownImage().size(), uploaded.size());
+    const QImage shown = shownImage();
     QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::yellow));
     QCOMPARE(files.requests().size(), 1);
     QVERIFY2(files.requests().first().target.endsWith("4e2a-thumb.png"), files.requests().first().target.constData());
@@ -309,13 +644,14 @@ void TestLoggingModel::markersGoThroughMarkerRoutes()
     const int dbId = m_store->addMarker(marker);
     Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40));
     m_model->setSequences({ sequence });
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
     const QModelIndex comment = m_model->index(0, LoggingModel::CommentColumn);
     QVERIFY(m_model->setData(comment, QStringLiteral("edited")));
-    m_model->writeChanges();
+    QVERIFY(written(m_model));
     QCOMPARE(m_store->markers().first().value("comment").toString(), QStringLiteral("edited"));
     QVERIFY(m_model->removeEntry(m_model->entryAt(comment)->id()));
-    m_model->writeChanges();
+    QVERIFY(written(m_model));
     QVERIFY(m_store->markers().isEmpty());
     QCOMPARE(m_store->requestCount("PUT", "/log_entries"), 0);
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries"), 0);
@@ -325,9 +661,11 @@ void TestLoggingModel::markersGoThroughMarkerRoutes()
 void TestLoggingModel::cells()
 {
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     QVariantMap record{ { "capture_id", 7 }, { "rating", 4 }, { "in_time", tcText(10, 0, 1) } };
     const int dbId = m_store->addLog(record);
     m_remote.clipLogEntryAdded(7, dbId);
+    QVERIFY(settled(m_model));
     LogListEntry open = typed(2, QStringLiteral("open"));
     m_model->insertEntry(open, -1);
     QCOMPARE(m_model->index(0, 0).data().toString(), QStringLiteral("001"));
@@ -473,6 +811,7 @@ void TestLoggingModel::systemMessagesReachTheModel()
     Logging::LogEntryMessages messages;
     m_model->connectRemoteChanges(&messages);
     m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
     QVariantMap other{ { "capture_id", 7 }, { "comment", "elsewhere" }, { "in_time", tcText(10, 0, 3) } };
     const int dbId = m_store->addLog(other);
     TestSupport::MessageLog log;
@@ -481,13 +820,16 @@ void TestLoggingModel::systemMessagesReachTheModel()
                                         QVariantMap{ { "capture_id", bad }, { "log_entry_id", dbId } }));
     QVERIFY(!messages.handleMessage(QStringLiteral("capture:logging:renamed"),
                                     QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 0);
     QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:added"),
                                    QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
     m_store->changeLog(dbId, { { "comment", "changed" } });
     QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:updated"),
                                    QVariantMap{ { "capture_id", 7.0 }, { "log_entry_id", double(dbId) } }));
+    QVERIFY(settled(m_model));
     QCOMPARE(m_model->index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("changed"));
     QVERIFY(messages.handleMessage(QStringLiteral("capture:logging:deleted"),
                                    QVariantMap{ { "capture_id", 7 }, { "log_entry_id", dbId } }));
@@ -512,12 +854,14 @@ void TestLoggingModel::twoClientsOnOneStore()
             here.handleMessage(message.first, message.second);
             there.handleMessage(message.first, message.second);
         }
+        return settled(m_model) && settled(&other);
     };
     m_model->setSequences({ logging({ 7 }) });
     other.setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model) && settled(&other));
     const int id = m_model->insertEntry(typed(3, QStringLiteral("from here")), -1);
-    m_model->writeChanges();
-    deliver();
+    QVERIFY(written(m_model));
+    QVERIFY(deliver());
     QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(other.rowCount(), 1);
     QCOMPARE(other.index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("from here"));
@@ -526,10 +870,10 @@ void TestLoggingModel::twoClientsOnOneStore()
     const int dbId = m_model->entryById(id)->logEntryId();
     QVERIFY(m_model->setData(m_model->indexOfDbEntry(dbId, LoggingModel::NameColumn), QStringLiteral("name here")));
     QVERIFY(other.setData(other.indexOfDbEntry(dbId, LoggingModel::CommentColumn), QStringLiteral("comment there")));
-    other.writeChanges();
-    deliver();
-    m_model->writeChanges();
-    deliver();
+    QVERIFY(written(&other));
+    QVERIFY(deliver());
+    QVERIFY(written(m_model));
+    QVERIFY(deliver());
     for (LoggingModel *model : { m_model, &other }) {
         QCOMPARE(model->index(0, LoggingModel::NameColumn).data().toString(), QStringLiteral("name here"));
         QCOMPARE(model->index(0, LoggingModel::CommentColumn).data().toString(), QStringLiteral("comment there"));
@@ -539,8 +883,8 @@ void TestLoggingModel::twoClientsOnOneStore()
     QCOMPARE(m_store->logs().first().value("comment").toString(), QStringLiteral("comment there"));
     // A removal there is announced and leaves this table too.
     QVERIFY(other.removeEntry(other.entryAt(other.index(0, 0))->id()));
-    other.writeChanges();
-    deliver();
+    QVERIFY(written(&other));
+    QVERIFY(deliver());
     QCOMPARE(m_model->rowCount(), 0);
     QVERIFY(m_store->logs().isEmpty());
 }

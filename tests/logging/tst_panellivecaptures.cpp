@@ -31,6 +31,13 @@ CaptureDescription capture(int id, const QString &clip, int startHour)
     return description;
 }
 
+//! A write pass of the panel's table, waited for.
+bool written(Panel *panel)
+{
+    panel->model()->writeChanges();
+    return QTest::qWaitFor([panel] { return panel->model()->isIdle(); }, 10000);
+}
+
 QList<int> storedCaptures(LogStore &store)
 {
     QList<int> captures;
@@ -50,7 +57,6 @@ private slots:
     void initTestCase()
     {
         Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
-        KelmAPI::instance()->setRetry(false);
         KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
         Logging::LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
     }
@@ -103,7 +109,7 @@ private slots:
         m_player.now = captures.last().start + 25;
         m_panel->addLogAtCurrentTime(false);
         QCOMPARE(m_panel->entryCount(), 1);
-        m_panel->model()->writeChanges();
+        QVERIFY(written(m_panel.data()));
         QCOMPARE(storedCaptures(*m_store), ids);
 
         // The same captures again keep the target and its rows.
@@ -120,11 +126,13 @@ private slots:
         m_panel->setLiveCaptures({ capture(3, "a", 10), capture(4, "b", 10), capture(5, "c", 10) });
         m_player.now = Media::Timecode(10, 0, 2, 0, rate);
         m_panel->addLogAtCurrentTime(false);
-        m_store->failPosts(1, { 4 });
-        m_panel->model()->writeChanges();
+        // Refused (a status the client does not repeat by itself): the next pass
+        // posts that capture's record again, and only that one.
+        m_store->failPosts(1, { 4 }, 409);
+        QVERIFY(written(m_panel.data()));
         QCOMPARE(storedCaptures(*m_store), (QList<int>{ 3, 5 }));
-        m_panel->model()->writeChanges();
-        m_panel->model()->writeChanges();
+        QVERIFY(written(m_panel.data()));
+        QVERIFY(written(m_panel.data()));
         QCOMPARE(storedCaptures(*m_store), (QList<int>{ 3, 4, 5 }));
         QCOMPARE(m_store->requestCount("POST", "/log_entries"), 4);
     }

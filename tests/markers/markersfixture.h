@@ -20,7 +20,8 @@ constexpr int sequenceId = 40;
 inline void setUpMarkerClient()
 {
     Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
-    KelmAPI::instance()->setRetry(false);
+    // The client tries failed requests again, as in the product; the writer's own
+    // pause between its tries is made short.
     KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
     Markers::MarkerWriter::setRetryDelay(5);
 }

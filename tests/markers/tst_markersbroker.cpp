@@ -102,10 +102,10 @@ private slots:
                           Qt::EditRole));
         b.sequenceMarkers()->writeChanges();
         QVERIFY(a.removeEntry(gone));
-        // Requests time out against the dead route and are tried again (the
-        // cut lasts as many timed-out tries as a long one would, not its time).
-        QTRY_VERIFY_WITH_TIMEOUT(log.warnings().filter(QRegularExpression("create failed, try 2")).size() >= 1
-                                     && log.warnings().filter(QRegularExpression("update failed, try 2")).size() >= 1,
+        // Requests time out against the dead route, and the client tries each
+        // again after its pause, as in the product.
+        QTRY_VERIFY_WITH_TIMEOUT(log.debugs().filter(QRegularExpression("doPost\\(\\) retrying 1")).size() >= 1
+                                     && log.debugs().filter(QRegularExpression("doPut\\(\\) retrying 1")).size() >= 1,
                                  20000);
         QVERIFY(a.sequenceMarkers()->hasPendingRequests());
         QVERIFY(b.sequenceMarkers()->hasPendingRequests());

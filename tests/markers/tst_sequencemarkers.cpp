@@ -5,6 +5,7 @@
 
 #include "markersfixture.h"
 
+#include "logging/journalrun.h"
 #include "markers/marker.h"
 #include "markers/sequencemarkers.h"
 
@@ -112,10 +113,11 @@ private slots:
     {
         SequenceMarkers markers(m_sequence);
         QTRY_VERIFY(!markers.hasPendingRequests());
-        // Two creates answered with 500, then a delete refused twice: each is
-        // tried again until the server takes it, and the delete waits for its create.
-        m_store->failPosts(2);
-        m_store->failDeletes(2);
+        // Two creates answered with 502 (which the client does not repeat by
+        // itself), then a delete answered so twice: each is tried again until the
+        // server takes it, and the delete waits for its create.
+        m_store->failPosts(2, {}, 502);
+        m_store->failDeletes(2, 502);
         const int id = markers.addDatabaseEntry(seqTime(40), Qt::red, QStringLiteral("retried"), {}, -1);
         markers.setComment(id, QStringLiteral("retried and edited"));
         markers.writeChanges();
@@ -277,6 +279,74 @@ private slots:
         markers.removeMarkerByDatabaseId(remote);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(m_store->markers().size(), 2);
+    }
+
+    void changesOutliveTheMarkersAndTheRun_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::newRow("service away all along") << false;
+        QTest::newRow("created, but the answer was lost") << true;
+    }
+
+    void changesOutliveTheMarkersAndTheRun()
+    {
+        QFETCH(bool, answerLost);
+        Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+        QVERIFY(openJournal(QStringLiteral("cluster:markers"), QStringLiteral("ann"), true));
+        const int theirs = m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 101 },
+                                                { "comment", "edit me" },
+                                                { "time_in_sequence_entry", stored(clipTime(3)) } });
+        const int gone = m_store->addMarker({ { "sequence_id", sequenceId }, { "sequence_entry_id", 102 },
+                                              { "comment", "gone" },
+                                              { "time_in_sequence_entry", stored(clipTime(120)) } });
+        QElapsedTimer ending;
+        {
+            SequenceMarkers markers(m_sequence);
+            QTRY_VERIFY(!markers.hasPendingRequests());
+            QCOMPARE(markers.markers().size(), 2);
+            const auto idOf = [&markers](int databaseId) {
+                for (const Markers::Marker *marker : markers.markers()) {
+                    if (marker->databaseId() == databaseId)
+                        return marker->id();
+                }
+                return -1;
+            };
+            if (answerLost)
+                m_store->losePostAnswers(1, true);
+            else
+                m_store->setDown(true);
+            QVERIFY(markers.addDatabaseEntry(seqTime(30), Qt::red, QStringLiteral("typed while away"), {}, -1) > 0);
+            markers.setComment(idOf(theirs), QStringLiteral("edited while away"));
+            markers.writeChanges();
+            markers.deleteDatabaseEntry(idOf(gone));
+            QTRY_VERIFY(m_store->requestCount("POST", "/sequence_markers") >= 1);
+            // The markers go (another sequence, or the end of the run) while the
+            // service is away: nothing is waited for, nothing is lost.
+            ending.start();
+        }
+        QVERIFY2(ending.elapsed() < 2500, qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+        const QString fileName = journal->fileName();
+
+        // The next run on this site, the service back (restarted meanwhile): the
+        // backlog writer sends each change once.
+        const int postsBefore = m_store->requestCount("POST", "/sequence_markers");
+        QVERIFY(nextRun(*m_store, QStringLiteral("cluster:markers"), QStringLiteral("ann")));
+        Markers::MarkerWriter backlog(nullptr);
+        backlog.takeJournal();
+        QVERIFY(backlog.unsentCount() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(backlog.unsentCount(), 0, 15000);
+        QStringList comments;
+        for (const QVariantMap &record : m_store->markers())
+            comments << record.value("comment").toString();
+        comments.sort();
+        QCOMPARE(comments, (QStringList{ "edited while away", "typed while away" }));
+        if (answerLost)
+            QCOMPARE(m_store->requestCount("POST", "/sequence_markers"), postsBefore);
+        else
+            QCOMPARE(m_store->requestCount("POST", "/sequence_markers"), postsBefore + 1);
+        QVERIFY(journal->flush(5000));
+        QVERIFY(!QFile::exists(fileName));
+        journal->close(5000);
     }
 
 private:

@@ -1,0 +1,59 @@
+#include "logger/writebackstatus.h"
+
+#include "logging/writejournal.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int storedMessageMs = 15000;
+
+} // namespace
+
+WriteBackStatus::WriteBackStatus(QStatusBar *bar, Logging::WriteJournal *journal)
+    : QObject(bar), m_journal(journal ? journal : Logging::WriteJournal::instance()), m_label(new QLabel(bar))
+{
+    m_label->setObjectName(QStringLiteral("writeBackStatus"));
+    m_label->setTextFormat(Qt::PlainText);
+    // Beside the status tips, never hidden by them.
+    bar->addPermanentWidget(m_label);
+    m_label->hide();
+    m_storedShown.setSingleShot(true);
+    m_storedShown.setInterval(storedMessageMs);
+    connect(&m_storedShown, &QTimer::timeout, m_label, &QWidget::hide);
+    connect(m_journal, &Logging::WriteJournal::changed, this, &WriteBackStatus::update);
+    update();
+}
+
+QString WriteBackStatus::text() const
+{
+    return m_label->isVisible() ? m_label->text() : QString();
+}
+
+void WriteBackStatus::update()
+{
+    const int waiting = m_journal->pendingCount();
+    // Once shown, the count follows the entries until the last one is stored.
+    if (waiting > 0 && (m_journal->isWaiting() || m_shownWaiting)) {
+        if (!m_shownWaiting)
+            qWarning() << "WriteBackStatus::update - entries wait for the metadata service:" << waiting;
+        m_shownWaiting = true;
+        m_storedShown.stop();
+        m_label->setText(tr("Entries wait for the metadata service: %n not stored yet", nullptr, waiting));
+        m_label->setToolTip(tr("Log entries and markers are kept on this computer and sent as soon as the "
+                               "metadata service answers, also after the program is started again."));
+        m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); padding-left: 12px; }"));
+        m_label->show();
+        return;
+    }
+    if (!m_shownWaiting)
+        return;
+    m_shownWaiting = false;
+    qInfo() << "WriteBackStatus::update - the metadata service has stored every entry";
+    m_label->setText(tr("All entries are stored"));
+    m_label->setToolTip(QString());
+    m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(120, 200, 120); padding-left: 12px; }"));
+    m_storedShown.start();
+}

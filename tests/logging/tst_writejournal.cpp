@@ -1,0 +1,182 @@
+// The journal of changes the metadata service has not stored yet: one file per
+// site and user, the user's own, rewritten whole, removed when nothing waits; a
+// file that cannot be read is set aside, never dropped; the parts of sources
+// that ended are kept for the next taker.
+
+#include "journalrun.h"
+
+#include "support/messagelog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Logging::WriteJournal;
+
+namespace {
+
+QVariantMap item(const QString &road, const QString &what)
+{
+    return { { QStringLiteral("road"), road }, { QStringLiteral("what"), what } };
+}
+
+QStringList whats(const QVariantList &items)
+{
+    QStringList list;
+    for (const QVariant &value : items)
+        list.append(value.toMap().value(QStringLiteral("what")).toString());
+    list.sort();
+    return list;
+}
+
+bool opened(WriteJournal &journal, const QString &site, const QString &user)
+{
+    return openJournal(site, user, false, &journal);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
+}
+
+} // namespace
+
+class TestWriteJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QDir(WriteJournal::folder()).removeRecursively();
+    }
+
+    void fileIsTheUsersOwnAndGoesWhenNothingWaits()
+    {
+        WriteJournal journal;
+        QObject table;
+        QVERIFY(opened(journal, QStringLiteral("cluster:one"), QStringLiteral("ann")));
+        journal.setPart(&table, { item("log", "a"), item("log", "b") }, true);
+        QVERIFY(journal.flush(5000));
+        QVERIFY(QFile::exists(journal.fileName()));
+        QCOMPARE(modeOf(journal.fileName()), mode_t(0600));
+        QCOMPARE(modeOf(WriteJournal::folder()), mode_t(0700));
+        QCOMPARE(journal.pendingCount(), 2);
+        QVERIFY(journal.isWaiting());
+        // Nothing in it names a secret: records, the site and the user.
+        QFile file(journal.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("cluster:one"));
+        QVERIFY(!text.contains("password"));
+        journal.setPart(&table, {}, false);
+        QVERIFY(journal.flush(5000));
+        QVERIFY(!QFile::exists(journal.fileName()));
+        QCOMPARE(journal.pendingCount(), 0);
+    }
+
+    void keptForTheSameSiteAndUserOnly_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("same site and user") << "cluster:one" << "ann" << QStringList{ "a", "b" };
+        QTest::newRow("another site") << "cluster:two" << "ann" << QStringList{};
+        QTest::newRow("another user") << "cluster:one" << "bob" << QStringList{};
+    }
+
+    void keptForTheSameSiteAndUserOnly()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, user);
+        QFETCH(QStringList, found);
+        {
+            WriteJournal earlier;
+            QObject table;
+            QVERIFY(opened(earlier, QStringLiteral("cluster:one"), QStringLiteral("ann")));
+            const QVariantList unsent{ item("log", "a"), item("log", "b"), item("marker", "m") };
+            earlier.setPart(&table, unsent, true);
+            // A run that ends keeps what it could not store.
+            earlier.retire(&table, unsent);
+        }
+        WriteJournal journal;
+        QVERIFY(opened(journal, site, user));
+        QCOMPARE(whats(journal.take(QStringLiteral("log"))), found);
+        // Handed out once.
+        QVERIFY(journal.take(QStringLiteral("log")).isEmpty());
+        QCOMPARE(journal.pendingCount(), found.isEmpty() ? 0 : 1);
+    }
+
+    void unreadableFileIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut short") << QByteArray("{\"format\":1,\"site\":\"cluster:one\",\"user\":\"ann\",\"items\":[{\"ro");
+        QTest::newRow("another format")
+            << QByteArray("{\"format\":7,\"site\":\"cluster:one\",\"user\":\"ann\",\"items\":[]}");
+        QTest::newRow("another site inside")
+            << QByteArray("{\"format\":1,\"site\":\"cluster:two\",\"user\":\"ann\",\"items\":[{\"road\":\"log\"}]}");
+        QTest::newRow("not JSON") << QByteArray("\x00\x01\x02 journal", 11);
+    }
+
+    void unreadableFileIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QString fileName;
+        {
+            WriteJournal earlier;
+            QObject table;
+            QVERIFY(opened(earlier, QStringLiteral("cluster:one"), QStringLiteral("ann")));
+            earlier.setPart(&table, { item("log", "a") }, false);
+            QVERIFY(earlier.flush(5000));
+            fileName = earlier.fileName();
+            earlier.close(5000);
+        }
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        TestSupport::MessageLog log;
+        WriteJournal journal;
+        QVERIFY(opened(journal, QStringLiteral("cluster:one"), QStringLiteral("ann")));
+        QVERIFY(journal.take(QStringLiteral("log")).isEmpty());
+        QVERIFY(!log.warnings().filter("is kept as").isEmpty());
+        const QStringList aside = QDir(WriteJournal::folder()).entryList({ QStringLiteral("*.unreadable-*") });
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QDir(WriteJournal::folder()).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QVERIFY(!QFile::exists(fileName));
+    }
+
+    void partsOfEndedSourcesWaitForTheNextTaker()
+    {
+        WriteJournal journal;
+        QVERIFY(opened(journal, QStringLiteral("cluster:one"), QStringLiteral("ann")));
+        QSignalSpy changed(&journal, &WriteJournal::changed);
+        {
+            QObject writer;
+            journal.setPart(&writer, { item("marker", "x") }, true);
+            journal.retire(&writer, { item("marker", "x") });
+            // A source that kept nothing here leaves nothing.
+            QObject silent;
+            journal.retire(&silent, { item("marker", "never kept") });
+        }
+        QVERIFY(changed.count() >= 2);
+        // Another source at the same address is not the ended one.
+        QObject next;
+        journal.setPart(&next, { item("marker", "y") }, false);
+        QCOMPARE(journal.pendingCount(), 2);
+        QCOMPARE(whats(journal.take(QStringLiteral("marker"))), QStringList{ "x" });
+        QVERIFY(journal.flush(5000));
+        QVERIFY(QFile::exists(journal.fileName()));
+    }
+};
+
+QTEST_MAIN(TestWriteJournal)
+#include "tst_writejournal.moc"
