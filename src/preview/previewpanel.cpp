@@ -215,6 +215,12 @@ void PreviewPanelPrivate::connectPlayer()
 
 void PreviewPanelPrivate::onAudioLevelsChanged(Media::AudioLevels levels)
 {
+    // The last frame played can reach the panel after the player stopped:
+    // its level is not sounding any more.
+    if (connectedPlayer && !connectedPlayer->isPlaying()) {
+        silenceMeters();
+        return;
+    }
     ui.leftAudio->setLevel(levels.level(0));
     ui.rightAudio->setLevel(levels.level(1));
 }

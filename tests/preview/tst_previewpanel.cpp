@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("player goes away") << "invalid" << 0.0 << 0.0;
         QTest::newRow("another clip is chosen") << "new sequence" << 0.0 << 0.0;
         QTest::newRow("player still plays") << "playing" << 0.5 << 0.75;
+        QTest::newRow("last frame arrives after the stop") << "frame after stop" << 0.0 << 0.0;
     }
 
     void metersFallToZeroWhenPlaybackEnds()
@@ -154,6 +155,12 @@ private slots:
             player.setState(PreviewInterface::Invalid);
         else if (then == QLatin1String("new sequence"))
             w.panel->setSequence(Kelm::SequencePtr());
+        else if (then == QLatin1String("frame after stop")) {
+            player.setState(PreviewInterface::Stopped);
+            QCoreApplication::postEvent(w.panel->playerWidget(),
+                                        new ShowFrameEvent(Media::Timecode(10, 0, 1, 1, rate25), levels));
+            QCoreApplication::processEvents();
+        }
         else
             player.setState(PreviewInterface::Playing);
         QCOMPARE(leftMeter->level(), left);
