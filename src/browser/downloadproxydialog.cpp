@@ -71,7 +71,9 @@ DownloadProxyDialog::DownloadProxyDialogPrivate::DownloadProxyDialogPrivate(Down
 {
     dialog->setObjectName(QStringLiteral("DownloadProxy"));
     dialog->setWindowTitle(DownloadProxyDialog::tr("Proxy Download"));
-    dialog->resize(507, 515);
+    // Wide enough that the State column, which takes what the name and size
+    // leave, holds a failure's reason ("Failed (Connection refused)") whole.
+    dialog->resize(760, 515);
     dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto layout = new QVBoxLayout(dialog);
     ui.label_3 = new QLabel(DownloadProxyDialog::tr("Name:"), dialog);

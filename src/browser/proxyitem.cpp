@@ -97,8 +97,11 @@ QString ProxyItem::state() const
 
 void ProxyItem::setState(const QString &state)
 {
-    if (QStandardItem *item = m_model->item(row(), StateColumn))
+    if (QStandardItem *item = m_model->item(row(), StateColumn)) {
         item->setText(state);
+        // A reason longer than the column is elided there: the tooltip keeps it whole.
+        item->setToolTip(state);
+    }
 }
 
 int ProxyItem::progress() const

@@ -66,6 +66,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,9 +75,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSpacerItem>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -243,6 +247,9 @@ public:
                         Qt::DockWidgetAreas allowed = Qt::AllDockWidgetAreas);
     void setUpToolbar();
     void setDockVisible(DockWidget *dock, bool visible);
+    void sizeSideDocks();
+    //! Set on a start without a stored layout until the window has its screen's size.
+    bool sizeDocksOnResize = false;
     void applyLock(bool locked);
     void showHelpText();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -784,6 +791,28 @@ void Logger::LoggerPrivate::onResetLayout()
     onLockDockableWindows();
     q->setLoggingMode(loggingMode);
     updateMarksDock();
+    sizeSideDocks();
+}
+
+void Logger::LoggerPrivate::sizeSideDocks()
+{
+    // Without a stored layout the docks would open at their contents' least
+    // widths: the browser's tabs and columns clipped, the logging table's
+    // comment off to the right. The browser takes a quarter of the window;
+    // the logging dock what its columns need up to the comment, within two
+    // fifths; the picture keeps the rest.
+    const int width = q->width();
+    const int browser = qBound(mediaBrowserDock->minimumSizeHint().width(), width / 4, 560);
+    int logging = loggingDock->width();
+    if (auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"))) {
+        QHeaderView *header = table->horizontalHeader();
+        const int comment = header->sectionPosition(Logging::LoggingModel::CommentColumn)
+                            + header->sectionSize(Logging::LoggingModel::CommentColumn);
+        const int around = loggingDock->width() - table->viewport()->width();
+        logging = comment + around + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    }
+    logging = qBound(loggingDock->minimumSizeHint().width(), logging, width * 2 / 5);
+    q->resizeDocks({ mediaBrowserDock, loggingDock }, { browser, logging }, Qt::Horizontal);
 }
 
 void Logger::LoggerPrivate::onToggleAspectRatio()
@@ -1363,6 +1392,13 @@ bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == q && event->type() == QEvent::Resize && sizeDocksOnResize) {
+        // The window manager gives a first start's window its screen later
+        // than the first show: the docks are sized for each size on the way.
+        const QScreen *screen = q->screen();
+        sizeDocksOnResize = q->isFullScreen() && screen && q->size() != screen->geometry().size();
+        QTimer::singleShot(0, this, [this] { sizeSideDocks(); });
+    }
     if (event->type() == QEvent::Wheel && (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier)) {
         // Control and the wheel zoom the text of the focused panel.
         event->accept();
@@ -1503,7 +1539,8 @@ void Logger::showEvent(QShowEvent *event)
         Settings *settings = Settings::instance();
         d->defaultLayout = saveState(0);
         const QByteArray stored = settings->value(layoutKey).toByteArray();
-        if (stored.isEmpty() || !restoreState(stored, 0))
+        const bool restored = !stored.isEmpty() && restoreState(stored, 0);
+        if (!restored)
             restoreState(d->defaultLayout, 0);
         restoreGeometry(settings->value(windowKey).toByteArray());
         {
@@ -1516,6 +1553,12 @@ void Logger::showEvent(QShowEvent *event)
             WindowUtils::toggleFullScreen(this);
         d->onLockDockableWindows();
         setLoggingMode(settings->value(loggingModeKey, 0).toInt() == 1 ? 1 : 0);
+        // A first start: once the window has its screen's size, the side docks
+        // get widths that show their panels whole.
+        if (!restored) {
+            d->sizeDocksOnResize = true;
+            QTimer::singleShot(0, d, [this] { d->sizeSideDocks(); });
+        }
     }
     QMainWindow::showEvent(event);
 }

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -78,6 +79,13 @@ void CustomFields::CustomFieldsPrivate::buildForm()
     buttonRow->addWidget(buttons);
     buttonRow->addItem(new QSpacerItem(0, 17, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addLayout(buttonRow);
+
+    emptyText = new QLabel(CustomFields::tr("The current template has no fields shown as buttons or icons."), q);
+    emptyText->setObjectName(QStringLiteral("no_fields"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyText->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(emptyText);
 
     layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
@@ -204,6 +212,13 @@ void CustomFields::CustomFieldsPrivate::onTemplateChanged()
         buttonAdapters.at(i)->panel()->setMinimumSize(200, 0);
     }
     layOutButtonPanels();
+    // The least panels stay made, but one without a field offers nothing: a
+    // grid of blank buttons only. The panel says so instead.
+    for (const QList<CustomFieldsPanelAdapter *> *list : { &iconAdapters, &buttonAdapters }) {
+        for (CustomFieldsPanelAdapter *adapter : *list)
+            adapter->panel()->setVisible(adapter->field().isValid());
+    }
+    emptyText->setVisible(iconsUsed + buttonsUsed == 0);
     if (logList)
         refresh();
 }

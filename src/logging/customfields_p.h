@@ -8,6 +8,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 namespace Logging {
@@ -31,6 +32,8 @@ public:
     QVBoxLayout *iconLayout = nullptr;
     QHBoxLayout *buttonLayout = nullptr;
     QHBoxLayout *iconRow = nullptr;
+    //! Shown while the template gives no panel a field.
+    QLabel *emptyText = nullptr;
     CustomFields *q;
     QPointer<LogList> logList;
     QList<CustomFieldsPanelAdapter *> iconAdapters;

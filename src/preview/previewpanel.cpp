@@ -215,8 +215,20 @@ void PreviewPanelPrivate::connectPlayer()
 
 void PreviewPanelPrivate::onAudioLevelsChanged(Media::AudioLevels levels)
 {
+    // The last frame played can reach the panel after the player stopped:
+    // its level is not sounding any more.
+    if (connectedPlayer && !connectedPlayer->isPlaying()) {
+        silenceMeters();
+        return;
+    }
     ui.leftAudio->setLevel(levels.level(0));
     ui.rightAudio->setLevel(levels.level(1));
+}
+
+void PreviewPanelPrivate::silenceMeters()
+{
+    ui.leftAudio->setLevel(0.0);
+    ui.rightAudio->setLevel(0.0);
 }
 
 void PreviewPanelPrivate::onCurrentTimecodeChanged(Media::Timecode time)
@@ -229,6 +241,11 @@ void PreviewPanelPrivate::onCurrentTimecodeChanged(Media::Timecode time)
 void PreviewPanelPrivate::onPlayerStateChanged(PreviewInterface::State state)
 {
     setButtonsFrom(state);
+    // The meters show the last level they were given, and a stopped player
+    // shows no more frames: without this they would hold the level of the
+    // last frame played.
+    if (state == PreviewInterface::Stopped || state == PreviewInterface::Invalid)
+        silenceMeters();
 }
 
 void PreviewPanelPrivate::onUserInteractionInProgress(bool status)
@@ -312,6 +329,7 @@ void Preview::setSequence(Kelm::SequencePtr sequence)
 {
     d->ui.controls->show();
     d->disconnectPlayer();
+    d->silenceMeters();
     d->controller->setPlaybackSequence(sequence);
     if (!sequence || !sequence->isValid())
         d->controller->setPlaybackClip(Kelm::ClipPtr());

@@ -34,6 +34,7 @@ public:
     void setButtonsFrom(PreviewInterface::State state);
     void disconnectPlayer();
     void connectPlayer();
+    void silenceMeters();
     //! Every call of a transport button goes to the player current at the click.
     PreviewInterface *current() const;
 

@@ -645,6 +645,9 @@ TimelineSlider::TimelineSlider(QGraphicsScene *scene, QGraphicsItem *parent)
         if (!scene->views().isEmpty()) {
             d->filteredView = scene->views().first();
             d->filteredView->installEventFilter(this);
+            // The view's own resize comes before its viewport's: only the
+            // viewport's tells the width the slider is drawn in.
+            d->filteredView->viewport()->installEventFilter(this);
         }
         scene->addItem(d->scrollBar);
         d->scrollBar->hide();
@@ -653,8 +656,10 @@ TimelineSlider::TimelineSlider(QGraphicsScene *scene, QGraphicsItem *parent)
 
 TimelineSlider::~TimelineSlider()
 {
-    if (d->filteredView)
+    if (d->filteredView) {
         d->filteredView->removeEventFilter(this);
+        d->filteredView->viewport()->removeEventFilter(this);
+    }
     // The scroll bar belongs to the scene but knows only this slider.
     delete d->scrollBar;
 }
@@ -680,12 +685,12 @@ void TimelineSlider::setMarkerHandle(const QPixmap &pixmap)
 bool TimelineSlider::eventFilter(QObject *watched, QEvent *event)
 {
     QGraphicsView *v = d->filteredView;
-    if (watched != v)
+    if (!v || (watched != v && watched != v->viewport()))
         return false;
-    if (event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == v->viewport()) {
         const QSize size = static_cast<QResizeEvent *>(event)->size();
-        const int width = v->viewport()->width() > 0 ? v->viewport()->width() : size.width();
-        const int height = v->viewport()->height() > 0 ? v->viewport()->height() : size.height();
+        const int width = size.width();
+        const int height = size.height();
         if (qAbs(d->scale->xScale() - 1.0) < 0.0001) {
             d->layoutForView(width, height);
         } else {
@@ -703,8 +708,9 @@ bool TimelineSlider::eventFilter(QObject *watched, QEvent *event)
             d->updateWindow();
         }
         d->applyViewGeometry(width, height);
-    } else if (event->type() == QEvent::Close) {
+    } else if (event->type() == QEvent::Close && watched == v) {
         v->removeEventFilter(this);
+        v->viewport()->removeEventFilter(this);
         d->filteredView = nullptr;
     }
     return false;

@@ -30,6 +30,7 @@ public:
 
     void setupUi();
     void updateButtons();
+    void showIfUsed(int index);
     void onButtonClicked(bool) { emit q->selectionChanged(); }
     void onEditingFinished();
     void onFilesDropped(const QFileInfoList &files);
@@ -131,6 +132,7 @@ void ButtonPanel::ButtonPanelPrivate::updateButtons()
             button->setText(QString());
             button->setCheckable(false);
         }
+        showIfUsed(i);
         // An exclusive group refuses to uncheck its checked button directly.
         const bool exclusive = group.exclusive();
         group.setExclusive(false);
@@ -138,6 +140,18 @@ void ButtonPanel::ButtonPanelPrivate::updateButtons()
         group.setExclusive(exclusive);
         grid->addWidget(button, i % rows, i / rows);
     }
+}
+
+void ButtonPanel::ButtonPanelPrivate::showIfUsed(int index)
+{
+    // A blank button keeps its cell, so that panels side by side show one
+    // grid, but is not drawn: a column of empty buttons reads as broken.
+    // Editing adds a value by typing into a blank one, so there they show.
+    QPushButton *button = buttons.at(index);
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
+    button->setVisible(index < labels.size() || editable);
 }
 
 bool ButtonPanel::ButtonPanelPrivate::eventFilter(QObject *watched, QEvent *event)
@@ -283,6 +297,8 @@ void ButtonPanel::setEditable(bool editable)
 {
     FieldsPanel::setEditable(editable);
     d->editable = editable;
+    for (int i = 0; i < d->buttons.size(); ++i)
+        d->showIfUsed(i);
     for (QObject *object : QList<QObject *>{d->title} + QList<QObject *>(d->buttons.begin(), d->buttons.end())) {
         if (editable)
             object->installEventFilter(d);

@@ -8,12 +8,14 @@
 #include "browser/assetview.h"
 #include "browser/downloadproxydialog.h"
 #include "browser/mergeclipsdialog.h"
+#include "browser/proxyitem.h"
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
 #include "widgets/style/quillmerestyle.h"
 
 #include <QDir>
 #include <QPainter>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,6 +147,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(50);
         QVERIFY(dialog.grab().toImage().save(shotDir() + QStringLiteral("/proxy-download.png")));
+
+        // The same clips from a files server that cannot be reached: each row
+        // says why its download failed.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        ProxyItem::setServerUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+        closed.close();
+        DownloadProxyDialog::setEventPoster([](const Kelm::ClipPtr &) {});
+        DownloadProxyDialog failing;
+        failing.setEntries(entries().mid(0, 4));
+        failing.init();
+        ProxyItem::setServerUrl(QString());
+        failing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+        failing.accept();
+        QTRY_COMPARE_WITH_TIMEOUT(failing.state(), DownloadProxyDialog::Done, 20000);
+        QVERIFY(failing.grab().toImage().save(shotDir() + QStringLiteral("/proxy-download-unreachable.png")));
+        DownloadProxyDialog::setEventPoster(nullptr);
     }
 
     void clipMergeDialog()

@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using TestSupport::HttpStandIn;
@@ -64,6 +66,8 @@ private slots:
     void targetFileName();
     void downloadFaults_data();
     void downloadFaults();
+    void failureReasonShowsWhole_data();
+    void failureReasonShowsWhole();
     void rowsAndNames();
     void stopAndResume();
     void largeProxyRowTouchedPerPercent();
@@ -221,6 +225,56 @@ void TestDownloadProxyDialog::downloadFaults()
     QCOMPARE(m_events, (QList<int>{ 1, 2 }));
     if (!kept)
         QVERIFY(log.contains(QtWarningMsg, "proxy download failed:"));
+}
+
+void TestDownloadProxyDialog::failureReasonShowsWhole_data()
+{
+    QTest::addColumn<HttpStandInReply>("reply");
+    QTest::addColumn<bool>("serverThere");
+    QTest::addColumn<QString>("reason");
+    HttpStandInReply stalled;
+    stalled.answer = false;
+    QTest::newRow("no such proxy") << HttpStandInReply{ 404, {}, "missing" } << true << "Failed (HTTP 404)";
+    QTest::newRow("server unreachable") << HttpStandInReply{} << false << "Failed (Connection refused)";
+    QTest::newRow("stalled server") << stalled << true << "";
+}
+
+// A failed download says why in its row, as the dialog first opens: the
+// State column is wide enough for the reason, and its tooltip holds it whole.
+void TestDownloadProxyDialog::failureReasonShowsWhole()
+{
+    QFETCH(HttpStandInReply, reply);
+    QFETCH(bool, serverThere);
+    QFETCH(QString, reason);
+    MessageLog log;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.insert("f1.mp4", reply);
+    }
+    if (!serverThere) {
+        // A port that was just free: nothing listens there.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        ProxyItem::setServerUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    }
+    DownloadProxyDialog *dialog = makeDialog({ proxyClip(1, QStringLiteral("Harbour interview"), QStringLiteral("f1.mp4")) });
+    ProxyItem::setServerUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port()));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->accept();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), DownloadProxyDialog::Done, 10000);
+    const QString state = dialog->items().at(0)->state();
+    if (!reason.isEmpty())
+        QCOMPARE(state, reason);
+    QVERIFY2(state.startsWith(QLatin1String("Failed (")) && state.size() > 9, qPrintable(state));
+    QTableView *table = dialog->table();
+    const QModelIndex cell = table->model()->index(0, ProxyItem::StateColumn);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), state);
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QRect shown = table->visualRect(cell);
+    QVERIFY2(shown.width() >= table->fontMetrics().horizontalAdvance(state) + margins,
+             qPrintable(QStringLiteral("%1 px for \"%2\"").arg(shown.width()).arg(state)));
+    QVERIFY2(shown.right() <= table->viewport()->width(), qPrintable(QString::number(shown.right())));
 }
 
 void TestDownloadProxyDialog::rowsAndNames()

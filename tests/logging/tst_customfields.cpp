@@ -11,6 +11,7 @@
 #include "widgets/kelmsignals.h"
 #include "widgets/kelmundostack.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -79,6 +80,8 @@ private slots:
     void cleanup();
     void panelsFollowTheTemplate();
     void manyButtonFieldsGetTheirOwnGrids();
+    void showsNoBlankButtons_data();
+    void showsNoBlankButtons();
     void clickWritesEverySelectedEntry_data();
     void clickWritesEverySelectedEntry();
     void showsTheCurrentEntryAndItsLock();
@@ -217,6 +220,60 @@ void TestCustomFields::manyButtonFieldsGetTheirOwnGrids()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Only strings are currently supported. Field.*COUNT"));
     useTemplate(3);
     QCOMPARE(m_fieldsPanel->buttonAdapters().size(), 4);
+}
+
+void TestCustomFields::showsNoBlankButtons_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<QStringList>("shownFields");
+    QTest::addColumn<int>("shownButtons");
+    QTest::newRow("icons and two button fields") << 3 << QStringList{ "mood", "camera", "take" } << 3 + 16;
+    QTest::newRow("six button fields") << 4 << QStringList{ "b0", "b1", "b2", "b3", "b4", "b5" } << 36;
+    QTest::newRow("no template") << 0 << QStringList() << 0;
+}
+
+// A logger sees the values a field offers and nothing else: the panels that
+// fill the least count are not shown, nor are the buttons that pad a grid,
+// and a template without such fields says so instead of showing empty grids.
+void TestCustomFields::showsNoBlankButtons()
+{
+    QFETCH(int, templateId);
+    QFETCH(QStringList, shownFields);
+    QFETCH(int, shownButtons);
+    useTemplate(templateId);
+    QStringList fields;
+    int buttons = 0;
+    for (const QList<CustomFieldsPanelAdapter *> &list :
+         { m_fieldsPanel->iconAdapters(), m_fieldsPanel->buttonAdapters() }) {
+        for (CustomFieldsPanelAdapter *adapter : list) {
+            if (!adapter->panel()->isVisibleTo(m_fieldsPanel))
+                continue;
+            fields << adapter->field().dbKey();
+            auto *panel = qobject_cast<ButtonPanel *>(adapter->panel());
+            for (QPushButton *button : panel ? panel->buttons() : QList<QPushButton *>()) {
+                if (!button->isVisibleTo(m_fieldsPanel))
+                    continue;
+                QVERIFY2(!button->text().isEmpty(), qPrintable(adapter->field().dbKey()));
+                ++buttons;
+            }
+        }
+    }
+    QCOMPARE(fields, shownFields);
+    QCOMPARE(buttons, shownButtons);
+    auto *note = m_fieldsPanel->findChild<QLabel *>(QStringLiteral("no_fields"));
+    QVERIFY(note);
+    QCOMPARE(note->isVisibleTo(m_fieldsPanel), shownFields.isEmpty());
+    // The padded grids still line up: a shown panel keeps its padding's room.
+    if (templateId == 3) {
+        m_fieldsPanel->resize(m_fieldsPanel->sizeHint());
+        m_fieldsPanel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_fieldsPanel));
+        QCOMPARE(buttonPanel(0)->height(), buttonPanel(1)->height());
+    }
+    if (templateId == 4) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Only strings are currently supported. Field.*COUNT"));
+        useTemplate(3);
+    }
 }
 
 void TestCustomFields::clickWritesEverySelectedEntry_data()

@@ -115,6 +115,58 @@ private slots:
         QCOMPARE(w.slider->currentFrame(), 53);
     }
 
+    // The meters show the sound of the frames played; once nothing plays they
+    // fall to zero instead of holding the last frame's level.
+    void metersFallToZeroWhenPlaybackEnds_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::newRow("player stops") << "stopped" << 0.0 << 0.0;
+        QTest::newRow("player goes away") << "invalid" << 0.0 << 0.0;
+        QTest::newRow("another clip is chosen") << "new sequence" << 0.0 << 0.0;
+        QTest::newRow("player still plays") << "playing" << 0.5 << 0.75;
+        QTest::newRow("last frame arrives after the stop") << "frame after stop" << 0.0 << 0.0;
+    }
+
+    void metersFallToZeroWhenPlaybackEnds()
+    {
+        QFETCH(QString, then);
+        QFETCH(double, left);
+        QFETCH(double, right);
+        PanelWindow w;
+        PreviewFakes::RecordingPlayer player;
+        w.d->connectedPlayer = &player;
+        connect(&player, &PreviewInterface::stateChanged, w.d, &Logging::PreviewPanelPrivate::onPlayerStateChanged);
+        player.setState(PreviewInterface::Playing);
+        Media::AudioLevels levels(2, 0.0);
+        levels.setLevel(0, 0.5);
+        levels.setLevel(1, 0.75);
+        QCoreApplication::postEvent(w.panel->playerWidget(),
+                                    new ShowFrameEvent(Media::Timecode(10, 0, 1, 0, rate25), levels));
+        QCoreApplication::processEvents();
+        auto *leftMeter = w.panel->findChild<AudioChannel *>(QStringLiteral("leftAudio"));
+        auto *rightMeter = w.panel->findChild<AudioChannel *>(QStringLiteral("rightAudio"));
+        QCOMPARE(leftMeter->level(), 0.5);
+        QCOMPARE(rightMeter->level(), 0.75);
+        if (then == QLatin1String("stopped"))
+            player.setState(PreviewInterface::Stopped);
+        else if (then == QLatin1String("invalid"))
+            player.setState(PreviewInterface::Invalid);
+        else if (then == QLatin1String("new sequence"))
+            w.panel->setSequence(Kelm::SequencePtr());
+        else if (then == QLatin1String("frame after stop")) {
+            player.setState(PreviewInterface::Stopped);
+            QCoreApplication::postEvent(w.panel->playerWidget(),
+                                        new ShowFrameEvent(Media::Timecode(10, 0, 1, 1, rate25), levels));
+            QCoreApplication::processEvents();
+        }
+        else
+            player.setState(PreviewInterface::Playing);
+        QCOMPARE(leftMeter->level(), left);
+        QCOMPARE(rightMeter->level(), right);
+    }
+
     // The buttons follow the current player's state and drive it.
     void buttonsFollowThePlayer()
     {

@@ -1,6 +1,7 @@
 #include "preview/markerpopup.h"
 #include "preview/timedisplaywidget.h"
 #include "preview/timelineslider.h"
+#include "preview/timelineslider_p.h"
 #include "widgets/colorgrid.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/shortcutactions.h"
@@ -107,6 +108,8 @@ class tst_TimelineSlider : public QObject
 private slots:
     void geometry_data();
     void geometry();
+    void labelsFollowTheViewsWidth_data();
+    void labelsFollowTheViewsWidth();
     void defaultPeriodAndAutoExtend();
     void refusesOtherRate();
     void zoomLimits();
@@ -159,6 +162,50 @@ void tst_TimelineSlider::geometry()
     QCOMPARE(t.slider->minuteStep(), minuteStep);
     // Painting walks the ruler whatever the step.
     QVERIFY(!t.view.grab().isNull());
+}
+
+void tst_TimelineSlider::labelsFollowTheViewsWidth_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("as made") << QList<int>{ 900 };
+    QTest::newRow("grows") << QList<int>{ 600, 1300 };
+    QTest::newRow("shrinks") << QList<int>{ 1300, 600 };
+    QTest::newRow("shrinks a little, then more") << QList<int>{ 1300, 1250, 700 };
+}
+
+// Whatever widths the view went through, the slider spans the view it has now
+// and both timecode labels read whole inside it.
+void tst_TimelineSlider::labelsFollowTheViewsWidth()
+{
+    QFETCH(QList<int>, widths);
+    Timeline t(widths.first());
+    const int lastFrame = 74; // the end's frame, counted from the start
+    t.slider->setPeriod(Media::TimecodePeriod(Media::Timecode(10, 0, 0, 0, pal), Media::Timecode(10, 0, 2, 24, pal)));
+    for (int width : widths) {
+        t.view.resize(width, 55);
+        QCoreApplication::processEvents();
+    }
+    const int width = t.view.viewport()->width();
+    QCOMPARE(width, widths.last());
+    QVERIFY2(qAbs(t.slider->viewXOfFrame(lastFrame) - (width - 9)) < 1e-6,
+             qPrintable(QString::number(t.slider->viewXOfFrame(lastFrame))));
+    QStringList texts;
+    for (QGraphicsItem *item : t.slider->childItems()) {
+        auto *label = dynamic_cast<TimecodeLabel *>(item);
+        if (!label)
+            continue;
+        texts << label->text();
+        const QRect shown =
+            label->deviceTransform(t.view.viewportTransform()).mapRect(label->boundingRect()).toAlignedRect();
+        QVERIFY2(t.view.viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1 at x %2 to %3 in a view %4 wide")
+                                .arg(label->text())
+                                .arg(shown.left())
+                                .arg(shown.right())
+                                .arg(width)));
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{ "10:00:00:00", "10:00:02:24" }));
 }
 
 void tst_TimelineSlider::defaultPeriodAndAutoExtend()

@@ -12,7 +12,7 @@
 
 namespace TestSupport {
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(const char *screen)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -34,7 +34,7 @@ XvfbDisplay::XvfbDisplay()
             _exit(1);
         char fd[16];
         std::snprintf(fd, sizeof fd, "%d", fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                static_cast<char *>(nullptr));
         _exit(127);
     }

@@ -14,7 +14,8 @@ namespace TestSupport {
 class XvfbDisplay
 {
 public:
-    XvfbDisplay();
+    //! \a screen as Xvfb takes it: width x height x depth.
+    explicit XvfbDisplay(const char *screen = "1280x1024x24");
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
@@ -36,6 +37,20 @@ int runOnDisplay(int argc, char **argv)
     std::unique_ptr<XvfbDisplay> display;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         display.reset(new XvfbDisplay);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+//! The main() of a test that looks at windows as a logger's screen of that
+//! size shows them: always on a private Xvfb of \a screen ("1920x1080x24"),
+//! whatever display is set.
+template <typename Test>
+int runOnScreen(int argc, char **argv, const char *screen)
+{
+    XvfbDisplay display(screen);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     QApplication app(argc, argv);

@@ -371,8 +371,8 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
         const char *comment;
     } entries[] = {
         { 0, 1, "Opening question", "The interviewer asks about the harbour's history" },
-        { 0, 3, "Laugh", "Good reaction shot, use in the cut" },
-        { 1, 2, "Bars", "Reference bars and tone" },
+        { 0, 2, "Laugh", "Good reaction shot, use in the cut" },
+        { 1, 1, "Bars", "Reference bars and tone" },
         { 2, 1, "Headlights", "Drop-frame clip: check the timecode" },
     };
     for (const auto &e : entries) {

@@ -261,6 +261,21 @@ void TestSite::demoProjectIsSeeded()
     QCOMPARE(m_client->getProjectNames(), QStringList{ QStringLiteral("Demo project") });
     QCOMPARE(m_client->getSequenceMarkers(1).size(), 2);
     QCOMPARE(m_client->getLogEntriesForCapture(100).size(), 2);
+    // Each entry lies within its clip: it starts at or after the clip's first
+    // frame and ends at or before its last one.
+    int entries = 0;
+    for (int id = 1; id <= 5; ++id) {
+        const Media::TimecodePeriod clip = m_client->getClip(id).timecodePeriod();
+        for (const Kelm::LogEntryData &entry : m_client->getLogEntriesForCapture(99 + id)) {
+            const QString what = entry.name() + QLatin1String(": ") + entry.inTime().toString() + QLatin1String(" - ")
+                                 + entry.outTime().toString() + QLatin1String(" in ") + clip.start().toString()
+                                 + QLatin1String(" - ") + clip.end().toString();
+            QVERIFY2(entry.inTime().frames() >= clip.start().frames(), qPrintable(what));
+            QVERIFY2(entry.outTime().frames() <= clip.end().frames(), qPrintable(what));
+            ++entries;
+        }
+    }
+    QCOMPARE(entries, 4);
     QCOMPARE(SQL::Logging::logEntryCount(100, 0), 2);
     QCOMPARE(SQL::Logging::logEntryCount(100, Kelm::LogEntryData::sourceFromString(QStringLiteral("user"))), 2);
     // A site kept from a run that did not write these rows gets them at its next start.
