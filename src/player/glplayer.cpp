@@ -2,7 +2,7 @@
 
 #include "media/colormatrix.h"
 #include "media/ownedpicture.h"
-#include "media/pixeltransfer.h"
+#include "media/viewsampler.h"
 #include "player/picturelayout.h"
 #include "player/picturesink.h"
 #include "player/playerevents.h"
@@ -21,6 +21,8 @@
 #include <QOpenGLShaderProgram>
 #include <QVector3D>
 
+#include <vector>
+
 static void initPlayerQrc()
 {
     Q_INIT_RESOURCE(player);
@@ -34,18 +36,6 @@ void initPlayerResources()
     Q_UNUSED(done)
 }
 
-// Pixels ready for glTexImage2D: tight RGB-ordered triplets, lines of
-// textureWidth, the picture in the top-left width x height.
-struct Upload
-{
-    QByteArray bytes;
-    int width = 0;
-    int height = 0;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    Media::YcbcrMatrix matrix = Media::YcbcrMatrix::Bt601;
-};
-
 int powerOfTwoAtLeast(int n)
 {
     int p = 2;
@@ -54,44 +44,14 @@ int powerOfTwoAtLeast(int n)
     return p;
 }
 
-bool prepareUpload(const Media::Picture &picture, bool yuv, bool powerOfTwo, Upload &out)
+//! The size a picture is sampled at for a display rectangle: the display's
+//! own where the picture (one field of a tall one) is larger, else the
+//! picture's; the texture's filter scales that one up.
+QSize sampledSize(const Media::Picture &picture, const QSize &display)
 {
     const Media::FrameSize active = picture.activeSize();
-    const int w = active.width(), h = active.height();
-    if (w < 1 || h < 1)
-        return false;
-    Media::OwnedPicture planar(Media::PackingYuv444p, 1, 1, Media::FrameGeometry(active), Media::ColorTable());
-    if (planar.isNull())
-        return false;
-    const Media::YcbcrMatrix matrix = picture.ycbcrMatrix();
-    planar.picture().setYcbcrMatrix(matrix);
-    if (!Media::Picture::convertActiveTo(planar.picture(), picture))
-        return false;
-    // Tall pictures keep one field: half the texture for the same picture.
-    const int step = h >= 480 ? 2 : 1;
-    const int lines = h / step;
-    out.width = w;
-    out.height = lines;
-    out.textureWidth = powerOfTwo ? powerOfTwoAtLeast(w) : w;
-    out.textureHeight = powerOfTwo ? powerOfTwoAtLeast(lines) : lines;
-    out.matrix = matrix;
-    const qint64 lineBytes = qint64(out.textureWidth) * 3;
-    out.bytes = QByteArray(int(lineBytes * out.textureHeight), '\0');
-    const Media::Picture &p = planar.picture();
-    const uint8_t *y = p.plane(0).data().constData();
-    const uint8_t *u = p.plane(1).data().constData();
-    const uint8_t *v = p.plane(2).data().constData();
-    const int sy = p.plane(0).stride(), su = p.plane(1).stride(), sv = p.plane(2).stride();
-    auto *dst = reinterpret_cast<uint8_t *>(out.bytes.data());
-    for (int line = 0; line < lines; ++line) {
-        const qint64 from = qint64(line) * step;
-        uint8_t *to = dst + line * lineBytes;
-        if (yuv)
-            Media::yuv444pInterleave(w, 1, y + from * sy, u + from * su, v + from * sv, to);
-        else
-            Media::yuv444pToRgb24(w, 1, y + from * sy, u + from * su, v + from * sv, to, matrix);
-    }
-    return true;
+    const int lines = active.height() / Media::ViewSampler::lineStepFor(active.height());
+    return QSize(qMin(display.width(), active.width()), qMin(display.height(), lines));
 }
 
 } // namespace
@@ -111,11 +71,62 @@ public:
     Media::YcbcrMatrix textureMatrix = Media::YcbcrMatrix::Bt601;
     Media::OwnedPicture picture;
     bool uploadNeeded = true;
+    // Kept from picture to picture: the sampler's scratch, the pixels of the
+    // last upload and the texture's storage, made again only when a size
+    // changes.
+    Media::ViewSampler sampler;
+    std::vector<uint8_t> pixels;
+    QSize sampled;
+    QSize storage;
+
+    bool upload(const Media::Picture &picture, const QSize &size, bool powerOfTwo, QOpenGLFunctions *gl);
     Media::AspectRatio aspectRatio;
     bool scaleToFit = false;
     mutable QMutex lock;
     QColor borderColor = Qt::green;
 };
+
+bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSize &size, bool powerOfTwo,
+                                       QOpenGLFunctions *gl)
+{
+    if (size.isEmpty())
+        return false;
+    // Y'CbCr for the shader, else RGB in the material's matrix.
+    Media::ViewSampler::Target target;
+    target.width = size.width();
+    target.height = size.height();
+    target.output = useShader ? Media::ViewSampler::Output::Ycbcr24 : Media::ViewSampler::Output::Rgb24;
+    target.stride = target.width * Media::ViewSampler::bytesPerPixel(target.output);
+    target.matrix = picture.ycbcrMatrix();
+    pixels.resize(size_t(target.stride) * size_t(target.height));
+    target.data = pixels.data();
+    const int step = Media::ViewSampler::lineStepFor(picture.activeSize().height());
+    if (!sampler.sample(picture, step, target))
+        return false;
+    const QSize allocated =
+        powerOfTwo ? QSize(powerOfTwoAtLeast(size.width()), powerOfTwoAtLeast(size.height())) : size;
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, textureFilter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, textureFilter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Lines of any width, odd ones included, are packed tight.
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (allocated != storage) {
+        // New storage only when the size changes; black beyond the picture.
+        const std::vector<uint8_t> black(size_t(allocated.width()) * size_t(allocated.height()) * 3, 0);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, allocated.width(), allocated.height(), 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, black.data());
+        storage = allocated;
+    }
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGB, GL_UNSIGNED_BYTE,
+                        pixels.data());
+    textureRight = float(size.width()) / float(allocated.width());
+    textureBottom = float(size.height()) / float(allocated.height());
+    textureMatrix = target.matrix;
+    sampled = size;
+    return true;
+}
 
 GLPlayer::GLPlayer(QWidget *parent) : QOpenGLWidget(parent), d(new GLPlayerPrivate)
 {
@@ -203,6 +214,11 @@ void GLPlayer::setBorderColor(const QColor &color)
 bool GLPlayer::usesShader() const
 {
     return d->useShader;
+}
+
+QSize GLPlayer::textureSize() const
+{
+    return d->hasTexture ? d->sampled : QSize();
 }
 
 QSize GLPlayer::displaySize() const
@@ -296,6 +312,8 @@ void GLPlayer::initializeGL()
     }
     glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &d->texture);
+    d->storage = QSize();
+    d->sampled = QSize();
     d->uploadNeeded = true;
     d->initialised = true;
 }
@@ -332,47 +350,43 @@ void GLPlayer::paintGL()
     gl->glLoadIdentity();
 
     QSize display = displaySize();
-    if (!picture.isNull() && d->borderColor.isValid()) {
+    const bool bordered = !picture.isNull() && d->borderColor.isValid();
+    if (bordered) {
         if (display.height() == h || display.width() == w)
             display -= QSize(4, 4);
         display.setWidth(display.width() - (display.width() & 1));
         display.setHeight(display.height() - (display.height() & 1));
-        const float bw = (display.width() + 2) / 2.0f, bh = (display.height() + 2) / 2.0f;
+    }
+    // On whole pixels, where mapToPicture puts the picture: a texture of the
+    // display's size then lands texel on pixel.
+    const float left = float(-w / 2.0 + (w - display.width()) / 2), top = float(h / 2.0 - (h - display.height()) / 2);
+    const float right = left + display.width(), bottom = top - display.height();
+    if (bordered) {
         gl->glDisable(GL_TEXTURE_2D);
         gl->glColor3f(float(d->borderColor.redF()), float(d->borderColor.greenF()), float(d->borderColor.blueF()));
         gl->glBegin(GL_POLYGON);
-        gl->glVertex2f(-bw, -bh);
-        gl->glVertex2f(bw, -bh);
-        gl->glVertex2f(bw, bh);
-        gl->glVertex2f(-bw, bh);
+        gl->glVertex2f(left - 1, bottom - 1);
+        gl->glVertex2f(right + 1, bottom - 1);
+        gl->glVertex2f(right + 1, top + 1);
+        gl->glVertex2f(left - 1, top + 1);
         gl->glEnd();
         gl->glEnable(GL_TEXTURE_2D);
     }
 
-    if (upload && !picture.isNull()) {
-        Upload pixels;
-        const bool powerOfTwo = !hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
-        if (prepareUpload(picture, d->useShader, powerOfTwo, pixels)) {
-            glBindTexture(GL_TEXTURE_2D, d->texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, d->textureFilter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, d->textureFilter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            // Lines of any width, odd ones included, are packed tight.
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pixels.textureWidth, pixels.textureHeight, 0, GL_RGB,
-                         GL_UNSIGNED_BYTE, pixels.bytes.constData());
-            d->textureRight = float(pixels.width) / float(pixels.textureWidth);
-            d->textureBottom = float(pixels.height) / float(pixels.textureHeight);
-            d->textureMatrix = pixels.matrix;
-            d->hasTexture = true;
-        } else {
-            // Nothing could be converted: the view shows nothing rather than
-            // an older picture under a newer timecode.
-            d->hasTexture = false;
+    if (!picture.isNull()) {
+        // A new picture, or the old one at a new display size.
+        const QSize size = sampledSize(picture, display);
+        if (upload || size != d->sampled) {
+            const bool powerOfTwo = !hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
+            // Nothing that could be sampled: the view shows nothing rather
+            // than an older picture under a newer timecode.
+            d->hasTexture = d->upload(picture, size, powerOfTwo, context()->functions());
+            if (!d->hasTexture)
+                d->sampled = QSize();
         }
     } else if (upload) {
         d->hasTexture = false;
+        d->sampled = QSize();
     }
 
     if (d->useShader && d->program) {
@@ -396,16 +410,15 @@ void GLPlayer::paintGL()
     gl->glEnable(GL_TEXTURE_2D);
     if (!picture.isNull() && d->hasTexture) {
         glBindTexture(GL_TEXTURE_2D, d->texture);
-        const float x = display.width() / 2.0f, y = display.height() / 2.0f;
         gl->glBegin(GL_QUADS);
         gl->glTexCoord2f(0.0f, 0.0f);
-        gl->glVertex2f(-x, y);
+        gl->glVertex2f(left, top);
         gl->glTexCoord2f(d->textureRight, 0.0f);
-        gl->glVertex2f(x, y);
+        gl->glVertex2f(right, top);
         gl->glTexCoord2f(d->textureRight, d->textureBottom);
-        gl->glVertex2f(x, -y);
+        gl->glVertex2f(right, bottom);
         gl->glTexCoord2f(0.0f, d->textureBottom);
-        gl->glVertex2f(-x, -y);
+        gl->glVertex2f(left, bottom);
         gl->glEnd();
     }
     if (d->useShader && d->program)

@@ -12,6 +12,9 @@
 //! on a quad; Y'CbCr is turned into RGB by a fragment shader when the
 //! context has shaders and the setting "disable-shader" (whose stored true
 //! means: use the shader) asks for it, else the picture is uploaded as RGB.
+//! A picture larger than the display rectangle is sampled down to it on its
+//! way into the texture (one field of a tall one), in memory and texture
+//! storage kept from picture to picture; the texture lands texel on pixel.
 class GLPlayer : public QOpenGLWidget, public Player, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ public:
 
     //! Whether initializeGL decided to convert in the shader.
     bool usesShader() const;
+    //! The size of the pixels last put in the texture; empty when none are.
+    QSize textureSize() const;
     //! The shader text: a file named after the shader with ".txt" appended
     //! in the working folder, else the built-in one.
     static QString readShader(const QString &name);

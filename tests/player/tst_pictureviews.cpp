@@ -174,6 +174,90 @@ private slots:
         QCOMPARE(shot.pixelColor(2, 2), QColor(0, 0, 0));
     }
 
+    void glSamplesAtTheDisplaySize_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<bool>("border");
+        QTest::addColumn<bool>("scaleToFit");
+        QTest::addColumn<QSize>("texture");
+        QTest::addColumn<QSize>("halfTexture");
+        // Larger pictures come down to the display rectangle, one field of
+        // a tall one at most; smaller ones keep their size for the filter.
+        QTest::newRow("hd in half") << QSize(1920, 1080) << QSize(960, 540) << false << false << QSize(960, 540)
+                                    << QSize(480, 270);
+        QTest::newRow("hd in half, framed") << QSize(1920, 1080) << QSize(960, 540) << true << false
+                                            << QSize(956, 536) << QSize(476, 266);
+        QTest::newRow("uhd in half") << QSize(3840, 2160) << QSize(960, 540) << false << false << QSize(960, 540)
+                                     << QSize(480, 270);
+        QTest::newRow("sd in a larger view") << QSize(720, 576) << QSize(1200, 700) << false << false
+                                             << QSize(720, 288) << QSize(437, 288);
+        QTest::newRow("small, scaled up") << QSize(320, 240) << QSize(640, 480) << false << true << QSize(320, 240)
+                                          << QSize(320, 240);
+    }
+
+    void glSamplesAtTheDisplaySize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, widget);
+        QFETCH(bool, border);
+        QFETCH(bool, scaleToFit);
+        QFETCH(QSize, texture);
+        QFETCH(QSize, halfTexture);
+        const Media::OwnedPicture owned =
+            yuvPicture(picture.width(), picture.height(), [](int, int) { return QVector<int>{145, 54, 34}; });
+        GLPlayer view;
+        view.setBorderColor(border ? QColor(0, 160, 0) : QColor());
+        view.setScaleToFit(scaleToFit);
+        view.resize(widget);
+        view.setPicture(owned.picture());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QImage shot = view.grabFramebuffer();
+        QCOMPARE(view.textureSize(), texture);
+        const QColor want = expectedRgb({145, 54, 34}, owned.picture().ycbcrMatrix());
+        QVERIFY(near(shot.pixelColor(widget.width() / 2, widget.height() / 2), want, 2));
+        // A smaller view samples the picture it holds again.
+        view.resize(widget / 2);
+        shot = view.grabFramebuffer();
+        QCOMPARE(view.textureSize(), halfTexture);
+        QVERIFY(near(shot.pixelColor(widget.width() / 4, widget.height() / 4), want, 2));
+        view.setPicture(Media::Picture());
+        view.grabFramebuffer();
+        QVERIFY(view.textureSize().isEmpty());
+    }
+
+    void glPictureLandsOnWholePixels_data()
+    {
+        QTest::addColumn<QSize>("widget");
+        QTest::newRow("even") << QSize(200, 100);
+        QTest::newRow("odd") << QSize(201, 101);
+    }
+
+    void glPictureLandsOnWholePixels()
+    {
+        QFETCH(QSize, widget);
+        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+        // Columns alternately white and black at the picture's own size: a
+        // texture half a pixel off would blend every pair into grey.
+        const Media::OwnedPicture owned = yuvPicture(100, 50, [](int x, int) {
+            return x % 2 ? QVector<int>{16, 128, 128} : QVector<int>{235, 128, 128};
+        });
+        const QImage shot = renderGl(owned.picture(), widget);
+        QVERIFY(!shot.isNull());
+        const int left = (widget.width() - 100) / 2, top = (widget.height() - 50) / 2;
+        for (int x = 0; x < 100; ++x) {
+            const QColor got = shot.pixelColor(left + x, top + 25);
+            const QColor want = x % 2 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+            QVERIFY2(near(got, want, 2), qPrintable(QStringLiteral("column %1: got %2").arg(x).arg(describe(got))));
+        }
+        GLPlayer view;
+        view.resize(widget);
+        view.setPicture(owned.picture());
+        QCOMPARE(view.mapToPicture(QPoint(left, top)), QPointF(0, 0));
+        QCOMPARE(view.mapToPicture(QPoint(left + 50, top + 25)), QPointF(0.5, 0.5));
+    }
+
     void glImageAndMapping()
     {
         const Media::OwnedPicture owned = yuvPicture(720, 576, [](int, int) { return QVector<int>{16, 128, 128}; });

@@ -15,6 +15,9 @@ namespace {
 constexpr int TimecodePayload = 136;
 constexpr int PictureHashPayload = 132;
 constexpr int MaxStreamRounds = 1024;
+// Output pictures kept for reuse besides the current one: a view holds one,
+// its hand-over another.
+constexpr size_t MaxSpareFrames = 3;
 
 // The output encodings by fourcc, for both output modes.
 Encoding outputEncodingFor(quint32 fourcc)
@@ -57,6 +60,7 @@ HevcDecoder::~HevcDecoder()
 {
     m_stream.reset();
     m_outputFrame.reset();
+    m_spareFrames.clear();
 }
 
 std::unique_ptr<CodecStream> HevcDecoder::createVideoStream()
@@ -341,6 +345,8 @@ Picture HevcDecoder::takePicture()
     }
     if (!m_outputFrame)
         return Picture();
+    // Written again only once nobody else holds it (freeOutputFrame).
+    m_outputFrame->picture().setKeepsBufferWhileHeld(true);
     return m_outputFrame->picture();
 }
 
@@ -375,6 +381,10 @@ bool HevcDecoder::getFrame()
     }
     if (m_config.verbose)
         qDebug() << "MainConceptHevcDecoder::getFrame: parser_state: 0x" + QString::number(m_stateWord, 16);
+    // The picture handed out last may still be shown: the next one goes
+    // to an output picture nobody holds.
+    if (m_outputFrame && !freeOutputFrame())
+        return false;
     const int r = m_stream->takePicture(m_frameRecord);
     m_stateWord = m_stream->request(CodecStream::State);
     if (m_config.verbose)
@@ -408,16 +418,57 @@ bool HevcDecoder::setUpOutput(quint32 fourcc, qint32 width, qint32 height, bool 
     if (picture->isNull())
         return false;
     m_outputFrame = std::move(picture);
+    m_spareFrames.clear();
+    m_converting = converting;
+    m_outputAlignment = converting ? 16 : 0;
     if (converting) {
         m_frameRecord.width = m_layout.width;
         m_frameRecord.height = m_layout.height;
         m_frameRecord.fourcc = m_layout.fourcc;
-        uchar *start = m_outputFrame->picture().plane(0).data().data();
-        for (quint32 i = 0; i < m_layout.planeCount && i < 4; ++i) {
-            m_frameRecord.stride[i] = m_layout.stride[i];
-            m_frameRecord.plane[i] = start + m_layout.offset[i];
+        pointRecordAtOutput();
+    }
+    return true;
+}
+
+void HevcDecoder::pointRecordAtOutput()
+{
+    uchar *start = m_outputFrame->picture().plane(0).data().data();
+    for (quint32 i = 0; i < m_layout.planeCount && i < 4; ++i) {
+        m_frameRecord.stride[i] = m_layout.stride[i];
+        m_frameRecord.plane[i] = start ? start + m_layout.offset[i] : nullptr;
+    }
+}
+
+bool HevcDecoder::freeOutputFrame()
+{
+    auto free = [](const OwnedPicture &frame) { return frame.wholeBuffer().blockRef().use_count() == 1; };
+    if (free(*m_outputFrame))
+        return true;
+    std::unique_ptr<OwnedPicture> next;
+    for (auto it = m_spareFrames.begin(); it != m_spareFrames.end(); ++it) {
+        if (free(**it)) {
+            next = std::move(*it);
+            m_spareFrames.erase(it);
+            break;
         }
     }
+    if (!next) {
+        const Picture &layout = m_outputFrame->picture();
+        next = std::make_unique<OwnedPicture>(layout.packing(), layout.dominance(), layout.physicalDominance(),
+                                              layout.geometry(), codecLayout(m_layout, m_outputAlignment),
+                                              ColorTable());
+        if (next->isNull()) {
+            qWarning() << "MainConceptHevcDecoder::getFrame: no memory for another output picture";
+            return false;
+        }
+    }
+    // A spare past the limit goes; its holders keep its block alive.
+    m_spareFrames.push_back(std::move(m_outputFrame));
+    if (m_spareFrames.size() > MaxSpareFrames)
+        m_spareFrames.erase(m_spareFrames.begin());
+    m_outputFrame = std::move(next);
+    if (m_converting)
+        pointRecordAtOutput();
     return true;
 }
 

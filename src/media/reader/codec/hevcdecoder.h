@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include <memory>
+#include <vector>
 
 namespace Media {
 
@@ -21,7 +22,9 @@ class CodecStream;
 //! and "W412" for 12-bit streams, or copied in the stream's own layout), reads
 //! the stream's time code and can check every picture against the MD5
 //! digests of the stream's decoded-picture-hash messages. Pictures handed out
-//! share the output picture until the next one is taken.
+//! share their output picture until the next one is taken; one whose block a
+//! caller still holds then (a view showing it) is left alone, and the next
+//! picture goes to another output picture of the same layout.
 class HevcDecoder : public VideoDecoder
 {
 public:
@@ -75,6 +78,9 @@ private:
     void initializeFrame();
     void initializeFrameNoConversion();
     bool setUpOutput(quint32 fourcc, qint32 width, qint32 height, bool converting);
+    //! Makes the output picture one nobody else holds; false without one.
+    bool freeOutputFrame();
+    void pointRecordAtOutput();
     bool retrievePicture();
     void checkPictureMd5(const QList<QByteArray> &digests);
     void pictureInfo(qint32 pictureOrderCount, qint32 sliceType, bool error, bool skipped);
@@ -90,6 +96,11 @@ private:
     CodecFrameRecord m_frameRecord;
     PlaneLayout m_layout;
     std::unique_ptr<OwnedPicture> m_outputFrame;
+    //! Earlier output pictures, of the output frame's layout, that callers
+    //! may still hold.
+    std::vector<std::unique_ptr<OwnedPicture>> m_spareFrames;
+    bool m_converting = false;
+    quint32 m_outputAlignment = 0;
     bool m_outputSetUp = false;
     bool m_discovered = false;
     quint32 m_picturesDecoded = 0;

@@ -64,6 +64,8 @@ private slots:
     void requestsInOrder();
     void md5CheckPassesAndReportsDamage();
     void timecodeMessage();
+    void heldPicturesKeepTheirPixels_data();
+    void heldPicturesKeepTheirPixels();
 };
 
 void TestHevcDecoder::requestsInOrder_data()
@@ -196,6 +198,75 @@ void TestHevcDecoder::timecodeMessage()
     QCOMPARE(record.seconds, 3);
     QCOMPARE(record.frames, 4);
     QVERIFY(!HevcDecoder::parseTimecodeSei(QByteArray(1, '\0'), record));
+}
+
+void TestHevcDecoder::heldPicturesKeepTheirPixels_data()
+{
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::addColumn<QString>("fourcc");
+    QTest::addColumn<int>("packing");
+    // Converted into the output picture by the stream (4:4:4, or v210 for
+    // 10-bit), or copied there in the stream's own layout.
+    QTest::newRow("8-bit, converted") << "yuv420p" << "I444" << int(PackingYuv444p);
+    QTest::newRow("10-bit, converted") << "yuv420p10le" << "I444" << int(PackingUyvy10);
+    QTest::newRow("8-bit, copied") << "yuv420p" << "" << int(PackingYuv420p);
+}
+
+void TestHevcDecoder::heldPicturesKeepTheirPixels()
+{
+    QFETCH(QString, pixelFormat);
+    QFETCH(QString, fourcc);
+    QFETCH(int, packing);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/h.hevc";
+    QVERIFY(make(path, "192x128", "25", 8,
+                 {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", pixelFormat, "-x265-params",
+                  "log-level=error"}));
+    const QList<QByteArray> all = packets(path);
+    QVERIFY(all.size() >= 8);
+    set("fourcc", fourcc);
+    HevcDecoder decoder(Encodings::hevc());
+    int state = decoder.initialize();
+    for (int i = 0; i < all.size() && state == VideoDecoder::NeedsData; ++i) {
+        Bytes b(all[i]);
+        int used = 0;
+        state = decoder.initializeWithData(b.section(), used);
+    }
+    decoder.flush();
+    decoder.reset();
+
+    // A view holds the first picture while the rest are decoded.
+    OwnedPicture held;
+    QByteArray heldBytes;
+    QList<QByteArray> later;
+    auto take = [&] {
+        while (decoder.hasPicture()) {
+            const Picture picture = decoder.takePicture();
+            QCOMPARE(int(picture.packing()), packing);
+            if (held.isNull()) {
+                QVERIFY(picture.keepsBufferWhileHeld());
+                held = OwnedPicture::holding(picture);
+                QVERIFY(!held.isNull());
+                heldBytes = bytesOf(held.picture());
+            } else {
+                later << bytesOf(picture);
+            }
+        }
+    };
+    for (const QByteArray &packet : all) {
+        Bytes b(packet);
+        int used = 0, lost = 0;
+        decoder.decode(b.section(), used, lost);
+        take();
+    }
+    for (int round = 0; round < 16 && decoder.flush() && decoder.hasPicture(); ++round)
+        take();
+    set("fourcc", "I444");
+    QCOMPARE(later.size(), all.size() - 1);
+    QVERIFY(!heldBytes.isEmpty());
+    // The pictures move, so a held picture written again would show it.
+    QVERIFY(!later.contains(heldBytes));
+    QCOMPARE(bytesOf(held.picture()), heldBytes);
 }
 
 QTEST_GUILESS_MAIN(TestHevcDecoder)

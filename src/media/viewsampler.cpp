@@ -1,0 +1,352 @@
+#include "media/viewsampler.h"
+
+#include "media/bandpool.h"
+#include "media/picture.h"
+#include "media/pixeltransfer.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Media {
+
+namespace {
+
+// Blend weights are in 1/256.
+constexpr int WeightBits = 8;
+constexpr int WeightOne = 1 << WeightBits;
+
+enum class Kind { Planar8, Planar16, Uyvy10 };
+// How a chroma sample of a 4:4:4 column is made, as the 4:4:4 conversion makes it.
+enum class Chroma { Same, Replicated, Interpolated };
+
+struct Source
+{
+    const uint8_t *plane[3] = {};
+    int stride[3] = {};
+    int width = 0;
+    int height = 0;
+    int chromaWidth = 0;
+    //! 1 for 4:2:0 (chroma lines follow the unswapped line), else 0.
+    int chromaLineShift = 0;
+    bool swap = false;
+};
+
+inline uint8_t blend(int a, int b, int f)
+{
+    return uint8_t((a * (WeightOne - f) + b * f + WeightOne / 2) >> WeightBits);
+}
+
+inline uint32_t le32(const uint8_t *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+//! One sample of 16-bit little-endian 10-bit words narrowed to 8 bits.
+inline int narrow(const uint8_t *line, int index)
+{
+    uint16_t v;
+    std::memcpy(&v, line + 2 * size_t(index), 2);
+    return uint8_t(v >> 2);
+}
+
+template <Kind K>
+inline int sampleAt(const uint8_t *line, int index)
+{
+    return K == Kind::Planar16 ? narrow(line, index) : line[index];
+}
+
+//! Chroma of 4:4:4 column x from a chroma line of cw samples.
+template <Kind K, Chroma C>
+inline int chromaAt(const uint8_t *line, int x, int cw)
+{
+    if (C == Chroma::Same)
+        return sampleAt<K>(line, x);
+    const int k = x >> 1;
+    if (C == Chroma::Replicated || k >= cw - 1)
+        return sampleAt<K>(line, std::min(k, cw - 1));
+    return (x & 1) ? (sampleAt<K>(line, k) >> 1) + (sampleAt<K>(line, k + 1) >> 1) : sampleAt<K>(line, k);
+}
+
+//! Sample k (0-11: Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5) of the 16-byte group g.
+inline int uyvy10At(const uint8_t *line, int g, int k)
+{
+    const uint32_t word = le32(line + 16 * size_t(g) + 4 * size_t(k / 3));
+    return uint8_t(((word >> (10 * (k % 3))) & 1023) >> 2);
+}
+
+struct Columns
+{
+    const int32_t *x0;
+    const int32_t *x1;
+    const uint16_t *f;
+    int count;
+};
+
+//! One source line, resampled across: luma from lumaLine, chroma from chromaLine.
+template <Kind K, Chroma C>
+void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c, uint8_t *y, uint8_t *u, uint8_t *v)
+{
+    const uint8_t *ly = s.plane[0] + size_t(lumaLine) * s.stride[0];
+    if (K == Kind::Uyvy10) {
+        static constexpr int cbIndex[6] = {0, 0, 4, 4, 8, 8};
+        for (int i = 0; i < c.count; ++i) {
+            const int a = c.x0[i], b = c.x1[i], f = c.f[i];
+            const int ga = a / 6, ia = a % 6, gb = b / 6, ib = b % 6;
+            y[i] = blend(uyvy10At(ly, ga, 2 * ia + 1), uyvy10At(ly, gb, 2 * ib + 1), f);
+            u[i] = blend(uyvy10At(ly, ga, cbIndex[ia]), uyvy10At(ly, gb, cbIndex[ib]), f);
+            v[i] = blend(uyvy10At(ly, ga, cbIndex[ia] + 2), uyvy10At(ly, gb, cbIndex[ib] + 2), f);
+        }
+        return;
+    }
+    for (int i = 0; i < c.count; ++i)
+        y[i] = blend(sampleAt<K>(ly, c.x0[i]), sampleAt<K>(ly, c.x1[i]), c.f[i]);
+    const int cw = s.chromaWidth;
+    if (cw < 1) {
+        // A picture one pixel wide has no chroma column of its own.
+        std::memset(u, 128, size_t(c.count));
+        std::memset(v, 128, size_t(c.count));
+        return;
+    }
+    const uint8_t *lu = s.plane[1] + size_t(chromaLine) * s.stride[1];
+    const uint8_t *lv = s.plane[2] + size_t(chromaLine) * s.stride[2];
+    for (int i = 0; i < c.count; ++i) {
+        const int a = c.x0[i], b = c.x1[i], f = c.f[i];
+        u[i] = blend(chromaAt<K, C>(lu, a, cw), chromaAt<K, C>(lu, b, cw), f);
+        v[i] = blend(chromaAt<K, C>(lv, a, cw), chromaAt<K, C>(lv, b, cw), f);
+    }
+}
+
+using LineSampler = void (*)(const Source &, int, int, const Columns &, uint8_t *, uint8_t *, uint8_t *);
+
+//! The position of output sample i of n over a source of size samples:
+//! the source sample below it and the weight of the one after.
+inline void position(int i, int n, int size, int &first, int &weight)
+{
+    // Centre to centre: ((i + 0.5) * size / n - 0.5) in 1/256.
+    const qint64 at = ((2 * qint64(i) + 1) * size - n) * WeightOne / (2 * qint64(n));
+    if (at <= 0) {
+        first = 0;
+        weight = 0;
+        return;
+    }
+    first = int(at >> WeightBits);
+    weight = int(at & (WeightOne - 1));
+    if (first >= size - 1) {
+        first = size - 1;
+        weight = 0;
+    }
+}
+
+inline int swappedLine(int line, int height, bool swap)
+{
+    if (!swap)
+        return line;
+    const int other = line ^ 1;
+    return other < height ? other : line;
+}
+
+void pack(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, const ViewSampler::Target &target,
+          uint8_t *out)
+{
+    switch (target.output) {
+    case ViewSampler::Output::Ycbcr24:
+        yuv444pInterleave(width, 1, y, u, v, out);
+        break;
+    case ViewSampler::Output::Rgb24:
+        yuv444pToRgb24(width, 1, y, u, v, out, target.matrix);
+        break;
+    case ViewSampler::Output::Bgrx32: {
+        // Through RGB in pieces that stay in the first level cache.
+        constexpr int Piece = 256;
+        uint8_t rgb[3 * Piece];
+        for (int x = 0; x < width; x += Piece) {
+            const int n = std::min(Piece, width - x);
+            yuv444pToRgb24(n, 1, y + x, u + x, v + x, rgb, target.matrix);
+            uint8_t *d = out + 4 * size_t(x);
+            for (int i = 0; i < n; ++i) {
+                d[4 * i] = rgb[3 * i + 2];
+                d[4 * i + 1] = rgb[3 * i + 1];
+                d[4 * i + 2] = rgb[3 * i];
+                d[4 * i + 3] = 255;
+            }
+        }
+        break;
+    }
+    }
+}
+
+LineSampler lineSamplerFor(PixelPacking packing, Source &s)
+{
+    switch (packing) {
+    case PackingYuv420p:
+        s.chromaLineShift = 1;
+        return sampleLine<Kind::Planar8, Chroma::Replicated>;
+    case PackingYuv422p: return sampleLine<Kind::Planar8, Chroma::Interpolated>;
+    case PackingYuv444p: return sampleLine<Kind::Planar8, Chroma::Same>;
+    case PackingYuv422p10: return sampleLine<Kind::Planar16, Chroma::Replicated>;
+    case PackingYuv444p10: return sampleLine<Kind::Planar16, Chroma::Same>;
+    case PackingUyvy10: return sampleLine<Kind::Uyvy10, Chroma::Same>;
+    default: return nullptr;
+    }
+}
+
+//! Whether the planes hold the lines [start, start + height) of a layout.
+bool holds(const Picture &picture, PixelPacking packing, int start, int width, int height)
+{
+    if (packing == PackingUyvy10)
+        return picture.plane(0).covers(start, height, 0, ((width - 1) / 6 + 1) * 16);
+    if (picture.planeCount() != 3)
+        return false;
+    const int bytes = packing == PackingYuv422p10 || packing == PackingYuv444p10 ? 2 : 1;
+    const int chromaWidth = packing == PackingYuv444p || packing == PackingYuv444p10 ? width : width / 2;
+    const int shift = packing == PackingYuv420p ? 1 : 0;
+    if (!picture.plane(0).covers(start, height, 0, width * bytes))
+        return false;
+    for (int i = 1; i < 3; ++i) {
+        if (!picture.plane(i).covers(start >> shift, std::max(1, height >> shift), 0, chromaWidth * bytes))
+            return false;
+    }
+    return true;
+}
+
+const uint8_t *lineAt(const Plane &plane, int line)
+{
+    const uchar *base = plane.data().constData();
+    return base ? base + qint64(line) * plane.stride() : nullptr;
+}
+
+} // namespace
+
+int ViewSampler::bytesPerPixel(Output output)
+{
+    return output == Output::Bgrx32 ? 4 : 3;
+}
+
+bool ViewSampler::sample(const Picture &picture, int lineStep, const Target &target)
+{
+    if (picture.isNull()) {
+        qWarning() << "ViewSampler::sample: null picture";
+        return false;
+    }
+    if (target.width < 1 || target.height < 1 || target.width > Picture::MaxDimension
+        || target.height > Picture::MaxDimension || !target.data
+        || target.stride < target.width * bytesPerPixel(target.output) || (lineStep != 1 && lineStep != 2)) {
+        qWarning() << "ViewSampler::sample: no target of" << target.width << "x" << target.height;
+        return false;
+    }
+    const FrameSize active = picture.activeSize();
+    if (active.width() < 1 || active.height() < lineStep) {
+        qWarning() << "ViewSampler::sample: no area to sample in" << active;
+        return false;
+    }
+    Source probe;
+    if (lineSamplerFor(picture.packing(), probe))
+        return sampleDirect(picture, lineStep, target);
+    // Any other layout: the active area in 4:4:4 first, in memory kept for
+    // the next picture of its size.
+    const FrameGeometry geometry(active);
+    if (m_converted.isNull() || m_converted.picture().geometry() != geometry) {
+        m_converted = OwnedPicture();
+        m_converted = OwnedPicture(PackingYuv444p, 1, 1, geometry, ColorTable());
+        if (m_converted.isNull()) {
+            qWarning() << "ViewSampler::sample: no memory for a picture of" << active;
+            return false;
+        }
+    }
+    m_converted.picture().setYcbcrMatrix(picture.ycbcrMatrix());
+    if (!Picture::convertActiveTo(m_converted.picture(), picture))
+        return false;
+    return sampleDirect(m_converted.picture(), lineStep, target);
+}
+
+bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Target &target)
+{
+    Source s;
+    const PixelPacking packing = picture.packing();
+    const LineSampler sampleLine = lineSamplerFor(packing, s);
+    const FrameSize active = picture.activeSize();
+    const int start = picture.geometry().top();
+    s.width = active.width();
+    s.height = active.height();
+    // Rows of the active area from their first column, as the conversion to
+    // 4:4:4 reads them.
+    if (!holds(picture, packing, start, s.width, s.height)) {
+        qWarning() << "ViewSampler::sample: the planes do not hold" << active;
+        return false;
+    }
+    const int planes = packing == PackingUyvy10 ? 1 : 3;
+    for (int i = 0; i < planes; ++i) {
+        s.plane[i] = lineAt(picture.plane(i), i == 0 ? start : start >> s.chromaLineShift);
+        s.stride[i] = picture.plane(i).stride();
+        if (!s.plane[i])
+            return false;
+    }
+    s.chromaWidth = packing == PackingYuv444p || packing == PackingYuv444p10 ? s.width : s.width / 2;
+    // The conversion to 4:4:4 swaps the lines of planar pictures stored in
+    // the other field order.
+    s.swap = packing != PackingUyvy10 && picture.physicalDominance() != 0 && picture.physicalDominance() != 1;
+
+    const int width = target.width, height = target.height;
+    const int lines = s.height / lineStep;
+    m_x0.resize(size_t(width));
+    m_x1.resize(size_t(width));
+    m_fx.resize(size_t(width));
+    for (int i = 0; i < width; ++i) {
+        int first = 0, weight = 0;
+        position(i, width, s.width, first, weight);
+        m_x0[size_t(i)] = first;
+        m_x1[size_t(i)] = std::min(first + 1, s.width - 1);
+        m_fx[size_t(i)] = uint16_t(weight);
+    }
+    const Columns columns{m_x0.data(), m_x1.data(), m_fx.data(), width};
+
+    const QVector<BandPool::Band> bands =
+        BandPool::split(height, BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic));
+    // Each band: two resampled source lines (Y, Cb, Cr each) and the blended line.
+    const size_t bandBytes = 9 * size_t(width);
+    m_lines.resize(bandBytes * size_t(bands.size()));
+    BandPool::instance().run(bands, [&](int first, int count) {
+        const auto band = std::find_if(bands.begin(), bands.end(), [first](const BandPool::Band &b) {
+            return b.first == first;
+        });
+        uint8_t *scratch = m_lines.data() + bandBytes * size_t(band - bands.begin());
+        uint8_t *rows[2] = {scratch, scratch + 3 * size_t(width)};
+        int held[2] = {-1, -1};
+        uint8_t *blended = scratch + 6 * size_t(width);
+        auto resampled = [&](int line, int keep) {
+            for (int k = 0; k < 2; ++k) {
+                if (held[k] == line)
+                    return rows[k];
+            }
+            const int k = held[0] == keep ? 1 : held[1] == keep ? 0 : (held[0] < held[1] ? 0 : 1);
+            const int frameLine = line * lineStep;
+            const int lumaLine = swappedLine(frameLine, s.height, s.swap);
+            const int chromaLine = s.chromaLineShift
+                                       ? std::max(0, std::min(frameLine >> 1, (s.height >> 1) - 1))
+                                       : lumaLine;
+            sampleLine(s, lumaLine, chromaLine, columns, rows[k], rows[k] + width, rows[k] + 2 * size_t(width));
+            held[k] = line;
+            return rows[k];
+        };
+        for (int j = first; j < first + count; ++j) {
+            int top = 0, weight = 0;
+            position(j, height, lines, top, weight);
+            const uint8_t *a = resampled(top, top + 1);
+            const uint8_t *row = a;
+            if (weight != 0) {
+                const uint8_t *b = resampled(std::min(top + 1, lines - 1), top);
+                for (int i = 0; i < 3 * width; ++i)
+                    blended[i] = blend(a[i], b[i], weight);
+                row = blended;
+            }
+            pack(row, row + width, row + 2 * size_t(width), width, target, target.data + size_t(j) * target.stride);
+        }
+    });
+    return true;
+}
+
+} // namespace Media
