@@ -69,6 +69,17 @@ public:
         waitTimer.setSingleShot(true);
         connect(&waitTimer, &QTimer::timeout, this, &AdminServerLoginDialogPrivate::onWaitTimeout);
     }
+    ~AdminServerLoginDialogPrivate() override
+    {
+        // A lookup still under way gives up its request at once (its HTTP wait
+        // ends on the request); it is waited for briefly, so that it does not
+        // outlive what it uses when the dialog is the last thing of the run.
+        if (ssoLookup) {
+            ssoLookup->requestInterruption();
+            if (!ssoLookup->wait(2000))
+                qWarning() << "the single sign-on lookup did not end in time";
+        }
+    }
 
     void updateCheck();
     void singleSignOn();
