@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -49,6 +50,9 @@ const QString demoUser = QStringLiteral("demo");
 const QString demoPassword = QStringLiteral("site-test-demo");
 const QString viewer = QStringLiteral("viewer");
 const QString viewerPassword = QStringLiteral("site-test-viewer");
+//! A user of the test who may download and nothing more.
+const QString fetcher = QStringLiteral("fetcher");
+const QString fetcherPassword = QStringLiteral("site-test-fetcher");
 
 //! One HTTP/1.1 exchange on a connection the caller keeps (keep-alive): the
 //! reply's head and body.
@@ -127,6 +131,8 @@ private slots:
     void badRequestsGetErrors_data();
     void badRequestsGetErrors();
     void userRecordsKeepNoPassword();
+    void rightsOfTheSignedInUser_data();
+    void rightsOfTheSignedInUser();
     void searchPages();
     void proxyRanges_data();
     void proxyRanges();
@@ -169,6 +175,7 @@ void TestSite::initTestCase()
     QVERIFY2(m_database->prepare(&why), qPrintable(why));
     m_access.addUser(demoUser, demoPassword);
     m_access.addUser(viewer, viewerPassword);
+    m_access.addUser(fetcher, fetcherPassword);
 
     // The second client listens before anything changes.
     m_secondClient = std::make_unique<Kelm::AMQP::Subscribe>();
@@ -187,6 +194,9 @@ void TestSite::initTestCase()
     m_metadata = std::make_unique<StandIn::MetadataService>(*m_database, m_access, m_messages.get(), m_media);
     StandIn::DemoProject demo(*m_metadata, *m_database, m_media);
     QVERIFY2(demo.seed(demoUser, viewer, &why), qPrintable(why));
+    QVariantMap fetcherRecord{ { QStringLiteral("username"), fetcher },
+                               { QStringLiteral("group_features"), QStringList{ QStringLiteral("download") } } };
+    QVERIFY(m_metadata->create(QStringLiteral("users"), fetcherRecord) > 0);
     m_search = std::make_unique<StandIn::SearchService>(*m_database, m_access);
     m_metadata->addTo(m_metadataServer);
     m_search->addTo(m_searchServer);
@@ -460,6 +470,130 @@ void TestSite::userRecordsKeepNoPassword()
                  .toInt(),
              0);
     QCOMPARE(tlsRequest(m_metadataServer.port(), "DELETE /users/" + id + " HTTP/1.1\r\n" + auth + "\r\n").status, 200);
+}
+
+void TestSite::rightsOfTheSignedInUser_data()
+{
+    // Paths and bodies name records by placeholders the test fills in: a clip's
+    // metadata uuid, its asset id, a user's id, a subclip made for the row.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    const QByteArray sameName = "{\"clip_name\":\"Title cards\"}";
+    const QByteArray sameComment = "{\"comment\":\"Demo clip made by ffmpeg\"}";
+    const QByteArray proxyDownload = "{\"event_type\":\"proxy_download\"}";
+    // The viewer browses and logs, and writes, deletes and downloads nothing.
+    QTest::newRow("viewer reads a clip") << viewer << QByteArray("GET") << QByteArray("/clips/5") << QByteArray() << 200;
+    QTest::newRow("viewer logs") << viewer << QByteArray("POST") << QByteArray("/log_entries")
+                                 << QByteArray("{\"capture_id\":104,\"comment\":\"seen\"}") << 200;
+    QTest::newRow("viewer writes clip metadata") << viewer << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
+                                                 << QByteArray("{\"clip_name\":\"Renamed\"}") << 403;
+    QTest::newRow("viewer writes the asset header") << viewer << QByteArray("PUT") << QByteArray("/assets/{asset}")
+                                                    << QByteArray("{\"comment\":\"changed\"}") << 403;
+    QTest::newRow("viewer changes a clip record") << viewer << QByteArray("PUT") << QByteArray("/clips/5")
+                                                  << QByteArray("{\"proxy_filename\":\"x.mp4\"}") << 403;
+    QTest::newRow("viewer sends an asset thumbnail") << viewer << QByteArray("POST")
+                                                     << QByteArray("/thumbnail/asset/{asset}")
+                                                     << QByteArray("\x89PNG\r\n\x1a\n....") << 403;
+    QTest::newRow("viewer makes a subclip") << viewer << QByteArray("POST") << QByteArray("/clips/5/subclip")
+                                            << QByteArray("{\"name\":\"part\"}") << 403;
+    QTest::newRow("viewer makes a custom field") << viewer << QByteArray("POST") << QByteArray("/custom_metadata_fields")
+                                                 << QByteArray("{\"name\":\"Mine\"}") << 403;
+    QTest::newRow("viewer deletes a clip") << viewer << QByteArray("DELETE") << QByteArray("/clips/{subclip}")
+                                           << QByteArray() << 403;
+    QTest::newRow("viewer deletes a file") << viewer << QByteArray("DELETE") << QByteArray("/files/1") << QByteArray()
+                                           << 403;
+    QTest::newRow("viewer records a proxy download") << viewer << QByteArray("POST")
+                                                     << QByteArray("/assets/{asset}/events") << proxyDownload << 403;
+    QTest::newRow("viewer records a download as an event") << viewer << QByteArray("POST")
+                                                            << QByteArray("/asset_events")
+                                                            << QByteArray("{\"event_type\":\"download\"}") << 403;
+    QTest::newRow("viewer gives itself a right") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                                 << QByteArray("{\"group_features\":[\"download\"]}") << 403;
+    QTest::newRow("viewer makes itself an administrator")
+        << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}") << QByteArray("{\"is_administrator\":true}")
+        << 403;
+    QTest::newRow("viewer takes another user's name") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                                      << QByteArray("{\"username\":\"demo\"}") << 403;
+    QTest::newRow("viewer makes a second record of a user") << viewer << QByteArray("POST") << QByteArray("/users")
+                                                            << QByteArray("{\"username\":\"demo\"}") << 403;
+    QTest::newRow("viewer removes the demo user") << viewer << QByteArray("DELETE") << QByteArray("/users/{demo}")
+                                                  << QByteArray() << 403;
+    QTest::newRow("viewer changes its full name") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                                  << QByteArray("{\"fullname\":\"The Viewer\"}") << 200;
+    // The demo user writes metadata and deletes its media, and may not download.
+    QTest::newRow("demo writes clip metadata") << demoUser << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
+                                               << sameName << 200;
+    QTest::newRow("demo writes the asset header") << demoUser << QByteArray("PUT") << QByteArray("/assets/{asset}")
+                                                  << sameComment << 200;
+    QTest::newRow("demo deletes a clip") << demoUser << QByteArray("DELETE") << QByteArray("/clips/{subclip}")
+                                         << QByteArray() << 200;
+    QTest::newRow("demo records a proxy download") << demoUser << QByteArray("POST")
+                                                   << QByteArray("/assets/{asset}/events") << proxyDownload << 403;
+    QTest::newRow("demo gives itself a right") << demoUser << QByteArray("PUT") << QByteArray("/users/{demo}")
+                                               << QByteArray("{\"group_features\":[\"download\"]}") << 403;
+    QTest::newRow("demo keeps a record of a guest") << demoUser << QByteArray("POST") << QByteArray("/users")
+                                                    << QByteArray("{\"username\":\"visitor\"}") << 200;
+    // A user with the right downloads.
+    QTest::newRow("fetcher records a proxy download") << fetcher << QByteArray("POST")
+                                                      << QByteArray("/assets/{asset}/events") << proxyDownload << 200;
+    QTest::newRow("fetcher writes clip metadata") << fetcher << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
+                                                  << sameName << 403;
+}
+
+void TestSite::rightsOfTheSignedInUser()
+{
+    QFETCH(QString, user);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const QString password = user == viewer ? viewerPassword : user == fetcher ? fetcherPassword : demoPassword;
+    // Title cards: the clip these rows write to, with the same values it has.
+    const Kelm::ClipData clip = m_client->getClip(5);
+    QCOMPARE(clip.metadata().clipName(), QStringLiteral("Title cards"));
+    QByteArray made;
+    if (path.contains("{subclip}")) {
+        made = tlsRequest(m_metadataServer.port(),
+                                           "POST /clips/5/subclip HTTP/1.1\r\nAuthorization: " + basic(demoUser, demoPassword)
+                                               + "\r\nContent-Length: 15\r\n\r\n{\"name\":\"part\"}")
+                                    .body.trimmed();
+        QVERIFY(made.toInt() > 5);
+        path.replace("{subclip}", made);
+    }
+    // The subclip made for the row does not outlive it.
+    const auto removeSubclip = qScopeGuard([&] {
+        if (!made.isEmpty())
+            tlsRequest(m_metadataServer.port(), "DELETE /clips/" + made + " HTTP/1.1\r\nAuthorization: "
+                                                    + basic(demoUser, demoPassword) + "\r\n\r\n");
+    });
+    auto userId = [this](const QString &name) {
+        return QByteArray::number(m_client->getUserByName(name).userID());
+    };
+    path.replace("{metadata}", clip.metadata().metadataUuid().toString(QUuid::WithoutBraces).toLatin1());
+    path.replace("{asset}", QByteArray::number(clip.asset().assetID()));
+    path.replace("{viewer}", userId(viewer));
+    path.replace("{demo}", userId(demoUser));
+    auto read = [&] {
+        const QByteArray target = method == "DELETE" || method == "PUT" ? path : QByteArray("/clips/5");
+        return tlsRequest(m_metadataServer.port(),
+                          "GET " + target + " HTTP/1.1\r\nAuthorization: " + basic(demoUser, demoPassword) + "\r\n\r\n")
+            .body;
+    };
+    const QByteArray before = read();
+    const QByteArray request = method + ' ' + path + " HTTP/1.1\r\nAuthorization: " + basic(user, password)
+                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const RawReply reply = tlsRequest(m_metadataServer.port(), request);
+    QCOMPARE(reply.status, status);
+    if (status == 403) {
+        // Refused means nothing changed.
+        QCOMPARE(read(), before);
+        QCOMPARE(m_client->getClip(5).metadata().clipName(), QStringLiteral("Title cards"));
+        QVERIFY(!m_client->getUserByName(viewer).effectiveFeatures().testFlag(Kelm::DownloadFeature));
+        QVERIFY(!m_client->getUserByName(viewer).isAdministrator());
+    }
 }
 
 void TestSite::searchPages()
