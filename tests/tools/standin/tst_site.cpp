@@ -5,6 +5,7 @@
 
 #include "clients/json/metadatajsonclient.h"
 #include "clients/json/searchjsonclient.h"
+#include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
 #include "data/userdata.h"
@@ -20,6 +21,7 @@
 #include "standin/proxyfiles.h"
 #include "standin/searchservice.h"
 #include "standin/siteaccess.h"
+#include "standin/siteingest.h"
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
 #include "support/httpstandin.h"
@@ -30,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -134,6 +137,7 @@ private slots:
     void rightsOfTheSignedInUser_data();
     void rightsOfTheSignedInUser();
     void searchPages();
+    void liveCaptureOfTheIngestServer();
     void proxyRanges_data();
     void proxyRanges();
     void proxyPathsStayInsideTheMediaFolder_data();
@@ -632,6 +636,55 @@ void TestSite::searchPages()
     bool failed = false;
     search.cachedResults(gone, failed);
     QVERIFY(failed);
+}
+
+void TestSite::liveCaptureOfTheIngestServer()
+{
+    StandIn::SiteIngest ingest(demoUser, demoPassword);
+    quint16 failed = 1;
+    QVERIFY(ingest.start(0, 0, &failed));
+    QString why;
+    QVERIFY2(ingest.recordCapture(*m_metadata, *m_database, &why), qPrintable(why));
+    QVERIFY(ingest.clipId() > 0);
+
+    // The capture list and the thumbnails, as the capture view asks for them: over
+    // HTTPS, without signing in.
+    const RawReply list = tlsRequest(ingest.restPort(), "GET /getCaptures HTTP/1.1\r\n\r\n");
+    QCOMPARE(list.status, 200);
+    const QVariantList captures = Util::JSON::toVariant(list.body).toList();
+    QCOMPARE(captures.size(), 1);
+    const CaptureDescription capture(captures.first());
+    QCOMPARE(capture.captureId, StandIn::SiteIngest::captureId);
+    QCOMPARE(capture.serverId, StandIn::SiteIngest::serverId());
+    QCOMPARE(capture.jobId, ingest.capture().jobId);
+    QCOMPARE(capture.sourceNames, QStringList{ QStringLiteral("Camera 1") });
+    QCOMPARE(capture.start.toString(Media::Timecode::FormatWithRate),
+             Media::Timecode(10, 0, 0, 0, Media::FrameRate(25, 1, false)).toString(Media::Timecode::FormatWithRate));
+    const QByteArray ask = "{\"job-uuid\":\"" + capture.jobId.toString(QUuid::WithoutBraces).toLatin1() + "\"}";
+    const RawReply picture = tlsRequest(ingest.restPort(), "POST /getThumbnail HTTP/1.1\r\nContent-Length: "
+                                                               + QByteArray::number(ask.size()) + "\r\n\r\n" + ask);
+    QCOMPARE(picture.status, 200);
+    QVERIFY(!QImage::fromData(picture.body, "PNG").isNull());
+    // The thumbnail shows the picture at the frame: its bar moves.
+    QVERIFY(StandIn::SiteIngest::thumbnail(0) != StandIn::SiteIngest::thumbnail(3));
+
+    // The capture's clip, found as the client finds a capture's clips, by REST and by SQL.
+    const QList<Kelm::ClipData> clips = m_client->getCaptureClips(StandIn::SiteIngest::captureId);
+    QCOMPARE(clips.size(), 1);
+    QCOMPARE(clips.first().metadata().clipName(), QStringLiteral("Live capture"));
+    QCOMPARE(SQL::Capture::clipIdsForChain(StandIn::SiteIngest::captureId), QList<int>{ ingest.clipId() });
+    // It grows as the capture runs.
+    const qint64 before = m_client->getClip(ingest.clipId()).timecodePeriod().frameCount();
+    QVERIFY(before >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->getClip(ingest.clipId()).timecodePeriod().frameCount() > before + 25, 20000);
+    QVERIFY(m_client->getClip(ingest.clipId()).timecodePeriod().frameCount() <= ingest.frames() + 1);
+
+    // A site kept from before has the clip already: it is not made twice.
+    StandIn::SiteIngest again(demoUser, demoPassword);
+    QVERIFY(again.start(0, 0, &failed));
+    QVERIFY(again.recordCapture(*m_metadata, *m_database, &why));
+    QCOMPARE(again.clipId(), ingest.clipId());
+    QCOMPARE(m_client->getCaptureClips(StandIn::SiteIngest::captureId).size(), 1);
 }
 
 void TestSite::proxyRanges_data()
