@@ -3,9 +3,11 @@
 //  - finding-or-creating all clips and releasing them, for half the count and
 //    for the count: the cost a clip should not grow with the count;
 //  - 100,000 registered clips: lookups by id through the register beside the
-//    same lookups in a plain QHash of the records (medians of five rounds, in
-//    the thread's processor time: on a shared machine the real time of a round
-//    is mostly the waits for a processor); and
+//    same lookups in a plain QHash of the records, in the thread's processor
+//    time (on a shared machine the real time of a round is mostly the waits
+//    for a processor): nine turns, the register's round and the QHash's taking
+//    turns, the ratio the median of each turn's own (a slow spell falls on
+//    both sides of a turn); and
 //    a write-back pass with nothing marked (what the update thread does every
 //    2000 ms) beside a walk over the QHash;
 //  - 100 local clips (five-frame PNG sequences made with ffmpeg: a folder of
@@ -57,18 +59,10 @@ double threadProcessorSeconds()
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// Median of five timings of \a work, in seconds of the thread's processor time.
-template<typename Work>
-double median(Work work)
+double middle(QVector<double> values)
 {
-    QVector<double> times;
-    for (int round = 0; round < 5; ++round) {
-        const double start = threadProcessorSeconds();
-        work();
-        times.append(threadProcessorSeconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 Kelm::ClipData benchRecord(int id)
@@ -117,17 +111,24 @@ void registerBench(int count)
 
     Kelm::AssetRegister *reg = Kelm::AssetRegister::instance();
     int found = 0;
-    const double registerLookup = median([&] {
+    int plainFound = 0;
+    QVector<double> registerTimes, hashTimes, ratios;
+    for (int turn = 0; turn < 9; ++turn) {
+        double start = threadProcessorSeconds();
         found = 0;
         for (int id : qAsConst(ids))
             found += reg->clip(id) ? 1 : 0;
-    });
-    int plainFound = 0;
-    const double hashLookup = median([&] {
+        registerTimes.append(threadProcessorSeconds() - start);
+        start = threadProcessorSeconds();
         plainFound = 0;
         for (int id : qAsConst(ids))
             plainFound += plain.contains(id) ? 1 : 0;
-    });
+        hashTimes.append(threadProcessorSeconds() - start);
+        ratios.append(registerTimes.last() / qMax(hashTimes.last(), 1e-9));
+    }
+    const double registerLookup = middle(registerTimes);
+    const double hashLookup = middle(hashTimes);
+    const double lookupRatio = middle(ratios);
 
     QElapsedTimer timer;
     timer.start();
@@ -141,9 +142,11 @@ void registerBench(int count)
         modified += it->metadata().isModified() || it->capture().isModified() || it->asset().isModified() ? 1 : 0;
     const double hashPass = seconds(timer);
 
-    std::printf("register of %d clips: %d lookups by id %.3f ms (QHash %.3f ms, ratio %.1f), found %d/%d\n", count,
-                int(ids.size()), registerLookup * 1e3, hashLookup * 1e3, registerLookup / qMax(hashLookup, 1e-9), found,
-                plainFound);
+    std::printf("register of %d clips: %d lookups by id %.3f ms (QHash %.3f ms; ratio, median of the turns' own: %.1f, "
+                "lowest %.1f, highest %.1f), found %d/%d\n",
+                count, int(ids.size()), registerLookup * 1e3, hashLookup * 1e3, lookupRatio,
+                *std::min_element(ratios.cbegin(), ratios.cend()), *std::max_element(ratios.cbegin(), ratios.cend()),
+                found, plainFound);
     std::printf("write-back pass, nothing marked: %.3f ms (QHash walk %.3f ms, ratio %.0f), written %d/%d\n",
                 pass * 1e3, hashPass * 1e3, pass / qMax(hashPass, 1e-9), written, modified);
     std::fflush(stdout);

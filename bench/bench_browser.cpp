@@ -5,7 +5,12 @@
 //   100 rows in the list model, with the largest stall of the event loop while
 //   it comes (counter stall_ms);
 // - a 100,000-hit reply in the details table through the sort proxy: fill, sort
-//   by name, scroll to the end (the last rows painted).
+//   by name, scroll to the end (the last rows painted);
+// - a search against a service that answers 500 (the clients' retries on, as
+//   shipped), then a new search once it answers again, as the browser replaces
+//   its store: the time until the status line says that the service fails
+//   (counter report_ms) and the largest stall of the event loop from the first
+//   search to the second one's hits (counter stall_ms).
 // Run: build/bench/bench_browser
 #include "assets/assetsfixture.h"
 #include "support/searchcatalogue.h"
@@ -19,6 +24,7 @@
 #include "browser/searchthread.h"
 #include "clients/json/searchjsonclient.h"
 #include "clients/json/standinclients.h"
+#include "search/resultsnotifier.h"
 #include "search/searchresult.h"
 
 #include <benchmark/benchmark.h>
@@ -170,6 +176,60 @@ void BM_PagedSearchFirstPage(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["stall_ms"] = double(stall);
+}
+
+void BM_FailingServiceThenNewSearch(benchmark::State &state)
+{
+    const bool paged = state.range(0) != 0;
+    const quint16 port = servers().search.port();
+    const auto makeStore = [&] {
+        auto store = std::make_unique<SearchStore>(nullptr, paged ? SearchStore::Paged : SearchStore::Direct);
+        store->thread()->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
+            Kelm::UserData user;
+            user.fromJSON(QVariantMap{{"user_id", 3}, {"username", "ann"}});
+            auto client = std::make_unique<TestSupport::AtStandIn<Search::JSONClient>>(port, 0, user);
+            client->m_timeoutMs = 30000;
+            return client;
+        });
+        store->setPageSize(pageSize);
+        return store;
+    };
+    Search::Description few;
+    few.root.filters << Search::Filter(Search::TAPE, Search::EQUAL_TO, QStringLiteral("TAPE007"));
+    StallMeter meter;
+    qint64 stall = 0;
+    qint64 report = 0;
+    for (auto _ : state) {
+        bool failing = false;
+        const QMetaObject::Connection heard = QObject::connect(
+            Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchMessage,
+            [&failing](const QString &message) { failing = failing || message.contains("failed"); });
+        servers().search.failSearches(true, 500);
+        auto store = makeStore();
+        store->setDescription(bigSearch());
+        QElapsedTimer clock;
+        clock.start();
+        meter.start();
+        store->init();
+        if (!runUntil([&] { return failing; }))
+            state.SkipWithError("the failure was never reported");
+        report = qMax(report, clock.elapsed());
+        servers().search.failSearches(false);
+        auto next = makeStore();
+        next->setDescription(few);
+        next->init();
+        store = std::move(next);
+        if (!runUntil([&] { return store->count() > 0; }))
+            state.SkipWithError("the new search never showed its hits");
+        stall = qMax(stall, meter.stop());
+        QObject::disconnect(heard);
+        state.PauseTiming();
+        store.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["report_ms"] = double(report);
     state.counters["stall_ms"] = double(stall);
 }
 
@@ -332,6 +392,7 @@ void BM_PendingEntriesBecomeRows(benchmark::State &state)
 BENCHMARK(BM_PendingEntriesBecomeRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(12500)->Arg(25000)->Arg(50000)->Complexity();
 BENCHMARK(BM_PagedSearchFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PagedSearchFirstPageStandardModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FailingServiceThenNewSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_StoreInDetailsTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StandardModelInTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 

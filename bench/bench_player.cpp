@@ -1,16 +1,19 @@
 // Frames per second from a file to a shown picture through the player: the
 // frame input decodes, the pacing thread (with a clock that never waits)
-// fetches every frame, and each picture is copied and turned into the RGB
-// image a view shows, as the player widget does with every picture it is
-// handed. Beside it, in the same run, the ffmpeg command line decoding the
-// same file to nothing (`ffmpeg -i FILE -f null -`), and mpv --vo=null when
-// it is installed. The files are made in a temporary folder first. Run:
-//   build/bench/bench_player [seconds of each clip, default 10]
+// fetches every frame, and each picture is kept as the player widget keeps it
+// and turned into the 32-bit RGB image a view shows. Beside it, in the same
+// run, the ffmpeg command line doing the same work on the same frames (open,
+// decode, convert to 32-bit RGB: `ffmpeg -i FILE -an -pix_fmt bgra -f null -`)
+// and decoding only (`-f null` without a conversion), and mpv --vo=null when
+// it is installed. Each side opens the file itself; ffmpeg and mpv also start
+// a process, which a one-frame run of each shows. The files are made in a
+// temporary folder first. Run (pinned when the machine is shared):
+//   taskset -c 4-7 build/bench/bench_player [seconds of each clip, default 10]
+#include "benchcontrol.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/dnx/dnxdecoders.h"
 #include "media/reader/mov/movcontainer.h"
-#include "player/controlinterface.h"
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
 #include "player/pacingclock.h"
@@ -26,7 +29,8 @@
 #include <atomic>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 bool run(const QString &program, const QStringList &arguments, double *seconds = nullptr)
 {
@@ -36,7 +40,8 @@ bool run(const QString &program, const QStringList &arguments, double *seconds =
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return false;
     if (seconds)
         *seconds = timer.nsecsElapsed() / 1e9;
@@ -49,15 +54,18 @@ bool ffmpeg(const QStringList &arguments, double *seconds = nullptr)
                QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + arguments, seconds);
 }
 
-// Never waits: frames go as fast as they decode.
+// Never waits, and its time stands still: frames go as fast as they decode,
+// and none is ever behind the clock and skipped.
 class NoWaitClock : public PacingClock
 {
 public:
+    qint64 elapsed() const override { return 0; }
     void sleep(int) override {}
 };
 
-// What the player widget does with each picture it is handed: a copy that
-// owns its pixels, then the RGB image the view paints.
+// What the player widget does with each picture it is handed: it keeps it
+// (holding the decoder's buffer, else one copy), then the RGB image the
+// painter view paints.
 class ShowingSink : public PictureSink
 {
 public:
@@ -70,32 +78,6 @@ public:
     std::atomic<int> shown{0};
 };
 
-class BenchPlayer : public ControlInterface
-{
-public:
-    BenchPlayer(MediaInput *input) : ControlInterface(nullptr)
-    {
-        setInput(input);
-        setFrameCount(input->frameCount());
-    }
-    bool isLive() override { return false; }
-    State state() override { return Stopped; }
-    bool isPlaying() override { return false; }
-    double speed() override { return 1.0; }
-    Media::FrameRate frameRate() override { return Media::FrameRate(25, 1, false); }
-    void toStart() override {}
-    void toEnd() override {}
-    void rewind() override {}
-    void forward() override {}
-    void framesBack(int) override {}
-    void framesForward(int) override {}
-    void stop() override {}
-    void play() override {}
-    void shuttle(double) override {}
-    void seek(const Media::Timecode &) override {}
-    void jog(int) override {}
-};
-
 double playThrough(const QString &path, int *frames)
 {
     QElapsedTimer timer;
@@ -105,7 +87,7 @@ double playThrough(const QString &path, int *frames)
         delete input;
         return -1;
     }
-    BenchPlayer player(input);
+    BenchControl player(input);
     ShowingSink sink;
     MediaPlayerThread thread(nullptr, nullptr, &sink);
     thread.setClock(new NoWaitClock);
@@ -128,16 +110,21 @@ void compare(const char *name, const QString &path)
 {
     int frames = 0;
     const double player = playThrough(path, &frames);
-    double reference = 0;
-    const bool ffmpegRan = ffmpeg({"-i", path, "-an", "-f", "null", "-"}, &reference);
-    std::printf("%-28s player %4d frames %7.1f fps", name, frames, player > 0 ? frames / player : 0.0);
+    double same = 0, decodeOnly = 0, start = 0;
+    const bool ffmpegRan = ffmpeg({"-i", path, "-an", "-pix_fmt", "bgra", "-f", "null", "-"}, &same) &&
+                           ffmpeg({"-i", path, "-an", "-f", "null", "-"}, &decodeOnly) &&
+                           ffmpeg({"-i", path, "-an", "-frames:v", "1", "-f", "null", "-"}, &start);
+    std::printf("%-20s player %4d frames %7.1f fps", name, frames, player > 0 ? frames / player : 0.0);
     if (ffmpegRan)
-        std::printf(" | ffmpeg -f null %7.1f fps | ratio %.2f", frames / reference,
-                    player > 0 ? (frames / player) / (frames / reference) : 0.0);
+        std::printf(" | ffmpeg same work %7.1f fps, ratio %.2f | ffmpeg decode only %7.1f fps, ratio %.2f"
+                    " | ffmpeg one frame %.0f ms",
+                    frames / same, player > 0 ? (frames / player) / (frames / same) : 0.0,
+                    frames / decodeOnly, player > 0 ? (frames / player) / (frames / decodeOnly) : 0.0,
+                    start * 1e3);
     double mpv = 0;
-    if (!QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()
-        && run(QStringLiteral("mpv"), {"--no-config", "--vo=null", "--ao=null", "--untimed", "--really-quiet", path},
-               &mpv))
+    if (!QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty() &&
+        run(QStringLiteral("mpv"),
+            {"--no-config", "--vo=null", "--ao=null", "--untimed", "--really-quiet", path}, &mpv))
         std::printf(" | mpv --vo=null %7.1f fps", frames / mpv);
     std::printf("\n");
 }
@@ -156,10 +143,10 @@ int main(int argc, char **argv)
     const QString h264 = dir.filePath(QStringLiteral("h264-1080.mov"));
     const QString dnxhr = dir.filePath(QStringLiteral("dnxhr-1080.mov"));
     const QString length = QString::number(seconds);
-    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "libx264", "-pix_fmt",
-                 "yuv420p", "-g", "25", h264})
-        || !ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "dnxhd",
-                    "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p", dnxhr})) {
+    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "libx264",
+                 "-pix_fmt", "yuv420p", "-g", "25", h264}) ||
+        !ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "dnxhd",
+                 "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p", dnxhr})) {
         std::fprintf(stderr, "bench_player: ffmpeg could not make the clips\n");
         return 1;
     }

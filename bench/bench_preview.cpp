@@ -2,8 +2,12 @@
 //  - time to first frame: from selecting a clip in the preview to the first
 //    frame shown, for a local 1080p H.264 file and for the same file as an
 //    HTTP proxy through the block cache (served by the test stand-in on
-//    127.0.0.1); beside them ffplay's run with SDL's dummy driver stopping
-//    after its first frame, and `ffmpeg -frames:v 1 -f null`, on the same file;
+//    127.0.0.1); beside them ffplay's run with SDL's dummy driver reading
+//    only the first frame's time (`-t 0.04`, so that it neither demuxes nor
+//    decodes the rest of the clip), and `ffmpeg -frames:v 1 -f null`, on the
+//    same file. Ours runs in a warm process, theirs each start one: the one-
+//    frame run of a 16x16 clip shows that start, and the difference is the
+//    same work on both sides (bench_playback compares fresh processes);
 //  - the timeline's paint time with 10,000 log marks on a 1920 pixel view.
 // The files are made in a temporary folder first. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_preview [runs, default 5]
@@ -157,7 +161,12 @@ int main(int argc, char **argv)
     Kelm::AssetSystemHolder assets(3600 * 1000);
     ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
 
-    QList<double> local, proxied, ffplay, ffmpeg;
+    QList<double> local, proxied, ffplay, ffplayStart, ffmpeg;
+    const QString tiny = dir.filePath(QStringLiteral("tiny.mov"));
+    run(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=16x16:rate=25", "-frames:v", "1", "-c:v", "libx264",
+          "-pix_fmt", "yuv420p", tiny },
+        &made);
     int id = 100;
     for (int i = 0; i < runs; ++i) {
         // Preferring local files: the proxy is not asked.
@@ -179,8 +188,11 @@ int main(int argc, char **argv)
         sdl.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
         if (!QStandardPaths::findExecutable(QStringLiteral("ffplay")).isEmpty()
             && run(QStringLiteral("ffplay"),
-                   { "-v", "quiet", "-an", "-autoexit", "-vf", "trim=end_frame=1", path }, &seconds, sdl))
+                   { "-v", "quiet", "-an", "-autoexit", "-t", "0.04", path }, &seconds, sdl))
             ffplay << seconds;
+        if (!QStandardPaths::findExecutable(QStringLiteral("ffplay")).isEmpty()
+            && run(QStringLiteral("ffplay"), { "-v", "quiet", "-an", "-autoexit", "-t", "0.04", tiny }, &seconds, sdl))
+            ffplayStart << seconds;
         if (run(QStringLiteral("ffmpeg"), { "-v", "error", "-i", path, "-frames:v", "1", "-f", "null", "-" },
                 &seconds))
             ffmpeg << seconds;
@@ -192,6 +204,9 @@ int main(int argc, char **argv)
     if (!ffplay.isEmpty())
         std::printf("  ffplay (process, to 1st frame) %8.1f ms  ratio ffplay/ours %.2f\n", median(ffplay) * 1e3,
                     median(ffplay) / ours);
+    if (!ffplay.isEmpty() && !ffplayStart.isEmpty())
+        std::printf("  ffplay less its own start      %8.1f ms  ratio ffplay/ours %.2f (same work)\n",
+                    (median(ffplay) - median(ffplayStart)) * 1e3, (median(ffplay) - median(ffplayStart)) / ours);
     if (!ffmpeg.isEmpty())
         std::printf("  ffmpeg -frames:v 1 -f null     %8.1f ms  ratio ffmpeg/ours %.2f\n", median(ffmpeg) * 1e3,
                     median(ffmpeg) / ours);

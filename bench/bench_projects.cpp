@@ -1,9 +1,12 @@
 // Expanding a project folder of 2,000 log entries against the metadata stand-in
 // on loopback: wall time and requests made (the listing, then one read per
 // entry), beside curl fetching the same resources from the same server in the
-// same run, so the model's own cost shows as a ratio. And a full repaint of a
+// same run, so the model's own cost shows as a ratio. The longest stall of the
+// GUI thread's event loop while a folder is expanded from a failing or slow
+// service, with the client's retries on. And a full repaint of a
 // sequence browser of 500 entries with thumbnails, beside a plain Qt table of the
 // same texts and pictures. Run: build/bench/bench_projects
+#include "../tests/support/eventloopgap.h"
 #include "../tests/support/httpstandin.h"
 
 #include "clients/json/kelmapi.h"
@@ -22,6 +25,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTest>
+
+#include <functional>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -61,11 +68,100 @@ HttpStandIn &server()
     return standIn;
 }
 
-void BM_ExpandFolderOf2000(benchmark::State &state)
+// Expands as a view does and runs the event loop until the level has arrived.
+bool expand(ProjectModel &model, const QModelIndex &index, int timeoutMs = 120000)
+{
+    model.fetchMore(index);
+    return QTest::qWaitFor([&] { return !model.isLoading(index); }, timeoutMs);
+}
+
+void pointAtServer(quint16 port)
 {
     Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
-    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), server().port(), 0);
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
     KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
+}
+
+// The longest time the GUI thread's event loop stood still while a folder of the
+// service below was expanded, with the client's retries on (real pauses): over
+// the whole read when the level arrives, else over the window given.
+void expandStall(benchmark::State &state, const std::function<HttpStandInReply(const HttpStandInRequest &)> &answer,
+                 int windowMs)
+{
+    HttpStandIn service;
+    service.setKeepRequests(false);
+    service.setHandler(answer);
+    if (!service.start()) {
+        state.SkipWithError("no stand-in");
+        return;
+    }
+    pointAtServer(service.port());
+    KelmAPI::instance()->setRetry(true);
+    Kelm::ProjectData project;
+    project.setProjectID(1);
+    project.setProjectUuid(QUuid::createUuid());
+    project.setName(QStringLiteral("Alpha"));
+    qint64 longest = 0;
+    bool arrived = false;
+    for (auto _ : state) {
+        auto model = std::make_unique<ProjectModel>(QList<Kelm::ProjectData>{ project });
+        const QModelIndex alpha = model->index(0, 0);
+        TestSupport::EventLoopGap gap;
+        model->fetchMore(alpha);
+        arrived = QTest::qWaitFor([&] { return !model->isLoading(alpha); }, windowMs);
+        longest = qMax(longest, gap.longest());
+        model.reset(); // a read still under way is given up
+    }
+    state.counters["longest_gui_stall_ms"] = double(longest);
+    state.counters["level_arrived"] = arrived ? 1 : 0;
+}
+
+HttpStandInReply entryListing(int count)
+{
+    QVariantList level;
+    for (int i = 0; i < count; ++i)
+        level.append(QVariantMap{ { "project_entry_id", 1000 + i }, { "project_id", 1 }, { "parent_folder_id", -1 },
+                                  { "log_entry_id", 5000 + i } });
+    return HttpStandIn::json(level);
+}
+
+// The listing answers 500 at every attempt.
+void BM_ExpandStallListingFailing(benchmark::State &state)
+{
+    expandStall(state, [](const HttpStandInRequest &) { return HttpStandIn::json(QVariantMap(), 500); }, 3000);
+}
+
+// 50 entries, and every entry read answers 500 (the first one fails after its
+// retries: 155 s of pauses in the product).
+void BM_ExpandStallEntriesFailing(benchmark::State &state)
+{
+    const HttpStandInReply listing = entryListing(50);
+    expandStall(state,
+                [listing](const HttpStandInRequest &r) {
+                    return r.target.startsWith("/projects/") ? listing : HttpStandIn::json(QVariantMap(), 500);
+                },
+                3000);
+}
+
+// 2,000 entries from a slow service: each request answered after 2 ms.
+void BM_ExpandStallSlowService(benchmark::State &state)
+{
+    HttpStandInReply listing = entryListing(2000);
+    listing.delayMs = 2;
+    expandStall(state,
+                [listing](const HttpStandInRequest &r) {
+                    if (r.target.startsWith("/projects/"))
+                        return listing;
+                    HttpStandInReply reply = HttpStandIn::json(QVariantMap{ { "log_entry_id", 1 }, { "name", "log" } });
+                    reply.delayMs = 2;
+                    return reply;
+                },
+                120000);
+}
+
+void BM_ExpandFolderOf2000(benchmark::State &state)
+{
+    pointAtServer(server().port());
     Kelm::ProjectData project;
     project.setProjectID(1);
     project.setProjectUuid(QUuid::createUuid());
@@ -73,10 +169,12 @@ void BM_ExpandFolderOf2000(benchmark::State &state)
     for (auto _ : state) {
         ProjectModel model({ project });
         const QModelIndex alpha = model.index(0, 0);
-        model.fetchMore(alpha);
+        if (!expand(model, alpha)) {
+            state.SkipWithError("the project did not load");
+            break;
+        }
         const QModelIndex shots = model.index(0, 0, alpha);
-        model.fetchMore(shots);
-        if (model.rowCount(shots) != entries) {
+        if (!expand(model, shots) || model.rowCount(shots) != entries) {
             state.SkipWithError("the folder did not load");
             break;
         }
@@ -198,6 +296,9 @@ BENCHMARK(BM_SequenceBrowserRepaint500)->UseRealTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_PlainTableRepaint500)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandFolderOf2000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlSameResources)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandStallListingFailing)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExpandStallEntriesFailing)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExpandStallSlowService)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

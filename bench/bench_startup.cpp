@@ -2,6 +2,11 @@
 // start of the process to the main window shown, and the resident memory then.
 // A whole program (one start-up is one process); run it by hand:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_startup
+// With --quit it measures the end of the run instead: for each way a server
+// fails (the database refusing, dropping connections, never greeting; the
+// metadata service refusing or never answering) one child run starts work on the
+// thread pool that waits for that server with the product's retries, closes its
+// window, and the time from the close to the child's end is reported.
 // With the environment of a MariaDB server with the client's schemas (the
 // KELM_DB_* lines that tests/support/mariadb-fixture.sh writes), the stand-in
 // points the client at it, as scripts/run.sh does; without it the databases
@@ -16,8 +21,14 @@
 #include "util/application.h"
 #include "util/retrydelay.h"
 #include "util/version.h"
+#include "clients/json/kelmapi.h"
+#include "database/connection.h"
+#include "database/sqlmediaspace.h"
+#include "support/unansweringport.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QtConcurrent>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -26,7 +37,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -63,10 +76,90 @@ QByteArray residentMemory()
     return "unknown";
 }
 
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char *const quitCases[] = { "database-refusing", "database-dropping", "database-silent", "metadata-refusing",
+                                  "metadata-silent" };
+
+// Work on the thread pool that waits for the failing server, with the retries on,
+// started once the window shows. The ports stay for the run.
+void startFailingWork(const QByteArray &failure)
+{
+    static TestSupport::UnansweringPort dropping(TestSupport::UnansweringPort::DropConnects);
+    static TestSupport::UnansweringPort silent(TestSupport::UnansweringPort::AcceptSilently);
+    static TestSupport::HttpStandIn neverAnswers;
+    const quint16 closed = TestSupport::HttpStandIn::closedPort();
+    if (failure.startsWith("database")) {
+        const quint16 port = failure == "database-refusing" ? closed
+                             : failure == "database-dropping" ? dropping.port()
+                                                              : silent.port();
+        for (int i = 0; i < 4; ++i) {
+            QtConcurrent::run([port] {
+                Database::Connection *connection = Database::Connection::get();
+                connection->close();
+                connection->setPort(port);
+                Kelm::MediaSpace::namedSpace(QStringLiteral("Not reachable"));
+            });
+        }
+        return;
+    }
+    quint16 port = closed;
+    if (failure == "metadata-silent") {
+        neverAnswers.setNeverAnswer(true);
+        neverAnswers.start();
+        port = neverAnswers.port();
+    }
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+    KelmAPI::instance()->setRetry(true);
+    for (int i = 0; i < 4; ++i)
+        QtConcurrent::run([i] { KelmAPI::client()->getProjectContents(1, i); });
+}
+
+// Runs one child per failure and reports the time from its window's close to its end.
+int quitFigures(const QString &program)
+{
+    for (const char *failure : quitCases) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(program, { QStringLiteral("--quit-child"), QString::fromLatin1(failure) });
+        if (!child.waitForStarted(10000)) {
+            std::fprintf(stderr, "bench_startup: the child did not start\n");
+            return 1;
+        }
+        qint64 closedAt = -1;
+        QByteArray out;
+        while (closedAt < 0 && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+            const int at = out.indexOf("closing at ");
+            const int end = at >= 0 ? out.indexOf('\n', at) : -1;
+            if (end > at)
+                closedAt = out.mid(at + 11, end - at - 11).toLongLong();
+        }
+        child.waitForFinished(300000);
+        const qint64 endedAt = monotonicMs();
+        const bool forced = child.readAllStandardError().contains("it ends now");
+        if (closedAt < 0) {
+            std::printf("%-20s the window did not close\n", failure);
+            continue;
+        }
+        std::printf("%-20s window closed to process end: %5lld ms%s\n", failure,
+                    static_cast<long long>(endedAt - closedAt), forced ? " (ended by the exit bound)" : "");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--quit") == 0)
+        return quitFigures(QString::fromLocal8Bit(argv[0]));
+    const QByteArray quitFailure = argc > 2 && qstrcmp(argv[1], "--quit-child") == 0 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -135,8 +228,16 @@ int main(int argc, char **argv)
                 }
                 // The window is shown before the program's event loop runs; it
                 // is closed from inside that loop, so that closing it ends the run.
-                if (shownAfter >= 0 && QThread::currentThread()->loopLevel() > 0)
+                if (shownAfter >= 0 && QThread::currentThread()->loopLevel() > 0) {
+                    if (!quitFailure.isEmpty()) {
+                        startFailingWork(quitFailure);
+                        // The work reaches its first wait.
+                        QThread::msleep(300);
+                        std::printf("closing at %lld\n", static_cast<long long>(monotonicMs()));
+                        std::fflush(stdout);
+                    }
                     window->close();
+                }
                 return;
             }
             auto *login = qobject_cast<LoginDialog *>(widget);
@@ -151,6 +252,8 @@ int main(int argc, char **argv)
     });
     driver.start();
     const int status = Startup::run(app);
+    if (!quitFailure.isEmpty())
+        return status;
     if (status != 0 || shownAfter < 0) {
         std::fprintf(stderr, "bench_startup: the main window did not show (status %d)\n", status);
         return 1;

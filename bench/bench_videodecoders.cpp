@@ -4,7 +4,11 @@
 // threads the players use (libavcodec's choice); then the players' whole path
 // from packet to the view's RGB or UYVY picture at 1080p and 2160p beside
 // ffmpeg with `-vf format=...`. H.264 and HEVC are raw Annex B streams, as the
-// containers hand them to the decoders. Each figure is the median of five runs,
+// containers hand them to the decoders. Both sides do the same work: ours reads
+// the file's packets through libavformat in the timed part as ffmpeg does
+// (for the raw streams, with the same splitting into pictures), and each row
+// shows the pictures each side decoded, marked where they differ. Each figure
+// is the median of five runs,
 // ours and ffmpeg's taking turns; the machine may be shared, so only the ratios
 // in one run are compared, and beside the real-time ratio stands the ratio of
 // processor time (user and system, all threads), which other load on the
@@ -36,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -47,6 +52,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 using namespace Media;
@@ -72,6 +78,49 @@ QList<QByteArray> packets(const QString &path)
     return list;
 }
 
+// Reads a file's packets, opened and probed as ffmpeg's figure has it
+// before its clock starts.
+class PacketReader
+{
+public:
+    explicit PacketReader(const QString &path)
+    {
+        if (avformat_open_input(&m_format, path.toUtf8().constData(), nullptr, nullptr) < 0) {
+            m_format = nullptr;
+            return;
+        }
+        avformat_find_stream_info(m_format, nullptr);
+        m_video = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        m_packet = av_packet_alloc();
+    }
+    ~PacketReader()
+    {
+        av_packet_free(&m_packet);
+        avformat_close_input(&m_format);
+    }
+    PacketReader(const PacketReader &) = delete;
+    PacketReader &operator=(const PacketReader &) = delete;
+
+    //! The next packet of the video stream, valid until the next call; null at the end.
+    const AVPacket *next()
+    {
+        if (!m_format || !m_packet)
+            return nullptr;
+        av_packet_unref(m_packet);
+        while (av_read_frame(m_format, m_packet) >= 0) {
+            if (m_packet->stream_index == m_video)
+                return m_packet;
+            av_packet_unref(m_packet);
+        }
+        return nullptr;
+    }
+
+private:
+    AVFormatContext *m_format = nullptr;
+    AVPacket *m_packet = nullptr;
+    int m_video = -1;
+};
+
 bool ffmpeg(const QStringList &args, QByteArray *err = nullptr)
 {
     QProcess p;
@@ -88,11 +137,12 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// Real and processor seconds of one run.
+// Real and processor seconds of one run, and the pictures it decoded.
 struct Times
 {
     double real = 0;
     double cpu = 0;
+    int frames = -1;
 };
 
 double processCpuSeconds()
@@ -110,18 +160,25 @@ Times ffmpegRun(const QString &path, int threads, const QString &filter)
     if (!filter.isEmpty())
         args << "-vf" << filter;
     ffmpeg(args + QStringList{"-f", "null", "-"}, &err);
-    const QRegularExpressionMatch m = QRegularExpression("utime=([0-9.]+)s stime=([0-9.]+)s rtime=([0-9.]+)s")
-                                          .match(QString::fromLatin1(err));
+    const QString text = QString::fromLatin1(err);
+    const QRegularExpressionMatch m =
+        QRegularExpression("utime=([0-9.]+)s stime=([0-9.]+)s rtime=([0-9.]+)s").match(text);
     if (!m.hasMatch())
         return {};
-    return {m.captured(3).toDouble(), m.captured(1).toDouble() + m.captured(2).toDouble()};
+    // Its last progress line counts the pictures it decoded.
+    int frames = -1;
+    QRegularExpressionMatchIterator progress = QRegularExpression("frame=\\s*([0-9]+)").globalMatch(text);
+    while (progress.hasNext())
+        frames = progress.next().captured(1).toInt();
+    return {m.captured(3).toDouble(), m.captured(1).toDouble() + m.captured(2).toDouble(), frames};
 }
 
 using Factory = std::function<std::unique_ptr<VideoDecoder>()>;
 
-// Our decoding of the packets, as the reader drives it; `convert` turns each
-// picture into the view's picture when set.
-Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
+// Our decoding of the file's packets, as the reader drives it; `convert`
+// turns each picture into the view's picture when set. The decoder sets
+// itself up from the first packets of `list` before the clock starts.
+Times oursRun(const Factory &make, const QString &path, const QList<QByteArray> &list, int &frames,
               const std::function<void(const Picture &)> &convert)
 {
     std::unique_ptr<VideoDecoder> decoder = make();
@@ -136,6 +193,7 @@ Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
     }
     decoder->flush();
     decoder->reset();
+    PacketReader reader(path);
     const double cpu = processCpuSeconds();
     QElapsedTimer timer;
     timer.start();
@@ -148,16 +206,17 @@ Times oursRun(const Factory &make, const QList<QByteArray> &list, int &frames,
             ++frames;
         }
     };
-    for (const Mem::BlockPtr &b : blocks) {
+    while (const AVPacket *packet = reader.next()) {
         int used = 0, lost = 0;
-        decoder->decode(Mem::Section::whole(b), used, lost);
+        const Mem::BlockPtr block = Mem::Section::wrap(packet->data, quint32(packet->size));
+        decoder->decode(Mem::Section::whole(block), used, lost);
         take();
     }
     for (int round = 0; round < 64 && decoder->flush() && decoder->hasPicture(); ++round)
         take();
     // The decoder's threads end with it: their time counts.
     decoder.reset();
-    return {timer.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
+    return {timer.nsecsElapsed() / 1e9, processCpuSeconds() - cpu, frames};
 }
 
 // Median times of the runs, ours and ffmpeg's taking turns so that a change
@@ -170,16 +229,29 @@ struct Comparison
     Times theirs;
     double realRatio = 1;
     double cpuRatio = 1;
+    // The pictures each side decoded; -1 when the turns disagreed.
+    int oursFrames = -1;
+    int theirsFrames = -1;
 };
+
+// The row's pictures, "ours/ffmpeg", marked when the two differ.
+QByteArray pictures(const Comparison &c)
+{
+    const QByteArray text = QByteArray::number(c.oursFrames) + '/' + QByteArray::number(c.theirsFrames);
+    return c.oursFrames == c.theirsFrames && c.oursFrames > 0 ? text : text + " DIFFER";
+}
 
 int runs = 5;
 
 Comparison compare(const std::function<Times()> &ours, const std::function<Times()> &theirs)
 {
     QList<double> oursReal, oursCpu, theirsReal, theirsCpu, realRatios, cpuRatios;
+    QSet<int> oursFrames, theirsFrames;
     for (int run = 0; run < runs; ++run) {
         const Times a = ours();
         const Times b = theirs();
+        oursFrames << a.frames;
+        theirsFrames << b.frames;
         oursReal << a.real;
         oursCpu << a.cpu;
         theirsReal << b.real;
@@ -192,7 +264,9 @@ Comparison compare(const std::function<Times()> &ours, const std::function<Times
     return {{median(oursReal), median(oursCpu)},
             {median(theirsReal), median(theirsCpu)},
             median(realRatios),
-            median(cpuRatios)};
+            median(cpuRatios),
+            oursFrames.size() == 1 ? *oursFrames.begin() : -1,
+            theirsFrames.size() == 1 ? *theirsFrames.begin() : -1};
 }
 
 // Runs `measure` with this process, and the ffmpeg it starts, held to the
@@ -237,6 +311,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
+    // Our side's packet reading says what ffmpeg's says only at -loglevel info.
+    av_log_set_level(AV_LOG_ERROR);
     int count = 30;
     bool oneThread = false;
     QString only;
@@ -264,6 +340,9 @@ int main(int argc, char **argv)
          [] { return std::make_unique<AvcIntraDecoder>(Encodings::avc100_1080p(), FrameRate(25, 1, false)); }},
         {"HEVC 8-bit", "hevc.hevc", {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"},
          [] { return std::make_unique<HevcDecoder>(sized(Encodings::hevc(), 1920, 1080)); }},
+        {"HEVC 10-bit", "hevc10.hevc",
+         {"-c:v", "libx265", "-preset", "veryfast", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"},
+         [] { return std::make_unique<HevcDecoder>(sized(Encodings::hevc(), 1920, 1080)); }},
         {"MPEG-2 XDCAM 4:2:2", "xdcam.mxf",
          {"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-bf", "2"},
          [] { return std::make_unique<Mpeg2Decoder>(Encodings::xdcam_hd_422_cbr_1080p()); }},
@@ -277,7 +356,8 @@ int main(int argc, char **argv)
          [] { return std::make_unique<DnxDecoder>(Encodings::dnxhr_hq()); }},
     };
     std::printf("| codec (1080p, %d frames) | ours 1 thread fps | ffmpeg -threads 1 fps | ratio (real) | ratio (cpu) "
-                "| ours auto fps | ffmpeg auto fps | ratio (real) | ratio (cpu) |\n|---|---|---|---|---|---|---|---|---|\n",
+                "| ours auto fps | ffmpeg auto fps | ratio (real) | ratio (cpu) | pictures ours/ffmpeg |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n",
                 count);
     for (const Fixture &f : fixtures) {
         if (!QString::fromLatin1(f.name).contains(only, Qt::CaseInsensitive))
@@ -298,26 +378,30 @@ int main(int argc, char **argv)
         };
         threads(1);
         const Comparison one = onOneProcessor([&] {
-            return compare([&] { return oursRun(f.make, list, decoded, nullptr); },
+            return compare([&] { return oursRun(f.make, path, list, decoded, nullptr); },
                            [&] { return ffmpegRun(path, 1, QString()); });
         });
         threads(0);
         const Comparison many = oneThread ? Comparison{}
-                                          : compare([&] { return oursRun(f.make, list, decoded, nullptr); },
+                                          : compare([&] { return oursRun(f.make, path, list, decoded, nullptr); },
                                                     [&] { return ffmpegRun(path, 0, QString()); });
         std::printf("| %s | %.1f | %.1f | %.2f | %.2f |", f.name, decoded / one.ours.real, count / one.theirs.real,
                     one.realRatio, one.cpuRatio);
         if (oneThread)
-            std::printf(" - | - | - | - |\n");
+            std::printf(" - | - | - | - | %s |\n", pictures(one).constData());
         else
-            std::printf(" %.1f | %.1f | %.2f | %.2f |\n", decoded / many.ours.real, count / many.theirs.real,
-                        many.realRatio, many.cpuRatio);
+            std::printf(" %.1f | %.1f | %.2f | %.2f | %s |\n", decoded / many.ours.real, count / many.theirs.real,
+                        many.realRatio, many.cpuRatio,
+                        (pictures(one) + (one.oursFrames == many.oursFrames && one.theirsFrames == many.theirsFrames
+                                              ? QByteArray()
+                                              : ", auto " + pictures(many)))
+                            .constData());
         std::fflush(stdout);
     }
 
     // The players' whole path: packet to the view's picture.
     std::printf("\n| path (H.264 4:2:0 proxy, auto threads) | ours fps | ffmpeg -vf format fps | ratio (real) | ratio "
-                "(cpu) |\n|---|---|---|---|---|\n");
+                "(cpu) | pictures ours/ffmpeg |\n|---|---|---|---|---|---|\n");
     AvCodecStream::setDefaultThreads(0);
     for (const QString size : {QString("1920x1080"), QString("3840x2160")}) {
         if (!QStringLiteral("path ").append(size).contains(only, Qt::CaseInsensitive))
@@ -341,12 +425,12 @@ int main(int argc, char **argv)
             int decoded = 0;
             const Comparison c = compare(
                 [&] {
-                    return oursRun([] { return std::make_unique<H264Decoder>(Encodings::h264()); }, list, decoded,
+                    return oursRun([] { return std::make_unique<H264Decoder>(Encodings::h264()); }, path, list, decoded,
                                    [&](const Picture &p) { scaleAndConvert(view.picture(), p, holder); });
                 },
                 [&] { return ffmpegRun(path, 0, t.filter); });
-            std::printf("| %s to %s | %.1f | %.1f | %.2f | %.2f |\n", qPrintable(size), t.filter + 7,
-                        decoded / c.ours.real, count / c.theirs.real, c.realRatio, c.cpuRatio);
+            std::printf("| %s to %s | %.1f | %.1f | %.2f | %.2f | %s |\n", qPrintable(size), t.filter + 7,
+                        decoded / c.ours.real, count / c.theirs.real, c.realRatio, c.cpuRatio, pictures(c).constData());
             std::fflush(stdout);
         }
     }

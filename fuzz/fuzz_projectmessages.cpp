@@ -3,7 +3,7 @@
 // one project with nested folders, and the model must stay consistent (checked
 // after every change by Qt's model tester) whatever ids, types or places the
 // values name. The metadata service is a closed port: lookups fail at once.
-// fuzz-sources: projects/projectmodel.cpp projects/projectmodeldrop.cpp projects/projectmodelediting.cpp projects/projecttreeitems.cpp projects/projectdroppayload.cpp projects/sequencemodel.cpp browser/assetentry.cpp
+// fuzz-sources: projects/projectmodel.cpp projects/projectmodeldrop.cpp projects/projectmodelediting.cpp projects/projecttreeitems.cpp projects/projectlevel.cpp projects/projectdroppayload.cpp projects/sequencemodel.cpp browser/assetentry.cpp
 // fuzz-libs: kelm_session kelm_assets Qt5::Test Qt5::Widgets
 #include "clients/json/kelmapi.h"
 #include "data/projectdata.h"

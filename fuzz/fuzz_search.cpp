@@ -3,7 +3,7 @@
 // dropped), the stream form of saved searches from the settings, and the search
 // service's replies (hits, pages, sort orders). The first byte picks the reader.
 // Besides not crashing on anything, a saved search that reads must stream back
-// to the same tree, and normalising a tree twice must change nothing more.
+// to the same bytes, and normalising a tree twice must change nothing more.
 #include "data/customconfigurationdata.h"
 #include "search/searchdescription.h"
 #include "search/searchresult.h"
@@ -16,26 +16,28 @@
 
 namespace {
 
-QByteArray streamed(const Search::Description &description)
+QByteArray streamed(const Search::Description &description, int version)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(version);
     out << description;
     return bytes;
 }
 
 // Compared in stream form: a value such as NaN is not equal to itself.
-void checkTree(const Search::Description &description)
+void checkTree(const Search::Description &description, int version)
 {
     const Search::Description normal = Search::Description::normalised(description);
-    if (streamed(Search::Description::normalised(normal)) != streamed(normal))
+    if (streamed(Search::Description::normalised(normal), version) != streamed(normal, version))
         abort();
     (void)normal.root.toJSON(0);
-    const QByteArray bytes = streamed(description);
+    const QByteArray bytes = streamed(description, version);
     QDataStream in(bytes);
+    in.setVersion(version);
     Search::Description back;
     in >> back;
-    if (in.status() != QDataStream::Ok || streamed(back) != bytes)
+    if (in.status() != QDataStream::Ok || streamed(back, version) != bytes)
         abort();
 }
 
@@ -62,18 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (data[0] % 4) {
     case 0: {
         const QString text = QString::fromUtf8(bytes);
-        checkTree(Search::Description::fromQuickSearch(text, Kelm::CustomMetaDataConfigurationData()));
+        checkTree(Search::Description::fromQuickSearch(text, Kelm::CustomMetaDataConfigurationData()),
+                  QDataStream::Qt_DefaultCompiledVersion);
         (void)Search::splitSearchTerms(text);
         (void)Search::parseMatchText(text, Search::EQUAL_TO);
         break;
     }
     case 1: {
-        // A saved search as the settings hold it: whatever reads must be usable.
-        QDataStream in(bytes);
-        Search::Description description;
-        in >> description;
-        if (in.status() == QDataStream::Ok)
-            checkTree(description);
+        // A saved search as the settings hold it (the database's stores at this Qt's
+        // version, QSettings' file at Qt 4.0's): whatever reads must be usable.
+        for (const int version : { int(QDataStream::Qt_DefaultCompiledVersion), int(QDataStream::Qt_4_0) }) {
+            QDataStream in(bytes);
+            in.setVersion(version);
+            Search::Description description;
+            in >> description;
+            if (in.status() == QDataStream::Ok)
+                checkTree(description, version);
+        }
         break;
     }
     case 2: {

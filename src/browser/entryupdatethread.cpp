@@ -149,6 +149,9 @@ void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
         }
     }
     for (const Followed &followed : qAsConst(waiting)) {
+        // The store is going: the entries left are not asked for.
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
         EntryCompletion values;
         bool completed = false;
         if (followed.logEntryId > 0) {
@@ -221,6 +224,9 @@ AsetDataStoreEntryUpdateThreadManager::AsetDataStoreEntryUpdateThreadManager(QOb
 AsetDataStoreEntryUpdateThreadManager::~AsetDataStoreEntryUpdateThreadManager()
 {
     qDebug() << "EntryUpdateThreadManager::EntryUpdateThreadManager >> DTOR";
+    // A log entry being fetched is given up at once (its HTTP wait and retry
+    // pauses end), so that the GUI thread does not wait here for a failing service.
+    requestInterruption();
     // The worker's timer belongs to its thread: it is stopped there.
     if (isRunning()) {
         QThread *here = QThread::currentThread();

@@ -55,7 +55,9 @@ void SavedSearchList::load()
         Entry entry;
         entry.key = name;
         entry.stored = Settings::instance()->value(Settings::Key(savedGroup, Settings::Key(name)));
-        if (entry.stored.userType() == qMetaTypeId<Search::Description>()) {
+        // A description that did not read holds its stored bytes and nothing else.
+        if (entry.stored.userType() == qMetaTypeId<Search::Description>()
+            && !entry.stored.value<Search::Description>().isUnreadable()) {
             entry.description = entry.stored.value<Search::Description>();
             entry.kept = !isEditable(entry.description);
         } else {

@@ -334,8 +334,11 @@ void SearchPage::load()
     d->updateCompleter();
     d->clear();
     d->saved.load();
-    for (int i = 0; i < d->saved.count(); ++i)
-        d->addItem(d->saved.at(i).description);
+    for (int i = 0; i < d->saved.count(); ++i) {
+        const SavedSearchList::Entry &entry = d->saved.at(i);
+        // One that does not read stays stored as it was; its item says why it is empty.
+        d->addItem(entry.unreadable ? Search::Description(tr("Unreadable saved search")) : entry.description);
+    }
     if (d->items.isEmpty()) {
         const Search::Description first(tr("Search %1").arg(1));
         d->addItem(first);

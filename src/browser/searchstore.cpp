@@ -27,12 +27,19 @@ SearchStore::SearchStore(QObject *parent, Mode mode) : AssetDataStore(parent), m
     connect(m_thread, &Search::Thread::searchCreated, this, &SearchStore::onSearchCreated);
     connect(m_thread, &Search::Thread::rangeRequestCompleted, this, &SearchStore::onRangeRequestCompleted);
     connect(m_thread, &Search::Thread::rangeRequestFailed, this, &SearchStore::onRangeRequestFailed);
+    connect(m_thread, &Search::Thread::searchFailed, this, &SearchStore::onSearchFailed);
+    connect(m_thread, &Search::Thread::retrying, this, &SearchStore::onRetrying);
     const bool paged =
         mode == ModeFromSetting ? Settings::instance()->value(pagedKey, false).toBool() : mode == Paged;
     m_thread->setPaged(paged);
 }
 
-SearchStore::~SearchStore() = default;
+SearchStore::~SearchStore()
+{
+    // A thread still in a request ends in the background: nothing here waits for a server.
+    Search::Thread::release(m_thread);
+    m_thread = nullptr;
+}
 
 void SearchStore::setRetryDelay(int milliseconds)
 {
@@ -200,11 +207,27 @@ void SearchStore::onAddSomeMatches()
     QTimer::singleShot(0, this, &SearchStore::onAddSomeMatches);
 }
 
+void SearchStore::onSearchFailed(Search::Description, QString reason)
+{
+    // What is shown stays: a failed refresh says so and takes nothing away.
+    m_sweep = false;
+    Search::ResultsNotifier::instance()->notifyMessage(tr("The search failed: %1").arg(reason));
+}
+
+void SearchStore::onRetrying(QString reason, int seconds)
+{
+    Search::ResultsNotifier::instance()->notifyMessage(
+        tr("The search service failed (%1); trying again in %n second(s)", nullptr, seconds).arg(reason));
+}
+
 void SearchStore::onSearchCreated(QUuid cacheId, int results)
 {
     clear();
-    Search::ResultsNotifier::instance()->notifyMessage(
-        tr("%n result(s) found", "%n is number of results (0 or more)", results));
+    // Made anew after a page failed: the count is the old one, and the failure's
+    // message stays until a page arrives.
+    if (m_failures == 0)
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("%n result(s) found", "%n is number of results (0 or more)", results));
     if (results == 0)
         return;
     m_request.cacheId = cacheId;
@@ -244,20 +267,31 @@ void SearchStore::onRangeRequestCompleted(QUuid requestId)
     m_page = page;
     m_failures = 0;
     clear();
+    bool gaveUp = false;
     if (!page.complete) {
         qDebug() << "not complete yet, keep asking...";
         // The answer stays on screen; the rest is asked for after a pause.
-        retryLater(++m_incomplete, [this] { sendRange(); });
+        gaveUp = !retryLater(++m_incomplete, [this] { sendRange(); });
     } else {
         m_incomplete = 0;
     }
-    Search::ResultsNotifier::instance()->notifyMessage(tr("Showing %1-%2 of %3 results")
-                                                           .arg(page.start + 1)
-                                                           .arg(page.start + page.results.size())
-                                                           .arg(page.total));
+    // Once the store stops asking, the status line keeps saying why.
+    if (!gaveUp)
+        Search::ResultsNotifier::instance()->notifyMessage(pageMessage(page));
     emit pageChanged(currentPage());
     m_results = page.results;
     QTimer::singleShot(10, this, &SearchStore::onAddSomeResults);
+}
+
+QString SearchStore::pageMessage(const Search::ResultPage &page)
+{
+    // A page without hits shows no range ("Showing 1-0 of ..." says nothing).
+    if (page.results.isEmpty()) {
+        return page.complete ? tr("%n result(s) found", "%n is number of results (0 or more)", page.total)
+                             : tr("Searching: %n result(s) so far", nullptr, page.total);
+    }
+    const qint64 first = qint64(page.start) + 1;
+    return tr("Showing %1-%2 of %3 results").arg(first).arg(first + page.results.size() - 1).arg(page.total);
 }
 
 void SearchStore::onRangeRequestFailed(QUuid requestId)
@@ -265,6 +299,9 @@ void SearchStore::onRangeRequestFailed(QUuid requestId)
     qDebug() << "store: range request failed";
     if (requestId != m_request.requestId)
         return;
+    if (m_failures == 0)
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("The results could not be read; searching again"));
     // The cache may be gone on the server: the search is made anew and the same
     // page asked for, after a pause that grows while the failures go on.
     retryLater(++m_failures, [this] {

@@ -16,6 +16,11 @@ class Thread;
 //! by page in the order the browser asks for. A page that fails or is not
 //! complete yet is asked for again after a growing pause; when that goes on, the
 //! status line says so instead of asking for ever.
+//!
+//! A failing service shows in the status line as soon as its first request fails
+//! (the search thread keeps trying in the background), and a search that failed
+//! is reported as failed: never as "0 result(s) found", and the entries already
+//! shown stay. The store's thread ends in the background when the store goes.
 class SearchStore : public AssetDataStore
 {
     Q_OBJECT
@@ -56,12 +61,16 @@ public slots:
     void onRangeRequestFailed(QUuid requestId);
     void onAddSomeResults();
     void onAddSomeMatches();
+    void onSearchFailed(Search::Description description, QString reason);
+    void onRetrying(QString reason, int seconds);
 
 private:
     void resetRequest();
     void sendRange();
     //! Asks again after the pause of attempt \a attempt; false once it is too many.
     bool retryLater(int attempt, const std::function<void()> &again);
+    //! What the status line says of a page that arrived.
+    static QString pageMessage(const Search::ResultPage &page);
 
     Search::Thread *m_thread;
     Search::Description m_description;

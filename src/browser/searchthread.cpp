@@ -3,10 +3,14 @@
 #include "clients/json/kelmapi.h"
 #include "clients/json/searchjsonclient.h"
 #include "data/userdata.h"
+#include "util/stoprequest.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 namespace Search {
 
@@ -14,6 +18,52 @@ namespace {
 
 // Numbers the "search:" lines of every search thread of the run.
 std::atomic_int searchCount{0};
+
+// How long a released thread is waited for at the end of the run, when every
+// request and pause gives up at once.
+constexpr unsigned long endOfRunWaitMs = 2000;
+
+// The threads let go that have not been deleted yet (owned by the GUI thread).
+QList<QPointer<Thread>> &releasedThreads()
+{
+    static QList<QPointer<Thread>> threads;
+    return threads;
+}
+
+// When the application object goes, the run ends: a thread let go still in a
+// request gives it up at once, and none outlives what it uses.
+void endReleasedThreads()
+{
+    const QList<QPointer<Thread>> threads = releasedThreads();
+    releasedThreads().clear();
+    for (const QPointer<Thread> &thread : threads) {
+        if (!thread)
+            continue;
+        if (thread->isRunning()) {
+            Util::setRunEnding(true);
+            if (!thread->wait(endOfRunWaitMs)) {
+                qWarning() << "\nMediaMetaDataSearchThread - not shutdown";
+                continue;
+            }
+        }
+        delete thread.data();
+    }
+}
+
+// The calling thread's last failure, short enough for a status line.
+QString failureText()
+{
+    if (Util::JSONClient::lastTimedOut())
+        return Thread::tr("no answer in time");
+    QString details = Util::JSONClient::replyDetails().simplified();
+    if (details.size() > 120)
+        details = details.left(117) + QStringLiteral("...");
+    const int status = Util::JSONClient::lastStatusCode();
+    if (status <= 0)
+        return details;
+    return details.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                             : QStringLiteral("HTTP %1: %2").arg(status).arg(details);
+}
 
 } // namespace
 
@@ -27,16 +77,46 @@ Thread::Thread(QObject *parent) : QThread(parent)
 Thread::~Thread()
 {
     qDebug() << "MediaMetaDataSearchThread >> DTOR" << this;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stop = true;
-        m_work.wakeAll();
-    }
+    stop();
     quit();
     wait();
     qDebug() << "MediaMetaDataSearchThread << DTOR";
     if (isRunning() || !isFinished())
         qWarning() << "\nMediaMetaDataSearchThread - not shutdown";
+}
+
+void Thread::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stop = true;
+    m_work.wakeAll();
+    // The request or retry pause under way gives up at once.
+    requestInterruption();
+}
+
+void Thread::release(Thread *thread)
+{
+    if (!thread)
+        return;
+    thread->disconnect();
+    thread->setParent(nullptr);
+    thread->stop();
+    if (thread->isRunning() && !(Util::runEnding() && thread->wait(endOfRunWaitMs))) {
+        qDebug() << "MediaMetaDataSearchThread: ends in the background" << thread;
+        static const bool routine = [] {
+            qAddPostRoutine(endReleasedThreads);
+            return true;
+        }();
+        Q_UNUSED(routine);
+        releasedThreads().removeAll(nullptr);
+        releasedThreads().append(thread);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        // It may have ended before the connection was made.
+        if (thread->isFinished())
+            thread->deleteLater();
+        return;
+    }
+    delete thread;
 }
 
 void Thread::setPaged(bool paged)
@@ -50,17 +130,25 @@ void Thread::setClientFactory(ClientFactory factory)
     m_factory = std::move(factory);
 }
 
-std::unique_ptr<JSONClient> Thread::makeClient() const
+std::unique_ptr<JSONClient> Thread::makeClient()
 {
     ClientFactory factory;
     {
         QMutexLocker lock(&m_mutex);
         factory = m_factory;
     }
-    if (factory)
-        return factory();
-    auto client = std::make_unique<JSONClient>(Kelm::UserData::current());
-    client->setTimeout(KelmAPI::timeout());
+    std::unique_ptr<JSONClient> client;
+    if (factory) {
+        client = factory();
+    } else {
+        client = std::make_unique<JSONClient>(Kelm::UserData::current());
+        client->setTimeout(KelmAPI::timeout());
+    }
+    // The user hears of a failing service at once, while the client goes on trying.
+    client->setRetryListener([this](int, quint64 seconds) {
+        if (!m_stop)
+            emit retrying(failureText(), int(qMin<quint64>(seconds, std::numeric_limits<int>::max())));
+    });
     return client;
 }
 
@@ -155,8 +243,29 @@ void Thread::run()
         m_taking = false;
     }
     if (!cache.cacheId.isNull())
-        makeClient()->deleteCachedSearch(cache.cacheId);
+        dropCache(cache.cacheId);
     qDebug() << "MediaMetaDataSearchThread exiting";
+}
+
+void Thread::dropCache(const QUuid &cacheId)
+{
+    // Repeating a failed deletion would only hold up what follows it.
+    const auto drop = [this, cacheId] {
+        const std::unique_ptr<JSONClient> client = makeClient();
+        client->setRetry(false);
+        client->deleteCachedSearch(cacheId);
+    };
+    if (!isInterruptionRequested()) {
+        drop();
+        return;
+    }
+    // A stopped thread gives up each of its own requests at once: the deletion
+    // goes out from a thread of its own, which this one waits for (bounded by the
+    // client's time-out; nothing waits when the run ends).
+    const std::unique_ptr<QThread> helper(QThread::create(drop));
+    helper->setObjectName(QStringLiteral("MediaMetaDataSearchCacheDrop"));
+    helper->start();
+    helper->wait();
 }
 
 void Thread::stepPaged(ResultPage &cache)
@@ -180,14 +289,20 @@ void Thread::stepPaged(ResultPage &cache)
             qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
             return;
         }
-        const std::unique_ptr<JSONClient> client = makeClient();
         // Each store keeps at most one cache on the server.
         if (!cache.cacheId.isNull()) {
-            client->deleteCachedSearch(cache.cacheId);
+            dropCache(cache.cacheId);
             cache = ResultPage();
         }
         description.userName = Kelm::UserData::current().username();
-        const ResultPage created = client->createCachedSearch(description);
+        ResultPage created;
+        // The client lives until its failure is read: its end clears the thread's last error.
+        const std::unique_ptr<JSONClient> client = makeClient();
+        if (!client->createCachedSearch(description, created)) {
+            if (!m_stop)
+                emit searchFailed(description, failureText());
+            return;
+        }
         cache.cacheId = created.cacheId;
         cache.total = created.total;
         emit searchCreated(cache.cacheId, cache.total);
@@ -195,7 +310,8 @@ void Thread::stepPaged(ResultPage &cache)
         bool failed = false;
         const ResultPage page = makeClient()->cachedResults(range, failed);
         if (failed) {
-            emit rangeRequestFailed(range.requestId);
+            if (!m_stop)
+                emit rangeRequestFailed(range.requestId);
             return;
         }
         {
@@ -225,7 +341,13 @@ bool Thread::stepDirect()
         return true;
     }
     description.userName = Kelm::UserData::current().username();
-    QList<Result> results = makeClient()->search(description);
+    QList<Result> results;
+    const std::unique_ptr<JSONClient> client = makeClient();
+    if (!client->search(description, results)) {
+        if (!m_stop)
+            emit searchFailed(description, failureText());
+        return true;
+    }
     std::stable_sort(results.begin(), results.end(),
                      [](const Result &a, const Result &b) { return a.clipId > b.clipId; });
     {

@@ -25,6 +25,12 @@ class JSONClient;
 //! Every request handed over is served: the queues belong to the thread object,
 //! not to the running loop, so a request that arrives while the loop starts or
 //! ends waits for the next run instead of vanishing with it.
+//!
+//! The service's requests go through the clients' own retries; the first failure
+//! that is tried again is announced at once (`retrying`), and a failure for good is
+//! reported as a failure, never as a search without hits. Nothing waits for this
+//! thread on the GUI thread: `release` ends it in the background, and a request or
+//! retry pause under way gives up as soon as the thread is stopped.
 class Thread : public QThread
 {
     Q_OBJECT
@@ -34,6 +40,7 @@ public:
     using ClientFactory = std::function<std::unique_ptr<JSONClient>()>;
 
     explicit Thread(QObject *parent = nullptr);
+    //! Stops the thread and waits for it; use `release` where nothing may wait.
     ~Thread() override;
 
     //! Once, before the first search.
@@ -52,12 +59,25 @@ public:
     //! The oldest page read.
     Search::ResultPage takePage();
 
+    //! Ends the loop without waiting for it: a request or retry pause under way gives
+    //! up at once; a paged search's cache is still deleted on the server.
+    void stop();
+    //! Stops \a thread and lets it go: it deletes itself once it has ended, without
+    //! anyone waiting for it. At the end of the run (Util::runEnding) it is waited
+    //! for instead, briefly, since every wait gives up then.
+    static void release(Thread *thread);
+
 signals:
     void completed(Search::Description description);
-    //! \a cache_id is null when there are no hits or the creation failed.
+    //! \a cache_id is null when there are no hits.
     void searchCreated(QUuid cache_id, int results);
     void rangeRequestCompleted(QUuid request_id);
     void rangeRequestFailed(QUuid request_id);
+    //! A direct search, or the creation of a cached search, failed for good.
+    void searchFailed(Search::Description description, QString reason);
+    //! A request failed in a way a repeat may get past; it is sent again after
+    //! \a seconds.
+    void retrying(QString reason, int seconds);
 
 protected:
     void run() override;
@@ -65,9 +85,11 @@ protected:
 private:
     enum class Work { None, Search, Range };
 
-    std::unique_ptr<JSONClient> makeClient() const;
+    std::unique_ptr<JSONClient> makeClient();
     void stepPaged(ResultPage &cache);
     bool stepDirect();
+    //! Deletes a cache on the server, tried once: a failed deletion is ignored.
+    void dropCache(const QUuid &cacheId);
     //! Starts the loop when it is not running or has stopped taking work.
     void wake();
     void onFinished();

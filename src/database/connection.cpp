@@ -252,8 +252,7 @@ bool Connection::open()
         db.setPort(d->port);
     db.setUserName(d->user);
     db.setPassword(d->password);
-    if (!d->connectOptions.isEmpty())
-        db.setConnectOptions(d->connectOptions);
+    db.setConnectOptions(ConnectionSettings::withTimeouts(d->connectOptions));
     if (db.open()) {
         qDebug() << "Database - connected to" << d->name << "at" << d->host << "(took" << timer.elapsed() << "ms)";
         d->errorText.clear();

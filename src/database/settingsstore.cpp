@@ -2,9 +2,12 @@
 
 #include "database/settingupdatethreadmanager.h"
 #include "util/json.h"
+#include "util/stoprequest.h"
 
 #include <QDataStream>
 #include <QDebug>
+
+#include <climits>
 
 namespace Kelm {
 
@@ -56,7 +59,7 @@ SettingsStore::~SettingsStore()
 {
     if (m_manager) {
         qWarning() << "Kelm::SettingsStore was deleted without being shutdown";
-        delete m_manager;
+        release();
     }
 }
 
@@ -122,7 +125,18 @@ void SettingsStore::shutdown()
     if (!m_manager)
         return;
     m_manager->shutdownCache();
-    delete m_manager;
+    release();
+}
+
+void SettingsStore::release()
+{
+    // At the end of the run a pass still waiting for a server that does not answer
+    // is not waited for: its thread is left to end with the process.
+    if (m_manager->stop(Util::runEnding() ? SettingUpdateThreadManager::endOfRunWaitMs : ULONG_MAX))
+        delete m_manager;
+    else
+        qWarning() << "Kelm::SettingsStore::shutdown: the update thread is still waiting for the settings database;"
+                      " it is left to end with the program";
     m_manager = nullptr;
 }
 

@@ -37,6 +37,10 @@ public:
     static QVariant dataToQVariant(const QByteArray &bytes);
 
 private:
+    //! Stops the update thread and deletes the cache, unless the run is ending and
+    //! the thread does not stop at once.
+    void release();
+
     SettingUpdateThreadManager *m_manager;
 };
 

@@ -5,6 +5,7 @@
 #include "database/secretvalue.h"
 #include "database/settingsstore.h"
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -329,6 +330,25 @@ void SettingUpdateThreadManager::shutdownCache()
     m_entries.clear();
 }
 
+bool SettingUpdateThreadManager::takePassLock()
+{
+    if (!Util::runEnding()) {
+        m_passLock.lock();
+        return true;
+    }
+    if (m_passLock.tryLock(int(endOfRunWaitMs)))
+        return true;
+    qWarning() << "Kelm::Setting: a pass is still waiting for the settings database at the end of the run;"
+                  " the changes it has not written are left";
+    return false;
+}
+
+bool SettingUpdateThreadManager::stop(unsigned long waitMs)
+{
+    quit();
+    return wait(waitMs);
+}
+
 void SettingUpdateThreadManager::updatePass()
 {
     runPass(true);
@@ -338,7 +358,13 @@ void SettingUpdateThreadManager::runPass(bool write)
 {
     // One pass at a time; the cache itself is locked only to take the work and
     // to put the results back, so reads never wait for the server.
-    QMutexLocker pass(&m_passLock);
+    if (!takePassLock())
+        return;
+    struct Unlock
+    {
+        QMutex &lock;
+        ~Unlock() { lock.unlock(); }
+    } pass{ m_passLock };
     const PassAttempts attempts;
     QString user;
     bool loaded = false;

@@ -52,6 +52,12 @@ public:
     void sync();
     //! Warns about unwritten entries and empties the cache.
     void shutdownCache();
+    //! Ends the update thread's event loop and waits up to \a waitMs for the
+    //! thread; false when it is still inside a pass.
+    bool stop(unsigned long waitMs);
+    //! How long the end of the run waits for a pass already under way, on the
+    //! thread that syncs and for the update thread to stop.
+    static constexpr unsigned long endOfRunWaitMs = 1000;
 
     //! One pass: a load pass while the cache is empty and not loaded, else a
     //! write pass. Runs on whichever thread calls it.
@@ -63,6 +69,9 @@ protected:
 private:
     //! A pass as updatePass(); \a write false stops after loading.
     void runPass(bool write);
+    //! Takes the pass lock; at the end of the run gives up (false) after
+    //! endOfRunWaitMs rather than wait for a pass held by a silent server.
+    bool takePassLock();
     void loadPass(int userId);
     void writePass(int userId);
     SettingEntry *find(const QString &key);

@@ -47,6 +47,7 @@
 #include "widgets/splashscreen.h"
 #include "widgets/style/quillmerestyle.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QThread>
@@ -57,7 +58,12 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -281,6 +287,58 @@ DatabaseStart initDatabaseConnections()
     return start;
 }
 
+namespace {
+
+std::mutex overrunLock;
+std::function<void(int)> &overrunAction()
+{
+    static std::function<void(int)> action;
+    return action;
+}
+
+std::atomic<int> endStatus{ 0 };
+std::atomic<bool> ending{ false };
+// A message the user reads at the end of the run (the administrator's
+// disconnect) holds the bound: it starts again once the message is gone.
+std::atomic<int> userReads{ 0 };
+
+// The run ends the moment the window closes for good: from then on no worker
+// waits for a server (the window's own teardown waits for some of them, before
+// the event loop has returned), and the end may take exitBoundMs; then the
+// process ends, even when a worker (or the application object's wait for the
+// thread pool) still waits for a server. The timer thread is detached: a process
+// that ends in time ends it too. Only the first call counts.
+void beginTheEnd()
+{
+    Util::setRunEnding(true);
+    if (ending.exchange(true))
+        return;
+    std::function<void(int)> action;
+    {
+        std::lock_guard<std::mutex> lock(overrunLock);
+        action = overrunAction();
+    }
+    std::thread([action] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(exitBoundMs));
+        while (userReads.load() > 0) {
+            while (userReads.load() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(exitBoundMs));
+        }
+        if (action) {
+            action(endStatus.load());
+            return;
+        }
+        // Qt's message handling may be gone by now: plain standard error only.
+        std::fprintf(stderr, "Startup: the program did not end within %d ms of its window closing; it ends now\n",
+                     exitBoundMs);
+        std::fflush(nullptr);
+        std::_Exit(endStatus.load());
+    }).detach();
+}
+
+} // namespace
+
 void closeSession(Util::Application &app)
 {
     for (const char *schema : { "admin", "quillmere", "settings", "kelm_scan", "kelm_bins", "kelm_custom",
@@ -299,7 +357,9 @@ void closeSession(Util::Application &app)
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(static_cast<QPushButton *>(nullptr));
+    ++userReads;
     box.exec();
+    --userReads;
 }
 
 // The reading framework opens clips through the format libraries above it:
@@ -317,8 +377,15 @@ static void registerMediaFormats()
     Media::registerCameraRawFormats();
 }
 
+void setExitOverrunAction(std::function<void(int status)> action)
+{
+    std::lock_guard<std::mutex> lock(overrunLock);
+    overrunAction() = std::move(action);
+}
+
 int run(Util::Application &app)
 {
+    ending = false;
     CommandLineParser::addOption(QStringLiteral("reset"), QStringLiteral("Restores default settings"));
     CommandLineParser::addOption(QStringLiteral("debug-query"), QStringLiteral("Enable MySQL query logging "));
     CommandLineParser::addOption(QStringLiteral("nogl"), QStringLiteral("disable OpenGL use"));
@@ -422,6 +489,8 @@ int run(Util::Application &app)
     int status = 0;
     if (window && window->isVisible()) {
         qDebug() << "Execute app...";
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, beginTheEnd);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, beginTheEnd);
         status = QApplication::exec();
     } else {
         qDebug() << "Startup::run: the main window was closed while starting";
@@ -430,7 +499,8 @@ int run(Util::Application &app)
 
     // From here no worker waits for a server any more: retry pauses and HTTP waits
     // end at once, so that the process ends within seconds whatever the servers do.
-    Util::setRunEnding(true);
+    endStatus = status;
+    beginTheEnd();
     // The window's players go while the audio output and the proxy cache still stand.
     delete window;
     Logger::finishBackgroundWork();

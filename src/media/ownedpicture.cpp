@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <cstring>
 #include <limits>
 
 namespace Media {
@@ -134,6 +135,55 @@ OwnedPicture::OwnedPicture(const Picture &source)
 std::shared_ptr<OwnedPicture> OwnedPicture::sharedCopy(const Picture &source)
 {
     return std::make_shared<OwnedPicture>(source);
+}
+
+OwnedPicture OwnedPicture::holding(const Picture &source)
+{
+    OwnedPicture held;
+    if (source.isNull() || !source.keepsBufferWhileHeld())
+        return held;
+    const Mem::WeakBlockPtr &block = source.plane(0).data().blockRef();
+    for (int i = 1; i < source.planeCount(); ++i) {
+        const Mem::WeakBlockPtr &other = source.plane(i).data().blockRef();
+        if (block.owner_before(other) || other.owner_before(block))
+            return held;
+    }
+    held.m_buffer = block.lock();
+    if (!held.m_buffer)
+        return held;
+    held.m_picture = source;
+    return held;
+}
+
+OwnedPicture OwnedPicture::plainCopy(const Picture &source)
+{
+    if (source.isNull())
+        return OwnedPicture();
+    OwnedPicture copy(source.packing(), source.dominance(), source.physicalDominance(), source.geometry(),
+                      source.colorTable());
+    if (copy.isNull() || copy.m_picture.planeCount() != source.planeCount())
+        return OwnedPicture();
+    for (int i = 0; i < source.planeCount(); ++i) {
+        const Plane &from = source.plane(i);
+        const Plane &to = copy.m_picture.plane(i);
+        const uchar *s = from.data().constData();
+        uchar *d = to.data().data();
+        if (!s || !d)
+            return OwnedPicture();
+        const int lines = qMin(from.lineCount(), to.lineCount());
+        const int bytes = qMin(qMin(from.lineBytes(), to.lineBytes()), qMin(from.stride(), to.stride()));
+        if (lines <= 0 || bytes <= 0)
+            continue;
+        if (from.stride() == to.stride()) {
+            memcpy(d, s, size_t(lines) * size_t(to.stride()) - size_t(to.stride() - bytes));
+            continue;
+        }
+        for (int line = 0; line < lines; ++line)
+            memcpy(d + qint64(line) * to.stride(), s + qint64(line) * from.stride(), size_t(bytes));
+    }
+    copy.m_picture.setAspectRatio(source.aspectRatio());
+    copy.m_picture.setYcbcrMatrix(source.ycbcrMatrix());
+    return copy;
 }
 
 Mem::Section OwnedPicture::wholeBuffer() const

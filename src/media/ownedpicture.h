@@ -23,6 +23,13 @@ public:
     explicit OwnedPicture(const Picture &source);
 
     static std::shared_ptr<OwnedPicture> sharedCopy(const Picture &source);
+    //! The source itself, kept alive by a reference to its block, when its
+    //! producer keeps a held block (Picture::keepsBufferWhileHeld) and all its
+    //! planes lie in that one block; else null.
+    static OwnedPicture holding(const Picture &source);
+    //! A copy in tight planes of its own, one plain copy per plane (whole
+    //! planes at once where the strides agree); aspect ratio and matrix kept.
+    static OwnedPicture plainCopy(const Picture &source);
 
     Picture &picture() { return m_picture; }
     const Picture &picture() const { return m_picture; }

@@ -67,6 +67,11 @@ public:
     //! its encoding), else the one the active size implies (BT.709 for HD).
     YcbcrMatrix ycbcrMatrix() const;
     void setYcbcrMatrix(YcbcrMatrix matrix) { m_matrix = qint8(matrix); }
+    //! Set by a producer that writes the planes' memory block again only once
+    //! nobody else holds a reference to it: a consumer may then keep the
+    //! picture by holding the block instead of copying the pixels.
+    bool keepsBufferWhileHeld() const { return m_keptWhileHeld; }
+    void setKeepsBufferWhileHeld(bool kept) { m_keptWhileHeld = kept; }
 
     // Copies between pictures of one packing (destination first).
     static void copyRect(Picture &destination, const Picture &source, int destinationTop, int destinationLeft,
@@ -99,6 +104,7 @@ private:
     AspectRatio m_aspectRatio;
     Plane m_planes[3];
     qint8 m_matrix = -1; // not set
+    bool m_keptWhileHeld = false;
 };
 
 QDebug operator<<(QDebug debug, const Picture &picture);

@@ -308,7 +308,10 @@ AafImportDialog::AafImportDialogPrivate::AafImportDialogPrivate(AafImportDialog 
                &SQL::Capture::clipIdsForChunkGroup, &SQL::Clip::clipIdsForName};
     searchSequences = [](const Search::Description &description) {
         Search::JSONClient search(Kelm::UserData::current());
-        return search.search(description);
+        QList<Search::Result> hits;
+        if (!search.search(description, hits))
+            qWarning() << "AafImportDialog: the search for a sequence name failed";
+        return hits;
     };
 
     ui.setupUi(q);

@@ -3,6 +3,7 @@
 #include "player/cacherangeheaders.h"
 #include "util/httplogmask.h"
 #include "util/httpwrapper.h"
+#include "util/stoprequest.h"
 #include "util/wrappablehttp.h"
 #include "util/wrappablehttprequest.h"
 
@@ -37,6 +38,11 @@ QString cacheServerOf(const QUrl &url)
 HttpLayer::HttpLayer(quint32 blockSize, int timeoutMs) : Layer(blockSize), m_timeout(timeoutMs)
 {
     qDebug() << "HttpLayer.  Block Size:" << this->blockSize() << ". Timeout:" << timeoutMs;
+}
+
+int HttpLayer::heldOffMs() const
+{
+    return m_timeout > 0 ? qMin(m_timeout, MaxHoldOffMs) : MaxHoldOffMs;
 }
 
 HttpLayer::~HttpLayer()
@@ -148,14 +154,50 @@ QNetworkRequest HttpLayer::networkRequest(const QUrl &url)
 
 bool HttpLayer::call(WrappableHttpRequest &request, const QUrl &url)
 {
+    // A reader that has been asked to stop (its player swapped or closed) and
+    // tries again is not sent to the server at all.
+    if (Util::stopRequested())
+        return false;
+    const QString server = cacheServerOf(url);
+    {
+        QMutexLocker lock(&m_connectionMutex);
+        const auto held = m_heldOff.find(server);
+        if (held != m_heldOff.end()) {
+            if (!held.value().hasExpired()) {
+                // A reader asks for the same block again and again when a read
+                // fails: one time-out per server, not one per try.
+                qDebug() << "Cache::HttpLayer - server did not answer, not asked again yet"
+                         << HttpLog::url(url);
+                return false;
+            }
+            m_heldOff.erase(held);
+        }
+    }
     HttpWrapper *connection = connectionFor(url.host(), quint16(url.port(80)));
     if (!connection)
         return false;
     if (m_timeout > 0)
         request.setTimeout(m_timeout);
     connection->call(&request);
+    if (request.bodyTooLarge()) {
+        if (request.statusCode() == 200)
+            qWarning() << "Cache::HttpLayer - server ignored the range request: more than"
+                       << request.maxReplySize() << "bytes" << HttpLog::url(url);
+        else
+            qWarning() << "Cache::HttpLayer - reply larger than the" << request.maxReplySize()
+                       << "bytes asked for" << HttpLog::url(url);
+        return false;
+    }
     if (request.aborted()) {
+        if (Util::stopRequested()) {
+            qDebug() << "Cache::HttpLayer - http request given up by its reader" << HttpLog::url(url);
+            return false;
+        }
         qWarning() << "Cache::HttpLayer - http request aborted" << HttpLog::url(url);
+        if (request.timedOut()) {
+            QMutexLocker lock(&m_connectionMutex);
+            m_heldOff.insert(server, QDeadlineTimer(heldOffMs()));
+        }
         return false;
     }
     if (!request.succeeded()) {
@@ -211,6 +253,7 @@ QByteArray HttpLayer::getBlock(const BlockId &id)
     QNetworkRequest get = networkRequest(url);
     get.setRawHeader("Range", RangeHeaders::rangeRequest(start, last));
     WrappableHttpRequest request(WrappableHttpRequest::Get, get);
+    request.setMaxReplySize(length);
     if (!call(request, url))
         return QByteArray();
     const QByteArray body = request.replyData();

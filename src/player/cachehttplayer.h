@@ -3,6 +3,7 @@
 #include "player/cachefilestamp.h"
 #include "player/cachelayer.h"
 
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QPair>
 #include <QUrl>
@@ -19,7 +20,9 @@ namespace Cache {
 //! The bottom layer of a stack: holds no blocks, asks the proxy server for
 //! file sizes (HEAD) and fetches single blocks with range requests, on one
 //! network thread per server address. Every request has the layer's time-out;
-//! no lock is held while a request runs.
+//! no lock is held while a request runs. A server whose request timed out is
+//! not asked again for a while (heldOffMs()): its requests fail at once. A
+//! block's reply body is taken up to the block's length and no further.
 class HttpLayer : public Layer
 {
 public:
@@ -45,6 +48,9 @@ public:
     //! or another size than the known one in a range reply.
     void setStampObserver(StampObserver observer);
     int timeout() const { return m_timeout; }
+    //! How long a server that let a request time out is not asked again.
+    int heldOffMs() const;
+    static constexpr int MaxHoldOffMs = 5000;
 
 private:
     struct HeadResult
@@ -72,6 +78,7 @@ private:
     QMap<QUuid, QByteArray> m_modified;
     QMutex m_connectionMutex;
     QMap<QPair<QString, quint16>, std::shared_ptr<HttpWrapper>> m_connections;
+    QMap<QString, QDeadlineTimer> m_heldOff;
     int m_timeout;
     QMutex m_observerMutex;
     StampObserver m_observer;

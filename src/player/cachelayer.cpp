@@ -1,10 +1,17 @@
 #include "player/cachelayer.h"
 
+#include "util/stoprequest.h"
+
 #include <QDebug>
 
 #include <limits>
 
 namespace Cache {
+
+namespace
+{
+constexpr unsigned long StopCheckMs = 10;
+} // namespace
 
 Layer::Layer(quint32 blockSize) : m_blockSize(blockSize)
 {
@@ -129,7 +136,11 @@ QByteArray Layer::block(const BlockId &id, int expectedLength)
             discardBlock(id);
             break;
         }
-        m_fetched.wait(&m_mutex);
+        // Another reader fetches the block; one asked to stop gives up its
+        // wait (the block stays that reader's to fetch).
+        if (Util::stopRequested())
+            return QByteArray();
+        m_fetched.wait(&m_mutex, StopCheckMs);
     }
     const QByteArray data = fetchBlock(id, expectedLength);
     m_fetched.wakeAll();

@@ -17,7 +17,8 @@ Prefetcher::~Prefetcher()
         m_stop = true;
         m_wake.wakeAll();
     }
-    // Bounded: a block load ends within the HTTP layer's time-out.
+    // A block load in flight gives up its HTTP wait at once.
+    requestInterruption();
     wait();
 }
 

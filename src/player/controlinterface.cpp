@@ -58,6 +58,11 @@ bool ControlInterface::hasNewFrame()
     return true;
 }
 
+bool ControlInterface::readsOverNetwork()
+{
+    return m_input && m_input->readsOverNetwork();
+}
+
 int ControlInterface::frameDelay()
 {
     return 0;

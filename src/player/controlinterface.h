@@ -27,6 +27,9 @@ public:
     void setAspectRatio(const Media::AspectRatio &ratio) override;
 
     virtual bool isValid();
+    //! Whether frames come over the network (a proxy server), so that a fetch
+    //! that takes long is the server's doing.
+    virtual bool readsOverNetwork();
     virtual bool hasNewFrame();
     //! Extra milliseconds the pacing thread waits after each frame.
     virtual int frameDelay();

@@ -18,4 +18,6 @@ public:
     virtual Media::Frame getFrame() = 0;
     //! Re-reads whatever index the source keeps of a growing recording.
     virtual void refreshIndex() = 0;
+    //! Whether frames come over the network.
+    virtual bool readsOverNetwork() const { return false; }
 };

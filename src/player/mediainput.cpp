@@ -122,6 +122,11 @@ Media::Frame MediaInput::getFrame()
 
 void MediaInput::refreshIndex() {}
 
+bool MediaInput::readsOverNetwork() const
+{
+    return d->proxy || !d->url.isLocalFile();
+}
+
 Media::FrameStream *MediaInput::frameStream() const
 {
     return d->stream;

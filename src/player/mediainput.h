@@ -31,6 +31,7 @@ public:
     bool setPosition(int position) override;
     Media::Frame getFrame() override;
     void refreshIndex() override;
+    bool readsOverNetwork() const override;
 
     //! The reader's frame stream; null before a successful init().
     Media::FrameStream *frameStream() const;

@@ -7,6 +7,7 @@
 #include "player/pacingclock.h"
 #include "player/picturesink.h"
 #include "player/playerevents.h"
+#include "util/stoprequest.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,7 +16,18 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+
+namespace
+{
+
+// Frames skipped in a row before one is shown late all the same.
+constexpr int MaxSkippedInARow = 3;
+// A loop this many frame periods behind starts its clock again.
+constexpr double MaxLatePeriods = 4.0;
+
+} // namespace
 
 class MediaPlayerThread::MediaPlayerThreadPrivate : public QObject
 {
@@ -42,7 +54,16 @@ public:
     qint32 lastFrameCount = 0;
     std::atomic<bool> shutDown{false};
     std::atomic<bool> handOverPending{false};
+    //! Raised to make the frame fetch under way give up its reads.
+    std::atomic<bool> abortFetch{false};
+    //! Steady-clock milliseconds since fetches began to fail or to take long;
+    //! -1 while frames come.
+    std::atomic<qint64> stallStart{-1};
     std::unique_ptr<AudioPlayer> audio;
+
+    QMutex figuresLock;
+    PacingFigures figures;
+    PacingFigures playbackFigures;
 
     ControlInterface *current() const
     {
@@ -61,17 +82,21 @@ MediaPlayerThread::MediaPlayerThread(QObject *parent, QObject *eventTarget, Pict
 MediaPlayerThread::~MediaPlayerThread()
 {
     qDebug() << "MediaPlayerThread >> DTOR";
-    const bool wasRunning = isRunning();
-    if (wasRunning) {
+    if (isRunning()) {
         d->stopRequested = true;
+        // A fetch under way gives up its reads (the proxy cache's HTTP waits
+        // and block waits ask for it), so the thread ends within a slice of them.
+        requestInterruption();
+        d->abortFetch = true;
         // A hand-over waiting for the thread is let go.
         d->resume.release();
-        wait(2000);
-        quit();
+        if (!wait(2000)) {
+            qWarning()
+                << "MediaPlayerThread - the pacing thread is still in a read after 2000 ms, waiting on";
+            wait();
+        }
     }
     qDebug() << "MediaPlayerThread << DTOR";
-    if (wasRunning && (isRunning() || !isFinished()))
-        qWarning() << "\nMediaPlayerThread - not shutdown";
 }
 
 void MediaPlayerThread::addCommand(Command command)
@@ -108,10 +133,13 @@ void MediaPlayerThread::whileParked(const std::function<void()> &work)
         return;
     }
     d->handOverPending = true;
-    // The thread parks at the top of its next tick; a thread that ended in
-    // the meantime never will, and nothing is then running to race with.
+    // A fetch under way gives up its reads: the thread parks at the top of
+    // its next tick within a frame period, whatever a server does. A thread
+    // that ended in the meantime never parks, and nothing is then running to
+    // race with.
+    d->abortFetch = true;
     bool parked = false;
-    while (!(parked = d->parked.tryAcquire(1, 50))) {
+    while (!(parked = d->parked.tryAcquire(1, 10))) {
         if (!isRunning())
             break;
     }
@@ -172,6 +200,36 @@ qint32 MediaPlayerThread::speed() const
     return queued(Command::SetSpeed, &asked) ? asked : d->speed.load();
 }
 
+void MediaPlayerThread::abortFetch()
+{
+    d->abortFetch = true;
+}
+
+qint64 MediaPlayerThread::stalledForMs() const
+{
+    const qint64 start = d->stallStart;
+    return start < 0 ? 0 : qMax<qint64>(0, steadyMs() - start);
+}
+
+MediaPlayerThread::PacingFigures MediaPlayerThread::figures() const
+{
+    QMutexLocker locker(&d->figuresLock);
+    return d->figures;
+}
+
+void MediaPlayerThread::resetFigures()
+{
+    QMutexLocker locker(&d->figuresLock);
+    d->figures = PacingFigures();
+}
+
+qint64 MediaPlayerThread::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void MediaPlayerThread::setMuted(bool muted)
 {
     d->muted = muted;
@@ -192,6 +250,7 @@ void MediaPlayerThread::resetState()
         d->position = -1;
         d->commands.clear();
     }
+    d->stallStart = -1;
     if (d->shutDown)
         return;
     ControlInterface *control = d->current();
@@ -267,10 +326,37 @@ void MediaPlayerThread::run()
     d->position = -1;
     bool previousFresh = true;
     PacingClock &clock = *d->clock;
+    int skippedInARow = 0;
 
     auto postState = [](ControlInterface *control) {
         if (control)
             QCoreApplication::postEvent(control, new StateChangeEvent(0));
+    };
+    auto endPlayback = [this]() {
+        PacingFigures played;
+        {
+            QMutexLocker figures(&d->figuresLock);
+            played = d->playbackFigures;
+            d->playbackFigures = PacingFigures();
+        }
+        if (played.shown > 0 || played.dropped > 0)
+            qInfo().noquote() << QStringLiteral(
+                                     "MediaPlayerThread - playback ended: %1 pictures shown, %2 late, "
+                                     "%3 skipped, worst %4 ms late")
+                                     .arg(played.shown)
+                                     .arg(played.late)
+                                     .arg(played.dropped)
+                                     .arg(played.worstLateMs);
+    };
+    auto count = [this](qint64 shown, qint64 lateMs, qint64 dropped, double period) {
+        QMutexLocker figures(&d->figuresLock);
+        for (PacingFigures *f : {&d->figures, &d->playbackFigures}) {
+            f->shown += shown;
+            f->dropped += dropped;
+            if (shown > 0 && lateMs > period)
+                ++f->late;
+            f->worstLateMs = qMax(f->worstLateMs, lateMs);
+        }
     };
     // At an end the queued sound is played out and the transport stops.
     auto endCheck = [this, &postState](ControlInterface *control) {
@@ -291,14 +377,22 @@ void MediaPlayerThread::run()
 
     while (!d->stopRequested) {
         QMutexLocker loop(&d->loopLock);
+        // Cleared before the hand-over check: a hand-over that raises it after
+        // this point finds the check still to come, or aborts the fetch below.
+        d->abortFetch = false;
         if (d->handOverPending) {
             d->parked.release();
             d->resume.acquire();
             if (d->stopRequested)
                 break;
+            d->abortFetch = false;
         }
+        // Every read of this tick gives up when a hand-over or the end of the
+        // thread raises the flag.
+        const Util::StopScope fetchScope(&d->abortFetch);
         ControlInterface *control = d->current();
         if (!control || !control->isValid()) {
+            endPlayback();
             idle();
             continue;
         }
@@ -307,15 +401,19 @@ void MediaPlayerThread::run()
         d->commandLock.lock();
         if (d->commands.isEmpty() && d->speed == 0) {
             d->commandLock.unlock();
+            endPlayback();
             idle();
             continue;
         }
         if (!d->commands.isEmpty()) {
             const Command command = d->commands.takeFirst();
-            d->commandLock.unlock();
+            // Stored before the lock is let go: addCommand compares a new
+            // set-speed with the stored speed, and a command taken but not yet
+            // stored made it drop a press (Play right after Stop).
             if (command.type == Command::SetSpeed)
                 d->speed = command.value;
-            else
+            d->commandLock.unlock();
+            if (command.type == Command::JumpTo)
                 control->seek(command.value, false);
             postState(control);
         } else {
@@ -330,8 +428,12 @@ void MediaPlayerThread::run()
             clock.restart();
             d->frameCounter = 0;
         }
+        if (d->stallStart < 0)
+            d->stallStart = steadyMs();
         Media::Frame frame = control->getFrame();
         const bool hasPicture = !frame.isNull();
+        if (hasPicture)
+            d->stallStart = -1;
         const Media::FrameRate rate = control->frameRate();
         const double duration = hasPicture && !rate.isNull() ? rate.denominator() * 1000.0 / rate.numerator() : 40.0;
         const bool fresh = hasPicture && control->hasNewFrame();
@@ -358,6 +460,24 @@ void MediaPlayerThread::run()
         Media::InterleavedAudio sound = ownedSound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
+        // A frame whose time slot has passed while it was fetched (a slow
+        // decode, a busy machine) is not shown: the loop catches up by
+        // skipping it, never by handing over a burst of late pictures. A few
+        // in a row at most, so that a decoder slower than the clock still
+        // shows pictures; past that the clock starts again from this frame.
+        // Live sources show what they have.
+        bool skip = false;
+        if (speed == 1 && hasPicture && d->frameCounter > 0 && !control->isLive()) {
+            const double late = double(clock.elapsed()) - d->frameCounter * duration;
+            if (late >= duration && skippedInARow < MaxSkippedInARow && newPosition < newCount - 1) {
+                skip = true;
+            } else if (late > MaxLatePeriods * duration) {
+                clock.restart();
+                d->frameCounter = 0;
+            }
+        }
+        skippedInARow = skip ? skippedInARow + 1 : 0;
+
         // The frame is decoded ahead and waits for its time on the frame
         // clock: picture and sound leave together, each at its own tick.
         const int wait = int(d->frameCounter * duration - double(clock.elapsed()));
@@ -366,8 +486,16 @@ void MediaPlayerThread::run()
         const int delay = control->frameDelay();
         if (delay > 0)
             clock.sleep(delay);
-        if (hasPicture && (moved || fresh != previousFresh) && d->sink)
+        const bool handOver = !skip && hasPicture && (moved || fresh != previousFresh) && d->sink;
+        if (handOver)
             d->sink->offerPicture(frame.picture());
+        if (speed != 0 && (handOver || skip)) {
+            const qint64 late =
+                d->frameCounter > 0
+                    ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))
+                    : 0;
+            count(handOver ? 1 : 0, handOver ? late : 0, skip ? 1 : 0, duration);
+        }
         const bool sounding = speed != 0 && playerSpeed != 0.0;
         if (sounding && !sound.isNull() && !sound.data().isNull() && sound.sampleCount() > 0)
             d->audio->push(sound);
@@ -375,12 +503,13 @@ void MediaPlayerThread::run()
         if (!(sounding && hasPicture && sound.channelCount() > 0))
             d->audio->stop();
         endCheck(control);
-        if (hasPicture && moved && d->eventTarget)
+        if (hasPicture && moved && !skip && d->eventTarget)
             QCoreApplication::postEvent(d->eventTarget, new ShowFrameEvent(control->currentTimecode(), levels));
         ++d->frameCounter;
         previousFresh = fresh;
     }
     d->speed = 0;
+    endPlayback();
     if (ControlInterface *control = d->current())
         postState(control);
     d->audio.reset();

@@ -33,6 +33,16 @@ public:
     MediaPlayerThread(QObject *parent, QObject *eventTarget, PictureSink *sink);
     ~MediaPlayerThread() override;
 
+    //! What the pacing loop counts while frames play: pictures handed over,
+    //! those handed over more than one frame period after their time, frames
+    //! skipped to catch up, and the worst lateness.
+    struct PacingFigures {
+        qint64 shown = 0;
+        qint64 late = 0;
+        qint64 dropped = 0;
+        qint64 worstLateMs = 0;
+    };
+
     //! Replaces a queued command of the same type; starts the thread.
     void addCommand(Command command);
     //! Hands the thread another player (null detaches); returns once the
@@ -42,6 +52,15 @@ public:
     //! Runs work on the calling thread while the pacing thread is parked
     //! between ticks, so that it can replace the current player's input.
     void whileParked(const std::function<void()> &work);
+    //! Makes the frame fetch under way give up its network reads; the frame is
+    //! then missing. For a player that must let go of an entry player being read.
+    void abortFetch();
+    //! How long frame fetches have been failing or taking (a stalled proxy
+    //! server); 0 while frames come.
+    qint64 stalledForMs() const;
+    //! Counted since the thread was made or the figures were last reset.
+    PacingFigures figures() const;
+    void resetFigures();
     qint32 speed() const;
     //! True, with its frame, while a jump is queued and not yet taken up.
     bool pendingJump(qint32 *position) const;
@@ -64,6 +83,7 @@ protected:
     void run() override;
 
 private:
+    static qint64 steadyMs();
     //! The value of the newest queued command of a type, if one is queued.
     bool queued(qint32 type, qint32 *value) const;
     class MediaPlayerThreadPrivate;

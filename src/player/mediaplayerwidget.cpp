@@ -15,10 +15,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGLFormat>
+#include <QLabel>
 #include <QMap>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMutex>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,6 +31,8 @@ namespace {
 const char *const ClipMime = "application/preview/clip.id";
 const char *const LogMime = "application/preview/log.id";
 const char *const MarkerMime = "application/preview/marker.id";
+// A fetch may take this long before the picture says the server does not answer.
+constexpr qint64 StallMessageAfterMs = 1000;
 
 } // namespace
 
@@ -55,6 +59,12 @@ public:
     ViewType current = NoView;
     bool openGLAllowed = false;
     QMap<int, QWidget *> views;
+
+    void showStall();
+    void placeStallMessage();
+
+    QLabel *stallMessage = nullptr;
+    QTimer stallTimer;
 
     QMutex mailboxLock;
     Media::OwnedPicture mailbox;
@@ -96,8 +106,44 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
     view->show();
 }
 
+void MediaPlayerWidget::MediaPlayerWidgetPrivate::showStall()
+{
+    // Asked of the pacing thread from here: while a fetch waits on a server
+    // that thread cannot say so itself.
+    const qint64 stalled = thread ? thread->stalledForMs() : 0;
+    ControlInterface *control = widget->controlInterface();
+    if (stalled < StallMessageAfterMs || !control || !control->readsOverNetwork()) {
+        stallMessage->hide();
+        return;
+    }
+    stallMessage->setText(
+        MediaPlayerWidget::tr("The proxy server does not answer (%1 s)").arg(stalled / 1000));
+    placeStallMessage();
+    stallMessage->show();
+    stallMessage->raise();
+}
+
+void MediaPlayerWidget::MediaPlayerWidgetPrivate::placeStallMessage()
+{
+    stallMessage->adjustSize();
+    const QSize size = stallMessage->size().boundedTo(widget->size());
+    stallMessage->setGeometry(
+        QRect(QPoint((widget->width() - size.width()) / 2, (widget->height() - size.height()) / 2), size));
+}
+
 MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new MediaPlayerWidgetPrivate(this))
 {
+    d->stallMessage = new QLabel(this);
+    d->stallMessage->setObjectName(QStringLiteral("stallMessage"));
+    d->stallMessage->setAlignment(Qt::AlignCenter);
+    d->stallMessage->setWordWrap(false);
+    d->stallMessage->setMargin(12);
+    d->stallMessage->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 180); border-radius: 4px; }"));
+    d->stallMessage->hide();
+    d->stallTimer.setInterval(250);
+    connect(&d->stallTimer, &QTimer::timeout, d, [this] { d->showStall(); });
+    d->stallTimer.start();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);
@@ -216,7 +262,7 @@ void MediaPlayerWidget::setBorderColor(const QColor &color)
 
 void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
 {
-    // Copied here, on the pacing thread: the decoder may overwrite its
+    // Kept here, on the pacing thread: the decoder may otherwise overwrite its
     // buffer with the next frame before the GUI thread takes this one.
     Media::OwnedPicture copy = copyOf(picture);
     {
@@ -307,6 +353,13 @@ bool MediaPlayerWidget::event(QEvent *event)
         return true;
     }
     return QFrame::event(event);
+}
+
+void MediaPlayerWidget::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (d->stallMessage->isVisible())
+        d->placeStallMessage();
 }
 
 void MediaPlayerWidget::dragEnterEvent(QDragEnterEvent *event)

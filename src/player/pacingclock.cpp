@@ -10,10 +10,12 @@ Media::OwnedPicture PictureSink::copyOf(const Media::Picture &picture)
 {
     if (picture.isNull())
         return Media::OwnedPicture();
-    Media::OwnedPicture copy(picture);
-    copy.picture().setAspectRatio(picture.aspectRatio());
-    copy.picture().setYcbcrMatrix(picture.ycbcrMatrix());
-    return copy;
+    // A decoder that keeps a held buffer lends it: the view holds the block
+    // until it shows the next picture, and the decoder takes another meanwhile.
+    Media::OwnedPicture held = Media::OwnedPicture::holding(picture);
+    if (!held.isNull())
+        return held;
+    return Media::OwnedPicture::plainCopy(picture);
 }
 
 PacingClock::~PacingClock() = default;

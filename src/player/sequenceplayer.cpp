@@ -499,6 +499,12 @@ bool SequencePlayer::isValid()
     return currentPlayerLocked()->isValid();
 }
 
+bool SequencePlayer::readsOverNetwork()
+{
+    QMutexLocker lock(&d->mutex);
+    return currentPlayerLocked()->readsOverNetwork();
+}
+
 bool SequencePlayer::hasNewFrame()
 {
     if (d->newFrameOnce)
@@ -595,12 +601,49 @@ bool SequencePlayer::seek(int frame, bool relative)
 
 Media::Frame SequencePlayer::getFrame()
 {
-    // The entry player is used under the private mutex: the GUI thread may
-    // otherwise delete it (an edit, an eviction, a reset) in mid-fetch.
-    QMutexLocker lock(&d->mutex);
+    // The private mutex is held only to choose the entry player: a fetch may
+    // wait on a proxy server, and the GUI thread takes the mutex for every
+    // question it asks. The fetch lock keeps the player alive instead: whoever
+    // deletes the player being fetched aborts the fetch and takes that lock.
+    QMutexLocker fetching(&d->fetchLock);
+    ControlInterface *player = nullptr;
+    {
+        QMutexLocker lock(&d->mutex);
+        player = currentPlayerLocked();
+        d->fetching = player;
+    }
     // The picture is handed on at once, never held back behind the sound, so
     // that it always belongs to the position the timecode reports.
-    return currentPlayerLocked()->getFrame();
+    Media::Frame frame = player->getFrame();
+    d->fetching = nullptr;
+    return frame;
+}
+
+void SequencePlayer::lockOutFetch()
+{
+    // A fetch of an entry player that waits on a server gives up at once; the
+    // pacing thread's next tick fetches again.
+    while (!d->fetchLock.tryLock(10)) {
+        if (d->fetching.load()) {
+            if (MediaPlayerWidget *w = widget(); w && w->playerThread())
+                w->playerThread()->abortFetch();
+        }
+    }
+}
+
+void SequencePlayer::deletePlayers(const QList<ControlInterface *> &players, bool resetFirst)
+{
+    // Each is out of every list already, so no later fetch chooses it; only the
+    // one under way may still read it.
+    if (!players.isEmpty() && players.contains(d->fetching.load())) {
+        lockOutFetch();
+        d->fetchLock.unlock();
+    }
+    for (ControlInterface *player : players) {
+        if (resetFirst)
+            player->reset();
+        delete player;
+    }
 }
 
 void SequencePlayer::setSequence(Kelm::SequencePtr sequence)
@@ -645,10 +688,7 @@ void SequencePlayer::reset()
         d->positionSet = false;
     }
     FilePlayer::reset();
-    for (ControlInterface *player : qAsConst(players)) {
-        player->reset();
-        delete player;
-    }
+    deletePlayers(players, true);
     qDeleteAll(records);
 }
 
@@ -792,9 +832,15 @@ void SequencePlayer::rebuild()
     if (!entries.isEmpty() && entries.first().clip() && entries.first().clip()->isValid()) {
         const Media::FrameSize size = entries.first().clip()->videoEssenceData().size();
         if (size.width() > 0 && size.height() > 0) {
-            QMutexLocker lock(&d->mutex);
-            d->gapPlayer->setSize(size);
-            d->gapPlayer->setPeriod(Media::TimecodePeriod(d->sequence->startTimecode(), d->sequence->endTimecode()));
+            // A new size replaces the gap's input, which a fetch may be reading.
+            lockOutFetch();
+            {
+                QMutexLocker lock(&d->mutex);
+                d->gapPlayer->setSize(size);
+                d->gapPlayer->setPeriod(
+                    Media::TimecodePeriod(d->sequence->startTimecode(), d->sequence->endTimecode()));
+            }
+            d->fetchLock.unlock();
         }
     }
     qDeleteAll(old);
@@ -972,7 +1018,7 @@ bool SequencePlayer::assignPlayers()
     }
     // No record and no list points to them any more, and the pacing thread
     // reaches entry players only through those.
-    qDeleteAll(doomed);
+    deletePlayers(doomed, false);
     d->assigning = false;
     return changed;
 }

@@ -22,6 +22,7 @@ public:
     ~SequencePlayer() override;
 
     bool isValid() override;
+    bool readsOverNetwork() override;
     //! Alternates its answer once after each restore of the position, so that
     //! the pacing thread shows the picture again.
     bool hasNewFrame() override;
@@ -82,6 +83,11 @@ private:
     EntryRecord *current(int *offset = nullptr) const;
     EntryRecord *recordAt(qint64 frame, int *offset) const;
     ControlInterface *currentPlayerLocked() const;
+    //! Takes the fetch lock, aborting a fetch of an entry player under way;
+    //! the caller unlocks d->fetchLock.
+    void lockOutFetch();
+    //! Deletes entry players that no list holds any more, once no fetch reads them.
+    void deletePlayers(const QList<ControlInterface *> &players, bool resetFirst);
 
     SequencePlayerPrivate *d;
 };

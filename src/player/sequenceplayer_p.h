@@ -78,6 +78,9 @@ public:
     SequencePlayer *q;
     Kelm::SequencePtr sequence;
     mutable QMutex mutex;
+    //! Held by getFrame across the fetch of the entry player in `fetching`.
+    QMutex fetchLock;
+    std::atomic<ControlInterface *> fetching{nullptr};
     QList<ControlInterface *> players;
     QList<EntryRecord *> records;
     std::unique_ptr<PlayerCreationThread> creationThread;

@@ -9,6 +9,9 @@
 #include "services/messages/systemmessagehandler.h"
 
 #include <QDebug>
+#include <QThread>
+
+#include <memory>
 
 using namespace ProjectTree;
 
@@ -28,6 +31,10 @@ ProjectModel::ProjectModelPrivate::ProjectModelPrivate(ProjectModel *model)
 
 ProjectModel::ProjectModelPrivate::~ProjectModelPrivate()
 {
+    // A level still being read is given up: its worker's waits end at once and
+    // its thread goes on its own; what it read is dropped.
+    for (QThread *thread : qAsConst(readers))
+        thread->requestInterruption();
     SystemMessageHandler::systemMessages()->unregisterHandler(this);
     delete root;
 }
@@ -313,21 +320,131 @@ bool ProjectModel::canFetchMore(const QModelIndex &parent) const
     if (parent.isValid() && parent.column() != 0)
         return false;
     TreeItem *node = itemFor(parent);
-    return node && !node->isFetched();
+    // A level that could not be read is read again only when asked (readAgain): a
+    // view asks for an expanded level again whenever its row changes, and would
+    // send the failing request over and over.
+    return node && !node->isFetched() && node->loadError().isEmpty();
 }
 
+void ProjectModel::readAgain(const QModelIndex &index)
+{
+    TreeItem *node = itemFor(index);
+    if (!node || node->isFetched() || node->isLoading())
+        return;
+    node->setLoadError(QString());
+    fetchMore(index);
+}
+
+// The level is read on a worker thread (the listing, then the records of its rows,
+// each with the client's retries) and built here when it arrives, so that the
+// window never waits for the metadata service. A level that could not be read
+// stays unfetched and shows why; the next expand asks again.
 void ProjectModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    if (!canFetchMore(parent) || itemFor(parent)->isLoading())
         return;
     TreeItem *node = itemFor(parent);
+    int projectId = -1;
+    int folderId = -1;
+    if (node->kind() == TreeItem::ProjectKind) {
+        qDebug() << "FETCH MORE: PROJECT";
+        projectId = static_cast<ProjectItem *>(node)->project().projectID();
+    } else if (node->kind() == TreeItem::FolderKind) {
+        folderId = static_cast<FolderItem *>(node)->projectFolderID();
+        qDebug() << "Fetch more:" << folderId;
+        if (TreeItem *project = node->enclosing(TreeItem::ProjectKind))
+            projectId = static_cast<ProjectItem *>(project)->project().projectID();
+    } else {
+        return;
+    }
+    node->setLoading(true);
+    node->setLoadOutdated(false);
+    node->setLoadError(QString());
+    if (node != d->root)
+        announceRow(node);
+    d->readLevel(node->itemID(), projectId, folderId);
+}
+
+void ProjectModel::fetchAfterChange(const QModelIndex &parent)
+{
+    TreeItem *node = itemFor(parent);
+    if (node && node->isLoading())
+        node->setLoadOutdated(true);
+    else
+        fetchMore(parent);
+}
+
+bool ProjectModel::isLoading(const QModelIndex &index) const
+{
+    TreeItem *node = itemFor(index);
+    return node && node->isLoading();
+}
+
+bool ProjectModel::isReadingLevels() const
+{
+    return !d->readers.isEmpty();
+}
+
+QString ProjectModel::loadError(const QModelIndex &index) const
+{
+    TreeItem *node = itemFor(index);
+    return node ? node->loadError() : QString();
+}
+
+void ProjectModel::ProjectModelPrivate::runOffThread(std::function<void()> work, std::function<void()> done)
+{
+    QThread *thread = QThread::create(std::move(work));
+    thread->setObjectName(QStringLiteral("project tree"));
+    // The thread object goes when its work ends, whether the model is still there or not.
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, thread, done = std::move(done)] {
+        readers.removeOne(thread);
+        done();
+    });
+    readers.append(thread);
+    thread->start();
+}
+
+void ProjectModel::ProjectModelPrivate::readLevel(quint32 itemID, int projectId, int folderId)
+{
+    auto level = std::make_shared<LevelContents>();
+    runOffThread([level, projectId, folderId] { *level = ProjectTree::readLevel(projectId, folderId); },
+                 [this, itemID, level] { q->applyLevel(itemID, *level); });
+}
+
+void ProjectModel::applyLevel(quint32 itemID, const LevelContents &level)
+{
+    TreeItem *node = d->findItem(itemID);
+    // The node went while its level was read (removed by another client's message).
+    if (!node || !node->isLoading())
+        return;
+    node->setLoading(false);
+    const QModelIndex parent = indexFor(node);
+    if (node->isLoadOutdated()) {
+        fetchMore(parent);
+        return;
+    }
+    if (!level.ok) {
+        qWarning().noquote() << "ProjectModel::fetchMore: the contents of" << node->name()
+                             << "could not be read:" << level.error;
+        node->setLoadError(level.error);
+        if (node != d->root)
+            announceRow(node);
+        emit levelRead(parent, false);
+        return;
+    }
+    qDebug() << (node->kind() == TreeItem::ProjectKind ? "  root items:" : "  folder items:") << level.entries.size();
     // The level is built first and then announced as two blocks (its folders after
     // the folders already there, its entries at the end), so views and proxies see
     // every row that arrives.
     const QList<TreeItem *> before = node->children();
     d->fetchTarget = node;
-    fetchNode(node);
+    d->fetchRecords = &level.records;
+    node->setFetched();
+    for (const Kelm::ProjectEntryData &entry : level.entries)
+        addLoaded(entry);
     d->fetchTarget = nullptr;
+    d->fetchRecords = nullptr;
     QList<TreeItem *> folders;
     QList<TreeItem *> entries;
     for (TreeItem *item : node->children()) {
@@ -349,28 +466,9 @@ void ProjectModel::fetchMore(const QModelIndex &parent)
             node->appendChild(item);
         endInsertRows();
     }
-}
-
-void ProjectModel::fetchNode(TreeItem *node)
-{
-    int projectId = -1;
-    int folderId = -1;
-    if (node->kind() == TreeItem::ProjectKind) {
-        qDebug() << "FETCH MORE: PROJECT";
-        projectId = static_cast<ProjectItem *>(node)->project().projectID();
-    } else if (node->kind() == TreeItem::FolderKind) {
-        folderId = static_cast<FolderItem *>(node)->projectFolderID();
-        qDebug() << "Fetch more:" << folderId;
-        if (TreeItem *project = node->enclosing(TreeItem::ProjectKind))
-            projectId = static_cast<ProjectItem *>(project)->project().projectID();
-    } else {
-        return;
-    }
-    const QList<Kelm::ProjectEntryData> entries = KelmAPI::client()->getProjectContents(projectId, folderId);
-    qDebug() << (node->kind() == TreeItem::ProjectKind ? "  root items:" : "  folder items:") << entries.size();
-    node->setFetched();
-    for (const Kelm::ProjectEntryData &entry : entries)
-        addLoaded(entry);
+    if (node != d->root)
+        announceRow(node);
+    emit levelRead(parent, true);
 }
 
 void ProjectModel::addLoaded(const Kelm::ProjectEntryData &entry)
@@ -385,6 +483,11 @@ void ProjectModel::addLoaded(const Kelm::ProjectEntryData &entry)
 }
 
 void ProjectModel::addEntry(const Kelm::ProjectEntryData &entry, bool notify)
+{
+    addEntry(entry, notify, nullptr);
+}
+
+void ProjectModel::addEntry(const Kelm::ProjectEntryData &entry, bool notify, const EntryRecords *read)
 {
     qDebug() << "addEntry:" << entry.itemType() << entry.projectEntryID() << "parent:" << entry.parentFolderID();
     ProjectItem *project = d->findProject(entry.projectID());
@@ -421,6 +524,12 @@ void ProjectModel::addEntry(const Kelm::ProjectEntryData &entry, bool notify)
     }
     if (!parentNode->isFetched() || (d->fetchTarget && !notify && parentNode != d->fetchTarget))
         return;
+    // A level being built brings its rows' records; an entry added on its own
+    // (another client's addition) reads them here.
+    const bool loaded = d->fetchRecords && d->fetchRecords->contains(entry.projectEntryID());
+    const EntryRecords records = read ? *read
+                                 : loaded ? d->fetchRecords->value(entry.projectEntryID())
+                                          : readEntryRecords(entry);
     const int row = parentNode->childCount();
     if (notify)
         beginInsertRows(indexFor(parentNode), row, row);
@@ -430,10 +539,10 @@ void ProjectModel::addEntry(const Kelm::ProjectEntryData &entry, bool notify)
         item = new SequenceItem(entry, parentNode);
         break;
     case Kelm::ProjectEntryData::Clip:
-        item = new ClipEntryItem(entry, parentNode);
+        item = new ClipEntryItem(entry, records, parentNode);
         break;
     case Kelm::ProjectEntryData::LogEntry:
-        item = new LogEntryItem(entry, parentNode);
+        item = new LogEntryItem(entry, records, parentNode);
         break;
     case Kelm::ProjectEntryData::File:
         item = new FileEntryItem(entry, parentNode);
@@ -443,8 +552,7 @@ void ProjectModel::addEntry(const Kelm::ProjectEntryData &entry, bool notify)
         break;
     default: {
         auto *resource = new SharedResouceItem(entry, parentNode);
-        Metadata::JSONClient client(Kelm::UserData::current().credentials());
-        resource->setResource(client.getSharedResource(entry.sharedResourceID()));
+        resource->setResource(records.resource, records.resourcePictureRead);
         item = resource;
         break;
     }

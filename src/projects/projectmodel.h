@@ -11,6 +11,8 @@
 
 namespace ProjectTree {
 class TreeItem;
+struct LevelContents;
+struct EntryRecords;
 }
 
 //! The project tree: the projects the user may see, loaded level by level from the
@@ -56,8 +58,8 @@ public:
     //! 1 root, 2 project, 3 entry, 4 folder; 0 without a root.
     int itemKind(const QModelIndex &index) const;
     QModelIndex indexOfProject(const Kelm::ProjectData &project) const;
-    //! The row of the sequence, loading the folders on the way; invalid when no
-    //! shown project holds it.
+    //! The row of the sequence among the levels read so far; invalid while it is
+    //! not among them, and then the levels not read yet on the way start reading.
     QModelIndex indexOfSequence(int sequenceId);
     //! The asset behind a row; empty for projects, folders and shared resources.
     AssetEntry assetEntry(const QModelIndex &index) const;
@@ -65,7 +67,19 @@ public:
     //! a name or sub-folders); empty for the root.
     ClipMarkFolder clipMarkTree(const QModelIndex &index) const;
     QList<Kelm::ProjectData> projects() const;
+    //! Starts reading the index's level unless it is read, being read or could not
+    //! be read; the rows arrive later (levelRead), or the index shows why they
+    //! could not be read.
     void fetchIfNeeded(const QModelIndex &index);
+    //! Reads the index's level unless it is read or being read, also after it
+    //! could not be read (the user asked: expanded it again, or asked to remove it).
+    void readAgain(const QModelIndex &index);
+    //! Whether the index's level is being read.
+    bool isLoading(const QModelIndex &index) const;
+    //! Whether any level is being read.
+    bool isReadingLevels() const;
+    //! Why the index's level could not be read the last time; empty otherwise.
+    QString loadError(const QModelIndex &index) const;
     bool matchesFilter(const QModelIndex &index, const QString &text, bool sequences, bool clips, bool media) const;
     void touchSubtree(ProjectTree::TreeItem *item);
 
@@ -94,6 +108,11 @@ public:
 public slots:
     void onItemChanged();
 
+signals:
+    //! The read of \a parent's level ended: its rows have arrived and been
+    //! announced (\a ok), or it shows why they could not be read.
+    void levelRead(const QModelIndex &parent, bool ok);
+
 private:
     friend class ProjectModelPrivate;
     struct DroppedEntry;
@@ -106,8 +125,13 @@ private:
     ProjectTree::TreeItem *itemFor(const QModelIndex &index) const;
     QModelIndex indexFor(ProjectTree::TreeItem *item, int column = 0) const;
     void announceRow(ProjectTree::TreeItem *item);
-    void fetchNode(ProjectTree::TreeItem *node);
+    void applyLevel(quint32 itemID, const ProjectTree::LevelContents &level);
+    //! After an addition under a level not read yet: reads it, or reads it again
+    //! when a read under way may have missed the addition.
+    void fetchAfterChange(const QModelIndex &parent);
     void addLoaded(const Kelm::ProjectEntryData &entry);
+    //! addEntry with the records of the row already read (null: read them here).
+    void addEntry(const Kelm::ProjectEntryData &entry, bool notify, const ProjectTree::EntryRecords *records);
     void takeOut(ProjectTree::TreeItem *item);
     //! The node an index names (in \a target) and the project at or above it.
     ProjectTree::TreeItem *projectAt(const QModelIndex &index, ProjectTree::TreeItem *&target) const;

@@ -4,8 +4,13 @@
 #include "projects/projecttreeitems_p.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QObject>
 #include <functional>
+
+class QThread;
 
 //! The model's state and its receiver of the servers' project messages.
 class ProjectModel::ProjectModelPrivate : public QObject, public SystemMessageHandlerInterface
@@ -32,6 +37,22 @@ public:
 
     ProjectTree::ProjectsRootItem *root = nullptr;
     ProjectModel *q;
-    //! While a level loads: the only node the loaded rows may go under.
+    //! Runs \a work (requests to the metadata service) on a thread of its own and
+    //! then \a done here; a model that goes first asks the thread to stop and
+    //! drops what it read.
+    void runOffThread(std::function<void()> work, std::function<void()> done);
+    //! Reads the level of the item with serial \a itemID off the GUI thread; the
+    //! model builds it when it arrives.
+    void readLevel(quint32 itemID, int projectId, int folderId);
+
+    //! While a level is built: the only node the loaded rows may go under, and the
+    //! records read with it.
     ProjectTree::TreeItem *fetchTarget = nullptr;
+    const QHash<int, ProjectTree::EntryRecords> *fetchRecords = nullptr;
+    //! The threads reading for the tree, asked to stop when the model goes.
+    QList<QThread *> readers;
+    //! Entries and folders another client added, being read; one removed meanwhile
+    //! leaves the set, and its read is dropped.
+    QSet<int> addingEntries;
+    QSet<int> addingFolders;
 };

@@ -218,7 +218,7 @@ bool ProjectModel::moveDropped(const QList<quint32> &serials, TreeItem *target, 
         if (!item || item->isReadOnly() || item->parentItem() == target)
             continue;
         if (!target->isFetched())
-            fetchMore(parent);
+            fetchAfterChange(parent);
         TreeItem *oldParent = item->parentItem();
         if (!moveItem(serial, target->itemID()))
             continue;
@@ -310,6 +310,6 @@ bool ProjectModel::storeDropped(Kelm::ProjectEntryData &entry, TreeItem *target,
     if (target->isFetched())
         addEntry(entry, true);
     else
-        fetchMore(parent);
+        fetchAfterChange(parent);
     return true;
 }

@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+#include <memory>
+
 using namespace ProjectTree;
 
 
@@ -41,10 +43,16 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
     if (!node || row < 0 || row >= node->childCount())
         return false;
     TreeItem *child = node->child(row);
-    // A folder whose contents were never loaded is loaded first: what the server
-    // holds in it decides, not the empty rows the tree happens to show.
-    if (child->kind() == TreeItem::FolderKind && !child->isFetched())
-        fetchMore(index(row, 0, parent));
+    // A folder whose contents were not read (never opened, still being read, or
+    // its listing failed) is never removed: the server would delete what it holds
+    // unseen. Its reading starts, and the removal can be asked again once its
+    // contents show.
+    if (child->kind() == TreeItem::FolderKind && !child->isFetched()) {
+        qWarning().noquote() << "ProjectModel::removeRows: the contents of" << child->name()
+                             << "have not been read; it is not removed";
+        readAgain(index(row, 0, parent));
+        return false;
+    }
     if (!child->canRemove())
         return false;
     if (!child->remove()) {
@@ -80,7 +88,7 @@ bool ProjectModel::newFolder(const QModelIndex &parent)
     if (target->isFetched())
         addFolder(folder, true, true);
     else
-        fetchMore(parent);
+        fetchAfterChange(parent);
     return true;
 }
 
@@ -103,7 +111,8 @@ QModelIndex ProjectModel::newSequence(const QModelIndex &parent)
     }
     if (target->isFetched())
         return insertSequence(parent, Kelm::Sequence::get(record.sequenceID(), 0));
-    fetchMore(parent);
+    // Its row comes with the level, which is read now.
+    fetchAfterChange(parent);
     return indexFor(d->findSequence(project, record.sequenceID()));
 }
 
@@ -190,24 +199,43 @@ void ProjectModel::updateProject(const Kelm::ProjectData &project)
     }
 }
 
+// Another client's addition: its record (and the row's records) are read off the
+// GUI thread, and the row is added when they arrive, unless it was removed or
+// added meanwhile.
 void ProjectModel::onEntryAdded(int projectId, int projectEntryId)
 {
     ProjectItem *project = d->findProject(projectId);
-    if (!project || d->findEntry(d->root, projectEntryId))
+    if (!project || d->findEntry(d->root, projectEntryId) || d->addingEntries.contains(projectEntryId))
         return;
-    const Kelm::ProjectEntryData entry = KelmAPI::getProjectEntry(projectEntryId);
-    if (entry.projectEntryID() == projectEntryId)
-        addEntry(entry, true);
+    d->addingEntries.insert(projectEntryId);
+    auto entry = std::make_shared<Kelm::ProjectEntryData>();
+    auto records = std::make_shared<EntryRecords>();
+    d->runOffThread(
+        [entry, records, projectEntryId] {
+            *entry = KelmAPI::getProjectEntry(projectEntryId);
+            if (entry->projectEntryID() == projectEntryId)
+                *records = readEntryRecords(*entry);
+        },
+        [this, entry, records, projectEntryId] {
+            if (!d->addingEntries.remove(projectEntryId) || entry->projectEntryID() != projectEntryId)
+                return;
+            addEntry(*entry, true, records.get());
+        });
 }
 
 void ProjectModel::onFolderAdded(int projectId, int projectFolderId)
 {
     ProjectItem *project = d->findProject(projectId);
-    if (!project || d->findFolder(project, projectFolderId))
+    if (!project || d->findFolder(project, projectFolderId) || d->addingFolders.contains(projectFolderId))
         return;
-    const Kelm::FolderData folder = KelmAPI::getProjectFolder(projectFolderId);
-    if (folder.projectFolderID() == projectFolderId)
-        addFolder(folder, true, true);
+    d->addingFolders.insert(projectFolderId);
+    auto folder = std::make_shared<Kelm::FolderData>();
+    d->runOffThread([folder, projectFolderId] { *folder = KelmAPI::getProjectFolder(projectFolderId); },
+                    [this, folder, projectFolderId] {
+                        if (!d->addingFolders.remove(projectFolderId) || folder->projectFolderID() != projectFolderId)
+                            return;
+                        addFolder(*folder, true, true);
+                    });
 }
 
 void ProjectModel::setEntryOwner(int projectEntryId, const QString &ownerName)
@@ -234,10 +262,12 @@ void ProjectModel::takeOut(TreeItem *item)
 
 void ProjectModel::removeEntryItem(int projectEntryId)
 {
+    d->addingEntries.remove(projectEntryId);
     takeOut(d->findEntry(d->root, projectEntryId));
 }
 
 void ProjectModel::removeFolderItem(int projectFolderId)
 {
+    d->addingFolders.remove(projectFolderId);
     takeOut(d->findFolder(d->root, projectFolderId));
 }

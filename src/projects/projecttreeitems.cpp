@@ -17,6 +17,8 @@
 #include "widgets/itempainting.h"
 #include "util/wrappertype.h"
 
+#include <QColor>
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -116,8 +118,23 @@ QVariant TreeItem::data(int column, int role) const
     if (column == 0) {
         switch (role) {
         case Qt::DisplayRole:
+            if (m_loading)
+                return QCoreApplication::translate("ProjectModel", "%1 (reading...)").arg(name());
+            if (!m_loadError.isEmpty())
+                return QCoreApplication::translate("ProjectModel", "%1 (could not be read)").arg(name());
+            return name();
         case Qt::EditRole:
             return name();
+        case Qt::ToolTipRole:
+            if (!m_loadError.isEmpty())
+                return QCoreApplication::translate("ProjectModel",
+                                                   "The contents could not be read: %1\nExpand it again to try again.")
+                    .arg(m_loadError);
+            return {};
+        case Qt::ForegroundRole:
+            if (!m_loadError.isEmpty())
+                return QColor(230, 90, 80);
+            return {};
         case Qt::DecorationRole:
             return pixmap();
         case Qt::SizeHintRole:
@@ -633,17 +650,13 @@ void SequenceItem::onSequenceChanged()
 
 // --- clip entry ---
 
-ClipEntryItem::ClipEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
-    : EntryItemBase(entry, parent), m_clipEntry(KelmAPI::getProjectClipEntry(entry.itemID()))
+ClipEntryItem::ClipEntryItem(const Kelm::ProjectEntryData &entry, const EntryRecords &records, TreeItem *parent)
+    : EntryItemBase(entry, parent), m_clipEntry(records.clipEntry)
 {
     m_clip = Kelm::Clip::get(m_clipEntry.clipID(), 0);
     if (m_clip) {
         m_clip->requestGenerate(false);
         m_clip->connectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
-    }
-    if (!m_clipEntry.thumbnail().isEmpty()) {
-        m_clipEntry.setThumbnailImage(KelmAPI::getThumbnail(m_clipEntry.thumbnail()));
-        m_clipEntry.unmarkModified(Kelm::SequenceEntryData::ThumbnailField);
     }
 }
 
@@ -729,8 +742,8 @@ QPixmap ClipEntryItem::drawThumbnail() const
 
 // --- log entry ---
 
-LogEntryItem::LogEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
-    : EntryItemBase(entry, parent), m_logEntry(KelmAPI::getLogEntry(entry.itemID(), false))
+LogEntryItem::LogEntryItem(const Kelm::ProjectEntryData &entry, const EntryRecords &records, TreeItem *parent)
+    : EntryItemBase(entry, parent), m_logEntry(records.logEntry)
 {
 }
 
@@ -893,6 +906,8 @@ QPixmap SharedResouceItem::drawThumbnail() const
 {
     if (m_resource.thumbnail().isEmpty())
         return {};
+    if (m_pictureRead)
+        return framed(ItemPainting::fitToThumbnailSize(m_resource.thumbnailImage()));
     return framed(serviceThumbnail(m_resource.thumbnail()));
 }
 

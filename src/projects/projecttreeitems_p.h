@@ -15,6 +15,7 @@
 #include "data/sharedresourcedata.h"
 #include "projects/clipmarkfolder.h"
 #include "projects/projectdroppayload.h"
+#include "projects/projectlevel.h"
 
 #include <QList>
 #include <QObject>
@@ -77,6 +78,16 @@ public:
     quint32 itemID() const { return m_itemID; }
     void setFetched() { m_fetched = true; }
     void setReadOnlyFlag(bool readOnly) { m_readOnly = readOnly; }
+    //! A level being read shows so; a level that could not be read shows why, and
+    //! is read again on the next expand (it is not fetched).
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool loading) { m_loading = loading; }
+    QString loadError() const { return m_loadError; }
+    void setLoadError(const QString &error) { m_loadError = error; }
+    //! Something was added to the level on the server while it was being read:
+    //! the listing may predate it, so the level is read again.
+    bool isLoadOutdated() const { return m_loadOutdated; }
+    void setLoadOutdated(bool outdated) { m_loadOutdated = outdated; }
 
 signals:
     void changed();
@@ -90,6 +101,9 @@ private:
     bool m_readOnly = false;
     int m_kind;
     bool m_fetched;
+    bool m_loading = false;
+    bool m_loadOutdated = false;
+    QString m_loadError;
     quint32 m_itemID;
 };
 
@@ -231,7 +245,8 @@ class ClipEntryItem : public EntryItemBase
 {
     Q_OBJECT
 public:
-    ClipEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    //! The clip entry and its picture come with \a records, read with the level.
+    ClipEntryItem(const Kelm::ProjectEntryData &entry, const EntryRecords &records, TreeItem *parent);
     Qt::ItemFlags flags(int column) const override;
     QVariant data(int column, int role) const override;
     bool setData(int column, const QVariant &value) override;
@@ -256,7 +271,7 @@ class LogEntryItem : public EntryItemBase
 {
     Q_OBJECT
 public:
-    LogEntryItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
+    LogEntryItem(const Kelm::ProjectEntryData &entry, const EntryRecords &records, TreeItem *parent);
     Qt::ItemFlags flags(int column) const override;
     QVariant data(int column, int role) const override;
     bool setData(int column, const QVariant &value) override;
@@ -327,7 +342,12 @@ public:
     bool isSharedResource() const override { return true; }
     QString name() const override { return m_resource.id() > 0 ? m_resource.name() : QString(); }
     void setNameFromServer(const QString &name) override;
-    void setResource(const Kelm::SharedResourceData &resource) { m_resource = resource; }
+    //! The record and, when \a pictureRead, its picture as read with the level.
+    void setResource(const Kelm::SharedResourceData &resource, bool pictureRead = false)
+    {
+        m_resource = resource;
+        m_pictureRead = pictureRead;
+    }
     const Kelm::SharedResourceData &resource() const { return m_resource; }
 
 protected:
@@ -335,6 +355,7 @@ protected:
 
 private:
     Kelm::SharedResourceData m_resource;
+    bool m_pictureRead = false;
 };
 
 } // namespace ProjectTree

@@ -146,7 +146,7 @@ ProjectView::ProjectViewPrivate::Deletion ProjectView::ProjectViewPrivate::delet
     // A folder goes only once it is empty: every row under it (loaded ones only;
     // a folder not yet opened keeps its rows) must be removed with it.
     std::function<bool(const QModelIndex &)> emptied = [&](const QModelIndex &folder) {
-        if (model->canFetchMore(folder))
+        if (model->canFetchMore(folder) || !model->loadError(folder).isEmpty())
             return false;
         for (int row = 0; row < model->rowCount(folder); ++row) {
             const QModelIndex child = model->index(row, 0, folder);
@@ -392,6 +392,11 @@ ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectView
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setHeaderHidden(true);
     connect(this, &QTreeView::activated, d, &ProjectViewPrivate::onItemActivated);
+    // Expanding a folder whose contents could not be read asks for them again.
+    connect(this, &QTreeView::expanded, d, [this](const QModelIndex &shown) {
+        if (d->model && d->proxy)
+            d->model->readAgain(d->proxy->mapToSource(shown));
+    });
     connect(this, &QWidget::customContextMenuRequested, d, &ProjectViewPrivate::onCustomContextMenuRequested);
 }
 
@@ -403,6 +408,14 @@ void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
     delete d->proxy;
     delete d->model;
     d->model = new ProjectModel(projects, d);
+    d->pendingSequence = -1;
+    connect(d->model, &ProjectModel::levelRead, d, &ProjectViewPrivate::selectPendingSequence);
+    // A folder whose contents could not be read closes again, so that its arrow
+    // shows: opening it asks again.
+    connect(d->model, &ProjectModel::levelRead, this, [this](const QModelIndex &parent, bool ok) {
+        if (!ok && d->proxy)
+            collapse(d->proxy->mapFromSource(parent));
+    });
     d->proxy = new ProjectSortModel(d);
     d->proxy->setSourceModel(d->model);
     d->proxy->setDynamicSortFilter(true);
@@ -441,12 +454,28 @@ void ProjectView::openEntry(const AssetEntry &entry)
 {
     if (!d->model || !entry.hasValidSequence())
         return;
-    const QModelIndex found = d->model->indexOfSequence(entry.sequence()->id());
-    const QModelIndex shown = found.isValid() ? d->proxy->mapFromSource(found) : QModelIndex();
+    d->pendingSequence = entry.sequence()->id();
+    d->selectPendingSequence();
+}
+
+void ProjectView::ProjectViewPrivate::selectPendingSequence()
+{
+    if (pendingSequence < 0 || !model)
+        return;
+    // Searches the levels read so far and starts reading the next ones down; each
+    // level that arrives searches again, until the row is found or all is read.
+    const QModelIndex found = model->indexOfSequence(pendingSequence);
+    if (!found.isValid()) {
+        if (!model->isReadingLevels())
+            pendingSequence = -1;
+        return;
+    }
+    pendingSequence = -1;
+    const QModelIndex shown = proxy->mapFromSource(found);
     if (!shown.isValid())
         return;
-    selectionModel()->clearSelection();
-    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->clearSelection();
+    view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void ProjectView::updateProject(const Kelm::ProjectData &project)

@@ -52,9 +52,15 @@ public:
     //! Runs the proxy download of the entries (a modal dialog by default).
     std::function<void(const QList<AssetEntry> &)> downloadProxies;
 
+    //! Selects the row of the sequence openEntry asked for once the levels read
+    //! so far hold it; the levels on the way are read meanwhile.
+    void selectPendingSequence();
+
     ProjectView *view;
     ProjectModel *model = nullptr;
     ProjectSortModel *proxy = nullptr;
+    //! The sequence whose row is to be selected when it arrives; -1 for none.
+    int pendingSequence = -1;
 
 public slots:
     void onItemActivated(const QModelIndex &sortIndex);

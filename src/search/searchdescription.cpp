@@ -154,11 +154,45 @@ Description Description::normalised(Description description)
 
 QDataStream &operator<<(QDataStream &stream, const Description &description)
 {
-    return stream << descriptionFormat << description.name << description.uuid << description.root;
+    if (description.isUnreadable()) {
+        stream.writeRawData(description.unreadable.constData(), description.unreadable.size());
+        return stream;
+    }
+    const SearchNode &root = description.root;
+    const bool filtersOnly = root.children.isEmpty();
+    if (description.format == 1 && filtersOnly && description.uuid.isNull())
+        return stream << qint32(1) << description.name << qint32(root.rule) << root.filters;
+    if (description.format == 2 && filtersOnly)
+        return stream << qint32(2) << description.name << qint32(root.rule) << root.filters
+                      << description.uuid;
+    return stream << descriptionFormat << description.name << description.uuid << root;
 }
+
+namespace {
+
+// Keeps what is left of a description that did not read, from \a start on.
+void keepUnreadable(QDataStream &stream, qint64 start, qint32 format, Description &description)
+{
+    if (stream.status() == QDataStream::Ok)
+        stream.setStatus(QDataStream::ReadCorruptData);
+    QIODevice *device = stream.device();
+    QByteArray rest;
+    if (start >= 0 && device->seek(start))
+        rest = device->readAll();
+    if (stream.version() == QDataStream::Qt_4_0 && rest.endsWith(')'))
+        rest.chop(1);
+    qWarning() << "Search::Description: a stored search of format" << format << "did not read;" << rest.size()
+               << "bytes kept as stored";
+    description = Description();
+    description.unreadable = rest;
+}
+
+} // namespace
 
 QDataStream &operator>>(QDataStream &stream, Description &description)
 {
+    const QIODevice *device = stream.device();
+    const qint64 start = device && !device->isSequential() ? device->pos() : -1;
     qint32 format = 0;
     stream >> format;
     switch (format) {
@@ -175,10 +209,13 @@ QDataStream &operator>>(QDataStream &stream, Description &description)
         if (stream.status() != QDataStream::Ok)
             break;
         description.name = name;
+        description.root = SearchNode();
         description.root.rule = Rule(rule);
         description.root.filters = filters;
         description.uuid = uuid;
-        break;
+        description.format = format;
+        description.unreadable.clear();
+        return stream;
     }
     case 3: {
         QString name;
@@ -190,11 +227,14 @@ QDataStream &operator>>(QDataStream &stream, Description &description)
         description.name = name;
         description.uuid = uuid;
         description.root = root;
-        break;
+        description.format = format;
+        description.unreadable.clear();
+        return stream;
     }
     default:
         break;
     }
+    keepUnreadable(stream, start, format, description);
     return stream;
 }
 

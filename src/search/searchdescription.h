@@ -34,6 +34,10 @@ public:
     //! equality whose text holds several keywords becomes a node of its own.
     static Description normalised(Description description);
 
+    //! Stored bytes that did not read as a description (cut short, or of a format
+    //! this version does not know); see the stream operators.
+    bool isUnreadable() const { return !unreadable.isEmpty(); }
+
     QString name;
     QUuid uuid;
     SearchNode root;
@@ -41,10 +45,27 @@ public:
     QString userName;
     bool flags[3] = { false, false, false };
     QStringList list;
+    //! The stream format the description was read in; it is written in it again
+    //! while that format can hold it.
+    qint32 format = 3;
+    //! The stored form of a description that did not read, from its format number
+    //! on; the description is otherwise empty and streams these bytes back as they
+    //! were.
+    QByteArray unreadable;
 };
 
-//! Format 3: name, uuid, root. Reads formats 1 to 3; kinds, user name, flags and
-//! the list are not streamed.
+//! Reads formats 1 to 3, and writes a description in the format it was read in
+//! (format 1: name, rule and root filters, no uuid; format 2: the same with the
+//! uuid; format 3: name, uuid and the whole tree) as long as that format can hold
+//! it, else in format 3: a stored search read and stored again is the same bytes,
+//! and a settings file written over it keeps it. Kinds, user name, flags and the
+//! list are not streamed.
+//!
+//! A stored search that does not read (cut short, an unknown format) leaves the
+//! stream failed, a warning, and a description that keeps the bytes from its format
+//! number to the end of a random-access device and writes them back unchanged.
+//! QSettings hands a value's reader the closing parenthesis of its "@Variant(...)"
+//! as the last byte, at Qt 4.0's stream version: that byte is not kept.
 QDataStream &operator<<(QDataStream &stream, const Description &description);
 QDataStream &operator>>(QDataStream &stream, Description &description);
 QDebug operator<<(QDebug debug, const Description &description);

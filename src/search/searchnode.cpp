@@ -44,9 +44,9 @@ bool readNode(QDataStream &stream, SearchNode &node, int depth)
 {
     qint32 format = 0;
     stream >> format;
-    if (format != nodeFormat)
-        return stream.status() == QDataStream::Ok;
-    if (depth > maxStreamedDepth) {
+    // The bytes of a node of another format cannot be told from what follows it:
+    // reading on would take them for the next filter or node.
+    if (format != nodeFormat || depth > maxStreamedDepth) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return false;
     }

@@ -35,7 +35,8 @@ public:
 };
 
 QDataStream &operator<<(QDataStream &stream, const SearchNode &node);
-//! A node of another format is not read; it keeps what it had.
+//! A node of another format is not read: it keeps what it had, and the stream
+//! fails (the bytes after it cannot be placed).
 QDataStream &operator>>(QDataStream &stream, SearchNode &node);
 QDebug operator<<(QDebug debug, const SearchNode &node);
 

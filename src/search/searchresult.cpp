@@ -158,6 +158,13 @@ bool ResultPage::fromJSON(const QVariant &body)
     total = json.value(QStringLiteral("total")).toInt();
     start = json.value(QStringLiteral("start")).toInt();
     range = json.value(QStringLiteral("range")).toInt();
+    // The page's place is shown and counted with: a negative count or index is no page.
+    if (total < 0 || start < 0 || range < 0) {
+        qWarning() << "ResultPage::fromJSON - refused page: total" << total << "start" << start << "range"
+                   << range;
+        *this = ResultPage();
+        return false;
+    }
     results.clear();
     const QVariantList items = json.value(QStringLiteral("results")).toList();
     for (const QVariant &item : items) {

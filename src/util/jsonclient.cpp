@@ -226,6 +226,8 @@ bool JSONClient::retrying(const Request &request, JSONClientLastError &scope, QB
     bool ok = false;
     for (int n = 0; n < maxAttempts; ++n) {
         if (n > 0) {
+            if (m_retryListener)
+                m_retryListener(n, retryPauseSeconds(quint32(n)));
             if (!sleepBeforeRetry(quint32(n)))
                 break;
             qDebug().nospace() << "JSONClient::" << verb << "() retrying " << n;

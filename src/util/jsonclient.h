@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace Util {
 
 class JSONClient;
@@ -86,6 +88,11 @@ public:
     int timeout() const;
     void setRetry(bool retry) { m_retry = retry; }
     bool retry() const { return m_retry; }
+    //! Called on the requesting thread before each retry pause with the number of
+    //! the retry to come and its pause in seconds: a caller can tell its user at
+    //! once that the server fails while the client goes on trying.
+    using RetryListener = std::function<void(int retry, quint64 seconds)>;
+    void setRetryListener(RetryListener listener) { m_retryListener = std::move(listener); }
     //! 1 asks for HTTPS, any other value for plain HTTP.
     int scheme() const { return m_scheme; }
     bool usesGlobalPool() const { return m_pool.useThreadTables(); }
@@ -177,6 +184,7 @@ private:
     int m_timeoutMs = 60000;
     SyncHttp::ConnectionPool m_pool;
     bool m_retry = false;
+    RetryListener m_retryListener;
 };
 
 } // namespace Util

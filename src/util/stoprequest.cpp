@@ -8,6 +8,7 @@ namespace Util {
 
 namespace {
 std::atomic<bool> ending{ false };
+thread_local const StopScope *innermost = nullptr;
 }
 
 void setRunEnding(bool value)
@@ -24,8 +25,22 @@ bool stopRequested()
 {
     if (runEnding())
         return true;
+    for (const StopScope *scope = innermost; scope; scope = scope->m_outer) {
+        if (scope->m_flag->load(std::memory_order_acquire))
+            return true;
+    }
     QThread *thread = QThread::currentThread();
     return thread && thread->isInterruptionRequested();
+}
+
+StopScope::StopScope(const std::atomic<bool> *flag) : m_flag(flag), m_outer(innermost)
+{
+    innermost = this;
+}
+
+StopScope::~StopScope()
+{
+    innermost = m_outer;
 }
 
 } // namespace Util

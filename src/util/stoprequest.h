@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace Util {
 
 //! Marks the run as ending (true) for every thread: from then on each retry pause,
@@ -13,5 +15,24 @@ bool runEnding();
 //! asked to stop (QThread::requestInterruption, as a cancelled OffThreadCall or a
 //! worker's owner does) or the run is ending.
 bool stopRequested();
+
+//! While it lives, stopRequested() on the constructing thread also answers
+//! \a flag: another thread raises the flag to make the waits of this one give
+//! up without ending the thread (a pacing thread's frame fetch when its
+//! player is swapped). Scopes nest, each flag counting; a flag must outlive
+//! its scope.
+class StopScope
+{
+public:
+    explicit StopScope(const std::atomic<bool> *flag);
+    ~StopScope();
+    StopScope(const StopScope &) = delete;
+    StopScope &operator=(const StopScope &) = delete;
+
+private:
+    friend bool stopRequested();
+    const std::atomic<bool> *m_flag;
+    const StopScope *m_outer;
+};
 
 } // namespace Util

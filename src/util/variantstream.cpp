@@ -1,8 +1,10 @@
 #include "util/variantstream.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QIODevice>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <climits>
 
@@ -60,6 +62,70 @@ bool isPlainType(int type)
     }
 }
 
+// Types whose Qt reader takes bytes its writer never makes and changes them on the
+// way in (a time spec out of range, a URL or locale name in another spelling):
+// such a value streams out otherwise than it came in.
+bool mayChangeOnReading(int type)
+{
+    return type == QMetaType::QDateTime || type == QMetaType::QUrl || type == QMetaType::QLocale;
+}
+
+// Qt reads a date-time in a time zone it does not know, but writing one crashes it.
+bool writable(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QDateTime)
+        return true;
+    const QDateTime dateTime = value.toDateTime();
+    return dateTime.timeSpec() != Qt::TimeZone || dateTime.timeZone().isValid();
+}
+
+QByteArray streamedAt(const QVariant &value, int version)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(version);
+    QMetaType::save(out, value.userType(), value.constData());
+    return bytes;
+}
+
+// Takes the value as Qt writes it: written and read again until the bytes hold
+// still, so that a value read here is written and read back as itself. False for
+// one that does not settle.
+bool settle(QVariant &value, int version)
+{
+    QByteArray bytes = streamedAt(value, version);
+    for (int round = 0; round < 3; ++round) {
+        QDataStream in(bytes);
+        in.setVersion(version);
+        QVariant again(value.userType(), nullptr);
+        if (!QMetaType::load(in, value.userType(), again.data()) || in.status() != QDataStream::Ok
+            || !writable(again))
+            return false;
+        const QByteArray written = streamedAt(again, version);
+        if (written == bytes)
+            return true;
+        value = again;
+        bytes = written;
+    }
+    return false;
+}
+
+// Qt 4 numbered some types otherwise: its user type was 127, its extended core
+// types (long, short, char, float, ...) started at 128, and its GUI types from the
+// size policy on sat one higher. Qt's own reader maps them the same way.
+quint32 typeFromQt4(quint32 type)
+{
+    if (type == 127)
+        return QMetaType::User;
+    if (type >= 128 && type != QMetaType::User)
+        return type - 97;
+    if (type == 75)
+        return QMetaType::QSizePolicy;
+    if (type > 75 && type <= 86)
+        return type - 1;
+    return type;
+}
+
 class Reader
 {
 public:
@@ -68,13 +134,19 @@ public:
     bool read(QVariant &value, int depth)
     {
         value = QVariant();
-        if (m_stream.version() < QDataStream::Qt_5_0)
-            return refuse("stream version before Qt 5:", m_stream.version());
+        // QSettings keeps its values in Qt 4.0's form; Qt 3's forms are not read.
+        if (m_stream.version() < QDataStream::Qt_4_0)
+            return refuse("stream version before Qt 4:", m_stream.version());
         if (depth > maxDepth)
             return refuse("nesting deeper than", maxDepth);
         quint32 type = 0;
         qint8 isNull = 0;
-        m_stream >> type >> isNull;
+        m_stream >> type;
+        if (m_stream.version() < QDataStream::Qt_5_0)
+            type = typeFromQt4(type);
+        // Qt 4.0 and 4.1 wrote no null flag.
+        if (m_stream.version() >= QDataStream::Qt_4_2)
+            m_stream >> isNull;
         if (m_stream.status() != QDataStream::Ok)
             return false;
         // Registered types always travel by name, behind the id User; a bare id
@@ -92,6 +164,12 @@ public:
         }
         switch (type) {
         case QMetaType::UnknownType:
+            // Before Qt 5 an invalid value was followed by an empty text.
+            if (m_stream.version() < QDataStream::Qt_5_0) {
+                QString nothing;
+                m_stream >> nothing;
+                return m_stream.status() == QDataStream::Ok;
+            }
             return true;
         case QMetaType::QVariantList:
             return readList(value, depth);
@@ -108,12 +186,18 @@ public:
         }
         if (type < quint32(QMetaType::User) && !isPlainType(int(type)))
             return refuse("value type not taken from a peer:", int(type));
-        QVariant loaded(int(type), nullptr);
+        // Made as Qt's own reader makes it, null flag included, so that the value
+        // streams back to the same bytes.
+        QVariant loaded = isNull ? QVariant(QVariant::Type(type)) : QVariant(int(type), nullptr);
         if (!loaded.isValid() || !QMetaType::load(m_stream, int(type), loaded.data())) {
             return refuse("no stream reader for type", int(type));
         }
         if (m_stream.status() != QDataStream::Ok)
             return false;
+        if (!writable(loaded))
+            return refuse("a date-time in a time zone that is not known, type", int(type));
+        if (mayChangeOnReading(int(type)) && !settle(loaded, m_stream.version()))
+            return refuse("a value that does not read back as itself, type", int(type));
         value = loaded;
         return true;
     }

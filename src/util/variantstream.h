@@ -13,6 +13,8 @@ namespace Util {
 //! stream to ReadCorruptData with a warning, and the value is left invalid.
 //! Values of the program's own registered types are read by their own operators.
 //! Lists, maps and texts hold no more than maxVariantElements elements in all.
+//! Streams from Qt 4.0 on are read as Qt reads them (QSettings keeps its values at
+//! Qt 4.0's version), so that a value read here streams back to the same bytes.
 QDataStream &readVariant(QDataStream &stream, QVariant &value);
 
 constexpr int maxVariantElements = 1 << 20;

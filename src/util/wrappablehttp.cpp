@@ -187,8 +187,31 @@ void WrappableHttp::addRequest(WrappableHttpRequest *request)
         return;
     }
     request->m_progress = WrappableHttpRequest::Started;
+    if (request->m_maxReplySize >= 0)
+        limitBody(reply, request);
     QMutexLocker lock(&m_mutex);
     m_pending.insert(reply, request);
+}
+
+void WrappableHttp::limitBody(QNetworkReply *reply, WrappableHttpRequest *request)
+{
+    // Checked as the bytes come in, so a server that sends more than was asked
+    // for (an endless body) costs at most the limit, not memory until the time-out.
+    const qint64 limit = request->m_maxReplySize;
+    auto check = [reply, request, limit] {
+        if (request->m_bodyTooLarge)
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 length = announced.isValid() ? announced.toLongLong() : -1;
+        if (length <= limit && reply->bytesAvailable() <= limit)
+            return;
+        qWarning() << "WrappableHttp - reply body larger than the" << limit << "bytes asked for, given up"
+                   << HttpLog::url(reply->url());
+        request->m_bodyTooLarge = true;
+        reply->abort(); // finishes the reply, which ends the request as failed
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, check);
+    connect(reply, &QNetworkReply::readyRead, this, check);
 }
 
 void WrappableHttp::abortRequest(WrappableHttpRequest *request)
@@ -232,7 +255,10 @@ void WrappableHttp::onRequestFinished(QNetworkReply *reply)
             return;
         m_pending.remove(reply);
     }
-    if (!request->m_aborted && !request->m_timedOut) {
+    if (request->m_bodyTooLarge) {
+        request->m_errorText = QStringLiteral("reply body larger than %1 bytes").arg(request->m_maxReplySize);
+        request->m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    } else if (!request->m_aborted && !request->m_timedOut) {
         request->m_hasReply = true;
         QList<QPair<QByteArray, QByteArray>> headers;
         for (const auto &header : reply->rawHeaderPairs())

@@ -58,6 +58,8 @@ public slots:
 
 private:
     QNetworkReply *start(WrappableHttpRequest *request);
+    //! Aborts the reply once its body would pass the request's limit.
+    void limitBody(QNetworkReply *reply, WrappableHttpRequest *request);
     void applyTlsPolicy(QNetworkRequest &request);
     static void end(WrappableHttpRequest *request);
 

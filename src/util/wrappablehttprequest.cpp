@@ -50,9 +50,10 @@ QMap<QByteArray, QByteArray> WrappableHttpRequest::replyHeaders() const
 
 bool WrappableHttpRequest::wait()
 {
-    // In slices, so that a worker asked to stop (a cancelled sign-in) gives up
-    // its request at once instead of after the whole time-out.
-    constexpr int sliceMs = 50;
+    // In slices, so that a worker asked to stop (a cancelled sign-in, a pacing
+    // thread whose player is swapped) gives up its request within a slice, well
+    // inside one frame period, instead of after the whole time-out.
+    constexpr int sliceMs = 10;
     const QDeadlineTimer deadline(m_timeout < 0 ? qint64(-1) : qint64(m_timeout));
     for (;;) {
         const qint64 left = deadline.remainingTime();

@@ -29,6 +29,11 @@ public:
 
     void setTimeout(int ms) { m_timeout = ms; }
     int timeout() const { return m_timeout; }
+    //! The most reply body bytes taken; a reply that announces or sends more is
+    //! aborted as it arrives and fails with bodyTooLarge(). Negative: no limit.
+    void setMaxReplySize(qint64 bytes) { m_maxReplySize = bytes; }
+    qint64 maxReplySize() const { return m_maxReplySize; }
+    bool bodyTooLarge() const { return m_bodyTooLarge; }
     void setCustomVerb(const QByteArray &verb) { m_customVerb = verb; }
     void setMultipart(bool multipart) { m_multipart = multipart; }
     //! A device the multipart POST reads its file part from; it must outlive the call.
@@ -63,6 +68,8 @@ private:
     QSemaphore m_done;
     bool m_aborted = false;
     bool m_timedOut = false;
+    bool m_bodyTooLarge = false;
+    qint64 m_maxReplySize = -1;
     QNetworkRequest m_request;
     int m_kind;
     QByteArray m_customVerb;

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QSemaphore>
 
 using Kelm::Clip;
@@ -74,6 +76,7 @@ private slots:
     void rowsFollowRandomChanges();
     void narrowedEntryIsCompletedOnTheGuiThread();
     void settingDoesNotHoldUpTheStore();
+    void goingStoreGivesUpItsFetches();
 };
 
 void TestAssetDataStore::initTestCase()
@@ -331,6 +334,33 @@ void TestAssetDataStore::settingDoesNotHoldUpTheStore()
         QVERIFY(store.excludeVirtualSubclips());
     }
     initTestCase();
+}
+
+void TestAssetDataStore::goingStoreGivesUpItsFetches()
+{
+    // The entries' log entries are read from a metadata service that takes the
+    // requests and never answers; the shared client keeps its retries (the default).
+    MessageLog log;
+    TestSupport::HttpStandIn silent;
+    silent.setNeverAnswer(true);
+    QVERIFY(silent.start());
+    Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), silent.port(), 0);
+    {
+        auto store = std::make_unique<PlainStore>();
+        for (int id = 1; id <= 3; ++id)
+            store->addEntry(new AssetEntry(liveClip(50 + id), 60 + id, -1));
+        QTRY_COMPARE_WITH_TIMEOUT(silent.requests().size(), 1, 10000);
+        // A new search replaces the store: it goes without waiting for the service.
+        QElapsedTimer clock;
+        clock.start();
+        store.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 200, qPrintable(QStringLiteral("the GUI thread waited %1 ms").arg(took)));
+    }
+    // The entries left were not asked for.
+    QCOMPARE(silent.requests().size(), 1);
 }
 
 QTEST_MAIN(TestAssetDataStore)

@@ -1,12 +1,18 @@
 #include "browser/searchfieldwidget.h"
 #include "browser/searchitem.h"
 #include "browser/searchpage.h"
+#include "data/customconfigurationdata.h"
+#include "support/messagelog.h"
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
+#include "util/settingsstore.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -60,6 +66,46 @@ int activeIndex(const SearchPage &page)
     return -1;
 }
 
+// Bytes that stream as they are: QSettings writes them inside "@Variant(...)" in
+// its own escaped form, behind the name of their type, which is as long as the
+// description's and is put in its place in the file afterwards.
+struct RawValue
+{
+    QByteArray bytes;
+};
+
+QDataStream &operator<<(QDataStream &out, const RawValue &value)
+{
+    out.writeRawData(value.bytes.constData(), value.bytes.size());
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, RawValue &)
+{
+    return in;
+}
+
+const char rawTypeName[] = "Search:_Description";
+
+int rawType()
+{
+    static const int id = [] {
+        qRegisterMetaTypeStreamOperators<RawValue>(rawTypeName);
+        return qRegisterMetaType<RawValue>(rawTypeName);
+    }();
+    return id;
+}
+
+// A stored description's form at QSettings' stream version.
+QByteArray atQt4(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    write(out);
+    return bytes;
+}
+
 } // namespace
 
 class TestSearchPage : public QObject
@@ -71,6 +117,7 @@ private slots:
     void firstStartShowsOneSearch();
     void namingAddingAndRemoving();
     void savedSearchesSurviveEditsOfOthers();
+    void settingsFileKeptByteForByte();
     void runningASavedSearch();
     void quickSearchHistory();
     void picture();
@@ -147,6 +194,85 @@ void TestSearchPage::savedSearchesSurviveEditsOfOthers()
     QCOMPARE(page.item(1)->description().root.filters, odd.root.filters);
 }
 
+void TestSearchPage::settingsFileKeptByteForByte()
+{
+    TestSupport::MessageLog log;
+    // The forms a settings file of an older or this version holds: format 1 (name,
+    // rule, filters), format 2 (the same and a uuid), format 3 with child nodes,
+    // and one cut short. Values of several types, as QSettings streams them.
+    const QList<Filter> oldFilters{ Filter(TAPE, CONTAINS, QStringLiteral("T1")),
+                                    Filter(CREATED, GREATER_THAN, QDate(2020, 1, 2)) };
+    const QList<Filter> filters2{ Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QStringList{ "Space 1", "Space 2" }),
+                                  Filter(SCENE, EQUAL_TO, 3), Filter(LOG_COLOR, EQUAL_TO, QColor(Qt::red)),
+                                  Filter(LOG_APPROVED, EQUAL_TO, true) };
+    Description tree = Description::fromQuickSearch(QStringLiteral("harbour OR quay"), {});
+    tree.name = QStringLiteral("Format three");
+    tree.uuid = QUuid(QStringLiteral("{0c0c0c0c-1111-4222-8333-444455556666}"));
+    const QDateTime then(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    tree.root.children.first().filters << Filter(CREATED_TIME, LATER_THAN, then);
+    const QByteArray format3 = atQt4([&](QDataStream &out) { out << tree; });
+    const QList<QPair<QString, QByteArray>> values{
+        { "search-0", atQt4([&](QDataStream &out) {
+              out << qint32(1) << QStringLiteral("Format one") << qint32(MATCH_ANY) << oldFilters;
+          }) },
+        { "search-1", atQt4([&](QDataStream &out) {
+              out << qint32(2) << QStringLiteral("Format two") << qint32(MATCH_ALL) << filters2
+                  << QUuid(QStringLiteral("{0b0b0b0b-1111-4222-8333-444455556666}"));
+          }) },
+        { "search-2", format3 },
+        { "search-3", format3.left(format3.size() / 2) },
+    };
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString seedPath = folder.filePath("seed.ini");
+    {
+        QSettings seed(seedPath, QSettings::IniFormat);
+        for (const auto &value : values) {
+            const RawValue raw{ value.second };
+            seed.setValue("search/saved/" + value.first, QVariant(rawType(), &raw));
+        }
+        seed.setValue("search/quick", QStringLiteral("harbour"));
+        seed.sync();
+        QCOMPARE(seed.status(), QSettings::NoError);
+    }
+    QFile seedFile(seedPath);
+    QVERIFY(seedFile.open(QIODevice::ReadOnly));
+    QByteArray original = seedFile.readAll();
+    original.replace(rawTypeName, "Search::Description");
+    QCOMPARE(original.count("Search::Description"), values.size());
+    const QString path = folder.filePath("kelm.ini");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), qint64(original.size()));
+    }
+
+    Settings *settings = Settings::instance();
+    settings->setStore(Settings::LocalStore, new SettingsStore(path, QSettings::IniFormat));
+    {
+        SearchPage page;
+        page.load();
+        QCOMPARE(itemNames(page),
+                 (QStringList{ "Format one", "Format two", "Format three", "Unreadable saved search" }));
+        QCOMPARE(storedAt("search-0").root.filters, oldFilters);
+        QCOMPARE(storedAt("search-1").root.filters, filters2);
+        QCOMPARE(storedAt("search-2").root, tree.root);
+        QVERIFY(log.contains(QtWarningMsg, "kept as stored"));
+        // The start of the program writes to the same file.
+        settings->setValue(Settings::Key("logger/launch-time"), QStringLiteral("then"));
+        settings->sync();
+    }
+    // Quitting: the store is written out and closed.
+    settings->setStore(Settings::LocalStore, new SettingsStore);
+
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    for (const QByteArray &line : original.split('\n'))
+        QVERIFY2(lines.contains(line), line.constData());
+}
+
 void TestSearchPage::runningASavedSearch()
 {
     store("search-0", tapeSearch("Tapes", "RED"));
@@ -207,6 +333,8 @@ void TestSearchPage::picture()
 {
     store("search-0", tapeSearch("Dailies", "A001"));
     store("search-1", tapeSearch("Interviews", "B002"));
+    Settings::instance()->setValue(Settings::Key(savedGroup, Settings::Key("search-2")),
+                                   QStringLiteral("not a search"));
     SearchPage page;
     page.load();
     page.resize(360, 420);

@@ -1,5 +1,6 @@
 #include "assets/assetsfixture.h"
 #include "browser/assetentry.h"
+#include "browser/assetview.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
 #include "clients/json/searchjsonclient.h"
@@ -32,6 +33,14 @@ QList<int> clipIds(const AssetDataStore &store)
     return ids;
 }
 
+// The clips among the entries, in the store's order.
+QList<int> clipsShown(const AssetDataStore &store)
+{
+    QList<int> ids = clipIds(store);
+    ids.removeAll(-1);
+    return ids;
+}
+
 QList<int> range(int from, int to, int step = 1)
 {
     QList<int> ids;
@@ -39,6 +48,29 @@ QList<int> range(int from, int to, int step = 1)
         ids << id;
     return ids;
 }
+
+// The longest the GUI thread's event loop went without serving a timer while the
+// probe lives, the gap still running when it is read included.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_worst = qMax(m_worst, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 worst() const { return qMax(m_worst, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_worst = 0;
+};
+
+// The longest the window may freeze for a service that fails.
+constexpr qint64 stallLimitMs = 200;
 
 } // namespace
 
@@ -53,13 +85,20 @@ private slots:
     void slowServerLeavesTheWindowFree();
     void incompletePageIsAskedAgain();
     void lastingFailureEndsInAMessage();
+    void failingServiceNeitherFreezesNorWaits_data();
+    void failingServiceNeitherFreezesNorWaits();
+    void failedSearchIsNoEmptyResult_data();
+    void failedSearchIsNoEmptyResult();
+    void failedRefreshKeepsWhatIsShown();
+    void unfinishedCacheEndsInItsFailure();
     void directHitsInBatches();
     void directRefreshDropsVanishedHits();
     void pageArithmetic();
     void mediaSpaceOfTheDescription();
 
 private:
-    SearchStore *makeStore(SearchStore::Mode mode);
+    SearchStore *newStore(SearchStore::Mode mode, int timeoutMs = 30000);
+    SearchStore *makeStore(SearchStore::Mode mode, int timeoutMs = 30000);
 
     AssetsFixture m_assets;
     SearchStandIn m_search;
@@ -92,21 +131,29 @@ void TestSearchStore::init()
     m_store.reset();
     m_messages.clear();
     m_search.failRanges(false);
+    m_search.failSearches(false);
     m_search.answerIncomplete(0);
     m_search.hold(false);
 }
 
-SearchStore *TestSearchStore::makeStore(SearchStore::Mode mode)
+SearchStore *TestSearchStore::newStore(SearchStore::Mode mode, int timeoutMs)
 {
-    m_store = std::make_unique<SearchStore>(nullptr, mode);
+    auto *store = new SearchStore(nullptr, mode);
     const quint16 port = m_search.port();
-    m_store->thread()->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
+    // The clients keep the product's retries: a failing service is answered with them.
+    store->thread()->setClientFactory([port, timeoutMs]() -> std::unique_ptr<Search::JSONClient> {
         Kelm::UserData user;
         user.fromJSON(QVariantMap{ { "user_id", 3 }, { "username", "ann" } });
         auto client = std::make_unique<AtStandIn<Search::JSONClient>>(port, 0, user);
-        client->m_timeoutMs = 30000;
+        client->m_timeoutMs = timeoutMs;
         return client;
     });
+    return store;
+}
+
+SearchStore *TestSearchStore::makeStore(SearchStore::Mode mode, int timeoutMs)
+{
+    m_store.reset(newStore(mode, timeoutMs));
     return m_store.get();
 }
 
@@ -198,6 +245,119 @@ void TestSearchStore::lastingFailureEndsInAMessage()
              SearchStore::maxAttempts);
     QTest::qWait(50);
     QCOMPARE(m_search.requestCount(), requests);
+}
+
+void TestSearchStore::failingServiceNeitherFreezesNorWaits_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("direct, 500") << int(SearchStore::Direct) << "searches 500";
+    QTest::newRow("direct, no answer") << int(SearchStore::Direct) << "no answer";
+    QTest::newRow("paged, creation 500") << int(SearchStore::Paged) << "searches 500";
+    QTest::newRow("paged, creation unanswered") << int(SearchStore::Paged) << "no answer";
+    QTest::newRow("paged, pages 500") << int(SearchStore::Paged) << "pages 500";
+    QTest::newRow("paged, pages 503") << int(SearchStore::Paged) << "pages 503";
+}
+
+void TestSearchStore::failingServiceNeitherFreezesNorWaits()
+{
+    // The product's defaults: the clients repeat a 500 or a time-out with the
+    // shared back-off (5 s, 10 s, ...). The user must hear of the failure at once,
+    // and a new search must not wait for the old one's repeats.
+    QFETCH(int, mode);
+    QFETCH(QString, failure);
+    MessageLog log;
+    const bool unanswered = failure == "no answer";
+    if (failure == "searches 500")
+        m_search.failSearches(true, 500);
+    else if (failure.startsWith("pages "))
+        m_search.failRanges(true, failure.mid(6).toInt());
+    m_search.hold(unanswered);
+    // The browser's view owns its store and deletes it when the next comes.
+    AssetView view;
+    SearchStore *store = newStore(SearchStore::Mode(mode), unanswered ? 300 : 30000);
+    store->setPageSize(10);
+    store->setDescription(tapeSearch(10));
+    StallProbe probe;
+    store->init();
+    view.setStore(store);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter("The search service failed").isEmpty(), 5000);
+    QVERIFY(m_messages.filter(QRegularExpression("^0 result")).isEmpty());
+
+    // A new search, as the browser makes one: the failing store goes at once.
+    m_search.failSearches(false);
+    m_search.failRanges(false);
+    m_search.hold(false);
+    if (unanswered)
+        m_search.release(1);
+    SearchStore *next = newStore(SearchStore::Mode(mode));
+    next->setPageSize(10);
+    next->setDescription(tapeSearch(3));
+    next->init();
+    view.setStore(next);
+    QTRY_COMPARE_WITH_TIMEOUT(clipsShown(*next).size(), 3, 10000);
+    const qint64 worst = probe.worst();
+    QVERIFY2(worst < stallLimitMs, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(worst)));
+}
+
+void TestSearchStore::failedSearchIsNoEmptyResult_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("direct") << int(SearchStore::Direct);
+    QTest::newRow("paged") << int(SearchStore::Paged);
+}
+
+void TestSearchStore::failedSearchIsNoEmptyResult()
+{
+    // A failure the client does not repeat (the default retries are on).
+    QFETCH(int, mode);
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Mode(mode));
+    store->setPageSize(10);
+    store->setDescription(tapeSearch(10));
+    m_search.failSearches(true, 400);
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    store->init();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter("The search failed: ").isEmpty(), 10000);
+    // In the server's words.
+    QVERIFY2(m_messages.last().contains("the search failed"), qPrintable(m_messages.last()));
+    QVERIFY(m_messages.filter("result(s) found").isEmpty());
+    QVERIFY(completed.isEmpty());
+    QCOMPARE(store->count(), 0);
+}
+
+void TestSearchStore::failedRefreshKeepsWhatIsShown()
+{
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Direct);
+    store->setDescription(tapeSearch(5));
+    store->init();
+    QTRY_COMPARE_WITH_TIMEOUT(clipsShown(*store).size(), 5, 10000);
+    const QList<int> shown = clipsShown(*store);
+    m_search.failSearches(true, 400);
+    m_messages.clear();
+    store->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter("The search failed: ").isEmpty(), 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(clipsShown(*store), shown);
+}
+
+void TestSearchStore::unfinishedCacheEndsInItsFailure()
+{
+    // The service says for ever that it is still filling the cache, with no hits yet.
+    MessageLog log;
+    SearchStore *store = makeStore(SearchStore::Paged);
+    store->setPageSize(10);
+    store->setDescription(tapeSearch(10));
+    m_search.answerIncomplete(1000, true);
+    const QString failed = QStringLiteral("The search service does not answer: the results could not be read");
+    store->init();
+    QTRY_VERIFY_WITH_TIMEOUT(m_messages.contains(failed), 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_messages.last(), failed);
+    QVERIFY2(m_messages.filter(QRegularExpression("^Showing \\d+-\\d+")).isEmpty(),
+             qPrintable(m_messages.join('\n')));
+    QCOMPARE(m_messages.first(), QStringLiteral("10 result(s) found"));
 }
 
 void TestSearchStore::directHitsInBatches()

@@ -7,6 +7,7 @@
 #include "data/mediaspacedata.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QtTest>
 
 
@@ -62,6 +63,8 @@ public:
                 Qt::QueuedConnection);
         connect(thread, &Search::Thread::rangeRequestFailed, this, &ThreadSignals::rangeRequestFailed,
                 Qt::QueuedConnection);
+        connect(thread, &Search::Thread::searchFailed, this, &ThreadSignals::searchFailed, Qt::QueuedConnection);
+        connect(thread, &Search::Thread::retrying, this, &ThreadSignals::retrying, Qt::QueuedConnection);
         return thread;
     }
 
@@ -70,6 +73,8 @@ signals:
     void searchCreated(QUuid cache_id, int results);
     void rangeRequestCompleted(QUuid request_id);
     void rangeRequestFailed(QUuid request_id);
+    void searchFailed(Search::Description description, QString reason);
+    void retrying(QString reason, int seconds);
 };
 
 } // namespace
@@ -90,6 +95,11 @@ private slots:
     void newerRangeReplacesWaitingOne();
     void failedRangeIsReported();
     void neverStartedThreadSaysSo();
+    void failedSearchIsAFailure_data();
+    void failedSearchIsAFailure();
+    void releasedThreadEndsAtOnce_data();
+    void releasedThreadEndsAtOnce();
+    void releasedPagedThreadDropsItsCache();
     void goldenBodies_data();
     void goldenBodies();
 
@@ -323,6 +333,105 @@ void TestSearchThread::neverStartedThreadSaysSo()
     }
     QVERIFY(log.contains(QtWarningMsg, "MediaMetaDataSearchThread - not shutdown"));
     QCOMPARE(m_service->requestCount(), 0);
+}
+
+void TestSearchThread::failedSearchIsAFailure_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::newRow("direct") << false;
+    QTest::newRow("paged") << true;
+}
+
+void TestSearchThread::failedSearchIsAFailure()
+{
+    QFETCH(bool, paged);
+    MessageLog log;
+    ThreadSignals relay;
+    std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(paged)));
+    QSignalSpy failed(&relay, &ThreadSignals::searchFailed);
+    QSignalSpy completed(&relay, &ThreadSignals::completed);
+    QSignalSpy created(&relay, &ThreadSignals::searchCreated);
+    m_service->failSearches(true, 400);
+    thread->search(tapeSearch(4, "refused"));
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.first().at(0).value<Search::Description>().name, QStringLiteral("refused"));
+    QVERIFY2(failed.first().at(1).toString().contains("400"), qPrintable(failed.first().at(1).toString()));
+    // The next search is served as usual.
+    m_service->failSearches(false);
+    thread->search(tapeSearch(2, "fine"));
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() + created.size() == 1, 10000);
+    QCOMPARE(failed.size(), 1);
+    if (paged)
+        QCOMPARE(created.first().at(1).toInt(), 2);
+    else
+        QCOMPARE(thread->takeResults().size(), 3);
+}
+
+void TestSearchThread::releasedThreadEndsAtOnce_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("direct, 500") << false << "searches";
+    QTest::newRow("paged, creation 500") << true << "searches";
+    QTest::newRow("paged, page 500") << true << "pages";
+}
+
+void TestSearchThread::releasedThreadEndsAtOnce()
+{
+    // With the clients' own retries (the default), a 500 is sent again after
+    // 5 s, 10 s, ... The first failure is announced at once; a released thread
+    // gives its pause up and goes, and nothing waits for it.
+    QFETCH(bool, paged);
+    QFETCH(QString, failure);
+    MessageLog log;
+    ThreadSignals relay;
+    QPointer<Search::Thread> thread(relay.listen(makeThread(paged)));
+    QSignalSpy retrying(&relay, &ThreadSignals::retrying);
+    QSignalSpy created(&relay, &ThreadSignals::searchCreated);
+    if (failure == "pages") {
+        m_service->failRanges(true, 500);
+        thread->search(tapeSearch(5));
+        QVERIFY(created.wait(10000));
+        thread->requestRange(range(created.first().at(0).toUuid(), 0, 5));
+    } else {
+        m_service->failSearches(true, 500);
+        thread->search(tapeSearch(5));
+    }
+    QVERIFY(retrying.wait(10000));
+    QVERIFY2(retrying.first().at(0).toString().contains("500"), qPrintable(retrying.first().at(0).toString()));
+    QCOMPARE(retrying.first().at(1).toInt(), 5);
+    const int requests = m_service->requestCount();
+    QElapsedTimer clock;
+    clock.start();
+    Search::Thread::release(thread);
+    QVERIFY2(clock.elapsed() < 50, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 2000);
+    // Gone within its first pause: the request was not sent again (a paged thread
+    // still deletes the cache it made).
+    const QStringList after = m_service->log().mid(requests);
+    QCOMPARE(after.filter(QRegularExpression("^(GET|POST) ")), QStringList());
+}
+
+void TestSearchThread::releasedPagedThreadDropsItsCache()
+{
+    MessageLog log;
+    ThreadSignals relay;
+    QPointer<Search::Thread> thread(relay.listen(makeThread(true)));
+    QSignalSpy created(&relay, &ThreadSignals::searchCreated);
+    thread->search(tapeSearch(20));
+    QVERIFY(created.wait(10000));
+    const QUuid cache = created.first().at(0).toUuid();
+    // A page the server sits on while the thread is let go.
+    m_service->hold(true);
+    thread->requestRange(range(cache, 0, 10));
+    QVERIFY(m_service->arrived(2));
+    m_service->hold(false);
+    Search::Thread::release(thread);
+    // The stand-in serves one request at a time: the held page goes first.
+    m_service->release(1);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 5000);
+    QVERIFY(m_service->log().contains("DELETE /search/cached/" + cache.toString(QUuid::WithoutBraces)));
+    QCOMPARE(m_service->cachedSearches(), 0);
 }
 
 QTEST_MAIN(TestSearchThread)

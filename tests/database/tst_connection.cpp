@@ -1,7 +1,9 @@
 #include "databasetest.h"
 
 #include "database/connection.h"
+#include "database/connectionsettings.h"
 #include "database/databaseutil.h"
+#include "support/unansweringport.h"
 #include "util/settings.h"
 
 #include <QElapsedTimer>
@@ -147,6 +149,66 @@ private slots:
             QVERIFY(log.contains(QStringLiteral("Failed to open despite")));
         });
         Connection::get()->setPort(MariaDbServer::port());
+    }
+
+    void unansweringServerFailsWithinTheTimeOut_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("connection dropped") << int(TestSupport::UnansweringPort::DropConnects);
+        QTest::newRow("no greeting") << int(TestSupport::UnansweringPort::AcceptSilently);
+    }
+
+    // A server that takes no connection, or takes it and says nothing, fails the
+    // attempt within the connect time-out; without one the thread waited for the
+    // system's TCP time-outs (minutes), and so did the end of the run.
+    void unansweringServerFailsWithinTheTimeOut()
+    {
+        QFETCH(int, mode);
+        TestSupport::UnansweringPort port(static_cast<TestSupport::UnansweringPort::Mode>(mode));
+        QVERIFY(port.isValid());
+        qint64 took = -1;
+        Connection::Status status = Connection::NotOpened;
+        QThread *thread = QThread::create([&] {
+            Connection *c = Connection::get();
+            c->setPort(port.port());
+            QElapsedTimer timer;
+            timer.start();
+            c->open();
+            took = timer.elapsed();
+            status = c->status();
+        });
+        thread->start();
+        // Bounded: a connect without a time-out would hold the thread far longer.
+        const bool ended = thread->wait(20000);
+        Connection::get()->setPort(MariaDbServer::port());
+        QVERIFY2(ended, "the attempt was still waiting after 20 s");
+        delete thread;
+        QCOMPARE(status, Connection::OpenError);
+        QVERIFY2(took < (Database::ConnectionSettings::connectTimeoutSeconds + 3) * 1000,
+                 qPrintable(QString::number(took)));
+    }
+
+    void timeOutsJoinTheConfiguredOptions_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default") << "MYSQL_OPT_RECONNECT=1"
+                                 << "MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=30;"
+                                    "MYSQL_OPT_WRITE_TIMEOUT=30";
+        QTest::newRow("none") << ""
+                              << "MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30";
+        QTest::newRow("own connect time-out")
+            << "MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_RECONNECT=1"
+            << "MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_RECONNECT=1;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30";
+        QTest::newRow("all own, spaced") << "MYSQL_OPT_READ_TIMEOUT = 5; MYSQL_OPT_WRITE_TIMEOUT=6;MYSQL_OPT_CONNECT_TIMEOUT=7"
+                                         << "MYSQL_OPT_READ_TIMEOUT = 5; MYSQL_OPT_WRITE_TIMEOUT=6;MYSQL_OPT_CONNECT_TIMEOUT=7";
+    }
+
+    void timeOutsJoinTheConfiguredOptions()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, expected);
+        QCOMPARE(Database::ConnectionSettings::withTimeouts(options), expected);
     }
 
     void retryOffMakesTheFirstFailureFinal()

@@ -2,12 +2,14 @@
 
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
+#include "util/stoprequest.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSemaphore>
 #include <QThread>
+
 #include <QtTest>
 
 using Kelm::SettingsStore;
@@ -435,6 +437,47 @@ private slots:
         store->sync();
         QCOMPARE(storedBytes(user, key), QByteArray("2"));
         store->shutdown();
+    }
+
+    // At the end of the run the last sync and the shutdown do not wait for a pass
+    // that the update thread has under way (here held in a retry pause that does
+    // not end, as a statement to a silent server does not): the process ends
+    // within seconds, and what the pass has not written is left.
+    void endOfRunDoesNotWaitForAPassUnderWay()
+    {
+        const QString user = QStringLiteral("ending");
+        const QString key = QStringLiteral("e/k");
+        auto store = openStore(user, 50);
+        store->setValue(user, key, 1);
+        store->sync();
+        RowsHeld holder;
+        QVERIFY(holder.isHeld());
+        QSemaphore entered;
+        QSemaphore released;
+        DatabaseTest::sleeps().onSleep = [&](int) {
+            {
+                QMutexLocker locker(&DatabaseTest::sleeps().lock);
+                DatabaseTest::sleeps().onSleep = nullptr;
+            }
+            entered.release();
+            released.tryAcquire(1, 20000);
+        };
+        // The update thread's next pass waits for the row, then pauses.
+        store->setValue(user, key, 2);
+        QVERIFY(entered.tryAcquire(1, 20000));
+        Util::setRunEnding(true);
+        DatabaseTest::LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        store->sync();
+        store->shutdown();
+        const qint64 took = timer.elapsed();
+        released.release();
+        Util::setRunEnding(false);
+        holder.release();
+        QVERIFY2(took < 3000, qPrintable(QStringLiteral("the end of the run waited %1 ms").arg(took)));
+        QVERIFY(log.contains(QStringLiteral("a pass is still waiting for the settings database")));
+        QVERIFY(log.contains(QStringLiteral("it is left to end with the program")));
     }
 
     // setUser with the server away returns after one attempt, without retry

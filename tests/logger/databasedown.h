@@ -69,4 +69,15 @@ inline bool resumeServer()
     return TestSupport::MariaDbServer::resume() && waitUntilServer(true);
 }
 
+//! The test's server, loaded and answering.
+inline bool serverReady(QString *why)
+{
+    if (!loadServer(why))
+        return false;
+    if (resumeServer())
+        return true;
+    *why = QStringLiteral("the database server does not answer");
+    return false;
+}
+
 } // namespace DatabaseDown

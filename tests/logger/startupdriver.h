@@ -14,16 +14,19 @@
 #include "data/userdata.h"
 #include "util/application.h"
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
 #include "util/version.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -48,6 +51,13 @@ struct Outcome
     //! Retry pauses of the database connections, by the thread that waited.
     int guiThreadRetryWaits = 0;
     int otherRetryWaits = 0;
+    //! From the window's close to the end of the run, with the thread pool's
+    //! tasks done (the application object waits for them); -1 when the window
+    //! was not closed by the driver or the pool's tasks outlived 20 s.
+    qint64 quitMs = -1;
+    //! The end-of-run bound passed while the run was still ending (the program
+    //! would have ended the process there); set from the bound's own thread.
+    std::shared_ptr<std::atomic<bool>> exitOverran = std::make_shared<std::atomic<bool>>(false);
 };
 
 //! The passwords the user types, in order; when the dialog still shows after the
@@ -73,6 +83,9 @@ struct Script
     //! Runs at each retry pause of a database connection (which does not sleep),
     //! on the thread that waits.
     std::function<void()> atRetryWait;
+    //! Runs once the run has ended (the window closed and Startup::run returned),
+    //! before the driver waits for the thread pool; it gets the outcome so far.
+    std::function<void(const Outcome &outcome)> afterRun;
 };
 
 //! Queues a close of the main window at its first show.
@@ -172,6 +185,11 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     }
 
 
+    // The program ends the process when its end overruns the bound; a test
+    // process must go on, so the overrun is only recorded.
+    Startup::setExitOverrunAction([overran = outcome.exitOverran](int) { overran->store(true); });
+    QElapsedTimer closing;
+
     std::unique_ptr<TestSupport::MessageLog> log;
     int attempt = 0;
     QString lastError;
@@ -191,6 +209,7 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
                 outcome.docks = window->docks().size();
                 if (!script.pictures.isEmpty())
                     keepPicture(window, script.pictures + QStringLiteral("-main-window.png"));
+                closing.start();
                 window->close();
                 return;
             }
@@ -228,6 +247,11 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     if (script.closeWhileStarting)
         app.installEventFilter(&closer);
     outcome.status = Startup::run(app);
+    if (script.afterRun)
+        script.afterRun(outcome);
+    // What the application object's destructor does, bounded here.
+    if (QThreadPool::globalInstance()->waitForDone(20000) && closing.isValid())
+        outcome.quitMs = closing.elapsed();
     app.removeEventFilter(&closer);
     driver.stop();
     if (log)
@@ -239,6 +263,8 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     outcome.userLookups = rest.requests("GET", "/users").size();
     outcome.logins = standIn.logins();
     outcome.logouts = standIn.logouts();
+    // The run set the process-wide end of the run; the test process goes on.
+    Util::setRunEnding(false);
     return outcome;
 }
 

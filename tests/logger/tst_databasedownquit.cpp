@@ -16,8 +16,7 @@ private slots:
     void initTestCase()
     {
         QString why;
-        QVERIFY2(DatabaseDown::loadServer(&why), qPrintable(why));
-        QVERIFY(DatabaseDown::resumeServer());
+        QVERIFY2(DatabaseDown::serverReady(&why), qPrintable(why));
     }
     void cleanupTestCase() { QVERIFY(DatabaseDown::resumeServer()); }
 

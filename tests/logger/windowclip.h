@@ -45,20 +45,16 @@ inline TimelineSlider *timelineSlider(QWidget *window)
     return nullptr;
 }
 
-//! Presses play until the slider has passed \a frames; whether it did. The
-//! sequence player makes its clip's player on a thread of its own: a press that
-//! lands before that player is ready is pressed again.
+//! Presses play once, as soon as it is enabled, and waits until the slider has
+//! passed \a frames; whether it did. The sequence player makes its clip's
+//! player on a thread of its own: the press must hold across that hand-over.
 inline bool playPast(Logging::Preview *preview, TimelineSlider *slider, int frames)
 {
     auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
     if (!play || !QTest::qWaitFor([&] { return play->isEnabled(); }, 5000))
         return false;
-    for (int attempt = 0; attempt < 4 && slider->currentFrame() < frames; ++attempt) {
-        if (!preview->previewInterface()->isPlaying())
-            QTest::mouseClick(play, Qt::LeftButton);
-        static_cast<void>(QTest::qWaitFor([&] { return slider->currentFrame() >= frames; }, 5000));
-    }
-    return slider->currentFrame() >= frames;
+    QTest::mouseClick(play, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return slider->currentFrame() >= frames; }, 20000);
 }
 
 } // namespace WindowTest

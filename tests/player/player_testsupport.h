@@ -19,6 +19,8 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -116,6 +118,27 @@ inline QString makeClip(const QString &dir, const QString &name, const QString &
     }
     return path;
 }
+
+//! The longest time the calling thread's event loop went without turning
+//! while the meter lived: how long the GUI thread was frozen.
+class LoopGapMeter
+{
+public:
+    LoopGapMeter()
+    {
+        m_clock.start();
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = qMax(m_longest, m_clock.restart()); });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return qMax(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 
 //! A 4:4:4 planar picture whose Y'CbCr at (x, y) comes from f.
 inline Media::OwnedPicture yuvPicture(int width, int height, const std::function<QVector<int>(int, int)> &f)

@@ -3,11 +3,19 @@
 #include "player/cachememlayer.h"
 #include "support/httpstandin.h"
 
+#include "player/proxyfilecacheconfig.h"
+#include "util/stoprequest.h"
+
 #include <QMutex>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInReply;
@@ -63,6 +71,90 @@ QByteArray content(int size)
 
 const QUuid id(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
 
+// A server that answers a HEAD with a size and every range request with a 206
+// whose body never ends (optionally announcing a length far beyond the
+// range): what a broken proxy server or something in between may send.
+class FloodServer
+{
+public:
+    static constexpr qint64 FileSize = 4096;
+    static constexpr qint64 MaxSent = 256 * 1024 * 1024;
+
+    explicit FloodServer(qint64 announced) : m_announced(announced)
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+        m_ready.acquire();
+    }
+    ~FloodServer()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    quint16 port() const { return m_port; }
+    qint64 bodyBytesSent() const { return m_sent; }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/proxy/proxy-ab/clip.mp4").arg(m_port));
+    }
+
+private:
+    void run()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        QList<QTcpSocket *> sockets;
+        while (!m_stop) {
+            if (server.waitForNewConnection(10))
+                sockets.append(server.nextPendingConnection());
+            for (QTcpSocket *socket : qAsConst(sockets))
+                serve(socket);
+        }
+        qDeleteAll(sockets);
+    }
+    void serve(QTcpSocket *socket)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        QByteArray &head = m_heads[socket];
+        if (!head.endsWith("\r\n\r\n")) {
+            socket->waitForReadyRead(1);
+            head += socket->readAll();
+            if (!head.contains("\r\n\r\n"))
+                return;
+            head = head.left(head.indexOf("\r\n\r\n") + 4);
+            if (head.startsWith("HEAD")) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(FileSize) +
+                              "\r\n\r\n");
+                socket->waitForBytesWritten(100);
+                head.clear();
+                return;
+            }
+            QByteArray reply = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1023/" +
+                               QByteArray::number(FileSize) + "\r\n";
+            if (m_announced > 0)
+                reply += "Content-Length: " + QByteArray::number(m_announced) + "\r\n";
+            socket->write(reply + "\r\n");
+        }
+        // Body without end, as fast as the client takes it.
+        if (m_sent < MaxSent && socket->bytesToWrite() < 1024 * 1024) {
+            const QByteArray chunk(64 * 1024, 'x');
+            m_sent += socket->write(chunk);
+        }
+        socket->waitForBytesWritten(1);
+    }
+
+    qint64 m_announced;
+    std::unique_ptr<QThread> m_thread;
+    QSemaphore m_ready;
+    std::atomic<bool> m_stop{false};
+    std::atomic<quint16> m_port{0};
+    std::atomic<qint64> m_sent{0};
+    QMap<QTcpSocket *, QByteArray> m_heads;
+};
+
 struct HttpStack
 {
     HttpStack(const QUrl &url, quint32 blockSize, int timeoutMs)
@@ -94,6 +186,10 @@ private slots:
     void oneFetchPerBlockAcrossThreads();
     void useCountAndLastSize();
     void hungFileDoesNotBlockOthers();
+    void bodyIsCappedAtTheBlock_data();
+    void bodyIsCappedAtTheBlock();
+    void aServerThatTimedOutIsNotAskedAgainAtOnce();
+    void aReaderAskedToStopGivesUpAtOnce();
 };
 
 void TestCacheHttpLayer::rangeRequests()
@@ -168,9 +264,10 @@ void TestCacheHttpLayer::faults()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QVERIFY(s.cache.read(Cache::Range{ id, 0, 100 }).isNull());
     QCOMPARE(s.mem->blockCount(), 0);
-    // Nothing bad was kept: once the server behaves, the read succeeds.
+    // Nothing bad was kept: once the server behaves, the read succeeds (after
+    // a hang, once the server's hold-off has passed).
     server.setFault(nullptr);
-    QCOMPARE(s.cache.read(Cache::Range{ id, 0, 100 }), file.left(100));
+    QTRY_COMPARE(s.cache.read(Cache::Range{id, 0, 100}), file.left(100));
 }
 
 void TestCacheHttpLayer::starTotalAccepted()
@@ -294,6 +391,97 @@ void TestCacheHttpLayer::hungFileDoesNotBlockOthers()
     delete reader;
     QVERIFY(stuckResult.isNull());
     s.cache.removeFileLocation(stuck);
+}
+
+void TestCacheHttpLayer::bodyIsCappedAtTheBlock_data()
+{
+    QTest::addColumn<qint64>("announced");
+    QTest::newRow("endless body") << qint64(0);
+    QTest::newRow("a gigabyte announced") << qint64(1024) * 1024 * 1024;
+}
+
+void TestCacheHttpLayer::bodyIsCappedAtTheBlock()
+{
+    QFETCH(qint64, announced);
+    FloodServer server(announced);
+    // The product's time-out: the read must end on the cap, not on the clock.
+    HttpStack s(server.url(), 1024, ProxyFileCacheConfig().timeoutMs);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("WrappableHttp - reply body larger than the 1024 bytes"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("Cache::HttpLayer - reply larger than the 1024 bytes"));
+    QVERIFY(s.cache.read(Cache::Range{id, 0, 100}).isNull());
+    QCOMPARE(s.mem->blockCount(), 0);
+    // What the socket buffers took before the abort, not what the server could send.
+    QVERIFY2(server.bodyBytesSent() < 32 * 1024 * 1024,
+             QByteArray::number(server.bodyBytesSent()).constData());
+}
+
+void TestCacheHttpLayer::aServerThatTimedOutIsNotAskedAgainAtOnce()
+{
+    ProxyServer server;
+    QVERIFY(server.http.start());
+    const QByteArray file = content(3000);
+    server.setFile(file);
+    server.setFault([](const HttpStandInRequest &request, HttpStandInReply &reply) {
+        if (request.method == "GET")
+            reply.answer = false;
+    });
+    HttpStack s(server.url(), 1024, 300);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("http request aborted"));
+    QVERIFY(s.cache.read(Cache::Range{id, 0, 100}).isNull());
+    QCOMPARE(server.gets().size(), 1);
+    // A reader that tries the block again and again costs the server's one
+    // time-out, not one each.
+    for (int i = 0; i < 29; ++i)
+        QVERIFY(s.cache.read(Cache::Range{id, 0, 100}).isNull());
+    QCOMPARE(server.gets().size(), 1);
+    server.setFault(nullptr);
+    QTRY_COMPARE(s.cache.read(Cache::Range{id, 0, 100}), file.left(100));
+    QCOMPARE(server.gets().size(), 2);
+}
+
+void TestCacheHttpLayer::aReaderAskedToStopGivesUpAtOnce()
+{
+    ProxyServer server;
+    QVERIFY(server.http.start());
+    server.setFile(content(3000));
+    server.setFault([](const HttpStandInRequest &request, HttpStandInReply &reply) {
+        if (request.method == "GET")
+            reply.answer = false;
+    });
+    HttpStack s(server.url(), 1024, ProxyFileCacheConfig().timeoutMs);
+    QCOMPARE(s.cache.fileSize(id), qint64(3000));
+    // One reader waits on the server, the other on the first one's fetch of
+    // the same block; each gives up as soon as its own flag is raised.
+    std::atomic<bool> stopFetcher{false}, stopWaiter{false};
+    std::atomic<int> ended{0};
+    QByteArray fetched = "not read", waited = "not read";
+    auto reader = [&](std::atomic<bool> *flag, QByteArray *result) {
+        return QThread::create([&, flag, result] {
+            const Util::StopScope scope(flag);
+            *result = s.cache.read(Cache::Range{id, 0, 100});
+            ++ended;
+        });
+    };
+    std::unique_ptr<QThread> fetcher(reader(&stopFetcher, &fetched));
+    fetcher->start();
+    QTRY_COMPARE(server.gets().size(), 1);
+    std::unique_ptr<QThread> waiter(reader(&stopWaiter, &waited));
+    waiter->start();
+    QElapsedTimer clock;
+    clock.start();
+    stopWaiter = true;
+    QTRY_COMPARE(ended.load(), 1);
+    QVERIFY(waited.isNull());
+    QVERIFY(fetcher->isRunning());
+    stopFetcher = true;
+    QVERIFY(fetcher->wait(5000));
+    QVERIFY(waiter->wait(5000));
+    QVERIFY(fetched.isNull());
+    QVERIFY2(clock.elapsed() < ProxyFileCacheConfig().timeoutMs / 2,
+             QByteArray::number(clock.elapsed()).constData());
+    QCOMPARE(server.gets().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCacheHttpLayer)

@@ -33,6 +33,26 @@ struct Rig
     MediaPlayerThread thread;
 };
 
+//! Frames whose fetch takes the given time on the fake clock: a decode that
+//! falls behind the frame clock.
+class SlowInput : public NumberedInput
+{
+public:
+    SlowInput(int count, FakeClock *clock, QMap<int, int> slow)
+        : NumberedInput(count), m_clock(clock), m_slow(slow)
+    {
+    }
+    Media::Frame getFrame() override
+    {
+        m_clock->sleep(m_slow.value(position(), 0));
+        return NumberedInput::getFrame();
+    }
+
+private:
+    FakeClock *m_clock;
+    QMap<int, int> m_slow;
+};
+
 bool settlesStopped(Rig &rig, int shown)
 {
     return QTest::qWaitFor(
@@ -260,6 +280,49 @@ private slots:
         rig.thread.setControlInterface(nullptr);
         delete second;
         QVERIFY(rig.thread.controlInterface().isNull());
+    }
+
+    void aLoopBehindTheClockSkipsInsteadOfBursting()
+    {
+        Rig rig;
+        // Frame 5 takes 130 ms, 3.25 frame periods: its own time and frame 6's
+        // pass while it decodes.
+        FakePlayer player(new SlowInput(20, rig.clock, {{5, 130}}), Media::FrameRate(25, 1, false));
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(settlesStopped(rig, 2));
+        rig.thread.resetFigures();
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.thread.speed() == 1 || rig.target.frames.size() > 2, 10000);
+        QVERIFY(settlesStopped(rig, 15));
+
+        const QList<int> shown = rig.sink.shownLumas();
+        QList<qint64> times;
+        {
+            QMutexLocker locker(&rig.sink.lock);
+            for (int i = 0; i < rig.sink.lumas.size(); ++i) {
+                if (rig.sink.lumas[i] >= 0)
+                    times << rig.sink.times[i];
+            }
+        }
+        // Frame 5 is ready 90 ms after its time and frame 6 50 ms after it: both
+        // slots are over; frame 7 is shown 10 ms late, in its own slot.
+        QVERIFY(shown.contains(4));
+        QVERIFY(!shown.contains(5));
+        QVERIFY(!shown.contains(6));
+        QVERIFY(shown.contains(7));
+        QCOMPARE(shown.last(), 19);
+        // No two pictures leave at one time: the loop caught up by skipping.
+        for (int i = 1; i < times.size(); ++i)
+            QVERIFY2(times[i] > times[i - 1], qPrintable(QStringLiteral("pictures %1 and %2 at %3 ms")
+                                                             .arg(shown.value(i - 1))
+                                                             .arg(shown.value(i))
+                                                             .arg(times[i])));
+        const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
+        QCOMPARE(figures.dropped, qint64(2));
+        QCOMPARE(figures.shown, qint64(shown.size() - 1));
+        QCOMPARE(figures.late, qint64(0));
+        QCOMPARE(figures.worstLateMs, qint64(10));
     }
 
     void commandsOfOneTypeReplaceEachOther()

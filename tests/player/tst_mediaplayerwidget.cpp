@@ -2,16 +2,21 @@
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
 #include "player/mediaplayerwidget.h"
+#include "player/proxyfilecache.h"
 #include "player/simpleplayer.h"
 #include "util/settings.h"
 
 #include "player_fakes.h"
 #include "player_testsupport.h"
+#include "support/httpstandin.h"
 #include "support/xvfbdisplay.h"
 
 #include <QApplication>
 #include <QDataStream>
+#include <QFile>
+#include <QLabel>
 #include <QMimeData>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +52,61 @@ void drop(QWidget *widget, QMimeData *mime)
     QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &dropped);
 }
+
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+using TestSupport::HttpStandInRequest;
+
+//! A proxy server that serves the start of a clip, then takes range requests
+//! and never answers them, behind the proxy cache with the product's settings.
+struct StallingProxy {
+    explicit StallingProxy(const QString &dir)
+    {
+        // Several blocks of the cache: the first second or so plays, then
+        // the reads reach blocks the server never sends.
+        clip = makeClip(
+            dir, QStringLiteral("proxy.mov"), QStringLiteral("640x360"), QStringLiteral("25"), 150,
+            {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-b:v"), QStringLiteral("8M"),
+             QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
+             QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+        QFile file(clip);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        http.setHandler([this](const HttpStandInRequest &request) {
+            HttpStandInReply reply = HttpStandIn::rangeReply(request, bytes, "Mon, 07 Dec 2026 10:00:00 GMT");
+            const QByteArray range = request.header("Range");
+            const qint64 first =
+                range.mid(range.indexOf('=') + 1, range.indexOf('-') - range.indexOf('=') - 1).toLongLong();
+            QMutexLocker lock(&mutex);
+            if (request.method == "GET" && first >= servedBytes) {
+                reply.answer = false;
+                ++hung;
+            }
+            return reply;
+        });
+        ProxyFileCacheConfig config;
+        config.cacheDir = dir + QStringLiteral("/proxy-cache");
+        cache = std::make_unique<ProxyFileCache>(config);
+    }
+    bool start() { return !bytes.isEmpty() && bytes.size() > 2 * servedBytes && http.start(); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/proxy/proxy-ab/stall.mov").arg(http.port()));
+    }
+    int hungRequests()
+    {
+        QMutexLocker lock(&mutex);
+        return hung;
+    }
+
+    QString clip;
+    QByteArray bytes;
+    HttpStandIn http;
+    QMutex mutex;
+    const qint64 servedBytes = ProxyFileCacheConfig().blockSize;
+    int hung = 0;
+    std::unique_ptr<ProxyFileCache> cache;
+};
 
 } // namespace
 
@@ -228,6 +288,103 @@ private slots:
         // Detaching clears the view.
         widget.setControlInterface(nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(widget.image().isNull(), 10000);
+    }
+
+    void aDecodersPictureIsHeldNotCopied()
+    {
+        const QString path = makeClip(m_dir.path(), QStringLiteral("held.mov"), QStringLiteral("160x120"),
+                                      QStringLiteral("25"), 12,
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QVERIFY(input->setPosition(0));
+        const Media::Picture first = input->getFrame().picture();
+        QVERIFY(first.keepsBufferWhileHeld());
+        const QString firstLuma = lumaMd5(first);
+        const Media::OwnedPicture held = PictureSink::copyOf(first);
+        QCOMPARE(held.picture().plane(0).data().constData(), first.plane(0).data().constData());
+        // The decoder goes on without writing over the picture the view holds.
+        for (int i = 1; i < 12; ++i) {
+            QVERIFY(input->setPosition(i));
+            QVERIFY(!input->getFrame().isNull());
+        }
+        QCOMPARE(lumaMd5(held.picture()), firstLuma);
+
+        // A picture whose producer may write it again is copied, with its ratio.
+        Media::OwnedPicture own = yuvPicture(72, 36, [](int x, int y) {
+            return QVector<int>{x + y, 90, 240};
+        });
+        own.picture().setAspectRatio(Media::AspectRatio(2));
+        const Media::OwnedPicture copy = PictureSink::copyOf(own.picture());
+        QVERIFY(copy.picture().plane(0).data().constData() != own.picture().plane(0).data().constData());
+        QCOMPARE(lumaMd5(copy.picture()), lumaMd5(own.picture()));
+        QCOMPARE(copy.picture().aspectRatio(), Media::AspectRatio(2));
+        QCOMPARE(copy.picture().ycbcrMatrix(), own.picture().ycbcrMatrix());
+    }
+
+    void aStalledProxyServerNeverFreezesTheWindow_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("clip change") << false;
+        QTest::newRow("close") << true;
+    }
+
+    void aStalledProxyServerNeverFreezesTheWindow()
+    {
+        QFETCH(bool, close);
+        StallingProxy proxy(m_dir.path());
+        QVERIFY(proxy.start());
+        MediaInput *input = MediaInput::createForProxy(proxy.url());
+        QVERIFY(input->init());
+        FakePlayer player(input, Pal);
+        const QString local = makeClip(m_dir.path(), QStringLiteral("next.mov"), QStringLiteral("160x120"),
+                                       QStringLiteral("25"), 12,
+                                       {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        MediaInput *nextInput = MediaInput::createForFiles(QUrl::fromLocalFile(local), {});
+        QVERIFY(nextInput->init());
+        FakePlayer next(nextInput, Pal);
+
+        auto *widget = new MediaPlayerWidget;
+        widget->resize(640, 360);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        widget->setControlInterface(&player);
+        widget->startLoop();
+        // Playing runs into the blocks the server holds back.
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.hungRequests() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->stalledForMs() > 1000, 20000);
+        auto *message = widget->findChild<QLabel *>(QStringLiteral("stallMessage"));
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(message->text().contains(QStringLiteral("proxy server does not answer")));
+        QVERIFY(widget->playerThread()->figures().shown > 0);
+
+        QElapsedTimer took;
+        {
+            LoopGapMeter meter;
+            QTimer::singleShot(0, widget, [&] {
+                took.start();
+                if (close)
+                    delete widget;
+                else
+                    widget->setControlInterface(&next);
+            });
+            QTest::qWait(300);
+            QVERIFY2(meter.longestMs() < 200, QByteArray::number(meter.longestMs()).constData());
+        }
+        if (close) {
+            // The picture went with the window, and nothing waits on the server.
+            QVERIFY(took.isValid());
+            return;
+        }
+        QCOMPARE(widget->controlInterface(), &next);
+        QCOMPARE(player.shutdowns, 1);
+        QTRY_VERIFY(!message->isVisible());
+        widget->setCurrentTimecode(Media::Timecode(0, 0, 0, 5, Pal));
+        QTRY_COMPARE_WITH_TIMEOUT(next.currentFrame(), 5, 10000);
+        delete widget;
     }
 };
 

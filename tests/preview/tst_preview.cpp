@@ -5,20 +5,21 @@
 #include "assets/image.h"
 #include "data/resourcelocation.h"
 #include "media/reader/urlopener.h"
+#include "player/audiopreview.h"
 #include "player/httpfilestreamer.h"
 #include "player/imageplayer.h"
 #include "player/localfileplayer.h"
-#include "player/audiopreview.h"
+#include "player/mediaplayerthread.h"
 #include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
-#include "player/sequenceplayer.h"
 #include "player/playerevents.h"
 #include "player/proxyfilecache.h"
+#include "player/sequenceplayer.h"
 #include "preview/livepreviewplayers.h"
 #include "preview/preview.h"
-#include "support/proxystandinopener.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
+#include "support/proxystandinopener.h"
 #include "util/settings.h"
 
 #include <QFile>
@@ -69,6 +70,10 @@ private:
     std::unique_ptr<ProxyFileCache> m_cache;
     QString m_media;
     QByteArray m_proxyBytes;
+    // A proxy of several cache blocks; "stall-*" proxies get its first
+    // m_stallServed bytes, and range requests beyond them are never answered.
+    QByteArray m_stallBytes;
+    const qint64 m_stallServed = 256 * 1024;
     int m_nextId = 500;
 
     Kelm::ClipPtr makeClip(const QString &name, const QString &file, const QString &proxy)
@@ -118,11 +123,34 @@ private slots:
         QFile file(proxy);
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_proxyBytes = file.readAll();
-        // Proxies the stand-in has are named "served-*"; every other one is missing.
-        const QByteArray bytes = m_proxyBytes;
-        m_assets.server.setHandler([bytes](const TestSupport::HttpStandInRequest &request) {
+        const QString stalling = PlayerTestSupport::makeClip(
+            m_dir.path(), QStringLiteral("stalling.mp4"), QStringLiteral("640x360"), QStringLiteral("25"),
+            100,
+            {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-b:v"), QStringLiteral("4M"),
+             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-movflags"),
+             QStringLiteral("+faststart"), QStringLiteral("-an")},
+            false);
+        QFile stallFile(stalling);
+        QVERIFY(stallFile.open(QIODevice::ReadOnly));
+        m_stallBytes = stallFile.readAll();
+        QVERIFY(m_stallBytes.size() > 4 * m_stallServed);
+        // Proxies the stand-in has are named "served-*" (and "stall-*"); every other one is missing.
+        const QByteArray bytes = m_proxyBytes, stallBytes = m_stallBytes;
+        const qint64 served = m_stallServed;
+        m_assets.server.setHandler([bytes, stallBytes,
+                                    served](const TestSupport::HttpStandInRequest &request) {
             if (request.target.startsWith("/proxy/") && request.target.contains("served-"))
                 return TestSupport::HttpStandIn::rangeReply(request, bytes, "Mon, 07 Dec 2026 10:00:00 GMT");
+            if (request.target.startsWith("/proxy/") && request.target.contains("stall-")) {
+                TestSupport::HttpStandInReply reply = TestSupport::HttpStandIn::rangeReply(
+                    request, stallBytes, "Mon, 07 Dec 2026 10:00:00 GMT");
+                const QByteArray range = request.header("Range");
+                const int equals = range.indexOf('='), dash = range.indexOf('-');
+                if (request.method == "GET" &&
+                    range.mid(equals + 1, dash - equals - 1).toLongLong() >= served)
+                    reply.answer = false;
+                return reply;
+            }
             return TestSupport::HttpStandInReply{ 404, {}, "no such file" };
         });
         ProxyFileCacheConfig config;
@@ -315,6 +343,40 @@ private slots:
         // The clip plays again as a clip after the sequence, and the sequence player is emptied.
         preview.setPlaybackClip(clip);
         QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QVERIFY(!player->sequence());
+        widget.setControlInterface(nullptr);
+    }
+
+    // A proxy server that stops answering while a sequence plays: the
+    // window's questions to the sequence player and a change of clip never
+    // wait for the fetch.
+    void aStalledProxyUnderTheSequenceNeverFreezesTheWindow()
+    {
+        const Kelm::ClipPtr clip =
+            makeClip(QStringLiteral("stalling"), m_dir.filePath(QStringLiteral("absent.mov")),
+                     QStringLiteral("stall-a.mp4"));
+        const Kelm::SequencePtr chain(
+            new Kelm::Sequence(Kelm::ClipPtrList{clip}, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        preview.setPlaybackSequence(chain);
+        auto *player = qobject_cast<SequencePlayer *>(preview.previewInterface());
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HttpFileStreamer *>(player->currentEntryPlayer()), 20000);
+        player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(widget.playerThread()->stalledForMs() > 1000, 30000);
+        PlayerTestSupport::LoopGapMeter meter;
+        bool valid = false;
+        // The sequence is let go (its entry player being read goes with it);
+        // opening another clip's media is timed elsewhere.
+        QTimer::singleShot(0, &preview, [&] {
+            valid = player->isValid();
+            preview.clearPreview();
+        });
+        QTest::qWait(300);
+        QVERIFY2(meter.longestMs() < 200, QByteArray::number(meter.longestMs()).constData());
+        QVERIFY(valid);
+        QVERIFY(widget.controlInterface() != player);
         QVERIFY(!player->sequence());
         widget.setControlInterface(nullptr);
     }

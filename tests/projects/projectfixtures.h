@@ -4,12 +4,14 @@
 
 #include "clients/json/kelmapi.h"
 #include "data/projectdata.h"
+#include "projects/projectmodel.h"
 #include "util/settings.h"
 
 #include <QHostAddress>
 
 #include <QAbstractItemModel>
 #include <QStringList>
+#include <QTest>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -55,6 +57,22 @@ inline QVariantMap logEntryJson(int entryId, int parent, int logId)
 {
     return { { "project_entry_id", entryId }, { "project_id", 1 }, { "parent_folder_id", parent },
              { "log_entry_id", logId } };
+}
+
+//! Waits until no level is being read (a model tester reads every level it
+//! visits); false after ten seconds.
+inline bool settle(ProjectModel &model)
+{
+    return QTest::qWaitFor([&] { return !model.isReadingLevels(); }, 10000);
+}
+
+//! Expands \a index as a view does and waits until its level has arrived or
+//! failed to, and so have the levels a model tester asked for meanwhile; false
+//! when they were still being read after ten seconds.
+inline bool fetch(ProjectModel &model, const QModelIndex &index)
+{
+    model.fetchMore(index);
+    return settle(model);
 }
 
 //! The row of \a parent named \a name; invalid when there is none.

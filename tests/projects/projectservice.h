@@ -33,11 +33,18 @@ public:
         QMutexLocker lock(&m_mutex);
         m_writeStatus = status;
     }
+    //! The listing of folder \a folderId answers with \a reply instead.
+    void setListing(int folderId, const HttpStandInReply &reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_listings.insert("/projects/1?contents=true&folder_id=" + QByteArray::number(folderId), reply);
+    }
     void clear()
     {
         m_server.clearRequests();
         QMutexLocker lock(&m_mutex);
         m_next = 200;
+        m_listings.clear();
     }
     //! The bodies posted to \a path, in order.
     QList<QVariantMap> posted(const QByteArray &path) const
@@ -68,6 +75,8 @@ private:
     {
         const QByteArray path = r.target.split('?').first();
         QMutexLocker lock(&m_mutex);
+        if (r.method == "GET" && m_listings.contains(r.target))
+            return m_listings.value(r.target);
         if (r.method == "GET") {
             if (path == "/projects")
                 return HttpStandIn::json(QVariantList{ project(1, "Alpha").toJSON(0) });
@@ -110,6 +119,7 @@ private:
     int m_writeStatus = 200;
     int m_next = 200;
     QMap<QByteArray, QVariantMap> m_created;
+    QMap<QByteArray, HttpStandInReply> m_listings;
 };
 
 } // namespace ProjectFixtures

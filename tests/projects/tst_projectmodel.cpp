@@ -3,14 +3,19 @@
 #include "projects/projectmodel.h"
 #include "services/messages/systemmessagehandler.h"
 #include "support/httpstandin.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "util/retrydelay.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
 
 using ProjectFixtures::child;
 using ProjectFixtures::names;
@@ -39,6 +44,28 @@ public:
         QMutexLocker lock(&m_mutex);
         m_writeStatus = status;
     }
+    //! Answers a GET of \a target (path and query) with \a reply instead.
+    void replace(const QByteArray &target, const HttpStandInReply &reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replaced.insert(target, reply);
+    }
+    //! Holds the answer to a GET of \a target until release(), five seconds at
+    //! most, as a slow service would.
+    void hold(const QByteArray &target)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held = target;
+    }
+    void release() { m_release.release(); }
+    void reset()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replaced.clear();
+        m_held.clear();
+        m_release.tryAcquire(m_release.available());
+    }
+    int hits(const QByteArray &target) const { return targets("GET").count(target); }
     QList<QByteArray> targets(const QByteArray &method = QByteArray()) const
     {
         QList<QByteArray> list;
@@ -79,6 +106,15 @@ private:
     {
         const QByteArray path = r.target.split('?').first();
         if (r.method == "GET") {
+            bool held = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_replaced.contains(r.target))
+                    return m_replaced.value(r.target);
+                held = r.target == m_held;
+            }
+            if (held)
+                m_release.tryAcquire(1, 5000);
             if (r.target == "/projects/1?contents=true&folder_id=-1")
                 return HttpStandIn::json(QVariantList{ folder(10, -1, "Shots"), folder(11, -1, "Empty"),
                                                        logEntry(100, -1, 500) });
@@ -114,6 +150,9 @@ private:
     HttpStandIn m_server;
     mutable QMutex m_mutex;
     int m_writeStatus = 200;
+    QMap<QByteArray, HttpStandInReply> m_replaced;
+    QByteArray m_held;
+    QSemaphore m_release;
 };
 
 
@@ -140,6 +179,11 @@ private slots:
     void newFolderInUnloadedFolder();
     void refusedNewSequenceMakesNoRow_data();
     void refusedNewSequenceMakesNoRow();
+    void failedListingIsNotAnEmptyFolder_data();
+    void failedListingIsNotAnEmptyFolder();
+    void slowServiceDoesNotHoldTheWindow_data();
+    void slowServiceDoesNotHoldTheWindow();
+    void modelGoesAtOnceWhileALevelIsRead();
 
 private:
     //! A model of the projects "Alpha" (1) and "Beta" (2), checked by the tester
@@ -160,6 +204,8 @@ void TestProjectModel::initTestCase()
 void TestProjectModel::init()
 {
     m_tester.reset();
+    m_service.reset();
+    KelmAPI::instance()->setRetry(false);
     m_service.setWriteStatus(200);
     m_service.clear();
 }
@@ -189,7 +235,7 @@ void TestProjectModel::loadsLevelByLevel()
     QCOMPARE(m_service.targets().size(), 0); // nothing is loaded before it is shown
 
     QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     // Folders ahead of entries; the rows are announced so that views and proxies see them.
     QCOMPARE(names(*model, alpha), QStringList({ "Shots", "Empty", "log 500" }));
     QVERIFY(!inserted.isEmpty());
@@ -205,12 +251,14 @@ void TestProjectModel::loadsLevelByLevel()
 
     m_service.clear();
     model->fetchIfNeeded(shots);
+    QTRY_VERIFY(!model->isLoading(shots));
     // "Deep" arrived with its contents embedded, but they show only once it is fetched.
     QCOMPARE(names(*model, shots), QStringList({ "Deep", "log 501" }));
     const QModelIndex deep = child(*model, shots, "Deep");
     QCOMPARE(model->rowCount(deep), 0);
     QVERIFY(model->hasChildren(deep));
     model->fetchIfNeeded(deep);
+    QTRY_VERIFY(!model->isLoading(deep));
     QCOMPARE(names(*model, deep), QStringList({ "log 502" }));
     QCOMPARE(m_service.targets(), QList<QByteArray>({ "GET /projects/1?contents=true&folder_id=10",
                                                       "GET /log_entries/501?custom=false",
@@ -218,7 +266,7 @@ void TestProjectModel::loadsLevelByLevel()
                                                       "GET /log_entries/502?custom=false" }));
     // A fetched, empty project shows no children.
     const QModelIndex beta = model->index(1, 0);
-    model->fetchMore(beta);
+    QVERIFY(ProjectFixtures::fetch(*model, beta));
     QVERIFY(!model->hasChildren(beta));
     QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
     attachTester(model.get());
@@ -250,7 +298,7 @@ void TestProjectModel::renames()
     QFETCH(QByteArray, path);
     auto model = makeModel();
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     const QModelIndex index = child(*model, alpha, item);
     QVERIFY(index.isValid());
     QVERIFY(model->flags(index) & Qt::ItemIsEditable);
@@ -297,9 +345,9 @@ void TestProjectModel::removals()
     QFETCH(QList<QByteArray>, deletes);
     auto model = makeModel();
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
-    model->fetchMore(child(*model, alpha, "Empty"));
-    model->fetchMore(child(*model, alpha, "Shots"));
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
+    QVERIFY(ProjectFixtures::fetch(*model, child(*model, alpha, "Empty")));
+    QVERIFY(ProjectFixtures::fetch(*model, child(*model, alpha, "Shots")));
     const QModelIndex index = child(*model, alpha, item);
     m_service.setWriteStatus(status);
     m_service.clear();
@@ -310,19 +358,20 @@ void TestProjectModel::removals()
     QVERIFY(!model->removeRows(0, 2, alpha)); // one row at a time
 }
 
-// A folder never opened may hold what the tree has not shown: it is loaded before
-// the emptiness test, and its unseen contents keep it.
+// A folder never opened may hold what the tree has not shown: it is not removed,
+// and its contents are read so that they show.
 void TestProjectModel::unloadedFolderIsLoadedBeforeRemoval()
 {
     auto model = makeModel(false);
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     const QModelIndex shots = child(*model, alpha, "Shots");
-    model->fetchMore(shots);
+    QVERIFY(ProjectFixtures::fetch(*model, shots));
     const QModelIndex deep = child(*model, shots, "Deep");
     QCOMPARE(model->rowCount(deep), 0);
     m_service.clear();
     QVERIFY(!model->removeRow(deep));
+    QVERIFY(ProjectFixtures::settle(*model));
     QCOMPARE(m_service.targets(), QList<QByteArray>({ "GET /projects/1?contents=true&folder_id=12",
                                                       "GET /log_entries/502?custom=false" }));
     QCOMPARE(names(*model, child(*model, shots, "Deep")), QStringList({ "log 502" }));
@@ -333,9 +382,9 @@ void TestProjectModel::movesKeepTheTreeATree()
 {
     auto model = makeModel();
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     QModelIndex shots = child(*model, alpha, "Shots");
-    model->fetchMore(shots);
+    QVERIFY(ProjectFixtures::fetch(*model, shots));
     const QModelIndex deep = child(*model, shots, "Deep");
     const quint32 shotsId = model->itemID(shots);
     // Under itself or its own descendant: refused, nothing changes.
@@ -371,7 +420,7 @@ void TestProjectModel::newFolders()
     QFETCH(bool, made);
     auto model = makeModel();
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     m_service.setWriteStatus(status);
     m_service.clear();
     TestSupport::MessageLog log;
@@ -390,9 +439,10 @@ void TestProjectModel::newFolderInUnloadedFolder()
 {
     auto model = makeModel(false);
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     m_service.clear();
     QVERIFY(model->newFolder(child(*model, alpha, "Shots")));
+    QVERIFY(ProjectFixtures::settle(*model));
     const QList<QByteArray> targets = m_service.targets();
     QCOMPARE(targets.first(), QByteArray("POST /project_folders"));
     QVERIFY(targets.contains("GET /projects/1?contents=true&folder_id=10"));
@@ -414,7 +464,7 @@ void TestProjectModel::refusedNewSequenceMakesNoRow()
     QFETCH(int, status);
     auto model = makeModel();
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
     const QStringList before = names(*model, alpha);
     m_service.setWriteStatus(status);
     m_service.clear();
@@ -425,6 +475,155 @@ void TestProjectModel::refusedNewSequenceMakesNoRow()
     QCOMPARE(m_service.targetSet("POST"), QSet<QByteArray>({ "/sequences" }));
     QCOMPARE(m_service.lastBody("POST").value("project_folder_id").toInt(), 10);
     QCOMPARE(log.warnings().filter("Failed to create new sequence").size(), 1);
+}
+
+namespace {
+
+HttpStandInReply failing(int status, const QByteArray &body = QByteArray())
+{
+    HttpStandInReply reply;
+    if (status == 0) {
+        reply.drop = true;
+        return reply;
+    }
+    reply.status = status;
+    reply.body = body.isNull() ? QByteArray("{\"error\": \"database error\"}") : body;
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    return reply;
+}
+
+// Counts the retry pauses of the metadata client by the thread that takes them;
+// they do not sleep, so a failing level arrives at once, and a pause taken on the
+// GUI thread (the window frozen for up to 80 s each) shows in the count.
+struct CountedPauses
+{
+    std::atomic<int> onGui{ 0 };
+    std::atomic<int> elsewhere{ 0 };
+    Util::RetrySleeper previous;
+    CountedPauses()
+    {
+        previous = Util::setRetrySleeper([this](quint64) {
+            ++(QThread::currentThread() == QCoreApplication::instance()->thread() ? onGui : elsewhere);
+        });
+    }
+    ~CountedPauses() { Util::setRetrySleeper(previous); }
+};
+
+} // namespace
+
+void TestProjectModel::failedListingIsNotAnEmptyFolder_data()
+{
+    QTest::addColumn<HttpStandInReply>("listing");
+    QTest::newRow("500") << failing(500);
+    QTest::newRow("503") << failing(503);
+    QTest::newRow("404") << failing(404);
+    QTest::newRow("no answer") << failing(0);
+    QTest::newRow("unreadable reply") << failing(200, "{\"unexpected\": true}");
+    QTest::newRow("truncated reply") << failing(200, "[{\"project_entry_id\": 10");
+}
+
+// A folder whose listing failed shows the failure, is asked for again on the next
+// expand, and is never removed: it may hold what the tree has not seen. With the
+// client's retries on, as the product has them.
+void TestProjectModel::failedListingIsNotAnEmptyFolder()
+{
+    QFETCH(HttpStandInReply, listing);
+    KelmAPI::instance()->setRetry(true);
+    const CountedPauses pauses;
+    auto model = makeModel(false);
+    const QModelIndex alpha = model->index(0, 0);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
+    const QByteArray target = "/projects/1?contents=true&folder_id=10";
+    m_service.replace(target, listing);
+    m_service.clear();
+    TestSupport::MessageLog log;
+    QModelIndex shots = child(*model, alpha, "Shots");
+    QVERIFY(ProjectFixtures::fetch(*model, shots));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QVERIFY(m_service.hits(target) >= 1);
+    QCOMPARE(model->rowCount(shots), 0);
+    QVERIFY(!model->loadError(shots).isEmpty());
+    QVERIFY2(shots.data().toString().contains(QStringLiteral("could not be read")), qPrintable(shots.data().toString()));
+    QVERIFY(shots.data(Qt::ToolTipRole).toString().contains(model->loadError(shots)));
+    QCOMPARE(shots.data(Qt::EditRole).toString(), QStringLiteral("Shots"));
+    QVERIFY(model->hasChildren(shots));
+    QVERIFY(!log.warnings().filter(QStringLiteral("could not be read")).isEmpty());
+    // A view asks for an expanded level again whenever its row changes: that
+    // sends nothing, only an expand the user makes does (readAgain).
+    QVERIFY(!model->canFetchMore(shots));
+    const int hits = m_service.hits(target);
+    model->fetchMore(shots);
+    QVERIFY(!model->isLoading(shots));
+    QCOMPARE(m_service.hits(target), hits);
+
+    // Its removal is refused and sends nothing; the removal asks for its contents again.
+    QVERIFY(!model->removeRow(shots));
+    QVERIFY(m_service.targets("DELETE").isEmpty());
+    QTRY_VERIFY(!model->isLoading(shots));
+
+    // The service is back: the next expand shows what it holds.
+    m_service.reset();
+    model->readAgain(shots);
+    QVERIFY(ProjectFixtures::settle(*model));
+    shots = child(*model, alpha, "Shots");
+    QCOMPARE(names(*model, shots), QStringList({ "Deep", "log 501" }));
+    QVERIFY(model->loadError(shots).isEmpty());
+    QVERIFY(!model->canFetchMore(shots));
+    attachTester(model.get());
+}
+
+void TestProjectModel::slowServiceDoesNotHoldTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("held");
+    QTest::newRow("listing") << QByteArray("/projects/1?contents=true&folder_id=10");
+    QTest::newRow("log entry") << QByteArray("/log_entries/501?custom=false");
+}
+
+// Expanding a folder while the service is slow: the window goes on answering
+// (its event loop never stops for long) and shows that the level is being read.
+void TestProjectModel::slowServiceDoesNotHoldTheWindow()
+{
+    QFETCH(QByteArray, held);
+    KelmAPI::instance()->setRetry(true);
+    auto model = makeModel(false);
+    const QModelIndex alpha = model->index(0, 0);
+    QVERIFY(ProjectFixtures::fetch(*model, alpha));
+    const QModelIndex shots = child(*model, alpha, "Shots");
+    m_service.hold(held);
+    const TestSupport::EventLoopGap gap;
+    model->fetchMore(shots);
+    QVERIFY(model->isLoading(shots));
+    QVERIFY(shots.data().toString().contains(QStringLiteral("reading")));
+    QTRY_COMPARE(m_service.hits(held), 1);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    m_service.release();
+    QTRY_VERIFY(!model->isLoading(shots));
+    QVERIFY2(gap.longest() < 200, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+    QCOMPARE(names(*model, shots), QStringList({ "Deep", "log 501" }));
+}
+
+// A model that goes while its level is read (the window closes, the project view
+// is rebuilt) does not wait for the service: the read is given up.
+void TestProjectModel::modelGoesAtOnceWhileALevelIsRead()
+{
+    KelmAPI::instance()->setRetry(true);
+    const QByteArray target = "/projects/1?contents=true&folder_id=-1";
+    m_service.replace(target, failing(500));
+    auto model = makeModel(false);
+    model->fetchMore(model->index(0, 0));
+    // The first attempt failed; the worker is in its retry pause (5 s, then more).
+    QTRY_VERIFY(m_service.hits(target) >= 1);
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer timer;
+    timer.start();
+    model.reset();
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    // The given-up read asks nothing more of the service.
+    const int hits = m_service.hits(target);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 50);
+    QCOMPARE(m_service.hits(target), hits);
 }
 
 QTEST_MAIN(TestProjectModel)

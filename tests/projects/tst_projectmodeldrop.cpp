@@ -113,10 +113,12 @@ std::unique_ptr<ProjectModel> TestProjectModelDrop::makeModel()
 {
     auto model = std::make_unique<ProjectModel>(QList<Kelm::ProjectData>{ project(1, "Alpha") });
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
-    model->fetchIfNeeded(child(*model, alpha, "Shots"));
+    if (!ProjectFixtures::fetch(*model, alpha) || !ProjectFixtures::fetch(*model, child(*model, alpha, "Shots")))
+        qWarning("the levels did not arrive");
     m_tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (!ProjectFixtures::settle(*model))
+        qWarning("the levels did not arrive");
     return model;
 }
 

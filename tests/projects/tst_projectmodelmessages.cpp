@@ -87,9 +87,11 @@ void TestProjectModelMessages::init()
     m_model = std::make_unique<ProjectModel>(QList<Kelm::ProjectData>{ project(1, "One"), project(2, "Two") });
     m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_model->fetchMore(m_model->index(0, 0));
-    m_model->fetchMore(m_model->index(0, 0, m_model->index(0, 0))); // "A"
-    m_model->fetchMore(m_model->index(1, 0, m_model->index(0, 0))); // "B"
+    QVERIFY(ProjectFixtures::fetch(*m_model, m_model->index(0, 0)));
+    QVERIFY(ProjectFixtures::fetch(*m_model, m_model->index(0, 0, m_model->index(0, 0)))); // "A"
+    QVERIFY(ProjectFixtures::fetch(*m_model, m_model->index(1, 0, m_model->index(0, 0)))); // "B"
+    // The tester reads the levels it visits.
+    QTRY_VERIFY(!m_model->isReadingLevels());
 }
 
 void TestProjectModelMessages::cleanup()
@@ -170,6 +172,8 @@ void TestProjectModelMessages::messages()
     auto *receiver = m_model->findChild<ProjectModel::ProjectModelPrivate *>();
     QVERIFY(receiver);
     QCOMPARE(receiver->handleMessage(key, QVariant(value)), handled);
+    // An addition's records are read off the GUI thread.
+    QTRY_VERIFY(!m_model->isReadingLevels());
     QCOMPARE(paths(*m_model), tree);
     QVERIFY(log.warnings().isEmpty());
     // The receiver only changes the local tree: it writes nothing to the server.

@@ -103,8 +103,10 @@ std::unique_ptr<ProjectModel> TestProjectModelSync::loadedTree()
 {
     auto model = std::make_unique<ProjectModel>(QList<Kelm::ProjectData>{ project(1, "Alpha") });
     const QModelIndex alpha = model->index(0, 0);
-    model->fetchMore(alpha);
-    model->fetchMore(ProjectFixtures::child(*model, alpha, "Shots"));
+    if (!ProjectFixtures::fetch(*model, alpha))
+        qWarning("the level did not arrive");
+    if (!ProjectFixtures::fetch(*model, ProjectFixtures::child(*model, alpha, "Shots")))
+        qWarning("the level did not arrive");
     return model;
 }
 
@@ -118,6 +120,8 @@ void TestProjectModelSync::init()
                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_secondTester = std::make_unique<QAbstractItemModelTester>(
         m_second.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The testers read every level.
+    QTRY_VERIFY(!m_first->isReadingLevels() && !m_second->isReadingLevels());
     m_otherClient.heard.clear();
 }
 

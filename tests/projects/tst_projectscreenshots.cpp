@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QSortFilterProxyModel>
 #include <QPainter>
 #include <QtTest>
 
@@ -28,11 +29,25 @@ private slots:
     // The rights checks made the process's admin connection: it ends while Qt still runs.
     void cleanupTestCase() { Admin::Server::instance()->shutdown(); }
 
+    void browserWithATree_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("all read") << 0 << "project-browser.png";
+        // Its row says so, beside the folders that were read.
+        QTest::newRow("a folder that could not be read") << 11 << "project-browser-unread-folder.png";
+    }
+
     void browserWithATree()
     {
+        QFETCH(int, unread);
+        QFETCH(QString, picture);
         ProjectFixtures::MetadataService service;
         QVERIFY(service.start());
         ProjectFixtures::pointKelmAPIAt(service.port());
+        KelmAPI::instance()->setRetry(true);
+        if (unread > 0)
+            service.setListing(unread, TestSupport::HttpStandIn::json(QVariantMap{ { "unexpected", true } }));
         Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
         ProjectBrowser browser;
         browser.resize(360, 420);
@@ -43,10 +58,19 @@ private slots:
         view->expandAll();
         QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 3);
         view->expandAll();
+        // The sort model's indexes change as rows arrive: looked up anew each time.
+        QTRY_VERIFY(view->model()->rowCount(ProjectFixtures::child(*view->model(), view->rootIndex(), "Shots")) >= 2);
+        if (unread > 0)
+            QTRY_VERIFY(ProjectFixtures::child(*view->model(), view->rootIndex(), "Other (could not be read)").isValid());
+        view->expandAll();
+        // Every level opened has arrived or failed.
+        auto *model = qobject_cast<ProjectModel *>(qobject_cast<QSortFilterProxyModel *>(view->model())->sourceModel());
+        QVERIFY(model);
+        QVERIFY(ProjectFixtures::settle(*model));
         QCoreApplication::processEvents();
         const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
-        QVERIFY(browser.grab().toImage().save(dir + QStringLiteral("/project-browser.png")));
+        QVERIFY(browser.grab().toImage().save(dir + QLatin1Char('/') + picture));
     }
 
     // A sequence of five shots with their pictures, at 16:9, one selected.

@@ -66,9 +66,12 @@ std::unique_ptr<ProjectModel> TestProjectSequences::makeModel()
     if (!sequence || sequence->sequenceName() != QLatin1String("Edit"))
         return {};
     auto model = std::make_unique<ProjectModel>(QList<Kelm::ProjectData>{ project(1, "Alpha") });
-    model->fetchMore(model->index(0, 0));
+    if (!ProjectFixtures::fetch(*model, model->index(0, 0)))
+        qWarning("the level did not arrive");
     m_tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (!ProjectFixtures::settle(*model))
+        qWarning("the levels did not arrive");
     server.clearRequests();
     return model;
 }

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using ProjectFixtures::MetadataService;
+using TestSupport::HttpStandIn;
 using ProjectFixtures::project;
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
     void activatingAFolderChoosesNothing();
     void contextMenus_data();
     void contextMenus();
+    void unreadFolderIsAskedForOnlyWhenExpanded();
 
 private:
     MetadataService m_service;
@@ -71,10 +73,10 @@ void TestProjectView::foldersFirstThenByName()
     view.setFilter(QString(), true, true, true);
     QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     // The project's own rows are the top level of the tree.
-    QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "log 500" }));
+    QTRY_COMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "log 500" }));
     const QModelIndex shots = row(*view.model(), view.rootIndex(), "Shots");
     view.expand(shots);
-    QCOMPARE(shown(*view.model(), shots), QStringList({ "Deep", "log 501" }));
+    QTRY_COMPARE(shown(*view.model(), shots), QStringList({ "Deep", "log 501" }));
 
     view.setFilter("sho", true, true, true);
     QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Shots" }));
@@ -114,10 +116,13 @@ void TestProjectView::deletesSelectionChildrenFirst()
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     const QModelIndex top = view.rootIndex();
+    QTRY_VERIFY(row(*view.model(), top, "Shots").isValid());
     const QModelIndex shots = row(*view.model(), top, "Shots");
     view.model()->fetchMore(shots);
+    QTRY_VERIFY(row(*view.model(), shots, "Deep").isValid());
     const QModelIndex deep = row(*view.model(), shots, "Deep");
     view.model()->fetchMore(deep);
+    QTRY_VERIFY(row(*view.model(), deep, "log 502").isValid());
     for (const QString &name : selected) {
         QModelIndex index = row(*view.model(), top, name);
         if (!index.isValid())
@@ -148,6 +153,7 @@ void TestProjectView::newFolderGoesToTheOnlyProject()
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     m_service.clear();
     d->onAddUserFolder();
     const QList<QVariantMap> posted = m_service.posted("/project_folders");
@@ -161,6 +167,7 @@ void TestProjectView::activatingAFolderChoosesNothing()
 {
     ProjectView view;
     view.setProject(project(1, "Alpha"));
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     QSignalSpy chosen(&view, &ProjectView::entryChosen);
     emit view.activated(row(*view.model(), view.rootIndex(), "Shots"));
     QCOMPARE(chosen.count(), 0);
@@ -200,6 +207,7 @@ void TestProjectView::contextMenus()
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
     auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     if (selected.contains("Empty")) {
         d->onAddUserFolder(); // "Untitled", new and empty
         selected = QStringList{ "Untitled" };
@@ -218,6 +226,41 @@ void TestProjectView::contextMenus()
         texts << action->text();
     QCOMPARE(texts, actions);
     QApplication::clipboard()->clear();
+}
+
+// A folder whose listing failed is not asked for again each time the view lays
+// out its row (that would send the failing request over and over); expanding it
+// again asks once, with the client's retries on.
+void TestProjectView::unreadFolderIsAskedForOnlyWhenExpanded()
+{
+    ProjectFixtures::pointKelmAPIAt(m_service.port());
+    KelmAPI::instance()->setRetry(true);
+    m_service.setListing(10, HttpStandIn::json(QVariantMap{ { "unexpected", true } }));
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
+    const auto listings = [this] {
+        return m_service.targets("GET").count("/projects/1?contents=true&folder_id=10");
+    };
+    view.expand(row(*view.model(), view.rootIndex(), "Shots"));
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots (could not be read)").isValid());
+    const int asked = listings();
+    QCOMPARE(asked, 1);
+    // The row changes, the view lays it out again: nothing more is sent.
+    view.doItemsLayout();
+    view.setFilter(QString(), true, true, false);
+    view.setFilter(QString(), true, true, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(listings(), asked);
+    // It closed again, so that its arrow shows. The service is back and the user
+    // opens the folder again.
+    const QModelIndex shots = row(*view.model(), view.rootIndex(), "Shots (could not be read)");
+    QVERIFY(!view.isExpanded(shots));
+    m_service.clear();
+    view.expand(shots);
+    QTRY_COMPARE(shown(*view.model(), row(*view.model(), view.rootIndex(), "Shots")), QStringList({ "Deep", "log 501" }));
+    KelmAPI::instance()->setRetry(false);
 }
 
 QTEST_MAIN(TestProjectView)

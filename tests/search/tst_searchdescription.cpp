@@ -4,6 +4,7 @@
 #include "search/searchdescription.h"
 #include "support/messagelog.h"
 
+#include <QColor>
 #include <QtTest>
 
 using namespace Search;
@@ -68,6 +69,10 @@ private slots:
     void streams();
     void refusedStreams_data();
     void refusedStreams();
+    void storedFormsStreamBack_data();
+    void storedFormsStreamBack();
+    void unreadableIsKeptAsStored_data();
+    void unreadableIsKeptAsStored();
 };
 
 void TestSearchDescription::fieldDefaults_data()
@@ -347,6 +352,114 @@ void TestSearchDescription::refusedStreams()
     QDataStream in(bytes);
     in >> node;
     QCOMPARE(node, before);
+}
+
+void TestSearchDescription::storedFormsStreamBack_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("format");
+    const QList<Filter> filters{ Filter(TAPE, CONTAINS, QStringLiteral("T1")),
+                                 Filter(CREATED, GREATER_THAN, QDate(2020, 1, 2)),
+                                 Filter(LOG_COLOR, EQUAL_TO, QColor(Qt::red)),
+                                 Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QStringList{ "a", "b" }),
+                                 Filter(CREATED_TIME, LATER_THAN,
+                                        QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC)) };
+    const QUuid uuid(QStringLiteral("{0b0b0b0b-1111-4222-8333-444455556666}"));
+    Description tree = Description::fromQuickSearch(QStringLiteral("harbour OR quay"), textTemplate());
+    tree.name = QStringLiteral("tree");
+    tree.uuid = uuid;
+    // QSettings keeps its values at Qt 4.0's version, the database's store at this Qt's.
+    for (const int version : { int(QDataStream::Qt_4_0), int(QDataStream::Qt_DefaultCompiledVersion) }) {
+        const auto at = [version](const std::function<void(QDataStream &)> &write) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(version);
+            write(out);
+            return bytes;
+        };
+        const char *name = version == QDataStream::Qt_4_0 ? "Qt 4.0" : "this Qt";
+        QTest::addRow("format 1 at %s", name)
+            << version << at([&](QDataStream &out) {
+                   out << qint32(1) << QStringLiteral("one") << qint32(MATCH_ANY) << filters;
+               })
+            << 1;
+        QTest::addRow("format 2 at %s", name) << version << at([&](QDataStream &out) {
+            out << qint32(2) << QStringLiteral("two") << qint32(MATCH_ALL) << filters << uuid;
+        }) << 2;
+        QTest::addRow("format 3 at %s", name) << version << at([&](QDataStream &out) { out << tree; }) << 3;
+    }
+}
+
+void TestSearchDescription::storedFormsStreamBack()
+{
+    // A stored search read and stored again is the same bytes, in the format it had.
+    QFETCH(int, version);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, format);
+    MessageLog log;
+    QDataStream in(bytes);
+    in.setVersion(version);
+    Description read;
+    in >> read;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QCOMPARE(read.format, format);
+    const QByteArray written = streamed([&](QDataStream &out) {
+        out.setVersion(version);
+        out << read;
+    });
+    QCOMPARE(written.toHex(), bytes.toHex());
+    // What the old formats cannot hold is written in the newest.
+    read.root.children << SearchNode();
+    read.root.children.last().filters << Filter(SCENE, EQUAL_TO, 3);
+    QDataStream out(streamed([&](QDataStream &stream) { stream << read; }));
+    qint32 written3 = 0;
+    out >> written3;
+    QCOMPARE(written3, 3);
+}
+
+void TestSearchDescription::unreadableIsKeptAsStored_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    Description tree = Description::fromQuickSearch(QStringLiteral("red OR car"), textTemplate());
+    tree.name = QStringLiteral("cut");
+    const QByteArray whole = streamed([&](QDataStream &out) { out << tree; });
+    QTest::newRow("cut short") << whole.left(whole.size() / 2);
+    QTest::newRow("cut in the name") << whole.left(9);
+    QTest::newRow("a format to come")
+        << streamed([](QDataStream &out) { out << qint32(4) << QStringLiteral("new"); });
+    QTest::newRow("a node of another format") << streamed([](QDataStream &out) {
+        out << qint32(3) << QStringLiteral("n") << QUuid() << qint32(2) << qint32(0) << quint32(0) << quint32(0);
+    });
+}
+
+void TestSearchDescription::unreadableIsKeptAsStored()
+{
+    // A stored search that does not read fails the stream, says so, and keeps its
+    // bytes: a settings file written again around it keeps it unchanged.
+    QFETCH(QByteArray, bytes);
+    for (const int version : { int(QDataStream::Qt_DefaultCompiledVersion), int(QDataStream::Qt_4_0) }) {
+        MessageLog log;
+        // QSettings hands its reader the value's closing parenthesis too.
+        const QByteArray given = version == QDataStream::Qt_4_0 ? bytes + ')' : bytes;
+        QDataStream in(given);
+        in.setVersion(version);
+        Description read(QStringLiteral("before"));
+        read.root.filters << Filter(TAPE, CONTAINS, QStringLiteral("before"));
+        in >> read;
+        QVERIFY(in.status() != QDataStream::Ok);
+        QVERIFY(read.isUnreadable());
+        QVERIFY(!read.isValid());
+        QVERIFY(read.name.isEmpty());
+        QVERIFY(log.contains(QtWarningMsg, "did not read"));
+        const QByteArray written = streamed([&](QDataStream &out) {
+            out.setVersion(version);
+            out << read;
+        });
+        QCOMPARE(written.toHex(), bytes.toHex());
+        QCOMPARE(Description::normalised(read).unreadable, bytes);
+    }
 }
 
 QTEST_MAIN(TestSearchDescription)

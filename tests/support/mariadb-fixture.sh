@@ -91,8 +91,11 @@ shutdown_server() {
     if timeout 30 mariadb-admin --no-defaults --connect-timeout=5 --socket="$KELM_DB_SOCKET" -u"$runas" \
         shutdown >/dev/null 2>&1; then
         local i
+        # The pid file goes before the process has closed its data files.
         for i in $(seq 1 200); do
-            [ -e "$KELM_DB_PIDFILE" ] || return 0
+            if [ ! -e "$KELM_DB_PIDFILE" ] && { [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; }; then
+                return 0
+            fi
             sleep 0.05
         done
     fi

@@ -103,7 +103,8 @@ int SearchRoutes::cachedSearches() const
     return m_caches.size();
 }
 
-HttpStandInReply SearchRoutes::handle(const HttpStandInRequest &request, const QByteArray &prefix, bool complete)
+HttpStandInReply SearchRoutes::handle(const HttpStandInRequest &request, const QByteArray &prefix, bool complete,
+                                      bool withHits)
 {
     const int queryAt = request.target.indexOf('?');
     const QByteArray fullPath = queryAt < 0 ? request.target : request.target.left(queryAt);
@@ -171,10 +172,11 @@ HttpStandInReply SearchRoutes::handle(const HttpStandInRequest &request, const Q
     }
     if (request.method != "GET")
         return error(405, QStringLiteral("Method not allowed"));
-    return page(id, query, stream, complete);
+    return page(id, query, stream, complete, withHits);
 }
 
-HttpStandInReply SearchRoutes::page(const QUuid &id, const QByteArray &queryText, bool stream, bool complete)
+HttpStandInReply SearchRoutes::page(const QUuid &id, const QByteArray &queryText, bool stream, bool complete,
+                                    bool withHits)
 {
     std::shared_ptr<Cache> cache;
     {
@@ -210,7 +212,7 @@ HttpStandInReply SearchRoutes::page(const QUuid &id, const QByteArray &queryText
     }
     const int total = hits.size();
     QVariantList results;
-    for (int at = start; at < total && at - start < count; ++at)
+    for (int at = start; withHits && at < total && at - start < count; ++at)
         results << hits.hit(ascending.at(descending ? total - 1 - at : at));
     return answer(QVariantMap{ { QStringLiteral("cache_id"), id.toString(QUuid::WithoutBraces) },
                                { QStringLiteral("complete"), complete },

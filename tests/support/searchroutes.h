@@ -48,8 +48,10 @@ public:
     explicit SearchRoutes(Searcher searcher);
 
     //! Answers \a request whose path starts with \a prefix; \a complete is what a
-    //! page says of the cache (false: the service is still filling it).
-    HttpStandInReply handle(const HttpStandInRequest &request, const QByteArray &prefix, bool complete = true);
+    //! page says of the cache (false: the service is still filling it), and without
+    //! \a withHits a page holds none of its hits yet.
+    HttpStandInReply handle(const HttpStandInRequest &request, const QByteArray &prefix, bool complete = true,
+                            bool withHits = true);
     //! Whether \a request reads a page of a cached search.
     static bool isRangeRequest(const HttpStandInRequest &request, const QByteArray &prefix);
     //! A service setting ("section/key"), answered as JSON; unset settings answer 404.
@@ -65,7 +67,7 @@ private:
         QVector<int> order;
     };
 
-    HttpStandInReply page(const QUuid &id, const QByteArray &query, bool stream, bool complete);
+    HttpStandInReply page(const QUuid &id, const QByteArray &query, bool stream, bool complete, bool withHits);
 
     Searcher m_searcher;
     mutable QMutex m_mutex;

@@ -54,6 +54,11 @@ void SearchStandIn::hold(bool held)
 {
     QMutexLocker lock(&m_mutex);
     m_held = held;
+    // Requests are held from now on: passes left over from an earlier hold go.
+    if (held) {
+        while (m_gate.tryAcquire()) {
+        }
+    }
 }
 
 bool SearchStandIn::arrived(int count)
@@ -73,16 +78,23 @@ QStringList SearchStandIn::log() const
     return m_log;
 }
 
-void SearchStandIn::failRanges(bool fail)
+void SearchStandIn::failRanges(bool fail, int status)
 {
     QMutexLocker lock(&m_mutex);
-    m_failRanges = fail;
+    m_rangeFailure = fail ? status : 0;
 }
 
-void SearchStandIn::answerIncomplete(int count)
+void SearchStandIn::failSearches(bool fail, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_searchFailure = fail ? status : 0;
+}
+
+void SearchStandIn::answerIncomplete(int count, bool withoutHits)
 {
     QMutexLocker lock(&m_mutex);
     m_incomplete = count;
+    m_incompleteWithoutHits = withoutHits;
 }
 
 void SearchStandIn::setHitMaker(HitMaker maker)
@@ -120,19 +132,25 @@ HttpStandInReply SearchStandIn::handle(const HttpStandInRequest &request)
 {
     bool held = false;
     bool counted = false;
-    bool failRanges = false;
+    int rangeFailure = 0;
+    int searchFailure = 0;
     {
         QMutexLocker lock(&m_mutex);
         m_log << QString::fromLatin1(request.method + " " + request.target);
         held = m_held;
         counted = !m_catalogue;
-        failRanges = m_failRanges;
+        rangeFailure = m_rangeFailure;
+        searchFailure = m_searchFailure;
     }
     if (held && !m_gate.tryAcquire(1, 20000))
         return HttpStandIn::json("gate never opened", 500);
 
     const int queryAt = request.target.indexOf('?');
     const QByteArray path = queryAt < 0 ? request.target : request.target.left(queryAt);
+    const bool isSearch = (request.method == "GET" && path == "/search")
+                          || (request.method == "POST" && path == "/search/cached");
+    if (isSearch && searchFailure > 0)
+        return HttpStandIn::json(QVariantMap{ { "details", "the search failed" } }, searchFailure);
     if (counted && request.method == "GET" && path == "/search") {
         // A direct search of the counted catalogue also finds a sequence, ahead of the clips.
         QString error;
@@ -143,16 +161,18 @@ HttpStandInReply SearchStandIn::handle(const HttpStandInRequest &request)
         return HttpStandIn::qvariant(list);
     }
     bool complete = true;
+    bool withoutHits = false;
     if (SearchRoutes::isRangeRequest(request, "/search")) {
-        if (failRanges)
-            return HttpStandIn::json("broken", 400);
+        if (rangeFailure > 0)
+            return HttpStandIn::json("broken", rangeFailure);
         QMutexLocker lock(&m_mutex);
         if (m_incomplete > 0) {
             --m_incomplete;
             complete = false;
+            withoutHits = m_incompleteWithoutHits;
         }
     }
-    return m_routes.handle(request, "/search", complete);
+    return m_routes.handle(request, "/search", complete, !withoutHits);
 }
 
 } // namespace TestSupport

@@ -72,7 +72,9 @@ class SearchCatalogue;
 //! "search/exclude-virtual-subclips" answers `setExcludeVirtualSubclips`'s value.
 //!
 //! Requests can be held at a gate, as a slow server holds them, and let through
-//! one by one; ranges can fail or answer "complete": false a number of times.
+//! one by one; searches (direct, and the creation of cached ones) and ranges can
+//! fail with a status; ranges can answer "complete": false a number of times, with
+//! their hits or, as a service still filling its cache, with none.
 class SearchStandIn
 {
 public:
@@ -93,9 +95,14 @@ public:
     int requestCount() const;
     //! "METHOD target" of every request, in order.
     QStringList log() const;
-    void failRanges(bool fail);
-    //! The next \a count range replies say the cache is not complete yet.
-    void answerIncomplete(int count);
+    //! Range requests are answered \a status (a client error by default) while \a fail.
+    void failRanges(bool fail, int status = 400);
+    //! Direct searches and the creation of cached searches are answered \a status
+    //! while \a fail.
+    void failSearches(bool fail, int status = 500);
+    //! The next \a count range replies say the cache is not complete yet; with
+    //! \a withoutHits they carry no hits either.
+    void answerIncomplete(int count, bool withoutHits = false);
     void setHitMaker(HitMaker maker);
     //! Searches find assets of \a catalogue from now on (null: the counted catalogue).
     void useCatalogue(std::shared_ptr<const SearchCatalogue> catalogue);
@@ -110,8 +117,10 @@ private:
     mutable QMutex m_mutex;
     QSemaphore m_gate;
     bool m_held = false;
-    bool m_failRanges = false;
+    int m_rangeFailure = 0;
+    int m_searchFailure = 0;
     int m_incomplete = 0;
+    bool m_incompleteWithoutHits = false;
     HitMaker m_maker;
     QStringList m_log;
     std::shared_ptr<const SearchCatalogue> m_catalogue;

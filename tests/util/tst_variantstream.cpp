@@ -2,15 +2,17 @@
 #include "util/variantstream.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QPolygon>
 #include <QtTest>
 
 namespace {
 
-QByteArray streamed(const QVariant &value)
+QByteArray streamed(const QVariant &value, int version = QDataStream::Qt_DefaultCompiledVersion)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(version);
     out << value;
     return bytes;
 }
@@ -34,6 +36,8 @@ class TestVariantStream : public QObject
 private slots:
     void readsWhatQtReads_data();
     void readsWhatQtReads();
+    void valuesSettle_data();
+    void valuesSettle();
     void refusesHostileStreams_data();
     void refusesHostileStreams();
     void sequentialDeviceKeepsOneBudget();
@@ -42,40 +46,114 @@ private slots:
 void TestVariantStream::readsWhatQtReads_data()
 {
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("version");
     const QVariantList list{ 1, QStringLiteral("two"), 3.5, QVariant(), true };
     QVariantMap map{ { "list", list }, { "uuid", QUuid::createUuid() }, { "when", QDateTime(QDate(2023, 4, 5), QTime(6, 7, 8), Qt::UTC) } };
     QVariantHash hash{ { "map", map }, { "bytes", QByteArray("\0\1\2", 3) } };
-    QTest::newRow("invalid") << QVariant();
-    QTest::newRow("int") << QVariant(42);
-    QTest::newRow("text") << QVariant(QStringLiteral("über"));
-    QTest::newRow("null text") << QVariant(QString());
-    QTest::newRow("list") << QVariant(list);
-    QTest::newRow("map") << QVariant(map);
-    QTest::newRow("hash") << QVariant(hash);
-    QTest::newRow("string list") << QVariant(QStringList{ "a", "", "c" });
-    QTest::newRow("byte array list") << QVariant::fromValue(QByteArrayList{ "x", "yz" });
-    QTest::newRow("empty list") << QVariant(QVariantList());
-    QTest::newRow("long long") << QVariant(Q_INT64_C(-1234567890123));
-    QTest::newRow("url") << QVariant(QUrl(QStringLiteral("https://example.org/a?b=c")));
+    const QList<QPair<QVariant, const char *>> values{
+        { QVariant(), "invalid" },
+        { QVariant(42), "int" },
+        { QVariant(QStringLiteral("über")), "text" },
+        { QVariant(QString()), "null text" },
+        { QVariant(QVariant::String), "null-flagged text" },
+        { QVariant(list), "list" },
+        { QVariant(map), "map" },
+        { QVariant(hash), "hash" },
+        { QVariant(QStringList{ "a", "", "c" }), "string list" },
+        { QVariant::fromValue(QByteArrayList{ "x", "yz" }), "byte array list" },
+        { QVariant(QVariantList()), "empty list" },
+        { QVariant(Q_INT64_C(-1234567890123)), "long long" },
+        { QVariant(QUrl(QStringLiteral("https://example.org/a?b=c"))), "url" },
+        // Types Qt 4 numbered otherwise: the extended core types and the null pointer.
+        { QVariant::fromValue(1.5f), "float" },
+        { QVariant::fromValue(short(-7)), "short" },
+        { QVariant::fromValue(char('k')), "char" },
+        { QVariant::fromValue(qulonglong(1) << 40), "unsigned long long" },
+        { QVariant::fromValue(nullptr), "null pointer" },
+        { QVariant(QDate(2021, 2, 3)), "date" },
+        { QVariant(QTime(4, 5, 6, 7)), "time" },
+        { QVariant(QColor(10, 20, 30, 40)), "colour" },
+        { QVariant(QUuid::createUuid()), "uuid" },
+    };
+    // QSettings keeps values at Qt 4.0's version; Qt 4.2 added the null flag.
+    const QList<QPair<int, const char *>> versions{ { QDataStream::Qt_4_0, "4.0" },
+                                                    { QDataStream::Qt_4_2, "4.2" },
+                                                    { QDataStream::Qt_4_6, "4.6" },
+                                                    { QDataStream::Qt_5_0, "5.0" },
+                                                    { QDataStream::Qt_DefaultCompiledVersion, "this Qt" } };
+    for (const auto &version : versions) {
+        for (const auto &value : values)
+            QTest::addRow("%s at %s", value.second, version.second) << value.first << version.first;
+    }
 }
 
 void TestVariantStream::readsWhatQtReads()
 {
     QFETCH(QVariant, value);
-    const QByteArray bytes = streamed(value);
+    QFETCH(int, version);
+    const QByteArray bytes = streamed(value, version);
     QVariant expected;
     {
         QDataStream in(bytes);
+        in.setVersion(version);
         in >> expected;
         QCOMPARE(in.status(), QDataStream::Ok);
     }
     QDataStream in(bytes);
+    in.setVersion(version);
     QVariant read;
     Util::readVariant(in, read);
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
     QCOMPARE(read.userType(), expected.userType());
+    QCOMPARE(read.isNull(), expected.isNull());
     QCOMPARE(read, expected);
+    // Written again at that version, the value is the bytes it was read from.
+    QCOMPARE(streamed(read, version), bytes);
+}
+
+void TestVariantStream::valuesSettle_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Bytes Qt's readers take but would never write, at this Qt's version.
+    const auto value = [](quint32 type, const std::function<void(QDataStream &)> &write) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << type << qint8(0);
+        write(out);
+        return bytes;
+    };
+    QTest::newRow("time spec out of range") << value(QMetaType::QDateTime, [](QDataStream &out) {
+        out << QDate(2022, 1, 2) << QTime(3, 4, 5) << qint8(-126);
+    });
+    QTest::newRow("no date, time spec out of range") << value(QMetaType::QDateTime, [](QDataStream &out) {
+        out << qint64(Q_INT64_C(0x0040000000000000)) << quint32(0x8282) << qint8(-126);
+    });
+    QTest::newRow("url spelled otherwise") << value(QMetaType::QUrl, [](QDataStream &out) {
+        out << QByteArray("HTTP://Example.ORG:80/a%7eb/../c d");
+    });
+    QTest::newRow("locale spelled otherwise") << value(QMetaType::QLocale, [](QDataStream &out) {
+        out << QStringLiteral("de-de.UTF-8@euro");
+    });
+}
+
+void TestVariantStream::valuesSettle()
+{
+    // What is read is written and read back as itself: a stored value does not
+    // change each time it is stored again.
+    QFETCH(QByteArray, bytes);
+    TestSupport::MessageLog log;
+    QDataStream in(bytes);
+    QVariant read;
+    Util::readVariant(in, read);
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(read.isValid());
+    const QByteArray written = streamed(read);
+    QDataStream again(written);
+    QVariant back;
+    Util::readVariant(again, back);
+    QCOMPARE(again.status(), QDataStream::Ok);
+    QCOMPARE(streamed(back), written);
 }
 
 void TestVariantStream::refusesHostileStreams_data()
@@ -104,6 +182,14 @@ void TestVariantStream::refusesHostileStreams_data()
         out << quint32(QMetaType::User) << qint8(0) << QByteArray("NoSuchType");
     }
     QTest::newRow("unknown user type") << unknown << "unknown type name";
+    // Qt reads it, and crashes writing it.
+    QByteArray unknownZone;
+    {
+        QDataStream out(&unknownZone, QIODevice::WriteOnly);
+        out << quint32(QMetaType::QDateTime) << qint8(0) << QDate(2022, 1, 2) << QTime(3, 4, 5) << qint8(Qt::TimeZone)
+            << QStringLiteral("Nowhere/Atlantis");
+    }
+    QTest::newRow("date-time in an unknown time zone") << unknownZone << "time zone that is not known";
     QByteArray bareId;
     {
         QDataStream out(&bareId, QIODevice::WriteOnly);

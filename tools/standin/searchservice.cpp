@@ -5,6 +5,7 @@
 #include "support/httpstandin.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <memory>
 
@@ -117,8 +118,16 @@ QVariantList SearchService::search(const QVariantMap &tree)
         { "sequence_markers", "sequence_marker_id", "name" },
         { "sequences", "sequence_id", "name" },
     };
+    // A log entry is found as an entry of its clip, as the client lists it: the hit
+    // names the clip and carries the clip's record beside the entry's own values.
+    QHash<int, QVariantMap> clipsByCapture;
+    for (const QVariantMap &clip : m_database.all(QStringLiteral("clips"))) {
+        const QVariantMap capture = clip.value(QStringLiteral("capture")).toMap();
+        clipsByCapture.insert(capture.value(QStringLiteral("capture_id")).toInt(), clip);
+    }
     QVariantList results;
     for (const Source &source : sources) {
+        const bool logEntries = qstrcmp(source.collection, "log_entries") == 0;
         for (const QVariantMap &record : m_database.all(QLatin1String(source.collection))) {
             QVariantMap texts;
             collectTexts(record, texts);
@@ -130,7 +139,14 @@ QVariantList SearchService::search(const QVariantMap &tree)
                 if (record.contains(QLatin1String(key)))
                     result.insert(QLatin1String(key), record.value(QLatin1String(key)));
             }
-            result.insert(QStringLiteral("data"), record);
+            const int captureId = record.value(QStringLiteral("capture_id")).toInt();
+            const QVariantMap clip = logEntries ? clipsByCapture.value(captureId) : QVariantMap();
+            if (!clip.isEmpty()) {
+                result.insert(QStringLiteral("clip_id"), clip.value(QStringLiteral("clip_id")));
+                result.insert(QStringLiteral("in"), record.value(QStringLiteral("in_time")));
+                result.insert(QStringLiteral("out"), record.value(QStringLiteral("out_time")));
+            }
+            result.insert(QStringLiteral("data"), clip.isEmpty() ? record : clip);
             const QString name = texts.value(QLatin1String(source.nameKey)).toString();
             if (!name.isEmpty())
                 result.insert(QStringLiteral("name"), name);

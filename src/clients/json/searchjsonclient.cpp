@@ -4,6 +4,7 @@
 #include "util/json.h"
 #include "util/variantnumber.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <limits>
@@ -17,6 +18,19 @@ QString cachePath(const QUuid &cacheId)
     return QStringLiteral("/cached/%1").arg(cacheId.toString(QUuid::WithoutBraces));
 }
 
+// A reply that arrived but says nothing usable is a failure of the request, with
+// the reason in the thread's last error for whoever reports it.
+void refuseReply(Util::JSONClientLastError &scope, const QString &text)
+{
+    qWarning().noquote() << text;
+    if (!scope.client())
+        return;
+    Util::JSONClientErrorState state;
+    state.message = text;
+    state.details = QCoreApplication::translate("Search::JSONClient", "the answer could not be read");
+    Util::JSONClient::setLastError(state);
+}
+
 } // namespace
 
 JSONClient::JSONClient(const Kelm::UserData &user) : Kelm::JSONClient(ServiceKind::Search, user.credentials()) {}
@@ -28,41 +42,55 @@ QString JSONClient::transport() const
     return allowsDataStream() ? qvariantType() : QString();
 }
 
-QList<Result> JSONClient::search(const Description &description)
+bool JSONClient::search(const Description &description, QList<Result> &results)
 {
     Util::JSONClientLastError scope(this);
+    results.clear();
     const QString accept = transport();
     QByteArray reply;
     if (!doGetWithData(QString(), scope, Util::JSON::toJson(description.root.toJSON(0)), reply, accept))
-        return {};
-    QList<Result> results;
-    for (const QVariant &element : fromDataStream(reply, accept).toList()) {
+        return false;
+    const QVariant list = fromDataStream(reply, accept);
+    if (list.userType() != QMetaType::QVariantList) {
+        refuseReply(scope, QStringLiteral("Search::JSONClient::search - the reply is no list of hits"));
+        return false;
+    }
+    for (const QVariant &element : list.toList()) {
         Result result;
         result.fromJSON(element);
         results.append(result);
     }
-    return results;
+    return true;
 }
 
-ResultPage JSONClient::createCachedSearch(const Description &description)
+bool JSONClient::createCachedSearch(const Description &description, ResultPage &page)
 {
     Util::JSONClientLastError scope(this);
+    page = ResultPage();
     const QString accept = transport();
     const QString type = accept.isEmpty() ? QStringLiteral("application/json") : accept;
     QByteArray reply;
     if (!doCreate(QStringLiteral("/cached"), scope, Util::JSON::toJson(description.root.toJSON(0)), reply, type,
                   type))
-        return ResultPage();
+        return false;
     const QVariantMap map = fromDataStream(reply, accept).toMap();
-    ResultPage page;
     // A count that is no number or does not fit is no count at all.
     qint64 total = 0;
-    if (Util::variantToInteger(map.value(QStringLiteral("results")), total) && total > 0
-        && total <= std::numeric_limits<qint32>::max())
-        page.total = int(total);
-    if (page.total > 0)
+    if (!Util::variantToInteger(map.value(QStringLiteral("results")), total) || total < 0
+        || total > std::numeric_limits<qint32>::max()) {
+        refuseReply(scope, QStringLiteral("Search::JSONClient::createCachedSearch - no count of hits"));
+        return false;
+    }
+    page.total = int(total);
+    if (page.total > 0) {
         page.cacheId = QUuid(map.value(QStringLiteral("cache_id")).toString());
-    return page;
+        if (page.cacheId.isNull()) {
+            refuseReply(scope, QStringLiteral("Search::JSONClient::createCachedSearch - hits, no cache id"));
+            page = ResultPage();
+            return false;
+        }
+    }
+    return true;
 }
 
 QString JSONClient::rangeQuery(const RangeRequest &request)
@@ -91,7 +119,10 @@ ResultPage JSONClient::cachedResults(const RangeRequest &request, bool &failed)
     if (!doGet(cachePath(request.cacheId) + QLatin1Char('?') + rangeQuery(request), scope, reply, accept))
         return ResultPage();
     ResultPage page;
-    page.fromJSON(fromDataStream(reply, accept));
+    if (!page.fromJSON(fromDataStream(reply, accept))) {
+        refuseReply(scope, QStringLiteral("Search::JSONClient::cachedResults - the reply is no page"));
+        return ResultPage();
+    }
     failed = false;
     return page;
 }

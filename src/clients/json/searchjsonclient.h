@@ -16,10 +16,12 @@ public:
     explicit JSONClient(const Kelm::UserData &user);
     ~JSONClient() override;
 
-    //! Every element of the reply, also those that do not read as hits.
-    QList<Result> search(const Description &description);
-    //! The hit count and, when there are hits, the cache's id.
-    ResultPage createCachedSearch(const Description &description);
+    //! Every element of the reply, also those that do not read as hits, in \a results;
+    //! false when the request failed (a search that finds nothing answers true).
+    bool search(const Description &description, QList<Result> &results);
+    //! The hit count and, when there are hits, the cache's id, in \a page; false when
+    //! the request failed or the reply is no count.
+    bool createCachedSearch(const Description &description, ResultPage &page);
     //! One page; \a failed when the request failed or the cache id is null.
     ResultPage cachedResults(const RangeRequest &request, bool &failed);
     bool deleteCachedSearch(const QUuid &cacheId);

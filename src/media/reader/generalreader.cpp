@@ -13,6 +13,8 @@
 #include "media/reader/videostream.h"
 #include "media/samplecadence.h"
 
+#include "util/stoprequest.h"
+
 #include <QDebug>
 
 namespace Media {
@@ -370,6 +372,12 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
     Mem::Section data = stream->getData();
     ++packetsRead;
     while (!Stream::isEmpty(data)) {
+        // A reader whose reads were given up (its player swapped or closed)
+        // would otherwise go on through every later packet to the end.
+        if (Util::stopRequested()) {
+            qWarning() << "Media::GeneralReader::feedOrFlushDecoder: reading given up";
+            return false;
+        }
         if (!feedPacket(data, packetsLost)) {
             qWarning() << "Media::GeneralReader::feedOrFlushDecoder: error feeding packet to decoder";
             return false;

@@ -98,6 +98,8 @@ private slots:
     void eventAndResourceRepliesChecked();
     void storedResources();
     void gatewayReadsJson();
+    void projectContentsFailedIsNotEmpty_data();
+    void projectContentsFailedIsNotEmpty();
 
 private:
     HttpStandIn m_server;
@@ -780,6 +782,44 @@ void TestMetadataJSONClient::gatewayReadsJson()
     client.setUseGateway(true);
     QCOMPARE(client.getClip(9).clipID(), 9);
     QVERIFY(!m_server.requests().first().hasHeader("Accept"));
+}
+
+void TestMetadataJSONClient::projectContentsFailedIsNotEmpty_data()
+{
+    QTest::addColumn<HttpStandInReply>("reply");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("failed");
+    auto raw = [](int status, const QByteArray &body) {
+        HttpStandInReply reply;
+        reply.status = status;
+        reply.body = body;
+        reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        return reply;
+    };
+    const QVariantMap entry{ { "project_entry_id", 4 }, { "project_id", 2 }, { "parent_folder_id", 5 },
+                             { "log_entry_id", 8 } };
+    QTest::newRow("two entries") << HttpStandIn::json(QVariantList{ entry, entry }) << 2 << false;
+    QTest::newRow("empty") << raw(200, "[]") << 0 << false;
+    QTest::newRow("empty, spaced") << raw(200, " [ \n ] ") << 0 << false;
+    QTest::newRow("an object") << raw(200, "{\"error\": \"busy\"}") << 0 << true;
+    QTest::newRow("truncated") << raw(200, "[{\"project_entry_id\": 4") << 0 << true;
+    QTest::newRow("nothing") << raw(200, "") << 0 << true;
+    QTest::newRow("500") << HttpStandIn::json(QVariantMap{ { "error", "database" } }, 500) << 0 << true;
+}
+
+// A listing that could not be read leaves the client's error set: the caller
+// tells it from an empty level, which would let a folder seem empty.
+void TestMetadataJSONClient::projectContentsFailedIsNotEmpty()
+{
+    QFETCH(HttpStandInReply, reply);
+    QFETCH(int, entries);
+    QFETCH(bool, failed);
+    m_server.addRoute("GET", "/projects/2", { reply });
+    Client client(m_server.port(), 0);
+    const RecordedPauses pauses; // the retries are on; their pauses do not sleep
+    MessageLog log;
+    QCOMPARE(client.getProjectContents(2, 5).size(), entries);
+    QCOMPARE(Util::JSONClient::hasError(), failed);
 }
 
 QTEST_MAIN(TestMetadataJSONClient)

@@ -98,6 +98,8 @@ private slots:
     void pageQueries_data();
     void pageQueries();
     void pageRead();
+    void failuresAreNoEmptyAnswers_data();
+    void failuresAreNoEmptyAnswers();
     void nullCacheSendsNothing();
     void pagesThroughGeneratedAssets_data();
     void pagesThroughGeneratedAssets();
@@ -133,7 +135,8 @@ void TestSearchJSONClient::directSearch()
     m_server.addRoute("GET", path, { stream ? HttpStandIn::qvariant(hits) : HttpStandIn::json(hits) });
     Client client(m_server.port(), 0, user());
     client.setUseGateway(!stream);
-    const QList<Search::Result> results = client.search(tapeSearch());
+    QList<Search::Result> results;
+    QVERIFY(client.search(tapeSearch(), results));
     QCOMPARE(results.size(), 2); // a reply element that is no hit is kept
     QCOMPARE(results.at(0).clipId, 4);
     QVERIFY(!results.at(1).isValid());
@@ -148,11 +151,18 @@ void TestSearchJSONClient::cachedSearchCreated_data()
     QTest::addColumn<QVariantMap>("reply");
     QTest::addColumn<int>("total");
     QTest::addColumn<QUuid>("cacheId");
-    QTest::newRow("hits") << QVariantMap{ { "results", 12 }, { "cache_id", cache.toString() } } << 12 << cache;
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("hits") << QVariantMap{ { "results", 12 }, { "cache_id", cache.toString() } } << 12 << cache
+                          << true;
     QTest::newRow("no hits, cache named") << QVariantMap{ { "results", 0 }, { "cache_id", cache.toString() } } << 0
-                                          << QUuid();
+                                          << QUuid() << true;
+    // A reply that says no count is no search without hits.
     QTest::newRow("count out of range") << QVariantMap{ { "results", 1e12 }, { "cache_id", cache.toString() } } << 0
-                                        << QUuid();
+                                        << QUuid() << false;
+    QTest::newRow("negative count") << QVariantMap{ { "results", -3 }, { "cache_id", cache.toString() } } << 0
+                                    << QUuid() << false;
+    QTest::newRow("no count") << QVariantMap{ { "cache_id", cache.toString() } } << 0 << QUuid() << false;
+    QTest::newRow("hits without a cache") << QVariantMap{ { "results", 4 } } << 0 << QUuid() << false;
 }
 
 void TestSearchJSONClient::cachedSearchCreated()
@@ -160,11 +170,15 @@ void TestSearchJSONClient::cachedSearchCreated()
     QFETCH(QVariantMap, reply);
     QFETCH(int, total);
     QFETCH(QUuid, cacheId);
+    QFETCH(bool, ok);
+    MessageLog log;
     // Behind the gateway the JSON form is asked for.
     Client client(m_server.port(), 0, user());
     client.setUseGateway(true);
     m_server.addRoute("POST", "/api/v2/search/cached", { HttpStandIn::json(reply) });
-    const Search::ResultPage page = client.createCachedSearch(tapeSearch());
+    Search::ResultPage page;
+    QCOMPARE(client.createCachedSearch(tapeSearch(), page), ok);
+    QCOMPARE(client.hasError(), !ok);
     QCOMPARE(page.total, total);
     QCOMPARE(page.cacheId, cacheId);
     QVERIFY(!page.complete);
@@ -225,6 +239,58 @@ void TestSearchJSONClient::pageRead()
     QVERIFY(failed);
     m_server.addRoute("DELETE", cachePath, { HttpStandIn::json(QVariant()) });
     QVERIFY(client.deleteCachedSearch(cache));
+}
+
+void TestSearchJSONClient::failuresAreNoEmptyAnswers_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<HttpStandInReply>("reply");
+    // Failures the client does not repeat: each must come back as a failure.
+    const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "details", "bad tree" } }, 400);
+    QTest::newRow("direct, refused") << QByteArray("GET") << QByteArray("/search") << refused;
+    QTest::newRow("direct, no list") << QByteArray("GET") << QByteArray("/search")
+                                     << HttpStandIn::qvariant(QVariantMap{ { "clip_id", 4 } });
+    QTest::newRow("create, refused") << QByteArray("POST") << QByteArray("/search/cached") << refused;
+    QTest::newRow("create, no count") << QByteArray("POST") << QByteArray("/search/cached")
+                                      << HttpStandIn::qvariant(QVariantList{ 1, 2 });
+    QTest::newRow("page, refused") << QByteArray("GET") << cachePath << refused;
+    QTest::newRow("page, no page") << QByteArray("GET") << cachePath << HttpStandIn::qvariant(QVariantList());
+    QTest::newRow("page, negative total")
+        << QByteArray("GET") << cachePath
+        << HttpStandIn::qvariant(QVariantMap{ { "total", -1 }, { "complete", true } });
+}
+
+void TestSearchJSONClient::failuresAreNoEmptyAnswers()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(HttpStandInReply, reply);
+    MessageLog log;
+    m_server.addRoute(method, path, { reply });
+    Client client(m_server.port(), 0, user());
+    QVERIFY(client.retry()); // the product's default
+    bool answered = true;
+    if (path == cachePath) {
+        Search::RangeRequest request;
+        request.cacheId = cache;
+        bool failed = false;
+        client.cachedResults(request, failed);
+        answered = !failed;
+    } else if (method == "POST") {
+        Search::ResultPage page;
+        answered = client.createCachedSearch(tapeSearch(), page);
+        QCOMPARE(page.total, 0);
+        QVERIFY(page.cacheId.isNull());
+    } else {
+        QList<Search::Result> hits{ Search::Result() };
+        answered = client.search(tapeSearch(), hits);
+        QVERIFY(hits.isEmpty());
+    }
+    QVERIFY(!answered);
+    QVERIFY(client.hasError());
+    QVERIFY(!client.replyDetails().isEmpty());
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 void TestSearchJSONClient::nullCacheSendsNothing()
@@ -289,8 +355,8 @@ void TestSearchJSONClient::pagesThroughGeneratedAssets()
     int expected = 0;
     for (int i = 0; i < TestSupport::SearchCatalogue::defaultSize; ++i)
         expected += found(i) ? 1 : 0;
-    const Search::ResultPage created = client.createCachedSearch(description);
-    QVERIFY2(!client.hasError(), qPrintable(client.lastError()));
+    Search::ResultPage created;
+    QVERIFY2(client.createCachedSearch(description, created), qPrintable(client.lastError()));
     QCOMPARE(created.total, expected);
 
     QVector<bool> seen(TestSupport::SearchCatalogue::defaultSize);
@@ -349,7 +415,9 @@ void TestSearchJSONClient::unknownCodesRefused()
     client.setRetry(false);
     Search::Description description;
     description.root.filters << Search::Filter(Search::ARCHIVE_TYPE, Search::CONTAINS, QStringLiteral("lto"));
-    QCOMPARE(client.createCachedSearch(description).total, 0);
+    Search::ResultPage page;
+    QVERIFY(!client.createCachedSearch(description, page));
+    QCOMPARE(page.total, 0);
     QVERIFY(client.hasError());
     QVERIFY2(client.lastError().contains(QLatin1String("ARCHIVE_TYPE")), qPrintable(client.lastError()));
     QCOMPARE(service.cachedSearches(), 0);

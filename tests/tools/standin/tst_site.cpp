@@ -609,8 +609,8 @@ void TestSite::searchPages()
     search.pointAt(QHostAddress(QHostAddress::LocalHost), m_searchServer.port(), 1);
     search.setRetry(false);
     Search::Description everything;
-    const Search::ResultPage first = search.createCachedSearch(everything);
-    QVERIFY2(!search.hasError(), qPrintable(search.lastError()));
+    Search::ResultPage first;
+    QVERIFY2(search.createCachedSearch(everything, first), qPrintable(search.lastError()));
     // Five clips, the log entries and markers of the demo, a sequence.
     QVERIFY2(first.total >= 12, qPrintable(QString::number(first.total)));
     QList<int> seen;
@@ -625,8 +625,14 @@ void TestSite::searchPages()
         QCOMPARE(page.total, first.total);
         QCOMPARE(page.start, start);
         QCOMPARE(page.results.size(), qMin(5, first.total - start));
-        for (const Search::ResultWithData &result : page.results)
-            seen.append(result.clipId > 0 ? result.clipId : -1);
+        for (const Search::ResultWithData &result : page.results) {
+            // A log entry comes as an entry of its clip, with the clip's record.
+            if (result.logEntryId > 0) {
+                QVERIFY(result.clipId > 0);
+                QCOMPARE(result.clip.clipID(), result.clipId);
+            }
+            seen.append(result.clipId > 0 && result.logEntryId < 0 ? result.clipId : -1);
+        }
     }
     QCOMPARE(seen.size(), first.total);
     QCOMPARE(seen.count(-1), first.total - 5); // every clip once, on one page only

@@ -146,19 +146,23 @@ void packV210FrameLine(const AVFrame *frame, int line, int width, uchar *out)
     packV210Line(samples(0), samples(1), samples(2), width, out);
 }
 
-// The rounded mean of two lines of bytes.
-void averageLines(const uchar *a, const uchar *b, uchar *out, int count)
+// The rounded mean of two lines of 8-bit or 16-bit samples.
+template<typename Sample>
+void averageLines(const Sample *a, const Sample *b, Sample *out, int count)
 {
+    static_assert(sizeof(Sample) == 1 || sizeof(Sample) == 2, "bytes or 16-bit words");
     int x = 0;
 #if defined(__SSE2__)
-    for (; x + 16 <= count; x += 16) {
+    constexpr int Step = 16 / int(sizeof(Sample));
+    for (; x + Step <= count; x += Step) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_avg_epu8(p, q));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         sizeof(Sample) == 1 ? _mm_avg_epu8(p, q) : _mm_avg_epu16(p, q));
     }
 #endif
     for (; x < count; ++x)
-        out[x] = uchar((a[x] + b[x] + 1) >> 1);
+        out[x] = Sample((a[x] + b[x] + 1) >> 1);
 }
 
 #if defined(__SSE2__)
@@ -321,6 +325,7 @@ CodecFrameTransfer::~CodecFrameTransfer()
     avcodec_free_context(&m_v210);
     av_packet_free(&m_v210Packet);
     av_frame_free(&m_v210Frame);
+    av_frame_free(&m_upsampled);
 }
 
 int CodecFrameTransfer::encodeBuffer(AVCodecContext *context, AVPacket *packet, int flags)
@@ -417,6 +422,57 @@ bool CodecFrameTransfer::packByEncoder(const AVFrame *frame, const CodecFrameRec
     return fits;
 }
 
+const AVFrame *CodecFrameTransfer::upsampled420To422(const AVFrame *frame)
+{
+    if (!m_upsampled)
+        m_upsampled = av_frame_alloc();
+    if (!m_upsampled || frame->width <= 0 || frame->height <= 0 || frame->linesize[0] <= 0
+        || frame->linesize[1] <= 0 || frame->linesize[2] <= 0)
+        return nullptr;
+    av_frame_unref(m_upsampled);
+    const int chromaWidth = (frame->width + 1) / 2;
+    const int chromaStride = (chromaWidth + 15) & ~15;
+    const int chromaLines = (frame->height + 1) / 2;
+    const qint64 planeSamples = qint64(chromaStride) * frame->height;
+    if (2 * planeSamples > std::numeric_limits<int>::max())
+        return nullptr;
+    m_scratch.resize(int(2 * planeSamples));
+    for (int c = 1; c < 3; ++c) {
+        quint16 *out = m_scratch.data() + (c - 1) * planeSamples;
+        for (int y = 0; y < frame->height; ++y, out += chromaStride) {
+            const int k = y / 2;
+            const uint8_t *a = frame->data[c] + qint64(k) * frame->linesize[c];
+            if (y % 2 == 0 || k + 1 >= chromaLines)
+                std::memcpy(out, a, size_t(chromaWidth) * 2);
+            else
+                averageLines(reinterpret_cast<const quint16 *>(a),
+                               reinterpret_cast<const quint16 *>(a + frame->linesize[c]), out, chromaWidth);
+        }
+    }
+    m_upsampled->format = AV_PIX_FMT_YUV422P10LE;
+    m_upsampled->width = frame->width;
+    m_upsampled->height = frame->height;
+    m_upsampled->color_range = frame->color_range;
+    m_upsampled->data[0] = frame->data[0];
+    m_upsampled->linesize[0] = frame->linesize[0];
+    for (int c = 1; c < 3; ++c) {
+        m_upsampled->data[c] = reinterpret_cast<uint8_t *>(m_scratch.data() + (c - 1) * planeSamples);
+        m_upsampled->linesize[c] = chromaStride * 2;
+    }
+    // References that free nothing: the encoder then takes the planes as
+    // they are instead of copying a frame that has none.
+    for (int i = 0; i < 3; ++i) {
+        const qint64 bytes = qint64(m_upsampled->linesize[i]) * frame->height;
+        m_upsampled->buf[i] = av_buffer_create(m_upsampled->data[i], size_t(bytes), [](void *, uint8_t *) {},
+                                               nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!m_upsampled->buf[i]) {
+            av_frame_unref(m_upsampled);
+            return nullptr;
+        }
+    }
+    return m_upsampled;
+}
+
 bool CodecFrameTransfer::supports(quint32 fourcc)
 {
     return target(fourcc).format != AV_PIX_FMT_NONE;
@@ -461,6 +517,12 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
     const QPair<bool, bool> full = fullRanges(frame, sourceRange, outputRange);
     const bool sameRange = (sourceRange == AsSignalled && outputRange == AsSignalled)
                            || (!isFullRangeFormat(frame->format) && full.first == full.second);
+    if (t.v210 && frame->format == AV_PIX_FMT_YUV420P10LE && sameRange) {
+        // 10-bit 4:2:0 (HEVC Main 10) takes the 4:2:2 path below with its
+        // chroma lines doubled, not the scaler and a packing sample by sample.
+        if (const AVFrame *upsampled = upsampled420To422(frame))
+            frame = upsampled;
+    }
     if (t.v210 && frame->format == AV_PIX_FMT_YUV422P10LE && sameRange) {
         if (record.stride[0] < (width + 5) / 6 * 16)
             return false;

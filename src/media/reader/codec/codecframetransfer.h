@@ -64,6 +64,9 @@ private:
     //! 10-bit 4:2:2 of the frame's whole width into "v210" lines; false when
     //! the encoder cannot do it (the caller packs the lines itself).
     bool packByEncoder(const AVFrame *frame, const CodecFrameRecord &record, int height);
+    //! A 10-bit 4:2:0 frame as 10-bit 4:2:2: its own luma, chroma lines by
+    //! upsample420's rule in the scratch; null when it cannot be made.
+    const AVFrame *upsampled420To422(const AVFrame *frame);
     //! The scaler's full-to-limited range mapping into the packed format; null when it cannot be read.
     const SampleTables *fullRangeTables(int targetFormat);
     bool scale(const AVFrame *frame, int targetFormat, uchar *const planes[4], const int strides[4], int width,
@@ -75,6 +78,7 @@ private:
     AVCodecContext *m_v210 = nullptr;
     AVPacket *m_v210Packet = nullptr;
     AVFrame *m_v210Frame = nullptr;
+    AVFrame *m_upsampled = nullptr;
     bool m_v210Failed = false;
     // Where the encoder writes its packet when it can write into the picture
     // itself, and how many bytes it may use there (with libavcodec's padding).

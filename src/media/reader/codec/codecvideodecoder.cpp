@@ -163,6 +163,8 @@ Picture CodecVideoDecoder::takePicture()
             m_spare.push_back(std::move(m_current));
         m_current = m_queue.front();
         m_queue.pop_front();
+        // pictureLike() writes a buffer again only when nobody else holds it.
+        m_current->picture().setKeepsBufferWhileHeld(true);
         return m_current->picture();
     }
     qWarning() << "No valid frame available, returning empty picture";

@@ -293,6 +293,12 @@ int MovContainer::gopStartAtOrAfter(int frame) const
     return video ? video->gopStartAtOrAfter(frame) : frame;
 }
 
+int MovContainer::firstDecodedFrame(int groupStart) const
+{
+    const MovVideoStream *video = firstVideo();
+    return video ? video->firstDecodedFrame(groupStart) : groupStart;
+}
+
 bool MovContainer::hasVariableFrameRate() const
 {
     const MovVideoStream *video = firstVideo();

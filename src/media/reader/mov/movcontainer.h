@@ -62,6 +62,7 @@ public:
     std::optional<AspectRatio> displayAspectRatio() const override;
     std::optional<int> gopStartToDecode(int frame) const override;
     int gopStartAtOrAfter(int frame) const override;
+    int firstDecodedFrame(int groupStart) const override;
     bool hasVariableFrameRate() const override;
     FrameRate averageFrameRate() const override;
     qint64 frameToTime(int frame) const override;

@@ -32,6 +32,24 @@ bool keepUnit(const Mem::Section &unit)
     return false;
 }
 
+//! Whether the sample's pictures start at a random-access picture without
+//! parameter sets of their own: decoding may start there after a seek, with
+//! a decoder and a stream splitter that have seen no sets yet.
+bool needsParameterSets(const QList<Mem::Section> &units)
+{
+    using Units = MovHevcToH265ByteStream;
+    for (const Mem::Section &unit : units) {
+        if (unit.size() < 1 || !unit.constData())
+            continue;
+        const int type = Units::unitType(unit.constData()[0]);
+        if (type >= Units::VideoParameterSet && type <= Units::PictureParameterSet)
+            return false;
+        if (type < Units::FirstNonPicture)
+            return type >= Units::BrokenLinkWithLeading && type <= Units::CleanRandomAccess;
+    }
+    return false;
+}
+
 } // namespace
 
 bool MovHevcToH265ByteStream::parseConfig(const QByteArray &config)
@@ -113,7 +131,8 @@ std::unique_ptr<AbstractPacket> MovHevcToH265ByteStream::transform(int sampleInd
 {
     const Mem::Section bytes = packet ? packet->data() : Mem::Section();
     const QList<Mem::Section> units = splitNals(bytes);
-    const Mem::Section out = rebuildEncodedNals(sampleIndex == 0 ? m_parameterSets : QList<Mem::Section>(), units);
+    const Mem::Section out = rebuildEncodedNals(
+        sampleIndex == 0 || needsParameterSets(units) ? m_parameterSets : QList<Mem::Section>(), units);
     std::unique_ptr<AbstractPacket> result = packetOf(out);
     packet.reset();
     return result;

@@ -24,9 +24,9 @@ namespace {
 
 // Compressed movie headers nest no deeper than this; a chain of them is damage.
 constexpr int MaxMovieNesting = 4;
-// A fragment run that says nothing of its sample sizes may hold at most this
-// many samples.
-constexpr qint64 MaxUnsizedRun = 1 << 20;
+// The bytes that fragment samples without fields of their own may take in a
+// file of unknown size, all runs together.
+constexpr qint64 UnknownFileFragmentBytes = 1 << 20;
 
 // Track fragment header flags.
 constexpr quint32 BaseDataOffsetPresent = 0x000001;
@@ -93,6 +93,7 @@ Track *trackOfFragment(const QMap<int, Track *> &tracks, quint32 id, int index)
 Reader::Reader(QIODevice *device)
 {
     m_fileSize = device ? device->size() : 0;
+    m_unlistedSampleBytes = m_fileSize > 0 ? m_fileSize : UnknownFileFragmentBytes;
     if (device)
         read(device, 0);
     finishTracks();
@@ -194,7 +195,7 @@ void Reader::readTrack(Binary::Reader &reader, int index)
         return;
     }
     std::unique_ptr<Track> track =
-        Track::create(reader, m_movieHeader->timeScale(), m_movieHeader->duration(), index);
+        Track::create(reader, m_movieHeader->timeScale(), m_movieHeader->duration(), index, m_fileSize);
     if (!track)
         return;
     Track *kept = track.get();
@@ -404,15 +405,20 @@ void Reader::readRun(Binary::Reader &reader, Track *track, const TrackDefaults &
     const int perSample = 4 * (((flags & SampleDurationPresent) != 0) + ((flags & SampleSizePresent) != 0)
                                + ((flags & SampleFlagsPresent) != 0) + ((flags & CompositionOffsetPresent) != 0));
     const qint64 samples = count.value;
-    const qint64 defaultSize = defaults.size.value_or(0);
-    qint64 runBytes = 0;
-    const bool fits = perSample > 0 ? samples * perSample <= reader.bytesLeft()
-        : defaultSize > 0           ? !__builtin_mul_overflow(samples, defaultSize, &runBytes) && runBytes <= m_fileSize
-                                    : samples <= MaxUnsizedRun;
+    // Samples with fields of their own are carried by the run's atom; the
+    // others by the file's bytes, which no two runs share: the runs of the
+    // whole file together hold no more of them than the file has bytes.
+    qint64 unlistedBytes = 0;
+    const bool fits = perSample > 0
+        ? samples * perSample <= reader.bytesLeft()
+        : !__builtin_mul_overflow(samples, qMax<qint64>(1, defaults.size.value_or(0)), &unlistedBytes)
+            && unlistedBytes <= m_unlistedSampleBytes;
     if (!fits) {
         qWarning() << "Mov::Reader: fragment run of" << samples << "samples does not fit its atom or the file";
         return;
     }
+    if (perSample == 0)
+        m_unlistedSampleBytes -= unlistedBytes;
     if (track)
         track->addChunk(count.value, position);
     const quint32 fallbackDuration = track ? track->sampleTable().durationOf(0) : 0;

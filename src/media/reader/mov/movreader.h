@@ -119,6 +119,9 @@ private:
     std::unique_ptr<UserData> m_userData;
     QByteArray m_xml;
     qint64 m_fileSize = 0;
+    // The file's bytes not yet taken by fragment samples that no field of
+    // their run carries (each takes its default size, at least one byte).
+    qint64 m_unlistedSampleBytes = 0;
 };
 
 } // namespace Mov

@@ -10,7 +10,9 @@
 #include "util/rational.h"
 
 #include <QDebug>
+#include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +22,10 @@ namespace {
 
 constexpr Encoding::Family H264Family = 19;
 constexpr Encoding::Family HevcFamily = 47;
+using HevcUnits = MovHevcToH265ByteStream;
+// Parameter sets, delimiters and messages that may stand before a sample's
+// first picture unit.
+constexpr int MaxUnitsBeforePicture = 64;
 
 struct RateCorrection
 {
@@ -211,6 +217,8 @@ bool MovVideoStream::installTransformer()
     }
     if (!transformer->parseConfig(m_track->extensionData()))
         return false;
+    if (m_encoding.family() == HevcFamily && transformer->nalLengthSize() >= 1 && transformer->nalLengthSize() <= 4)
+        m_hevcLengthSize = transformer->nalLengthSize();
     m_transformer = std::move(transformer);
     return true;
 }
@@ -278,6 +286,8 @@ std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) co
     const int lowest = qMax(0, frame - GopSearchFrames);
     if (!m_track->hasSyncTable() && fallback)
         return lowest;
+    if (m_hevcLengthSize > 0)
+        return hevcStartToDecode(frame, lowest);
     int partial = 0;
     std::optional<int> withLeadingPictures;
     for (int f = frame; f >= lowest; --f) {
@@ -294,6 +304,86 @@ std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) co
     if (withLeadingPictures)
         return withLeadingPictures;
     qWarning() << "MovContainer: didn't find a sync sample before" << frame;
+    return std::nullopt;
+}
+
+std::optional<int> MovVideoStream::hevcStartToDecode(int frame, int lowest) const
+{
+    // The nearest random-access picture from which the frame is decoded: the
+    // frame is not one of the leading pictures the decoder skips there.
+    for (int f = frame; f >= lowest; --f) {
+        const int type = m_track->frameSyncType(f);
+        if (type == 0)
+            continue;
+        // A partial key frame is a start only where its picture is one.
+        if (type == 1) {
+            const std::optional<int> unit = pictureUnitType(f);
+            if (!unit || *unit < HevcUnits::BrokenLinkWithLeading || *unit > HevcUnits::CleanRandomAccess)
+                continue;
+        }
+        if (qint64(f) + skippedLeadingPictures(f) <= frame)
+            return f;
+    }
+    qWarning() << "MovContainer: didn't find a random-access picture before" << frame;
+    return std::nullopt;
+}
+
+int MovVideoStream::firstDecodedFrame(int groupStart) const
+{
+    return int(qMin<qint64>(qint64(groupStart) + skippedLeadingPictures(groupStart), std::numeric_limits<int>::max()));
+}
+
+int MovVideoStream::skippedLeadingPictures(int frame) const
+{
+    if (m_hevcLengthSize == 0 || !m_track->hasCompositionOffsets())
+        return 0;
+    const qint64 shown = qint64(frame) + m_track->displayDelta(frame);
+    if (shown <= frame)
+        return 0;
+    const auto cached = m_skippedLeading.constFind(frame);
+    if (cached != m_skippedLeading.constEnd())
+        return cached.value();
+    int skipped = 0;
+    const std::optional<int> own = pictureUnitType(frame);
+    // Skipped leading pictures belong to clean random-access pictures and
+    // broken links with leading pictures alone; they follow their picture in
+    // decode order before any picture shown after it.
+    if (own && (*own == HevcUnits::BrokenLinkWithLeading || *own == HevcUnits::CleanRandomAccess)) {
+        const qint64 end = std::min<qint64>({frameCount(), shown + 1, qint64(frame) + 1 + MaxReorderedFrames});
+        for (qint64 f = qint64(frame) + 1; f < end; ++f) {
+            if (f + m_track->displayDelta(f) >= shown)
+                break;
+            const std::optional<int> unit = pictureUnitType(int(f));
+            if (unit && (*unit == HevcUnits::SkippedLeadingNoReference || *unit == HevcUnits::SkippedLeadingReference))
+                ++skipped;
+        }
+    }
+    m_skippedLeading.insert(frame, skipped);
+    return skipped;
+}
+
+std::optional<int> MovVideoStream::pictureUnitType(int frame) const
+{
+    const ByteRange range = m_track->rangeOfFrame(frame);
+    if (range.isNull() || !m_device || m_hevcLengthSize <= 0)
+        return std::nullopt;
+    const int header = m_hevcLengthSize + 2;
+    qint64 at = range.offset();
+    const qint64 end = range.end();
+    for (int unit = 0; unit < MaxUnitsBeforePicture && end - at >= header; ++unit) {
+        char bytes[6];
+        if (!m_device->seek(at) || m_device->read(bytes, header) != header)
+            return std::nullopt;
+        quint64 length = 0;
+        for (int i = 0; i < m_hevcLengthSize; ++i)
+            length = (length << 8) | uchar(bytes[i]);
+        const int type = HevcUnits::unitType(uchar(bytes[m_hevcLengthSize]));
+        if (type < HevcUnits::FirstNonPicture)
+            return type;
+        if (length > quint64(end - at - m_hevcLengthSize))
+            return std::nullopt;
+        at += m_hevcLengthSize + qint64(length);
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 #include "media/reader/mov/movstream.h"
 #include "media/reader/videostream.h"
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 
@@ -43,7 +45,11 @@ public:
     void setAllowUnsafe(bool allow) { m_allowUnsafe = allow; }
     bool setBitDepth(int bits);
     //! Points the stream at the same track of a newly read index.
-    void setTrack(Mov::VideoTrack *track) { m_track = track; }
+    void setTrack(Mov::VideoTrack *track)
+    {
+        m_track = track;
+        m_skippedLeading.clear();
+    }
     Mov::VideoTrack *track() const { return m_track; }
     Encoding encoding() const { return m_encoding; }
 
@@ -58,8 +64,14 @@ public:
     //! 0xFFFFFFFF for a time outside a track of variable durations.
     qint64 timeToFrame(qint64 time) const;
     //! The frame decoding must start from to show the frame; none when no
-    //! key frame lies within 300 frames before it.
+    //! key frame lies within 300 frames before it. HEVC starts at the
+    //! nearest random-access picture from which the frame is decoded.
     std::optional<int> gopStartToDecode(int frame, bool fallback) const;
+    //! The frame the decoder shows first when decoding starts at the key
+    //! frame: later than it by the key frame's leading pictures that the
+    //! decoder drops (HEVC's skipped leading pictures, which refer to the
+    //! group before).
+    int firstDecodedFrame(int groupStart) const;
     int gopStartAtOrAfter(int frame) const;
     //! True when decoding from the key frame gives its own frame first and
     //! then the frames after it in order: no picture decoded after it is
@@ -73,6 +85,14 @@ protected:
     std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) override;
 
 private:
+    //! HEVC: the leading pictures of the random-access picture that the
+    //! decoder drops when it starts there; 0 for other frames and codecs.
+    int skippedLeadingPictures(int frame) const;
+    //! HEVC: the type of the sample's first picture unit; none when the
+    //! sample cannot be read.
+    std::optional<int> pictureUnitType(int frame) const;
+    std::optional<int> hevcStartToDecode(int frame, int lowest) const;
+
     Encoding chooseEncoding();
     Encoding chooseMpeg2Encoding();
     void completeEncoding();
@@ -83,6 +103,10 @@ private:
     std::unique_ptr<PacketTransformer> m_transformer;
     bool m_allowUnsafe = false;
     qint32 m_bitDepth = 8;
+    // The byte count before each unit of an HEVC sample (0: not HEVC).
+    int m_hevcLengthSize = 0;
+    // Skipped leading pictures by random-access frame, as read so far.
+    mutable QHash<int, int> m_skippedLeading;
 };
 
 } // namespace Media

@@ -13,7 +13,7 @@ SampleSizeTable::SampleSizeTable() = default;
 
 SampleSizeTable::~SampleSizeTable() = default;
 
-std::unique_ptr<SampleSizeTable> SampleSizeTable::read(Binary::Reader &reader)
+std::unique_ptr<SampleSizeTable> SampleSizeTable::read(Binary::Reader &reader, qint64 fileBytes)
 {
     if (!reader.skipBytes(4))
         return nullptr;
@@ -26,6 +26,11 @@ std::unique_ptr<SampleSizeTable> SampleSizeTable::read(Binary::Reader &reader)
     if (constant.value != 0) {
         table->m_totals.clear();
         table->m_sampleCount = count.value;
+        if (fileBytes > 0 && table->m_sampleCount > fileBytes / constant.value) {
+            qWarning() << "Mov::SampleTable: stsz names" << count.value << "samples of" << constant.value
+                       << "bytes, the file holds" << fileBytes << "bytes; kept the samples that fit";
+            table->m_sampleCount = fileBytes / constant.value;
+        }
         return table;
     }
     if (qint32(count.value) <= 0)

@@ -18,8 +18,11 @@ public:
     SampleSizeTable();
     virtual ~SampleSizeTable();
 
-    //! Reads an "stsz" payload; null when it cannot be read.
-    static std::unique_ptr<SampleSizeTable> read(Binary::Reader &reader);
+    //! Reads an "stsz" payload; null when it cannot be read. A listed size
+    //! takes four bytes of the atom; samples of one size take their bytes of
+    //! the file, so with fileBytes (the file's size, 0: unknown) they are
+    //! cut to the samples the file can hold.
+    static std::unique_ptr<SampleSizeTable> read(Binary::Reader &reader, qint64 fileBytes = 0);
 
     quint32 constantSize() const { return m_constantSize; }
     qint64 sampleCount() const { return m_sampleCount; }

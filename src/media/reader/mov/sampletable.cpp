@@ -100,7 +100,7 @@ SampleTable::SampleTable() = default;
 
 SampleTable::~SampleTable() = default;
 
-std::unique_ptr<SampleTable> SampleTable::read(Binary::Reader &reader)
+std::unique_ptr<SampleTable> SampleTable::read(Binary::Reader &reader, qint64 fileBytes)
 {
     auto table = std::make_unique<SampleTable>();
     Parser parser(reader);
@@ -116,7 +116,7 @@ std::unique_ptr<SampleTable> SampleTable::read(Binary::Reader &reader)
         } else if (type == "stsc") {
             ok = bool(table->m_sampleToChunk = SampleToChunkTable::read(payload));
         } else if (type == "stsz") {
-            ok = bool(table->m_sampleSizes = SampleSizeTable::read(payload));
+            ok = bool(table->m_sampleSizes = SampleSizeTable::read(payload, fileBytes));
         } else if (type == "stco" || type == "co64") {
             ok = bool(table->m_chunkOffsets = ChunkOffsetTable::read(payload, type == "co64"));
         } else if (type == "stss") {

@@ -37,7 +37,8 @@ public:
     SampleTable &operator=(const SampleTable &) = delete;
 
     //! Reads an "stbl" payload; null when a table in it cannot be read.
-    static std::unique_ptr<SampleTable> read(Binary::Reader &reader);
+    //! fileBytes as SampleSizeTable::read takes it.
+    static std::unique_ptr<SampleTable> read(Binary::Reader &reader, qint64 fileBytes = 0);
 
     //! The sample size table's count (0 without one).
     qint64 sampleCount() const;

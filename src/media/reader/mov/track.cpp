@@ -77,7 +77,7 @@ Track::Track() = default;
 Track::~Track() = default;
 
 std::unique_ptr<Track> Track::create(Binary::Reader &reader, quint32 movieTimeScale, quint64 movieDuration,
-                                     int trackIndex)
+                                     int trackIndex, qint64 fileBytes)
 {
     std::unique_ptr<Track> track;
     std::unique_ptr<EditList> edits;
@@ -103,7 +103,7 @@ std::unique_ptr<Track> Track::create(Binary::Reader &reader, quint32 movieTimeSc
             trackId = id.value;
             matrix = payload.readBytes(36);
         } else if (atom.type() == "mdia") {
-            track = readMedia(payload);
+            track = readMedia(payload, fileBytes);
             if (!track)
                 return nullptr;
         } else if (atom.type() == "edts") {
@@ -133,7 +133,7 @@ std::unique_ptr<Track> Track::create(Binary::Reader &reader, quint32 movieTimeSc
     return track;
 }
 
-std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader)
+std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader, qint64 fileBytes)
 {
     AtomType subtype;
     std::unique_ptr<Track> track;
@@ -145,7 +145,7 @@ std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader)
             const std::unique_ptr<MediaHandler> handler = readHandler(payload);
             subtype = handler ? handler->componentSubtype() : AtomType();
         } else if (atom.type() == "minf") {
-            track = readMediaInformation(payload, subtype);
+            track = readMediaInformation(payload, subtype, fileBytes);
             if (!track)
                 return nullptr;
         } else if (atom.type() == "mdhd") {
@@ -162,7 +162,8 @@ std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader)
     return track;
 }
 
-std::unique_ptr<Track> Track::readMediaInformation(Binary::Reader &reader, const AtomType &subtype)
+std::unique_ptr<Track> Track::readMediaInformation(Binary::Reader &reader, const AtomType &subtype,
+                                                   qint64 fileBytes)
 {
     std::unique_ptr<Track> track;
     std::unique_ptr<SampleTable> table;
@@ -183,7 +184,7 @@ std::unique_ptr<Track> Track::readMediaInformation(Binary::Reader &reader, const
                 track.reset(new CaptionTrack);
         } else if (type == "stbl") {
             Binary::Reader payload = parser.readerFor(atom);
-            table = SampleTable::read(payload);
+            table = SampleTable::read(payload, fileBytes);
             if (!table)
                 return nullptr;
         }

@@ -35,8 +35,10 @@ public:
     Track &operator=(const Track &) = delete;
 
     //! The track of a "trak" payload, or null when it cannot be used.
+    //! fileBytes, the size of the file its samples lie in (0: unknown),
+    //! bounds the sample counts that no table entry carries.
     static std::unique_ptr<Track> create(Binary::Reader &reader, quint32 movieTimeScale, quint64 movieDuration,
-                                         int trackIndex);
+                                         int trackIndex, qint64 fileBytes = 0);
 
     virtual quint32 mediaTimeScale() const;
     virtual bool isVideo() const { return false; }
@@ -97,8 +99,9 @@ protected:
     bool hasSamples() const;
 
 private:
-    static std::unique_ptr<Track> readMedia(Binary::Reader &reader);
-    static std::unique_ptr<Track> readMediaInformation(Binary::Reader &reader, const AtomType &subtype);
+    static std::unique_ptr<Track> readMedia(Binary::Reader &reader, qint64 fileBytes);
+    static std::unique_ptr<Track> readMediaInformation(Binary::Reader &reader, const AtomType &subtype,
+                                                       qint64 fileBytes);
     bool readTrackHeader(Binary::Reader &reader);
     //! Works out sample duration, start offset and edited duration.
     void initTimings();

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <climits>
+
 namespace Media {
 
 IndexedMxfStream::IndexedMxfStream(Mxf::PacketReader *reader, int component)
@@ -23,9 +25,20 @@ int IndexedMxfStream::endIndex() const
     return m_reader ? m_reader->frameCount() : 0;
 }
 
+void IndexedMxfStream::setStartOffset(qint64 editUnits)
+{
+    if (editUnits < 0 || editUnits > INT_MAX) {
+        qWarning() << "IndexedMxfStream: start offset of" << editUnits << "edit units is not a frame of the file;"
+                   << "reading from its first edit unit";
+        editUnits = 0;
+    }
+    m_startOffset = int(editUnits);
+}
+
 int IndexedMxfStream::streamFrameCount() const
 {
-    return (m_reader ? m_reader->frameCount() : 0) - m_startOffset;
+    // An offset past the end leaves no frame, never a negative count.
+    return qMax(0, (m_reader ? m_reader->frameCount() : 0) - m_startOffset);
 }
 
 Mem::Section IndexedMxfStream::nextData()

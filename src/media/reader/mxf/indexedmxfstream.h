@@ -28,7 +28,10 @@ public:
     IndexedMxfStream(const IndexedMxfStream &) = delete;
     IndexedMxfStream &operator=(const IndexedMxfStream &) = delete;
 
-    void setStartOffset(int editUnits) { m_startOffset = editUnits; }
+    //! The edit units before the stream's first frame, as the file gives
+    //! them: a negative count, or one past the largest frame number, names
+    //! no frame of the file and is taken as 0 with a warning.
+    void setStartOffset(qint64 editUnits);
     int startOffset() const { return m_startOffset; }
     int component() const { return m_component; }
     Mxf::PacketReader *packetReader() const { return m_reader; }

@@ -20,16 +20,13 @@
 #include <QDebug>
 #include <QIODevice>
 
+#include <climits>
+
 namespace Media {
 
 namespace {
 
 constexpr Encoding::Family ArriRawFamily = 35;
-
-int clampedFrame(qint64 value)
-{
-    return int(qBound<qint64>(INT_MIN, value, INT_MAX));
-}
 
 } // namespace
 
@@ -85,6 +82,11 @@ bool MxfContainer::initialize()
     if (!m_skipStartOffset) {
         m_startOffset = details.offsetFromStart();
         qDebug() << "MxfContainer::initialize() start offset " << m_startOffset;
+        if (m_startOffset < 0 || m_startOffset > INT_MAX) {
+            qWarning() << "MxfContainer::initialize: start offset of" << m_startOffset
+                       << "edit units is not a frame of the file; reading from its first edit unit";
+            m_startOffset = 0;
+        }
     }
 
     const bool hasVideo = details.hasVideo();
@@ -131,7 +133,13 @@ bool MxfContainer::initialize()
         m_videoDescriptors << details.videoDescriptor();
     }
     m_audioDescriptors = details.audioDescriptors();
-    m_startTimecode = Timecode::fromFrames(details.startTimecodeFrames() + m_startOffset, m_frameRate);
+    qint64 firstFrame = 0;
+    if (__builtin_add_overflow(details.startTimecodeFrames(), m_startOffset, &firstFrame)) {
+        qWarning() << "MxfContainer::initialize: start timecode of" << details.startTimecodeFrames()
+                   << "frames cannot be counted; the clip starts at the file's own start timecode";
+        firstFrame = details.startTimecodeFrames();
+    }
+    m_startTimecode = Timecode::fromFrames(firstFrame, m_frameRate);
     m_metadata = details.taggedValues();
     return true;
 }
@@ -188,7 +196,7 @@ void MxfContainer::createVideoStream(int component, const Mxf::DetailsReader &de
     if (m_startOffset != 0 && origin != 0)
         qWarning() << "MxfContainer::createVideoStream: video startOffset_ " << m_startOffset << " origin " << origin
                    << " both non-zero is not yet handled";
-    stream->setStartOffset(clampedFrame(m_startOffset != 0 ? m_startOffset : origin));
+    stream->setStartOffset(m_startOffset != 0 ? m_startOffset : origin);
     m_videoStreams.push_back(std::move(stream));
 }
 

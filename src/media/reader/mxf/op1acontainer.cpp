@@ -94,7 +94,7 @@ void Op1aContainer::initAudioStreams(const Mxf::DetailsReader &details)
                                                         int(details.audioChannelCount()), details.audioSampleRate(),
                                                         encoding);
         stream->setLocation(TrackLocation(m_spec.primary(), component));
-        stream->setStartOffset(int(qBound<qint64>(INT_MIN, details.sourcePackageTrackOrigin(component), INT_MAX)));
+        stream->setStartOffset(details.sourcePackageTrackOrigin(component));
         m_audioStreams.push_back(std::move(stream));
     }
 }
@@ -106,7 +106,7 @@ void Op1aContainer::initDataStreams(const Mxf::DetailsReader &details)
         stream->setLocation(TrackLocation(m_spec.primary(), component));
         const qint64 origin = details.sourcePackageTrackOrigin(component);
         qDebug() << "Op1aContainer::initDataStreams() track " << component << " origin " << origin;
-        stream->setStartOffset(int(qBound<qint64>(INT_MIN, origin, INT_MAX)));
+        stream->setStartOffset(origin);
         m_dataStreams.push_back(std::move(stream));
     }
 }

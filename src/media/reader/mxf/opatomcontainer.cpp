@@ -48,7 +48,7 @@ void OpAtomContainer::initAudioStreams(const Mxf::DetailsReader &details)
             continue;
         auto stream = std::make_unique<OpAtomAudioStream>(std::move(device), m_frameRate, int(m_spec.audioOffset()));
         stream->setLocation(TrackLocation(url, 0));
-        stream->setExtraOffset(int(qBound<qint64>(INT_MIN, m_startOffset, INT_MAX)));
+        stream->setExtraOffset(int(m_startOffset));
         m_audioStreams.push_back(std::move(stream));
     }
 }

@@ -33,9 +33,10 @@ FramePtr randomFrame(AVPixelFormat format, int width, int height, quint32 seed)
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
     QRandomGenerator random(seed);
-    const bool deep = format == AV_PIX_FMT_YUV422P10LE;
+    const bool deep = format == AV_PIX_FMT_YUV422P10LE || format == AV_PIX_FMT_YUV420P10LE;
+    const bool halfHeight = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUV420P10LE;
     for (int p = 0; p < 3; ++p) {
-        const int lines = (format == AV_PIX_FMT_YUV420P && p > 0) ? (height + 1) / 2 : height;
+        const int lines = (halfHeight && p > 0) ? (height + 1) / 2 : height;
         for (int line = 0; line < lines; ++line) {
             uchar *row = frame->data[p] + line * frame->linesize[p];
             if (deep) {
@@ -87,6 +88,33 @@ QByteArray encodedV210(const AVFrame *frame, int stride)
     return out;
 }
 
+//! The frame written as a v210 record of the width must give the expected
+//! lines. Where the picture's lines are the encoder's own, the encoder writes
+//! into the picture itself: not a byte past it (libavcodec pads its packets).
+//! Twice: the second picture goes through the encoder the first opened.
+void checkV210(const AVFrame *frame, int recordWidth, const QByteArray &expected)
+{
+    const int stride = (recordWidth + 5) / 6 * 16;
+    const int height = frame->height;
+    QCOMPARE(expected.size(), stride * height);
+    const QByteArray guard(128, '\x55');
+    QByteArray out = QByteArray(stride * height, '\0') + guard;
+    CodecFrameRecord record;
+    record.width = quint32(recordWidth);
+    record.height = quint32(height);
+    record.fourcc = fourccCode("v210");
+    record.plane[0] = reinterpret_cast<uchar *>(out.data());
+    record.stride[0] = stride;
+    CodecFrameTransfer transfer;
+    for (int round = 0; round < 2; ++round) {
+        std::memset(out.data(), 0, size_t(stride * height));
+        std::memcpy(out.data() + stride * height, guard.constData(), size_t(guard.size()));
+        QVERIFY(transfer.write(frame, record));
+        QCOMPARE(out.left(stride * height).toHex(), expected.toHex());
+        QCOMPARE(out.mid(stride * height).toHex(), guard.toHex());
+    }
+}
+
 } // namespace
 
 //! The transfer of decoded frames into the program's layouts against the
@@ -106,6 +134,8 @@ private slots:
     void linearFormOnlyWhereExact();
     void upsampled420_data();
     void upsampled420();
+    void v210From420_data();
+    void v210From420();
     void rangeChangeStillScales();
 };
 
@@ -180,27 +210,7 @@ void TestCodecFrameTransfer::v210MatchesTheEncoder()
     FramePtr frame = randomFrame(AV_PIX_FMT_YUV422P10LE, width, height, quint32(width));
     QVERIFY(frame);
     const int stride = (recordWidth + 5) / 6 * 16;
-    const QByteArray expected = encodedV210(frame.get(), stride);
-    QCOMPARE(expected.size(), stride * height);
-    // Where the picture's lines are the encoder's own, the encoder writes into
-    // the picture itself: not a byte past it (libavcodec pads its packets).
-    const QByteArray guard(128, '\x55');
-    QByteArray out = QByteArray(stride * height, '\0') + guard;
-    CodecFrameRecord record;
-    record.width = quint32(recordWidth);
-    record.height = quint32(height);
-    record.fourcc = fourccCode("v210");
-    record.plane[0] = reinterpret_cast<uchar *>(out.data());
-    record.stride[0] = stride;
-    CodecFrameTransfer transfer;
-    // Twice: the second picture goes through the encoder the first opened.
-    for (int round = 0; round < 2; ++round) {
-        std::memset(out.data(), 0, size_t(stride * height));
-        std::memcpy(out.data() + stride * height, guard.constData(), size_t(guard.size()));
-        QVERIFY(transfer.write(frame.get(), record));
-        QCOMPARE(out.left(stride * height).toHex(), expected.toHex());
-        QCOMPARE(out.mid(stride * height).toHex(), guard.toHex());
-    }
+    checkV210(frame.get(), recordWidth, encodedV210(frame.get(), stride));
 }
 
 void TestCodecFrameTransfer::fullRangeRampMatchesTheScalerExactly()
@@ -328,6 +338,55 @@ void TestCodecFrameTransfer::upsampled420()
             }
         }
     }
+}
+
+void TestCodecFrameTransfer::v210From420_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("recordWidth");
+    // Through the encoder into the picture (whole groups of 48, 1920), through
+    // it with a copy (a partial last group), line by line (a narrower record);
+    // odd heights, whose last chroma line has no neighbour below.
+    QTest::newRow("whole groups") << 48 << 4 << 48;
+    QTest::newRow("partial last group, odd height") << 52 << 5 << 52;
+    QTest::newRow("1920") << 1920 << 3 << 1920;
+    QTest::newRow("narrower record") << 1926 << 7 << 1920;
+    QTest::newRow("one line") << 6 << 1 << 6;
+}
+
+void TestCodecFrameTransfer::v210From420()
+{
+    // 10-bit 4:2:0 into v210: the chroma lines of upsampled420's rule (the
+    // even picture lines' as they are, the odd ones' the rounded mean of the
+    // two around them), packed as libavcodec's v210 encoder packs 4:2:2.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, recordWidth);
+    FramePtr frame = randomFrame(AV_PIX_FMT_YUV420P10LE, width, height, quint32(width * 7 + height));
+    QVERIFY(frame);
+    FramePtr wide(av_frame_alloc());
+    wide->format = AV_PIX_FMT_YUV422P10LE;
+    wide->width = width;
+    wide->height = height;
+    QVERIFY(av_frame_get_buffer(wide.get(), 0) == 0);
+    auto sample = [](const AVFrame *f, int p, int x, int y) -> quint16 & {
+        return reinterpret_cast<quint16 *>(f->data[p] + y * f->linesize[p])[x];
+    };
+    const int chromaLines = (height + 1) / 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            sample(wide.get(), 0, x, y) = sample(frame.get(), 0, x, y);
+        for (int p = 1; p < 3; ++p) {
+            for (int x = 0; x < (width + 1) / 2; ++x) {
+                const int k = y / 2;
+                sample(wide.get(), p, x, y) = y % 2 == 0 || k + 1 >= chromaLines
+                    ? sample(frame.get(), p, x, k)
+                    : quint16((sample(frame.get(), p, x, k) + sample(frame.get(), p, x, k + 1) + 1) >> 1);
+            }
+        }
+    }
+    checkV210(frame.get(), recordWidth, encodedV210(wide.get(), (recordWidth + 5) / 6 * 16));
 }
 
 void TestCodecFrameTransfer::rangeChangeStillScales()

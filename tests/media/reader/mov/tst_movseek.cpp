@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Clip
@@ -15,6 +17,7 @@ struct Clip
     QString name;
     int frames = 0;
     QStringList options;
+    QString pixelFormat = "yuv420p";
 };
 
 // Small pictures keep the encoders and the decoding quick; the lengths are
@@ -29,8 +32,49 @@ const QList<Clip> &clips()
          {"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1", "-x265-params", "log-level=none:scenecut=0"}},
         {"hevc-bframes.mov", 48, {"-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none"}},
         {"h264-bframes.mov", 48, {"-c:v", "libx264", "-bf", "3", "-g", "12"}},
+        // x265 as it writes by default: open groups of 250 pictures whose
+        // clean random-access pictures come after leading pictures that a
+        // decoder starting there skips; long enough for seeks past 300.
+        {"x265-default.mov", 600, {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=none"}},
+        {"x265-default-10bit.mov", 600,
+         {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=none"}, "yuv420p10le"},
     };
     return list;
+}
+
+bool isTenBit(const Clip &clip)
+{
+    return clip.pixelFormat.contains("p10");
+}
+
+//! The display number of each of the file's pictures in decode order, and
+//! which are key frames, as ffprobe lists the packets.
+struct PacketOrder
+{
+    QList<int> shown;
+    QList<bool> key;
+};
+
+PacketOrder packetOrder(const QString &path)
+{
+    QByteArray out;
+    PacketOrder order;
+    TestSupport::runProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts,flags",
+                                        "-of", "csv=p=0", path},
+                            &out);
+    QList<qint64> pts;
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 2)
+            continue;
+        pts << fields.at(0).toLongLong();
+        order.key << fields.at(1).startsWith('K');
+    }
+    QList<qint64> sorted = pts;
+    std::sort(sorted.begin(), sorted.end());
+    for (const qint64 p : pts)
+        order.shown << int(sorted.indexOf(p));
+    return order;
 }
 
 } // namespace
@@ -43,6 +87,8 @@ private slots:
     void initTestCase();
     void frameAfterSeekIsFrameInOrder_data();
     void frameAfterSeekIsFrameInOrder();
+    void seekStartsAtTheNearestRandomAccessPicture_data();
+    void seekStartsAtTheNearestRandomAccessPicture();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -52,7 +98,7 @@ private:
 
 void TestMovSeek::initTestCase()
 {
-    KELM_REQUIRE_PROGRAMS({"ffmpeg"});
+    KELM_REQUIRE_PROGRAMS({"ffmpeg", "ffprobe"});
     QVERIFY(m_dir.isValid());
     Media::registerCodecDecoders();
     Media::registerMovContainer();
@@ -60,10 +106,11 @@ void TestMovSeek::initTestCase()
         QByteArray err;
         const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
                                              "testsrc2=size=128x96:rate=25", "-frames:v", QString::number(clip.frames),
-                                             "-pix_fmt", "yuv420p"}
+                                             "-pix_fmt", clip.pixelFormat}
                                  + clip.options + QStringList{path(clip.name)};
         QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
-        m_theirs.insert(clip.name, ReaderLuma::ffmpegLuma(path(clip.name), 128, 96));
+        const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path(clip.name), 128, 96, isTenBit(clip));
+        m_theirs.insert(clip.name, isTenBit(clip) ? ReaderLuma::keptToV210(theirs) : theirs);
         QCOMPARE(m_theirs.value(clip.name).size(), clip.frames);
     }
 }
@@ -81,6 +128,13 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
     QTest::newRow("HEVC, 250-frame groups") << "gop250-hevc.mov" << QList<int>{200, 249, 262, 269, 1} << 249;
     QTest::newRow("HEVC with B-frames, last frame") << "hevc-bframes.mov" << QList<int>{47, 46, 0, 47, 30} << -1;
     QTest::newRow("H.264 with B-frames, last frame") << "h264-bframes.mov" << QList<int>{47, 46, 0, 47, 13} << -1;
+    // Past 300 frames, where the first group's clean start is out of reach;
+    // the leading pictures of the second and third key frames (stored after
+    // them, shown before them); the last frames; back inside the first group.
+    const QList<int> openGop{301, 450, 599, 598, 597, 246, 247, 248, 249, 250, 251, 280, 496, 497, 498, 499,
+                             500, 501, 520, 3, 299, 0, 599};
+    QTest::newRow("HEVC, x265 default open groups") << "x265-default.mov" << openGop << -1;
+    QTest::newRow("HEVC 10-bit, x265 default open groups") << "x265-default-10bit.mov" << openGop << -1;
 }
 
 void TestMovSeek::frameAfterSeekIsFrameInOrder()
@@ -122,6 +176,34 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
                                                           .arg(frame)
                                                           .arg(ReaderLuma::indexOf(theirs, ours))
                                                           .arg(ours.size())));
+    }
+}
+
+void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("x265 default") << "x265-default.mov";
+    QTest::newRow("x265 default, 10-bit") << "x265-default-10bit.mov";
+}
+
+void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture()
+{
+    QFETCH(QString, name);
+    const PacketOrder order = packetOrder(path(name));
+    QCOMPARE(order.shown.size(), 600);
+    QVERIFY2(order.key.count(true) >= 3, "the file has the open groups the test is about");
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(reader);
+    // Every picture x265 stores after a key frame but shows before it is a
+    // leading picture a decoder starting there skips: the nearest start of
+    // a frame is the last key frame in decode order shown at or before it.
+    for (int frame = 0; frame < 600; ++frame) {
+        int expected = -1;
+        for (int i = 0; i < order.shown.size(); ++i) {
+            if (order.key.at(i) && order.shown.at(i) <= frame)
+                expected = i;
+        }
+        QCOMPARE(reader->pictureStream()->gopStartToDecode(frame), expected);
     }
 }
 

@@ -265,6 +265,14 @@ void TestMovStreams::hevcByteStream()
     // Later samples carry no sets, also after a seek to them.
     QCOMPARE(transformed(stream, 5, prefixed({trail, sei, hpps})).toHex(),
              (start4 + trail + start3 + sei + start3 + hpps).toHex());
+    // A later random-access picture (a clean random access, type 21, after
+    // its message) is where decoding starts after a seek: it takes the sets,
+    // unless it carries its own.
+    const QByteArray cra = hevcUnit(21);
+    QCOMPARE(transformed(stream, 250, prefixed({sei, cra})).toHex(),
+             (start4 + vps + start4 + hsps + start4 + hpps + start4 + sei + start3 + cra).toHex());
+    QCOMPARE(transformed(stream, 250, prefixed({hsps, hpps, cra})).toHex(),
+             (start4 + hsps + start3 + hpps + start3 + cra).toHex());
     TestSupport::MessageLog log;
     QCOMPARE(transformed(stream, 6, prefixed({hevcUnit(62), trail, hevcUnit(48)})).toHex(), (start4 + trail).toHex());
     QVERIFY(log.contains(QtWarningMsg, "Unsupported Dolby Vision NALU, shall be ignored for now!"));

@@ -94,6 +94,10 @@ private slots:
     void fragmentsGoToTheirTracks();
     void fragmentRunsOutsideTheFileAreRefused_data();
     void fragmentRunsOutsideTheFileAreRefused();
+    void samplesOfOneSizeAreBoundByTheFile_data();
+    void samplesOfOneSizeAreBoundByTheFile();
+    void fragmentSamplesAreBoundByTheFile_data();
+    void fragmentSamplesAreBoundByTheFile();
 };
 
 void TestMovTrack::editListTiming_data()
@@ -418,7 +422,8 @@ void TestMovTrack::compressedMovieHeader()
     if (damaged)
         packed = packed.left(4) + QByteArray(packed.size() - 4, char(0x55));
     TestSupport::MessageLog log;
-    Bytes file(moov(atom("cmov", atom("dcom", compression) + atom("cmvd", packed))));
+    // The samples' bytes (25 of 100 from offset 1000) lie in the file.
+    Bytes file(moov(atom("cmov", atom("dcom", compression) + atom("cmvd", packed))) + atom("mdat", QByteArray(3500, 0)));
     const Mov::Reader reader(file.device());
     QCOMPARE(reader.videoTracks().size(), tracks);
     if (tracks)
@@ -523,6 +528,83 @@ void TestMovTrack::fragmentRunsOutsideTheFileAreRefused()
             QVERIFY(range.end() <= bytes.size());
         }
     }
+}
+
+void TestMovTrack::samplesOfOneSizeAreBoundByTheFile_data()
+{
+    QTest::addColumn<quint32>("size");
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("all in the file") << 10u << 20u << false;
+    QTest::newRow("a million past a small file") << 100u << 1000000u << true;
+    // The fuzzed file's table: 2^31 samples of 16 MiB, none of which the
+    // file can hold, so the track has no frame to give.
+    QTest::newRow("2^31 samples of 16 MiB") << (1u << 24) << (1u << 31) << true;
+}
+
+void TestMovTrack::samplesOfOneSizeAreBoundByTheFile()
+{
+    QFETCH(quint32, size);
+    QFETCH(quint32, count);
+    QFETCH(bool, cut);
+
+    const QByteArray stbl = simpleStbl(stsd("avc1", videoDescription(0, 64, 48, 24, -1)), count, 1, size, 0);
+    const QByteArray header = atom("ftyp", "qt  ") + moov(mvhd(25, count) + trak("vmhd", "vide", 25, count, stbl));
+    const QByteArray bytes = header + atom("mdat", QByteArray(1000, 0));
+    Bytes file(bytes);
+    TestSupport::MessageLog log;
+    const Mov::Reader reader(file.device());
+    const qint64 kept = cut ? qint64(bytes.size() / size) : qint64(count);
+    QCOMPARE(log.contains(QtWarningMsg, "stsz names"), cut);
+    if (kept == 0) {
+        QVERIFY(reader.videoTracks().isEmpty() || reader.videoTracks().first()->frameCount() == 0);
+        return;
+    }
+    QCOMPARE(reader.videoTracks().size(), 1);
+    QCOMPARE(reader.videoTracks().first()->sampleTable().sampleCount(), kept);
+}
+
+void TestMovTrack::fragmentSamplesAreBoundByTheFile_data()
+{
+    QTest::addColumn<quint32>("defaultSize");
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<qint64>("samples");
+
+    // Runs without fields of their own (flags 0), each within the file alone.
+    QTest::newRow("empty samples, a million a run") << 0u << 1000000u << 4 << qint64(0);
+    QTest::newRow("empty samples that fit") << 0u << 100u << 4 << qint64(400);
+    QTest::newRow("sized samples, each run the whole file") << 50u << 40u << 3 << qint64(40);
+    QTest::newRow("sized samples that fit") << 50u << 10u << 3 << qint64(30);
+}
+
+void TestMovTrack::fragmentSamplesAreBoundByTheFile()
+{
+    QFETCH(quint32, defaultSize);
+    QFETCH(quint32, count);
+    QFETCH(int, runs);
+    QFETCH(qint64, samples);
+
+    // A "tfhd" of track 1 with a default sample size (flag 0x10) and the
+    // moof as base, then runs of samples with no field of their own, each
+    // at the moof (a data offset of 0, flag 0x001): all on the same bytes.
+    QByteArray traf = fullAtom("tfhd", 0x020010, be32(1) + be32(defaultSize));
+    for (int i = 0; i < runs; ++i)
+        traf += atom("trun", words({0x000001, count, 0}));
+    const QByteArray header = fragmentedHeader();
+    const QByteArray moof = atom("moof", fullAtom("mfhd", 0, be32(1)) + atom("traf", traf));
+    // 2000 bytes in all.
+    const QByteArray bytes = header + moof + atom("mdat", QByteArray(2000 - 8 - header.size() - moof.size(), 0));
+    QCOMPARE(bytes.size(), 2000);
+    Bytes file(bytes);
+    TestSupport::MessageLog log;
+    const Mov::Reader reader(file.device());
+    qint64 total = 0;
+    for (const Mov::VideoTrack *track : reader.videoTracks())
+        total += track->sampleTable().sampleCount();
+    QCOMPARE(total, samples);
+    QCOMPARE(log.contains(QtWarningMsg, "does not fit its atom or the file"), samples < qint64(count) * runs);
 }
 
 QTEST_GUILESS_MAIN(TestMovTrack)

@@ -1,0 +1,157 @@
+// Quick searches over the local site's demo project as the media browser runs
+// them, directly and page by page: the store lists every hit the count names.
+// The site's metadata and search services run in the test over the throwaway
+// MariaDB server; the demo project is made with ffmpeg.
+
+#include "assets/assetsystemholder.h"
+#include "browser/searchstore.h"
+#include "browser/searchthread.h"
+#include "clients/json/kelmapi.h"
+#include "clients/json/searchjsonclient.h"
+#include "data/customconfigurationdata.h"
+#include "database/databasetest.h"
+#include "search/resultsnotifier.h"
+#include "standin/demoproject.h"
+#include "standin/metadataservice.h"
+#include "standin/searchservice.h"
+#include "standin/siteaccess.h"
+#include "standin/sitedatabase.h"
+#include "support/httpstandin.h"
+#include "support/mariadbserver.h"
+#include "support/messagelog.h"
+#include "util/settings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using TestSupport::HttpStandIn;
+using TestSupport::MariaDbServer;
+
+namespace {
+
+const QString demoUser = QStringLiteral("demo");
+const QString demoPassword = QStringLiteral("site-search-demo");
+
+} // namespace
+
+class TestSiteSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void quickSearchListsWhatItCounts_data();
+    void quickSearchListsWhatItCounts();
+
+private:
+    QTemporaryDir m_data;
+    std::unique_ptr<StandIn::SiteDatabase> m_database;
+    StandIn::SiteAccess m_access;
+    std::unique_ptr<StandIn::MetadataService> m_metadata;
+    std::unique_ptr<StandIn::SearchService> m_search;
+    HttpStandIn m_metadataServer{ HttpStandIn::Tls };
+    HttpStandIn m_searchServer{ HttpStandIn::Tls };
+    std::unique_ptr<Kelm::AssetSystemHolder> m_assets;
+};
+
+void TestSiteSearch::initTestCase()
+{
+    KELM_DB_INIT_TESTCASE();
+    QVERIFY(DatabaseTest::resetServer());
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DROP DATABASE IF EXISTS kelm_site")));
+    QVERIFY(m_data.isValid());
+    const QString media = m_data.filePath(QStringLiteral("media"));
+    QVERIFY(QDir().mkpath(media));
+    m_database = std::make_unique<StandIn::SiteDatabase>(StandIn::SiteDatabase::Server{
+        MariaDbServer::host(), MariaDbServer::port(), MariaDbServer::user(), MariaDbServer::password() });
+    QString why;
+    QVERIFY2(m_database->prepare(&why), qPrintable(why));
+    m_access.addUser(demoUser, demoPassword);
+    m_metadata = std::make_unique<StandIn::MetadataService>(*m_database, m_access, nullptr, media);
+    StandIn::DemoProject demo(*m_metadata, *m_database, media);
+    QVERIFY2(demo.seed(demoUser, QStringLiteral("viewer"), &why), qPrintable(why));
+    m_search = std::make_unique<StandIn::SearchService>(*m_database, m_access);
+    m_metadata->addTo(m_metadataServer);
+    m_search->addTo(m_searchServer);
+    QVERIFY(m_metadataServer.start());
+    QVERIFY(m_searchServer.start());
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
+                                   Settings::SessionStore);
+    // The live clips of direct hits load through the shared metadata client.
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_metadataServer.port(), 1);
+    KelmAPI::setCredentials(demoUser, demoPassword);
+    m_assets = std::make_unique<Kelm::AssetSystemHolder>(3600 * 1000);
+    AssetDataStore::setSettingReader([](bool &answered) {
+        answered = true;
+        return false;
+    });
+}
+
+void TestSiteSearch::cleanupTestCase()
+{
+    m_assets.reset();
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), QVariant(), Settings::SessionStore);
+}
+
+void TestSiteSearch::quickSearchListsWhatItCounts_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("hits");
+    // A log entry's name; a clip's name and a log entry's comment; a log entry's
+    // comment; a clip alone.
+    const QList<QPair<QString, int>> searches{ { "Opening", 1 }, { "Harbour interview", 2 }, { "reaction", 1 },
+                                               { "Market", 1 } };
+    for (const auto &search : searches) {
+        for (const int mode : { int(SearchStore::Direct), int(SearchStore::Paged) })
+            QTest::addRow("%s: %s", mode == SearchStore::Direct ? "direct" : "paged", qPrintable(search.first))
+                << mode << search.first << search.second;
+    }
+}
+
+void TestSiteSearch::quickSearchListsWhatItCounts()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(int, hits);
+    TestSupport::MessageLog log;
+    SearchStore store(nullptr, SearchStore::Mode(mode));
+    const quint16 port = m_searchServer.port();
+    store.thread()->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
+        Kelm::UserData user;
+        user.setUsername(demoUser);
+        user.setPassword(demoPassword);
+        auto client = std::make_unique<Search::JSONClient>(user);
+        client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 1);
+        return client;
+    });
+    int counted = -1;
+    QStringList messages;
+    Search::ResultsNotifier *notifier = Search::ResultsNotifier::instance();
+    const QMetaObject::Connection completed = connect(
+        notifier, &Search::ResultsNotifier::searchCompleted, this,
+        [&counted](const Search::Description &, int results) { counted = results; });
+    const QMetaObject::Connection message = connect(notifier, &Search::ResultsNotifier::searchMessage, this,
+                                                    [&messages](const QString &text) { messages << text; });
+    store.setPageSize(100);
+    store.setDescription(Search::Description::fromQuickSearch(text, {}));
+    store.init();
+    if (mode == SearchStore::Paged) {
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.filter(QRegularExpression("result\\(s\\) found$")).isEmpty(), 10000);
+        counted = QRegularExpression("^(\\d+) ").match(messages.first()).captured(1).toInt();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(counted >= 0, 10000);
+    disconnect(completed);
+    disconnect(message);
+    QCOMPARE(counted, hits);
+    QTRY_COMPARE_WITH_TIMEOUT(store.count(), hits, 10000);
+    // Nothing more arrives later.
+    QCoreApplication::processEvents();
+    QCOMPARE(store.count(), hits);
+}
+
+QTEST_MAIN(TestSiteSearch)
+#include "tst_sitesearch.moc"
