@@ -13,6 +13,11 @@
 
 namespace ClientWindow {
 
+//! How long a window of the client may take to show: the client starts and
+//! signs in on a machine that may be busy with other builds and tests, where a
+//! start has taken over two minutes. Waits poll and end as soon as it shows.
+constexpr int windowWait = 600000;
+
 //! Runs xdotool on the display; its output, or an empty array after a failure
 //! or `timeout` milliseconds (`ok` tells the two apart).
 inline QByteArray xdotool(const QByteArray &display, const QStringList &arguments, bool *ok = nullptr, int timeout = 30000)
@@ -73,7 +78,7 @@ inline void keepPicture(const QImage &picture, const QString &name)
 inline QByteArray signIn(const QByteArray &display, const QString &user, const QString &password,
                   const QList<QByteArray> &known = {})
 {
-    const QByteArray dialog = windowNamed(display, QStringLiteral("^Login - KELM Logger$"), 120000);
+    const QByteArray dialog = windowNamed(display, QStringLiteral("^Login - KELM Logger$"), windowWait);
     auto failed = [&](const char *why) {
         qWarning("signIn: %s; the windows: %s", why,
                  xdotool(display, { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("."),
@@ -93,7 +98,7 @@ inline QByteArray signIn(const QByteArray &display, const QString &user, const Q
     xdotool(display, { QStringLiteral("key"), QStringLiteral("Tab") });
     xdotool(display, { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), password });
     xdotool(display, { QStringLiteral("key"), QStringLiteral("Return") });
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(windowWait);
     while (!deadline.hasExpired()) {
         const QByteArray found = xdotool(display, { QStringLiteral("search"), QStringLiteral("--name"),
                                                     QStringLiteral("^KELM Logger$") });
@@ -159,8 +164,9 @@ inline bool chooseLiveCapture(const QByteArray &display, const QByteArray &windo
     for (int attempt = 0; attempt < 5 && tile.isNull(); ++attempt) {
         xdotool(display, { QStringLiteral("windowraise"), QString::fromLatin1(window) });
         xdotool(display, { QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window) });
-        xdotool(display, { QStringLiteral("key"), QStringLiteral("--window"), QString::fromLatin1(window),
-                           QStringLiteral("alt+l") });
+        // To the focused window, as a keyboard gives it: a key sent to a named
+        // window is a synthetic event, which the window may ignore.
+        xdotool(display, { QStringLiteral("key"), QStringLiteral("alt+l") });
         QDeadlineTimer deadline(15000);
         while (tile.isNull() && !deadline.hasExpired()) {
             QTest::qWait(500);

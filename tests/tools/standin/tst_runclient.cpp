@@ -57,7 +57,7 @@ void TestRunClient::signsInThroughTheDialogAndReachesTheSite()
         }
         return true;
     };
-    while (!served() && waited.elapsed() < 120000)
+    while (!served() && waited.elapsed() < windowWait)
         QTest::qWait(250);
     const QByteArray log = run.standinLog();
     QVERIFY2(log.contains("GET /custom_metadata_fields"), log.right(4000).constData());

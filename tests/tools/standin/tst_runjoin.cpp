@@ -7,6 +7,7 @@
 #include "support/xvfbdisplay.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -72,7 +73,10 @@ void TestRunJoin::secondClientJoinsAndSeesEntriesAtOnce()
     QVERIFY(chooseLiveCapture(display.display(), firstWindow, QStringLiteral("join-first-live.png")));
     const QPoint text = textEntry(windowPicture(display.display(), firstWindow));
     QVERIFY(!text.isNull());
-    QTest::qWait(1000); // the preview's first frames, for the entry's time
+    // The preview plays before the entry is typed, so that the entry takes its time:
+    // the window's picture moves.
+    const QImage still = windowPicture(display.display(), firstWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(windowPicture(display.display(), firstWindow) != still, 60000);
     clickAt(display.display(), firstWindow, text);
     xdotool(display.display(), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                                  QStringLiteral("Typed in the first client") });
@@ -88,7 +92,6 @@ void TestRunJoin::secondClientJoinsAndSeesEntriesAtOnce()
     QVERIFY2(posted.match(log).hasMatch(), qPrintable(log.right(4000)));
     QVERIFY2(fetched.match(log).hasMatch(), qPrintable(log.right(4000)));
     QVERIFY(log.indexOf(posted) < log.lastIndexOf(fetched));
-    QTest::qWait(1000);
     keepPicture(windowPicture(display.display(), firstWindow), QStringLiteral("join-first-logged.png"));
     keepPicture(windowPicture(display.display(), secondWindow), QStringLiteral("join-second-heard.png"));
 

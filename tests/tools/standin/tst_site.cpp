@@ -134,6 +134,8 @@ private slots:
     void badRequestsGetErrors_data();
     void badRequestsGetErrors();
     void userRecordsKeepNoPassword();
+    void rightsTheClientReads_data();
+    void rightsTheClientReads();
     void rightsOfTheSignedInUser_data();
     void rightsOfTheSignedInUser();
     void searchPages();
@@ -598,6 +600,35 @@ void TestSite::rightsOfTheSignedInUser()
         QVERIFY(!m_client->getUserByName(viewer).effectiveFeatures().testFlag(Kelm::DownloadFeature));
         QVERIFY(!m_client->getUserByName(viewer).isAdministrator());
     }
+}
+
+void TestSite::rightsTheClientReads_data()
+{
+    // The client offers downloads, deletions and metadata writes by the rights in
+    // the signed-in user's record: the viewer's record gives none of them.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("feature");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("viewer: no metadata write") << viewer << int(Kelm::MetaDataWritesFeature) << false;
+    QTest::newRow("viewer: no metadata write of all") << viewer << int(Kelm::UpdateAllMetaDataFeature) << false;
+    QTest::newRow("viewer: no deletion of its own") << viewer << int(Kelm::DeleteOwnFilesFeature) << false;
+    QTest::newRow("viewer: no deletion of all") << viewer << int(Kelm::DeleteAllFilesFeature) << false;
+    QTest::newRow("viewer: no download") << viewer << int(Kelm::DownloadFeature) << false;
+    QTest::newRow("demo: metadata writes") << demoUser << int(Kelm::MetaDataWritesFeature) << true;
+    QTest::newRow("demo: deletes its own media") << demoUser << int(Kelm::DeleteOwnFilesFeature) << true;
+    QTest::newRow("demo: no deletion of all") << demoUser << int(Kelm::DeleteAllFilesFeature) << false;
+}
+
+void TestSite::rightsTheClientReads()
+{
+    QFETCH(QString, user);
+    QFETCH(int, feature);
+    QFETCH(bool, offered);
+    const Kelm::UserData record = m_client->getUserByName(user);
+    QVERIFY2(!m_client->hasError(), qPrintable(m_client->lastError()));
+    QCOMPARE(record.username(), user);
+    QVERIFY(!record.isAdministrator());
+    QCOMPARE(record.effectiveFeatures().testFlag(Kelm::Feature(feature)), offered);
 }
 
 void TestSite::searchPages()
