@@ -175,7 +175,8 @@ public:
     //! Waits up to \a ms for the script's end; its exit code, or -1 while it runs.
     int waitEnded(int ms)
     {
-        if (!m_process.waitForFinished(ms))
+        // waitForFinished() is false for a process that has already ended.
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
             return -1;
         m_output += m_process.readAll();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
