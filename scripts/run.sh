@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the client. Arguments go to the client,
-# except --fresh-site (run.sh's own, see below).
+# except --fresh-site and --join (run.sh's own, see below).
 #
 # Without a server address among them (-admin or -database), a local site is started
 # and the client signs in to it with settings of its own for this run:
 #   - a MariaDB server with the client's schemas over the site's data folder,
 #   - a RabbitMQ node for the system messages (on the AMQP port 5672 when it is free),
 #   - kelm-standin: the admin server (RPC on 12100, REST on 12104), the metadata
-#     service (12154), the search service (12304) and the files server with the
-#     proxies and thumbnails (12010), seeded with a demo project on first start.
+#     service (12154), the search service (12304), the files server with the
+#     proxies and thumbnails (12010) and an ingest server (RPC on 12110, REST on
+#     12114) with one running capture, seeded with a demo project on first start.
 # The stand-in prints the two demo users' names and passwords, made anew for each run.
 #
 # The site's data (database files, media) stays in a per-user folder, so what was
 # logged is there at the next run: $KELM_SITE_DIR, else $XDG_DATA_HOME/kelm-site,
 # else ~/.local/share/kelm-site. --fresh-site removes it first. Everything else
 # (passwords, sockets, TLS keys, the broker, the client's settings for the run) lives
-# in a private folder of this run that is removed on every way out.
+# in a private folder of this run that is removed on every way out: the client's
+# end, Ctrl+C, and a TERM or HUP to this script (a service manager, `timeout`, a
+# logout), which end the client first.
+#
+# While the site runs, its folder holds join/: the settings a further client needs
+# (ports, and the site's certificate authority that its HTTPS services are signed
+# with). `scripts/run.sh --join` starts one more client against the running site
+# with a copy of them; KELM_RUN_SITE_ONLY=yes starts the site without a client.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -25,10 +33,12 @@ fi
 
 fresh=no
 given=no
+join=no
 client_args=()
 for argument in "$@"; do
   case "$argument" in
     --fresh-site) fresh=yes; continue ;;
+    --join) join=yes; continue ;;
     -admin|--admin|-database|--database) given=yes ;;
   esac
   client_args+=("$argument")
@@ -40,32 +50,53 @@ if [ "${KELM_RUN_SKIP_BUILD:-}" != yes ]; then
 fi
 build=${KELM_BUILD_DIR:-$root/build}
 
-if [ "$given" = yes ]; then
+if [ "$given" = yes ] && [ "$join" = no ]; then
   exec "$build/src/logger/kelm-logger" "${client_args[@]}"
 fi
 
 site=${KELM_SITE_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kelm-site}
-if [ "$fresh" = yes ] && [ -d "$site" ]; then
+joining="$site/join"
+joining_settings="$joining/Quillmere/Logger.conf"
+
+# Whether something answers on the admin port that a running site wrote into the
+# settings for joining clients.
+site_answers() {
+  local port
+  port=$(sed -n 's/^admin-qrpc-port=\([0-9]\{1,5\}\)$/\1/p' "$joining_settings" 2>/dev/null | head -n 1)
+  [ -n "$port" ] || return 1
+  /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.settimeout(2); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$port"
+}
+
+if [ "$join" = yes ]; then
+  if [ "$given" = yes ] || [ "$fresh" = yes ]; then
+    echo "run.sh: --join starts a client against the local site; it takes no server address and no --fresh-site" >&2
+    exit 2
+  fi
+  if [ ! -f "$joining_settings" ] || ! site_answers; then
+    echo "run.sh: --join: no local site runs over $site (start one with scripts/run.sh," \
+         "or KELM_RUN_SITE_ONLY=yes scripts/run.sh)" >&2
+    exit 1
+  fi
+fi
+if [ "$join" = no ] && [ "$fresh" = yes ] && [ -d "$site" ]; then
   echo "run.sh: --fresh-site: removing the site's data in $site"
   rm -rf "$site"
 fi
-mkdir -p "$site"
-chmod 700 "$site"
-
-port=${KELM_STANDIN_PORT:-12100}
+umask 077
 # The run's own folder, private to the user (mktemp makes it 0700): passwords,
 # sockets and temporary keys never land in a shared folder.
-umask 077
 state=$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/kelm-run.XXXXXX")
 mkdir -p "$state/tmp"
 standin_pid=""
+client_pid=""
 fixtures="$root/tests/support"
 
-# Stops a process by its id: a polite signal, a bounded wait, then SIGKILL.
+# Stops a process of this shell by its id: a polite signal, a wait of at most
+# $2 tenths of a second, then SIGKILL.
 stop_process() {
-  local pid=$1 i
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for i in $(seq 1 100); do
+  local pid=$1 tenths=${2:-50} i
+  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+  for ((i = 0; i < tenths; i++)); do
     kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
     sleep 0.1
   done
@@ -73,20 +104,89 @@ stop_process() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Ends a server that a fixture started (it is no child of this shell): its pid file
+# names it; a polite signal, a bounded wait, then SIGKILL.
+stop_by_pid_file() {
+  local file=$1 pid i
+  pid=$(cat "$file" 2>/dev/null || true)
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ "$pid" -gt 1 ] || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for ((i = 0; i < 30; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+# A value of an env file a fixture wrote.
+env_value() { sed -n "s/^$2=//p" "$1" 2>/dev/null | head -n 1; }
+
+# Everything ends within about 20 s: the client (8 s), the stand-in (3 s), then the
+# broker and the database side by side (8 s; a server still there is then killed).
 cleaned=no
 cleanup() {
   [ "$cleaned" = yes ] && return 0
   cleaned=yes
   trap '' INT TERM HUP
-  if [ -n "$standin_pid" ]; then stop_process "$standin_pid"; fi
-  timeout 60 "$fixtures/rabbitmq-fixture.sh" stop "$state/amqp" >/dev/null 2>&1 || true
-  timeout 60 "$fixtures/mariadb-fixture.sh" close "$state/db" >/dev/null 2>&1 || true
+  if [ -n "$client_pid" ]; then stop_process "$client_pid" 80; fi
+  if [ -n "$standin_pid" ]; then stop_process "$standin_pid" 30; fi
+  if [ "$join" = no ]; then
+    rm -rf "$joining"
+    local stops=() pid broker_run database_run database_pid_file
+    broker_run=$(env_value "$state/amqp/env" KELM_AMQP_RUN)
+    database_run=$(env_value "$state/db/env" KELM_DB_RUN)
+    database_pid_file=$(env_value "$state/db/env" KELM_DB_PIDFILE)
+    if [ -n "$broker_run" ]; then
+      timeout -k 1 8 "$fixtures/rabbitmq-fixture.sh" stop "$state/amqp" >/dev/null 2>&1 &
+      stops+=($!)
+    fi
+    if [ -n "$database_run" ]; then
+      timeout -k 1 8 "$fixtures/mariadb-fixture.sh" close "$state/db" >/dev/null 2>&1 &
+      stops+=($!)
+    fi
+    for pid in "${stops[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ -n "$broker_run" ] && [ -d "$broker_run" ]; then
+      stop_by_pid_file "$broker_run/node.pid"
+      epmd -port "$(env_value "$state/amqp/env" KELM_AMQP_EPMD_PORT)" -kill >/dev/null 2>&1 || true
+      rm -rf "$broker_run"
+    fi
+    if [ -n "$database_run" ] && [ -d "$database_run" ]; then
+      stop_by_pid_file "$database_pid_file"
+      rm -rf "$database_run"
+    fi
+  fi
   rm -rf "$state"
 }
 trap cleanup EXIT
+# A signal ends the run, the client first: it runs in the background of this
+# shell so that the signal is heard at once, not when the client has ended.
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+
+# Starts the client with the settings in $state/config and waits for its end.
+run_client() {
+  # The client keeps the terminal's input (a background command would get /dev/null).
+  TMPDIR="$state/tmp" XDG_CONFIG_HOME="$state/config" "$build/src/logger/kelm-logger" -admin 127.0.0.1 \
+    "${client_args[@]}" <&0 &
+  client_pid=$!
+  local status=0
+  wait "$client_pid" || status=$?
+  client_pid=""
+  exit "$status"
+}
+
+if [ "$join" = yes ]; then
+  mkdir -p "$state/config/Quillmere"
+  cp "$joining_settings" "$state/config/Quillmere/Logger.conf"
+  echo "run.sh: a further client of the local site over $site"
+  run_client
+fi
+
+mkdir -p "$site"
+chmod 700 "$site"
+port=${KELM_STANDIN_PORT:-12100}
+
 secret() { /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(18))'; }
 
 # The temporary files of the helpers (sockets, the node's data, the TLS keys of
@@ -95,7 +195,7 @@ export TMPDIR="$state/tmp"
 
 # The database: the site's server over its data folder, its password made for this run.
 echo "run.sh: starting the site's MariaDB server (data in $site/db)..."
-KELM_DB_FIXTURE_PASSWORD=$(secret) "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" \
+KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_OWN_SCHEMAS=kelm_site "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" \
   "$site/db"
 # shellcheck disable=SC1091
 . "$state/db/env"
@@ -125,8 +225,10 @@ fi
 read -r -a extra_args <<<"${KELM_STANDIN_EXTRA_ARGS:-}"
 standin_args+=("${extra_args[@]}")
 
-mkdir -p "$state/config/Quillmere"
-"$build/tools/standin/kelm-standin" --port "$port" --client-config "$state/config/Quillmere/Logger.conf" \
+# The settings of the site's clients, where a further client finds them (--join).
+rm -rf "$joining"
+mkdir -p "$joining/Quillmere"
+"$build/tools/standin/kelm-standin" --port "$port" --client-config "$joining_settings" \
   "${standin_args[@]}" >"$state/standin.out" 2>"$state/standin.err" &
 standin_pid=$!
 # The passwords stay with the stand-in, not in the client's environment.
@@ -143,16 +245,25 @@ done
 tail -n +"$((shown + 1))" "$state/standin.out"
 if ! grep -q "sign in as" "$state/standin.out"; then
   tail -n 20 "$state/standin.err" >&2 || true
-  echo "run.sh: the local site did not start (is port $port taken? set KELM_STANDIN_PORT)" >&2
+  # The stand-in names the port it could not listen on, and the option that moves it.
+  taken=$(sed -n 's/^kelm-standin: cannot listen on 127\.0\.0\.1:\([0-9]\{1,5\}\) (\(--[a-z-]*\)).*/\1 \2/p' \
+            "$state/standin.err" | head -n 1)
+  if [ -n "$taken" ]; then
+    option=${taken#* }
+    if [ "$option" = --port ]; then how="set KELM_STANDIN_PORT"; else how="add \"$option <port>\" to KELM_STANDIN_EXTRA_ARGS"; fi
+    echo "run.sh: the local site did not start: is port ${taken%% *} taken? ($how to use another)" >&2
+  else
+    echo "run.sh: the local site did not start (see its messages above)" >&2
+  fi
   exit 1
 fi
+echo "run.sh: a further client joins this site with: $root/scripts/run.sh --join"
 if [ "${KELM_RUN_SITE_ONLY:-}" = yes ]; then
-  # The site alone, for a client started elsewhere: until interrupted.
+  # The site alone, for clients started with --join: until interrupted.
   echo "run.sh: the site runs until Ctrl+C"
   wait "$standin_pid" || true
   exit 0
 fi
-status=0
-TMPDIR="$state/tmp" XDG_CONFIG_HOME="$state/config" "$build/src/logger/kelm-logger" -admin 127.0.0.1 \
-  "${client_args[@]}" || status=$?
-exit "$status"
+mkdir -p "$state/config/Quillmere"
+cp "$joining_settings" "$state/config/Quillmere/Logger.conf"
+run_client

@@ -206,6 +206,11 @@ QList<QSharedPointer<JSONClient>> Servers::jsonClients() const
     const QList<ServiceMonitor::HostRecord> ingestHosts = monitor->providers(kIngestKind);
     QSet<QHostAddress> reported;
     for (const ServiceMonitor::HostRecord &host : ingestHosts) {
+        // A host named by configuration (the admin service's list in manual
+        // network mode), not by discovery, has no id and is never seen: the
+        // server made for it below gets its client, with the server's id.
+        if (host.hostId.isNull())
+            continue;
         reported.insert(host.address);
         if (monitor->isConnected(host.address, kIngestKind))
             clients.append(QSharedPointer<JSONClient>::create(host.address, host.hostId, 0));

@@ -15,6 +15,7 @@
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "services/broadcastpacket.h"
 #include "services/hostmonitor.h"
+#include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "services/servicemonitorinterface.h"
 #include "util/settings.h"
@@ -275,6 +276,24 @@ private slots:
         QCOMPARE(clients.at(0)->variant(), 0);
         QCOMPARE(clients.at(0)->hostId(), f.servers->servers().at(0)->id());
         QCOMPARE(clients.at(1)->variant(), 1);
+    }
+
+    // In manual network mode the admin service's list also names the ingest host
+    // as a configured host, which no daemon announces: its server still gets a
+    // REST client, with the server's id, for the capture view and thumbnails.
+    void restClientOfAConfiguredHost()
+    {
+        Fixture f;
+        f.listed = {details(kListed, QUuid::createUuid())};
+        f.monitor->setStaticHost(ServiceKind::Ingest, kListed);
+        QCOMPARE(f.monitor->providers(ServiceKind::Ingest).size(), 1);
+        f.servers->refresh();
+        QCOMPARE(f.servers->servers().size(), 1);
+        const auto clients = f.servers->jsonClients();
+        QCOMPARE(clients.size(), 1);
+        QCOMPARE(clients.at(0)->variant(), 0);
+        QCOMPARE(clients.at(0)->address(), kListed);
+        QCOMPARE(clients.at(0)->hostId(), f.servers->servers().at(0)->id());
     }
 
     void captureMessages()

@@ -16,7 +16,7 @@ QVariant bodyOf(const HttpStandInRequest &request)
 
 } // namespace
 
-IngestRestStandIn::IngestRestStandIn(IngestStandIn *rpc) : m_rpc(rpc)
+IngestRestStandIn::IngestRestStandIn(IngestStandIn *rpc, HttpStandIn::Mode mode) : m_http(mode), m_rpc(rpc)
 {
     m_http.setHonourIdempotencyKeys(false);
     m_http.setHandler([this](const HttpStandInRequest &request) { return answer(request); });

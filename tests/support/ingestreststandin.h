@@ -26,9 +26,11 @@ public:
     //! Steps that can be made to fail with a status (0: the connection drops).
     enum Step { Create, Read, Update, Start, Chunk };
 
-    explicit IngestRestStandIn(IngestStandIn *rpc = nullptr);
+    //! Plain HTTP by default; the client's capture calls go over HTTPS.
+    explicit IngestRestStandIn(IngestStandIn *rpc = nullptr, HttpStandIn::Mode mode = HttpStandIn::Plain);
 
-    bool start() { return m_http.start(); }
+    //! On a free port, or on \a port when it is not 0.
+    bool start(quint16 port = 0) { return m_http.start(port); }
     quint16 port() const { return m_http.port(); }
     HttpStandIn &http() { return m_http; }
 

@@ -13,6 +13,12 @@
 #
 # STATE_DIR/env holds what the tests read: host, port, socket, user and password.
 # Every start begins from an empty data folder, so no run depends on an earlier one.
+#
+# The throwaway servers trade durability for speed (the log is flushed about once a
+# second, no doublewrite buffer) and their user may do anything. A kept server
+# ("open") holds what users logged: every commit is on disk before it is answered,
+# pages are written through the doublewrite buffer, and its user has rights on the
+# schemas of SCHEMA_DIR and those named in $KELM_DB_FIXTURE_OWN_SCHEMAS only.
 # Works as root and as a normal user: the server runs as the invoking user, and
 # the fixture talks to it as that user over the socket (socket authentication).
 set -euo pipefail
@@ -38,16 +44,29 @@ read_env() {
     . "$state/env"
 }
 
+# The schemas a kept server's user may use: those the schema files make, and the
+# named ones. "_" is escaped, since it matches any character in a grant.
+own_schemas() {
+    {
+        sed -n 's/^[[:space:]]*CREATE[[:space:]]\{1,\}DATABASE[[:space:]]\{1,\}\(IF[[:space:]]\{1,\}NOT[[:space:]]\{1,\}EXISTS[[:space:]]\{1,\}\)\{0,1\}`\{0,1\}\([A-Za-z0-9_]\{1,\}\).*/\2/Ip' "$1"/*.sql
+        for name in ${KELM_DB_FIXTURE_OWN_SCHEMAS:-}; do echo "$name"; done
+    } | sort -u | grep -E '^[A-Za-z0-9_]+$'
+}
+
 free_port() {
     python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
 launch() {
-    # $1 data folder, $2 socket, $3 port, $4 pid file
+    # $1 data folder, $2 socket, $3 port, $4 pid file, $5 "durable" for a kept server
+    local flush=(--innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0)
+    if [ "${5:-}" = durable ]; then
+        flush=(--innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1)
+    fi
     "$mariadbd" --no-defaults --user="$runas" --datadir="$1" --socket="$2" --port="$3" \
         --bind-address=127.0.0.1 --pid-file="$4" --log-error="$state/server.log" \
         --skip-name-resolve --skip-log-bin --innodb-buffer-pool-size=32M \
-        --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
+        --innodb-log-file-size=8M "${flush[@]}" \
         --innodb-lock-wait-timeout=1 --max-connections=200 --character-set-server=utf8mb4 \
         --collation-server=utf8mb4_bin --sql-mode=STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION \
         >/dev/null 2>&1 &
@@ -159,14 +178,20 @@ open)
             echo "KELM_DB_USER=$dbuser"
             echo "KELM_DB_PASSWORD=$dbpass"
             echo "KELM_DB_SCRIPT=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+            echo "KELM_DB_DURABLE=yes"
         } >"$state/env"
     )
     read_env
-    launch "$data" "$KELM_DB_SOCKET" "$port" "$KELM_DB_PIDFILE"
+    launch "$data" "$KELM_DB_SOCKET" "$port" "$KELM_DB_PIDFILE" durable
+    granted=$(own_schemas "$schemas")
     {
         echo "CREATE USER IF NOT EXISTS '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
         echo "ALTER USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
-        echo "GRANT ALL PRIVILEGES ON *.* TO '$dbuser'@'127.0.0.1' WITH GRANT OPTION;"
+        # A site kept from before may have given the user every right on the server.
+        echo "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$dbuser'@'127.0.0.1';"
+        for name in $granted; do
+            echo "GRANT ALL PRIVILEGES ON \`${name//_/\\_}\`.* TO '$dbuser'@'127.0.0.1';"
+        done
         if [ "$fresh" = yes ]; then for f in "$schemas"/*.sql; do cat "$f"; done; fi
     } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas" || {
         log "the server's user or schemas could not be set up"; shutdown_server; exit 1; }
@@ -185,7 +210,8 @@ halt)
     ;;
 resume)
     read_env
-    launch "$KELM_DB_DATA" "$KELM_DB_SOCKET" "$KELM_DB_PORT" "$KELM_DB_PIDFILE"
+    launch "$KELM_DB_DATA" "$KELM_DB_SOCKET" "$KELM_DB_PORT" "$KELM_DB_PIDFILE" \
+        "$([ "${KELM_DB_DURABLE:-}" = yes ] && echo durable)"
     ;;
 stop)
     if [ -f "$state/env" ]; then

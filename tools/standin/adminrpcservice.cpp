@@ -10,6 +10,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <iterator>
+
 namespace StandIn {
 
 namespace {
@@ -32,8 +35,8 @@ AdminRpcService::AdminRpcService(const AdminState &state, QObject *parent)
     m_pingTimer.setInterval(10000);
     connect(&m_pingTimer, &QTimer::timeout, this, [this] {
         const QByteArray ping = QrpcFraming::signal(0);
-        for (auto it = m_handshaken.constBegin(); it != m_handshaken.constEnd(); ++it) {
-            if (it.value())
+        for (auto it = m_peers.constBegin(); it != m_peers.constEnd(); ++it) {
+            if (it->handshaken)
                 it.key()->write(ping);
         }
     });
@@ -42,7 +45,16 @@ AdminRpcService::AdminRpcService(const AdminState &state, QObject *parent)
 
 AdminRpcService::~AdminRpcService()
 {
-    qDeleteAll(m_framing);
+    for (const Peer &peer : qAsConst(m_peers))
+        delete peer.framing;
+}
+
+bool AdminRpcService::isOpen(qint32 operation)
+{
+    // ping, versions, login, logout, and the switches read before signing in
+    // (zuv enabled, network mode, allow remember me)
+    static const qint32 open[] = { 0, 1, 2, 3, 4, 5, 26, 27, 32 };
+    return std::find(std::begin(open), std::end(open), operation) != std::end(open);
 }
 
 bool AdminRpcService::listen(const QHostAddress &address, quint16 port, QString *error)
@@ -63,12 +75,12 @@ void AdminRpcService::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        m_framing.insert(socket, new QrpcFraming);
-        m_handshaken.insert(socket, false);
+        Peer peer;
+        peer.framing = new QrpcFraming;
+        m_peers.insert(socket, peer);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            delete m_framing.take(socket);
-            m_handshaken.remove(socket);
+            delete m_peers.take(socket).framing;
             socket->deleteLater();
         });
     }
@@ -76,40 +88,48 @@ void AdminRpcService::accept()
 
 void AdminRpcService::read(QTcpSocket *socket)
 {
-    QrpcFraming *framing = m_framing.value(socket);
-    if (!framing)
+    const auto found = m_peers.find(socket);
+    if (found == m_peers.end())
         return;
+    Peer &peer = *found;
+    QrpcFraming *framing = peer.framing;
     framing->append(socket->readAll());
-    if (!m_handshaken.value(socket)) {
+    if (!peer.handshaken) {
         QString name;
         if (!framing->takeHandshake(&name)) {
             if (framing->failed())
                 socket->abort();
             return;
         }
-        m_handshaken[socket] = true;
+        peer.handshaken = true;
         socket->write(QByteArray(1, name == QLatin1String("AdminServer") ? char(0) : char(1)));
     }
     qint32 id = 0;
     QByteArray payload;
     while (framing->takePacket(&id, &payload))
-        socket->write(answer(id, payload));
+        socket->write(answer(peer, id, payload));
     if (framing->failed())
         socket->abort();
 }
 
-QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
+QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payload)
 {
     QDataStream in(payload);
     qint32 operation = -1;
     in >> operation;
     if (operation != 0)
         m_operations.append(operation);
+    if (!peer.signedIn && !isOpen(operation)) {
+        qInfo().noquote() << "stand-in: operation" << operation << "refused on a connection that has not signed in";
+        return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"),
+                                           QStringLiteral("not_logged_in##Sign in first"));
+    }
     switch (operation) {
     case 0: // the client's ping
+        return QrpcFraming::reply(id, QByteArray());
     case 5: // logout
-        if (operation == 5)
-            ++m_logouts;
+        ++m_logouts;
+        peer.signedIn = false;
         return QrpcFraming::reply(id, QByteArray());
     case 1:
         return QrpcFraming::reply(id, body(m_state.interfaceVersion));
@@ -123,6 +143,8 @@ QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
         Kelm::App app = Kelm::NoApp;
         QString agent;
         in >> user >> password >> app >> agent;
+        // A login, refused or not, replaces the connection's earlier one.
+        peer.signedIn = false;
         if (in.status() != QDataStream::Ok)
             return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"), QStringLiteral("bad_request##Malformed login"));
         const bool accepted = m_state.checkLogin ? m_state.checkLogin(user, password)
@@ -133,6 +155,7 @@ QByteArray AdminRpcService::answer(qint32 id, const QByteArray &payload)
                                                QStringLiteral("bad_password##Wrong user name or password"));
         }
         ++m_logins;
+        peer.signedIn = true;
         qInfo().noquote() << "stand-in: login of" << user << "with" << agent;
         return QrpcFraming::reply(id, body(true));
     }

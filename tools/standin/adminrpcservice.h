@@ -41,6 +41,12 @@ struct AdminState
 //! the version, the login and logout of the one user, the database details and
 //! the few queries the client makes at sign-in and start-up. It pings every
 //! client, as the real server does, so keep-alive holds.
+//!
+//! A connection is signed in by a successful login on it and signed out by its
+//! logout, a refused login or its end. Only the versions, the login, the logout
+//! and the site-wide switches the sign-in dialog reads are answered before that;
+//! every other operation (server details with their passwords, channels, users,
+//! ingest servers) gets a "LoginException" "not_logged_in".
 class AdminRpcService : public QObject
 {
     Q_OBJECT
@@ -57,15 +63,25 @@ public:
     //! The operations received, in order (pings left out).
     QList<qint32> operations() const { return m_operations; }
 
+    //! Whether the operation is answered on a connection that has not signed in.
+    static bool isOpen(qint32 operation);
+
 private:
+    //! What the service knows of one connection.
+    struct Peer
+    {
+        QrpcFraming *framing = nullptr;
+        bool handshaken = false;
+        bool signedIn = false;
+    };
+
     void accept();
     void read(QTcpSocket *socket);
-    QByteArray answer(qint32 id, const QByteArray &payload);
+    QByteArray answer(Peer &peer, qint32 id, const QByteArray &payload);
 
     AdminState m_state;
     QTcpServer *m_server;
-    QHash<QTcpSocket *, QrpcFraming *> m_framing;
-    QHash<QTcpSocket *, bool> m_handshaken;
+    QHash<QTcpSocket *, Peer> m_peers;
     QTimer m_pingTimer;
     // Read by the tests' thread while the service answers on its own.
     std::atomic<int> m_logins{ 0 };

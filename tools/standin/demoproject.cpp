@@ -222,6 +222,30 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     return id;
 }
 
+QList<QVariantMap> DemoProject::users(const QString &user, const QString &secondUser)
+{
+    // The demo user with every right, a second one who may browse and log only.
+    // The client takes a user's rights from "features", as the admin service
+    // reports them: the group's rights are there too.
+    const QStringList demoFeatures{ QStringLiteral("meta_data_writes"), QStringLiteral("update_all_meta_data"),
+                                    QStringLiteral("create_projects"), QStringLiteral("delete_own_files") };
+    QVariantMap first = normalised<Kelm::UserData>(
+        { { QStringLiteral("username"), user },
+          { QStringLiteral("fullname"), QStringLiteral("Demo Logger") },
+          { QStringLiteral("group_applications"), QStringList{ QStringLiteral("all") } },
+          { QStringLiteral("features"), demoFeatures },
+          { QStringLiteral("group_features"), demoFeatures } });
+    first.remove(QStringLiteral("password"));
+    QVariantMap second = normalised<Kelm::UserData>(
+        { { QStringLiteral("username"), secondUser },
+          { QStringLiteral("fullname"), QStringLiteral("Demo Viewer") },
+          { QStringLiteral("group_applications"), QStringList{ QStringLiteral("browse"), QStringLiteral("logger") } },
+          { QStringLiteral("features"), QStringList() },
+          { QStringLiteral("group_features"), QStringList() } });
+    second.remove(QStringLiteral("password"));
+    return { first, second };
+}
+
 bool DemoProject::isSeeded()
 {
     return m_database.setting(seededKey) == QLatin1String("yes");
@@ -229,8 +253,17 @@ bool DemoProject::isSeeded()
 
 bool DemoProject::seed(const QString &user, const QString &secondUser, QString *error)
 {
-    if (isSeeded())
+    if (isSeeded()) {
+        // Users seeded by an earlier run had their rights as group rights only,
+        // which the client does not read: they get them as their own.
+        for (QVariantMap record : m_database.all(QStringLiteral("users"))) {
+            if (record.contains(QStringLiteral("features")) || !record.contains(QStringLiteral("group_features")))
+                continue;
+            record.insert(QStringLiteral("features"), record.value(QStringLiteral("group_features")));
+            m_database.store(QStringLiteral("users"), record.value(QStringLiteral("user_id")).toInt(), record);
+        }
         return true;
+    }
     if (!TestSupport::haveProgram(QStringLiteral("ffmpeg"))) {
         *error = QStringLiteral("ffmpeg is missing (scripts/install-deps.sh installs it)");
         return false;
@@ -273,24 +306,12 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
         clipIds.append(id);
     }
 
-    // The users: the demo user with every right, a second one who may browse and log only.
-    QVariantMap first = normalised<Kelm::UserData>(
-        { { QStringLiteral("username"), user },
-          { QStringLiteral("fullname"), QStringLiteral("Demo Logger") },
-          { QStringLiteral("group_applications"), QStringList{ QStringLiteral("all") } },
-          { QStringLiteral("group_features"),
-            QStringList{ QStringLiteral("meta_data_writes"), QStringLiteral("update_all_meta_data"),
-                         QStringLiteral("create_projects"), QStringLiteral("delete_own_files") } } });
-    first.remove(QStringLiteral("password"));
-    QVariantMap second = normalised<Kelm::UserData>(
-        { { QStringLiteral("username"), secondUser },
-          { QStringLiteral("fullname"), QStringLiteral("Demo Viewer") },
-          { QStringLiteral("group_applications"), QStringList{ QStringLiteral("browse"), QStringLiteral("logger") } },
-          { QStringLiteral("group_features"), QStringList() } });
-    second.remove(QStringLiteral("password"));
-    if (m_service.create(QStringLiteral("users"), first) < 1 || m_service.create(QStringLiteral("users"), second) < 1) {
-        *error = QStringLiteral("the users could not be stored");
-        return false;
+    QList<QVariantMap> people = users(user, secondUser);
+    for (QVariantMap &person : people) {
+        if (m_service.create(QStringLiteral("users"), person) < 1) {
+            *error = QStringLiteral("the users could not be stored");
+            return false;
+        }
     }
 
     // A template with custom fields of several types, for log entries and assets.

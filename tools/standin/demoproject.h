@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace StandIn {
 
@@ -18,6 +20,11 @@ class DemoProject
 {
 public:
     DemoProject(MetadataService &service, SiteDatabase &database, const QString &mediaRoot);
+
+    //! The records of the site's two users, as seeded: the demo user, who may
+    //! write metadata, make projects and delete own media, and the second one,
+    //! who may browse and log only.
+    static QList<QVariantMap> users(const QString &user, const QString &secondUser);
 
     //! Whether the site has had its demo project (it is made once only).
     bool isSeeded();

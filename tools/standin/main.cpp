@@ -9,16 +9,17 @@
 #include "standin/searchservice.h"
 #include "standin/servicedetailsroutes.h"
 #include "standin/siteaccess.h"
+#include "standin/siteingest.h"
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
 #include "support/httpstandin.h"
-#include "support/ingestframeport.h"
-#include "support/ingeststandin.h"
 #include "util/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -85,6 +86,38 @@ bool readServer(const QCommandLineParser &parser, const ServerOptions &options, 
     if (parser.isSet(options.passwordEnv))
         server->password = qEnvironmentVariable(parser.value(options.passwordEnv).toLocal8Bit().constData());
     return true;
+}
+
+// The one form of a listen failure: run.sh reads the port and the option that
+// moves it from this line.
+void cannotListen(QTextStream &err, quint16 port, const QCommandLineOption &option, const QString &why)
+{
+    err << "kelm-standin: cannot listen on 127.0.0.1:" << port << " (--" << option.names().constFirst() << "): " << why
+        << '\n';
+}
+
+// The settings of a client run against this site, and beside them a copy of the
+// certificate authority its HTTPS services are signed with, which they name: a
+// client started elsewhere trusts the site through them. Both only for the user.
+bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPort)
+{
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    const QString ca = info.absoluteDir().filePath(QStringLiteral("kelm-site-ca.pem"));
+    QFile::remove(ca);
+    if (!QFile::copy(TestSupport::HttpStandIn::certificateFile(), ca)
+        || !QFile::setPermissions(ca, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("version"), Version::current().toString());
+    settings.setValue(QStringLiteral("admin-qrpc-port"), adminPort);
+    if (ingestPort != 0)
+        settings.setValue(QStringLiteral("ingest-qrpc-port"), ingestPort);
+    settings.setValue(QStringLiteral("http/tls-ca-file"), ca);
+    settings.sync();
+    return settings.status() == QSettings::NoError
+        && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 int signalPipe[2] = { -1, -1 };
@@ -165,8 +198,8 @@ int main(int argc, char **argv)
         QStringLiteral("port"), QStringLiteral("12124"));
     const QCommandLineOption clientConfigOption(
         QStringLiteral("client-config"),
-        QStringLiteral("settings file of a client run against this stand-in: its version, the RPC port and the "
-                       "certificate authority of the REST side are written there"),
+        QStringLiteral("settings file of a client run against this stand-in: its version, the RPC ports and the "
+                       "certificate authority of the HTTPS services (a copy beside the file) are written there"),
         QStringLiteral("file"));
     const QCommandLineOption dataOption(
         QStringLiteral("data"),
@@ -189,12 +222,16 @@ int main(int argc, char **argv)
         QStringLiteral("ingest-port"),
         QStringLiteral("RPC port of the ingest server the admin service lists on 127.0.0.1 (0: a free one)"),
         QStringLiteral("port"), QStringLiteral("12110"));
+    const QCommandLineOption ingestRestPortOption(
+        QStringLiteral("ingest-rest-port"),
+        QStringLiteral("HTTPS port of the ingest server's capture list and thumbnails (0: a free one)"),
+        QStringLiteral("port"), QStringLiteral("12114"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("start a new site without the demo project"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
                         servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
-                        searchPortOption, filesPortOption, ingestPortOption, noDemoOption });
+                        searchPortOption, filesPortOption, ingestPortOption, ingestRestPortOption, noDemoOption });
     parser.process(app);
     quitOnSignals(app);
 
@@ -294,60 +331,50 @@ int main(int argc, char **argv)
         metadata->addTo(*metadataServer);
         search->addTo(*searchServer);
         StandIn::ProxyFiles(media).addTo(*filesServer);
-        if (!metadataServer->start(metadataPort) || !searchServer->start(searchPort) || !filesServer->start(filesPort)) {
-            err << "kelm-standin: the site's services cannot listen on 127.0.0.1:" << metadataPort << ", "
-                << searchPort << " and " << filesPort << '\n';
-            return 1;
+        const struct
+        {
+            TestSupport::HttpStandIn *server;
+            quint16 port;
+            const QCommandLineOption &option;
+        } listeners[] = { { metadataServer.get(), metadataPort, metadataPortOption },
+                          { searchServer.get(), searchPort, searchPortOption },
+                          { filesServer.get(), filesPort, filesPortOption } };
+        for (const auto &listener : listeners) {
+            if (!listener.server->start(listener.port)) {
+                cannotListen(err, listener.port, listener.option, QStringLiteral("the address is in use, or not allowed"));
+                return 1;
+            }
         }
     }
 
-    // One ingest server with one source and the user's mount of the demo media
-    // space, listed by the admin service so that the client connects to it.
+    // One ingest server recording one source, listed by the admin service so
+    // that the client connects to it; with the site, its capture has a clip.
     quint16 ingestPort = 0;
-    if (!readPort(parser.value(ingestPortOption), &ingestPort)) {
-        err << "kelm-standin: --ingest-port is no port: " << parser.value(ingestPortOption) << '\n';
-        return 1;
+    quint16 ingestRestPort = 0;
+    if (!readPort(parser.value(ingestPortOption), &ingestPort)
+        || !readPort(parser.value(ingestRestPortOption), &ingestRestPort)) {
+        err << "kelm-standin: a port is a number from 0 to 65535\n";
+        return 2;
     }
-    auto ingest = std::make_unique<TestSupport::IngestStandIn>(QHostAddress(QHostAddress::LocalHost), ingestPort);
-    if (ingest->port() == 0 || (ingestPort != 0 && ingest->port() != ingestPort)) {
-        err << "kelm-standin: the ingest server cannot listen on 127.0.0.1:" << ingestPort
-            << "; the client sees no ingest server\n";
+    auto ingest = std::make_unique<StandIn::SiteIngest>(state.user, state.password);
+    quint16 failedPort = 0;
+    if (!ingest->start(ingestPort, ingestRestPort, &failedPort)) {
+        cannotListen(err, failedPort, failedPort == ingestPort ? ingestPortOption : ingestRestPortOption,
+                     QStringLiteral("the address is in use, or not allowed; the client sees no ingest server"));
         ingest.reset();
-    }
-    std::unique_ptr<TestSupport::IngestFramePort> frames;
-    if (ingest) {
-        ingest->setAccount(state.user, state.password);
-        ingest->setSources({ Ingest::Source(QUuid(QStringLiteral("{5e1d0000-0000-4000-8000-0000000000c1}")),
-                                            QStringLiteral("sdi1"), QStringLiteral("Camera 1"), 1) });
-        const QString mount = state.user + QStringLiteral("@Demo");
-        ingest->setMounted({ mount });
-        ingest->setDiskInfo(mount, DiskInfo(4000ull << 30, 1000ull << 30));
-        // Its one source moves: the streaming port sends a moving picture to every
-        // preview that announces a module the server made.
-        TestSupport::IngestStandIn *server = ingest.get();
-        frames = std::make_unique<TestSupport::IngestFramePort>(
-            QHostAddress(QHostAddress::LocalHost),
-            [server](const QString &id) {
-                for (const auto &module : server->modules()) {
-                    if (module.second == id)
-                        return true;
-                }
-                return false;
-            },
-            320, 180);
-        ingest->setStreamingPort(frames->port());
-        frames->setStreaming(true);
-        iadmin::ServiceDetails listed;
-        listed.address = QHostAddress(QHostAddress::LocalHost);
-        listed.port = ingestPort;
-        listed.password = ingest->id().toString();
-        state.ingestServers.append(listed);
+    } else {
+        state.ingestServers.append(ingest->listed());
+        if (siteWanted) {
+            QString why;
+            if (!ingest->recordCapture(*metadata, *site, &why))
+                err << "kelm-standin: " << why << '\n';
+        }
     }
 
     StandIn::AdminRpcService service(state);
     QString error;
     if (!service.listen(QHostAddress::LocalHost, port, &error)) {
-        err << "kelm-standin: " << error << '\n';
+        cannotListen(err, port, portOption, error);
         return 1;
     }
     // The REST side: the signed-in user's record, over HTTPS with a certificate
@@ -398,7 +425,7 @@ int main(int argc, char **argv)
                    : TestSupport::HttpStandIn::json(QVariantList());
     });
     if (!rest.start(restPort)) {
-        err << "kelm-standin: the REST side cannot listen on 127.0.0.1:" << restPort << '\n';
+        cannotListen(err, restPort, restPortOption, QStringLiteral("the address is in use, or not allowed"));
         return 1;
     }
     // The family server's list of the services it runs: none beyond the ones
@@ -409,23 +436,20 @@ int main(int argc, char **argv)
     if (!services.start(servicesPort))
         err << "kelm-standin: the service list cannot listen on 127.0.0.1:" << servicesPort
             << "; a client signed in with a typed address finds no extra services\n";
-    if (parser.isSet(clientConfigOption)) {
-        QSettings settings(parser.value(clientConfigOption), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("version"), Version::current().toString());
-        settings.setValue(QStringLiteral("admin-qrpc-port"), service.port());
-        if (ingest)
-            settings.setValue(QStringLiteral("ingest-qrpc-port"), ingest->port());
-        settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            err << "kelm-standin: cannot write " << parser.value(clientConfigOption) << '\n';
-            return 1;
-        }
+    if (parser.isSet(clientConfigOption)
+        && !writeClientConfig(parser.value(clientConfigOption), service.port(), ingest ? ingest->rpcPort() : 0)) {
+        err << "kelm-standin: cannot write " << parser.value(clientConfigOption) << '\n';
+        return 1;
     }
     QTextStream out(stdout);
     out << "kelm-standin: admin server on 127.0.0.1:" << service.port() << ", its REST side on 127.0.0.1:"
         << rest.port() << '\n'
-        << (ingest ? QStringLiteral("kelm-standin: an ingest server on 127.0.0.1:%1\n").arg(ingest->port()) : QString())
+        << (ingest ? QStringLiteral("kelm-standin: an ingest server on 127.0.0.1:%1 (capture list on https://127.0.0.1:%2), "
+                                    "recording capture %3\n")
+                         .arg(ingest->rpcPort())
+                         .arg(ingest->restPort())
+                         .arg(StandIn::SiteIngest::captureId)
+                   : QString())
         << "kelm-standin: sign in as \"" << state.user << "\" with the password \"" << state.password << "\"\n";
     if (siteWanted) {
         out << "kelm-standin: metadata on https://127.0.0.1:" << metadataServer->port() << ", search on https://127.0.0.1:"

@@ -1,5 +1,6 @@
 #include "standin/metadataservice.h"
 
+#include "data/userdata.h"
 #include "standin/siteaccess.h"
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
@@ -14,6 +15,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
 #include <limits>
 
 namespace StandIn {
@@ -23,9 +25,12 @@ namespace {
 using Reply = TestSupport::HttpStandInReply;
 using TestSupport::HttpStandIn;
 
+using Right = MetadataService::Right;
+
 //! One collection of records: the path it is served under, the key of its id
 //! (and uuid), whether a creation answers with the whole record instead of the
-//! id, and the key a creation's path segment fills ("/sequence_markers/<entry>").
+//! id, the key a creation's path segment fills ("/sequence_markers/<entry>"),
+//! and the rights its creations and changes, and its deletions, need.
 struct CollectionInfo
 {
     const char *name;
@@ -33,27 +38,54 @@ struct CollectionInfo
     const char *uuidKey;
     bool replyRecord;
     const char *pathParentKey;
+    Right write;
+    Right removal;
 };
 
 const CollectionInfo collections[] = {
-    { "log_entries", "log_entry_id", "log_entry_uuid", false, nullptr },
-    { "sequence_markers", "sequence_marker_id", "sequence_marker_uuid", false, "sequence_entry_id" },
-    { "projects", "project_id", "project_uuid", false, nullptr },
-    { "project_folders", "project_folder_id", nullptr, false, nullptr },
-    { "project_entries", "project_entry_id", nullptr, false, nullptr },
-    { "project_clips", "project_clip_id", "project_clip_uuid", false, nullptr },
-    { "sequences", "sequence_id", nullptr, true, nullptr },
-    { "sequence_entries", "sequence_entry_id", "sequence_entry_uuid", false, nullptr },
-    { "custom_metadata_fields", "custom_field_id", "uuid", false, nullptr },
-    { "custom_metadata_configurations", "configuration_id", nullptr, false, nullptr },
-    { "shared_resources", "id", nullptr, true, nullptr },
-    { "users", "user_id", nullptr, false, nullptr },
-    { "clips", "clip_id", nullptr, false, nullptr },
-    { "files", "file_id", nullptr, false, nullptr },
-    { "images", "image_id", "image_uuid", false, nullptr },
-    { "metadata_mappings", "metadata_mapping_id", nullptr, false, nullptr },
-    { "asset_events", "event_id", "event_uuid", true, nullptr },
+    { "log_entries", "log_entry_id", "log_entry_uuid", false, nullptr, Right::None, Right::None },
+    { "sequence_markers", "sequence_marker_id", "sequence_marker_uuid", false, "sequence_entry_id", Right::None,
+      Right::None },
+    { "projects", "project_id", "project_uuid", false, nullptr, Right::None, Right::None },
+    { "project_folders", "project_folder_id", nullptr, false, nullptr, Right::None, Right::None },
+    { "project_entries", "project_entry_id", nullptr, false, nullptr, Right::None, Right::None },
+    { "project_clips", "project_clip_id", "project_clip_uuid", false, nullptr, Right::None, Right::None },
+    { "sequences", "sequence_id", nullptr, true, nullptr, Right::None, Right::None },
+    { "sequence_entries", "sequence_entry_id", "sequence_entry_uuid", false, nullptr, Right::None, Right::None },
+    { "custom_metadata_fields", "custom_field_id", "uuid", false, nullptr, Right::MetadataWrites,
+      Right::MetadataWrites },
+    { "custom_metadata_configurations", "configuration_id", nullptr, false, nullptr, Right::MetadataWrites,
+      Right::MetadataWrites },
+    { "shared_resources", "id", nullptr, true, nullptr, Right::None, Right::None },
+    // Users' records: see rightNeeded.
+    { "users", "user_id", nullptr, false, nullptr, Right::None, Right::None },
+    { "clips", "clip_id", nullptr, false, nullptr, Right::MetadataWrites, Right::Deletion },
+    { "files", "file_id", nullptr, false, nullptr, Right::MetadataWrites, Right::Deletion },
+    { "images", "image_id", "image_uuid", false, nullptr, Right::MetadataWrites, Right::Deletion },
+    { "metadata_mappings", "metadata_mapping_id", nullptr, false, nullptr, Right::MetadataWrites,
+      Right::MetadataWrites },
+    // Events record what was done; a download's needs the right to download.
+    { "asset_events", "event_id", "event_uuid", true, nullptr, Right::None, Right::Administration },
 };
+
+//! The keys of a user's record that say what the user may do, or who it is.
+const QStringList userRightKeys{ QStringLiteral("username"),
+                                 QStringLiteral("is_administrator"),
+                                 QStringLiteral("is_inherited_administrator"),
+                                 QStringLiteral("is_suspended"),
+                                 QStringLiteral("is_inherited_suspended"),
+                                 QStringLiteral("is_enabled"),
+                                 QStringLiteral("features"),
+                                 QStringLiteral("applications"),
+                                 QStringLiteral("group_features"),
+                                 QStringLiteral("group_applications"),
+                                 QStringLiteral("groups") };
+
+//! The event types that record a download.
+const QStringList downloadEvents{ QStringLiteral("download"), QStringLiteral("proxy_download") };
+
+//! The thumbnail kinds whose picture is a medium's metadata.
+const QStringList metadataThumbnails{ QStringLiteral("asset"), QStringLiteral("image") };
 
 const CollectionInfo *collectionInfo(const QString &name)
 {
@@ -190,12 +222,13 @@ Reply MetadataService::handle(const TestSupport::HttpStandInRequest &request)
         if (!segment.isEmpty())
             call.segments.append(segment);
     }
-    qInfo().noquote() << "MetadataService:" << request.method << HttpLog::url(QUrl(QString::fromUtf8(request.target)));
+    call.caller = m_access.caller(request);
+    qInfo().noquote() << "MetadataService:" << request.method << HttpLog::url(QUrl(QString::fromUtf8(request.target)))
+                      << (call.caller.isEmpty() ? QStringLiteral("(not signed in)") : QStringLiteral("by ") + call.caller);
     if (call.segments == QStringList{ QStringLiteral("ping") })
         return HttpStandIn::json(QVariantMap{ { QStringLiteral("server_time"), nowText() } });
     if (call.segments == QStringList{ QStringLiteral("version") })
         return HttpStandIn::json(QVariantList{ 5, 0, 0 });
-    call.caller = m_access.caller(request);
     if (call.caller.isEmpty())
         return SiteAccess::refused();
     call.origin = QString::fromUtf8(request.header("X-Kelm-Origin")).left(256);
@@ -208,7 +241,97 @@ Reply MetadataService::handle(const TestSupport::HttpStandInRequest &request)
             return error(400, QStringLiteral("Invalid JSON body"));
     }
     Q_UNUSED(type);
+    const Right right = rightNeeded(call);
+    if (!holds(call.caller, right)) {
+        qInfo().noquote() << "MetadataService: refused to" << call.caller << "for want of a right:" << request.method
+                          << HttpLog::url(QUrl(QString::fromUtf8(request.target)));
+        return error(403, QStringLiteral("Forbidden: %1 may not do this").arg(call.caller));
+    }
     return route(call);
+}
+
+MetadataService::Right MetadataService::rightNeeded(const Call &call) const
+{
+    const QString first = call.segments.value(0);
+    const int n = call.segments.size();
+    const bool reading = call.method == "GET" || call.method == "HEAD";
+    if (reading)
+        return Right::None;
+    if (first == QLatin1String("thumbnail"))
+        return metadataThumbnails.contains(call.segments.value(1)) ? Right::MetadataWrites : Right::None;
+    if (first == QLatin1String("metadata"))
+        return Right::MetadataWrites; // a clip's metadata, and the mappings
+    if (first == QLatin1String("assets") && n == 3 && call.segments.at(2) == QLatin1String("events"))
+        return downloadEvents.contains(call.body.toMap().value(QStringLiteral("event_type")).toString())
+                   ? Right::Download
+                   : Right::None;
+    if (first == QLatin1String("assets"))
+        return Right::MetadataWrites; // the asset header
+    if (first == QLatin1String("captures"))
+        return Right::None;
+    const CollectionInfo *info = collectionInfo(first);
+    if (!info)
+        return Right::None;
+    if (first == QLatin1String("asset_events") && call.method == "POST")
+        return downloadEvents.contains(call.body.toMap().value(QStringLiteral("event_type")).toString())
+                   ? Right::Download
+                   : Right::None;
+    if (first == QLatin1String("users")) {
+        // Anybody may keep records of people; what a user may do, who a user is,
+        // and the records of the site's own users are an administrator's.
+        const QVariantMap body = call.body.toMap();
+        const bool rights = std::any_of(userRightKeys.cbegin(), userRightKeys.cend(), [&](const QString &key) {
+            return body.contains(key) && !(call.method == "POST" && key == QLatin1String("username"));
+        });
+        if (rights)
+            return Right::Administration;
+        if (call.method == "POST")
+            return ownUser(body.value(QStringLiteral("username")).toString()) ? Right::Administration : Right::None;
+        if (call.method == "DELETE") {
+            const QVariantMap stored = m_database.read(QStringLiteral("users"), idFrom(call.segments.value(1)));
+            return ownUser(stored.value(QStringLiteral("username")).toString()) ? Right::Administration
+                                                                                : Right::None;
+        }
+        return Right::None;
+    }
+    return call.method == "DELETE" ? info->removal : info->write;
+}
+
+bool MetadataService::ownUser(const QString &name) const
+{
+    return !name.isEmpty() && m_access.has(name);
+}
+
+bool MetadataService::holds(const QString &caller, Right right)
+{
+    if (right == Right::None)
+        return true;
+    // The caller's own record, the first one kept under the name.
+    QVariantMap record;
+    for (const QVariantMap &user : m_database.all(QStringLiteral("users"))) {
+        if (user.value(QStringLiteral("username")).toString() == caller
+            && (record.isEmpty() || idOf(user.value(QStringLiteral("user_id"))) < idOf(record.value(QStringLiteral("user_id")))))
+            record = user;
+    }
+    Kelm::UserData user;
+    if (record.isEmpty() || !user.fromJSON(record))
+        return false;
+    if (user.isAdministrator() || user.inheritedAdministrator())
+        return true;
+    // The user's own rights and those of its groups.
+    const Kelm::Features features = user.effectiveFeatures() | user.effectiveGroupFeatures();
+    switch (right) {
+    case Right::MetadataWrites:
+        return features.testFlag(Kelm::MetaDataWritesFeature);
+    case Right::Deletion:
+        return features.testFlag(Kelm::DeleteOwnFilesFeature) || features.testFlag(Kelm::DeleteAllFilesFeature);
+    case Right::Download:
+        return features.testFlag(Kelm::DownloadFeature);
+    case Right::Administration:
+    case Right::None:
+        break;
+    }
+    return false;
 }
 
 Reply MetadataService::route(Call &call)
@@ -229,8 +352,9 @@ Reply MetadataService::route(Call &call)
             QVariant id = clip.value(QStringLiteral("capture")).toMap().value(QStringLiteral("capture_id"));
             if (idOf(id) < 1)
                 id = clip.value(QStringLiteral("metadata")).toMap().value(QStringLiteral("capture_id"));
+            // The client reads the capture's clip ids, then each clip.
             if (idOf(id) == captureId)
-                clips.append(clip);
+                clips.append(clip.value(QStringLiteral("clip_id")));
         }
         return call.answer(clips);
     }

@@ -23,10 +23,20 @@ class SiteMessages;
 //! custom fields, templates, mappings, shared resources, users and thumbnails.
 //! Records are stored in the site's database in the JSON forms the client's
 //! records read; each change is announced with the system message its
-//! receivers listen for. Only signed-in callers are answered.
+//! receivers listen for. Only signed-in callers are answered, and only with the
+//! rights their user record gives: writing metadata (clips, files, images,
+//! their headers and thumbnails, custom fields, templates, mappings), deleting
+//! media and recording a download each need their right; what a user may do is
+//! an administrator's to change. Browsing and logging need none.
 class MetadataService
 {
 public:
+    //! What a signed-in caller must hold beyond signing in: the right to write
+    //! metadata ("meta_data_writes"), to delete media ("delete_own_files" or
+    //! "delete_all_files"), to download it ("download"), or to be an
+    //! administrator. Browsing and logging (log entries, markers) need none.
+    enum class Right { None, MetadataWrites, Deletion, Download, Administration };
+
     MetadataService(SiteDatabase &database, SiteAccess &access, SiteMessages *messages, const QString &mediaRoot);
 
     TestSupport::HttpStandInReply handle(const TestSupport::HttpStandInRequest &request);
@@ -45,6 +55,11 @@ private:
     TestSupport::HttpStandInReply route(Call &call);
     TestSupport::HttpStandInReply collection(Call &call);
     TestSupport::HttpStandInReply thumbnail(Call &call);
+    //! The right a request needs beyond signing in.
+    Right rightNeeded(const Call &call) const;
+    bool holds(const QString &caller, Right right);
+    //! Whether the name is one of the users who sign in to the site.
+    bool ownUser(const QString &name) const;
     void announce(const Call &call, const QString &change, const QVariantMap &record, const QVariantMap &changes);
 
     SiteDatabase &m_database;

@@ -5,7 +5,10 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +17,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <sys/types.h>
 
 namespace RunScriptTest {
 
@@ -22,7 +26,39 @@ namespace RunScriptTest {
 class SiteRun
 {
 public:
-    SiteRun(const QString &home, bool fresh, const QByteArray &display = QByteArray()) : m_withClient(!display.isEmpty())
+    SiteRun(const QString &home, bool fresh, const QByteArray &display = QByteArray())
+        : SiteRun(home, [&] {
+              Options options;
+              options.fresh = fresh;
+              options.display = display;
+              options.siteOnly = display.isEmpty();
+              options.usualPorts = !display.isEmpty();
+              return options;
+          }())
+    {
+    }
+
+    //! How the run is started.
+    struct Options
+    {
+        //! run.sh --fresh-site.
+        bool fresh = false;
+        //! The X display of the client; none for the site alone.
+        QByteArray display;
+        //! The site alone (KELM_RUN_SITE_ONLY=yes), for clients that join it.
+        bool siteOnly = true;
+        //! A further client of a running site (run.sh --join).
+        bool join = false;
+        //! The site on its usual ports, as its clients find it; else on free ones.
+        bool usualPorts = false;
+        //! A new site without the demo project (no clips to make: a quick start).
+        bool noDemo = false;
+        //! More environment for the script.
+        QProcessEnvironment environment;
+    };
+
+    SiteRun(const QString &home, const Options &options)
+        : m_withClient(!options.siteOnly || options.join), m_join(options.join)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KELM_RUN_SKIP_BUILD"), QStringLiteral("yes"));
@@ -30,28 +66,40 @@ public:
         env.insert(QStringLiteral("KELM_SITE_DIR"), home + QStringLiteral("/site"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-        if (m_withClient) {
+        if (!options.display.isEmpty()) {
             // The client finds the services on their usual ports, as at a real
             // site: the test holds them (CTest's resource lock).
-            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(options.display));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             env.insert(QStringLiteral("HOME"), home);
         } else {
-            env.insert(QStringLiteral("KELM_RUN_SITE_ONLY"), QStringLiteral("yes"));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+        if (options.siteOnly && !options.join)
+            env.insert(QStringLiteral("KELM_RUN_SITE_ONLY"), QStringLiteral("yes"));
+        if (!options.usualPorts && !options.join) {
             // Free ports of the system's choosing: another program may hold the usual ones.
             env.insert(QStringLiteral("KELM_STANDIN_PORT"), QStringLiteral("0"));
             env.insert(QStringLiteral("KELM_STANDIN_EXTRA_ARGS"),
-                       QStringLiteral("--rest-port 0 --services-port 0 --metadata-port 0 --search-port 0 --files-port 0 --ingest-port 0"));
+                       QStringLiteral("--rest-port 0 --services-port 0 --metadata-port 0 --search-port 0 --files-port 0 "
+                                      "--ingest-port 0 --ingest-rest-port 0"));
         }
+        for (const QString &key : options.environment.keys())
+            env.insert(key, options.environment.value(key));
+        if (options.noDemo)
+            env.insert(QStringLiteral("KELM_STANDIN_EXTRA_ARGS"),
+                       env.value(QStringLiteral("KELM_STANDIN_EXTRA_ARGS")) + QStringLiteral(" --no-demo"));
         QDir().mkpath(home + QStringLiteral("/runtime"));
         QDir().mkpath(home + QStringLiteral("/tmp"));
         m_runtime = home + QStringLiteral("/runtime");
+        m_site = home + QStringLiteral("/site");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList arguments{ QStringLiteral(KELM_SOURCE_DIR "/scripts/run.sh") };
-        if (fresh)
+        if (options.fresh)
             arguments.append(QStringLiteral("--fresh-site"));
+        if (options.join)
+            arguments.append(QStringLiteral("--join"));
         m_process.start(QStringLiteral("bash"), arguments);
     }
     ~SiteRun()
@@ -67,7 +115,7 @@ public:
     //! offered); the stand-in's lines are in output().
     bool waitUp()
     {
-        const QByteArray up = m_withClient ? "sign in as" : "the site runs until";
+        const QByteArray up = m_join ? "a further client of the local site" : m_withClient ? "sign in as" : "the site runs until";
         QDeadlineTimer deadline(600000);
         while (!m_output.contains(up) && m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
             m_process.waitForReadyRead(1000);
@@ -106,20 +154,68 @@ public:
         const QRegularExpression line(QStringLiteral("metadata on https://127\\.0\\.0\\.1:(\\d+)"));
         return quint16(line.match(QString::fromUtf8(m_output)).captured(1).toUInt());
     }
-    //! The certificate authority that the run wrote into the client's settings.
+    //! The certificate authority that the site wrote into its clients' settings.
     QString caFile() const
     {
-        QDirIterator it(m_runtime, { QStringLiteral("Logger.conf") }, QDir::Files, QDirIterator::Subdirectories);
-        if (!it.hasNext())
+        const QString settings = m_site + QStringLiteral("/join/Quillmere/Logger.conf");
+        if (!QFileInfo::exists(settings))
             return QString();
-        return QSettings(it.next(), QSettings::IniFormat).value(QStringLiteral("http/tls-ca-file")).toString();
+        return QSettings(settings, QSettings::IniFormat).value(QStringLiteral("http/tls-ca-file")).toString();
     }
     QByteArray output() const { return m_output; }
-    //! What the run printed so far, the client's lines too.
-    QByteArray latestOutput()
+    //! Reads what the run printed so far.
+    QByteArray readOutput()
     {
         m_output += m_process.readAll();
         return m_output;
+    }
+    //! The process of the script.
+    qint64 scriptProcess() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    //! Waits up to \a ms for the script's end; its exit code, or -1 while it runs.
+    int waitEnded(int ms)
+    {
+        // waitForFinished() is false for a process that has already ended.
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
+            return -1;
+        m_output += m_process.readAll();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    quint16 adminPort() const
+    {
+        const QRegularExpression line(QStringLiteral("admin server on 127\\.0\\.0\\.1:(\\d+)"));
+        return quint16(line.match(QString::fromUtf8(m_output)).captured(1).toUInt());
+    }
+    //! A value of an env file a fixture wrote into the run's folder ("db", "amqp").
+    QString fixtureValue(const QString &fixture, const QString &key) const
+    {
+        QDirIterator it(m_runtime, { QStringLiteral("env") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path).dir().dirName() != fixture)
+                continue;
+            QFile env(path);
+            if (!env.open(QIODevice::ReadOnly))
+                continue;
+            const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(key), QRegularExpression::MultilineOption);
+            return line.match(QString::fromUtf8(env.readAll())).captured(1);
+        }
+        return QString();
+    }
+    //! Kills the stand-in and its database server outright and at once, as a
+    //! crash of the machine's power would; false when either was not found.
+    bool killSiteAtOnce() const
+    {
+        QFile pidFile(fixtureValue(QStringLiteral("db"), QStringLiteral("KELM_DB_PIDFILE")));
+        const pid_t database = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
+        pid_t standin = 0;
+        for (pid_t child : children(pid_t(m_process.processId()))) {
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget().endsWith(QLatin1String("/kelm-standin")))
+                standin = child;
+        }
+        if (database <= 1 || standin <= 1)
+            return false;
+        return ::kill(standin, SIGKILL) == 0 && ::kill(database, SIGKILL) == 0;
     }
     //! Kills the run's RabbitMQ node outright, as a crash would; false when the run
     //! started none (a broker of the machine listened on its port).
@@ -145,27 +241,74 @@ public:
     }
 
 private:
-    static void signalChildren(pid_t parent, int signal)
+    static QList<pid_t> children(pid_t parent)
     {
+        QList<pid_t> found;
         QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(parent), QDir::Dirs | QDir::NoDotAndDotDot);
         while (tasks.hasNext()) {
-            QFile children(tasks.next() + QStringLiteral("/children"));
-            if (!children.open(QIODevice::ReadOnly))
+            QFile list(tasks.next() + QStringLiteral("/children"));
+            if (!list.open(QIODevice::ReadOnly))
                 continue;
-            for (const QByteArray &pid : children.readAll().split(' ')) {
+            for (const QByteArray &pid : list.readAll().split(' ')) {
                 if (pid.trimmed().toInt() > 1)
-                    ::kill(pid_t(pid.trimmed().toInt()), signal);
+                    found.append(pid_t(pid.trimmed().toInt()));
             }
         }
+        return found;
+    }
+    static void signalChildren(pid_t parent, int signal)
+    {
+        for (pid_t child : children(parent))
+            ::kill(child, signal);
     }
 
     bool m_withClient = false;
+    bool m_join = false;
     QProcess m_process;
     QByteArray m_output;
     QString m_runtime;
+    QString m_site;
 };
 
-QStringList leftovers(const QString &folder)
+//! A new site on free ports without the demo project, which takes minutes to make.
+inline SiteRun::Options quickSite(bool fresh)
+{
+    SiteRun::Options options;
+    options.fresh = fresh;
+    options.noDemo = true;
+    return options;
+}
+
+//! The processes that name the folder in their command line or environment: a
+//! run's script, client, stand-in and servers (each carries the run's home).
+inline QStringList processesNaming(const QString &folder)
+{
+    QStringList found;
+    const QByteArray path = folder.toUtf8();
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        bool number = false;
+        const qint64 pid = QFileInfo(entry).fileName().toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QByteArray text;
+        for (const char *part : { "/cmdline", "/environ" }) {
+            QFile file(entry + QLatin1String(part));
+            if (file.open(QIODevice::ReadOnly))
+                text += file.readAll();
+        }
+        if (text.contains(path)) {
+            QFile command(entry + QStringLiteral("/cmdline"));
+            command.open(QIODevice::ReadOnly);
+            found.append(QString::number(pid) + QLatin1Char(' ')
+                         + QString::fromUtf8(command.readAll().replace('\0', ' ').left(160)));
+        }
+    }
+    return found;
+}
+
+inline QStringList leftovers(const QString &folder)
 {
     QStringList found;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

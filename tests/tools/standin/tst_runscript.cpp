@@ -5,6 +5,7 @@
 // servers behind, only the site's own data.
 
 #include "clients/json/metadatajsonclient.h"
+#include "clients/rpc/adminservicedetails.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
 #include "util/settings.h"
@@ -20,9 +21,49 @@
 
 #include <csignal>
 
+#include "rawadmin.h"
 #include "siterun.h"
 
 using namespace RunScriptTest;
+
+namespace {
+
+//! Runs one statement with the mariadb client as the given database user; its
+//! output, and whether it succeeded.
+QByteArray sql(const iadmin::ServiceDetails &server, const QString &statement, bool *ok)
+{
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), server.password);
+    client.setProcessEnvironment(env);
+    client.start(QStringLiteral("mariadb"),
+                 { QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"), QStringLiteral("-h"),
+                   server.address.toString(), QStringLiteral("-P"), QString::number(server.port), QStringLiteral("-u"),
+                   server.username, QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-e"), statement });
+    *ok = client.waitForFinished(30000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    return client.readAllStandardOutput().trimmed();
+}
+
+//! The database server's details as the admin server gives them to a signed-in
+//! connection; empty when it does not.
+iadmin::ServiceDetails databaseDetails(quint16 adminPort, const QString &password, bool *refusedBefore)
+{
+    RawAdmin::RawAdminConnection connection;
+    if (!connection.open(adminPort))
+        return {};
+    *refusedBefore = RawAdmin::refusedForNoLogin(connection.call(18));
+    if (connection.login(QStringLiteral("demo"), password).status != 0)
+        return {};
+    const RawAdmin::Reply reply = connection.call(18);
+    iadmin::ServiceDetails details;
+    if (reply.status != 0)
+        return details;
+    QDataStream in(reply.body);
+    in >> details;
+    return details;
+}
+
+} // namespace
 
 
 class TestRunScript : public QObject
@@ -31,6 +72,8 @@ class TestRunScript : public QObject
 
 private slots:
     void siteKeepsWhatWasLoggedAndNoSecrets();
+    void databaseIsTheSitesOnlyAndDurable();
+    void answeredEntrySurvivesAKillOfSiteAndDatabase();
 };
 
 void TestRunScript::siteKeepsWhatWasLoggedAndNoSecrets()
@@ -87,6 +130,82 @@ void TestRunScript::siteKeepsWhatWasLoggedAndNoSecrets()
         QCOMPARE(QFileInfo(home.filePath(QStringLiteral("site"))).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
     }
+}
+
+void TestRunScript::databaseIsTheSitesOnlyAndDurable()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    SiteRun site(home.path(), quickSite(true));
+    QVERIFY2(site.waitUp(), site.output().constData());
+    const QString password = site.password(QStringLiteral("demo"));
+    QVERIFY(site.adminPort() > 0);
+
+    // Any program of the machine that has not signed in learns nothing of the database.
+    bool refusedBefore = false;
+    const iadmin::ServiceDetails database = databaseDetails(site.adminPort(), password, &refusedBefore);
+    QVERIFY(refusedBefore);
+    QVERIFY(!database.password.isEmpty());
+
+    // The client's user reads and writes the site's schemas, and nothing else of the server.
+    bool ok = false;
+    QVERIFY(sql(database, QStringLiteral("SELECT COUNT(*) FROM kelm_site.records"), &ok).toInt() > 0);
+    QVERIFY(ok);
+    sql(database, QStringLiteral("SELECT COUNT(*) FROM quillmere.clips"), &ok);
+    QVERIFY(ok);
+    const QByteArray grants = sql(database, QStringLiteral("SHOW GRANTS"), &ok);
+    QVERIFY(ok);
+    QVERIFY2(!grants.contains("WITH GRANT OPTION"), grants.constData());
+    for (const QByteArray &grant : grants.split('\n')) {
+        if (grant.contains(" ON *.* "))
+            QVERIFY2(grant.startsWith("GRANT USAGE ON *.*"), grant.constData());
+    }
+    sql(database, QStringLiteral("SELECT COUNT(*) FROM mysql.user"), &ok);
+    QVERIFY(!ok);
+    sql(database, QStringLiteral("CREATE DATABASE elsewhere"), &ok);
+    QVERIFY(!ok);
+    sql(database, QStringLiteral("CREATE DATABASE kelm_siteX"), &ok);
+    QVERIFY(!ok);
+
+    // What the site answered for is on disk: each commit is flushed, pages go through the doublewrite buffer.
+    QCOMPARE(sql(database, QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit, @@innodb_doublewrite"), &ok),
+             QByteArray("1\t1"));
+    QVERIFY(site.interrupt());
+}
+
+void TestRunScript::answeredEntrySurvivesAKillOfSiteAndDatabase()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    int entryId = -1;
+    {
+        SiteRun site(home.path(), quickSite(true));
+        QVERIFY2(site.waitUp(), site.output().constData());
+        QVERIFY(!site.caFile().isEmpty());
+        Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), site.caFile(), Settings::SessionStore);
+        Metadata::JSONClient client(Util::Credentials(QStringLiteral("demo"), site.password(QStringLiteral("demo"))));
+        client.pointAt(QHostAddress(QHostAddress::LocalHost), site.metadataPort(), 1);
+        client.setRetry(false);
+        Kelm::LogEntryData entry;
+        entry.setCaptureID(100);
+        entry.setComment(QStringLiteral("Answered just before the power went"));
+        QVERIFY(client.createLogEntry(entry));
+        entryId = entry.logEntryID();
+        // The site and its database end at once, the moment the answer is in.
+        QVERIFY(site.killSiteAtOnce());
+        QVERIFY(site.waitEnded(120000) >= 0);
+        Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), QVariant(), Settings::SessionStore);
+    }
+    SiteRun again(home.path(), quickSite(false));
+    QVERIFY2(again.waitUp(), again.output().constData());
+    QVERIFY(!again.caFile().isEmpty());
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), again.caFile(), Settings::SessionStore);
+    Metadata::JSONClient client(Util::Credentials(QStringLiteral("demo"), again.password(QStringLiteral("demo"))));
+    client.pointAt(QHostAddress(QHostAddress::LocalHost), again.metadataPort(), 1);
+    client.setRetry(false);
+    QCOMPARE(client.getLogEntry(entryId, false).comment(), QStringLiteral("Answered just before the power went"));
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), QVariant(), Settings::SessionStore);
+    QVERIFY(again.interrupt());
 }
 
 QTEST_GUILESS_MAIN(TestRunScript)

@@ -5,6 +5,7 @@
 
 #include "clients/json/metadatajsonclient.h"
 #include "clients/json/searchjsonclient.h"
+#include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
 #include "data/userdata.h"
@@ -20,6 +21,7 @@
 #include "standin/proxyfiles.h"
 #include "standin/searchservice.h"
 #include "standin/siteaccess.h"
+#include "standin/siteingest.h"
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
 #include "support/httpstandin.h"
@@ -30,6 +32,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -49,6 +53,9 @@ const QString demoUser = QStringLiteral("demo");
 const QString demoPassword = QStringLiteral("site-test-demo");
 const QString viewer = QStringLiteral("viewer");
 const QString viewerPassword = QStringLiteral("site-test-viewer");
+//! A user of the test who may download and nothing more.
+const QString fetcher = QStringLiteral("fetcher");
+const QString fetcherPassword = QStringLiteral("site-test-fetcher");
 
 //! One HTTP/1.1 exchange on a connection the caller keeps (keep-alive): the
 //! reply's head and body.
@@ -127,7 +134,12 @@ private slots:
     void badRequestsGetErrors_data();
     void badRequestsGetErrors();
     void userRecordsKeepNoPassword();
+    void rightsTheClientReads_data();
+    void rightsTheClientReads();
+    void rightsOfTheSignedInUser_data();
+    void rightsOfTheSignedInUser();
     void searchPages();
+    void liveCaptureOfTheIngestServer();
     void proxyRanges_data();
     void proxyRanges();
     void proxyPathsStayInsideTheMediaFolder_data();
@@ -169,6 +181,7 @@ void TestSite::initTestCase()
     QVERIFY2(m_database->prepare(&why), qPrintable(why));
     m_access.addUser(demoUser, demoPassword);
     m_access.addUser(viewer, viewerPassword);
+    m_access.addUser(fetcher, fetcherPassword);
 
     // The second client listens before anything changes.
     m_secondClient = std::make_unique<Kelm::AMQP::Subscribe>();
@@ -187,6 +200,9 @@ void TestSite::initTestCase()
     m_metadata = std::make_unique<StandIn::MetadataService>(*m_database, m_access, m_messages.get(), m_media);
     StandIn::DemoProject demo(*m_metadata, *m_database, m_media);
     QVERIFY2(demo.seed(demoUser, viewer, &why), qPrintable(why));
+    QVariantMap fetcherRecord{ { QStringLiteral("username"), fetcher },
+                               { QStringLiteral("group_features"), QStringList{ QStringLiteral("download") } } };
+    QVERIFY(m_metadata->create(QStringLiteral("users"), fetcherRecord) > 0);
     m_search = std::make_unique<StandIn::SearchService>(*m_database, m_access);
     m_metadata->addTo(m_metadataServer);
     m_search->addTo(m_searchServer);
@@ -477,6 +493,159 @@ void TestSite::userRecordsKeepNoPassword()
     QCOMPARE(tlsRequest(m_metadataServer.port(), "DELETE /users/" + id + " HTTP/1.1\r\n" + auth + "\r\n").status, 200);
 }
 
+void TestSite::rightsOfTheSignedInUser_data()
+{
+    // Paths and bodies name records by placeholders the test fills in: a clip's
+    // metadata uuid, its asset id, a user's id, a subclip made for the row.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    const QByteArray sameName = "{\"clip_name\":\"Title cards\"}";
+    const QByteArray sameComment = "{\"comment\":\"Demo clip made by ffmpeg\"}";
+    const QByteArray proxyDownload = "{\"event_type\":\"proxy_download\"}";
+    // The viewer browses and logs, and writes, deletes and downloads nothing.
+    QTest::newRow("viewer reads a clip") << viewer << QByteArray("GET") << QByteArray("/clips/5") << QByteArray() << 200;
+    QTest::newRow("viewer logs") << viewer << QByteArray("POST") << QByteArray("/log_entries")
+                                 << QByteArray("{\"capture_id\":104,\"comment\":\"seen\"}") << 200;
+    QTest::newRow("viewer writes clip metadata") << viewer << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
+                                                 << QByteArray("{\"clip_name\":\"Renamed\"}") << 403;
+    QTest::newRow("viewer writes the asset header") << viewer << QByteArray("PUT") << QByteArray("/assets/{asset}")
+                                                    << QByteArray("{\"comment\":\"changed\"}") << 403;
+    QTest::newRow("viewer changes a clip record") << viewer << QByteArray("PUT") << QByteArray("/clips/5")
+                                                  << QByteArray("{\"proxy_filename\":\"x.mp4\"}") << 403;
+    QTest::newRow("viewer sends an asset thumbnail") << viewer << QByteArray("POST")
+                                                     << QByteArray("/thumbnail/asset/{asset}")
+                                                     << QByteArray("\x89PNG\r\n\x1a\n....") << 403;
+    QTest::newRow("viewer makes a subclip") << viewer << QByteArray("POST") << QByteArray("/clips/5/subclip")
+                                            << QByteArray("{\"name\":\"part\"}") << 403;
+    QTest::newRow("viewer makes a custom field") << viewer << QByteArray("POST") << QByteArray("/custom_metadata_fields")
+                                                 << QByteArray("{\"name\":\"Mine\"}") << 403;
+    QTest::newRow("viewer deletes a clip") << viewer << QByteArray("DELETE") << QByteArray("/clips/{subclip}")
+                                           << QByteArray() << 403;
+    QTest::newRow("viewer deletes a file") << viewer << QByteArray("DELETE") << QByteArray("/files/1") << QByteArray()
+                                           << 403;
+    QTest::newRow("viewer records a proxy download") << viewer << QByteArray("POST")
+                                                     << QByteArray("/assets/{asset}/events") << proxyDownload << 403;
+    QTest::newRow("viewer records a download as an event") << viewer << QByteArray("POST")
+                                                            << QByteArray("/asset_events")
+                                                            << QByteArray("{\"event_type\":\"download\"}") << 403;
+    QTest::newRow("viewer gives itself a right") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                                 << QByteArray("{\"group_features\":[\"download\"]}") << 403;
+    QTest::newRow("viewer makes itself an administrator")
+        << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}") << QByteArray("{\"is_administrator\":true}")
+        << 403;
+    QTest::newRow("viewer takes another user's name") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                                      << QByteArray("{\"username\":\"demo\"}") << 403;
+    QTest::newRow("viewer makes a second record of a user") << viewer << QByteArray("POST") << QByteArray("/users")
+                                                            << QByteArray("{\"username\":\"demo\"}") << 403;
+    QTest::newRow("viewer removes the demo user") << viewer << QByteArray("DELETE") << QByteArray("/users/{demo}")
+                                                  << QByteArray() << 403;
+    QTest::newRow("viewer changes its full name") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                                  << QByteArray("{\"fullname\":\"The Viewer\"}") << 200;
+    // The demo user writes metadata and deletes its media, and may not download.
+    QTest::newRow("demo writes clip metadata") << demoUser << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
+                                               << sameName << 200;
+    QTest::newRow("demo writes the asset header") << demoUser << QByteArray("PUT") << QByteArray("/assets/{asset}")
+                                                  << sameComment << 200;
+    QTest::newRow("demo deletes a clip") << demoUser << QByteArray("DELETE") << QByteArray("/clips/{subclip}")
+                                         << QByteArray() << 200;
+    QTest::newRow("demo records a proxy download") << demoUser << QByteArray("POST")
+                                                   << QByteArray("/assets/{asset}/events") << proxyDownload << 403;
+    QTest::newRow("demo gives itself a right") << demoUser << QByteArray("PUT") << QByteArray("/users/{demo}")
+                                               << QByteArray("{\"group_features\":[\"download\"]}") << 403;
+    QTest::newRow("demo keeps a record of a guest") << demoUser << QByteArray("POST") << QByteArray("/users")
+                                                    << QByteArray("{\"username\":\"visitor\"}") << 200;
+    // A user with the right downloads.
+    QTest::newRow("fetcher records a proxy download") << fetcher << QByteArray("POST")
+                                                      << QByteArray("/assets/{asset}/events") << proxyDownload << 200;
+    QTest::newRow("fetcher writes clip metadata") << fetcher << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
+                                                  << sameName << 403;
+}
+
+void TestSite::rightsOfTheSignedInUser()
+{
+    QFETCH(QString, user);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const QString password = user == viewer ? viewerPassword : user == fetcher ? fetcherPassword : demoPassword;
+    // Title cards: the clip these rows write to, with the same values it has.
+    const Kelm::ClipData clip = m_client->getClip(5);
+    QCOMPARE(clip.metadata().clipName(), QStringLiteral("Title cards"));
+    QByteArray made;
+    if (path.contains("{subclip}")) {
+        made = tlsRequest(m_metadataServer.port(),
+                                           "POST /clips/5/subclip HTTP/1.1\r\nAuthorization: " + basic(demoUser, demoPassword)
+                                               + "\r\nContent-Length: 15\r\n\r\n{\"name\":\"part\"}")
+                                    .body.trimmed();
+        QVERIFY(made.toInt() > 5);
+        path.replace("{subclip}", made);
+    }
+    // The subclip made for the row does not outlive it.
+    const auto removeSubclip = qScopeGuard([&] {
+        if (!made.isEmpty())
+            tlsRequest(m_metadataServer.port(), "DELETE /clips/" + made + " HTTP/1.1\r\nAuthorization: "
+                                                    + basic(demoUser, demoPassword) + "\r\n\r\n");
+    });
+    auto userId = [this](const QString &name) {
+        return QByteArray::number(m_client->getUserByName(name).userID());
+    };
+    path.replace("{metadata}", clip.metadata().metadataUuid().toString(QUuid::WithoutBraces).toLatin1());
+    path.replace("{asset}", QByteArray::number(clip.asset().assetID()));
+    path.replace("{viewer}", userId(viewer));
+    path.replace("{demo}", userId(demoUser));
+    auto read = [&] {
+        const QByteArray target = method == "DELETE" || method == "PUT" ? path : QByteArray("/clips/5");
+        return tlsRequest(m_metadataServer.port(),
+                          "GET " + target + " HTTP/1.1\r\nAuthorization: " + basic(demoUser, demoPassword) + "\r\n\r\n")
+            .body;
+    };
+    const QByteArray before = read();
+    const QByteArray request = method + ' ' + path + " HTTP/1.1\r\nAuthorization: " + basic(user, password)
+                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const RawReply reply = tlsRequest(m_metadataServer.port(), request);
+    QCOMPARE(reply.status, status);
+    if (status == 403) {
+        // Refused means nothing changed.
+        QCOMPARE(read(), before);
+        QCOMPARE(m_client->getClip(5).metadata().clipName(), QStringLiteral("Title cards"));
+        QVERIFY(!m_client->getUserByName(viewer).effectiveFeatures().testFlag(Kelm::DownloadFeature));
+        QVERIFY(!m_client->getUserByName(viewer).isAdministrator());
+    }
+}
+
+void TestSite::rightsTheClientReads_data()
+{
+    // The client offers downloads, deletions and metadata writes by the rights in
+    // the signed-in user's record: the viewer's record gives none of them.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("feature");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("viewer: no metadata write") << viewer << int(Kelm::MetaDataWritesFeature) << false;
+    QTest::newRow("viewer: no metadata write of all") << viewer << int(Kelm::UpdateAllMetaDataFeature) << false;
+    QTest::newRow("viewer: no deletion of its own") << viewer << int(Kelm::DeleteOwnFilesFeature) << false;
+    QTest::newRow("viewer: no deletion of all") << viewer << int(Kelm::DeleteAllFilesFeature) << false;
+    QTest::newRow("viewer: no download") << viewer << int(Kelm::DownloadFeature) << false;
+    QTest::newRow("demo: metadata writes") << demoUser << int(Kelm::MetaDataWritesFeature) << true;
+    QTest::newRow("demo: deletes its own media") << demoUser << int(Kelm::DeleteOwnFilesFeature) << true;
+    QTest::newRow("demo: no deletion of all") << demoUser << int(Kelm::DeleteAllFilesFeature) << false;
+}
+
+void TestSite::rightsTheClientReads()
+{
+    QFETCH(QString, user);
+    QFETCH(int, feature);
+    QFETCH(bool, offered);
+    const Kelm::UserData record = m_client->getUserByName(user);
+    QVERIFY2(!m_client->hasError(), qPrintable(m_client->lastError()));
+    QCOMPARE(record.username(), user);
+    QVERIFY(!record.isAdministrator());
+    QCOMPARE(record.effectiveFeatures().testFlag(Kelm::Feature(feature)), offered);
+}
+
 void TestSite::searchPages()
 {
     Kelm::UserData user;
@@ -519,6 +688,55 @@ void TestSite::searchPages()
     bool failed = false;
     search.cachedResults(gone, failed);
     QVERIFY(failed);
+}
+
+void TestSite::liveCaptureOfTheIngestServer()
+{
+    StandIn::SiteIngest ingest(demoUser, demoPassword);
+    quint16 failed = 1;
+    QVERIFY(ingest.start(0, 0, &failed));
+    QString why;
+    QVERIFY2(ingest.recordCapture(*m_metadata, *m_database, &why), qPrintable(why));
+    QVERIFY(ingest.clipId() > 0);
+
+    // The capture list and the thumbnails, as the capture view asks for them: over
+    // HTTPS, without signing in.
+    const RawReply list = tlsRequest(ingest.restPort(), "GET /getCaptures HTTP/1.1\r\n\r\n");
+    QCOMPARE(list.status, 200);
+    const QVariantList captures = Util::JSON::toVariant(list.body).toList();
+    QCOMPARE(captures.size(), 1);
+    const CaptureDescription capture(captures.first());
+    QCOMPARE(capture.captureId, StandIn::SiteIngest::captureId);
+    QCOMPARE(capture.serverId, StandIn::SiteIngest::serverId());
+    QCOMPARE(capture.jobId, ingest.capture().jobId);
+    QCOMPARE(capture.sourceNames, QStringList{ QStringLiteral("Camera 1") });
+    QCOMPARE(capture.start.toString(Media::Timecode::FormatWithRate),
+             Media::Timecode(10, 0, 0, 0, Media::FrameRate(25, 1, false)).toString(Media::Timecode::FormatWithRate));
+    const QByteArray ask = "{\"job-uuid\":\"" + capture.jobId.toString(QUuid::WithoutBraces).toLatin1() + "\"}";
+    const RawReply picture = tlsRequest(ingest.restPort(), "POST /getThumbnail HTTP/1.1\r\nContent-Length: "
+                                                               + QByteArray::number(ask.size()) + "\r\n\r\n" + ask);
+    QCOMPARE(picture.status, 200);
+    QVERIFY(!QImage::fromData(picture.body, "PNG").isNull());
+    // The thumbnail shows the picture at the frame: its bar moves.
+    QVERIFY(StandIn::SiteIngest::thumbnail(0) != StandIn::SiteIngest::thumbnail(3));
+
+    // The capture's clip, found as the client finds a capture's clips, by REST and by SQL.
+    const QList<Kelm::ClipData> clips = m_client->getCaptureClips(StandIn::SiteIngest::captureId);
+    QCOMPARE(clips.size(), 1);
+    QCOMPARE(clips.first().metadata().clipName(), QStringLiteral("Live capture"));
+    QCOMPARE(SQL::Capture::clipIdsForChain(StandIn::SiteIngest::captureId), QList<int>{ ingest.clipId() });
+    // It grows as the capture runs.
+    const qint64 before = m_client->getClip(ingest.clipId()).timecodePeriod().frameCount();
+    QVERIFY(before >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->getClip(ingest.clipId()).timecodePeriod().frameCount() > before + 25, 20000);
+    QVERIFY(m_client->getClip(ingest.clipId()).timecodePeriod().frameCount() <= ingest.frames() + 1);
+
+    // A site kept from before has the clip already: it is not made twice.
+    StandIn::SiteIngest again(demoUser, demoPassword);
+    QVERIFY(again.start(0, 0, &failed));
+    QVERIFY(again.recordCapture(*m_metadata, *m_database, &why));
+    QCOMPARE(again.clipId(), ingest.clipId());
+    QCOMPARE(m_client->getCaptureClips(StandIn::SiteIngest::captureId).size(), 1);
 }
 
 void TestSite::proxyRanges_data()
