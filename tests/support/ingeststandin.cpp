@@ -96,7 +96,9 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
         QString user, password;
         in >> user >> password;
         m_logins.append({user, password});
-        if (user != m_user || password != m_password)
+        const bool known = (user == m_user && password == m_password)
+                           || (m_otherAccounts.contains(user) && m_otherAccounts.value(user) == password);
+        if (!known)
             return fail("LoginException", QStringLiteral("unknown user or wrong password"));
         return ok();
     }
@@ -178,6 +180,12 @@ void IngestStandIn::setAccount(const QString &user, const QString &password)
     QMutexLocker lock(&m_mutex);
     m_user = user;
     m_password = password;
+}
+
+void IngestStandIn::addAccount(const QString &user, const QString &password)
+{
+    QMutexLocker lock(&m_mutex);
+    m_otherAccounts.insert(user, password);
 }
 
 void IngestStandIn::setSilent(bool silent)

@@ -9,6 +9,7 @@
 #include "util/diskinfo.h"
 #include "util/version.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QMap>
 #include <QMutex>
@@ -38,6 +39,8 @@ public:
     QUuid id() const;
     //! The only login the server takes; any other gets a "LoginException".
     void setAccount(const QString &user, const QString &password);
+    //! Another user who may sign in, beside the account's.
+    void addAccount(const QString &user, const QString &password);
     //! Silent: requests get no answer at all.
     void setSilent(bool silent);
     void setSources(const QList<Ingest::Source> &sources);
@@ -101,6 +104,7 @@ private:
     QUuid m_id;
     QString m_user;
     QString m_password;
+    QHash<QString, QString> m_otherAccounts;
     bool m_silent = false;
     QList<Ingest::Source> m_sources;
     Ingest::AcquiredSourceList m_use;

@@ -357,6 +357,8 @@ int main(int argc, char **argv)
         return 2;
     }
     auto ingest = std::make_unique<StandIn::SiteIngest>(state.user, state.password);
+    if (!secondUser.isEmpty() && secondUser != state.user)
+        ingest->addUser(secondUser, secondPassword);
     quint16 failedPort = 0;
     if (!ingest->start(ingestPort, ingestRestPort, &failedPort)) {
         cannotListen(err, failedPort, failedPort == ingestPort ? ingestPortOption : ingestRestPortOption,

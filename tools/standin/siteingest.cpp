@@ -81,6 +81,8 @@ bool SiteIngest::start(quint16 rpcPort, quint16 restPort, quint16 *failedPort)
     }
     m_rpc->setId(serverId());
     m_rpc->setAccount(m_user, m_password);
+    for (auto other = m_otherUsers.cbegin(); other != m_otherUsers.cend(); ++other)
+        m_rpc->addAccount(other.key(), other.value());
     m_rpc->setSources({ Ingest::Source(sourceId, QStringLiteral("sdi1"), sourceName, 1) });
     const QString mount = m_user + QStringLiteral("@Demo");
     m_rpc->setMounted({ mount });

@@ -3,6 +3,7 @@
 #include "clients/rpc/adminservicedetails.h"
 #include "data/capturedescription.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QUuid>
@@ -46,6 +47,8 @@ public:
     //! Listens on 127.0.0.1 (0: a free port); false with the port that could not
     //! be had in \a failedPort.
     bool start(quint16 rpcPort, quint16 restPort, quint16 *failedPort);
+    //! Another user of the site who may sign in to the server; before start().
+    void addUser(const QString &user, const QString &password) { m_otherUsers.insert(user, password); }
     quint16 rpcPort() const;
     quint16 restPort() const;
     quint16 streamingPort() const;
@@ -78,6 +81,7 @@ private:
     std::unique_ptr<TestSupport::IngestRestStandIn> m_rest;
     QString m_user;
     QString m_password;
+    QHash<QString, QString> m_otherUsers;
     QTimer m_growTimer;
     int m_grown = 0;
     SiteDatabase *m_database = nullptr;

@@ -88,13 +88,19 @@ void TestRunJoin::secondClientJoinsAndSeesEntriesAtOnce()
     // The first client stores it; the second, told by the broker, reads it into its table.
     const QRegularExpression posted(QStringLiteral("POST /log_entries by demo"));
     const QRegularExpression fetched(QStringLiteral("GET /log_entries/(\\d+)\\S* by viewer"));
+    // The second client read the entries that were there when it started: only a
+    // read after the post counts.
+    const auto heard = [&] {
+        const QString log = QString::fromUtf8(site.standinLog());
+        const int post = log.indexOf(posted);
+        return post >= 0 && fetched.match(log, post).hasMatch();
+    };
     QDeadlineTimer deadline(60000);
-    while (!fetched.match(QString::fromUtf8(site.standinLog())).hasMatch() && !deadline.hasExpired())
+    while (!heard() && !deadline.hasExpired())
         QTest::qWait(250);
     const QString log = QString::fromUtf8(site.standinLog());
-    QVERIFY2(posted.match(log).hasMatch(), qPrintable(log.right(4000)));
-    QVERIFY2(fetched.match(log).hasMatch(), qPrintable(log.right(4000)));
-    QVERIFY(log.indexOf(posted) < log.lastIndexOf(fetched));
+    QVERIFY2(posted.match(log).hasMatch(), qPrintable(log.right(800)));
+    QVERIFY2(heard(), qPrintable(log.right(800)));
     keepPicture(windowPicture(display.display(), firstWindow), QStringLiteral("join-first-logged.png"));
     keepPicture(windowPicture(display.display(), secondWindow), QStringLiteral("join-second-heard.png"));
 
