@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 
 #include <cstddef>
@@ -74,5 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto *receiver = model.findChild<ProjectModel::ProjectModelPrivate *>();
     receiver->handleMessage(key, value);
+    // A folder the message names may be read on a thread of the model's own (the
+    // closed port fails it at once): each input ends with its readers, so that
+    // none outlives its model or the run.
+    QDeadlineTimer readers(10000);
+    while (model.isReadingLevels() && !readers.hasExpired()) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
