@@ -108,8 +108,12 @@ void TestVariantStream::readsWhatQtReads()
     QCOMPARE(read.userType(), expected.userType());
     QCOMPARE(read.isNull(), expected.isNull());
     QCOMPARE(read, expected);
-    // Written again at that version, the value is the bytes it was read from.
-    QCOMPARE(streamed(read, version), bytes);
+    // Written again at that version, the value is what Qt writes of the value it
+    // read: the bytes it was read from, but for a hash, whose order of keys
+    // follows the process's hash seed and the order they went in.
+    QCOMPARE(streamed(read, version), streamed(expected, version));
+    if (value.userType() != QMetaType::QVariantHash)
+        QCOMPARE(streamed(read, version), bytes);
 }
 
 void TestVariantStream::valuesSettle_data()
