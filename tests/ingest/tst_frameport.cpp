@@ -52,7 +52,7 @@ private slots:
         });
         standin.setStreamingPort(frames.port());
         setSetting("ingest-qrpc-port", standin.port());
-        Ingest::Server server(QHostAddress(QHostAddress::LocalHost), QUuid());
+        Ingest::Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
         server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
         QSignalSpy connected(&server, &Ingest::Server::connectionChanged);
         server.setMonitoringEnabled(true);

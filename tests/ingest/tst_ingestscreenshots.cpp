@@ -42,7 +42,7 @@ private slots:
             320, 180);
         standin.setStreamingPort(frames.port());
         set("ingest-qrpc-port", standin.port());
-        Ingest::Server server(QHostAddress(QHostAddress::LocalHost), QUuid());
+        Ingest::Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
         server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
         QSignalSpy connected(&server, &Ingest::Server::connectionChanged);
         server.setMonitoringEnabled(true);

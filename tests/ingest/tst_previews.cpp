@@ -146,7 +146,7 @@ private slots:
         FramePort port;
         standin.setStreamingPort(port.server.serverPort());
         setSetting("ingest-qrpc-port", standin.port());
-        Server server(QHostAddress(QHostAddress::LocalHost), QUuid());
+        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
         server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
         QSignalSpy connected(&server, &Server::connectionChanged);
         server.setMonitoringEnabled(true);
