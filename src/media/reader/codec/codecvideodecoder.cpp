@@ -125,8 +125,33 @@ std::shared_ptr<OwnedPicture> CodecVideoDecoder::pictureLike(const Picture &layo
     return picture->isNull() ? nullptr : picture;
 }
 
+void CodecVideoDecoder::followStreamChroma(CodecBufStream &stream)
+{
+    // An 8-bit 4:2:0 stream comes out as 4:2:0, one plain copy a plane: laid
+    // out as 4:2:2 every picture would be up-sampled into twice the chroma.
+    // A stream that turns 4:2:2 again gets 4:2:2 again.
+    if (!m_outputFrame || !stream.stream())
+        return;
+    const Picture &current = m_outputFrame->picture();
+    if (current.packing() != PackingYuv420p && current.packing() != PackingYuv422p)
+        return;
+    quint32 native = 0;
+    if (stream.stream()->nativeFourcc(native) != 0 || native == 0)
+        return;
+    const PixelPacking wanted = native == fourccCode("I420") ? PackingYuv420p : PackingYuv422p;
+    if (wanted == current.packing())
+        return;
+    std::unique_ptr<CodecFrame> frame;
+    CodecFrame::create(frame, wanted, current.dominance(), current.physicalDominance(), current.geometry(), 8, true);
+    if (!frame->isValid())
+        return;
+    m_outputFrame = std::move(frame);
+    outputPackingChanged(wanted);
+}
+
 int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
 {
+    followStreamChroma(stream);
     // The output frame only lays the picture out: the stream writes into the
     // queued picture itself, so each picture is converted and copied once.
     CodecFrameRecord record = m_outputFrame->codecRecord();

@@ -49,6 +49,9 @@ protected:
     //! joins the queue (laid out as the output frame's picture), in one pass;
     //! returns the stream's answer (0 taken).
     int takeReadyPicture(CodecBufStream &stream);
+    //! Called when the output frame was laid out again for the stream's
+    //! chroma (8-bit 4:2:0 or 4:2:2) before a picture is taken.
+    virtual void outputPackingChanged(PixelPacking) {}
     //! Opens the subclass's stream with the table of callbacks(); null on failure.
     virtual std::unique_ptr<CodecStream> createVideoStream() = 0;
     virtual bool needsInitializationData() const { return false; }
@@ -62,6 +65,9 @@ protected:
     int feedSection(const Mem::Section &packet, int &used, int &errors);
 
 private:
+    //! Lays an 8-bit planar output frame out again as 4:2:0 or 4:2:2, as the
+    //! stream's next picture is.
+    void followStreamChroma(CodecBufStream &stream);
     //! A released picture of the layout whose buffer nobody else holds, else a new one; null when none can be made.
     std::shared_ptr<OwnedPicture> pictureLike(const Picture &layout);
 

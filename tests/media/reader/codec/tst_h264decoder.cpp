@@ -37,10 +37,11 @@ void TestH264Decoder::decodesLikeFfmpeg_data()
     QTest::addColumn<int>("frameBytes");
     QTest::addColumn<int>("packing");
     QTest::addColumn<bool>("exact");
-    // 8-bit 4:2:0 at 1080p: coded 1088 lines, cropped to 1080; 4:2:0 becomes 4:2:2.
+    // 8-bit 4:2:0 at 1080p: coded 1088 lines, cropped to 1080; handed out as
+    // decoded, so equal to ffmpeg's byte for byte.
     QTest::newRow("1080p 4:2:0 8-bit")
         << "1920x1080" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-bf", "2"}
-        << QStringList{"-pix_fmt", "yuv422p"} << 1920 * 1080 * 2 << int(PackingYuv422p) << false;
+        << QStringList{"-pix_fmt", "yuv420p"} << 1920 * 1080 * 3 / 2 << int(PackingYuv420p) << true;
     QTest::newRow("576i 4:2:2 8-bit interlaced")
         << "720x576" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv422p", "-flags",
                                     "+ildct+ilme", "-top", "1"}
@@ -113,16 +114,18 @@ void TestH264Decoder::applySps_data()
     QTest::addColumn<int>("bitDepth");
     QTest::addColumn<int>("packing");
     QTest::newRow("4:2:0 1088 cropped by 4 units") << 1 << 1 << 67 << 4 << 8 << 8 << QSize(1920, 1080) << 8
-                                                   << int(PackingYuv422p);
+                                                   << int(PackingYuv420p);
     QTest::newRow("field coded: crop units of 4 lines") << 1 << 0 << 33 << 2 << 8 << 8 << QSize(1920, 1080) << 8
-                                                        << int(PackingYuv422p);
+                                                        << int(PackingYuv420p);
+    QTest::newRow("High 4:2:2 8-bit") << 2 << 1 << 67 << 8 << 8 << 8 << QSize(1920, 1080) << 8
+                                      << int(PackingYuv422p);
     QTest::newRow("High 4:2:2 10-bit") << 2 << 1 << 67 << 8 << 10 << 10 << QSize(1920, 1080) << 10
                                        << int(PackingUyvy10);
     QTest::newRow("10-bit luma, 8-bit chroma changes nothing") << 1 << 1 << 67 << 4 << 10 << 8 << QSize(1920, 1080)
                                                                << 8 << int(PackingYuv422p);
     QTest::newRow("12-bit") << 3 << 1 << 67 << 8 << 12 << 12 << QSize(1920, 1080) << 12 << int(PackingYuv444p12);
     QTest::newRow("invalid chroma format") << 7 << 1 << 67 << 4 << 8 << 8 << QSize() << 8 << int(PackingYuv422p);
-    QTest::newRow("implausible height") << 1 << 1 << 100000 << 0 << 8 << 8 << QSize() << 8 << int(PackingYuv422p);
+    QTest::newRow("implausible height") << 1 << 1 << 100000 << 0 << 8 << 8 << QSize() << 8 << int(PackingYuv420p);
 }
 
 void TestH264Decoder::applySps()
@@ -253,7 +256,7 @@ void TestH264Decoder::damagedPacketsAreReportedNotFatal()
     QVERIFY(!pictures.isEmpty());
     QVERIFY(pictures.size() <= 6);
     for (const QByteArray &p : pictures)
-        QCOMPARE(p.size(), 320 * 240 * 2);
+        QCOMPARE(p.size(), 320 * 240 * 3 / 2);
 }
 
 QTEST_GUILESS_MAIN(TestH264Decoder)
