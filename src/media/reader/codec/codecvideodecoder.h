@@ -26,8 +26,12 @@ public:
     static constexpr int MaxStateReads = 16;
     //! Pictures one flush drains at most.
     static constexpr int MaxFlushedPictures = 256;
-    //! Released pictures kept for their buffers.
-    static constexpr int MaxSparePictures = 4;
+    //! Pictures a player holds at once besides the decoder: the one its pacing
+    //! thread has in hand, the one handed over to the view and the one on screen.
+    static constexpr int PicturesHeldByView = 3;
+    //! Released pictures kept for their buffers: enough that one the view has
+    //! let go is among them, plus one for a view that is late.
+    static constexpr int MaxSparePictures = PicturesHeldByView + 1;
 
     CodecVideoDecoder(const QString &className, const Encoding &encoding);
     ~CodecVideoDecoder() override;
@@ -41,6 +45,11 @@ public:
     bool hasPicture() const override { return !m_queue.empty(); }
     Picture takePicture() override;
     void reset() override;
+
+    //! Output buffers made so far (the others were written again).
+    qint64 picturesAllocated() const { return m_picturesAllocated; }
+    //! Released pictures kept for their buffers (at most MaxSparePictures).
+    int sparePictures() const { return int(m_spare.size()); }
 
 protected:
     virtual bool preallocateOutputFrame();
@@ -70,6 +79,7 @@ private:
     void followStreamChroma(CodecBufStream &stream);
     //! A released picture of the layout whose buffer nobody else holds, else a new one; null when none can be made.
     std::shared_ptr<OwnedPicture> pictureLike(const Picture &layout);
+    void keepSpare(std::shared_ptr<OwnedPicture> picture);
 
     CodecCallbacks m_callbacks;
     std::unique_ptr<CodecBufStream> m_bufStream;
@@ -79,6 +89,7 @@ private:
     //! Pictures taken and released since: their buffers take later pictures
     //! in place of new allocations.
     std::vector<std::shared_ptr<OwnedPicture>> m_spare;
+    qint64 m_picturesAllocated = 0;
 };
 
 } // namespace Media
