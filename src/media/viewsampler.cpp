@@ -93,6 +93,19 @@ void unpackV210(const uint8_t *line, int width, uint8_t *y, uint8_t *cb, uint8_t
     }
 }
 
+void widenChroma(const uint8_t *line, int chromaWidth, int width, uint8_t *out)
+{
+    // Column x of a 4:2:2 line: sample x / 2 on even columns, the halves of
+    // the two around it on odd ones (the last sample again at the end).
+    const int pairs = std::min(chromaWidth - 1, width / 2);
+    for (int k = 0; k < pairs; ++k) {
+        out[2 * k] = line[k];
+        out[2 * k + 1] = uint8_t((line[k] >> 1) + (line[k + 1] >> 1));
+    }
+    for (int x = 2 * std::max(0, pairs); x < width; ++x)
+        out[x] = line[std::min(x >> 1, chromaWidth - 1)];
+}
+
 } // namespace ViewKernels
 
 namespace {
@@ -189,7 +202,8 @@ void resampleRow(const uint8_t *line, const Columns::Table &table, const Columns
 }
 
 //! One source line, resampled across: luma from lumaLine, chroma from
-//! chromaLine. `unpacked` holds a "v210" line as 8-bit planes.
+//! chromaLine. `unpacked` holds a "v210" line as 8-bit planes, or a 4:2:2
+//! chroma line widened to 4:4:4.
 template <Kind K, Chroma C>
 void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c, uint8_t *unpacked, uint8_t *y,
                 uint8_t *u, uint8_t *v)
@@ -222,6 +236,14 @@ void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c,
     if (K == Kind::Planar8 && C != Chroma::Interpolated) {
         resampleRow(lu, c.chroma, c, u);
         resampleRow(lv, c.chroma, c, v);
+        return;
+    }
+    if (K == Kind::Planar8) {
+        // 4:2:2 chroma widened to 4:4:4 once a line, then read as luma is.
+        ViewKernels::widenChroma(lu, cw, s.width, unpacked);
+        resampleRow(unpacked, c.luma, c, u);
+        ViewKernels::widenChroma(lv, cw, s.width, unpacked);
+        resampleRow(unpacked, c.luma, c, v);
         return;
     }
     for (int i = 0; i < c.count; ++i) {
@@ -434,8 +456,11 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
     const QVector<BandPool::Band> bands =
         BandPool::split(height, BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic));
     // Each band: two resampled source lines (Y, Cb, Cr each), the blended
-    // line and, for "v210", one source line as 8-bit planes.
-    const size_t unpackBytes = packing == PackingUyvy10 ? 12 * (size_t(s.width + 5) / 6) : 0;
+    // line and, for "v210", one source line as 8-bit planes (for 4:2:2, one
+    // chroma line widened to 4:4:4).
+    const size_t unpackBytes = packing == PackingUyvy10   ? 12 * (size_t(s.width + 5) / 6)
+                               : packing == PackingYuv422p ? size_t(s.width)
+                                                           : 0;
     const size_t bandBytes = 9 * size_t(width) + unpackBytes;
     m_lines.resize(bandBytes * size_t(bands.size()));
     BandPool::instance().run(bands, [&](int first, int count) {

@@ -24,5 +24,11 @@ void blendRows(const uint8_t *a, const uint8_t *b, int weight, int count, uint8_
 //! chroma component.
 void unpackV210(const uint8_t *line, int width, uint8_t *y, uint8_t *cb, uint8_t *cr);
 
+//! A 4:2:2 chroma line of chromaWidth samples as width 4:4:4 columns:
+//! column 2k is sample k, column 2k + 1 (k + 1 < chromaWidth) is
+//! (s[k] >> 1) + (s[k + 1] >> 1), columns past the last pair repeat the
+//! last sample.
+void widenChroma(const uint8_t *line, int chromaWidth, int width, uint8_t *out);
+
 } // namespace ViewKernels
 } // namespace Media

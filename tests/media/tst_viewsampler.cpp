@@ -261,7 +261,7 @@ void TestViewSampler::kernelsGiveTheFilter_data()
     QTest::addColumn<int>("weight");
     // Counts around the vector widths (8 and 16) and the "v210" group (6),
     // weights at both ends of their range.
-    for (const char *kernel : {"columns", "pairs", "rows", "v210"}) {
+    for (const char *kernel : {"columns", "pairs", "rows", "v210", "widen"}) {
         for (int count : {1, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 719, 961, 3840}) {
             for (int weight : {0, 1, 128, 255})
                 QTest::addRow("%s %d, weight %d", kernel, count, weight) << QString(kernel) << count << weight;
@@ -318,6 +318,14 @@ void TestViewSampler::kernelsGiveTheFilter()
         blendRows(in, in + count, weight, count, o);
         for (int i = 0; i < count; ++i)
             e[i] = blend(in[i], in[count + i], weight);
+    } else if (kernel == "widen") {
+        // As the conversion to 4:4:4 makes each column of a 4:2:2 line.
+        const int cw = qMax(1, count / 2);
+        widenChroma(in, cw, count, o);
+        for (int x = 0; x < count; ++x) {
+            const int k = x >> 1;
+            e[x] = k >= cw - 1 ? in[qMin(k, cw - 1)] : x & 1 ? uint8_t((in[k] >> 1) + (in[k + 1] >> 1)) : in[k];
+        }
     } else {
         // Sample k of a group (Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5),
         // its 10 bits narrowed to 8.
