@@ -3,13 +3,110 @@
 #include "media/bandpool.h"
 #include "media/picture.h"
 #include "media/pixeltransfer.h"
+#include "media/viewsampler_p.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Media {
+
+namespace ViewKernels {
+
+void blendColumns(const uint8_t *line, const int32_t *x0, const int32_t *x1, const uint16_t *f, int count,
+                  uint8_t *out, Path path)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (path == Path::Vector) {
+        // The gather stays scalar (SSE2 has none); the arithmetic is eight
+        // columns a step. No sum passes 255 * 256 + 128, so 16 bits hold it.
+        const __m128i one = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+        for (; i + 8 <= count; i += 8) {
+            const int32_t *p = x0 + i, *q = x1 + i;
+            const __m128i a = _mm_setr_epi16(line[p[0]], line[p[1]], line[p[2]], line[p[3]], line[p[4]], line[p[5]],
+                                             line[p[6]], line[p[7]]);
+            const __m128i b = _mm_setr_epi16(line[q[0]], line[q[1]], line[q[2]], line[q[3]], line[q[4]], line[q[5]],
+                                             line[q[6]], line[q[7]]);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + i));
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(one, w)),
+                                                            _mm_mullo_epi16(b, w)),
+                                              half);
+            const __m128i r = _mm_srli_epi16(sum, 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(r, r));
+        }
+    }
+#else
+    Q_UNUSED(path)
+#endif
+    for (; i < count; ++i)
+        out[i] = uint8_t((line[x0[i]] * (256 - f[i]) + line[x1[i]] * f[i] + 128) >> 8);
+}
+
+void averagePairs(const uint8_t *line, int count, uint8_t *out)
+{
+    // Vectorised by the compiler as it stands (16 columns a step).
+    for (int i = 0; i < count; ++i)
+        out[i] = uint8_t((line[2 * i] + line[2 * i + 1] + 1) >> 1);
+}
+
+void blendRows(const uint8_t *a, const uint8_t *b, int weight, int count, uint8_t *out)
+{
+    // Vectorised by the compiler as it stands (16 samples a step).
+    for (int i = 0; i < count; ++i)
+        out[i] = uint8_t((a[i] * (256 - weight) + b[i] * weight + 128) >> 8);
+}
+
+void unpackV210(const uint8_t *line, int width, uint8_t *y, uint8_t *cb, uint8_t *cr)
+{
+    // Each 32-bit word holds three 10-bit samples; a group of four words six
+    // pixels: Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5. Each word is
+    // read once.
+    const int groups = width / 6;
+    auto sample = [line](int group, int k) {
+        uint32_t word;
+        std::memcpy(&word, line + 16 * size_t(group) + 4 * size_t(k / 3), 4);
+        return uint8_t(word >> (10 * (k % 3) + 2));
+    };
+    for (int g = 0; g < groups; ++g) {
+        uint32_t w[4];
+        std::memcpy(w, line + 16 * size_t(g), 16);
+        uint8_t *py = y + 6 * size_t(g), *pb = cb + 3 * size_t(g), *pr = cr + 3 * size_t(g);
+        pb[0] = uint8_t(w[0] >> 2), py[0] = uint8_t(w[0] >> 12), pr[0] = uint8_t(w[0] >> 22);
+        py[1] = uint8_t(w[1] >> 2), pb[1] = uint8_t(w[1] >> 12), py[2] = uint8_t(w[1] >> 22);
+        pr[1] = uint8_t(w[2] >> 2), py[3] = uint8_t(w[2] >> 12), pb[2] = uint8_t(w[2] >> 22);
+        py[4] = uint8_t(w[3] >> 2), pr[2] = uint8_t(w[3] >> 12), py[5] = uint8_t(w[3] >> 22);
+    }
+    // A last, partial group: only its pixels inside the width.
+    const int rest = width - 6 * groups;
+    for (int x = 0; x < rest; ++x) {
+        y[6 * groups + x] = sample(groups, 2 * x + 1);
+        if (x % 2 == 0) {
+            cb[3 * groups + x / 2] = sample(groups, 2 * x);
+            cr[3 * groups + x / 2] = sample(groups, 2 * x + 2);
+        }
+    }
+}
+
+void widenChroma(const uint8_t *line, int chromaWidth, int width, uint8_t *out)
+{
+    // Column x of a 4:2:2 line: sample x / 2 on even columns, the halves of
+    // the two around it on odd ones (the last sample again at the end).
+    const int pairs = std::min(chromaWidth - 1, width / 2);
+    for (int k = 0; k < pairs; ++k) {
+        out[2 * k] = line[k];
+        out[2 * k + 1] = uint8_t((line[k] >> 1) + (line[k + 1] >> 1));
+    }
+    for (int x = 2 * std::max(0, pairs); x < width; ++x)
+        out[x] = line[std::min(x >> 1, chromaWidth - 1)];
+}
+
+} // namespace ViewKernels
 
 namespace {
 
@@ -38,13 +135,6 @@ inline uint8_t blend(int a, int b, int f)
     return uint8_t((a * (WeightOne - f) + b * f + WeightOne / 2) >> WeightBits);
 }
 
-inline uint32_t le32(const uint8_t *p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 //! One sample of 16-bit little-endian 10-bit words narrowed to 8 bits.
 inline int narrow(const uint8_t *line, int index)
 {
@@ -71,39 +161,69 @@ inline int chromaAt(const uint8_t *line, int x, int cw)
     return (x & 1) ? (sampleAt<K>(line, k) >> 1) + (sampleAt<K>(line, k + 1) >> 1) : sampleAt<K>(line, k);
 }
 
-//! Sample k (0-11: Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5) of the 16-byte group g.
-inline int uyvy10At(const uint8_t *line, int g, int k)
-{
-    const uint32_t word = le32(line + 16 * size_t(g) + 4 * size_t(k / 3));
-    return uint8_t(((word >> (10 * (k % 3))) & 1023) >> 2);
-}
-
+//! Where each output column reads a line: the source samples below and
+//! after it and the weight of the latter, for luma and for chroma.
 struct Columns
 {
-    const int32_t *x0;
-    const int32_t *x1;
-    const uint16_t *f;
-    int count;
+    enum Shape {
+        General,
+        Pairs, // column i halfway between samples 2i and 2i + 1
+        Same,  // column i is sample i
+    };
+    struct Table
+    {
+        const int32_t *x0 = nullptr;
+        const int32_t *x1 = nullptr;
+        Shape shape = General;
+    };
+    Table luma;
+    Table chroma;
+    const uint16_t *f = nullptr;
+    int count = 0;
 };
 
-//! One source line, resampled across: luma from lumaLine, chroma from chromaLine.
+Columns::Shape shapeOf(const int32_t *x0, const int32_t *x1, const uint16_t *f, int count)
+{
+    bool pairs = true, same = true;
+    for (int i = 0; i < count && (pairs || same); ++i) {
+        pairs = pairs && x0[i] == 2 * i && x1[i] == 2 * i + 1 && f[i] == WeightOne / 2;
+        same = same && x0[i] == i && x1[i] == i;
+    }
+    return same ? Columns::Same : pairs ? Columns::Pairs : Columns::General;
+}
+
+void resampleRow(const uint8_t *line, const Columns::Table &table, const Columns &c, uint8_t *out)
+{
+    switch (table.shape) {
+    case Columns::Same: std::memcpy(out, line, size_t(c.count)); break;
+    case Columns::Pairs: ViewKernels::averagePairs(line, c.count, out); break;
+    case Columns::General: ViewKernels::blendColumns(line, table.x0, table.x1, c.f, c.count, out); break;
+    }
+}
+
+//! One source line, resampled across: luma from lumaLine, chroma from
+//! chromaLine. `unpacked` holds a "v210" line as 8-bit planes, or a 4:2:2
+//! chroma line widened to 4:4:4.
 template <Kind K, Chroma C>
-void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c, uint8_t *y, uint8_t *u, uint8_t *v)
+void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c, uint8_t *unpacked, uint8_t *y,
+                uint8_t *u, uint8_t *v)
 {
     const uint8_t *ly = s.plane[0] + size_t(lumaLine) * s.stride[0];
     if (K == Kind::Uyvy10) {
-        static constexpr int cbIndex[6] = {0, 0, 4, 4, 8, 8};
-        for (int i = 0; i < c.count; ++i) {
-            const int a = c.x0[i], b = c.x1[i], f = c.f[i];
-            const int ga = a / 6, ia = a % 6, gb = b / 6, ib = b % 6;
-            y[i] = blend(uyvy10At(ly, ga, 2 * ia + 1), uyvy10At(ly, gb, 2 * ib + 1), f);
-            u[i] = blend(uyvy10At(ly, ga, cbIndex[ia]), uyvy10At(ly, gb, cbIndex[ib]), f);
-            v[i] = blend(uyvy10At(ly, ga, cbIndex[ia] + 2), uyvy10At(ly, gb, cbIndex[ib] + 2), f);
-        }
+        // Chroma of a pixel pair is the pair's: read as 4:2:2 replicated.
+        const size_t groups = size_t(s.width + 5) / 6;
+        uint8_t *cb = unpacked + 6 * groups, *cr = cb + 3 * groups;
+        ViewKernels::unpackV210(ly, s.width, unpacked, cb, cr);
+        resampleRow(unpacked, c.luma, c, y);
+        resampleRow(cb, c.chroma, c, u);
+        resampleRow(cr, c.chroma, c, v);
         return;
     }
-    for (int i = 0; i < c.count; ++i)
-        y[i] = blend(sampleAt<K>(ly, c.x0[i]), sampleAt<K>(ly, c.x1[i]), c.f[i]);
+    if (K == Kind::Planar8)
+        resampleRow(ly, c.luma, c, y);
+    else
+        for (int i = 0; i < c.count; ++i)
+            y[i] = blend(sampleAt<K>(ly, c.luma.x0[i]), sampleAt<K>(ly, c.luma.x1[i]), c.f[i]);
     const int cw = s.chromaWidth;
     if (cw < 1) {
         // A picture one pixel wide has no chroma column of its own.
@@ -113,14 +233,27 @@ void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c,
     }
     const uint8_t *lu = s.plane[1] + size_t(chromaLine) * s.stride[1];
     const uint8_t *lv = s.plane[2] + size_t(chromaLine) * s.stride[2];
+    if (K == Kind::Planar8 && C != Chroma::Interpolated) {
+        resampleRow(lu, c.chroma, c, u);
+        resampleRow(lv, c.chroma, c, v);
+        return;
+    }
+    if (K == Kind::Planar8) {
+        // 4:2:2 chroma widened to 4:4:4 once a line, then read as luma is.
+        ViewKernels::widenChroma(lu, cw, s.width, unpacked);
+        resampleRow(unpacked, c.luma, c, u);
+        ViewKernels::widenChroma(lv, cw, s.width, unpacked);
+        resampleRow(unpacked, c.luma, c, v);
+        return;
+    }
     for (int i = 0; i < c.count; ++i) {
-        const int a = c.x0[i], b = c.x1[i], f = c.f[i];
+        const int a = c.luma.x0[i], b = c.luma.x1[i], f = c.f[i];
         u[i] = blend(chromaAt<K, C>(lu, a, cw), chromaAt<K, C>(lu, b, cw), f);
         v[i] = blend(chromaAt<K, C>(lv, a, cw), chromaAt<K, C>(lv, b, cw), f);
     }
 }
 
-using LineSampler = void (*)(const Source &, int, int, const Columns &, uint8_t *, uint8_t *, uint8_t *);
+using LineSampler = void (*)(const Source &, int, int, const Columns &, uint8_t *, uint8_t *, uint8_t *, uint8_t *);
 
 //! The position of output sample i of n over a source of size samples:
 //! the source sample below it and the weight of the one after.
@@ -302,12 +435,33 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
         m_x1[size_t(i)] = std::min(first + 1, s.width - 1);
         m_fx[size_t(i)] = uint16_t(weight);
     }
-    const Columns columns{m_x0.data(), m_x1.data(), m_fx.data(), width};
+    // Chroma columns where a chroma sample serves two pixels and is read as
+    // it is: 4:2:0 and the pairs of "v210" (whose last pair may be partial).
+    Columns columns;
+    columns.f = m_fx.data();
+    columns.count = width;
+    columns.luma = {m_x0.data(), m_x1.data(), shapeOf(m_x0.data(), m_x1.data(), m_fx.data(), width)};
+    columns.chroma = columns.luma;
+    if (packing == PackingYuv420p || packing == PackingUyvy10) {
+        const int last = packing == PackingUyvy10 ? (s.width + 1) / 2 - 1 : std::max(0, s.chromaWidth - 1);
+        m_cx0.resize(size_t(width));
+        m_cx1.resize(size_t(width));
+        for (int i = 0; i < width; ++i) {
+            m_cx0[size_t(i)] = std::min(m_x0[size_t(i)] >> 1, last);
+            m_cx1[size_t(i)] = std::min(m_x1[size_t(i)] >> 1, last);
+        }
+        columns.chroma = {m_cx0.data(), m_cx1.data(), shapeOf(m_cx0.data(), m_cx1.data(), m_fx.data(), width)};
+    }
 
     const QVector<BandPool::Band> bands =
         BandPool::split(height, BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic));
-    // Each band: two resampled source lines (Y, Cb, Cr each) and the blended line.
-    const size_t bandBytes = 9 * size_t(width);
+    // Each band: two resampled source lines (Y, Cb, Cr each), the blended
+    // line and, for "v210", one source line as 8-bit planes (for 4:2:2, one
+    // chroma line widened to 4:4:4).
+    const size_t unpackBytes = packing == PackingUyvy10   ? 12 * (size_t(s.width + 5) / 6)
+                               : packing == PackingYuv422p ? size_t(s.width)
+                                                           : 0;
+    const size_t bandBytes = 9 * size_t(width) + unpackBytes;
     m_lines.resize(bandBytes * size_t(bands.size()));
     BandPool::instance().run(bands, [&](int first, int count) {
         const auto band = std::find_if(bands.begin(), bands.end(), [first](const BandPool::Band &b) {
@@ -317,6 +471,7 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
         uint8_t *rows[2] = {scratch, scratch + 3 * size_t(width)};
         int held[2] = {-1, -1};
         uint8_t *blended = scratch + 6 * size_t(width);
+        uint8_t *unpacked = scratch + 9 * size_t(width);
         auto resampled = [&](int line, int keep) {
             for (int k = 0; k < 2; ++k) {
                 if (held[k] == line)
@@ -328,7 +483,8 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
             const int chromaLine = s.chromaLineShift
                                        ? std::max(0, std::min(frameLine >> 1, (s.height >> 1) - 1))
                                        : lumaLine;
-            sampleLine(s, lumaLine, chromaLine, columns, rows[k], rows[k] + width, rows[k] + 2 * size_t(width));
+            sampleLine(s, lumaLine, chromaLine, columns, unpacked, rows[k], rows[k] + width,
+                       rows[k] + 2 * size_t(width));
             held[k] = line;
             return rows[k];
         };
@@ -339,8 +495,7 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
             const uint8_t *row = a;
             if (weight != 0) {
                 const uint8_t *b = resampled(std::min(top + 1, lines - 1), top);
-                for (int i = 0; i < 3 * width; ++i)
-                    blended[i] = blend(a[i], b[i], weight);
+                ViewKernels::blendRows(a, b, weight, 3 * width, blended);
                 row = blended;
             }
             pack(row, row + width, row + 2 * size_t(width), width, target, target.data + size_t(j) * target.stride);

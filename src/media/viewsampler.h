@@ -62,6 +62,8 @@ private:
     std::vector<int32_t> m_x0;
     std::vector<int32_t> m_x1;
     std::vector<uint16_t> m_fx;
+    std::vector<int32_t> m_cx0;
+    std::vector<int32_t> m_cx1;
     std::vector<uint8_t> m_lines;
     OwnedPicture m_converted;
 };

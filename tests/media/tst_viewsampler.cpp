@@ -1,5 +1,6 @@
 #include "media/ownedpicture.h"
 #include "media/viewsampler.h"
+#include "media/viewsampler_p.h"
 #include "media_picturefixtures.h"
 
 #include <QtTest>
@@ -113,6 +114,8 @@ private slots:
     void rgbAtItsOwnSizeIsTheImage_data();
     void rgbAtItsOwnSizeIsTheImage();
     void refusesWhatItCannotSample();
+    void kernelsGiveTheFilter_data();
+    void kernelsGiveTheFilter();
 };
 
 void TestViewSampler::matchesTheFilterOverTheConversion_data()
@@ -249,6 +252,98 @@ void TestViewSampler::refusesWhatItCannotSample()
         QVERIFY2(!sampler.sample(c.picture, c.step, target), c.what);
         QVERIFY2(bytes == QByteArray(bytes.size(), char(0x5a)), c.what);
     }
+}
+
+void TestViewSampler::kernelsGiveTheFilter_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("weight");
+    // Counts around the vector widths (8 and 16) and the "v210" group (6),
+    // weights at both ends of their range.
+    for (const char *kernel : {"columns", "pairs", "rows", "v210", "widen"}) {
+        for (int count : {1, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 719, 961, 3840}) {
+            for (int weight : {0, 1, 128, 255})
+                QTest::addRow("%s %d, weight %d", kernel, count, weight) << QString(kernel) << count << weight;
+        }
+    }
+}
+
+void TestViewSampler::kernelsGiveTheFilter()
+{
+    using namespace ViewKernels;
+    QFETCH(QString, kernel);
+    QFETCH(int, count);
+    QFETCH(int, weight);
+    quint32 state = quint32(count * 31 + weight);
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    // A source line of noise with room for what each kernel reads (for
+    // "v210", 10-bit words: each word's top two bits clear), and an output
+    // with guard bytes after it that no kernel may touch.
+    const int groups = (count + 5) / 6;
+    const int sourceBytes = 16 * groups + 2 * count + 32;
+    QByteArray line(sourceBytes, '\0');
+    for (int i = 0; i < sourceBytes; ++i)
+        line[i] = char(kernel == "v210" && i % 4 == 3 ? next() & 0x3f : next());
+    const auto *in = reinterpret_cast<const uint8_t *>(line.constData());
+    const int outBytes = 12 * groups + 16;
+    QByteArray got(outBytes, char(0x5a)), expected(outBytes, char(0x5a));
+    auto *o = reinterpret_cast<uint8_t *>(got.data());
+    auto *e = reinterpret_cast<uint8_t *>(expected.data());
+    auto blend = [](int a, int b, int f) { return uint8_t((a * (256 - f) + b * f + 128) >> 8); };
+    if (kernel == "columns") {
+        // Columns anywhere in the line, the line's ends included, each weight;
+        // the SSE2 form against the plain one and both against the filter.
+        std::vector<int32_t> x0(static_cast<size_t>(count)), x1(static_cast<size_t>(count));
+        std::vector<uint16_t> f(static_cast<size_t>(count));
+        for (size_t i = 0; i < size_t(count); ++i) {
+            x0[i] = i == 0 ? 0 : int(next() % quint32(sourceBytes));
+            x1[i] = i == size_t(count) - 1 ? sourceBytes - 1 : qMin(x0[i] + 1, sourceBytes - 1);
+            f[i] = uint16_t(i % 2 ? weight : next() & 255);
+            e[i] = blend(in[x0[i]], in[x1[i]], f[i]);
+        }
+        QByteArray plain = got;
+        blendColumns(in, x0.data(), x1.data(), f.data(), count, reinterpret_cast<uint8_t *>(plain.data()),
+                     Path::Scalar);
+        blendColumns(in, x0.data(), x1.data(), f.data(), count, o, Path::Vector);
+        QCOMPARE(plain, expected);
+    } else if (kernel == "pairs") {
+        averagePairs(in, count, o);
+        for (int i = 0; i < count; ++i)
+            e[i] = uint8_t((in[2 * i] + in[2 * i + 1] + 1) >> 1);
+    } else if (kernel == "rows") {
+        blendRows(in, in + count, weight, count, o);
+        for (int i = 0; i < count; ++i)
+            e[i] = blend(in[i], in[count + i], weight);
+    } else if (kernel == "widen") {
+        // As the conversion to 4:4:4 makes each column of a 4:2:2 line.
+        const int cw = qMax(1, count / 2);
+        widenChroma(in, cw, count, o);
+        for (int x = 0; x < count; ++x) {
+            const int k = x >> 1;
+            e[x] = k >= cw - 1 ? in[qMin(k, cw - 1)] : x & 1 ? uint8_t((in[k] >> 1) + (in[k + 1] >> 1)) : in[k];
+        }
+    } else {
+        // Sample k of a group (Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5),
+        // its 10 bits narrowed to 8.
+        auto sample = [in](int x, int k) {
+            const uint8_t *w = in + 16 * (x / 6) + 4 * (k / 3);
+            const quint32 word = w[0] | quint32(w[1]) << 8 | quint32(w[2]) << 16 | quint32(w[3]) << 24;
+            return uint8_t(((word >> (10 * (k % 3))) & 1023) >> 2);
+        };
+        unpackV210(in, count, o, o + 6 * groups, o + 9 * groups);
+        for (int x = 0; x < count; ++x) {
+            e[x] = sample(x, 2 * (x % 6) + 1);
+            if (x % 2 == 0) {
+                e[6 * groups + x / 2] = sample(x, 2 * (x % 6));
+                e[9 * groups + x / 2] = sample(x, 2 * (x % 6) + 2);
+            }
+        }
+    }
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestViewSampler)

@@ -9,7 +9,8 @@ CodecFrame::CodecFrame(PixelPacking packing, int dominance, int physicalDominanc
 {
     quint32 fourcc = 0;
     switch (bitDepth) {
-    case 8: fourcc = fourccCode("YV16"); break;
+    // 8-bit 4:2:0 keeps its own layout: the decoder's planes are copied as they are.
+    case 8: fourcc = packing == PackingYuv420p ? fourccCode("I420") : fourccCode("YV16"); break;
     case 10: fourcc = fourccCode("v210"); break;
     case 12: fourcc = yuv ? fourccCode("W412") : fourccCode("R36P"); break;
     default: raiseAssertion(QStringLiteral("Invalid bitdepth"), __LINE__, "media/reader/codec/codecframe");

@@ -11,7 +11,8 @@ namespace Media {
 
 //! The target a codec-layer decoder writes its pictures into: one 16-byte
 //! aligned buffer laid out for a fourcc chosen by bit depth ("YV16" for 8,
-//! "v210" for 10, "W412" (YUV) or "R36P" (RGB) for 12), the frame record that
+//! "I420" for 8-bit `PackingYuv420p`, "v210" for 10, "W412" (YUV) or "R36P"
+//! (RGB) for 12), the frame record that
 //! tells the stream where the planes are, and a picture over the same bytes.
 //! When the size cannot be laid out (zero, or an odd width), the frame has
 //! no planes and its picture is null.

@@ -108,25 +108,68 @@ int CodecVideoDecoder::handleDecoderState()
 
 std::shared_ptr<OwnedPicture> CodecVideoDecoder::pictureLike(const Picture &layout)
 {
-    while (!m_spare.empty()) {
-        std::shared_ptr<OwnedPicture> spare = std::move(m_spare.back());
-        m_spare.pop_back();
-        // A caller that still holds the block (a view showing the picture)
-        // keeps it: only a buffer nobody else owns is written again.
-        if (spare.use_count() != 1 || spare->wholeBuffer().blockRef().use_count() != 1)
+    // A spare a view still shows stays in the list (dropping it would make
+    // every next picture a fresh buffer); one nobody holds any more is written
+    // again, or dropped when the stream's layout has changed since.
+    auto it = m_spare.begin();
+    while (it != m_spare.end()) {
+        const std::shared_ptr<OwnedPicture> &spare = *it;
+        if (spare.use_count() != 1 || spare->wholeBuffer().blockRef().use_count() != 1) {
+            ++it;
             continue;
+        }
         const Picture &target = spare->picture();
         if (target.packing() == layout.packing() && target.geometry() == layout.geometry()
-            && target.dominance() == layout.dominance() && target.physicalDominance() == layout.physicalDominance())
-            return spare;
+            && target.dominance() == layout.dominance() && target.physicalDominance() == layout.physicalDominance()) {
+            std::shared_ptr<OwnedPicture> free = std::move(*it);
+            m_spare.erase(it);
+            return free;
+        }
+        it = m_spare.erase(it);
     }
     auto picture = std::make_shared<OwnedPicture>(layout.packing(), layout.dominance(), layout.physicalDominance(),
                                                   layout.geometry(), layout.colorTable());
-    return picture->isNull() ? nullptr : picture;
+    if (picture->isNull())
+        return nullptr;
+    ++m_picturesAllocated;
+    return picture;
+}
+
+void CodecVideoDecoder::keepSpare(std::shared_ptr<OwnedPicture> picture)
+{
+    // Bounded: past the limit the oldest goes, and whoever still holds it keeps it.
+    m_spare.push_back(std::move(picture));
+    if (m_spare.size() > size_t(MaxSparePictures))
+        m_spare.erase(m_spare.begin());
+}
+
+void CodecVideoDecoder::followStreamChroma(CodecBufStream &stream)
+{
+    // An 8-bit 4:2:0 stream comes out as 4:2:0, one plain copy a plane: laid
+    // out as 4:2:2 every picture would be up-sampled into twice the chroma.
+    // A stream that turns 4:2:2 again gets 4:2:2 again.
+    if (!m_outputFrame || !stream.stream())
+        return;
+    const Picture &current = m_outputFrame->picture();
+    if (current.packing() != PackingYuv420p && current.packing() != PackingYuv422p)
+        return;
+    quint32 native = 0;
+    if (stream.stream()->nativeFourcc(native) != 0 || native == 0)
+        return;
+    const PixelPacking wanted = native == fourccCode("I420") ? PackingYuv420p : PackingYuv422p;
+    if (wanted == current.packing())
+        return;
+    std::unique_ptr<CodecFrame> frame;
+    CodecFrame::create(frame, wanted, current.dominance(), current.physicalDominance(), current.geometry(), 8, true);
+    if (!frame->isValid())
+        return;
+    m_outputFrame = std::move(frame);
+    outputPackingChanged(wanted);
 }
 
 int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
 {
+    followStreamChroma(stream);
     // The output frame only lays the picture out: the stream writes into the
     // queued picture itself, so each picture is converted and copied once.
     CodecFrameRecord record = m_outputFrame->codecRecord();
@@ -148,8 +191,8 @@ int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
     if (result == 0 && target) {
         target->picture().setAspectRatio(AspectRatio());
         m_queue.push_back(std::move(target));
-    } else if (target && m_spare.size() < size_t(MaxSparePictures)) {
-        m_spare.push_back(std::move(target));
+    } else if (target) {
+        keepSpare(std::move(target));
     }
     return result;
 }
@@ -159,8 +202,8 @@ Picture CodecVideoDecoder::takePicture()
     if (m_outputFrame && !m_queue.empty()) {
         // The picture taken before this one is released: its buffer may take
         // a later picture.
-        if (m_current && m_spare.size() < size_t(MaxSparePictures))
-            m_spare.push_back(std::move(m_current));
+        if (m_current)
+            keepSpare(std::move(m_current));
         m_current = m_queue.front();
         m_queue.pop_front();
         // pictureLike() writes a buffer again only when nobody else holds it.

@@ -26,8 +26,12 @@ public:
     static constexpr int MaxStateReads = 16;
     //! Pictures one flush drains at most.
     static constexpr int MaxFlushedPictures = 256;
-    //! Released pictures kept for their buffers.
-    static constexpr int MaxSparePictures = 4;
+    //! Pictures a player holds at once besides the decoder: the one its pacing
+    //! thread has in hand, the one handed over to the view and the one on screen.
+    static constexpr int PicturesHeldByView = 3;
+    //! Released pictures kept for their buffers: enough that one the view has
+    //! let go is among them, plus one for a view that is late.
+    static constexpr int MaxSparePictures = PicturesHeldByView + 1;
 
     CodecVideoDecoder(const QString &className, const Encoding &encoding);
     ~CodecVideoDecoder() override;
@@ -42,6 +46,11 @@ public:
     Picture takePicture() override;
     void reset() override;
 
+    //! Output buffers made so far (the others were written again).
+    qint64 picturesAllocated() const { return m_picturesAllocated; }
+    //! Released pictures kept for their buffers (at most MaxSparePictures).
+    int sparePictures() const { return int(m_spare.size()); }
+
 protected:
     virtual bool preallocateOutputFrame();
     virtual quint32 decoderOptions() const { return 0; }
@@ -49,6 +58,9 @@ protected:
     //! joins the queue (laid out as the output frame's picture), in one pass;
     //! returns the stream's answer (0 taken).
     int takeReadyPicture(CodecBufStream &stream);
+    //! Called when the output frame was laid out again for the stream's
+    //! chroma (8-bit 4:2:0 or 4:2:2) before a picture is taken.
+    virtual void outputPackingChanged(PixelPacking) {}
     //! Opens the subclass's stream with the table of callbacks(); null on failure.
     virtual std::unique_ptr<CodecStream> createVideoStream() = 0;
     virtual bool needsInitializationData() const { return false; }
@@ -62,8 +74,12 @@ protected:
     int feedSection(const Mem::Section &packet, int &used, int &errors);
 
 private:
+    //! Lays an 8-bit planar output frame out again as 4:2:0 or 4:2:2, as the
+    //! stream's next picture is.
+    void followStreamChroma(CodecBufStream &stream);
     //! A released picture of the layout whose buffer nobody else holds, else a new one; null when none can be made.
     std::shared_ptr<OwnedPicture> pictureLike(const Picture &layout);
+    void keepSpare(std::shared_ptr<OwnedPicture> picture);
 
     CodecCallbacks m_callbacks;
     std::unique_ptr<CodecBufStream> m_bufStream;
@@ -73,6 +89,7 @@ private:
     //! Pictures taken and released since: their buffers take later pictures
     //! in place of new allocations.
     std::vector<std::shared_ptr<OwnedPicture>> m_spare;
+    qint64 m_picturesAllocated = 0;
 };
 
 } // namespace Media

@@ -77,6 +77,9 @@ void H264DecoderBase::applySps(const H264::Sps &sps)
         m_bitDepth = 12;
         m_decodedEncoding.setBitDepth(12);
         m_outputEncoding = Encodings::uncompressed_YUV_444_12_bit_planar();
+    } else if (luma == 8 && chroma == 8 && sps.chroma_format_idc == 1) {
+        // 4:2:0 is handed out as it is decoded.
+        m_outputEncoding = Encodings::uncompressed_YUV_420_planar();
     }
     if (m_fullRange)
         m_outputEncoding.setColorRange(1);
@@ -90,6 +93,20 @@ void H264DecoderBase::dominanceFromSequence(Encoding &encoding, const CodecSeque
         return;
     const qint32 dominance = info.progressive != 0 ? 1 : (info.topFieldFirst == 1 ? 3 : 4);
     encoding.setDominance(dominance, false);
+}
+
+void H264DecoderBase::outputPackingChanged(PixelPacking packing)
+{
+    Encoding output = packing == PackingYuv420p ? Encodings::uncompressed_YUV_420_planar()
+                                                : Encodings::uncompressed_YUV_422_planar();
+    if (m_fullRange)
+        output.setColorRange(1);
+    output.setGeometry(m_outputEncoding.geometry(), true);
+    const QPair<bool, qint32> dominance = m_outputEncoding.dominance();
+    if (dominance.first)
+        output.setDominance(dominance.second, false);
+    m_outputEncoding = output;
+    publishEncodings();
 }
 
 void H264DecoderBase::publishEncodings()

@@ -12,8 +12,9 @@ struct CodecSequenceInfo;
 
 //! The H.264 side of the codec-layer decoder base: it learns the coded size,
 //! bit depth, range and field order from the stream and lays out its output
-//! frame when the first picture is ready: "YV16" (8-bit 4:2:2 planar),
-//! "v210" for 10-bit and "W412" for 12-bit streams.
+//! frame when the first picture is ready: "I420" for 8-bit 4:2:0 streams,
+//! "YV16" (8-bit 4:2:2 planar) for other 8-bit ones, "v210" for 10-bit and
+//! "W412" for 12-bit streams.
 class H264DecoderBase : public CodecVideoDecoder
 {
 public:
@@ -39,6 +40,7 @@ protected:
     bool preallocateOutputFrame() override { return true; }
     std::unique_ptr<CodecStream> createVideoStream() override;
     int handleDecoderState() override;
+    void outputPackingChanged(PixelPacking packing) override;
 
 private:
     void publishEncodings();

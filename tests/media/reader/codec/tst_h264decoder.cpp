@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <deque>
+
 using namespace Media;
 using namespace CodecFixtures;
 
@@ -27,6 +29,8 @@ private slots:
     void pictureTypes();
     void initializeNeedsDataAndGivesUpWithoutParameterSets();
     void damagedPacketsAreReportedNotFatal();
+    void buffersAreWrittenAgainWhileAViewHoldsPictures_data();
+    void buffersAreWrittenAgainWhileAViewHoldsPictures();
 };
 
 void TestH264Decoder::decodesLikeFfmpeg_data()
@@ -37,10 +41,11 @@ void TestH264Decoder::decodesLikeFfmpeg_data()
     QTest::addColumn<int>("frameBytes");
     QTest::addColumn<int>("packing");
     QTest::addColumn<bool>("exact");
-    // 8-bit 4:2:0 at 1080p: coded 1088 lines, cropped to 1080; 4:2:0 becomes 4:2:2.
+    // 8-bit 4:2:0 at 1080p: coded 1088 lines, cropped to 1080; handed out as
+    // decoded, so equal to ffmpeg's byte for byte.
     QTest::newRow("1080p 4:2:0 8-bit")
         << "1920x1080" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-bf", "2"}
-        << QStringList{"-pix_fmt", "yuv422p"} << 1920 * 1080 * 2 << int(PackingYuv422p) << false;
+        << QStringList{"-pix_fmt", "yuv420p"} << 1920 * 1080 * 3 / 2 << int(PackingYuv420p) << true;
     QTest::newRow("576i 4:2:2 8-bit interlaced")
         << "720x576" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv422p", "-flags",
                                     "+ildct+ilme", "-top", "1"}
@@ -113,16 +118,18 @@ void TestH264Decoder::applySps_data()
     QTest::addColumn<int>("bitDepth");
     QTest::addColumn<int>("packing");
     QTest::newRow("4:2:0 1088 cropped by 4 units") << 1 << 1 << 67 << 4 << 8 << 8 << QSize(1920, 1080) << 8
-                                                   << int(PackingYuv422p);
+                                                   << int(PackingYuv420p);
     QTest::newRow("field coded: crop units of 4 lines") << 1 << 0 << 33 << 2 << 8 << 8 << QSize(1920, 1080) << 8
-                                                        << int(PackingYuv422p);
+                                                        << int(PackingYuv420p);
+    QTest::newRow("High 4:2:2 8-bit") << 2 << 1 << 67 << 8 << 8 << 8 << QSize(1920, 1080) << 8
+                                      << int(PackingYuv422p);
     QTest::newRow("High 4:2:2 10-bit") << 2 << 1 << 67 << 8 << 10 << 10 << QSize(1920, 1080) << 10
                                        << int(PackingUyvy10);
     QTest::newRow("10-bit luma, 8-bit chroma changes nothing") << 1 << 1 << 67 << 4 << 10 << 8 << QSize(1920, 1080)
                                                                << 8 << int(PackingYuv422p);
     QTest::newRow("12-bit") << 3 << 1 << 67 << 8 << 12 << 12 << QSize(1920, 1080) << 12 << int(PackingYuv444p12);
     QTest::newRow("invalid chroma format") << 7 << 1 << 67 << 4 << 8 << 8 << QSize() << 8 << int(PackingYuv422p);
-    QTest::newRow("implausible height") << 1 << 1 << 100000 << 0 << 8 << 8 << QSize() << 8 << int(PackingYuv422p);
+    QTest::newRow("implausible height") << 1 << 1 << 100000 << 0 << 8 << 8 << QSize() << 8 << int(PackingYuv420p);
 }
 
 void TestH264Decoder::applySps()
@@ -253,7 +260,68 @@ void TestH264Decoder::damagedPacketsAreReportedNotFatal()
     QVERIFY(!pictures.isEmpty());
     QVERIFY(pictures.size() <= 6);
     for (const QByteArray &p : pictures)
-        QCOMPARE(p.size(), 320 * 240 * 2);
+        QCOMPARE(p.size(), 320 * 240 * 3 / 2);
+}
+
+void TestH264Decoder::buffersAreWrittenAgainWhileAViewHoldsPictures_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("steady");
+    QTest::newRow("nothing held") << 0 << true;
+    QTest::newRow("one held") << 1 << true;
+    QTest::newRow("as many as a player holds") << int(CodecVideoDecoder::PicturesHeldByView) << true;
+    // More than the spares cover: new buffers, but the spares stay bounded.
+    QTest::newRow("a view that holds many") << 12 << false;
+}
+
+void TestH264Decoder::buffersAreWrittenAgainWhileAViewHoldsPictures()
+{
+    QFETCH(int, held);
+    QFETCH(bool, steady);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/p.h264";
+    QVERIFY(make(path, "320x240", "25", 60, {"-c:v", "libx264", "-preset", "ultrafast", "-g", "12", "-bf", "2"}));
+    const QList<QByteArray> all = packets(path);
+    QCOMPARE(all.size(), 60);
+    H264Decoder decoder(Encodings::h264());
+    int state = decoder.initialize();
+    for (int i = 0; state == VideoDecoder::NeedsData && i < all.size(); ++i) {
+        Bytes b(all[i]);
+        int used = int(b.bytes.size());
+        state = decoder.initializeWithData(b.section(), used);
+    }
+    QVERIFY(state != VideoDecoder::Failed);
+    decoder.reset();
+    // The view keeps the last `held` pictures it was given by their blocks,
+    // as a player does, with the bytes each had when it was taken.
+    std::deque<std::pair<OwnedPicture, QByteArray>> view;
+    qint64 afterWarmUp = -1;
+    int taken = 0;
+    for (int i = 0; i < all.size(); ++i) {
+        Bytes b(all[i]);
+        int used = 0, lost = 0;
+        decoder.decode(b.section(), used, lost);
+        while (decoder.hasPicture()) {
+            const Picture picture = decoder.takePicture();
+            const OwnedPicture holding = OwnedPicture::holding(picture);
+            QVERIFY(!holding.isNull());
+            view.emplace_back(holding, bytesOf(picture));
+            ++taken;
+            while (int(view.size()) > held)
+                view.pop_front();
+        }
+        // Past the pictures libavcodec's threads hold back at the start.
+        if (i == 30)
+            afterWarmUp = decoder.picturesAllocated();
+        QVERIFY(decoder.sparePictures() <= CodecVideoDecoder::MaxSparePictures);
+    }
+    QVERIFY2(taken >= 40, qPrintable(QString::number(taken)));
+    QVERIFY(afterWarmUp > 0);
+    if (steady)
+        QCOMPARE(decoder.picturesAllocated(), afterWarmUp);
+    // A buffer the view holds is never written.
+    for (const auto &shown : view)
+        QCOMPARE(bytesOf(shown.first.picture()), shown.second);
 }
 
 QTEST_GUILESS_MAIN(TestH264Decoder)

@@ -150,6 +150,7 @@ void TestPlaneLayout::codecFrame_data()
     QTest::addColumn<quint32>("fourcc");
     QTest::addColumn<int>("planes");
     QTest::newRow("8-bit") << 8 << true << int(PackingYuv422p) << fourccCode("YV16") << 3;
+    QTest::newRow("8-bit 4:2:0") << 8 << true << int(PackingYuv420p) << fourccCode("I420") << 3;
     QTest::newRow("10-bit") << 10 << true << int(PackingUyvy10) << fourccCode("v210") << 1;
     QTest::newRow("12-bit YUV") << 12 << true << int(PackingYuv444p12) << fourccCode("W412") << 3;
     QTest::newRow("12-bit RGB") << 12 << false << int(PackingYuv444p12) << fourccCode("R36P") << 3;
@@ -167,10 +168,14 @@ void TestPlaneLayout::codecFrame()
     QCOMPARE(quintptr(frame.codecRecord().plane[0]) % 16, quintptr(0));
     QCOMPARE(frame.picture().planeCount(), planes);
     QCOMPARE(frame.picture().plane(0).data().constData(), frame.codecRecord().plane[0]);
-    if (planes == 3 && bitDepth == 8) {
+    if (frame.codecRecord().fourcc == fourccCode("YV16")) {
         // "YV16" stores V before U: the picture's second plane is the third in memory.
         QCOMPARE(frame.picture().plane(1).data().constData(), frame.codecRecord().plane[2]);
         QCOMPARE(frame.picture().plane(2).data().constData(), frame.codecRecord().plane[1]);
+    } else if (frame.codecRecord().fourcc == fourccCode("I420")) {
+        QCOMPARE(frame.picture().plane(1).data().constData(), frame.codecRecord().plane[1]);
+        QCOMPARE(frame.picture().plane(2).data().constData(), frame.codecRecord().plane[2]);
+        QCOMPARE(frame.picture().plane(1).stride(), 960);
     }
     std::shared_ptr<OwnedPicture> copy = frame.sharedPicture();
     QVERIFY(copy && !copy->isNull());

@@ -79,7 +79,7 @@ void TestVideoDecoders::againstFfmpeg_data()
     QTest::newRow("XDCAM EX 4:2:0 720p")
         << mpeg2 << sized(Encodings::xdcam_hd_ex_sp_420_cbr_720p(), 1280, 720) << "ex.m2v" << "1280x720"
         << QStringList{"-c:v", "mpeg2video", "-pix_fmt", "yuv420p", "-g", "6", "-bf", "2", "-f", "mpeg2video"}
-        << yuv422p << 1280 * 720 * 2 << false << int(PackingYuv422p);
+        << QStringList{"-pix_fmt", "yuv420p"} << 1280 * 720 * 3 / 2 << true << int(PackingYuv420p);
     QTest::newRow("JPEG 2000 4:2:2")
         << j2k << sized(Encodings::jpeg2000(), 352, 288) << "j.mov" << "352x288"
         << QStringList{"-c:v", "jpeg2000", "-pix_fmt", "yuv422p"} << yuv422p << 352 * 288 * 2 << true
