@@ -439,7 +439,8 @@ bool AvAudioCodecStream::convert(const AVFrame *frame)
 {
     if (frame->nb_samples <= 0 || frame->ch_layout.nb_channels <= 0 || frame->sample_rate <= 0)
         return false;
-    AVChannelLayout in;
+    // Zeroed: av_channel_layout_copy() releases what its target held first.
+    AVChannelLayout in{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&in, frame->ch_layout.nb_channels);
     else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0)
@@ -452,7 +453,7 @@ bool AvAudioCodecStream::convert(const AVFrame *frame)
     int rate = m_codec != Ac3 && m_output.sampleRate > 0 ? m_output.sampleRate : frame->sample_rate;
     if (m_codec == Ac3 && m_outputRate > 0)
         rate = m_outputRate;
-    AVChannelLayout out;
+    AVChannelLayout out{};
     if (channels == in.nb_channels)
         av_channel_layout_copy(&out, &in);
     else
