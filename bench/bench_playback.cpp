@@ -167,22 +167,24 @@ double processSeconds(const QString &program, const QStringList &arguments, QByt
 // Where the first-picture child's time goes, in milliseconds from its
 // launch: main() entered (loading and relocating the libraries), the
 // application and the decoders set up, the clip opened (probe, container,
-// decoder), the first picture in the widget, and the process ended.
+// decoder), the first picture in the widget, and the process ended; and the
+// time the bench's own check of the picture took (converted and scaled).
 struct FirstPictureSplit
 {
-    QList<double> main, app, open, picture, exit;
+    QList<double> main, app, open, picture, check, exit;
 };
 
 void addSplit(FirstPictureSplit &split, const QByteArray &output, double total)
 {
     for (const QByteArray &line : output.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 5 || fields[0] != "split")
+        if (fields.size() != 6 || fields[0] != "split")
             continue;
         split.main << fields[1].toDouble();
         split.app << fields[2].toDouble();
         split.open << fields[3].toDouble();
         split.picture << fields[4].toDouble();
+        split.check << fields[5].toDouble();
         split.exit << total * 1e3;
     }
 }
@@ -203,13 +205,21 @@ int firstPicture(const QString &path, qint64 launched, qint64 mainEntered, qint6
     widget.setCurrentTimecode(Media::Timecode::fromFrames(0, player.frameRate()));
     QElapsedTimer timer;
     timer.start();
-    while (widget.image().isNull() && timer.elapsed() < 30000)
+    // The check converts the picture to an image (and scales it to the
+    // view): that is the bench's cost, not the player's, and is told apart.
+    qint64 check = 0;
+    bool shownYet = false;
+    while (!shownYet && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 shown = realtimeNs();
+        const qint64 before = realtimeNs();
+        shownYet = !widget.image().isNull();
+        check = realtimeNs() - before;
+    }
+    const qint64 shown = realtimeNs() - check;
     widget.setControlInterface(nullptr);
     if (launched > 0)
-        std::printf("split %.1f %.1f %.1f %.1f\n", (mainEntered - launched) / 1e6, (appReady - launched) / 1e6,
-                    (opened - launched) / 1e6, (shown - launched) / 1e6);
+        std::printf("split %.1f %.1f %.1f %.1f %.1f\n", (mainEntered - launched) / 1e6,
+                    (appReady - launched) / 1e6, (opened - launched) / 1e6, (shown - launched) / 1e6, check / 1e6);
     return widget.image().isNull() ? 1 : 0;
 }
 
@@ -260,9 +270,10 @@ void compare(const char *name, const QString &path, const QString &script)
                 median(self) * 1e3, median(mpvFirst) * 1e3, median(self) / median(mpvFirst),
                 median(ffplayFirst) * 1e3, median(self) / median(ffplayFirst));
     std::printf("  player's first picture, ms from launch (medians): main() %.0f, application ready %.0f, "
-                "clip open %.0f, picture shown %.0f, process ended %.0f\n",
+                "clip open %.0f, picture shown %.0f, process ended %.0f (of which the bench's check of "
+                "the picture %.0f)\n",
                 median(split.main), median(split.app), median(split.open), median(split.picture),
-                median(split.exit));
+                median(split.exit), median(split.check));
 }
 
 } // namespace
