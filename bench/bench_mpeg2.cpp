@@ -2,7 +2,9 @@
 // transport stream (made at start, small pictures) through the MPEG-2
 // container and decoder as the reader drives them (GOP index built on the
 // way), beside libavformat/libavcodec doing the same in this process
-// (av_seek_frame back to a key frame, decode forward to the frame) and
+// (av_seek_frame back to a key frame, decode forward to the frame; once as a
+// plain loop that may end on another picture, and once exact: a GOP further
+// back while it misses) and
 // beside the ffmpeg command line seeking (-ss, a process per seek). Each
 // figure is the median of three runs (the command line runs once) of
 // processor time (user and system; decoding on one thread on both sides),
@@ -119,8 +121,38 @@ double oursSeconds(const QString &path, const QList<int> &frames, int &pictures,
     return seconds;
 }
 
-//! The same with libavformat and libavcodec in this process.
-double libavSeconds(const QString &path, const QList<int> &frames, int &pictures, double &open)
+//! Decodes from a backward seek to `from` until a picture at or past
+//! `target` came out; true when one was exactly at the target.
+bool decodeTo(AVFormatContext *format, AVCodecContext *context, AVPacket *packet, AVFrame *picture, int index,
+              qint64 from, qint64 target, int &pictures)
+{
+    av_seek_frame(format, index, from, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(context);
+    bool reached = false;
+    bool exact = false;
+    while (!reached && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0) {
+            while (avcodec_receive_frame(context, picture) >= 0) {
+                ++pictures;
+                if (!reached && picture->best_effort_timestamp >= target) {
+                    reached = true;
+                    exact = picture->best_effort_timestamp == target;
+                }
+            }
+        }
+        av_packet_unref(packet);
+    }
+    return exact;
+}
+
+//! The same with libavformat and libavcodec in this process. The plain loop
+//! seeks once; `exact` seeks a GOP further back each time the first picture
+//! at or past the target is not the target's (a time-stamp seek that lands
+//! on the next GOP's key frame, whose leading pictures the decoder drops),
+//! which is the work ours does to give the exact frame. `wrong` counts the
+//! seeks that ended on another picture than the target's.
+double libavSeconds(const QString &path, const QList<int> &frames, bool exact, int &pictures, int &wrong,
+                    double &open)
 {
     const double cpu = processCpuSeconds();
     AVFormatContext *format = nullptr;
@@ -140,24 +172,16 @@ double libavSeconds(const QString &path, const QList<int> &frames, int &pictures
     const qint64 start = video->start_time;
     const qint64 step = av_rescale_q(1, AVRational{1, Rate}, video->time_base);
     pictures = 0;
+    wrong = 0;
     for (int frame : frames) {
         const qint64 target = start + frame * step;
         // Time-stamp seeks in transport streams may land past the key frame
-        // before the target: go back a GOP (15 frames) so that the frame
-        // itself is decoded, as ours does.
-        av_seek_frame(format, index, target - 15 * step, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(context);
-        bool reached = false;
-        while (!reached && av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0) {
-                while (avcodec_receive_frame(context, picture) >= 0) {
-                    ++pictures;
-                    if (picture->best_effort_timestamp >= target)
-                        reached = true;
-                }
-            }
-            av_packet_unref(packet);
-        }
+        // before the target: go back a GOP (15 frames) first.
+        bool hit = false;
+        for (int gops = 1; gops <= (exact ? 4 : 1) && !hit; ++gops)
+            hit = decodeTo(format, context, packet, picture, index, target - gops * 15 * step, target, pictures);
+        if (!hit)
+            ++wrong;
     }
     av_frame_free(&picture);
     av_packet_free(&packet);
@@ -203,8 +227,8 @@ int main(int argc, char **argv)
     QRandomGenerator random(1);
     for (int i = 0; i < 100; ++i)
         frames << int(random.bounded(minutes * 60 * Rate - 1));
-    QList<double> ours, libav, command, oursOpen, libavOpen;
-    int ourPictures = 0, libavPictures = 0;
+    QList<double> ours, libav, exact, command, oursOpen, libavOpen;
+    int ourPictures = 0, libavPictures = 0, exactPictures = 0, libavWrong = 0, exactWrong = 0;
     DemuxTraffic traffic;
     for (int run = 0; run < runs; ++run) {
         double opened = 0;
@@ -212,8 +236,9 @@ int main(int argc, char **argv)
         oursOpen << opened;
         if (oursOnly)
             continue;
-        libav << libavSeconds(path, frames, libavPictures, opened);
+        libav << libavSeconds(path, frames, false, libavPictures, libavWrong, opened);
         libavOpen << opened;
+        exact << libavSeconds(path, frames, true, exactPictures, exactWrong, opened);
         // A process per seek is slow: once is enough to show the order.
         if (run > 0 || !commandLine)
             continue;
@@ -224,10 +249,15 @@ int main(int argc, char **argv)
                     "-"});
         command << timer.nsecsElapsed() / 1e9;
     }
-    const double o = median(ours), l = median(libav), c = median(command);
-    std::printf("seek 100 frames, %d min MPEG-2 TS: ours %.2f s cpu (%d pictures), libav in process %.2f s cpu (%d "
-                "pictures), ratio %.2f; ffmpeg (a process per seek) %.2f s real, ratio %.2f\n",
-                minutes, o, ourPictures, l, libavPictures, l > 0 ? o / l : 0.0, c, c > 0 ? o / c : 0.0);
+    const double o = median(ours), l = median(libav), e = median(exact), c = median(command);
+    std::printf("seek 100 frames, %d min MPEG-2 TS, medians of %d runs: ours %.3f s cpu (%d pictures)\n", minutes,
+                runs, o, ourPictures);
+    std::printf("  libav plain loop %.3f s cpu (%d pictures, %d seeks off the target), ratio %.2f\n", l,
+                libavPictures, libavWrong, l > 0 ? o / l : 0.0);
+    std::printf("  libav exact loop %.3f s cpu (%d pictures, %d seeks off the target), ratio %.2f\n", e,
+                exactPictures, exactWrong, e > 0 ? o / e : 0.0);
+    if (c > 0)
+        std::printf("  ffmpeg (a process per seek) %.2f s real, ratio %.2f\n", c, o / c);
     std::printf("of which opening: ours %.3f s cpu, libav %.3f s cpu\n", median(oursOpen), median(libavOpen));
     const double n = qMax(1, frames.size());
     std::printf("ours per seek (after the open): %.2f libav seeks, %.1f packet reads, %.2f file moves, %.0f KiB read\n",

@@ -5,7 +5,8 @@
 //    mpv's delayed and dropped frames,
 //  - time from opening a clip to its first picture, each side a fresh process:
 //    this program started again for one picture, mpv and ffplay stopping after
-//    their first frame.
+//    their first frame; ours split into the steps from its launch (libraries
+//    loaded, application ready, clip open, picture shown, process ended).
 // The clips (1080p25 H.264, 2160p25 10-bit HEVC from x265) are made in a
 // temporary folder first. mpv is a Debian package (`apt-get install mpv`).
 // mpv draws with its X11 output (software, as both sides do on a display
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -129,24 +131,67 @@ bool playInMpv(const QString &path, const QString &script, Playback *result, qin
     return true;
 }
 
-// A fresh process for each figure: (program, arguments) to its exit.
-double processSeconds(const QString &program, const QStringList &arguments)
+qint64 realtimeNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The environment variable that gives the first-picture child its launch time.
+const char *const LaunchVariable = "BENCH_PLAYBACK_LAUNCH_NS";
+
+// A fresh process for each figure: (program, arguments) to its exit; the
+// child's standard output in `output` when asked for.
+double processSeconds(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
 {
     QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(LaunchVariable), QString::number(realtimeNs()));
+    process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return -1;
-    return timer.nsecsElapsed() / 1e9;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return seconds;
+}
+
+// Where the first-picture child's time goes, in milliseconds from its
+// launch: main() entered (loading and relocating the libraries), the
+// application and the decoders set up, the clip opened (probe, container,
+// decoder), the first picture in the widget, and the process ended; and the
+// time the bench's own check of the picture took (converted and scaled).
+struct FirstPictureSplit
+{
+    QList<double> main, app, open, picture, check, exit;
+};
+
+void addSplit(FirstPictureSplit &split, const QByteArray &output, double total)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 6 || fields[0] != "split")
+            continue;
+        split.main << fields[1].toDouble();
+        split.app << fields[2].toDouble();
+        split.open << fields[3].toDouble();
+        split.picture << fields[4].toDouble();
+        split.check << fields[5].toDouble();
+        split.exit << total * 1e3;
+    }
 }
 
 // The child of the first-picture figure: open, show the first picture in the
 // widget, leave.
-int firstPicture(const QString &path)
+int firstPicture(const QString &path, qint64 launched, qint64 mainEntered, qint64 appReady)
 {
     MediaPlayerWidget widget;
     widget.resize(ViewSize);
@@ -154,14 +199,27 @@ int firstPicture(const QString &path)
     MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
     if (!input->init())
         return 1;
+    const qint64 opened = realtimeNs();
     BenchControl player(input, &widget);
     widget.setControlInterface(&player);
     widget.setCurrentTimecode(Media::Timecode::fromFrames(0, player.frameRate()));
     QElapsedTimer timer;
     timer.start();
-    while (widget.image().isNull() && timer.elapsed() < 30000)
+    // The check converts the picture to an image (and scales it to the
+    // view): that is the bench's cost, not the player's, and is told apart.
+    qint64 check = 0;
+    bool shownYet = false;
+    while (!shownYet && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 before = realtimeNs();
+        shownYet = !widget.image().isNull();
+        check = realtimeNs() - before;
+    }
+    const qint64 shown = realtimeNs() - check;
     widget.setControlInterface(nullptr);
+    if (launched > 0)
+        std::printf("split %.1f %.1f %.1f %.1f %.1f\n", (mainEntered - launched) / 1e6,
+                    (appReady - launched) / 1e6, (opened - launched) / 1e6, (shown - launched) / 1e6, check / 1e6);
     return widget.image().isNull() ? 1 : 0;
 }
 
@@ -193,8 +251,11 @@ void compare(const char *name, const QString &path, const QString &script)
                     (ours.cpu / ours.wall) / (mpv.cpu / mpv.wall));
 
     QList<double> self, mpvFirst, ffplayFirst;
+    FirstPictureSplit split;
     for (int i = 0; i < 5; ++i) {
-        self << processSeconds(QCoreApplication::applicationFilePath(), {"--first-picture", path});
+        QByteArray output;
+        self << processSeconds(QCoreApplication::applicationFilePath(), {"--first-picture", path}, &output);
+        addSplit(split, output, self.last());
         mpvFirst << processSeconds(
             QStringLiteral("mpv"),
             {"--no-config", "--ao=null", "--vo=x11", "--hwdec=no", "--frames=1", "--really-quiet",
@@ -208,19 +269,26 @@ void compare(const char *name, const QString &path, const QString &script)
                 "ffplay %.0f ms (ratio %.2f)\n",
                 median(self) * 1e3, median(mpvFirst) * 1e3, median(self) / median(mpvFirst),
                 median(ffplayFirst) * 1e3, median(self) / median(ffplayFirst));
+    std::printf("  player's first picture, ms from launch (medians): main() %.0f, application ready %.0f, "
+                "clip open %.0f, picture shown %.0f, process ended %.0f (of which the bench's check of "
+                "the picture %.0f)\n",
+                median(split.main), median(split.app), median(split.open), median(split.picture),
+                median(split.exit), median(split.check));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const qint64 mainEntered = realtimeNs();
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;default.info=true");
     QApplication app(argc, argv);
     Media::registerCodecDecoders();
     Media::registerCodecAudioDecoders();
     Media::registerMovContainer();
     if (argc > 2 && QByteArray(argv[1]) == "--first-picture")
-        return firstPicture(QString::fromLocal8Bit(argv[2]));
+        return firstPicture(QString::fromLocal8Bit(argv[2]), qgetenv(LaunchVariable).toLongLong(), mainEntered,
+                            realtimeNs());
     if (QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) {
         std::fprintf(stderr, "bench_playback: mpv is not installed (apt-get install mpv)\n");
         return 1;

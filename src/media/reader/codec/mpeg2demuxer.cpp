@@ -29,6 +29,8 @@ constexpr size_t MaxHeldUnits = 20000;
 // few GOPs); past these the reader is playing on, and they go.
 constexpr size_t MaxReplayUnits = 1000;
 constexpr qint64 MaxReplayBytes = 64 * 1024 * 1024;
+// Packet structures kept for reuse after their units were done with.
+constexpr size_t MaxSparePackets = 64;
 // Random-access points remembered per stream for estimating where a time
 // stamp lies in the file (a GOP a second keeps about 36 hours).
 constexpr size_t MaxKnownKeys = 131072;
@@ -117,6 +119,9 @@ int Mpeg2Demuxer::open(const QByteArray &name)
 void Mpeg2Demuxer::close()
 {
     resetReading();
+    for (AVPacket *&packet : m_sparePackets)
+        av_packet_free(&packet);
+    m_sparePackets.clear();
     m_keyPositions.clear();
     m_input.reset();
     if (m_handle && m_io.close)
@@ -322,6 +327,7 @@ int Mpeg2Demuxer::addStream(int parserId, const DemuxAddStream &record, CodecBuf
     if (!s || m_outputs.contains(s->index))
         return 1;
     m_outputs.insert(s->index, output);
+    updateDiscards(false);
     return 0;
 }
 
@@ -334,6 +340,7 @@ void Mpeg2Demuxer::freeParser(int parserId)
     m_outputs.clear();
     m_parserId = 0;
     resetReading();
+    updateDiscards(false);
 }
 
 bool Mpeg2Demuxer::wanted(int stream) const
@@ -341,9 +348,40 @@ bool Mpeg2Demuxer::wanted(int stream) const
     return m_scanAll || m_outputs.contains(stream) || stream == m_seekStream;
 }
 
+void Mpeg2Demuxer::updateDiscards(bool searching)
+{
+    if (!m_input)
+        return;
+    const AVFormatContext *format = m_input->context();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const int stream = int(i);
+        const bool read = m_scanAll || stream == m_seekStream || (!searching && m_outputs.contains(stream));
+        format->streams[i]->discard = read ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+}
+
 void Mpeg2Demuxer::freeUnit(Unit &unit)
 {
-    av_packet_free(&unit.packet);
+    if (!unit.packet)
+        return;
+    // A seek's scan reads and drops dozens of packets: their structures are
+    // used again for the next reads instead of being freed and allocated.
+    if (m_sparePackets.size() < MaxSparePackets) {
+        av_packet_unref(unit.packet);
+        m_sparePackets.push_back(unit.packet);
+        unit.packet = nullptr;
+    } else {
+        av_packet_free(&unit.packet);
+    }
+}
+
+AVPacket *Mpeg2Demuxer::takePacket()
+{
+    if (m_sparePackets.empty())
+        return av_packet_alloc();
+    AVPacket *packet = m_sparePackets.back();
+    m_sparePackets.pop_back();
+    return packet;
 }
 
 void Mpeg2Demuxer::resetReading()
@@ -445,7 +483,7 @@ bool Mpeg2Demuxer::readOne()
 {
     if (m_ended || !m_input)
         return false;
-    AVPacket *packet = av_packet_alloc();
+    AVPacket *packet = takePacket();
     if (!packet)
         return false;
     while (true) {
@@ -661,6 +699,7 @@ void Mpeg2Demuxer::measureDurations()
     // is read only when some audio or video stream has none there.
     const qint64 size = m_input->size();
     m_scanAll = true;
+    updateDiscards(false);
     for (const qint64 window : {EndScanBytes / 6, EndScanBytes}) {
         if (!seekToByte(qMax<qint64>(0, size - window)))
             break;
@@ -693,6 +732,7 @@ void Mpeg2Demuxer::measureDurations()
             break;
     }
     m_scanAll = false;
+    updateDiscards(false);
     m_lastPts.clear();
     if (!seekToByte(0))
         qWarning() << "Mpeg2Demuxer: failed to return to the start of the file";
@@ -718,6 +758,7 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
         return 0;
     }
     m_seekStream = video->index;
+    updateDiscards(true);
     // A time-stamp seek lands near the target, often past the random-access
     // point before it: the first try starts a GOP earlier when one was seen.
     qint64 margin = m_keyInterval;
@@ -768,6 +809,8 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
                         for (Unit &old : held)
                             freeUnit(old);
                         held.clear();
+                        if (!found)
+                            updateDiscards(false);
                         found = true;
                         keyPts = unit.pts;
                         held.push_back(unit);
@@ -818,6 +861,7 @@ int Mpeg2Demuxer::seek(DemuxSeek &record)
         }
     }
     m_seekStream = -1;
+    updateDiscards(false);
     if (!found) {
         resetReading();
         return 1;

@@ -122,9 +122,18 @@ private:
     void settle(Unit &unit);
     void closeGop(int stream, bool atGopHeader);
     void resetReading();
+    //! Lets go of the unit's packet; its structure is kept for reuse.
     void freeUnit(Unit &unit);
+    //! An empty packet: a kept one, or a new one (null when out of memory).
+    AVPacket *takePacket();
     bool deliver(Unit &unit);
     bool wanted(int stream) const;
+    //! Lets libavformat skip the packets of the streams not read, without
+    //! building them: those nobody reads and, while a seek `searching` for
+    //! its random-access point, every stream but the video (what comes
+    //! before that point is thrown away, and a stream's packet that began
+    //! before it is left out, as a seek to its byte position would leave it).
+    void updateDiscards(bool searching);
     void measureDurations();
     bool seekToByte(qint64 position);
     void keepForReplay(const Unit &unit);
@@ -150,6 +159,7 @@ private:
     bool m_scanAll = false;
     bool m_ended = false;
     std::deque<Unit> m_queue;
+    std::vector<AVPacket *> m_sparePackets;
     Replay m_replay;
     QHash<int, VideoTiming> m_timing;
     QHash<int, qint64> m_lastPts;

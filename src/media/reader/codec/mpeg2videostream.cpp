@@ -60,6 +60,7 @@ void Mpeg2VideoStream::clearGop()
 {
     m_haveGop = false;
     m_currentGop = Gop{false, 0, -1, -1};
+    m_previousGop.reset();
 }
 
 FrameRate Mpeg2VideoStream::frameRate() const
@@ -175,8 +176,10 @@ void Mpeg2VideoStream::onPacketAdded(qint64 pts, bool randomAccess)
     const int n = frameOfPts(pts);
     bool indexed = true;
     if (randomAccess) {
-        if (m_haveGop)
+        if (m_haveGop) {
             m_gopIndex.insert(m_currentGop.first, m_currentGop);
+            m_previousGop = m_currentGop;
+        }
         m_currentGop = Gop{true, n, n, n, output()->lastPosition()};
     } else if (m_haveGop) {
         m_currentGop.first = qMin(m_currentGop.first, n);
@@ -215,9 +218,27 @@ std::optional<Mpeg2VideoStream::Gop> Mpeg2VideoStream::gopHolding(int frame) con
     return std::nullopt;
 }
 
-bool Mpeg2VideoStream::ensureGop(int frame, bool indexed)
+std::optional<int> Mpeg2VideoStream::leadingStart(int frame) const
 {
-    const auto known = [this, frame, indexed] { return indexed ? gopOf(frame) : gopHolding(frame); };
+    if (m_haveGop && m_currentGop.complete && m_currentGop.first <= frame && frame < m_currentGop.start
+        && m_previousGop && m_previousGop->complete && m_previousGop->start <= frame)
+        return m_previousGop->start;
+    return std::nullopt;
+}
+
+bool Mpeg2VideoStream::ensureGop(int frame, Need need)
+{
+    const auto known = [this, frame, need] {
+        switch (need) {
+        case Need::Indexed:
+            return gopOf(frame).has_value();
+        case Need::Holding:
+            return gopHolding(frame).has_value();
+        case Need::DecodeStart:
+            break;
+        }
+        return gopHolding(frame) || leadingStart(frame);
+    };
     if (known())
         return true;
     if (!m_container || !m_container->seekToPts(ptsOfFrame(frame)))
@@ -262,11 +283,18 @@ std::optional<int> Mpeg2VideoStream::gopStartToDecode(int frame)
     std::optional<int> answer;
     bool failed = false;
     for (int f = frame; f >= 0;) {
-        if (!ensureGop(f, false)) {
+        if (!ensureGop(f, Need::DecodeStart)) {
             failed = true;
             break;
         }
-        const Gop gop = *gopHolding(f);
+        const std::optional<Gop> holding = gopHolding(f);
+        if (!holding) {
+            // A leading picture of the GOP being read: no need to read that
+            // GOP to its end to learn what its index entry would tell.
+            answer = leadingStart(f);
+            break;
+        }
+        const Gop gop = *holding;
         if (gop.complete && gop.start <= frame) {
             // Decoding starts at the random-access picture: the leading
             // pictures of an open GOP (shown before it) need the GOP before,
@@ -313,7 +341,7 @@ bool Mpeg2VideoStream::seek(int frame)
     m_pendingReturn.reset();
     if (!m_container)
         return false;
-    if (ensureGop(frame, false)) {
+    if (ensureGop(frame, Need::Holding)) {
         const Gop gop = *gopHolding(frame);
         if (gop.complete)
             return m_container->seekToFrame(frame, ptsOfFrame(gop.start), gop.position);

@@ -89,9 +89,17 @@ private:
     //! The frame's GOP from the index, or the GOP being read when it began
     //! at a random-access point at or before the frame and the frame was seen.
     std::optional<Gop> gopHolding(int frame) const;
-    //! Reads until the frame's GOP is indexed (or, not `indexed`, holds the
-    //! frame as gopHolding tells); a seek first when it is not known yet.
-    bool ensureGop(int frame, bool indexed = true);
+    //! The start of the GOP read right before the one being read, for a
+    //! frame seen in the one being read but shown before its random-access
+    //! point (a leading picture of an open GOP): decoding it starts there,
+    //! whatever else the GOP being read holds.
+    std::optional<int> leadingStart(int frame) const;
+    //! What a scan must have read of a frame's GOP.
+    enum class Need { Indexed, Holding, DecodeStart };
+    //! Reads until the frame's GOP is indexed, holds the frame as
+    //! gopHolding tells, or (DecodeStart) that or leadingStart answers; a
+    //! seek first when it is not known yet.
+    bool ensureGop(int frame, Need need = Need::Indexed);
     void returnTo(std::optional<int> packet);
     //! The packet a scan left the stream away from, when the stream must go
     //! back there before it delivers data.
@@ -105,6 +113,8 @@ private:
     qint64 m_frameDuration = 0;
     bool m_haveGop = false;
     Gop m_currentGop;
+    //! The GOP read right before m_currentGop, without a seek between them.
+    std::optional<Gop> m_previousGop;
     QMap<qint32, Gop> m_gopIndex;
     //! Going back after a scan waits until data is asked for: a caller that
     //! seeks next (the usual case) saves the demultiplexer that seek.

@@ -110,6 +110,8 @@ private slots:
     void readingGoesOnWhereAScanLeftOff();
     void aSeekReadsAroundItsFrameOnly_data();
     void aSeekReadsAroundItsFrameOnly();
+    void aLeadingPictureCostsNoMoreThanThePictureBefore_data();
+    void aLeadingPictureCostsNoMoreThanThePictureBefore();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -451,6 +453,61 @@ void TestMpeg2Container::aSeekReadsAroundItsFrameOnly()
             QVERIFY2(after.replays - before.replays == 1 && after.fileMoves == before.fileMoves, qPrintable(cost));
         qDebug() << cost;
     }
+}
+
+void TestMpeg2Container::aLeadingPictureCostsNoMoreThanThePictureBefore_data()
+{
+    QTest::addColumn<int>("near");
+    QTest::newRow("early") << 100;
+    QTest::newRow("middle") << 700;
+    QTest::newRow("late") << 1300;
+}
+
+void TestMpeg2Container::aLeadingPictureCostsNoMoreThanThePictureBefore()
+{
+    // The leading pictures of an open GOP (read after its I picture, shown
+    // before it) are decoded from the GOP before, as the last picture before
+    // them is: finding that out reads the same packets, not the leading
+    // pictures' GOP to its end as well. And the picture is still its own.
+    QFETCH(int, near);
+    const QString clip = path("minute.ts");
+    const QList<QByteArray> reference = referenceOf("minute.ts");
+    std::unique_ptr<Mpeg2Container> probe = openContainer(clip);
+    QVERIFY(probe);
+    // A GOP's first frame in display order is its first leading picture.
+    const int leading = probe->gopStartAtOrAfter(near);
+    QVERIFY(leading > 0 && leading < probe->frameCount());
+    const std::optional<int> before = probe->gopStartToDecode(leading - 1);
+    QVERIFY(before);
+    QVERIFY2(*before < leading - 1, "the fixture's GOPs are not open");
+
+    const auto cost = [&clip](int frame, std::optional<int> &start) {
+        std::unique_ptr<Mpeg2Container> container = openContainer(clip);
+        const qint64 reads = container->demuxTraffic().packetReads;
+        start = container->gopStartToDecode(frame);
+        return container->demuxTraffic().packetReads - reads;
+    };
+    std::optional<int> start;
+    std::optional<int> startBefore;
+    const qint64 leadingReads = cost(leading, start);
+    const qint64 beforeReads = cost(leading - 1, startBefore);
+    QCOMPARE(start, before);
+    QCOMPARE(startBefore, before);
+    // A GOP of 12 pictures with its audio is about 30 packets; the leading
+    // pictures and the I picture before them are 3.
+    QVERIFY2(leadingReads <= beforeReads + 6,
+             qPrintable(QStringLiteral("%1 packets for the leading picture, %2 for the one before")
+                            .arg(leadingReads)
+                            .arg(beforeReads)));
+
+    std::unique_ptr<Mpeg2Container> container = openContainer(clip);
+    QVERIFY(container);
+    QCOMPARE(container->gopStartToDecode(leading), before);
+    QVERIFY(container->seek(*before));
+    const QList<QString> sums =
+        decodedMd5s(container->encoding(), readPackets(*container->videoStream(0), leading - *before + 16));
+    QVERIFY(sums.size() > leading - *before);
+    QCOMPARE(sums[leading - *before], md5(reference[leading]));
 }
 
 QTEST_GUILESS_MAIN(TestMpeg2Container)
