@@ -64,43 +64,78 @@ ctl() {
     /usr/lib/rabbitmq/bin/rabbitmqctl -n "$RABBITMQ_NODENAME" "$@"
 }
 
+# How many times the node's log says its start-up completed; bash alone, as
+# the wait below asks ten times a second.
+startups() {
+    local n=0 line file
+    for file in "$KELM_AMQP_RUN"/log/*.log; do
+        [ -f "$file" ] || continue
+        while IFS= read -r line; do
+            case $line in *"Server startup complete"*) n=$((n + 1)) ;; esac
+        done <"$file"
+    done
+    echo "$n"
+}
+
 launch() {
+    # A restart appends to the same log: only a line written after this launch counts.
+    local before
+    before=$(startups)
     /usr/lib/rabbitmq/bin/rabbitmq-server >"$KELM_AMQP_RUN/server.out" 2>&1 &
-    echo $! >"$KELM_AMQP_RUN/launcher.pid"
-    # wait blocks on the node's pid file until the application runs, or fails
-    # at once when the node dies; the deadline covers a node that hangs.
-    if ! timeout 120 /usr/lib/rabbitmq/bin/rabbitmqctl -n "$RABBITMQ_NODENAME" wait --timeout 110 \
-        "$RABBITMQ_PID_FILE" >"$KELM_AMQP_RUN/wait.out" 2>&1; then
-        log "node did not start; its output and log:"
-        cat "$KELM_AMQP_RUN/wait.out" >&2 || true
-        tail -n 40 "$KELM_AMQP_RUN/server.out" >&2 || true
-        tail -n 40 "$KELM_AMQP_RUN"/log/*.log >&2 2>/dev/null || true
-        return 1
-    fi
+    local launcher=$!
+    echo "$launcher" >"$KELM_AMQP_RUN/launcher.pid"
+    # The node logs "Server startup complete" once its last boot step ran (its
+    # listener, user and virtual host are there). Watching for that line costs
+    # next to nothing, where "rabbitmqctl wait" boots an Erlang VM of its own,
+    # seconds of processor time for each start. A node that dies fails the wait
+    # at once; the deadline (two minutes) covers a node that hangs. The pause
+    # between looks is read's time-out on a pipe that never delivers (no sleep
+    # process for each).
+    local i pause
+    exec {pause}<> <(:)
+    for i in $(seq 1 1200); do
+        if [ "$(startups)" -gt "$before" ] && [ -s "$RABBITMQ_PID_FILE" ]; then
+            exec {pause}>&-
+            return 0
+        fi
+        kill -0 "$launcher" 2>/dev/null || break
+        read -r -t 0.1 -u "$pause" _ || true
+    done
+    exec {pause}>&-
+    log "node did not start; its output and log:"
+    tail -n 40 "$KELM_AMQP_RUN/server.out" >&2 || true
+    tail -n 40 "$KELM_AMQP_RUN"/log/*.log >&2 2>/dev/null || true
+    return 1
 }
 
 halt_node() {
     local node_pid=""
     [ -f "$RABBITMQ_PID_FILE" ] && node_pid=$(cat "$RABBITMQ_PID_FILE" 2>/dev/null || true)
-    # A node that died leaves rabbitmqctl waiting: every stop is bounded, and a
-    # node still there afterwards is killed.
-    timeout 30 /usr/lib/rabbitmq/bin/rabbitmqctl -n "$RABBITMQ_NODENAME" stop "$RABBITMQ_PID_FILE" \
-        >/dev/null 2>&1 || true
+    # TERM stops the node as "rabbitmqctl stop" does (its signal handler runs the
+    # same orderly shutdown) without booting a VM for the command. Every wait is
+    # bounded: a node still there after 30 s is killed.
+    local i
+    if [ -n "$node_pid" ] && kill -0 "$node_pid" 2>/dev/null; then
+        kill -TERM "$node_pid" 2>/dev/null || true
+        for i in $(seq 1 300); do
+            kill -0 "$node_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$node_pid" 2>/dev/null; then
+            kill -9 "$node_pid" 2>/dev/null || true
+            for i in $(seq 1 50); do
+                kill -0 "$node_pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+    fi
     if [ -f "$KELM_AMQP_RUN/launcher.pid" ]; then
         local pid
         pid=$(cat "$KELM_AMQP_RUN/launcher.pid")
         kill "$pid" 2>/dev/null || true
         rm -f "$KELM_AMQP_RUN/launcher.pid"
     fi
-    if [ -n "$node_pid" ] && kill -0 "$node_pid" 2>/dev/null; then
-        kill "$node_pid" 2>/dev/null || true
-        local i
-        for i in $(seq 1 50); do
-            kill -0 "$node_pid" 2>/dev/null || return 0
-            sleep 0.1
-        done
-        kill -9 "$node_pid" 2>/dev/null || true
-    fi
+    rm -f "$RABBITMQ_PID_FILE"
 }
 
 case "$cmd" in
