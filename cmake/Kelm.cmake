@@ -86,9 +86,23 @@ endfunction()
 # folder therefore keep their file-local names apart (one anonymous namespace
 # per folder, in effect); a file that cannot is left out with
 # set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+#
+# The code moc writes for the target's headers joins the units too: on its own
+# it is one more compile per library that parses the library's headers again.
+# A source of the target's own includes the moc step's list, and the list is
+# not compiled by itself.
 function(kelm_use_unity target)
   if(KELM_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_UNIT_SIZE})
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+      set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_mocs.cpp)
+      file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: the moc output of ${target}, compiled in one of its units.\n#include \"${mocs}\"\n")
+      target_sources(${target} PRIVATE ${source})
+      set_source_files_properties(${source} PROPERTIES SKIP_AUTOMOC ON)
+      set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # Inside a unit, a file's private class that holds a type of the file's
       # anonymous namespace draws a warning meant for headers.
