@@ -135,6 +135,14 @@ function(kelm_use_pch target)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
+# kelm_test_environment(<test>): what every test finds in its environment. The
+# local sites the tests seed share the demo clips' files through a cache of the
+# build's (they depend only on how they are made; see tools/standin/demoproject.cpp).
+function(kelm_test_environment test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+               "KELM_STANDIN_MEDIA_CACHE=${PROJECT_BINARY_DIR}/standin-media-cache")
+endfunction()
+
 # kelm_add_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...] [FIXTURES <fixtures>...])
 # A test program of its own, for a test that cannot share a folder's program.
 # Every test runs through tests/support/isolated.sh, which gives it an empty HOME
@@ -147,6 +155,7 @@ function(kelm_add_test name)
   target_compile_definitions(${name} PRIVATE KELM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              KELM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/isolated.sh $<TARGET_FILE:${name}>)
+  kelm_test_environment(${name})
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
@@ -252,6 +261,7 @@ function(kelm_add_tests)
     string(APPEND entries "    {\"${name}\", ${name}_main},\n")
 
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/isolated.sh $<TARGET_FILE:${program}> ${name})
+    kelm_test_environment(${name})
     foreach(property LABELS FIXTURES RESOURCE_LOCK)
       set(key ${property})
       if(property STREQUAL "FIXTURES")

@@ -14,11 +14,14 @@
 #include "standin/sitedatabase.h"
 #include "support/testsupport.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace StandIn {
@@ -76,6 +79,75 @@ QVariantMap fileRecord(const QString &path, const QString &type)
              { QStringLiteral("modified"), info.lastModified().toUTC().toString(Qt::ISODate) } };
 }
 
+//! The files made for the demo's clips, kept between sites when
+//! KELM_STANDIN_MEDIA_CACHE names a folder (the tests set it: many of them
+//! seed a site of their own, and the files depend only on how they are made).
+//! An entry is a folder named by a hash of the recipe (the tool's arguments,
+//! with the paths left out), written whole under another name and then renamed,
+//! so that sites seeded at once never read half of one. Without the variable,
+//! or when the cache cannot be used, every file is made anew.
+class MediaCache
+{
+public:
+    explicit MediaCache(const QStringList &recipe)
+    {
+        const QString root = QString::fromLocal8Bit(qgetenv("KELM_STANDIN_MEDIA_CACHE"));
+        if (root.isEmpty())
+            return;
+        const QByteArray key =
+            QCryptographicHash::hash(recipe.join(QChar(0)).toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+        m_entry = root + QLatin1Char('/') + QString::fromLatin1(key);
+    }
+
+    //! The entry's file of that name; empty when there is none.
+    QString file(const QString &name) const
+    {
+        const QString path = m_entry + QLatin1Char('/') + name;
+        return !m_entry.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+    }
+
+    //! Copies every file of the entry into \a folder; false when there is no entry.
+    bool fetchAll(const QString &folder) const
+    {
+        if (m_entry.isEmpty() || !QFileInfo(m_entry).isDir())
+            return false;
+        QDir().mkpath(folder);
+        QDirIterator files(m_entry, QDir::Files);
+        bool any = false;
+        while (files.hasNext()) {
+            const QString from = files.next();
+            const QString to = folder + QLatin1Char('/') + files.fileName();
+            QFile::remove(to);
+            if (!QFile::copy(from, to))
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
+    //! Keeps the files (path, name in the entry) as the entry, unless there is one.
+    void store(const QList<QPair<QString, QString>> &files) const
+    {
+        if (m_entry.isEmpty() || QFileInfo(m_entry).isDir())
+            return;
+        const QString partial = m_entry + QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (!QDir().mkpath(partial))
+            return;
+        for (const auto &file : files) {
+            if (!QFile::copy(file.first, partial + QLatin1Char('/') + file.second)) {
+                QDir(partial).removeRecursively();
+                return;
+            }
+        }
+        // Another site may have kept the same entry meanwhile: the first stays.
+        if (!QDir().rename(partial, m_entry))
+            QDir(partial).removeRecursively();
+    }
+
+private:
+    QString m_entry;
+};
+
 } // namespace
 
 struct DemoProject::Clip
@@ -111,11 +183,25 @@ bool DemoProject::makeMedia(const Clip &clip, QString *error)
         output += QStringLiteral("/frame_%04d.png");
     }
     arguments.append(output);
+    const MediaCache cache(QStringList{ QStringLiteral("original"), clip.file } + clip.make);
+    if (cache.fetchAll(clip.imageSequence ? output.section(QLatin1Char('/'), 0, -2) : originals))
+        return true;
     QByteArray err;
     if (TestSupport::runProgram(QStringLiteral("ffmpeg"), arguments, nullptr, &err, 120000) != 0) {
         *error = QStringLiteral("ffmpeg could not make %1: %2").arg(clip.file, QString::fromLocal8Bit(err.left(400)));
         return false;
     }
+    QList<QPair<QString, QString>> made;
+    if (clip.imageSequence) {
+        QDirIterator frames(originals + QLatin1Char('/') + clip.file, { QStringLiteral("frame_*.png") }, QDir::Files);
+        while (frames.hasNext()) {
+            frames.next();
+            made.append({ frames.filePath(), frames.fileName() });
+        }
+    } else {
+        made.append({ output, clip.file });
+    }
+    cache.store(made);
     return true;
 }
 
@@ -128,28 +214,45 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     const QString proxyName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".mp4");
     const QString proxyFolder = QStringLiteral("%1/proxy/proxy-%2").arg(m_mediaRoot, proxyName.mid(34, 2));
     QDir().mkpath(proxyFolder);
+    // The source's and the proxy's paths go in last: the recipe the cache keys
+    // on is the rest.
+    const QString sourceMark = QStringLiteral("<source>");
+    const QString proxyMark = QStringLiteral("<proxy>");
     QStringList proxy{ QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                        QStringLiteral("-y") };
     if (clip.imageSequence)
         proxy += { QStringLiteral("-framerate"), QStringLiteral("25") };
-    proxy += { QStringLiteral("-i"), source };
+    proxy += { QStringLiteral("-i"), sourceMark };
     if (!clip.video)
         proxy += { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                    QStringLiteral("color=c=black:s=320x180:r=25"), QStringLiteral("-shortest") };
     proxy += { QStringLiteral("-vf"), QStringLiteral("scale=640:-2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
                QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
                QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-c:a"),
-               QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-               proxyFolder + QLatin1Char('/') + proxyName };
+               QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), proxyMark };
+    const MediaCache cache(QStringList{ QStringLiteral("proxy"), clip.file } + clip.make + proxy);
+    const QString proxyPath = proxyFolder + QLatin1Char('/') + proxyName;
+    proxy.replaceInStrings(sourceMark, source);
+    proxy.replaceInStrings(proxyMark, proxyPath);
+    const QString cachedProxy = cache.file(QStringLiteral("proxy.mp4"));
+    QString thumbnail;
+    QByteArray png;
+    bool cached = !cachedProxy.isEmpty() && QFile::copy(cachedProxy, proxyPath);
+    if (cached && clip.video) {
+        QFile file(cache.file(QStringLiteral("thumbnail.png")));
+        cached = file.open(QIODevice::ReadOnly);
+        png = file.readAll();
+        cached = cached && !png.isEmpty();
+        if (cached)
+            thumbnail = m_service.storeImage(png, QStringLiteral("png"));
+    }
     QByteArray err;
-    if (TestSupport::runProgram(QStringLiteral("ffmpeg"), proxy, nullptr, &err, 120000) != 0) {
+    if (!cached && TestSupport::runProgram(QStringLiteral("ffmpeg"), proxy, nullptr, &err, 120000) != 0) {
         *error = QStringLiteral("ffmpeg could not make the proxy of %1: %2")
                      .arg(clip.name, QString::fromLocal8Bit(err.left(400)));
         return -1;
     }
-    QString thumbnail;
-    if (clip.video) {
-        QByteArray png;
+    if (!cached && clip.video) {
         if (TestSupport::runProgram(QStringLiteral("ffmpeg"),
                                     { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                                       QStringLiteral("error"), QStringLiteral("-i"),
@@ -170,9 +273,32 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     // The length, as the ingest would have recorded it: the last frame's
     // timecode (the end names the last frame, not the one after it) and, for
     // sound, the sample count.
-    const double seconds = clip.imageSequence
-                               ? QDir(original).entryList({ QStringLiteral("frame_*.png") }, QDir::Files).size() / 25.0
-                               : probedSeconds(original);
+    double seconds = 0;
+    if (clip.imageSequence) {
+        seconds = QDir(original).entryList({ QStringLiteral("frame_*.png") }, QDir::Files).size() / 25.0;
+    } else if (cached) {
+        QFile file(cache.file(QStringLiteral("seconds")));
+        if (file.open(QIODevice::ReadOnly))
+            seconds = file.readAll().toDouble();
+    }
+    if (!clip.imageSequence && seconds <= 0)
+        seconds = probedSeconds(original);
+    if (!cached) {
+        QTemporaryDir kept;
+        QList<QPair<QString, QString>> files{ { proxyPath, QStringLiteral("proxy.mp4") } };
+        QFile length(kept.filePath(QStringLiteral("seconds")));
+        QFile picture(kept.filePath(QStringLiteral("thumbnail.png")));
+        const bool written = kept.isValid() && length.open(QIODevice::WriteOnly)
+                             && length.write(QByteArray::number(seconds, 'g', 17)) > 0 && length.flush()
+                             && (!clip.video
+                                 || (!png.isEmpty() && picture.open(QIODevice::WriteOnly)
+                                     && picture.write(png) == png.size() && picture.flush()));
+        if (clip.video)
+            files.append({ picture.fileName(), QStringLiteral("thumbnail.png") });
+        files.append({ length.fileName(), QStringLiteral("seconds") });
+        if (written && !thumbnail.isEmpty() == clip.video)
+            cache.store(files);
+    }
     const qint64 frames = qMax<qint64>(1, qRound64(seconds * clip.rate.numerator() / clip.rate.denominator()));
     const Media::Timecode first(clip.startHour, 0, 0, 0, clip.rate);
     const QString end =
