@@ -1,10 +1,59 @@
 #include "util/backgroundwork.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 
 namespace Util {
 
+namespace {
+
+//! The runs whose work has not returned yet. A window never waits for its
+//! run, but the process must: Qt's own objects (text codecs among them) go
+//! after the application object, and a run still reading then crashes the
+//! process on its way out.
+QMutex liveLock;
+QSet<QThread *> &live()
+{
+    static QSet<QThread *> threads;
+    return threads;
+}
+
+//! How long the application's end waits for runs asked to stop. Some work
+//! cannot stop half-way (a large sidecar's XML parse takes seconds); the
+//! window's program ends its process sooner anyway (its exit bound, without
+//! destroying anything), so this bound only matters to programs without one.
+constexpr int endWaitMs = 10000;
+
+void waitAtApplicationEnd()
+{
+    if (!BackgroundWork::endAllRuns(endWaitMs))
+        qWarning("BackgroundWork: a run did not end within %d ms of the application's end", endWaitMs);
+}
+
+} // namespace
+
 BackgroundWork::BackgroundWork(QObject *parent) : QObject(parent) {}
+
+bool BackgroundWork::endAllRuns(int timeoutMs)
+{
+    QSet<QThread *> threads;
+    {
+        QMutexLocker locker(&liveLock);
+        threads = live();
+    }
+    // Called on the thread that owns the thread objects (the application's),
+    // which runs no events meanwhile: none of them is deleted during the wait.
+    for (QThread *thread : threads)
+        thread->requestInterruption();
+    const QDeadlineTimer deadline(timeoutMs);
+    bool ended = true;
+    for (QThread *thread : threads)
+        ended = thread->wait(deadline) && ended;
+    return ended;
+}
 
 BackgroundWork::~BackgroundWork()
 {
@@ -14,8 +63,26 @@ BackgroundWork::~BackgroundWork()
 void BackgroundWork::start(const std::function<void()> &work)
 {
     cancel();
+    static const bool waitsAtEnd = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(waitAtApplicationEnd);
+        return true;
+    }();
+    Q_UNUSED(waitsAtEnd);
     QThread *thread = QThread::create(work);
     thread->setObjectName(QStringLiteral("BackgroundWork"));
+    {
+        QMutexLocker locker(&liveLock);
+        live().insert(thread);
+    }
+    // On the run's own thread, before the thread object can be deleted.
+    connect(
+        thread, &QThread::finished, thread,
+        [thread] {
+            QMutexLocker locker(&liveLock);
+            live().remove(thread);
+        },
+        Qt::DirectConnection);
     const quint64 run = ++m_run;
     connect(thread, &QThread::finished, this, [this, run] {
         if (run != m_run || !m_running)

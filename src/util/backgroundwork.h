@@ -21,7 +21,8 @@ class BackgroundWork : public QObject
 
 public:
     explicit BackgroundWork(QObject *parent = nullptr);
-    //! A run still going is cancelled; its thread ends on its own.
+    //! A run still going is cancelled; its thread ends on its own, and the
+    //! application's end waits for it (at most ten seconds).
     ~BackgroundWork() override;
 
     //! Runs \a work on a new thread; a run still going is cancelled first.
@@ -32,6 +33,11 @@ public:
     void requestStop();
     //! Asks the run to stop and forgets it: finished() does not come for it.
     void cancel();
+    //! Asks every run of the process whose work has not returned to stop, and
+    //! waits for them at most \a timeoutMs; whether all ended. The application's
+    //! end does this (ten seconds), so that no run outlives Qt's own objects.
+    //! Call it on the application's thread, outside its event loop.
+    static bool endAllRuns(int timeoutMs);
     //! Whether a run is going whose end is still to come.
     bool isRunning() const { return m_running; }
     bool stopRequested() const { return m_stopRequested; }
