@@ -14,11 +14,13 @@ namespace {
 //! run, but the process must: Qt's own objects (text codecs among them) go
 //! after the application object, and a run still reading then crashes the
 //! process on its way out.
-QMutex liveLock;
+//! Neither is ever destroyed: a run that outlives the wait at the end still
+//! takes itself off the list after the program's statics have gone.
+QBasicMutex liveLock;
 QSet<QThread *> &live()
 {
-    static QSet<QThread *> threads;
-    return threads;
+    static auto *threads = new QSet<QThread *>;
+    return *threads;
 }
 
 //! How long the application's end waits for runs asked to stop. Some work

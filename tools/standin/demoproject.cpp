@@ -21,7 +21,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QUuid>
 
 namespace StandIn {
@@ -125,22 +124,32 @@ public:
         return any;
     }
 
-    //! Keeps the files (path, name in the entry) as the entry, unless there is one.
-    void store(const QList<QPair<QString, QString>> &files) const
+    //! What a new entry holds: files to copy and bytes to write, each by its
+    //! name in the entry.
+    struct Contents
+    {
+        QList<QPair<QString, QString>> files;
+        QList<QPair<QByteArray, QString>> bytes;
+    };
+
+    //! Keeps the contents as the entry, unless there is one.
+    void store(const Contents &contents) const
     {
         if (m_entry.isEmpty() || QFileInfo(m_entry).isDir())
             return;
         const QString partial = m_entry + QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
         if (!QDir().mkpath(partial))
             return;
-        for (const auto &file : files) {
-            if (!QFile::copy(file.first, partial + QLatin1Char('/') + file.second)) {
-                QDir(partial).removeRecursively();
-                return;
-            }
+        bool written = true;
+        for (const auto &file : contents.files)
+            written = written && QFile::copy(file.first, partial + QLatin1Char('/') + file.second);
+        for (const auto &bytes : contents.bytes) {
+            QFile file(partial + QLatin1Char('/') + bytes.second);
+            written = written && file.open(QIODevice::WriteOnly) && file.write(bytes.first) == bytes.first.size()
+                      && file.flush();
         }
         // Another site may have kept the same entry meanwhile: the first stays.
-        if (!QDir().rename(partial, m_entry))
+        if (!written || !QDir().rename(partial, m_entry))
             QDir(partial).removeRecursively();
     }
 
@@ -191,15 +200,15 @@ bool DemoProject::makeMedia(const Clip &clip, QString *error)
         *error = QStringLiteral("ffmpeg could not make %1: %2").arg(clip.file, QString::fromLocal8Bit(err.left(400)));
         return false;
     }
-    QList<QPair<QString, QString>> made;
+    MediaCache::Contents made;
     if (clip.imageSequence) {
         QDirIterator frames(originals + QLatin1Char('/') + clip.file, { QStringLiteral("frame_*.png") }, QDir::Files);
         while (frames.hasNext()) {
             frames.next();
-            made.append({ frames.filePath(), frames.fileName() });
+            made.files.append({ frames.filePath(), frames.fileName() });
         }
     } else {
-        made.append({ output, clip.file });
+        made.files.append({ output, clip.file });
     }
     cache.store(made);
     return true;
@@ -283,21 +292,13 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     }
     if (!clip.imageSequence && seconds <= 0)
         seconds = probedSeconds(original);
-    if (!cached) {
-        QTemporaryDir kept;
-        QList<QPair<QString, QString>> files{ { proxyPath, QStringLiteral("proxy.mp4") } };
-        QFile length(kept.filePath(QStringLiteral("seconds")));
-        QFile picture(kept.filePath(QStringLiteral("thumbnail.png")));
-        const bool written = kept.isValid() && length.open(QIODevice::WriteOnly)
-                             && length.write(QByteArray::number(seconds, 'g', 17)) > 0 && length.flush()
-                             && (!clip.video
-                                 || (!png.isEmpty() && picture.open(QIODevice::WriteOnly)
-                                     && picture.write(png) == png.size() && picture.flush()));
+    // A video clip's entry is kept only with its thumbnail.
+    if (!cached && !thumbnail.isEmpty() == clip.video) {
+        MediaCache::Contents made{ { { proxyPath, QStringLiteral("proxy.mp4") } },
+                                   { { QByteArray::number(seconds, 'g', 17), QStringLiteral("seconds") } } };
         if (clip.video)
-            files.append({ picture.fileName(), QStringLiteral("thumbnail.png") });
-        files.append({ length.fileName(), QStringLiteral("seconds") });
-        if (written && !thumbnail.isEmpty() == clip.video)
-            cache.store(files);
+            made.bytes.append({ png, QStringLiteral("thumbnail.png") });
+        cache.store(made);
     }
     const qint64 frames = qMax<qint64>(1, qRound64(seconds * clip.rate.numerator() / clip.rate.denominator()));
     const Media::Timecode first(clip.startHour, 0, 0, 0, clip.rate);
