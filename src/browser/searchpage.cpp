@@ -6,6 +6,7 @@
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/mediaspacesource.h"
 #include "widgets/splashscreen.h"
 
 #include <QCompleter>
@@ -46,6 +47,7 @@ public:
     void onAutoname();
     void onTemplateChanged();
     void setMediaSpaceNames(const QStringList &names);
+    void onMediaSpacesChanged();
     void onQuickSearch();
     void onActuallyQuickSearch();
     void onItemActivated();
@@ -146,6 +148,8 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     autoname->setContext(Qt::WidgetWithChildrenShortcut);
     autoname->setAutoRepeat(false);
     connect(autoname, &QShortcut::activated, this, &SearchPagePrivate::onAutoname);
+    connect(Storage::MediaSpaceSource::notifier(), &Storage::MediaSpaceNotifier::mediaSpacesChanged, this,
+            &SearchPagePrivate::onMediaSpacesChanged);
     connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &SearchPagePrivate::onTemplateChanged);
     connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted, this,
             [](const Search::Description &description, int results) {
@@ -153,6 +157,9 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
             });
     quickText->installEventFilter(q);
     onTemplateChanged();
+    // The source's cached list, and a fetch when it has none yet whose answer
+    // comes back through the notifier.
+    onMediaSpacesChanged();
 }
 
 SearchItem *SearchPage::SearchPagePrivate::addItem(const Search::Description &description)
@@ -253,6 +260,17 @@ void SearchPage::SearchPagePrivate::setMediaSpaceNames(const QStringList &names)
     mediaSpaceNames = names;
     for (SearchItem *item : qAsConst(items))
         item->setMediaSpaceNames(names);
+}
+
+void SearchPage::SearchPagePrivate::onMediaSpacesChanged()
+{
+    Storage::MediaSpaceSource *source = Storage::MediaSpaceSource::instance();
+    if (!source)
+        return;
+    QStringList names;
+    for (const Kelm::MediaSpaceData &space : source->mediaSpaces())
+        names.append(space.name());
+    setMediaSpaceNames(names);
 }
 
 void SearchPage::SearchPagePrivate::onQuickSearch()

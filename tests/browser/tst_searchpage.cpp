@@ -6,8 +6,11 @@
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
+#include "widgets/mediaspacesource.h"
 
 #include <QColor>
+#include <QCompleter>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +109,34 @@ QByteArray atQt4(const std::function<void(QDataStream &)> &write)
     return bytes;
 }
 
+//! Stands for the storage server: the media spaces it has fetched so far.
+class FetchedSpaces : public Storage::MediaSpaceSource
+{
+public:
+    QList<Kelm::MediaSpaceData> mediaSpaces() override { return spaces; }
+    void add(const QString &name)
+    {
+        Kelm::MediaSpaceData space;
+        space.setName(name);
+        spaces.append(space);
+    }
+
+    QList<Kelm::MediaSpaceData> spaces;
+};
+
+//! The names the media-space criterion offers as it is typed.
+QStringList offeredSpaces(const SearchItem *item)
+{
+    auto *value = item->criterion(0)->findChild<QLineEdit *>();
+    QStringList names;
+    if (!value || !value->completer())
+        return names;
+    const QAbstractItemModel *model = value->completer()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
 } // namespace
 
 class TestSearchPage : public QObject
@@ -120,6 +151,7 @@ private slots:
     void settingsFileKeptByteForByte();
     void runningASavedSearch();
     void quickSearchHistory();
+    void mediaSpacesReachTheCriteria();
     void picture();
 };
 
@@ -327,6 +359,34 @@ void TestSearchPage::quickSearchHistory()
     text->setText(QStringLiteral("   "));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(searches.count(), 34);
+}
+
+void TestSearchPage::mediaSpacesReachTheCriteria()
+{
+    Description spaces("Spaces");
+    spaces.root.filters << Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QStringLiteral("News"));
+    store("search-0", spaces);
+    FetchedSpaces source;
+    Storage::MediaSpaceSource *before = Storage::MediaSpaceSource::instance();
+    Storage::MediaSpaceSource::setInstance(&source);
+    const auto restore = qScopeGuard([before] { Storage::MediaSpaceSource::setInstance(before); });
+
+    // Before the first fetch has answered there is nothing to offer.
+    SearchPage page;
+    page.load();
+    QCOMPARE(offeredSpaces(page.item(0)), QStringList());
+    // Each answer of the storage server reaches the criteria, sorted.
+    source.add(QStringLiteral("Sport"));
+    source.add(QStringLiteral("News"));
+    emit Storage::MediaSpaceSource::notifier()->mediaSpacesChanged();
+    QCOMPARE(offeredSpaces(page.item(0)), (QStringList{"News", "Sport"}));
+    source.add(QStringLiteral("Archive"));
+    emit Storage::MediaSpaceSource::notifier()->mediaSpacesChanged();
+    QCOMPARE(offeredSpaces(page.item(0)), (QStringList{"Archive", "News", "Sport"}));
+    // A page made after the fetch offers them at once.
+    SearchPage later;
+    later.load();
+    QCOMPARE(offeredSpaces(later.item(0)), (QStringList{"Archive", "News", "Sport"}));
 }
 
 void TestSearchPage::picture()
