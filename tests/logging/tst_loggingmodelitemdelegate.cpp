@@ -63,8 +63,8 @@ void TestLoggingModelItemDelegate::ratingCellShowsItsPicture()
     const QPoint picture(option.rect.width() / 2, option.rect.height() / 2 - 6);
     for (int bar = 0; bar < 5; ++bar) {
         const QColor colour = image.pixelColor(picture + QPoint(bar * 5 + 2, 11));
-        litBars += near(colour, QColor(0xd7, 0xd9, 0xdb));
-        dimBars += near(colour, QColor(0x5a, 0x5e, 0x63));
+        litBars += near(colour, QColor(0xe8, 0xa3, 0x3c));
+        dimBars += near(colour, QColor(0x6f, 0x75, 0x7c));
     }
     QCOMPARE(litBars, lit);
     QCOMPARE(dimBars, dim);
