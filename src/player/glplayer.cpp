@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QMatrix3x3>
 #include <QMutex>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLShaderProgram>
@@ -157,18 +158,23 @@ bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSiz
 GLPlayer::GLPlayer(QWidget *parent) : QWidget(parent), d(new GLPlayerPrivate)
 {
     initPlayerResources();
-    d->surface = new Surface(this);
-    d->container = QWidget::createWindowContainer(d->surface, this);
-    d->container->setAttribute(Qt::WA_TransparentForMouseEvents);
-    d->container->setFocusPolicy(Qt::NoFocus);
-    d->container->setGeometry(rect());
+    // Without usable OpenGL the view stays black (the player widget takes
+    // its painter view then): a window drawn with a context that cannot be
+    // made current crashes in Qt.
+    if (openGLWorks()) {
+        d->surface = new Surface(this);
+        d->container = QWidget::createWindowContainer(d->surface, this);
+        d->container->setAttribute(Qt::WA_TransparentForMouseEvents);
+        d->container->setFocusPolicy(Qt::NoFocus);
+        d->container->setGeometry(rect());
+    }
     if (SplashScreen::instance())
         SplashScreen::setMessage(QCoreApplication::translate("GLPlayer", "Initializing OpenGL..."));
 }
 
 GLPlayer::~GLPlayer()
 {
-    if (d->initialised) {
+    if (d->initialised && d->surface) {
         d->surface->makeCurrent();
         if (drawable()) {
             delete d->program;
@@ -181,8 +187,32 @@ GLPlayer::~GLPlayer()
     delete d->program;
 }
 
+bool GLPlayer::openGLWorks()
+{
+    static const bool works = [] {
+        QOpenGLContext context;
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.create();
+        const bool current = surface.isValid() && context.makeCurrent(&surface);
+        if (current)
+            context.doneCurrent();
+        return current;
+    }();
+    return works;
+}
+
+void GLPlayer::requestPaint()
+{
+    if (d->surface)
+        d->surface->update();
+}
+
 bool GLPlayer::drawable() const
 {
+    if (!d->surface)
+        return false;
     QOpenGLContext *context = d->surface->context();
     return context && context->isValid() && QOpenGLContext::currentContext() == context;
 }
@@ -190,6 +220,8 @@ bool GLPlayer::drawable() const
 QImage GLPlayer::grabFramebuffer()
 {
     // The view's window is shown a little after the widget's.
+    if (!d->surface)
+        return QImage();
     QElapsedTimer shown;
     shown.start();
     while (isVisible() && !d->surface->isExposed() && shown.elapsed() < 5000)
@@ -212,7 +244,8 @@ QImage GLPlayer::grabFramebuffer()
 void GLPlayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    d->container->setGeometry(rect());
+    if (d->container)
+        d->container->setGeometry(rect());
 }
 
 void GLPlayer::setImage(const QImage &) {}
@@ -230,7 +263,7 @@ void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
         d->uploadNeeded = true;
     }
     d->pending.taken(!picture.isNull());
-    d->surface->update();
+    requestPaint();
 }
 
 void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)
@@ -238,7 +271,7 @@ void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)
     if (ratio == d->aspectRatio)
         return;
     d->aspectRatio = ratio;
-    d->surface->update();
+    requestPaint();
 }
 
 QImage GLPlayer::image() const
@@ -264,7 +297,7 @@ void GLPlayer::setScaleToFit(bool scale)
     if (scale == d->scaleToFit)
         return;
     d->scaleToFit = scale;
-    d->surface->update();
+    requestPaint();
 }
 
 QPointF GLPlayer::mapToPicture(const QPoint &point) const
@@ -277,7 +310,7 @@ void GLPlayer::setBorderColor(const QColor &color)
     if (color == d->borderColor)
         return;
     d->borderColor = color;
-    d->surface->update();
+    requestPaint();
 }
 
 void GLPlayer::setPictureCounts(PictureCounts *counts)
@@ -507,7 +540,7 @@ void GLPlayer::paintGL()
 bool GLPlayer::event(QEvent *event)
 {
     if (event->type() == ThreadSafeUpdateEvent::EventType) {
-        d->surface->update();
+        requestPaint();
         return true;
     }
     return QWidget::event(event);
@@ -515,7 +548,7 @@ bool GLPlayer::event(QEvent *event)
 
 void GLPlayer::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (d->useShader && d->initialised) {
+    if (d->useShader && d->initialised && d->surface) {
         d->surface->makeCurrent();
         if (drawable()) {
             delete d->program;
@@ -524,6 +557,6 @@ void GLPlayer::mouseDoubleClickEvent(QMouseEvent *event)
         }
         d->surface->doneCurrent();
     }
-    d->surface->update();
+    requestPaint();
     QWidget::mouseDoubleClickEvent(event);
 }

@@ -52,6 +52,9 @@ public:
     //! The view drawn now, as its pixels; null while it is not on the screen
     //! or has no OpenGL.
     QImage grabFramebuffer();
+    //! Whether this display makes OpenGL contexts that can be used; asked
+    //! once, on the GUI thread.
+    static bool openGLWorks();
 
 protected:
     bool event(QEvent *event) override;
@@ -65,6 +68,7 @@ private:
     void paintGL();
     //! Whether the surface's context is current and usable.
     bool drawable() const;
+    void requestPaint();
     QSize displaySize() const;
 
     class GLPlayerPrivate;

@@ -162,7 +162,7 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new Me
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);
-    if (!QGLFormat::hasOpenGL()) {
+    if (!QGLFormat::hasOpenGL() || !GLPlayer::openGLWorks()) {
         qWarning() << "No OpenGL support";
         d->openGLAllowed = false;
     } else {
