@@ -1,5 +1,6 @@
 #include "browser/searchpage.h"
 
+#include "browser/browserresources.h"
 #include "browser/savedsearchlist.h"
 #include "browser/searchitem.h"
 #include "search/resultsnotifier.h"
@@ -84,6 +85,10 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     quickButton = new QToolButton(q);
     quickButton->setObjectName(QStringLiteral("quick_search_button"));
     quickButton->setText(tr("Search"));
+    quickButton->setToolTip(tr("Search"));
+    quickButton->setIcon(BrowserResources::stateIcon(QStringLiteral("search/buttons/quick_search")));
+    quickButton->setIconSize(QSize(20, 20));
+    quickButton->setAutoRaise(true);
     quickRow->addWidget(quickText, 1);
     quickRow->addWidget(quickButton);
     outer->addLayout(quickRow);
@@ -105,10 +110,16 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     addButton = new QToolButton(header);
     addButton->setObjectName(QStringLiteral("add_search_button"));
     addButton->setText(QStringLiteral("+"));
+    addButton->setIcon(BrowserResources::stateIcon(QStringLiteral("buttons/large/add")));
+    addButton->setIconSize(QSize(16, 16));
+    addButton->setAutoRaise(true);
     addButton->setToolTip(tr("Add a saved search"));
     removeButton = new QToolButton(header);
     removeButton->setObjectName(QStringLiteral("remove_search_button"));
     removeButton->setText(QStringLiteral("-"));
+    removeButton->setIcon(BrowserResources::stateIcon(QStringLiteral("buttons/large/remove")));
+    removeButton->setIconSize(QSize(16, 16));
+    removeButton->setAutoRaise(true);
     removeButton->setToolTip(tr("Remove the selected saved search"));
     headerRow->addWidget(title, 1);
     headerRow->addWidget(addButton);

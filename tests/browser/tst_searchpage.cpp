@@ -12,6 +12,7 @@
 #include <QCompleter>
 #include <QScopeGuard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -152,6 +153,7 @@ private slots:
     void runningASavedSearch();
     void quickSearchHistory();
     void mediaSpacesReachTheCriteria();
+    void buttonsHaveTheirPictures();
     void picture();
 };
 
@@ -387,6 +389,35 @@ void TestSearchPage::mediaSpacesReachTheCriteria()
     SearchPage later;
     later.load();
     QCOMPARE(offeredSpaces(later.item(0)), (QStringList{"Archive", "News", "Sport"}));
+}
+
+void TestSearchPage::buttonsHaveTheirPictures()
+{
+    SearchPage page;
+    page.load();
+    QTest::mouseClick(page.findChild<QToolButton *>("add_search_button"), Qt::LeftButton);
+    QCOMPARE(page.itemCount(), 2);
+    QList<QToolButton *> buttons{ page.findChild<QToolButton *>("quick_search_button"),
+                                  page.findChild<QToolButton *>("add_search_button"),
+                                  page.findChild<QToolButton *>("remove_search_button"),
+                                  page.item(0)->findChild<QToolButton *>("start_button") };
+    for (QToolButton *button : buttons) {
+        QVERIFY(button);
+        const QIcon icon = button->icon();
+        QVERIFY2(!icon.isNull(), qPrintable(button->objectName()));
+        // Under the mouse the button shows another picture.
+        const QImage normal = icon.pixmap(16, QIcon::Normal).toImage();
+        QVERIFY2(normal != icon.pixmap(16, QIcon::Active).toImage(), qPrintable(button->objectName()));
+    }
+    // The active search's icon stands out from the others'.
+    auto headerIcon = [&page](int i) {
+        const QLabel *label = page.item(i)->findChild<QLabel *>("header_icon");
+        return label && label->pixmap() ? label->pixmap()->toImage() : QImage();
+    };
+    QVERIFY(page.item(1)->isActive());
+    QVERIFY(!headerIcon(0).isNull());
+    QVERIFY(!headerIcon(1).isNull());
+    QVERIFY(headerIcon(0) != headerIcon(1));
 }
 
 void TestSearchPage::picture()
