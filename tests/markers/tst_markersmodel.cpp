@@ -199,7 +199,7 @@ private slots:
         const QModelIndexList stored{ model.index(1, 0) };
 
         QScopedPointer<QMimeData> plain(model.mimeData(stored));
-        QVERIFY(plain && !plain->hasText());
+        QVERIFY(plain && !plain->formats().contains(QStringLiteral("text/plain")));
         QVERIFY(asked.isEmpty());
         {
             AltHeld alt;
