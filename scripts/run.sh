@@ -195,13 +195,17 @@ export TMPDIR="$state/tmp"
 
 # The database: the site's server over its data folder, its password made for this run.
 echo "run.sh: starting the site's MariaDB server (data in $site/db)..."
-KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_OWN_SCHEMAS=kelm_site "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" \
-  "$site/db"
+# Two users: the clients' one, given to every signed-in client, with rights on the
+# client's schemas only, and the stand-in's own, which keeps the site's users and
+# their rights (kelm_site) out of the clients' reach.
+KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_SITE_SCHEMAS=kelm_site KELM_DB_FIXTURE_SITE_PASSWORD=$(secret) \
+  "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" "$site/db"
 # shellcheck disable=SC1091
 . "$state/db/env"
 standin_args=(--db-host "$KELM_DB_HOST" --db-port "$KELM_DB_PORT" --db-user "$KELM_DB_USER"
-              --db-password-env KELM_STANDIN_DB_PASSWORD --data "$site")
-export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD"
+              --db-password-env KELM_STANDIN_DB_PASSWORD --site-db-user "$KELM_DB_SITE_USER"
+              --site-db-password-env KELM_STANDIN_SITE_DB_PASSWORD --data "$site")
+export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD" KELM_STANDIN_SITE_DB_PASSWORD="$KELM_DB_SITE_PASSWORD"
 
 # The system messages: the client dials the broker on the AMQP port 5672, so a node
 # of our own is started only when that port is free (else the broker there is used).
@@ -232,7 +236,8 @@ mkdir -p "$joining/Quillmere"
   "${standin_args[@]}" >"$state/standin.out" 2>"$state/standin.err" &
 standin_pid=$!
 # The passwords stay with the stand-in, not in the client's environment.
-unset KELM_STANDIN_DB_PASSWORD KELM_STANDIN_AMQP_PASSWORD KELM_DB_PASSWORD KELM_AMQP_PASSWORD
+unset KELM_STANDIN_DB_PASSWORD KELM_STANDIN_SITE_DB_PASSWORD KELM_STANDIN_AMQP_PASSWORD KELM_DB_PASSWORD \
+  KELM_DB_SITE_PASSWORD KELM_AMQP_PASSWORD
 # The first start makes the demo clips with ffmpeg: allow it a few minutes.
 shown=0
 for _ in $(seq 1 3000); do
