@@ -463,7 +463,11 @@ qint64 Clip::totalFilesize() const
 
 bool Clip::matchesFile(const QFileInfo &file) const
 {
-    const QString path = file.absoluteFilePath();
+    const QString path = file.filePath().isEmpty() ? QString() : file.absoluteFilePath();
+    // No file names no clip: a clip whose file is on no local disk (a capture
+    // still recording, a clip of the server) has no local path to match either.
+    if (path.isEmpty())
+        return false;
     // A local clip not generated yet is known by its primary file.
     if (d->openSpec && !hasVideo())
         return QFileInfo(d->openSpec->primary().toLocalFile()).absoluteFilePath() == path;
@@ -508,6 +512,11 @@ bool Clip::isCapturing() const
 bool Clip::hasOpenSpec() const
 {
     return d->openSpec.has_value();
+}
+
+QString Clip::openSpecFile() const
+{
+    return d->openSpec ? d->openSpec->primary().toLocalFile() : QString();
 }
 
 // ---- names and kinds
@@ -856,14 +865,16 @@ Asset::GenerateResult Clip::generate()
     }
     if (!d->loaded.load())
         qDebug() << "generate made invalid";
-    setGeneratePending(false);
+    // Pending until the last pass has run: whoever waits for a settled clip (a
+    // view, the register, a caller) must never read the quick pass's answer as
+    // the final one, so the flag does not drop between the passes.
+    const bool again = d->fullPass.load() || d->refreshDue.load();
+    if (!again)
+        setGeneratePending(false);
     d->cachedStatusFlags.store(-1);
     qDebug() << "clip - generate:" << ClipData::statusText(statusFlags());
     emit valueChanged(ValidityField);
-    if (!d->fullPass.load() && !d->refreshDue.load())
-        return Done;
-    setGeneratePending(true);
-    return GenerateAgain;
+    return again ? GenerateAgain : Done;
 }
 
 void Clip::loadData()
