@@ -1759,6 +1759,13 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         } else {
             qWarning() << "Failed to create a html file:" << html;
         }
+        // A text target takes the rows as text.
+        const QString text = EditingSystemDrag::plainText(this, indexes);
+        if (!text.isEmpty()) {
+            if (!data)
+                data = new QMimeData;
+            data->setText(text);
+        }
     }
     if (!files.isEmpty()) {
         if (!data)

@@ -962,9 +962,13 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
             pagesAsked.append(indexes);
         return page;
     });
+    EditingSystemDrag::setPlainText([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+        return from == m_model && indexes.size() == 3 ? QStringLiteral("rows as text") : QString();
+    });
     const auto unregister = qScopeGuard([] {
         EditingSystemDrag::setRangeFile({});
         EditingSystemDrag::setHtmlFile({});
+        EditingSystemDrag::setPlainText({});
     });
     const QModelIndexList row{ m_model->index(0, 0), m_model->index(0, 1), m_model->index(0, 8) };
     TestSupport::MessageLog log;
@@ -986,6 +990,10 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
     QCOMPARE(rangesAsked, alt ? 0 : 1);
     QCOMPARE(pagesAsked, alt ? QList<QModelIndexList>{ row } : QList<QModelIndexList>{});
     QCOMPARE(log.contains(QtWarningMsg, "Failed to create a html file:"), alt && !pageMade);
+    // Only the Alt drag carries the rows as text, page or no page.
+    QCOMPARE(data->formats().contains(QStringLiteral("text/plain")), alt);
+    if (alt)
+        QCOMPARE(data->text(), QStringLiteral("rows as text"));
 }
 
 void TestLoggingModel::systemMessagesReachTheModel()
