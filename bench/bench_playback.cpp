@@ -1,21 +1,33 @@
 // Real-time playback through the player widget beside mpv, on the same files
-// and the same view size, in the same minutes:
+// and the same view size, in the same minutes, ours and mpv's taking turns
+// for a number of rounds (medians):
 //  - processor time (user + system, the whole process) per second of playback,
-//  - pictures shown, late (more than one frame period) and skipped, against
-//    mpv's delayed and dropped frames,
+//    with the OpenGL view against mpv's OpenGL output (`--vo=gpu --gpu-sw`),
+//    and without a view (the pacing thread keeping every picture as the
+//    widget does) against `--vo=null`; beside each, the X server's processor
+//    time per second over the same run (its share of drawing either side),
+//  - pictures painted, replaced unseen, late (more than one frame period) and
+//    skipped, against mpv's delayed and dropped frames,
 //  - time from opening a clip to its first picture, each side a fresh process:
 //    this program started again for one picture, mpv and ffplay stopping after
 //    their first frame; ours split into the steps from its launch (libraries
 //    loaded, application ready, clip open, picture shown, process ended).
-// The clips (1080p25 H.264, 2160p25 10-bit HEVC from x265) are made in a
-// temporary folder first. mpv is a Debian package (`apt-get install mpv`).
-// mpv draws with its X11 output (software, as both sides do on a display
-// without a GPU). Run on a display (`xvfb-run -s "-screen 0 1920x1080x24"`),
-// pinned when the machine is shared (`taskset -c 4-7`):
-//   build/bench/bench_playback [seconds of each clip, default 20] [h264|hevc]
+// The clips (1080p25 ProRes 422 HQ, DNxHR SQ and H.264, 2160p25 10-bit HEVC
+// from x265) are made in a temporary folder first. mpv is a Debian package
+// (`apt-get install mpv`). Both sides draw with OpenGL in software (Mesa) on
+// a display without a GPU. Run on a display (`xvfb-run -s "-screen 0
+// 1920x1080x24"`), pinned when the machine is shared (`taskset -c 4-7`, the X
+// server started under it too):
+//   build/bench/bench_playback [seconds of each clip, default 20]
+//       [prores|dnxhr|h264|hevc] [--rounds N] [--first-picture]
+// The first-picture figures (five fresh processes of each side) are taken
+// with --first-picture only.
 #include "benchcontrol.h"
+#include "media/picturepool.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
+#include "media/reader/dnx/dnxdecoders.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/framestream.h"
 #include "media/reader/mov/movcontainer.h"
 #include "player/mediainput.h"
@@ -23,15 +35,18 @@
 #include "player/mediaplayerwidget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,12 +75,91 @@ bool ffmpeg(const QStringList &arguments)
            process.exitCode() == 0;
 }
 
+// The X server of the display: its processor time is what drawing costs
+// beyond either process's own.
+qint64 xServerPid()
+{
+    QByteArray display = qgetenv("DISPLAY");
+    display = display.mid(display.indexOf(':'));
+    const int dot = display.indexOf('.');
+    if (dot > 0)
+        display.truncate(dot);
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile file(proc.filePath(entry + QStringLiteral("/cmdline")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = file.readAll().split('\0');
+        if (arguments.isEmpty() || !(arguments.first().endsWith("Xvfb") || arguments.first().endsWith("Xorg")))
+            continue;
+        if (arguments.contains(display))
+            return pid;
+    }
+    return -1;
+}
+
+double processCpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    // The fields after the command's closing parenthesis: utime and stime
+    // are the 14th and 15th of the whole line.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
 struct Playback {
     double wall = 0;
     double cpu = 0;
+    double xCpu = 0;
     MediaPlayerThread::PacingFigures figures;
+    MediaPlayerWidget::PictureFigures pictures;
     qint64 frames = 0;
 };
+
+// The pacing thread in real time without a view: each picture is kept as the
+// widget keeps it, and dropped.
+class KeepingSink : public PictureSink
+{
+public:
+    void offerPicture(const Media::Picture &picture) override { pool.keep(picture); }
+    Media::PicturePool pool;
+};
+
+bool playWithoutView(const QString &path, Playback *result)
+{
+    MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+    if (!input->init()) {
+        delete input;
+        return false;
+    }
+    BenchControl player(input);
+    result->frames = player.frameCount();
+    KeepingSink sink;
+    MediaPlayerThread thread(nullptr, nullptr, &sink);
+    thread.setControlInterface(&player);
+    QElapsedTimer wall;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    wall.start();
+    thread.addCommand({MediaPlayerThread::Command::SetSpeed, 1});
+    const int last = int(result->frames) - 1;
+    while (wall.elapsed() < 500 || thread.speed() != 0 || player.currentFrame() != last)
+        QThread::msleep(20);
+    result->wall = wall.nsecsElapsed() / 1e9;
+    result->cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    result->figures = thread.figures();
+    thread.setControlInterface(nullptr);
+    thread.shutdown();
+    return true;
+}
 
 bool playInWidget(const QString &path, Playback *result)
 {
@@ -80,10 +174,13 @@ bool playInWidget(const QString &path, Playback *result)
     BenchControl player(input, &widget);
     result->frames = player.frameCount();
     widget.setControlInterface(&player);
+    const qint64 xServer = xServerPid();
     QElapsedTimer wall;
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double xBefore = processCpuSeconds(xServer);
     wall.start();
     widget.playerThread()->resetFigures();
+    widget.resetPictureFigures();
     widget.startLoop();
     QEventLoop loop;
     QTimer poll;
@@ -96,7 +193,9 @@ bool playInWidget(const QString &path, Playback *result)
     loop.exec();
     result->wall = wall.nsecsElapsed() / 1e9;
     result->cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    result->xCpu = processCpuSeconds(xServer) - xBefore;
     result->figures = widget.playerThread()->figures();
+    result->pictures = widget.pictureFigures();
     widget.setControlInterface(nullptr);
     return true;
 }
@@ -107,20 +206,28 @@ const char *const MpvCounters = R"(mp.register_event("end-file", function()
                                 mp.get_property("vo-delayed-frame-count", "0")))
 end))";
 
-bool playInMpv(const QString &path, const QString &script, Playback *result, qint64 *dropped, qint64 *delayed)
+// With `output` "gpu" mpv draws with OpenGL (in software without a GPU),
+// with "null" it decodes and paces without drawing.
+bool playInMpv(const QString &path, const QString &script, const QString &output, Playback *result,
+               qint64 *dropped, qint64 *delayed)
 {
     QProcess process;
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const qint64 xServer = xServerPid();
+    const double xBefore = processCpuSeconds(xServer);
     QElapsedTimer wall;
     wall.start();
-    process.start(QStringLiteral("mpv"),
-                  {"--no-config", "--ao=null", "--vo=x11", "--hwdec=no", "--really-quiet", "--osc=no",
-                   QStringLiteral("--geometry=%1x%2").arg(ViewSize.width()).arg(ViewSize.height()),
-                   "--script=" + script, path});
+    QStringList arguments{"--no-config", "--ao=null", "--vo=" + output, "--hwdec=no", "--really-quiet",
+                          "--osc=no", QStringLiteral("--geometry=%1x%2").arg(ViewSize.width()).arg(ViewSize.height()),
+                          "--script=" + script, path};
+    if (output == QLatin1String("gpu"))
+        arguments.prepend(QStringLiteral("--gpu-sw"));
+    process.start(QStringLiteral("mpv"), arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         return false;
     result->wall = wall.nsecsElapsed() / 1e9;
     result->cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    result->xCpu = processCpuSeconds(xServer) - xBefore;
     for (const QByteArray &line : process.readAllStandardError().split('\n')) {
         if (line.startsWith("bench-counters ")) {
             const QList<QByteArray> parts = line.split(' ');
@@ -229,26 +336,60 @@ double median(QList<double> values)
     return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
-void compare(const char *name, const QString &path, const QString &script)
+double median(QList<double> values);
+
+void printLoad()
 {
-    Playback ours;
-    if (!playInWidget(path, &ours)) {
-        std::printf("%s: the player could not open the clip\n", name);
-        return;
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0)
+        std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+void compare(const char *name, const QString &path, const QString &script, int rounds, bool firstPictures)
+{
+    std::printf("%s, view %dx%d, %d rounds (medians)\n", name, ViewSize.width(), ViewSize.height(), rounds);
+    printLoad();
+    QList<double> oursView, oursViewX, mpvGpu, mpvGpuX, oursNoView, mpvNull;
+    for (int round = 0; round < rounds; ++round) {
+        Playback ours, bare, gpu, none;
+        qint64 dropped = 0, delayed = 0, nullDropped = 0, nullDelayed = 0;
+        if (!playInWidget(path, &ours) || !playWithoutView(path, &bare)) {
+            std::printf("%s: the player could not open the clip\n", name);
+            return;
+        }
+        const bool mpvRan = playInMpv(path, script, QStringLiteral("gpu"), &gpu, &dropped, &delayed)
+                            && playInMpv(path, script, QStringLiteral("null"), &none, &nullDropped, &nullDelayed);
+        std::printf("  round %d, %lld frames\n", round + 1, ours.frames);
+        std::printf("    player, OpenGL view  %6.2f s, %.3f s/s, X server %.3f s/s; %lld offered, %lld painted, "
+                    "%lld replaced unseen, %lld late, %lld skipped, worst %lld ms late, %lld fresh blocks\n",
+                    ours.wall, ours.cpu / ours.wall, ours.xCpu / ours.wall, ours.pictures.offered,
+                    ours.pictures.shown, ours.pictures.unseen, ours.figures.late, ours.figures.dropped,
+                    ours.figures.worstLateMs, ours.pictures.freshBlocks);
+        std::printf("    player, no view      %6.2f s, %.3f s/s; %lld handed over, %lld late, %lld skipped\n",
+                    bare.wall, bare.cpu / bare.wall, bare.figures.shown, bare.figures.late, bare.figures.dropped);
+        oursView << ours.cpu / ours.wall;
+        oursViewX << ours.xCpu / ours.wall;
+        oursNoView << bare.cpu / bare.wall;
+        if (mpvRan) {
+            std::printf("    mpv --vo=gpu --gpu-sw %6.2f s, %.3f s/s, X server %.3f s/s; %lld dropped, %lld delayed\n",
+                        gpu.wall, gpu.cpu / gpu.wall, gpu.xCpu / gpu.wall, dropped, delayed);
+            std::printf("    mpv --vo=null        %6.2f s, %.3f s/s; %lld dropped, %lld delayed\n", none.wall,
+                        none.cpu / none.wall, nullDropped, nullDelayed);
+            mpvGpu << gpu.cpu / gpu.wall;
+            mpvGpuX << gpu.xCpu / gpu.wall;
+            mpvNull << none.cpu / none.wall;
+        }
+        std::fflush(stdout);
     }
-    std::printf("%s, %lld frames, view %dx%d\n", name, ours.frames, ViewSize.width(), ViewSize.height());
-    std::printf(
-        "  player  %6.2f s playing, %6.2f s processor, %.3f s per s; %lld shown, %lld late, %lld skipped, "
-        "worst %lld ms late\n",
-        ours.wall, ours.cpu, ours.cpu / ours.wall, ours.figures.shown, ours.figures.late,
-        ours.figures.dropped, ours.figures.worstLateMs);
-    Playback mpv;
-    qint64 dropped = 0, delayed = 0;
-    if (playInMpv(path, script, &mpv, &dropped, &delayed))
-        std::printf("  mpv     %6.2f s playing, %6.2f s processor, %.3f s per s; %lld dropped, %lld delayed\n"
-                    "  ratio player/mpv processor per second %.2f\n",
-                    mpv.wall, mpv.cpu, mpv.cpu / mpv.wall, dropped, delayed,
-                    (ours.cpu / ours.wall) / (mpv.cpu / mpv.wall));
+    std::printf("  medians: player with view %.3f s/s (X %.3f) | mpv gpu %.3f s/s (X %.3f) | ratio %.2f, with X %.2f"
+                " || player no view %.3f s/s | mpv null %.3f s/s | ratio %.2f\n",
+                median(oursView), median(oursViewX), median(mpvGpu), median(mpvGpuX),
+                median(oursView) / median(mpvGpu),
+                (median(oursView) + median(oursViewX)) / (median(mpvGpu) + median(mpvGpuX)), median(oursNoView),
+                median(mpvNull), median(oursNoView) / median(mpvNull));
+    printLoad();
+    if (!firstPictures)
+        return;
 
     QList<double> self, mpvFirst, ffplayFirst;
     FirstPictureSplit split;
@@ -285,7 +426,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Media::registerCodecDecoders();
     Media::registerCodecAudioDecoders();
+    Media::registerDnxDecoders();
     Media::registerMovContainer();
+    Media::registerFfmpegFormats();
     if (argc > 2 && QByteArray(argv[1]) == "--first-picture")
         return firstPicture(QString::fromLocal8Bit(argv[2]), qgetenv(LaunchVariable).toLongLong(), mainEntered,
                             realtimeNs());
@@ -293,9 +436,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_playback: mpv is not installed (apt-get install mpv)\n");
         return 1;
     }
-    const int seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 20;
-    // "h264" or "hevc" plays that clip alone.
-    const QByteArray which = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    int seconds = 20;
+    int rounds = 3;
+    bool firstPictures = false;
+    QByteArray which;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--rounds" && i + 1 < argc)
+            rounds = qBound(1, atoi(argv[++i]), 99);
+        else if (arg == "--first-picture")
+            firstPictures = true;
+        else if (arg.toInt() > 0)
+            seconds = arg.toInt();
+        else
+            which = arg;
+    }
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("counters.lua"));
     QFile lua(script);
@@ -303,27 +458,35 @@ int main(int argc, char **argv)
         return 1;
     lua.close();
     const QString length = QString::number(seconds);
-    const QString h264 = dir.filePath(QStringLiteral("h264-1080.mov"));
-    const QString hevc = dir.filePath(QStringLiteral("hevc10-2160.mov"));
-    const bool madeH264 =
-        which == "hevc" || ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length,
-                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", h264});
-    const bool madeHevc =
-        which == "h264" || ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25", "-t", length,
-                                   "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
-                                   "log-level=error", "-pix_fmt", "yuv420p10le", "-tag:v", "hvc1", hevc});
-    if (!madeH264 || !madeHevc) {
-        std::fprintf(stderr, "bench_playback: ffmpeg could not make the clips\n");
-        return 1;
+    struct Clip {
+        const char *key;
+        const char *name;
+        const char *file;
+        const char *size;
+        QStringList codec;
+    };
+    const QList<Clip> clips{
+        {"prores", "1080p25 ProRes 422 HQ 10-bit", "prores-1080.mov", "1920x1080",
+         {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"}},
+        {"dnxhr", "1080p25 DNxHR SQ", "dnxhr-1080.mov", "1920x1080",
+         {"-c:v", "dnxhd", "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p"}},
+        {"h264", "1080p25 H.264", "h264-1080.mov", "1920x1080",
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25"}},
+        {"hevc", "2160p25 HEVC 10-bit", "hevc10-2160.mov", "3840x2160",
+         {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
+          "-tag:v", "hvc1"}},
+    };
+    for (const Clip &clip : clips) {
+        if (!which.isEmpty() && which != clip.key)
+            continue;
+        const QString path = dir.filePath(QString::fromLatin1(clip.file));
+        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(clip.size), "-t",
+                                length}
+                    + clip.codec + QStringList{path})) {
+            std::fprintf(stderr, "bench_playback: ffmpeg could not make %s\n", clip.name);
+            return 1;
+        }
+        compare(clip.name, path, script, rounds, firstPictures);
     }
-    double load[3] = {};
-    if (getloadavg(load, 3) > 0)
-        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    if (which != "hevc")
-        compare("1080p25 H.264", h264, script);
-    if (which != "h264")
-        compare("2160p25 HEVC 10-bit", hevc, script);
-    if (getloadavg(load, 3) > 0)
-        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }

@@ -12,7 +12,9 @@
 #include "benchcontrol.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
+#include "media/picturepool.h"
 #include "media/reader/dnx/dnxdecoders.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
@@ -64,21 +66,22 @@ public:
 };
 
 // What the player widget does with each picture it is handed: it keeps it
-// (holding the decoder's buffer, else one copy), then the RGB image the
-// painter view paints.
+// (holding the decoder's buffer, else a copy into a block of its pool), then
+// the RGB image the painter view paints.
 class ShowingSink : public PictureSink
 {
 public:
     void offerPicture(const Media::Picture &picture) override
     {
-        const Media::OwnedPicture copy = copyOf(picture);
+        const Media::OwnedPicture copy = pool.keep(picture);
         if (!copy.isNull() && !copy.picture().toQImage().isNull())
             ++shown;
     }
+    Media::PicturePool pool;
     std::atomic<int> shown{0};
 };
 
-double playThrough(const QString &path, int *frames)
+double playThrough(const QString &path, int *frames, qint64 *freshBlocks)
 {
     QElapsedTimer timer;
     timer.start();
@@ -101,6 +104,7 @@ double playThrough(const QString &path, int *frames)
         QThread::msleep(1);
     const double seconds = timer.nsecsElapsed() / 1e9;
     *frames = sink.shown;
+    *freshBlocks = sink.pool.buffersMade();
     thread.setControlInterface(nullptr);
     thread.shutdown();
     return seconds;
@@ -109,12 +113,14 @@ double playThrough(const QString &path, int *frames)
 void compare(const char *name, const QString &path)
 {
     int frames = 0;
-    const double player = playThrough(path, &frames);
+    qint64 freshBlocks = 0;
+    const double player = playThrough(path, &frames, &freshBlocks);
     double same = 0, decodeOnly = 0, start = 0;
     const bool ffmpegRan = ffmpeg({"-i", path, "-an", "-pix_fmt", "bgra", "-f", "null", "-"}, &same) &&
                            ffmpeg({"-i", path, "-an", "-f", "null", "-"}, &decodeOnly) &&
                            ffmpeg({"-i", path, "-an", "-frames:v", "1", "-f", "null", "-"}, &start);
-    std::printf("%-20s player %4d frames %7.1f fps", name, frames, player > 0 ? frames / player : 0.0);
+    std::printf("%-24s player %4d frames %7.1f fps (%lld fresh blocks)", name, frames,
+                player > 0 ? frames / player : 0.0, freshBlocks);
     if (ffmpegRan)
         std::printf(" | ffmpeg same work %7.1f fps, ratio %.2f | ffmpeg decode only %7.1f fps, ratio %.2f"
                     " | ffmpeg one frame %.0f ms",
@@ -139,19 +145,24 @@ int main(int argc, char **argv)
     Media::registerCodecAudioDecoders();
     Media::registerDnxDecoders();
     Media::registerMovContainer();
+    Media::registerFfmpegFormats();
     QTemporaryDir dir;
     const QString h264 = dir.filePath(QStringLiteral("h264-1080.mov"));
     const QString dnxhr = dir.filePath(QStringLiteral("dnxhr-1080.mov"));
+    const QString prores = dir.filePath(QStringLiteral("prores-1080.mov"));
     const QString length = QString::number(seconds);
     if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "libx264",
                  "-pix_fmt", "yuv420p", "-g", "25", h264}) ||
         !ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "dnxhd",
-                 "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p", dnxhr})) {
+                 "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p", dnxhr}) ||
+        !ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", length, "-c:v", "prores_ks",
+                 "-profile:v", "3", "-pix_fmt", "yuv422p10le", prores})) {
         std::fprintf(stderr, "bench_player: ffmpeg could not make the clips\n");
         return 1;
     }
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
     compare("1080p25 H.264", h264);
     compare("1080p25 DNxHR SQ", dnxhr);
+    compare("1080p25 ProRes 422 HQ", prores);
     return 0;
 }

@@ -13,9 +13,12 @@
 // in one run are compared, and beside the real-time ratio stands the ratio of
 // processor time (user and system, all threads), which other load on the
 // machine disturbs far less. The single-threaded runs of both share one
-// processor. ffmpeg's -benchmark figure starts once it has
-// opened and probed the file (its probe decodes the first pictures); ours
-// likewise starts once the decoder has set itself up from the first packets.
+// processor. ffmpeg's -benchmark figure starts once it has opened and probed
+// the file (its probe decodes the first pictures) and includes opening its
+// decoder; ours likewise includes making the decoder and its setting itself up
+// from the first packets (what the reader does when a clip opens), then
+// decodes every picture of the file, as ffmpeg does. With a few dozen frames
+// the opening is a fair part of both sides' time.
 //
 // Usage: bench_videodecoders [frames] [--one-thread] [--runs N] [name]
 //   frames 30 by default; --one-thread leaves out the runs with libavcodec's
@@ -34,6 +37,7 @@
 #include "media/reader/codec/mjpegdecoder.h"
 #include "media/reader/codec/mpeg2decoder.h"
 #include "media/reader/dnx/dnxdecoder.h"
+#include "media/reader/ffmpeg/avcodecdecoder.h"
 #include "util/settings.h"
 
 #include <QCoreApplication>
@@ -176,16 +180,20 @@ Times ffmpegRun(const QString &path, int threads, const QString &filter)
 using Factory = std::function<std::unique_ptr<VideoDecoder>()>;
 
 // Our decoding of the file's packets, as the reader drives it; `convert`
-// turns each picture into the view's picture when set. The decoder sets
-// itself up from the first packets of `list` before the clock starts.
+// turns each picture into the view's picture when set. Timed from the making
+// of the decoder, which sets itself up from the first packets of `list`.
 Times oursRun(const Factory &make, const QString &path, const QList<QByteArray> &list, int &frames,
               const std::function<void(const Picture &)> &convert)
 {
-    std::unique_ptr<VideoDecoder> decoder = make();
     QList<Mem::BlockPtr> blocks;
     QList<QByteArray> copies = list;
     for (QByteArray &p : copies)
         blocks << Mem::Section::wrap(p.data(), quint32(p.size()));
+    PacketReader reader(path);
+    const double cpu = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<VideoDecoder> decoder = make();
     int state = decoder->initialize();
     for (int i = 0; state == VideoDecoder::NeedsData && i < blocks.size(); ++i) {
         int used = 0;
@@ -193,10 +201,6 @@ Times oursRun(const Factory &make, const QString &path, const QList<QByteArray> 
     }
     decoder->flush();
     decoder->reset();
-    PacketReader reader(path);
-    const double cpu = processCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
     frames = 0;
     auto take = [&] {
         while (decoder->hasPicture()) {
@@ -354,6 +358,11 @@ int main(int argc, char **argv)
          [] { return std::make_unique<MjpegDecoder>(sized(Encodings::mjpg(), 1920, 1080)); }},
         {"DNxHR HQ", "dnx.mov", {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p"},
          [] { return std::make_unique<DnxDecoder>(Encodings::dnxhr_hq()); }},
+        {"ProRes 422 HQ 10-bit", "prores.mov", {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"},
+         [] { return std::make_unique<AvCodecDecoder>(sized(Encodings::prores_hq(), 1920, 1080), ColorTable()); }},
+        {"ProRes 4444 10-bit", "prores4444.mov",
+         {"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le"},
+         [] { return std::make_unique<AvCodecDecoder>(sized(Encodings::prores_4444(), 1920, 1080), ColorTable()); }},
     };
     std::printf("| codec (1080p, %d frames) | ours 1 thread fps | ffmpeg -threads 1 fps | ratio (real) | ratio (cpu) "
                 "| ours auto fps | ffmpeg auto fps | ratio (real) | ratio (cpu) | pictures ours/ffmpeg |\n"
@@ -373,6 +382,7 @@ int main(int argc, char **argv)
         int decoded = 0;
         auto threads = [](int n) {
             AvCodecStream::setDefaultThreads(n);
+            AvCodecDecoder::setDefaultThreads(n);
             Settings::instance()->setValue(Settings::Key(Settings::Key("avid-dnxhd"), Settings::Key("thread-count")),
                                            n, Settings::SessionStore);
         };

@@ -1,9 +1,10 @@
 // fuzz-libs: kelm_media_reader_codec kelm_media_reader
-// Damaged program and transport streams through the MPEG-2 container: the
-// demultiplexer's packet path (file access over the URL opener, access
-// units into the buffer streams, time stamps of pictures without their own),
-// the GOP index, seeks and frame dropping. The first byte picks the file
-// type; the rest is the file. Nothing may crash, hang or leak.
+// Damaged program, transport and raw video streams through the MPEG-2
+// container: the demultiplexer's packet path (file access over the URL
+// opener, access units into the buffer streams, time stamps of pictures
+// without their own, the picture count of a raw stream), the GOP index,
+// seeks and frame dropping. The first byte picks the file type; the rest is
+// the file. Nothing may crash, hang or leak.
 #include "media/reader/audiostream.h"
 #include "media/reader/codec/mpeg2container.h"
 #include "media/reader/urlopener.h"
@@ -48,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     input = QByteArray(reinterpret_cast<const char *>(data) + 1, int(size - 1));
     Media::OpenSpec spec;
     spec.setPrimary(QUrl(QStringLiteral("file:///fuzz/input")));
-    spec.setFileType(data[0] % 2 ? Util::FileType::mpegTs() : Util::FileType::mpegPs());
+    const int type = data[0] % 3;
+    spec.setFileType(type == 1   ? Util::FileType::mpegTs()
+                     : type == 2 ? Util::FileType::mpegRaw()
+                                 : Util::FileType::mpegPs());
     Media::Mpeg2Container container(spec);
     if (!container.initialize())
         return 0;

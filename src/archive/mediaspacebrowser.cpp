@@ -2,15 +2,14 @@
 
 #include "archive/filteredmediaspacesmodel.h"
 #include "archive/mediaspaceitem.h"
+#include "archive/mediaspacescanrequests.h"
 #include "archive/mediaspacesmodel.h"
 #include "archive/mediaspacesmodelitemdelegate.h"
-#include "clients/json/scanjsonclient.h"
 #include "data/userdata.h"
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "session/adminserver.h"
 #include "session/simpleautomationservice.h"
-#include "util/jsonclient.h"
 #include "util/settings.h"
 #include "widgets/highlightedtreeview.h"
 #include "widgets/splashscreen.h"
@@ -50,6 +49,10 @@ public:
             splash->setMessage(tr("Retrieving Media Space details..."));
         buildForm();
 
+        connect(&scans, &MediaSpaceScanRequests::waitingChanged, this,
+                [this](bool waiting) { onScanWaitingChanged(waiting); });
+        connect(&scans, &MediaSpaceScanRequests::scanFailed, this,
+                [this](const QString &, const QString &error) { onScanFailed(error); });
         connect(tree, &QTreeView::activated, this, [this](const QModelIndex &i) { itemActivated(i); });
         connect(tree, &QTreeView::clicked, this, [this](const QModelIndex &i) { itemSelected(i); });
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -354,22 +357,27 @@ public:
             return;
         if (!selected.isValid())
             return;
-        Scan::JSONClient client(Kelm::UserData::current().credentials());
-        const QUuid id = client.scanMediaSpace({selected.name()}, depth, selected.scanCreatesProxies(),
-                                               selected.scanCreatesEditingProxies(), false, QString(), false);
-        if (id.isNull()) {
-            QMessageBox box(QMessageBox::Warning, tr("Scan Failed"), Util::JSONClient::lastError(), QMessageBox::Ok);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-            return;
-        }
-        qDebug() << "MediaSpaceBrowser::scanMediaSpace scanning space:" << selected.name() << "scan job id:" << id;
+        scans.scan(selected.name(), depth, selected.scanCreatesProxies(), selected.scanCreatesEditingProxies(),
+                   Kelm::UserData::current().credentials());
     }
 
-    void onScanCancel()
+    void onScanCancel() { scans.stop(selected.name(), Kelm::UserData::current().credentials()); }
+
+    void onScanFailed(const QString &error)
     {
-        Scan::JSONClient client(Kelm::UserData::current().credentials());
-        client.stopScanMediaSpace({selected.name()}, QUuid());
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Scan Failed"), error, QMessageBox::Ok, q);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+
+    //! The scan service is being waited for: the tree says so by its cursor.
+    void onScanWaitingChanged(bool waiting)
+    {
+        if (waiting)
+            tree->viewport()->setCursor(Qt::BusyCursor);
+        else
+            tree->viewport()->unsetCursor();
     }
 
     MediaSpaceBrowser *q;
@@ -384,6 +392,7 @@ public:
     QCheckBox *assetGroupsBox = nullptr;
     Kelm::MediaSpaceData current, activated, selected;
     QTimer refresh;
+    MediaSpaceScanRequests scans;
 };
 
 MediaSpaceBrowser::MediaSpaceBrowser(QWidget *parent, MediaSpacesModel *model)

@@ -1,6 +1,7 @@
 #include "archive/mediaspacestore.h"
 
 #include "clients/json/mountnames.h"
+#include "widgets/widgetresources.h"
 
 #include <QPainter>
 
@@ -8,20 +9,10 @@ namespace Storage {
 
 namespace {
 
-QPixmap baseImage(const char *path, const QColor &fallback)
+QPixmap baseImage(const char *path)
 {
-    QPixmap pixmap(QString::fromLatin1(path));
-    if (!pixmap.isNull())
-        return pixmap;
-    // Drawn when the picture is not among the resources: a small disk shape.
-    pixmap = QPixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(fallback);
-    painter.setPen(fallback.darker(150));
-    painter.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 2, 2);
-    return pixmap;
+    Kelm::initWidgetResources();
+    return QPixmap(QString::fromLatin1(path));
 }
 
 } // namespace
@@ -96,9 +87,9 @@ QPixmap MediaSpaceStore::icon(const QUuid &uuid)
     const auto cached = m_icons.constFind(key);
     if (cached != m_icons.constEnd())
         return cached.value();
-    const QPixmap base = !space.userMountable() ? baseImage(":/icons/assetgroup-on", QColor(90, 140, 210))
-                         : space.online         ? baseImage(":/icons/mediaspace-on", QColor(110, 190, 90))
-                                                : baseImage(":/icons/mediaspace", QColor(150, 150, 150));
+    const QPixmap base = !space.userMountable() ? baseImage(":/icons/assetgroup-on")
+                         : space.online         ? baseImage(":/icons/mediaspace-on")
+                                                : baseImage(":/icons/mediaspace");
     QPixmap pixmap(base.width() + 8, base.height());
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -9,6 +9,7 @@
 #include "util/settings.h"
 #include "util/systeminfo.h"
 #include "widgets/imagebutton.h"
+#include "widgets/widgetresources.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -31,6 +32,7 @@ enum LocationChoice { UserLocation = 1, DefaultLocation = 2 };
 
 QPixmap pixmap(const char *path)
 {
+    Kelm::initWidgetResources();
     return QPixmap(QString::fromLatin1(path));
 }
 

@@ -3,9 +3,11 @@
 #include "archive/archiveserver.h"
 #include "archive/zuvitem.h"
 #include "util/settings.h"
+#include "widgets/widgetresources.h"
 
 #include <QBoxLayout>
 #include <QDebug>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +28,10 @@ public:
     ZuvPagePrivate(ZuvPage *p, Server *archive, Storage::Server *mediaSpaces)
         : QObject(p), page(p), server(archive ? archive : Server::instance()), spaces(mediaSpaces)
     {
+        Kelm::initWidgetResources();
+        QFile style(QStringLiteral(":/zuv/style"));
+        if (style.open(QIODevice::ReadOnly))
+            page->setStyleSheet(QString::fromUtf8(style.readAll()));
         auto *outer = new QVBoxLayout(page);
         auto *top = new QHBoxLayout;
         auto *title = new QLabel(tr("Restore Jobs"), page);

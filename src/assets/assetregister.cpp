@@ -264,7 +264,9 @@ ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
         if (id > 0)
             existing = m_clips.find(id);
         else if (made->hasOpenSpec()) {
-            const QFileInfo info(made->localVideoFilePath());
+            // Known by the file it was made from: before its first pass has read
+            // the file, the new clip itself names none.
+            const QFileInfo info(made->openSpecFile());
             existing = m_clips.first([&info](Clip *c) { return c->matchesFile(info); });
         }
         if (existing) {

@@ -463,7 +463,11 @@ qint64 Clip::totalFilesize() const
 
 bool Clip::matchesFile(const QFileInfo &file) const
 {
-    const QString path = file.absoluteFilePath();
+    const QString path = file.filePath().isEmpty() ? QString() : file.absoluteFilePath();
+    // No file names no clip: a clip whose file is on no local disk (a capture
+    // still recording, a clip of the server) has no local path to match either.
+    if (path.isEmpty())
+        return false;
     // A local clip not generated yet is known by its primary file.
     if (d->openSpec && !hasVideo())
         return QFileInfo(d->openSpec->primary().toLocalFile()).absoluteFilePath() == path;
@@ -508,6 +512,11 @@ bool Clip::isCapturing() const
 bool Clip::hasOpenSpec() const
 {
     return d->openSpec.has_value();
+}
+
+QString Clip::openSpecFile() const
+{
+    return d->openSpec ? d->openSpec->primary().toLocalFile() : QString();
 }
 
 // ---- names and kinds

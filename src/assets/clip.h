@@ -83,6 +83,8 @@ public:
     void setLocalProxyFile(const QString &path);
     bool isCapturing() const;
     bool hasOpenSpec() const;
+    //! The local file a clip of a card or folder was made from; empty for others.
+    QString openSpecFile() const;
 
     QString displayName(unsigned options) const;
     QString name() const override;

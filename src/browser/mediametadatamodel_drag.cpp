@@ -3,6 +3,7 @@
 #include "browser/assetentry.h"
 #include "browser/mediadragexport.h"
 #include "browser/mediametadatamodel.h"
+#include "widgets/editingsystemdrag.h"
 #include "widgets/mountutils.h"
 
 #include <QDataStream>
@@ -79,6 +80,9 @@ QMimeData *MediaMetaDataModel::mimeData(const QModelIndexList &indexes) const
             qDebug() << "Created a html file:" << html;
             data->setUrls(data->urls() << QUrl::fromLocalFile(html));
         }
+        const QString text = EditingSystemDrag::plainText(this, indexes);
+        if (!text.isEmpty())
+            data->setText(text);
         return data;
     }
     QList<AssetEntry> entries;

@@ -590,7 +590,12 @@ void SettingUpdateThreadManager::loadPass(int userId)
             const QByteArray stored = r.at(2).toByteArray();
             const QVariant value = SettingsStore::decodeValue(stored);
             if (!value.isValid()) {
-                qWarning() << "Kelm::Setting: skipping invalid setting value for key:" << key;
+                // Kept under its key, unwritten, as the settings file keeps a value it
+                // cannot read: its key is listed (a saved search that does not read is
+                // named, and the next one saved does not take its key), it reads as no
+                // value, and its row keeps its bytes until the user replaces or removes it.
+                qWarning() << "Kelm::Setting: a setting value that does not read is kept as stored for key:" << key;
+                rows << Row{r.at(0).toInt(), keyId, key, QVariant(), false};
                 continue;
             }
             // Rows stay as they are unless their stored form is an older one; so a

@@ -1007,10 +1007,12 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
     // A fall-back player (proxy failed, local file taken) is what new entries log against.
     connect(preview->controller(), &Preview::previewInterfaceChanged, panel, &Logging::Panel::setInterface);
     connect(loggingText, &QTextEdit::textChanged, this, &LoggerPrivate::onLoggingTextEdited);
-    connect(KelmSignals::instance(), &KelmSignals::signalLogAdded, this, [this](int id) {
+    const auto onLogOrMarkerAdded = [this](int id) {
         if (addedEntryId == -1)
             addedEntryId = id;
-    });
+    };
+    connect(KelmSignals::instance(), &KelmSignals::signalLogAdded, this, onLogOrMarkerAdded);
+    connect(KelmSignals::instance(), &KelmSignals::signalMarkerAdded, this, onLogOrMarkerAdded);
 }
 
 void Logger::LoggerPrivate::clearLoggingTarget()

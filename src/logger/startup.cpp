@@ -6,6 +6,7 @@
 #include "assets/assetsystemholder.h"
 #include "delete/deletedialogopener.h"
 #include "assets/filemessagehandler.h"
+#include "clients/json/servicemonitorsite.h"
 #include "database/connection.h"
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
@@ -466,6 +467,9 @@ int run(Util::Application &app)
     // The remembered password comes from the keyring, never from the settings file.
     const QString username = Settings::instance()->value(Settings::Key("username")).toString();
     Kelm::UserData::setCurrentLogin(username, username.isEmpty() ? QString() : PasswordStore::instance()->read(username));
+    // Other sites are watched by monitors of the JSON-client layer, which the
+    // service monitor below cannot name itself.
+    ServiceMonitorSite::registerWithServiceMonitor();
     AMQPServiceMonitor::instance();
 
     {

@@ -9,8 +9,6 @@ namespace Logging {
 
 namespace {
 
-const int markerKind = 2;
-
 LogListEntry *unmarked(const Kelm::LogEntryData &record, bool marker = false)
 {
     auto *entry = new LogListEntry(record);

@@ -8,6 +8,9 @@
 
 namespace Logging {
 
+//! The kind that reads the markers of a sequence (the type of such a sequence).
+constexpr int markerKind = 2;
+
 //! The storage behind the logging table model. kind is the logging target's
 //! sequence type: 2 reads the markers of a sequence, anything else the log
 //! entries of a capture. Returned entries are new, unmarked and the caller's.

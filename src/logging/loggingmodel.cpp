@@ -115,6 +115,7 @@ constexpr int stopRequestsMs = 2000;
 constexpr int slowPassMs = 2000;
 // The log-entry kind of fetchEntries and findStored (anything but markers).
 constexpr int logEntryKind = 0;
+static_assert(markerKind == Kelm::Sequence::SEQUENCE_DATABASE, "a marker sequence's type reads its markers");
 
 //! Whether a field holds the same value in both records; a field this model
 //! does not know never does, so its mark stays.
@@ -218,8 +219,10 @@ PassOutcome runPass(RequestState &state, const Media::FrameRate &rate, QList<Row
             // Its creation's answer never reached the row: the record is found by
             // the uuid it was posted under.
             id = state.created.value(deletion.uuid, -1);
-            if (id < 1 && !deletion.marker)
-                id = provider->findStored(logEntryKind, deletion.captureId, deletion.uuid);
+            // A marker is looked for among the markers of its sequence.
+            if (id < 1 && (!deletion.marker || deletion.captureId >= 1))
+                id = provider->findStored(deletion.marker ? markerKind : logEntryKind, deletion.captureId,
+                                          deletion.uuid);
             done.resolvedId = id;
         }
         if (id == 0) {
@@ -618,6 +621,15 @@ QList<int> LoggingModelPrivate::logIdsOf(const Kelm::SequencePtr &sequence)
     return { sequence->logID() };
 }
 
+int LoggingModelPrivate::markerSequenceId() const
+{
+    for (const Kelm::SequencePtr &sequence : sequences) {
+        if (sequence && sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE)
+            return sequence->id();
+    }
+    return -1;
+}
+
 bool LoggingModelPrivate::showsCapture(const Kelm::SequencePtr &sequence, int captureId) const
 {
     return logIdsOf(sequence).contains(captureId);
@@ -701,6 +713,12 @@ void LoggingModelPrivate::reloadColumns()
 
 void LoggingModelPrivate::appendRow(LogListEntry *entry)
 {
+    // The uuid keys the record's creation: given with the row, it reaches the
+    // journal with the row's first state, before any try can post the record.
+    for (Record &record : entry->records()) {
+        if (record.logEntryID() < 1 && record.uuid().isNull())
+            record.setUuid(QUuid::createUuid());
+    }
     q->beginInsertRows(QModelIndex(), rows.size(), rows.size());
     rows.append(entry);
     if (writeNow())
@@ -828,8 +846,8 @@ void LoggingModelPrivate::writePass()
             for (Record &record : entry->records()) {
                 if (record.logEntryID() >= 1)
                     continue;
-                // The uuid keys the creation: given here, it is the same for every
-                // try, in this run and in the journal of a later one.
+                // Rows get theirs when they are made; a record added to a row
+                // later gets it here, before its first try.
                 if (record.uuid().isNull())
                     record.setUuid(QUuid::createUuid());
                 offered.insert(record.uuid());
@@ -1830,7 +1848,9 @@ bool LoggingModel::removeEntry(int id)
     LogListEntry *entry = d->rows.takeAt(index.row());
     bool any = false;
     for (const Record &record : entry->records()) {
-        PendingDeletion deletion{ record.logEntryID(), record.uuid(), record.captureID(), entry->isMarker() };
+        // A marker is found again by its sequence, which its record does not name.
+        const int owner = entry->isMarker() ? d->markerSequenceId() : record.captureID();
+        PendingDeletion deletion{ record.logEntryID(), record.uuid(), owner, entry->isMarker() };
         if (deletion.dbId < 1) {
             // Posted, but the answer never came: the server may hold it under its
             // uuid, and is asked to delete it by that.

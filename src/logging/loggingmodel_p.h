@@ -21,6 +21,7 @@ struct PendingDeletion
 {
     int dbId = -1;
     QUuid uuid;
+    //! The record's capture; for a marker, the sequence whose markers it is of.
     int captureId = -1;
     bool marker = false;
 
@@ -119,6 +120,8 @@ public:
     void adoptJournal();
 
     static QList<int> logIdsOf(const Kelm::SequencePtr &sequence);
+    //! The sequence whose markers are shown, or -1.
+    int markerSequenceId() const;
     bool showsCapture(const Kelm::SequencePtr &sequence, int captureId) const;
     Media::TimecodePeriod periodOf(const LogListEntry *entry) const;
     Kelm::ClipPtr clipUnder(const LogListEntry *entry, const Media::Timecode &time) const;

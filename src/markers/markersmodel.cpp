@@ -374,7 +374,7 @@ QMimeData *MarkersModel::mimeData(const QModelIndexList &indexes) const
         mime->setData(QStringLiteral("application/preview/marker.id"), bytes);
     }
     // With Alt held the rows also go as a page a document or mail target takes
-    // as a dropped file.
+    // as a dropped file, and as text for a text target.
     if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
         const QString html = EditingSystemDrag::htmlFile(this, indexes);
         if (!html.isEmpty() && QFileInfo(html).isFile()) {
@@ -382,6 +382,12 @@ QMimeData *MarkersModel::mimeData(const QModelIndexList &indexes) const
             if (!mime)
                 mime = new QMimeData;
             mime->setUrls({ QUrl::fromLocalFile(html) });
+        }
+        const QString text = EditingSystemDrag::plainText(this, indexes);
+        if (!text.isEmpty()) {
+            if (!mime)
+                mime = new QMimeData;
+            mime->setText(text);
         }
     }
     return mime;

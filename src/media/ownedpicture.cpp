@@ -142,15 +142,15 @@ OwnedPicture OwnedPicture::holding(const Picture &source)
     OwnedPicture held;
     if (source.isNull() || !source.keepsBufferWhileHeld())
         return held;
-    const Mem::WeakBlockPtr &block = source.plane(0).data().blockRef();
-    for (int i = 1; i < source.planeCount(); ++i) {
-        const Mem::WeakBlockPtr &other = source.plane(i).data().blockRef();
-        if (block.owner_before(other) || other.owner_before(block))
-            return held;
+    for (int i = 0; i < source.planeCount(); ++i) {
+        Mem::BlockPtr block = source.plane(i).data().blockRef().lock();
+        if (!block)
+            return OwnedPicture();
+        if (i == 0)
+            held.m_buffer = std::move(block);
+        else if (block != held.m_buffer)
+            held.m_planeBlocks[i - 1] = std::move(block);
     }
-    held.m_buffer = block.lock();
-    if (!held.m_buffer)
-        return held;
     held.m_picture = source;
     return held;
 }
@@ -161,15 +161,30 @@ OwnedPicture OwnedPicture::plainCopy(const Picture &source)
         return OwnedPicture();
     OwnedPicture copy(source.packing(), source.dominance(), source.physicalDominance(), source.geometry(),
                       source.colorTable());
-    if (copy.isNull() || copy.m_picture.planeCount() != source.planeCount())
+    if (!copy.copyPixelsFrom(source))
         return OwnedPicture();
+    return copy;
+}
+
+bool OwnedPicture::takesPixelsOf(const Picture &source) const
+{
+    return !isNull() && !source.isNull() && m_picture.packing() == source.packing()
+           && m_picture.dominance() == source.dominance()
+           && m_picture.physicalDominance() == source.physicalDominance()
+           && m_picture.geometry() == source.geometry() && m_picture.planeCount() == source.planeCount();
+}
+
+bool OwnedPicture::copyPixelsFrom(const Picture &source)
+{
+    if (!takesPixelsOf(source))
+        return false;
     for (int i = 0; i < source.planeCount(); ++i) {
         const Plane &from = source.plane(i);
-        const Plane &to = copy.m_picture.plane(i);
+        const Plane &to = m_picture.plane(i);
         const uchar *s = from.data().constData();
         uchar *d = to.data().data();
         if (!s || !d)
-            return OwnedPicture();
+            return false;
         const int lines = qMin(from.lineCount(), to.lineCount());
         const int bytes = qMin(qMin(from.lineBytes(), to.lineBytes()), qMin(from.stride(), to.stride()));
         if (lines <= 0 || bytes <= 0)
@@ -181,9 +196,10 @@ OwnedPicture OwnedPicture::plainCopy(const Picture &source)
         for (int line = 0; line < lines; ++line)
             memcpy(d + qint64(line) * to.stride(), s + qint64(line) * from.stride(), size_t(bytes));
     }
-    copy.m_picture.setAspectRatio(source.aspectRatio());
-    copy.m_picture.setYcbcrMatrix(source.ycbcrMatrix());
-    return copy;
+    m_picture.setColorTable(source.colorTable());
+    m_picture.setAspectRatio(source.aspectRatio());
+    m_picture.setYcbcrMatrix(source.ycbcrMatrix());
+    return true;
 }
 
 Mem::Section OwnedPicture::wholeBuffer() const

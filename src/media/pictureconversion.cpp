@@ -1051,13 +1051,17 @@ QImage Picture::toQImage() const
     // 8-bit planar pictures go straight to RGB; the others through 4:4:4. Both
     // read the active lines from their first column, as convertActiveTo does.
     ChromaLayout layout = ChromaLayout::C444;
-    OwnedPicture yuv;
+    // Kept per thread from picture to picture: a player's view turns every
+    // frame into an image, and fresh memory for each costs page faults and
+    // clearing as much as the conversion itself.
+    thread_local OwnedPicture yuv;
     const Picture *from = this;
     int start = m_geometry.top();
     if (m_packing == PackingYuv420p || m_packing == PackingYuv422p) {
         layout = m_packing == PackingYuv420p ? ChromaLayout::C420 : ChromaLayout::C422;
     } else if (m_packing != PackingYuv444p) {
-        yuv = OwnedPicture(PackingYuv444p, 1, 1, FrameGeometry(active), ColorTable());
+        if (yuv.isNull() || yuv.picture().frameSize() != active)
+            yuv = OwnedPicture(PackingYuv444p, 1, 1, FrameGeometry(active), ColorTable());
         if (yuv.isNull())
             return QImage();
         yuv.picture().setYcbcrMatrix(matrix);

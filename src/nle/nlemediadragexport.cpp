@@ -27,6 +27,9 @@ void NleMediaDragExport::install()
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     EditingSystemDrag::setRangeFile(&rangeFile);
     EditingSystemDrag::setHtmlFile(&htmlFile);
+    EditingSystemDrag::setPlainText([](const QAbstractItemModel *model, const QModelIndexList &indexes) {
+        return ::exportToPlainText(model, &indexes);
+    });
     // AAF files dropped on a project are imported through the dialog.
     AafImportDialog::registerSettings();
     ProjectHandOvers::setAafImport([](const QString &path, const Kelm::ProjectData &project) {

@@ -12,13 +12,17 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMatrix3x3>
 #include <QMutex>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLWindow>
+#include <QResizeEvent>
 #include <QVector3D>
 
 #include <vector>
@@ -56,9 +60,31 @@ QSize sampledSize(const Media::Picture &picture, const QSize &display)
 
 } // namespace
 
+//! Where the view draws: a window of its own, painted when it asks for it.
+class GLPlayer::Surface : public QOpenGLWindow
+{
+public:
+    explicit Surface(GLPlayer *view) : QOpenGLWindow(NoPartialUpdate), m_view(view)
+    {
+        // Clicks, wheel turns and drops go through to the window beneath,
+        // which hands them to the widgets as they lie there.
+        setFlag(Qt::WindowTransparentForInput);
+    }
+
+protected:
+    // Each paint sets its viewport from the window's size.
+    void initializeGL() override { m_view->initializeGL(); }
+    void paintGL() override { m_view->paintGL(); }
+
+private:
+    GLPlayer *m_view;
+};
+
 class GLPlayer::GLPlayerPrivate : public QObject
 {
 public:
+    Surface *surface = nullptr;
+    QWidget *container = nullptr;
     QOpenGLShaderProgram *program = nullptr;
     float r = 1.0f, g = 1.0f, b = 1.0f, brightness = 1.0f;
     bool useShader = false;
@@ -84,6 +110,7 @@ public:
     bool scaleToFit = false;
     mutable QMutex lock;
     QColor borderColor = Qt::green;
+    PendingPicture pending;
 };
 
 bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSize &size, bool powerOfTwo,
@@ -128,23 +155,97 @@ bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSiz
     return true;
 }
 
-GLPlayer::GLPlayer(QWidget *parent) : QOpenGLWidget(parent), d(new GLPlayerPrivate)
+GLPlayer::GLPlayer(QWidget *parent) : QWidget(parent), d(new GLPlayerPrivate)
 {
     initPlayerResources();
+    // Without usable OpenGL the view stays black (the player widget takes
+    // its painter view then): a window drawn with a context that cannot be
+    // made current crashes in Qt.
+    if (openGLWorks()) {
+        d->surface = new Surface(this);
+        d->container = QWidget::createWindowContainer(d->surface, this);
+        d->container->setAttribute(Qt::WA_TransparentForMouseEvents);
+        d->container->setFocusPolicy(Qt::NoFocus);
+        d->container->setGeometry(rect());
+    }
     if (SplashScreen::instance())
         SplashScreen::setMessage(QCoreApplication::translate("GLPlayer", "Initializing OpenGL..."));
 }
 
 GLPlayer::~GLPlayer()
 {
-    if (d->initialised) {
-        makeCurrent();
-        delete d->program;
-        d->program = nullptr;
-        if (d->texture)
-            glDeleteTextures(1, &d->texture);
-        doneCurrent();
+    if (d->initialised && d->surface) {
+        d->surface->makeCurrent();
+        if (drawable()) {
+            delete d->program;
+            d->program = nullptr;
+            if (d->texture)
+                glDeleteTextures(1, &d->texture);
+        }
+        d->surface->doneCurrent();
     }
+    delete d->program;
+}
+
+bool GLPlayer::openGLWorks()
+{
+    static const bool works = [] {
+        QOpenGLContext context;
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.create();
+        const bool current = surface.isValid() && context.makeCurrent(&surface);
+        if (current)
+            context.doneCurrent();
+        return current;
+    }();
+    return works;
+}
+
+void GLPlayer::requestPaint()
+{
+    if (d->surface)
+        d->surface->update();
+}
+
+bool GLPlayer::drawable() const
+{
+    if (!d->surface)
+        return false;
+    QOpenGLContext *context = d->surface->context();
+    return context && context->isValid() && QOpenGLContext::currentContext() == context;
+}
+
+QImage GLPlayer::grabFramebuffer()
+{
+    // The view's window is shown a little after the widget's.
+    if (!d->surface)
+        return QImage();
+    QElapsedTimer shown;
+    shown.start();
+    while (isVisible() && !d->surface->isExposed() && shown.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!d->surface->isExposed())
+        return QImage();
+    // The first paint makes the context; a grab draws again and reads the
+    // picture before any swap, after which the buffer's content is undefined.
+    if (!d->surface->isValid()) {
+        QPaintEvent paint(QRect(QPoint(0, 0), d->surface->size()));
+        QCoreApplication::sendEvent(d->surface, &paint);
+    }
+    d->surface->makeCurrent();
+    if (!drawable())
+        return QImage();
+    paintGL();
+    return d->surface->grabFramebuffer();
+}
+
+void GLPlayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (d->container)
+        d->container->setGeometry(rect());
 }
 
 void GLPlayer::setImage(const QImage &) {}
@@ -161,7 +262,8 @@ void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
         d->picture = picture;
         d->uploadNeeded = true;
     }
-    update();
+    d->pending.taken(!picture.isNull());
+    requestPaint();
 }
 
 void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)
@@ -169,7 +271,7 @@ void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)
     if (ratio == d->aspectRatio)
         return;
     d->aspectRatio = ratio;
-    update();
+    requestPaint();
 }
 
 QImage GLPlayer::image() const
@@ -195,7 +297,7 @@ void GLPlayer::setScaleToFit(bool scale)
     if (scale == d->scaleToFit)
         return;
     d->scaleToFit = scale;
-    update();
+    requestPaint();
 }
 
 QPointF GLPlayer::mapToPicture(const QPoint &point) const
@@ -208,7 +310,12 @@ void GLPlayer::setBorderColor(const QColor &color)
     if (color == d->borderColor)
         return;
     d->borderColor = color;
-    update();
+    requestPaint();
+}
+
+void GLPlayer::setPictureCounts(PictureCounts *counts)
+{
+    d->pending.setCounts(counts);
 }
 
 bool GLPlayer::usesShader() const
@@ -279,6 +386,11 @@ void buildProgram(QOpenGLShaderProgram *program)
 
 void GLPlayer::initializeGL()
 {
+    // Without OpenGL (a display that has none) the view stays black.
+    if (!drawable()) {
+        qWarning() << "GLPlayer: no OpenGL context";
+        return;
+    }
     initializeOpenGLFunctions();
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -293,7 +405,7 @@ void GLPlayer::initializeGL()
     info += QStringLiteral("    Extensions: %1\n").arg(text(GL_EXTENSIONS));
     for (const char *version : {"1_1", "1_2", "1_3", "1_4", "1_5", "2_0"})
         info += QStringLiteral("    GL_VERSION_%1: %2\n").arg(QLatin1String(version)).arg(1);
-    info += QStringLiteral("          is valid: %1\n").arg(isValid());
+    info += QStringLiteral("          is valid: %1\n").arg(d->surface->isValid());
     info += QStringLiteral("    Max. tex. size: %1\n").arg(maxTexture);
     qDebug().noquote() << "info:" << info;
 
@@ -318,14 +430,12 @@ void GLPlayer::initializeGL()
     d->initialised = true;
 }
 
-void GLPlayer::resizeGL(int w, int h)
-{
-    glViewport(0, 0, w, h);
-}
-
 void GLPlayer::paintGL()
 {
-    QOpenGLFunctions_2_0 *gl = context()->versionFunctions<QOpenGLFunctions_2_0>();
+    if (!d->initialised || !drawable())
+        return;
+    QOpenGLContext *context = d->surface->context();
+    QOpenGLFunctions_2_0 *gl = context->versionFunctions<QOpenGLFunctions_2_0>();
     if (!d->lock.tryLock())
         return;
     // The copy shares the pixels and keeps them alive for this paint.
@@ -335,7 +445,8 @@ void GLPlayer::paintGL()
     d->uploadNeeded = false;
     d->lock.unlock();
 
-    const int w = width(), h = height();
+    const int w = d->surface->width(), h = d->surface->height();
+    glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!gl) {
@@ -380,7 +491,7 @@ void GLPlayer::paintGL()
             const bool powerOfTwo = !hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
             // Nothing that could be sampled: the view shows nothing rather
             // than an older picture under a newer timecode.
-            d->hasTexture = d->upload(picture, size, powerOfTwo, context()->functions());
+            d->hasTexture = d->upload(picture, size, powerOfTwo, context->functions());
             if (!d->hasTexture)
                 d->sampled = QSize();
         }
@@ -420,6 +531,7 @@ void GLPlayer::paintGL()
         gl->glTexCoord2f(0.0f, d->textureBottom);
         gl->glVertex2f(left, bottom);
         gl->glEnd();
+        d->pending.drawn();
     }
     if (d->useShader && d->program)
         d->program->release();
@@ -428,21 +540,23 @@ void GLPlayer::paintGL()
 bool GLPlayer::event(QEvent *event)
 {
     if (event->type() == ThreadSafeUpdateEvent::EventType) {
-        update();
+        requestPaint();
         return true;
     }
-    return QOpenGLWidget::event(event);
+    return QWidget::event(event);
 }
 
 void GLPlayer::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (d->useShader && d->initialised) {
-        makeCurrent();
-        delete d->program;
-        d->program = new QOpenGLShaderProgram;
-        buildProgram(d->program);
-        doneCurrent();
+    if (d->useShader && d->initialised && d->surface) {
+        d->surface->makeCurrent();
+        if (drawable()) {
+            delete d->program;
+            d->program = new QOpenGLShaderProgram;
+            buildProgram(d->program);
+        }
+        d->surface->doneCurrent();
     }
-    update();
-    QOpenGLWidget::mouseDoubleClickEvent(event);
+    requestPaint();
+    QWidget::mouseDoubleClickEvent(event);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "media/ownedpicture.h"
+#include "player/picturecounts.h"
 #include "player/player.h"
 
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include <QWidget>
 
 #include <memory>
 
@@ -15,7 +16,12 @@
 //! A picture larger than the display rectangle is sampled down to it on its
 //! way into the texture (one field of a tall one), in memory and texture
 //! storage kept from picture to picture; the texture lands texel on pixel.
-class GLPlayer : public QOpenGLWidget, public Player, protected QOpenGLFunctions
+//! It draws into a native window of its own (in a window container) that
+//! takes no input: a picture goes straight to the screen, without the
+//! off-screen rendering and composing of the whole window an OpenGL widget
+//! costs on every picture. Mouse and drop events reach the widget as for any
+//! other; a widget laid over the view must be a native window itself.
+class GLPlayer : public QWidget, public Player, protected QOpenGLFunctions
 {
     Q_OBJECT
 
@@ -34,6 +40,7 @@ public:
     void setScaleToFit(bool scale) override;
     QPointF mapToPicture(const QPoint &point) const override;
     void setBorderColor(const QColor &color) override;
+    void setPictureCounts(PictureCounts *counts) override;
 
     //! Whether initializeGL decided to convert in the shader.
     bool usesShader() const;
@@ -42,15 +49,26 @@ public:
     //! The shader text: a file named after the shader with ".txt" appended
     //! in the working folder, else the built-in one.
     static QString readShader(const QString &name);
+    //! The view drawn now, as its pixels; null while it is not on the screen
+    //! or has no OpenGL.
+    QImage grabFramebuffer();
+    //! Whether this display makes OpenGL contexts that can be used; asked
+    //! once, on the GUI thread.
+    static bool openGLWorks();
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    class Surface;
+    friend class Surface;
+    void initializeGL();
+    void paintGL();
+    //! Whether the surface's context is current and usable.
+    bool drawable() const;
+    void requestPaint();
     QSize displaySize() const;
 
     class GLPlayerPrivate;

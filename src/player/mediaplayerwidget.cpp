@@ -1,9 +1,11 @@
 #include "player/mediaplayerwidget.h"
 
+#include "media/picturepool.h"
 #include "media/timecodeperiod.h"
 #include "player/controlinterface.h"
 #include "player/glplayer.h"
 #include "player/mediaplayerthread.h"
+#include "player/picturecounts.h"
 #include "player/playerevents.h"
 #include "player/simpleplayer.h"
 #include "util/commandlineparser.h"
@@ -70,6 +72,13 @@ public:
     Media::OwnedPicture mailbox;
     bool mailboxFull = false;
     std::atomic<bool> handOverPosted{false};
+    // Used on the pacing thread only.
+    Media::PicturePool pool;
+    std::atomic<qint64> offered{0};
+    PictureCounts counts;
+    // The pool's counters when the figures were last reset.
+    std::atomic<qint64> blocksBefore{0};
+    std::atomic<qint64> heldBefore{0};
 };
 
 void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
@@ -80,6 +89,8 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
         return;
     if (QWidget *old = views.value(current)) {
         dynamic_cast<Player *>(old)->reset();
+        // A hidden view never draws what it holds.
+        dynamic_cast<Player *>(old)->setPictureCounts(nullptr);
         old->hide();
     }
     current = type;
@@ -101,6 +112,7 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
         views.insert(type, view);
     }
     Player *player = dynamic_cast<Player *>(view);
+    player->setPictureCounts(&counts);
     player->setAspectRatio(aspectRatio);
     player->setScaleToFit(scaleToFit);
     view->show();
@@ -140,6 +152,9 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new Me
     d->stallMessage->setMargin(12);
     d->stallMessage->setStyleSheet(
         QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 180); border-radius: 4px; }"));
+    // Laid over the OpenGL view's own window only as a window of its own.
+    d->stallMessage->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    d->stallMessage->setAttribute(Qt::WA_NativeWindow);
     d->stallMessage->hide();
     d->stallTimer.setInterval(250);
     connect(&d->stallTimer, &QTimer::timeout, d, [this] { d->showStall(); });
@@ -147,7 +162,7 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new Me
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);
-    if (!QGLFormat::hasOpenGL()) {
+    if (!QGLFormat::hasOpenGL() || !GLPlayer::openGLWorks()) {
         qWarning() << "No OpenGL support";
         d->openGLAllowed = false;
     } else {
@@ -264,14 +279,40 @@ void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
 {
     // Kept here, on the pacing thread: the decoder may otherwise overwrite its
     // buffer with the next frame before the GUI thread takes this one.
-    Media::OwnedPicture copy = copyOf(picture);
+    Media::OwnedPicture copy = d->pool.keep(picture);
+    if (!picture.isNull())
+        d->offered.fetch_add(1, std::memory_order_relaxed);
+    bool replaced = false;
     {
         QMutexLocker locker(&d->mailboxLock);
+        replaced = d->mailboxFull && !d->mailbox.isNull();
         d->mailbox = copy;
         d->mailboxFull = true;
     }
+    if (replaced)
+        d->counts.unseen.fetch_add(1, std::memory_order_relaxed);
     if (!d->handOverPosted.exchange(true))
         QCoreApplication::postEvent(this, new ThreadSafeUpdateEvent);
+}
+
+MediaPlayerWidget::PictureFigures MediaPlayerWidget::pictureFigures() const
+{
+    PictureFigures figures;
+    figures.offered = d->offered.load(std::memory_order_relaxed);
+    figures.shown = d->counts.shown.load(std::memory_order_relaxed);
+    figures.unseen = d->counts.unseen.load(std::memory_order_relaxed);
+    figures.freshBlocks = d->pool.buffersMade() - d->blocksBefore.load(std::memory_order_relaxed);
+    figures.held = d->pool.held() - d->heldBefore.load(std::memory_order_relaxed);
+    return figures;
+}
+
+void MediaPlayerWidget::resetPictureFigures()
+{
+    d->offered = 0;
+    d->counts.shown = 0;
+    d->counts.unseen = 0;
+    d->blocksBefore = d->pool.buffersMade();
+    d->heldBefore = d->pool.held();
 }
 
 MediaPlayerWidget::ViewType MediaPlayerWidget::currentViewType() const

@@ -44,6 +44,21 @@ public:
     //! GUI thread; one that arrives before the last was taken replaces it.
     void offerPicture(const Media::Picture &picture) override;
 
+    //! What became of the pictures offered since the widget was made or the
+    //! figures were last reset: drawn by the view, or replaced unseen by a
+    //! later one (waiting for the GUI thread, or in the view before a paint
+    //! drew them). Fresh blocks are the memory taken to keep pictures whose
+    //! decoder writes its buffers again; held ones kept the decoder's own.
+    struct PictureFigures {
+        qint64 offered = 0;
+        qint64 shown = 0;
+        qint64 unseen = 0;
+        qint64 freshBlocks = 0;
+        qint64 held = 0;
+    };
+    PictureFigures pictureFigures() const;
+    void resetPictureFigures();
+
     ViewType currentViewType() const;
     Player *currentView() const;
     bool openGLAllowed() const;

@@ -19,3 +19,5 @@ QPointF Player::mapToPicture(const QPoint &) const
 }
 
 void Player::setBorderColor(const QColor &) {}
+
+void Player::setPictureCounts(PictureCounts *) {}

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QPointF>
 
+struct PictureCounts;
+
 //! What shows the pictures of a player: the player widget and its two views.
 //! A player holds its view only through this interface. Every operation runs
 //! on the GUI thread; the pacing thread reaches a widget only through
@@ -30,4 +32,7 @@ public:
     //! A point of the view in picture coordinates (0..1 each way); (0, 0) outside.
     virtual QPointF mapToPicture(const QPoint &point) const;
     virtual void setBorderColor(const QColor &color);
+    //! Where the view counts the pictures it draws and those it drops undrawn;
+    //! null stops the counting.
+    virtual void setPictureCounts(PictureCounts *counts);
 };

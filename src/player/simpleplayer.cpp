@@ -14,11 +14,13 @@ SimplePlayer::~SimplePlayer() = default;
 
 void SimplePlayer::setImage(const QImage &image)
 {
+    m_pending.taken(false);
     takeSource(image, Media::AspectRatio(), Qt::SmoothTransformation);
 }
 
 void SimplePlayer::setPicture(const Media::Picture &picture)
 {
+    m_pending.taken(!picture.isNull());
     // A null picture clears the view, as in the OpenGL view.
     if (picture.isNull()) {
         takeSource(QImage(), Media::AspectRatio(), Qt::FastTransformation);
@@ -61,6 +63,11 @@ void SimplePlayer::setBorderColor(const QColor &color)
     update();
 }
 
+void SimplePlayer::setPictureCounts(PictureCounts *counts)
+{
+    m_pending.setCounts(counts);
+}
+
 void SimplePlayer::takeSource(const QImage &image, const Media::AspectRatio &own, Qt::TransformationMode mode)
 {
     m_source = image;
@@ -85,6 +92,7 @@ void SimplePlayer::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::black);
     if (m_shown.isNull())
         return;
+    m_pending.drawn();
     const int x = (width() - m_shown.width()) / 2;
     const int y = (height() - m_shown.height()) / 2;
     painter.drawImage(x, y, m_shown);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/picturecounts.h"
 #include "player/player.h"
 
 #include <QWidget>
@@ -21,6 +22,7 @@ public:
     void setScaleToFit(bool scale) override;
     QPointF mapToPicture(const QPoint &point) const override;
     void setBorderColor(const QColor &color) override;
+    void setPictureCounts(PictureCounts *counts) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,4 +38,5 @@ private:
     Qt::TransformationMode m_mode = Qt::FastTransformation;
     QImage m_shown;
     QColor m_borderColor;
+    PendingPicture m_pending;
 };

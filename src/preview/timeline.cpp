@@ -39,10 +39,18 @@ Media::TimecodePeriod TimelinePrivate::sequencePeriod() const
     return Media::TimecodePeriod(sequence->startTimecode(), sequence->endTimecode());
 }
 
+void TimelinePrivate::showPeriod(const Media::TimecodePeriod &p)
+{
+    // A capture still recording has a start and no end yet: its timeline grows
+    // with the player's time and the entries logged against it.
+    widget->setAutoExtend(p.start().isValid() && !p.end().isValid());
+    widget->setPeriod(p);
+}
+
 void TimelinePrivate::setPeriod(const Media::TimecodePeriod &p)
 {
     period = p;
-    widget->setPeriod(p);
+    showPeriod(p);
     if (player)
         player->setStartTime(p.start());
 }
@@ -281,7 +289,7 @@ void TimelinePrivate::recomputePeriodKeepingSelection()
 {
     const QList<int> selection = widget->selectedSequenceEntries();
     period = sequenceValid() ? sequencePeriod() : Media::TimecodePeriod();
-    widget->setPeriod(period);
+    showPeriod(period);
     if (sequenceValid())
         widget->setSelectedSequenceEntries(selection);
 }

@@ -20,6 +20,8 @@ class TimelinePrivate : public QObject
 public:
     TimelinePrivate(Timeline *timeline, AbstractTimelineInterface *widget);
 
+    //! Puts \a period on the widget.
+    void showPeriod(const Media::TimecodePeriod &period);
     void setPeriod(const Media::TimecodePeriod &period);
     void unbind();
     void updateMarkers();

@@ -85,6 +85,14 @@ int TimelineSlider::TimelineSliderPrivate::timecodeToFrame(const Media::Timecode
     return int(qBound<qint64>(-1, frames, std::numeric_limits<int>::max()));
 }
 
+Media::Timecode TimelineSlider::TimelineSliderPrivate::extendedEnd(const Media::Timecode &tc) const
+{
+    if (!tc.isValid() || !autoExtend || !period.isValid() || period.contains(tc)
+        || Media::Timecode::compare(period.end(), tc) <= 0)
+        return {};
+    return tc + Media::Timecode(0, 0, 30, 0, tc.frameRate());
+}
+
 Media::Timecode TimelineSlider::TimelineSliderPrivate::frameToTimecode(qint64 frame) const
 {
     if (frame < 0)
@@ -780,9 +788,8 @@ void TimelineSlider::setCurrentTimecode(Media::Timecode tc)
         setPeriod(Media::TimecodePeriod(Media::Timecode(0, 0, 0, 0, tc.frameRate()),
                                         Media::Timecode(0, 1, 10, 0, tc.frameRate())));
     }
-    if (tc.isValid() && d->autoExtend && d->period.isValid() && !d->period.contains(tc)
-        && Media::Timecode::compare(d->period.end(), tc) > 0) {
-        setPeriod(Media::TimecodePeriod(d->period.start(), tc + Media::Timecode(0, 0, 30, 0, tc.frameRate())));
+    if (const Media::Timecode end = d->extendedEnd(tc); end.isValid()) {
+        setPeriod(Media::TimecodePeriod(d->period.start(), end));
         return;
     }
     const int old = int(d->playHead->x());
@@ -834,9 +841,21 @@ void TimelineSlider::setCurrentTimecode(Media::Timecode tc)
     update();
 }
 
+void TimelineSlider::extendToCover(const Media::Timecode &in, const Media::Timecode &out)
+{
+    for (const Media::Timecode &tc : { out, in }) {
+        if (const Media::Timecode end = d->extendedEnd(tc); end.isValid()) {
+            setPeriod(Media::TimecodePeriod(d->period.start(), end));
+            return;
+        }
+    }
+}
+
 void TimelineSlider::addMarker(int id, Media::Timecode in, Media::Timecode out, QImage thumbnail, QString comment,
                                QColor colour)
 {
+    // An entry logged past the end of a growing period shows there.
+    extendToCover(in, out);
     auto *mark = new Mark(this, d, Mark::Marker, d->timecodeToFrame(in), d->timecodeToFrame(out));
     mark->setColour(colour);
     mark->setComment(comment);
@@ -881,6 +900,7 @@ void TimelineSlider::updateMarker(int id, Media::Timecode in, Media::Timecode ou
     Mark *mark = d->markerById(id);
     if (!mark)
         return;
+    extendToCover(in, out);
     const int frame = d->timecodeToFrame(in);
     if (frame != int(mark->x()))
         mark->setX(frame);

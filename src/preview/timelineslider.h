@@ -102,6 +102,9 @@ protected:
     void wheelEvent(QGraphicsSceneWheelEvent *event) override;
 
 private:
+    //! With autoExtend on, moves the end past a mark logged after it.
+    void extendToCover(const Media::Timecode &in, const Media::Timecode &out);
+
     friend class Mark;
     friend class ScrollBar;
     TimelineSliderPrivate *d;

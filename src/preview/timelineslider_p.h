@@ -36,6 +36,9 @@ public:
 
     QGraphicsView *view() const;
     int timecodeToFrame(const Media::Timecode &tc) const;
+    //! The end a time past the period's end moves it to while autoExtend is on
+    //! (the time plus 30 seconds), or an invalid time when it stays.
+    Media::Timecode extendedEnd(const Media::Timecode &tc) const;
     Media::Timecode frameToTimecode(qint64 frame) const;
     //! Frames of the period (its duration as the slider counts it), 2000 without one.
     qint64 frames() const;

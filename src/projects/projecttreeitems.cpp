@@ -15,6 +15,7 @@
 #include "util/settings.h"
 #include "util/utilities.h"
 #include "widgets/itempainting.h"
+#include "widgets/widgetresources.h"
 #include "util/wrappertype.h"
 
 #include <QColor>
@@ -28,6 +29,12 @@
 namespace ProjectTree {
 
 namespace {
+
+QPixmap shippedPixmap(const char *path)
+{
+    Kelm::initWidgetResources();
+    return QPixmap(QString::fromLatin1(path));
+}
 
 // Asset fields after which a thumbnail or validity may look different.
 constexpr int ThumbnailField = 40;
@@ -210,7 +217,7 @@ bool TreeItem::isAncestorOf(const TreeItem *item) const
 
 // --- root, project, folder ---
 
-ProjectsRootItem::ProjectsRootItem() : TreeItem(RootKind, true, nullptr), m_pixmap(QStringLiteral(":/sequences/sequences"))
+ProjectsRootItem::ProjectsRootItem() : TreeItem(RootKind, true, nullptr), m_pixmap(shippedPixmap(":/sequences/sequences"))
 {
 }
 
@@ -220,7 +227,7 @@ QString ProjectsRootItem::name() const
 }
 
 ProjectItem::ProjectItem(const Kelm::ProjectData &project, TreeItem *parent)
-    : TreeItem(ProjectKind, false, parent), m_project(project), m_pixmap(QStringLiteral(":/sequences/sequences"))
+    : TreeItem(ProjectKind, false, parent), m_project(project), m_pixmap(shippedPixmap(":/sequences/sequences"))
 {
 }
 
@@ -239,7 +246,7 @@ bool ProjectItem::isReadOnly() const
 }
 
 FolderItem::FolderItem(const Kelm::FolderData &folder, bool fetched, TreeItem *parent)
-    : TreeItem(FolderKind, fetched, parent), m_folder(folder), m_pixmap(QStringLiteral(":/sequences/folder"))
+    : TreeItem(FolderKind, fetched, parent), m_folder(folder), m_pixmap(shippedPixmap(":/sequences/folder"))
 {
 }
 
@@ -475,14 +482,14 @@ void EntryItemBase::announceRename(const QString &name) const
 
 SequenceItem::SequenceItem(const Kelm::ProjectEntryData &entry, TreeItem *parent)
     : EntryItemBase(entry, parent), m_sequence(Kelm::Sequence::get(entry.itemID(), 0)),
-      m_pixmap(QStringLiteral(":/sequences/sequence_empty"))
+      m_pixmap(shippedPixmap(":/sequences/sequence_empty"))
 {
     connectSequence(true);
 }
 
 SequenceItem::SequenceItem(const Kelm::SequencePtr &sequence, const Kelm::EntryOwner &owner, TreeItem *parent)
     : EntryItemBase(Kelm::ProjectEntryData(), parent), m_sequence(sequence),
-      m_pixmap(QStringLiteral(":/sequences/sequence_empty"))
+      m_pixmap(shippedPixmap(":/sequences/sequence_empty"))
 {
     const int sequenceId = m_sequence ? m_sequence->id() : -1;
     const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);

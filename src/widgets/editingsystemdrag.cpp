@@ -14,6 +14,12 @@ EditingSystemDrag::HtmlFile &htmlFileMaker()
     return make;
 }
 
+EditingSystemDrag::PlainText &plainTextMaker()
+{
+    static EditingSystemDrag::PlainText make;
+    return make;
+}
+
 } // namespace
 
 namespace EditingSystemDrag {
@@ -38,6 +44,17 @@ void setHtmlFile(const HtmlFile &make)
 QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
 {
     const HtmlFile &make = htmlFileMaker();
+    return make && model ? make(model, indexes) : QString();
+}
+
+void setPlainText(const PlainText &make)
+{
+    plainTextMaker() = make;
+}
+
+QString plainText(const QAbstractItemModel *model, const QModelIndexList &indexes)
+{
+    const PlainText &make = plainTextMaker();
     return make && model ? make(model, indexes) : QString();
 }
 

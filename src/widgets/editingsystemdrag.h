@@ -31,4 +31,13 @@ using HtmlFile = std::function<QString(const QAbstractItemModel *model, const QM
 void setHtmlFile(const HtmlFile &make);
 QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes);
 
+//! The rows of \a indexes as text for a text target: a line of the model's
+//! header texts, then one line per row of its display values; empty when no
+//! export is registered.
+using PlainText = std::function<QString(const QAbstractItemModel *model, const QModelIndexList &indexes)>;
+
+//! An empty function removes the registered one.
+void setPlainText(const PlainText &make);
+QString plainText(const QAbstractItemModel *model, const QModelIndexList &indexes);
+
 } // namespace EditingSystemDrag

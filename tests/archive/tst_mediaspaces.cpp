@@ -119,6 +119,25 @@ private slots:
         QVERIFY(!store.icon(QUuid::createUuid()).isNull());
     }
 
+    // The icons start with the shipped pictures of a space that is or is not
+    // mounted here.
+    void storeIcons()
+    {
+        Storage::MediaSpaceStore store;
+        const Kelm::MediaSpaceData smb = record(space(1, "News", "smb"));
+        store.setMediaSpaces({smb});
+        store.setMountPoints({{QStringLiteral("news"), QDir(QStringLiteral("/mnt/a"))}});
+        const auto startsWith = [](const QPixmap &icon, const char *path) {
+            const QPixmap picture(QString::fromLatin1(path));
+            return !picture.isNull() && icon.width() == picture.width() + 8
+                   && icon.copy(0, 0, picture.width(), picture.height()).toImage()
+                          == picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QVERIFY(startsWith(store.icon(smb.uuid()), ":/icons/mediaspace-on"));
+        QVERIFY(startsWith(store.icon(QUuid::createUuid()), ":/icons/mediaspace"));
+        QVERIFY(!QPixmap(QStringLiteral(":/icons/assetgroup-on")).isNull());
+    }
+
     void model()
     {
         auto s = server();

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -354,6 +355,32 @@ private slots:
         QVERIFY(page.jobs().isEmpty());
         QCOMPARE(current.size(), 1);
         QVERIFY(!current.first().first().value<Zuv::ZuvJobPtr>());
+    }
+
+    // The editor's pictures and the archive style sheet that draws its frames.
+    void editorPicturesAreShipped_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *path : {":/zuv/buttons/start", ":/zuv/buttons/start_on", ":/zuv/buttons/start_hover",
+                                 ":/zuv/buttons/start_disabled", ":/zuv/zuv", ":/zuv/zuv_grey", ":/icons/cogs",
+                                 ":/icons/cogs_on", ":/icons/cogs_hover", ":/frames/entry", ":/frames/entry-active",
+                                 ":/frames/entry-active-panel"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+
+    void editorPicturesAreShipped()
+    {
+        QFETCH(QString, path);
+        Zuv::ZuvPage page(nullptr, m_server.get(), m_spaces.get());
+        QVERIFY(!QPixmap(path).isNull());
+        // Every picture the style sheet names is one of them.
+        const QString style = page.styleSheet();
+        QVERIFY(style.contains(QStringLiteral("QFrame#header_frame[active=\"true\"]")));
+        const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+        for (auto it = url.globalMatch(style); it.hasNext();) {
+            const QString named = it.next().captured(1);
+            QVERIFY2(!QPixmap(named).isNull(), qPrintable(named));
+        }
     }
 
     void restoreFromClips()

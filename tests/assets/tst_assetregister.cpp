@@ -5,10 +5,12 @@
 #include "assets/image.h"
 #include "assetsfixture.h"
 #include "media/framerate.h"
+#include "media/openspec.h"
 #include "support/messagelog.h"
 
 #include <QRandomGenerator>
 #include <QtConcurrent>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Kelm::AssetRegister;
@@ -27,6 +29,8 @@ private slots:
     void cleanup();
     void lookupsFindOnlyLiveObjects();
     void recordForALiveClipReplacesItsRecord();
+    void aLocalFileIsNeverAClipWithoutOne_data();
+    void aLocalFileIsNeverAClipWithoutOne();
     void doubleRegistrationWarnsOnce();
     void idsThatChangeAreFoundUnderTheNewId();
     void firstRegisteredLiveObjectWins();
@@ -94,6 +98,48 @@ void TestAssetRegister::recordForALiveClipReplacesItsRecord()
     QCOMPARE(clip->displayName(0), QString("after"));
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().at(0).value<Field>(), Kelm::ValidityField);
+}
+
+void TestAssetRegister::aLocalFileIsNeverAClipWithoutOne_data()
+{
+    QTest::addColumn<bool>("fromCard");
+    QTest::newRow("a card's clip") << true;
+    QTest::newRow("a folder's file") << false;
+}
+
+// A clip of the server whose file is on no local disk and whose size is not
+// known yet (a capture still recording) is not the clip of any local file, and
+// a local file's clip knows no file of its own until its first pass.
+void TestAssetRegister::aLocalFileIsNeverAClipWithoutOne()
+{
+    QFETCH(bool, fromCard);
+    Kelm::ClipData record = clipWithVideo(9, QStringLiteral("Live capture"), QString());
+    record.video().first().file().fileData().setFilesize(0);
+    record.clearModified();
+    bool created = false;
+    const ClipPtr live = reg()->findOrCreateClip(record, created);
+    QVERIFY(created);
+    QVERIFY(live->localVideoFilePath().isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.mxf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // The Devices tab names a card's file by its path, the Folders tab by its
+    // file information.
+    Media::OpenSpec spec;
+    if (fromCard)
+        spec.setPrimary(path);
+    else
+        spec.setPrimary(QFileInfo(path));
+    const ClipPtr local = reg()->findOrCreateClip(spec, created);
+    QVERIFY(local);
+    QVERIFY(local != live);
+    QVERIFY(created);
+    QCOMPARE(local->openSpecFile(), path);
+    // Asked again, the file finds the clip made for it.
+    QCOMPARE(reg()->findOrCreateClip(spec, created), local);
+    QVERIFY(!created);
 }
 
 void TestAssetRegister::doubleRegistrationWarnsOnce()

@@ -45,6 +45,7 @@ private slots:
     void initTestCase();
     void cardsListedOnceAndCounted();
     void aRemovedDeviceTakesItsRows();
+    void aCardClipIsNeverAServerClipWithoutLocalFile();
 
 private:
     AssetsFixture m_assets;
@@ -105,6 +106,27 @@ void TestDeviceStore::aRemovedDeviceTakesItsRows()
     DevicesMonitor::instance()->removeDevice(DevicesMonitor::instance()->device(QDir(removed)));
     QCOMPARE(visibleNames(store), (QStringList{"b1.mov"}));
     QCOMPARE(completed.last().at(1).toInt(), 1);
+}
+
+// A clip of the server whose file is on no local disk (a capture still being
+// recorded has no size yet either) shares no file with a card's clip, which
+// knows no file of its own until its first pass has read the card.
+void TestDeviceStore::aCardClipIsNeverAServerClipWithoutLocalFile()
+{
+    Kelm::ClipData record = clipWithVideo(7001, "Live capture", QString());
+    record.video().first().file().fileData().setFilesize(0);
+    record.clearModified();
+    const Kelm::ClipPtr live = Kelm::Clip::fromData(record);
+    QVERIFY(live);
+    QVERIFY(live->localVideoFilePath().isEmpty());
+    const QString folder = movieFolder(m_dir, "cardE", {"e1.mov"});
+    DevicesMonitor::instance()->addFakeDevices({folder});
+    DeviceStore store({QDir(folder)});
+    store.init();
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), (QStringList{"e1.mov"}), 20000);
+    QVERIFY(store.entryAt(0)->clip() != live);
+    QVERIFY(store.entryAt(0)->clip()->id() <= 0);
+    QCOMPARE(live->displayName(0), QString("Live capture"));
 }
 
 QTEST_MAIN(TestDeviceStore)

@@ -3,6 +3,8 @@
 #include "browser/assetentry.h"
 #include "browser/mediadragexport.h"
 #include "browser/mediametadataassetmodel.h"
+#include "support/altheld.h"
+#include "widgets/editingsystemdrag.h"
 
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -49,7 +51,12 @@ public:
     }
     QString createSequenceFile(const Kelm::SequencePtr &) override { return QString(); }
     QString createSequenceGroupFile(const Kelm::SequencePtr &) override { return QString(); }
-    QString exportToHTMLFile(const QModelIndexList &) override { return QString(); }
+    QString exportToHTMLFile(const QModelIndexList &indexes) override
+    {
+        return html ? make(QStringLiteral("rows-%1.html").arg(indexes.size())) : QString();
+    }
+
+    bool html = false;
 
     static QStringList *asked;
 
@@ -115,6 +122,8 @@ private slots:
     void rangesAndMarkers();
     void groupingByStartTime();
     void dropsAndTooltips();
+    void altDragCarriesThePageAndText_data();
+    void altDragCarriesThePageAndText();
 };
 
 void TestMediaDrag::initTestCase()
@@ -127,6 +136,7 @@ void TestMediaDrag::initTestCase()
 
 void TestMediaDrag::cleanup()
 {
+    EditingSystemDrag::setPlainText({});
     MediaDragExport::setInstance(nullptr);
     RecordingExport::asked = nullptr;
 }
@@ -253,6 +263,56 @@ void TestMediaDrag::dropsAndTooltips()
     const QString tip = model.index(1, 4).data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;bold&lt;b&gt;.mov")), qPrintable(tip));
     QVERIFY(tip.contains(QStringLiteral("Asset ID: 3062")));
+}
+
+void TestMediaDrag::altDragCarriesThePageAndText_data()
+{
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("page and text") << true << QStringLiteral("rows") << QStringList{"rows-2.html"};
+    QTest::newRow("text without a page") << false << QStringLiteral("rows") << QStringList();
+    QTest::newRow("page without text") << true << QString() << QStringList{"rows-2.html"};
+}
+
+// With Alt held a media table's rows go to document and text targets only: the
+// page as a file and the rows as text, no clip file and no typed format.
+void TestMediaDrag::altDragCarriesThePageAndText()
+{
+    QFETCH(bool, page);
+    QFETCH(QString, text);
+    QFETCH(QStringList, urls);
+    QTemporaryDir dir;
+    auto exporter = std::make_unique<RecordingExport>(dir.path(), false);
+    exporter->html = page;
+    MediaDragExport::setInstance(std::move(exporter));
+    DragStore store;
+    MediaMetaDataAssetModel model;
+    model.setStore(&store);
+    store.addEntry(new AssetEntry(clipAt(71, 0)));
+    QList<QModelIndexList> asked;
+    if (!text.isEmpty()) {
+        EditingSystemDrag::setPlainText([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+            asked.append(indexes);
+            return from == &model ? text : QString();
+        });
+    }
+    const QModelIndexList dragged{model.index(0, 0), model.index(0, 3)};
+
+    std::unique_ptr<QMimeData> plain(model.mimeData(dragged));
+    QVERIFY(!plain->formats().contains("text/plain"));
+    QCOMPARE(fileNames(plain->urls()), (QStringList{"master-71"}));
+    QVERIFY(asked.isEmpty());
+
+    TestSupport::AltHeld alt;
+    std::unique_ptr<QMimeData> rows(model.mimeData(dragged));
+    QCOMPARE(rows->formats().contains("text/plain"), !text.isEmpty());
+    if (!text.isEmpty())
+        QCOMPARE(rows->text(), text);
+    QCOMPARE(fileNames(rows->urls()), urls);
+    QVERIFY(!rows->hasFormat("application/clip.id.list"));
+    if (!text.isEmpty())
+        QVERIFY(asked == QList<QModelIndexList>{dragged});
 }
 
 QTEST_MAIN(TestMediaDrag)

@@ -179,11 +179,67 @@ private slots:
         QVERIFY(!store->value(user, QStringLiteral("old/unknown")).isValid());
         QVERIFY(!store->value(user, QStringLiteral("old/empty")).isValid());
         QVERIFY(log.contains(QStringLiteral("dataToQVariant: type NoSuchType unknown to QVariant.")));
-        QVERIFY(log.contains(QStringLiteral("Kelm::Setting: skipping invalid setting value for key:")));
+        QVERIFY(log.contains(QStringLiteral("Kelm::Setting: a setting value that does not read is kept as stored for key:")));
         // The older form is brought up to date on the next pass.
         store->sync();
         QVERIFY(storedBytes(user, QStringLiteral("old/list")).startsWith(QByteArray("\0\0\0\x08\0k", 6)));
         store->shutdown();
+    }
+
+    void aValueThatDoesNotReadKeepsItsKey_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray unknownType;
+        {
+            QDataStream out(&unknownType, QIODevice::WriteOnly);
+            out.setVersion(19);
+            out << QStringLiteral("kelm") << qint32(19) << quint32(1024) << qint8(0) << QByteArray("NoSuchType");
+        }
+        QByteArray cutShort;
+        {
+            QDataStream out(&cutShort, QIODevice::WriteOnly);
+            out.setVersion(19);
+            out << QStringLiteral("kelm") << qint32(19) << QVariant(QStringList{ QStringLiteral("a"), QStringLiteral("b") });
+        }
+        cutShort.chop(3);
+        QTest::newRow("a type this program does not know") << unknownType;
+        QTest::newRow("a value cut short") << cutShort;
+        QTest::newRow("text that is no JSON") << QByteArray("{\"filters\": [");
+    }
+
+    // A saved value that does not read keeps its key and its bytes: the key is
+    // listed (so the saved searches name it and the next one saved takes another
+    // key), it reads as no value, and no pass writes over it.
+    void aValueThatDoesNotReadKeepsItsKey()
+    {
+        QFETCH(QByteArray, bytes);
+        static int run = 0;
+        const QString user = QStringLiteral("unread-%1").arg(++run);
+        const QString kept = QStringLiteral("search/saved/search-0");
+        QVERIFY(storeRaw(user, kept, bytes));
+        DatabaseTest::LogCapture log;
+        auto store = openStore(user);
+        QVERIFY(!store->value(user, kept).isValid());
+        QStringList listed;
+        for (const Settings::Key &key : store->keys(QStringLiteral("search/saved")))
+            listed << key.toString();
+        QCOMPARE(listed, QStringList{ QStringLiteral("search-0") });
+        QVERIFY(log.contains(QStringLiteral("kept as stored for key:")));
+        store->setValue(user, QStringLiteral("search/saved/search-1"), QStringList{ QStringLiteral("next") });
+        store->sync();
+        QCOMPARE(storedBytes(user, kept), bytes);
+        store->shutdown();
+
+        // The next run finds it again, untouched.
+        auto again = openStore(user);
+        QCOMPARE(again->keys(QStringLiteral("search/saved")).size(), 2);
+        again->sync();
+        QCOMPARE(storedBytes(user, kept), bytes);
+        // Replaced by the user, it may go.
+        again->setValue(user, kept, QStringList{ QStringLiteral("mended") });
+        again->sync();
+        QVERIFY(storedBytes(user, kept) != bytes);
+        again->shutdown();
     }
 
     void cacheAnswersAtOnce()

@@ -85,6 +85,8 @@ private slots:
     void refusedDeletionIsRetried();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
+    void aCrashAfterTheFirstTryStoresTheEntryOnce();
+    void aMarkerWhoseCreationAnswerWasLostIsDeleted();
     void remoteUpdateKeepsUnsentEdits();
     void remoteAddAndDelete();
     void pendingThumbnailWaitsForItsUpload();
@@ -540,6 +542,110 @@ void TestLoggingModel::unsentChangesOutliveTheRun()
     QVERIFY(journal->flush(5000));
     QVERIFY(!QFile::exists(fileName));
     journal->close(5000);
+}
+
+// The process may die the moment a new entry's first try goes out: what the
+// journal holds on disk then is all the next run has, and must name the record
+// the server may have stored.
+void TestLoggingModel::aCrashAfterTheFirstTryStoresTheEntryOnce()
+{
+    delete m_tester; // the model is made again below
+    const QString site = QStringLiteral("cluster:test");
+    const QString user = QStringLiteral("ann");
+    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+    QVERIFY(openJournal(site, user, true));
+    m_model->takeJournal();
+    m_model->setWriteInterval(24 * 3600 * 1000);
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    const int id = m_model->insertEntry(typed(3, QStringLiteral("typed once")), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(journal->pendingCount() >= 1, 10000);
+    QVERIFY(journal->flush(5000));
+    QFile file(journal->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    file.close();
+    QVERIFY(onDisk.contains("typed once"));
+
+    // The first try is stored, its answer lost; then the process dies.
+    m_store->losePostAnswers(1);
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->logs().size(), 1);
+    QVERIFY(!m_model->entryById(id)->isStored());
+    delete m_model;
+    m_model = nullptr;
+    journal->close(5000);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(onDisk), qint64(onDisk.size()));
+    file.close();
+
+    // The next run, against a service restarted meanwhile.
+    m_store->server.setHonourIdempotencyKeys(false);
+    QVERIFY(openJournal(site, user));
+    m_model = new LoggingModel;
+    m_model->setDataProvider(m_provider);
+    m_model->connectRemoteChanges(&m_remote);
+    m_model->setWriteInterval(24 * 3600 * 1000);
+    m_model->takeJournal();
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_store->logs().size(), 1);
+    QCOMPARE(m_store->logs().first().value("comment").toString(), QStringLiteral("typed once"));
+}
+
+// A marker an earlier run deleted without ever hearing its id (its creation's
+// answer was lost) is found by its uuid among its sequence's markers.
+void TestLoggingModel::aMarkerWhoseCreationAnswerWasLostIsDeleted()
+{
+    delete m_tester;
+    const QString site = QStringLiteral("cluster:test");
+    const QString user = QStringLiteral("ann");
+    QVERIFY(openJournal(site, user, true));
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVariantMap marker{ { "sequence_id", 40 }, { "sequence_marker_uuid", uuid }, { "comment", "unwanted" },
+                        { "in_time", tcText(10, 0, 1) } };
+    m_store->addMarker(marker);
+    m_store->addMarker({ { "sequence_id", 40 }, { "comment", "kept" }, { "in_time", tcText(10, 0, 2) } });
+
+    // The earlier run: the marker sequence shown, the unwanted marker's row
+    // removed before its id arrived, the service away until the end.
+    {
+        Logging::KelmLogDataProvider provider;
+        LoggingModel earlier;
+        earlier.setDataProvider(&provider);
+        earlier.setWriteInterval(24 * 3600 * 1000);
+        earlier.takeJournal();
+        earlier.setSequences({ Kelm::SequencePtr(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40)) });
+        QVERIFY(settled(&earlier));
+        QCOMPARE(earlier.rowCount(), 2);
+        LogListEntry *unwanted = nullptr;
+        for (int row = 0; row < earlier.rowCount(); ++row) {
+            LogListEntry *entry = earlier.entryAt(earlier.index(row, 0));
+            if (entry->records().first().uuid() == QUuid(uuid))
+                unwanted = entry;
+        }
+        QVERIFY(unwanted);
+        QVERIFY(unwanted->isMarker());
+        // As a row whose creation went out and whose answer never came.
+        for (Kelm::LogEntryData &record : unwanted->records())
+            record.setLogEntryID(-1);
+        QVERIFY(written(&earlier));
+        m_store->setDown(true);
+        QVERIFY(earlier.removeEntry(unwanted->id()));
+        earlier.writeChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(earlier.isWaitingForService(), 10000);
+    }
+    QCOMPARE(m_store->markers().size(), 2);
+
+    // The next run sends the deletion: the marker goes, the other stays.
+    QVERIFY(nextRun(*m_store, site, user));
+    m_model->setWriteInterval(24 * 3600 * 1000);
+    m_model->takeJournal();
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_store->markers().size(), 1);
+    QCOMPARE(m_store->markers().first().value("comment").toString(), QStringLiteral("kept"));
+    QCOMPARE(m_store->requestCount("DELETE", "/log_entries"), 0);
 }
 
 void TestLoggingModel::remoteUpdateKeepsUnsentEdits()

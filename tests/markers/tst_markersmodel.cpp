@@ -44,6 +44,17 @@ private:
     QWindow m_window;
 };
 
+//! Two markers of the two-entry sequence, stored.
+void addTwoStoredMarkers(MarkersModel &model)
+{
+    model.setSequence(twoEntrySequence());
+    settle(model);
+    model.addEntry(MarkerListEntry(seqTime(10), QStringLiteral("a"), QColor(Qt::red)), -1);
+    model.addEntry(MarkerListEntry(seqTime(60), QStringLiteral("b"), QColor(Qt::red)), -1);
+    model.sequenceMarkers()->writeChanges();
+    settle(model);
+}
+
 } // namespace
 
 class TestMarkersModel : public QObject
@@ -133,12 +144,7 @@ private slots:
     void altDragCarriesTheRowsAsAPage()
     {
         MarkersModel model;
-        model.setSequence(twoEntrySequence());
-        settle(model);
-        model.addEntry(MarkerListEntry(seqTime(10), QStringLiteral("a"), QColor(Qt::red)), -1);
-        model.addEntry(MarkerListEntry(seqTime(60), QStringLiteral("b"), QColor(Qt::red)), -1);
-        model.sequenceMarkers()->writeChanges();
-        settle(model);
+        addTwoStoredMarkers(model);
         QTemporaryDir dir;
         const QString page = dir.filePath(QStringLiteral("rows.html"));
         QList<QModelIndexList> asked;
@@ -174,6 +180,38 @@ private slots:
             QCOMPARE(one->urls(), QList<QUrl>{ QUrl::fromLocalFile(page) });
             // Until the export registers itself, no page.
             EditingSystemDrag::setHtmlFile({});
+            QVERIFY(!model.mimeData(both));
+        }
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    }
+
+    void altDragCarriesTheRowsAsText()
+    {
+        MarkersModel model;
+        addTwoStoredMarkers(model);
+        QList<QModelIndexList> asked;
+        EditingSystemDrag::setPlainText([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+            if (from == &model)
+                asked.append(indexes);
+            return QStringLiteral("rows as text");
+        });
+        const QModelIndexList both{ model.index(1, 0), model.index(0, 1), model.index(0, 3) };
+        const QModelIndexList stored{ model.index(1, 0) };
+
+        QScopedPointer<QMimeData> plain(model.mimeData(stored));
+        QVERIFY(plain && !plain->formats().contains(QStringLiteral("text/plain")));
+        QVERIFY(asked.isEmpty());
+        {
+            AltHeld alt;
+            // Two rows without a page still go to a text target.
+            QScopedPointer<QMimeData> rows(model.mimeData(both));
+            QVERIFY(rows);
+            QCOMPARE(rows->text(), QStringLiteral("rows as text"));
+            QVERIFY(asked == QList<QModelIndexList>{ both });
+            QScopedPointer<QMimeData> one(model.mimeData(stored));
+            QVERIFY(one->hasFormat(QStringLiteral("application/preview/marker.id")));
+            QCOMPARE(one->text(), QStringLiteral("rows as text"));
+            EditingSystemDrag::setPlainText({});
             QVERIFY(!model.mimeData(both));
         }
         QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);

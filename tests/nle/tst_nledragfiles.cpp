@@ -578,6 +578,12 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(!html.contains("<b "));
     EditingSystemDrag::setHtmlFile({});
     QVERIFY(EditingSystemDrag::htmlFile(&rows, dragged).isEmpty());
+    // The same rows for a text target, in fields of twenty.
+    QCOMPARE(EditingSystemDrag::plainText(&rows, dragged),
+             QStringLiteral("Time                Comment             \n"
+                            "00:00:01:00         <b onclick=\"x()\">bold</b> & co\n"));
+    EditingSystemDrag::setPlainText({});
+    QVERIFY(EditingSystemDrag::plainText(&rows, dragged).isEmpty());
 }
 
 // The group file is written from the sequence the drag prepared, not from a

@@ -2,6 +2,7 @@
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
 #include "player/mediaplayerwidget.h"
+#include "player/playerevents.h"
 #include "player/proxyfilecache.h"
 #include "player/simpleplayer.h"
 #include "util/settings.h"
@@ -321,6 +322,122 @@ private slots:
         QCOMPARE(lumaMd5(copy.picture()), lumaMd5(own.picture()));
         QCOMPARE(copy.picture().aspectRatio(), Media::AspectRatio(2));
         QCOMPARE(copy.picture().ycbcrMatrix(), own.picture().ycbcrMatrix());
+    }
+
+    void noDecoderTakesFreshMemoryPerPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QStringList>("codec");
+        QTest::newRow("H.264") << "h264.mov" << "160x120" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+        QTest::newRow("HEVC 10-bit") << "hevc.mov" << "160x120"
+                                     << QStringList{"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-tag:v", "hvc1",
+                                                    "-x265-params", "log-level=error"};
+        QTest::newRow("ProRes 422 HQ") << "prores.mov" << "160x120"
+                                       << QStringList{"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt",
+                                                      "yuv422p10le"};
+        QTest::newRow("DNxHR SQ") << "dnxhr.mov" << "256x144"
+                                  << QStringList{"-c:v", "dnxhd", "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p"};
+        QTest::newRow("uncompressed 10-bit") << "v210.mov" << "160x120" << QStringList{"-c:v", "v210"};
+        QTest::newRow("uncompressed 8-bit") << "2vuy.mov" << "160x120"
+                                            << QStringList{"-c:v", "rawvideo", "-pix_fmt", "uyvy422"};
+        QTest::newRow("DV") << "dv.mov" << "720x576" << QStringList{"-c:v", "dvvideo", "-pix_fmt", "yuv420p"};
+        QTest::newRow("Motion JPEG") << "mjpeg.mov" << "160x120"
+                                     << QStringList{"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"};
+    }
+
+    void noDecoderTakesFreshMemoryPerPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, size);
+        QFETCH(QStringList, codec);
+        constexpr int Frames = 30;
+        const QString path = makeClip(m_dir.path(), name, size, QStringLiteral("25"), Frames, codec, false);
+        QVERIFY(!path.isEmpty());
+        MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        QVERIFY(input->init());
+        QCOMPARE(input->frameCount(), Frames);
+        FakePlayer player(input, Pal);
+        MediaPlayerWidget widget;
+        // Virtual time: every frame is handed over, none skipped on a busy machine.
+        widget.playerThread()->setClock(new FakeClock);
+        widget.resize(320, 240);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.setControlInterface(&player);
+        widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().offered, qint64(1), 10000);
+        widget.startLoop();
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), Frames - 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.speed(), 0.0, 10000);
+        const MediaPlayerWidget::PictureFigures figures = widget.pictureFigures();
+        QCOMPARE(figures.offered, qint64(Frames));
+        // A block for the picture waiting, one for the picture shown, one
+        // for the picture being kept: never one per picture.
+        QVERIFY2(figures.freshBlocks <= 4, QByteArray::number(figures.freshBlocks).constData());
+        // The blocks taken again never show another frame's pixels: the last
+        // frame as another reader of the file decodes it.
+        std::unique_ptr<MediaInput> other(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(other->init());
+        QVERIFY(other->setPosition(Frames - 1));
+        const QImage last = other->getFrame().picture().toQImage();
+        // Scaled as the view scales it to its display size.
+        auto shows = [&widget, &last] {
+            const QImage shown = widget.image();
+            return !shown.isNull()
+                   && shown.convertToFormat(QImage::Format_RGB888)
+                          == last.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB888);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shows(), 10000);
+        widget.setControlInterface(nullptr);
+    }
+
+    void countsWhatReachesTheScreen_data()
+    {
+        QTest::addColumn<bool>("openGL");
+        QTest::newRow("OpenGL view") << true;
+        QTest::newRow("painter view") << false;
+    }
+
+    void countsWhatReachesTheScreen()
+    {
+        QFETCH(bool, openGL);
+        Settings::instance()->setValue(Settings::Key("nogl"), !openGL, Settings::LocalStore);
+        MediaPlayerWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QList<Media::OwnedPicture> pictures;
+        for (int i = 0; i < 4; ++i)
+            pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
+        auto offer = [&widget](const Media::OwnedPicture &picture) {
+            widget.offerPicture(picture.picture());
+            // The hand-over only: the view's paint comes later.
+            QCoreApplication::sendPostedEvents(&widget, ThreadSafeUpdateEvent::EventType);
+        };
+        // The first reaches the screen.
+        offer(pictures[0]);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, qint64(1), 10000);
+        QCOMPARE(widget.currentViewType(), openGL ? MediaPlayerWidget::OpenGLView : MediaPlayerWidget::PainterView);
+        // The second waits in the hand-over until the third replaces it.
+        widget.offerPicture(pictures[1].picture());
+        offer(pictures[2]);
+        // The fourth reaches the view before any paint drew the third.
+        offer(pictures[3]);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, qint64(2), 10000);
+        const MediaPlayerWidget::PictureFigures figures = widget.pictureFigures();
+        QCOMPARE(figures.offered, qint64(4));
+        QCOMPARE(figures.shown, qint64(2));
+        QCOMPARE(figures.unseen, qint64(2));
+        // Drawing the same picture again counts nothing.
+        widget.currentView()->setBorderColor(Qt::red);
+        widget.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(widget.pictureFigures().shown, qint64(2));
+        widget.resetPictureFigures();
+        QCOMPARE(widget.pictureFigures().offered, qint64(0));
+        QCOMPARE(widget.pictureFigures().unseen, qint64(0));
     }
 
     void aStalledProxyServerNeverFreezesTheWindow_data()

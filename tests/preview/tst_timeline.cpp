@@ -341,6 +341,39 @@ private slots:
         QCOMPARE(clip->metadataTimecodeIn(), at(0));
     }
 
+    // A capture still recording has a start and no end: its timeline shows the
+    // first 30 seconds at first and grows with the player's time, and an entry
+    // logged past its end gets its mark there.
+    void aRecordingCaptureGrowsOnTheTimeline()
+    {
+        SliderView view;
+        ::Timeline timeline(view.slider);
+        FakeLogList log;
+        log.add(at(50), at(52));
+        const Kelm::SequencePtr live(new Kelm::Sequence(QList<int>{ 901 }, Kelm::Sequence::SEQUENCE_LOGGING));
+        live->setTimecodeStart(at(0));
+        timeline.setSequence(live);
+        timeline.setLoggingPanel(&log);
+        QCOMPARE(view.slider->period().start(), at(0));
+        QVERIFY2(view.slider->period().contains(at(52)), qPrintable(view.slider->period().end().toString()));
+        QVERIFY(view.slider->frameOf(at(52)) <= view.slider->period().frameCount());
+
+        // The live picture's time runs on, minutes past the start.
+        const Media::Timecode later(10, 3, 0, 0, pal);
+        for (int tries = 0; tries < 3 && view.slider->currentFrame() != view.slider->frameOf(later); ++tries)
+            view.slider->setCurrentTimecode(later);
+        QVERIFY2(view.slider->period().contains(later), qPrintable(view.slider->period().end().toString()));
+        QCOMPARE(view.slider->period().start(), at(0));
+        QCOMPARE(view.slider->currentFrame(), view.slider->frameOf(later));
+        // The mark logged earlier stays where it was logged.
+        QCOMPARE(view.slider->frameOf(at(50)), 50 * 25);
+
+        // A clip's period does not grow.
+        timeline.setClip(makeClip(Media::Timecode(), Media::Timecode()));
+        view.slider->setCurrentTimecode(later);
+        QCOMPARE(view.slider->period(), Media::TimecodePeriod(at(0), at(9, 24)));
+    }
+
     void captureChainTrims()
     {
         SliderView view;

@@ -247,6 +247,9 @@ void TestProjectModel::loadsLevelByLevel()
     QVERIFY(!model->data(alpha, ProjectModel::IsFolderRole).toBool());
     QCOMPARE(model->itemKind(shots), 4);
     QCOMPARE(model->itemKind(alpha), 2);
+    // Projects and folders show their pictures.
+    QVERIFY(!alpha.data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QVERIFY(!shots.data(Qt::DecorationRole).value<QPixmap>().isNull());
     QCOMPARE(model->index(2, 1, alpha).data().toInt(), 0); // the log entry's rating
 
     m_service.clear();

@@ -23,3 +23,9 @@ public:
     qint32 projectFolderId = -1;
     QString thumbnail;
 };
+
+namespace Kelm {
+//! The description of a subclip to be cut from a clip, as the asset model
+//! names it: the same record as the request body, so the two never drift.
+using SubclipData = ::VirtualSubclipData;
+} // namespace Kelm

@@ -6,9 +6,11 @@
 namespace Media {
 
 //! The first frame or layer of a still image that Qt's image reader cannot
-//! open, decoded in-process by the FFmpeg image decoders (JPEG 2000, the
-//! TIFF, BMP and PNG variants Qt lacks, ...); an empty image on failure.
-//! Nothing outside the process is run.
+//! open (JPEG 2000, layered or exotic TIFF, ...), flattened onto the
+//! converter's background by ImageMagick's command-line converter run as a
+//! separate program: a decoder that crashes or hangs on a damaged file takes
+//! down only that program, and a run is bounded in time. An empty image on
+//! failure.
 QImage loadImageWithConverter(const QString &path);
 
 } // namespace Media

@@ -1,11 +1,13 @@
 #include "media/reader/framestream.h"
 #include "media/reader/generalreader.h"
+#include "media/reader/imageconverter.h"
 #include "media/reader/imageseqcontainer.h"
 #include "media/reader/imageseqvideostream.h"
 #include "media/reader/uncompressedaudiostream.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
@@ -50,6 +52,10 @@ private slots:
     void jpeg2000SequencePlays();
     void aStillOfAnotherSizeIsNotShownAsTheFrameBefore();
     void dpxSequenceTakesItsFilmRate();
+    void converterFlattensTheFirstLayer_data();
+    void converterFlattensTheFirstLayer();
+    void converterFailuresGiveNoImage_data();
+    void converterFailuresGiveNoImage();
 
 private:
     std::unique_ptr<Media::Reader> open(const QString &firstFile, const QList<QUrl> &audio = {});
@@ -272,6 +278,62 @@ void TestImageSeq::dpxSequenceTakesItsFilmRate()
     QCOMPARE(reader->startTimecode().toString(), QString("10:00:00:00"));
     QCOMPARE(reader->videoTrack()->encoding().internalName(), QString("dpx_rgb_10"));
     QVERIFY(!reader->frameStream()->getFrame().isNull());
+}
+
+void TestImageSeq::converterFlattensTheFirstLayer_data()
+{
+    // Names the converter would otherwise read as an option, a list of files
+    // or a coder prefix.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "still.png";
+    QTest::newRow("dash") << "-flatten.png";
+    QTest::newRow("at") << "@list.png";
+    QTest::newRow("prefix") << "gray:still.png";
+    QTest::newRow("blank") << "a still.png";
+}
+
+void TestImageSeq::converterFlattensTheFirstLayer()
+{
+    QFETCH(QString, name);
+    const QString folder = m_dir.filePath("converter");
+    QVERIFY(QDir().mkpath(folder));
+    QImage still(6, 4, QImage::Format_ARGB32);
+    still.fill(Qt::transparent);
+    still.setPixel(1, 1, qRgb(0, 0, 255));
+    QVERIFY(still.save(QDir(folder).filePath(name), "PNG"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    const QImage image = Media::loadImageWithConverter(name);
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(image.size(), QSize(6, 4));
+    // Transparent parts lie on the converter's white background.
+    QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(1, 1)), QColor(Qt::blue));
+}
+
+void TestImageSeq::converterFailuresGiveNoImage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("text") << QByteArray("no picture here\n") << "subprocess exited with error:";
+    QTest::newRow("truncated png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "subprocess exited with error:";
+    QTest::newRow("missing") << QByteArray() << "";
+}
+
+void TestImageSeq::converterFailuresGiveNoImage()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, warning);
+    const QString path = m_dir.filePath(QString("broken-%1.png").arg(QTest::currentDataTag()));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    TestSupport::MessageLog log;
+    QVERIFY(Media::loadImageWithConverter(path).isNull());
+    if (!warning.isEmpty())
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
 }
 
 QTEST_GUILESS_MAIN(TestImageSeq)

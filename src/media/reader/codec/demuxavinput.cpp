@@ -55,7 +55,7 @@ bool DemuxAvInput::open(const char *owner, CodecCallbacks *callbacks)
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "format_whitelist", "mpeg,mpegts", 0);
+    av_dict_set(&options, "format_whitelist", "mpeg,mpegts,mpegvideo", 0);
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int result = avformat_open_input(&m_format, "", nullptr, &options);
     av_dict_free(&options);

@@ -10,10 +10,10 @@ namespace Media {
 
 class CodecCallbacks;
 
-//! A libavformat reader of MPEG-2 program and transport streams over the
+//! A libavformat reader of MPEG-2 program, transport and raw video streams over the
 //! program's read and seek functions: libavformat never opens a name or a
-//! protocol itself, and only the MPEG program and transport stream demuxers
-//! may read the bytes.
+//! protocol itself, and only the MPEG program, transport and raw video
+//! demuxers may read the bytes.
 class DemuxAvInput
 {
 public:

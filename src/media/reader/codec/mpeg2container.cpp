@@ -345,7 +345,8 @@ bool Mpeg2Container::seekToFrame(int frame, qint64 pts, qint64 position)
 
 void registerMpeg2Container()
 {
-    for (const Util::FileType &type : {Util::FileType::mpegTs(), Util::FileType::mpegPs()})
+    for (const Util::FileType &type :
+         {Util::FileType::mpegTs(), Util::FileType::mpegPs(), Util::FileType::mpegRaw()})
         ContainerChoice::registerMaker(type, [](const OpenSpec &spec) { return std::make_unique<Mpeg2Container>(spec); });
 }
 

@@ -18,7 +18,8 @@ struct DemuxSeek;
 struct DemuxStreamFormat;
 struct DemuxTraffic;
 
-//! The container of MPEG-2 program and transport streams: the codec layer's
+//! The container of MPEG-2 program and transport streams and of raw MPEG-1/2
+//! video elementary streams: the codec layer's
 //! demultiplexer reads the file through the URL opener, the one program that
 //! carries streams gives a video stream (MPEG-1/2 or H.264) and its audio
 //! streams (MPEG audio, AC-3, E-AC-3, HDMV PCM and SMPTE 302M), and seeks go
@@ -91,7 +92,7 @@ private:
     qint32 m_intraFlag = 0;
 };
 
-//! Enters the container for program and transport streams in the container
+//! Enters the container for program, transport and raw elementary streams in the container
 //! choice. Call once at start-up, before any clip is opened.
 void registerMpeg2Container();
 

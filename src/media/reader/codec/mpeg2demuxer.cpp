@@ -112,6 +112,8 @@ int Mpeg2Demuxer::open(const QByteArray &name)
         m_input.reset();
         return 1;
     }
+    const AVInputFormat *format = m_input->context()->iformat;
+    m_raw = format && format->name && qstrcmp(format->name, "mpegvideo") == 0;
     measureDurations();
     return 0;
 }
@@ -278,12 +280,13 @@ int Mpeg2Demuxer::streamFormat(DemuxStreamFormat &format, int program, int strea
                          || p->codec_id == AV_CODEC_ID_PCM_DVD;
         format.audio.bitsPerSample = pcm && bits > 0 && bits <= 64 ? quint32(bits) : 16;
     }
-    if (s->start_time != AV_NOPTS_VALUE)
-        format.startPts = to27MHz(s->start_time, s);
+    const qint64 start = startTime(s);
+    if (start != AV_NOPTS_VALUE)
+        format.startPts = to27MHz(start, s);
     qint64 duration = 0;
     const qint64 end = m_endPts.value(s->index, AV_NOPTS_VALUE);
-    if (end != AV_NOPTS_VALUE && s->start_time != AV_NOPTS_VALUE && end > s->start_time)
-        duration = to27MHz(end - s->start_time, s);
+    if (end != AV_NOPTS_VALUE && start != AV_NOPTS_VALUE && end > start)
+        duration = to27MHz(end - start, s);
     else if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
         duration = to27MHz(s->duration, s);
     format.duration = qMax<qint64>(0, duration);
@@ -401,7 +404,9 @@ void Mpeg2Demuxer::settle(Unit &unit)
     const AVPacket *p = unit.packet;
     qint64 pts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
     if (pts == AV_NOPTS_VALUE) {
-        if (!m_warnedTimeStamp)
+        // In a raw elementary stream, the pictures read after a landing
+        // between random-access points have no place until the next one.
+        if (!m_warnedTimeStamp && !m_raw)
             qWarning() << "Mpeg2Demuxer: access unit without a time stamp in stream" << unit.stream;
         m_warnedTimeStamp = true;
         pts = m_lastPts.value(unit.stream, 0) + qMax<qint64>(0, p->duration);
@@ -438,6 +443,8 @@ void Mpeg2Demuxer::addUnit(AVPacket *packet)
         m_reportedDamage.insert(unit.stream);
         qWarning() << "Mpeg2Demuxer: damaged access unit in stream" << unit.stream << "at byte" << packet->pos;
     }
+    if (m_raw)
+        countRawPicture(packet);
     unit.hasDts = packet->dts != AV_NOPTS_VALUE;
     unit.dts = unit.hasDts ? packet->dts : 0;
     const AVStream *stream = m_input->context()->streams[unit.stream];
@@ -459,8 +466,11 @@ void Mpeg2Demuxer::addUnit(AVPacket *packet)
     if (start.gopHeader || !timing.gopOpen)
         closeGop(unit.stream, start.gopHeader);
     VideoTiming &gop = m_timing[unit.stream];
-    if (packet->pts != AV_NOPTS_VALUE) {
-        gop.base = packet->pts - qint64(start.temporalReference) * gop.frame;
+    // A raw stream's GOP is shown from where its first picture is decoded:
+    // every picture decoded before it belongs to a GOP shown before.
+    const bool rawGopStart = m_raw && start.gopHeader && unit.hasDts;
+    if (packet->pts != AV_NOPTS_VALUE || rawGopStart) {
+        gop.base = rawGopStart ? unit.dts : packet->pts - qint64(start.temporalReference) * gop.frame;
         if (!gop.anchored) {
             gop.anchored = true;
             for (Unit &waiting : m_queue) {
@@ -477,6 +487,31 @@ void Mpeg2Demuxer::addUnit(AVPacket *packet)
         unit.resolved = true;
     }
     m_queue.push_back(unit);
+}
+
+void Mpeg2Demuxer::countRawPicture(AVPacket *packet)
+{
+    // libavformat has no time stamps after a byte seek in such a stream, and
+    // guesses presentation times that B pictures contradict: neither is used.
+    packet->pts = AV_NOPTS_VALUE;
+    packet->dts = AV_NOPTS_VALUE;
+    const AVStream *stream = m_input->context()->streams[packet->stream_index];
+    const AVRational rate = frameRateOf(stream);
+    if (!isMpegVideo(stream) || rate.num <= 0)
+        return;
+    if (packet->pos >= 0) {
+        const auto known = m_rawKeys.find(packet->pos);
+        if (known != m_rawKeys.end())
+            m_rawNext = known->second;
+    }
+    const qint64 frame = av_rescale_q(1, AVRational{rate.den, rate.num}, stream->time_base);
+    if (m_rawNext < 0 || frame <= 0 || m_rawNext > std::numeric_limits<qint64>::max() / frame / 2)
+        return;
+    if (m_countingRaw && (packet->flags & AV_PKT_FLAG_KEY) && packet->pos >= 0
+        && m_rawKeys.size() < MaxKnownKeys)
+        m_rawKeys.emplace(packet->pos, m_rawNext);
+    packet->dts = m_rawNext * frame;
+    ++m_rawNext;
 }
 
 bool Mpeg2Demuxer::readOne()
@@ -535,7 +570,7 @@ std::optional<Mpeg2Demuxer::Landing> Mpeg2Demuxer::landingFor(const AVStream *vi
 {
     // The points of time stamp and byte position known so far around the
     // target: the file's start and end, and the random-access points read.
-    qint64 lowPts = video->start_time;
+    qint64 lowPts = startTime(video);
     qint64 lowPos = 0;
     qint64 highPts = m_endPts.value(video->index, AV_NOPTS_VALUE);
     qint64 highPos = m_input->size();
@@ -671,10 +706,18 @@ bool Mpeg2Demuxer::replay(int stream, qint64 position, qint64 target, qint64 tol
     return true;
 }
 
+qint64 Mpeg2Demuxer::startTime(const AVStream *stream) const
+{
+    return m_raw ? 0 : stream->start_time;
+}
+
 bool Mpeg2Demuxer::seekToByte(qint64 position)
 {
     resetReading();
     ++m_seeks;
+    // A raw stream's first picture is at its start.
+    if (m_raw)
+        m_rawNext = position == 0 ? 0 : -1;
     return av_seek_frame(m_input->context(), -1, position, AVSEEK_FLAG_BYTE) >= 0;
 }
 
@@ -696,12 +739,16 @@ void Mpeg2Demuxer::measureDurations()
     // Stream durations from the time stamps at the end of the file, as the
     // demuxer's own estimate misses pictures that carry no time stamp. The
     // last megabyte holds every stream's end in most files; the wider window
-    // is read only when some audio or video stream has none there.
+    // is read only when some audio or video stream has none there. A raw
+    // elementary stream has no time stamps: all of it is read, counting.
     const qint64 size = m_input->size();
     m_scanAll = true;
+    m_countingRaw = m_raw;
     updateDiscards(false);
-    for (const qint64 window : {EndScanBytes / 6, EndScanBytes}) {
-        if (!seekToByte(qMax<qint64>(0, size - window)))
+    const std::vector<qint64> windows = m_raw ? std::vector<qint64>{std::numeric_limits<qint64>::max()}
+                                              : std::vector<qint64>{EndScanBytes / 6, EndScanBytes};
+    for (const qint64 window : windows) {
+        if (!seekToByte(m_raw ? 0 : qMax<qint64>(0, size - window)))
             break;
         Unit unit;
         while (nextUnit(unit)) {
@@ -731,6 +778,7 @@ void Mpeg2Demuxer::measureDurations()
         if (everyStream || size <= window)
             break;
     }
+    m_countingRaw = false;
     m_scanAll = false;
     updateDiscards(false);
     m_lastPts.clear();

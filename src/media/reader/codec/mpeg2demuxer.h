@@ -21,14 +21,18 @@ class CodecBufStreamBase;
 class CodecCallbacks;
 class DemuxAvInput;
 
-//! The codec layer's demultiplexer of MPEG-2 program and transport streams,
-//! over libavformat. It reads the file only through the client's file access,
-//! describes the file's programs and elementary streams, and writes the
+//! The codec layer's demultiplexer of MPEG-2 program and transport streams
+//! and of raw MPEG-1/2 video elementary streams, over libavformat. It reads
+//! the file only through the client's file access, describes the file's
+//! programs and elementary streams, and writes the
 //! access units of the streams a parser was given into their buffer streams,
 //! each followed by its presentation time stamp in 27 MHz ticks and its
 //! random-access flag. Pictures of MPEG-1/2 video that carry no time stamp of
 //! their own (common in program streams) get theirs from the GOP's temporal
 //! references. Seeks land on a random-access point of the video stream.
+//! A raw elementary stream has no time stamps at all: opening it counts its
+//! pictures once, from the start, and keeps the count at each random-access
+//! point by byte position, so that reading after a seek counts on from there.
 class Mpeg2Demuxer
 {
 public:
@@ -38,7 +42,8 @@ public:
     Mpeg2Demuxer(const Mpeg2Demuxer &) = delete;
     Mpeg2Demuxer &operator=(const Mpeg2Demuxer &) = delete;
 
-    //! 0 when the file could be opened and read as a program or transport stream.
+    //! 0 when the file could be opened and read as a program or transport
+    //! stream or as a raw video elementary stream.
     int open(const QByteArray &name);
     int fileInfo(DemuxFileInfo &info) const;
     int programInfo(DemuxProgramInfo &info, int program) const;
@@ -135,6 +140,11 @@ private:
     //! before it is left out, as a seek to its byte position would leave it).
     void updateDiscards(bool searching);
     void measureDurations();
+    //! Gives a packet of a raw elementary stream its decoding time: its
+    //! place in decoding order, where that is known.
+    void countRawPicture(AVPacket *packet);
+    //! The stream's first time stamp (0 for a raw elementary stream).
+    qint64 startTime(const AVStream *stream) const;
     bool seekToByte(qint64 position);
     void keepForReplay(const Unit &unit);
     void dropReplay();
@@ -171,6 +181,13 @@ private:
     qint64 m_packetReads = 0;
     qint64 m_replays = 0;
     QSet<int> m_reportedDamage;
+    bool m_raw = false;
+    bool m_countingRaw = false;
+    //! Of a raw elementary stream: the place in decoding order of the
+    //! picture at each random-access point's byte position, and of the next
+    //! picture read (-1 when not known).
+    std::map<qint64, qint64> m_rawKeys;
+    qint64 m_rawNext = -1;
 };
 
 } // namespace Media

@@ -8,6 +8,9 @@
 
 #include <QDebug>
 
+#include <atomic>
+#include <vector>
+
 namespace Media {
 
 class DnxDecoder::Private
@@ -21,6 +24,8 @@ public:
     CodecCallbacks callbacks;
     std::unique_ptr<DnxLibrary::Decoder> handle;
     std::unique_ptr<OwnedPicture> outputPicture;
+    // Output pictures handed out before, which a view may still hold.
+    std::vector<std::unique_ptr<OwnedPicture>> spareOutputs;
     std::unique_ptr<OwnedPicture> convertedPicture;
     bool decoded = false;
     Encoding encoding;
@@ -31,6 +36,13 @@ public:
 namespace {
 
 constexpr int DnxHrFamily = 30;
+// Pictures a view holds at once: one waiting, one shown, one being drawn.
+constexpr size_t MaxSpareOutputs = 4;
+
+bool heldElsewhere(const OwnedPicture &picture)
+{
+    return picture.wholeBuffer().blockRef().use_count() != 1;
+}
 constexpr qint32 Dnx444 = 1270;
 
 std::unique_ptr<OwnedPicture> pictureFor(const Encoding &encoding, PixelPacking packing)
@@ -121,6 +133,7 @@ int DnxDecoder::init(const Encoding &encoding)
     }
     d->compressionId = id;
     d->outputPicture = pictureFor(encoding, id == Dnx444 ? PackingRgb : PackingYuv422);
+    d->spareOutputs.clear();
     d->convertedPicture = id == Dnx444 ? pictureFor(encoding, PackingYuv422) : nullptr;
     if (!d->outputPicture || (id == Dnx444 && !d->convertedPicture)) {
         qWarning() << "AvidDNXDecoder::init: no picture for" << encoding.geometry();
@@ -169,10 +182,45 @@ int DnxDecoder::initializeWithData(const Mem::Section &packet, int &used)
     return n > 44 ? Ready : Failed;
 }
 
+bool DnxDecoder::freeOutputPicture()
+{
+    if (!heldElsewhere(*d->outputPicture))
+        return true;
+    // The picture handed out last is still held (by the view that shows it):
+    // the next one goes into a buffer nobody holds, so that it reaches the
+    // view without a copy.
+    std::unique_ptr<OwnedPicture> next;
+    for (auto it = d->spareOutputs.begin(); it != d->spareOutputs.end(); ++it) {
+        if (!heldElsewhere(**it)) {
+            next = std::move(*it);
+            d->spareOutputs.erase(it);
+            break;
+        }
+    }
+    if (!next) {
+        const Picture &layout = d->outputPicture->picture();
+        next = std::make_unique<OwnedPicture>(layout.packing(), layout.dominance(), layout.physicalDominance(),
+                                              layout.geometry(), ColorTable());
+        if (next->isNull())
+            return false;
+    }
+    // Pairs with the release of the last holder's reference.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // Past the limit the oldest goes; whoever holds it keeps it alive.
+    d->spareOutputs.push_back(std::move(d->outputPicture));
+    if (d->spareOutputs.size() > MaxSpareOutputs)
+        d->spareOutputs.erase(d->spareOutputs.begin());
+    d->outputPicture = std::move(next);
+    return true;
+}
+
 int DnxDecoder::decodeFrame(const Mem::Section &packet)
 {
     if (!d->handle || !d->outputPicture)
         return DnxLibrary::InvalidArgument;
+    // The 4:4:4 path hands out its converted picture, never the output.
+    if (!d->convertedPicture && !freeOutputPicture())
+        return DnxLibrary::BufferTooSmall;
     const Mem::Section memory = d->outputPicture->picture().plane(0).data();
     return DnxLibrary::decodeFrame(*d->handle, packet.constData(), int(qMin<quint32>(packet.size(), quint32(INT_MAX))),
                                    memory.data(), memory.size());
@@ -242,7 +290,12 @@ Picture DnxDecoder::takePicture()
         rgbToYuv422(width, height, rgb.plane(0).data().constData(), yuv.plane(0).data().data());
         return yuv;
     }
-    return d->outputPicture ? d->outputPicture->picture() : Picture();
+    if (!d->outputPicture)
+        return Picture();
+    // freeOutputPicture() writes a buffer again only once nobody holds it.
+    Picture picture = d->outputPicture->picture();
+    picture.setKeepsBufferWhileHeld(true);
+    return picture;
 }
 
 void DnxDecoder::reset()

@@ -34,6 +34,8 @@ public:
     //! Bytes taken, 0 on failure.
     int decodeBuffer(const Mem::Section &packet);
     int decodeFrame(const Mem::Section &packet);
+    //! Points the output at a buffer nobody else holds; false without memory.
+    bool freeOutputPicture();
     void deleteDecoder();
 
     //! The value passed on from the last frame's information (0 at start).

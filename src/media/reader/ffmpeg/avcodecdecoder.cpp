@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <atomic>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/pixdesc.h>
@@ -21,6 +23,8 @@ constexpr Encoding::Family Rle = 20;
 constexpr Encoding::Family Svq3 = 25;
 constexpr Encoding::Family Mpeg4Proxy = 42;
 constexpr Encoding::Family SpeedHq = 50;
+
+std::atomic<int> defaultThreadCount{0};
 
 bool isPacked(PixelPacking packing)
 {
@@ -131,6 +135,10 @@ int AvCodecDecoder::initialize()
         qWarning() << "AvCodecDecoder: avcodec_find_decoder failed";
         return Failed;
     }
+    // Slices only: threads over whole frames would hold pictures back, and the
+    // reader wants each packet's picture from its own decode.
+    m_context->thread_count = defaultThreadCount.load();
+    m_context->thread_type = FF_THREAD_SLICE;
     const int result = avcodec_open2(m_context, codec, nullptr);
     if (result != 0) {
         qWarning() << "AvCodecDecoder: avcodec_open failed" << result;
@@ -176,13 +184,23 @@ void AvCodecDecoder::capture()
         return;
     const int planes = isPacked(packing) ? 1 : 3;
     for (int i = 0; i < planes; ++i) {
-        const int height = i == 0 ? m_frame->height : AV_CEIL_RSHIFT(m_frame->height, descriptor->log2_chroma_h);
         if (!m_frame->data[i] || m_frame->linesize[i] <= 0)
             return;
-        const qint64 bytes = qint64(m_frame->linesize[i]) * height;
-        m_blocks[i] = Mem::Section::wrap(m_frame->data[i], quint32(bytes));
+    }
+    // The planes' blocks hold a reference of their own to libavcodec's
+    // buffers, which it decodes into again only once nobody references them:
+    // a view keeps the picture by holding the blocks, without a copy.
+    AVFrame *reference = av_frame_clone(m_frame);
+    if (!reference)
+        return;
+    const std::shared_ptr<AVFrame> frame(reference, [](AVFrame *f) { av_frame_free(&f); });
+    for (int i = 0; i < planes; ++i) {
+        const int height = i == 0 ? frame->height : AV_CEIL_RSHIFT(frame->height, descriptor->log2_chroma_h);
+        const qint64 bytes = qint64(frame->linesize[i]) * height;
+        const Mem::BlockPtr wrapped = Mem::Section::wrap(frame->data[i], quint32(bytes));
+        m_blocks[i] = Mem::BlockPtr(wrapped.get(), [wrapped, frame](Mem::Block *) {});
         m_planes[i] = Mem::Section::whole(m_blocks[i]);
-        m_strides[i] = m_frame->linesize[i];
+        m_strides[i] = frame->linesize[i];
     }
     m_pictureReady = true;
 }
@@ -250,10 +268,12 @@ Picture AvCodecDecoder::takePicture()
     const qint32 physical = encoding.physicalDominance().first ? encoding.physicalDominance().second : 0;
     if (m_planes[0].isNull())
         return Picture();
-    if (isPacked(packing))
-        return Picture(packing, dominance, physical, geometry, m_planes[0], m_strides[0], m_colorTable);
-    return Picture(packing, dominance, physical, geometry, m_planes[0], m_strides[0], m_planes[1], m_strides[1],
-                   m_planes[2], m_strides[2]);
+    Picture picture = isPacked(packing)
+                          ? Picture(packing, dominance, physical, geometry, m_planes[0], m_strides[0], m_colorTable)
+                          : Picture(packing, dominance, physical, geometry, m_planes[0], m_strides[0], m_planes[1],
+                                    m_strides[1], m_planes[2], m_strides[2]);
+    picture.setKeepsBufferWhileHeld(true);
+    return picture;
 }
 
 void AvCodecDecoder::reset()
@@ -270,6 +290,11 @@ int AvCodecDecoder::pictureType(const Mem::Section &packet)
         return 0;
     const Mpeg2::PictureInfo info(packet);
     return info.isValid() ? info.frameType : 0;
+}
+
+void AvCodecDecoder::setDefaultThreads(int threads)
+{
+    defaultThreadCount = qBound(0, threads, 64);
 }
 
 PixelPacking AvCodecDecoder::pixelPackingFor(int format)

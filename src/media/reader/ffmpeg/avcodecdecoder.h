@@ -36,6 +36,9 @@ public:
     int pictureType(const Mem::Section &packet) override;
 
     static PixelPacking pixelPackingFor(int format);
+    //! Decoding threads of the decoders opened from now on; 0 (at start) lets
+    //! libavcodec choose, as a player of intra-frame masters needs.
+    static void setDefaultThreads(int threads);
 
 private:
     void setUpOwnContext();

@@ -5,7 +5,11 @@
 #include "media/reader/codec/demuxrecords.h"
 #include "media/reader/codec/mpeg2container.h"
 #include "media/reader/codec/mpeg2decoder.h"
+#include "media/reader/codec/codecdecoders.h"
 #include "media/reader/codec/mpeg2videostream.h"
+#include "media/reader/containerchoice.h"
+#include "media/reader/framestream.h"
+#include "media/reader/reader.h"
 #include "media/reader/videostream.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
@@ -25,7 +29,9 @@ std::unique_ptr<Mpeg2Container> openContainer(const QString &path)
 {
     OpenSpec spec;
     spec.setPrimary(path);
-    spec.setFileType(path.endsWith(".ts") ? Util::FileType::mpegTs() : Util::FileType::mpegPs());
+    spec.setFileType(path.endsWith(".ts")    ? Util::FileType::mpegTs()
+                     : path.endsWith(".m2v") ? Util::FileType::mpegRaw()
+                                             : Util::FileType::mpegPs());
     auto container = std::make_unique<Mpeg2Container>(spec);
     if (!container->initialize())
         return nullptr;
@@ -104,6 +110,7 @@ private slots:
     void readsLikeFfmpeg_data();
     void readsLikeFfmpeg();
     void refusedAndPartialFiles();
+    void aRawStreamPlaysThroughTheReader();
     void damagedStreams_data();
     void damagedStreams();
     void rewindIndexesOnlyTheFirstSecond();
@@ -149,6 +156,9 @@ void TestMpeg2Container::initTestCase()
          << "-program" << "title=one:st=0:st=1" << "-program" << "title=two:st=2:st=3" << "-f" << "mpegts"
          << path("two.ts");
     args << "-map" << "0" << "-r" << "30000/1001" << video << "-f" << "mpegts" << path("ntsc.ts");
+    // Raw elementary streams: no time stamps at all.
+    args << "-map" << "0" << video << "-f" << "mpeg2video" << path("raw.m2v");
+    args << "-map" << "0" << video.mid(0, video.size() - 2) << "-f" << "mpeg2video" << path("rawopen.m2v");
     // A minute with open GOPs, for the cost of seeks far apart.
     args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=25:duration=60" << "-f" << "lavfi" << "-i"
          << "sine=frequency=440:sample_rate=48000:duration=60" << "-map" << "2" << "-map" << "3"
@@ -171,6 +181,8 @@ void TestMpeg2Container::readsLikeFfmpeg_data()
     QTest::newRow("transport stream, MPEG audio") << "mp2.ts" << AudioEncoding::mp2() << 1152;
     QTest::newRow("program stream, AC-3") << "ac3.mpg" << AudioEncoding::ac3() << 1536;
     QTest::newRow("open GOPs") << "open.ts" << AudioEncoding::mp2() << 1152;
+    QTest::newRow("raw elementary stream") << "raw.m2v" << AudioEncoding() << 0;
+    QTest::newRow("raw elementary stream, open GOPs") << "rawopen.m2v" << AudioEncoding() << 0;
 }
 
 void TestMpeg2Container::readsLikeFfmpeg()
@@ -192,12 +204,15 @@ void TestMpeg2Container::readsLikeFfmpeg()
     QCOMPARE(container->frameRate(), FrameRate(25, 1, false));
     QCOMPARE(container->encoding().id(), Encodings::misc_mpeg2().id());
     QCOMPARE(container->encoding().frameSize(), FrameSize(64, 48));
-    QCOMPARE(container->audioStreamCount(), 1);
+    QCOMPARE(container->audioStreamCount(), audio.isNull() ? 0 : 1);
     QCOMPARE(container->audioEncoding(), audio);
-    AudioStream *sound = container->audioStream(0);
-    QCOMPARE(sound->sampleRate(), 48000);
-    QCOMPARE(sound->channelCount(), 1);
-    QCOMPARE(sound->duration(), std::optional<qint64>(qint64(probe.packets.value("audio")) * samplesPerPacket));
+    if (!audio.isNull()) {
+        AudioStream *sound = container->audioStream(0);
+        QCOMPARE(sound->sampleRate(), 48000);
+        QCOMPARE(sound->channelCount(), 1);
+        QCOMPARE(sound->duration(),
+                 std::optional<qint64>(qint64(probe.packets.value("audio")) * samplesPerPacket));
+    }
 
     // Every frame's decoding starts at the I picture shown at or before it.
     // A GOP starts at its first frame in display order: its I picture, or in
@@ -291,6 +306,45 @@ void TestMpeg2Container::refusedAndPartialFiles()
     }
 }
 
+void TestMpeg2Container::aRawStreamPlaysThroughTheReader()
+{
+    // The client's own way in: the file type from the file, the container
+    // from the type, then frames from the reader, in order and after seeks.
+    registerMpeg2Container();
+    registerCodecDecoders();
+    const QString clip = path("rawopen.m2v");
+    OpenSpec spec;
+    spec.setPrimary(clip);
+    spec.setFileType(Util::FileType::fromFile(clip));
+    QCOMPARE(spec.fileType(), Util::FileType::mpegRaw());
+    QVERIFY(ContainerChoice::hasMaker(Util::FileType::mpegRaw()));
+    TestSupport::MessageLog log;
+    std::unique_ptr<Reader> reader = Reader::create(spec);
+    QVERIFY2(reader->initialize(), qPrintable(log.warningText()));
+    FrameStream *frames = reader->frameStream();
+    QVERIFY(frames);
+    QCOMPARE(frames->frameCount(), 75);
+    const QList<QByteArray> reference = referenceOf("rawopen.m2v");
+    // Luma lines only: the reader's picture may have a wider stride.
+    const auto sameLuma = [&reference](const Picture &picture, int frame) {
+        const Plane &luma = picture.plane(0);
+        if (luma.isNull() || luma.lineCount() < 48 || luma.stride() < 64)
+            return false;
+        for (int line = 0; line < 48; ++line) {
+            const char *bytes = reinterpret_cast<const char *>(luma.data().constData()) + line * luma.stride();
+            if (QByteArray(bytes, 64) != reference[frame].mid(line * 64, 64))
+                return false;
+        }
+        return true;
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        QVERIFY2(sameLuma(frames->getFrame().picture(), frame), qPrintable(QString("frame %1").arg(frame)));
+    for (int frame : {40, 13, 74, 24, 0, 61, 36}) {
+        QVERIFY2(frames->seek(frame), qPrintable(QString("frame %1").arg(frame)));
+        QVERIFY2(sameLuma(frames->getFrame().picture(), frame), qPrintable(QString("frame %1").arg(frame)));
+    }
+}
+
 void TestMpeg2Container::damagedStreams_data()
 {
     QTest::addColumn<QString>("file");
@@ -299,6 +353,8 @@ void TestMpeg2Container::damagedStreams_data()
     QTest::newRow("program stream cut in a packet") << "ac3.mpg" << 0;
     QTest::newRow("transport stream with junk inside") << "mp2.ts" << 1;
     QTest::newRow("program stream with junk inside") << "ac3.mpg" << 1;
+    QTest::newRow("raw stream cut in a picture") << "raw.m2v" << 0;
+    QTest::newRow("raw stream with junk inside") << "raw.m2v" << 1;
 }
 
 void TestMpeg2Container::damagedStreams()
