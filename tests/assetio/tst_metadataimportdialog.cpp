@@ -309,7 +309,7 @@ void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
     QVERIFY(!dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(!dialog.mapping());
     WAIT_FOR_READ(dialog);
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY(dialog.mapping());
     const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
     QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));

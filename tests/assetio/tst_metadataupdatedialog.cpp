@@ -250,7 +250,7 @@ void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
     QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
     const qint64 stopped = clock.elapsed();
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY2(stopped < 2000, qPrintable(QString("done %1 ms after Cancel").arg(stopped)));
     // The asset being written was set; the service gets it at the next
     // write-back. The others were not touched.
