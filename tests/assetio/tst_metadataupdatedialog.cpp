@@ -132,6 +132,17 @@ void TestMetaDataUpdateDialog::rowsFollowTheSelection()
     QCOMPARE(name.mode->count(), 3);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Every row's field shows before anything is ticked or typed: it paints more
+    // than the dialog's background.
+    for (const Row &row : rowsOf(dialog)) {
+        const QImage picture = row.editor->grab().toImage();
+        bool uniform = true;
+        for (int y = 0; y < picture.height() && uniform; ++y) {
+            for (int x = 0; x < picture.width() && uniform; ++x)
+                uniform = picture.pixel(x, y) == picture.pixel(0, 0);
+        }
+        QVERIFY2(!uniform && row.editor->height() > 8, qPrintable(row.name->text()));
+    }
     setRow(name, "Interview %n", 1);
     QCOMPARE(rowNamed(dialog, "Clip name:").editor->text(), QString("Interview %n"));
     keepPicture(dialog, "metadataupdatedialog.png");
