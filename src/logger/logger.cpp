@@ -1010,6 +1010,12 @@ void Logger::LoggerPrivate::zoom(bool larger)
         if (zoomable && zoomable->isTextZoomEnabled()
             && (larger ? zoomable->increaseFontSize() : zoomable->decreaseFontSize()))
             return;
+        // The logging panel is no widget: its container stands for it.
+        if (widget->objectName() == QLatin1String("LoggingPanel")) {
+            Logging::Panel *panel = Logging::Panel::instance();
+            larger ? panel->increaseFontSize() : panel->decreaseFontSize();
+            return;
+        }
     }
 }
 
