@@ -6,8 +6,10 @@
 Runs clang's front end (-fsyntax-only: parsing, semantic analysis and template
 instantiation, no code generation) over every C++ compile of BUILD, a GCC build
 configured by CMake (it writes compile_commands.json and the files moc
-generates). Compiles COVERED_BUILD already made with clang (the fuzz build:
-same object path, same unit) are left out. The precompiled headers are built
+generates). The compiles that COVERED_BUILD (the fuzz build, a clang build)
+itself runs for its fuzz_all target are left out (same object path, same unit);
+every other unit is checked here, whatever that build's compile database lists
+(CMake lists every target's units there, built or not). The precompiled headers are built
 once for clang. Prints the errors of each unit that fails and exits 1;
 warnings are GCC's business here and are not shown.
 """
@@ -50,6 +52,27 @@ def arguments_of(entry):
 
 def relative_output(entry, build):
     return os.path.relpath(output_of(entry), os.path.abspath(build))
+
+
+def compiled_for(build, target):
+    """The object files (relative to BUILD) that building TARGET compiles: the
+    edges ninja runs for it, built already or not. Empty when ninja cannot say,
+    so that every unit is checked here rather than none."""
+    done = subprocess.run(["ninja", "-C", build, "-t", "commands", target], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, errors="replace")
+    if done.returncode != 0:
+        print(f"clang-check: {build} cannot list the compiles of {target} ({done.stderr.strip()});"
+              " every unit is checked here", file=sys.stderr)
+        return set()
+    objects = set()
+    for line in done.stdout.splitlines():
+        try:
+            args = shlex.split(line)
+        except ValueError:
+            continue
+        if "-c" in args and "-o" in args and args.index("-o") + 1 < len(args):
+            objects.add(os.path.normpath(args[args.index("-o") + 1]))
+    return objects
 
 
 def front_end_arguments(entry):
@@ -99,7 +122,8 @@ def main():
     build = sys.argv[1]
     covered = set()
     if len(sys.argv) == 3 and os.path.exists(os.path.join(sys.argv[2], "compile_commands.json")):
-        covered = {relative_output(e, sys.argv[2]) for e in load(sys.argv[2])}
+        compiled = compiled_for(sys.argv[2], "fuzz_all")
+        covered = {relative_output(e, sys.argv[2]) for e in load(sys.argv[2])} & compiled
     jobs = int(os.environ.get("KELM_JOBS", os.cpu_count() or 2))
 
     units = []

@@ -5,7 +5,10 @@
 # Without a server address among them (-admin or -database), a local site is started
 # and the client signs in to it with settings of its own for this run:
 #   - a MariaDB server with the client's schemas over the site's data folder,
-#   - a RabbitMQ node for the system messages (on the AMQP port 5672 when it is free),
+#   - a RabbitMQ node for the system messages (on the AMQP port 5672 when it is free;
+#     a broker already there is used through its account "guest", the one a broker
+#     allows on the machine itself: KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD
+#     name another),
 #   - kelm-standin: the admin server (RPC on 12100, REST on 12104), the metadata
 #     service (12154), the search service (12304), the files server with the
 #     proxies and thumbnails (12010) and an ingest server (RPC on 12110, REST on
@@ -118,8 +121,12 @@ stop_by_pid_file() {
   kill -KILL "$pid" 2>/dev/null || true
 }
 
-# A value of an env file a fixture wrote.
-env_value() { sed -n "s/^$2=//p" "$1" 2>/dev/null | head -n 1; }
+# A value of an env file a fixture wrote; empty when the fixture wrote none (a
+# broker of the machine was used, a server did not start): the clean-up goes on.
+env_value() {
+  [ -f "$1" ] || return 0
+  sed -n "s/^$2=//p" "$1" | head -n 1
+}
 
 # Everything ends within about 20 s: the client (8 s), the stand-in (3 s), then the
 # broker and the database side by side (8 s; a server still there is then killed).
@@ -195,13 +202,17 @@ export TMPDIR="$state/tmp"
 
 # The database: the site's server over its data folder, its password made for this run.
 echo "run.sh: starting the site's MariaDB server (data in $site/db)..."
-KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_OWN_SCHEMAS=kelm_site "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" \
-  "$site/db"
+# Two users: the clients' one, given to every signed-in client, with rights on the
+# client's schemas only, and the stand-in's own, which keeps the site's users and
+# their rights (kelm_site) out of the clients' reach.
+KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_SITE_SCHEMAS=kelm_site KELM_DB_FIXTURE_SITE_PASSWORD=$(secret) \
+  "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" "$site/db"
 # shellcheck disable=SC1091
 . "$state/db/env"
 standin_args=(--db-host "$KELM_DB_HOST" --db-port "$KELM_DB_PORT" --db-user "$KELM_DB_USER"
-              --db-password-env KELM_STANDIN_DB_PASSWORD --data "$site")
-export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD"
+              --db-password-env KELM_STANDIN_DB_PASSWORD --site-db-user "$KELM_DB_SITE_USER"
+              --site-db-password-env KELM_STANDIN_SITE_DB_PASSWORD --data "$site")
+export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD" KELM_STANDIN_SITE_DB_PASSWORD="$KELM_DB_SITE_PASSWORD"
 
 # The system messages: the client dials the broker on the AMQP port 5672, so a node
 # of our own is started only when that port is free (else the broker there is used).
@@ -218,7 +229,15 @@ if /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.setsockopt(socke
     echo "run.sh: the RabbitMQ node did not start; the client runs without system messages" >&2
   fi
 else
-  echo "run.sh: a broker already listens on 127.0.0.1:5672; the client sends its system messages there"
+  # A broker of the machine (Debian's rabbitmq-server starts at boot): the site and
+  # its clients use it through the account that such a broker allows from the
+  # machine itself, unless another is named. Its node is not ours to stop.
+  broker_user=${KELM_RUN_BROKER_USER:-guest}
+  echo "run.sh: a broker already listens on 127.0.0.1:5672; the site and its clients send their" \
+       "system messages there as \"$broker_user\" (KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD name another account)"
+  standin_args+=(--amqp-host 127.0.0.1 --amqp-port 5672 --amqp-user "$broker_user"
+                 --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
+  export KELM_STANDIN_AMQP_PASSWORD="${KELM_RUN_BROKER_PASSWORD:-guest}"
 fi
 
 # Further options of the stand-in (other ports, say), split at blanks.
@@ -232,7 +251,9 @@ mkdir -p "$joining/Quillmere"
   "${standin_args[@]}" >"$state/standin.out" 2>"$state/standin.err" &
 standin_pid=$!
 # The passwords stay with the stand-in, not in the client's environment.
-unset KELM_STANDIN_DB_PASSWORD KELM_STANDIN_AMQP_PASSWORD KELM_DB_PASSWORD KELM_AMQP_PASSWORD
+unset KELM_STANDIN_DB_PASSWORD KELM_STANDIN_SITE_DB_PASSWORD KELM_STANDIN_AMQP_PASSWORD KELM_DB_PASSWORD \
+  KELM_DB_SITE_PASSWORD KELM_AMQP_PASSWORD
+unset KELM_RUN_BROKER_PASSWORD
 # The first start makes the demo clips with ffmpeg: allow it a few minutes.
 shown=0
 for _ in $(seq 1 3000); do

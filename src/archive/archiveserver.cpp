@@ -92,7 +92,8 @@ public:
 
 Server *Server::instance()
 {
-    static Server server(Admin::Server::instance()->hostAddress());
+    // The admin server names the archive master; today that is its own host.
+    static Server server(Admin::Server::instance()->zuvMasterServerDetails().address);
     return &server;
 }
 

@@ -8,6 +8,7 @@
 #include "assetio/markerimport.h"
 #include "data/customfielddata.h"
 #include "data/importexportformat.h"
+#include "util/filenames.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -207,7 +207,7 @@ int MetaDataExportDialog::MetaDataExportDialogPrivate::currentFormat() const
 
 QString MetaDataExportDialog::MetaDataExportDialogPrivate::defaultPath() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QDir::separator() + baseName
+    return Util::startFolder() + QDir::separator() + baseName
            + QLatin1Char('.') + suffix();
 }
 

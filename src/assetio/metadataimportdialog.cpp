@@ -5,6 +5,7 @@
 #include "browser/assetentry.h"
 #include "data/importexportformat.h"
 #include "data/metadatamapping.h"
+#include "util/filenames.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 #include "widgets/readingprogress.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,7 +41,7 @@ Settings::Key importKey(const char *name)
 
 QString desktopFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QDir::separator();
+    return Util::startFolder() + QDir::separator();
 }
 
 Kelm::MetadataMapping builtInMapping(AssetIO::ImportExportFormat format, const QString &name, bool builtIn)

@@ -325,6 +325,8 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::addRow(CustomUIStackedWi
     const Qt::Alignment alignment = Qt::AlignLeft | (tall ? Qt::AlignTop : Qt::AlignVCenter);
     editor->setValue(QVariant());
     editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A form: every value's field shows, empty or not, ticked or not.
+    editor->setEditorShown(true);
     // The editors share the width the other columns leave: a long value must
     // not widen its row and push the mode boxes out of sight.
     editor->setSizePolicy(QSizePolicy::Ignored, tall ? QSizePolicy::MinimumExpanding : QSizePolicy::Minimum);

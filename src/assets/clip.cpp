@@ -865,14 +865,16 @@ Asset::GenerateResult Clip::generate()
     }
     if (!d->loaded.load())
         qDebug() << "generate made invalid";
-    setGeneratePending(false);
+    // Pending until the last pass has run: whoever waits for a settled clip (a
+    // view, the register, a caller) must never read the quick pass's answer as
+    // the final one, so the flag does not drop between the passes.
+    const bool again = d->fullPass.load() || d->refreshDue.load();
+    if (!again)
+        setGeneratePending(false);
     d->cachedStatusFlags.store(-1);
     qDebug() << "clip - generate:" << ClipData::statusText(statusFlags());
     emit valueChanged(ValidityField);
-    if (!d->fullPass.load() && !d->refreshDue.load())
-        return Done;
-    setGeneratePending(true);
-    return GenerateAgain;
+    return again ? GenerateAgain : Done;
 }
 
 void Clip::loadData()

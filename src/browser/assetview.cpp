@@ -88,6 +88,11 @@ AssetView::MediaViewPrivate::MediaViewPrivate(AssetView *view_)
     ui.tableView->setFrameShape(QFrame::NoFrame);
     ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.page_2->layout()->addWidget(ui.tableView);
+    // A column the user sized keeps its width.
+    connect(ui.tableView->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!fittingColumns && column >= MediaMetaDataModel::SizeColumn && column <= MediaMetaDataModel::CapturedColumn)
+            fitColumns = false;
+    });
     ui.page_3 = makePage("page_3", "vboxLayout1");
     ui.treeView = new QTreeView(ui.page_3);
     ui.treeView->setObjectName(QStringLiteral("treeView"));
@@ -176,6 +181,10 @@ void AssetView::MediaViewPrivate::rebuildModel(int mode)
     }
     model = createModel(mode);
     connect(model, &MediaMetaDataModel::firstEntryAdded, this, &MediaViewPrivate::onFirstEntryAdded);
+    // Rows arrive page by page after the view is laid out.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitColumnsToContents(); }, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { fitColumnsToContents(); }, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { fitColumnsToContents(); }, Qt::QueuedConnection);
 
     switch (mode) {
     case DetailsMode:
@@ -222,6 +231,31 @@ void AssetView::MediaViewPrivate::rebuildModel(int mode)
     ui.treeView->header()->show();
     connect(currentItemView, &QAbstractItemView::activated, this, &MediaViewPrivate::onEntryActivated);
     updateIconLayout();
+}
+
+void AssetView::MediaViewPrivate::fitColumnsToContents()
+{
+    if (!fitColumns || viewMode != DetailsMode || !model)
+        return;
+    fittingColumns = true;
+    QHeaderView *header = ui.tableView->horizontalHeader();
+    const struct
+    {
+        int column;
+        int least;
+    } columns[] = { { MediaMetaDataModel::SizeColumn, 80 },
+                    { MediaMetaDataModel::ResolutionColumn, 60 },
+                    { MediaMetaDataModel::CapturedColumn, 120 } };
+    for (const auto &fit : columns) {
+        if (header->isSectionHidden(fit.column))
+            continue;
+        // The widest of the cells shown and the header; never narrower than before.
+        const int before = qMax(fit.least, header->sectionSize(fit.column));
+        ui.tableView->resizeColumnToContents(fit.column);
+        if (header->sectionSize(fit.column) < before)
+            header->resizeSection(fit.column, before);
+    }
+    fittingColumns = false;
 }
 
 void AssetView::MediaViewPrivate::updateIconLayout()
@@ -736,12 +770,19 @@ void AssetView::restoreHeaderState(const QByteArray &state)
     else if (d->viewMode == CapturesMode || d->viewMode == FoldersMode)
         header = d->ui.treeView->header();
     if (header) {
+        d->fitColumns = false;
         if (!state.isEmpty()) {
             header->restoreState(state);
         } else {
             const int widths[] = { 200, 80, 60, 120 };
             for (int i = 0; i < 4; ++i)
                 header->resizeSection(i, widths[i]);
+            // A first start: what the first columns show reads whole, until
+            // the user sizes them.
+            if (header == d->ui.tableView->horizontalHeader()) {
+                d->fitColumns = true;
+                d->fitColumnsToContents();
+            }
         }
     }
     d->onTemplateChanged();

@@ -24,6 +24,12 @@ public:
 
     void rebuildModel(int mode);
     void updateIconLayout();
+    //! Widens the size, resolution and capture-time columns to what they show,
+    //! while the layout is the first start's (no stored one, nothing resized
+    //! by the user).
+    void fitColumnsToContents();
+    bool fitColumns = false;
+    bool fittingColumns = false;
     MediaMetaDataModel *createModel(int mode) const;
     QHeaderView *sortHeader() const;
 

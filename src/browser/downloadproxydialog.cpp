@@ -29,7 +29,6 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QThread>
 #include <QUrl>
@@ -60,7 +59,7 @@ DownloadProxyDialog::EventPoster &eventPoster()
 
 QString desktopFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return Util::startFolder();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ QString ProxyItem::serverUrl()
     QString host = address.isNull() ? QString() : address.toString();
     if (address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    return QStringLiteral("http://%1:%2/").arg(host).arg(12010);
+    return QStringLiteral("http://%1:%2/").arg(host).arg(ServiceKind::port(ServiceKind::FilesHttp, 0));
 }
 
 void ProxyItem::setServerUrl(const QString &url)

@@ -52,6 +52,9 @@
 #include "widgets/windowutils.h"
 #include "widgets/wrappingtextedit.h"
 
+#include <cmath>
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -104,6 +107,10 @@ const Settings::Key captureDisplayKey("logger/capture/display-preference");
 const Settings::Key gangedModeKey("ganged-mode");
 const Settings::Key iconSizeKey("icon-size");
 const Settings::Key aspectRatioKey("playback/display-aspect-ratio");
+const Settings::Key reactionTimeKey("marker_reaction_time");
+// The defaults the settings dialog offers for new markers.
+const Settings::Key markerColorKey("mediabrowser/marker-color");
+const Settings::Key markerTextKey("mediabrowser/marker-text");
 
 constexpr int minimumIconSize = 50;
 constexpr int maximumIconSize = 120;
@@ -280,6 +287,11 @@ public:
     void onSetInPoint();
     void onSetOutPoint();
     void onLog();
+    void onCreateInPoint();
+    void onAddMarker();
+    void addMarker(const QColor &color, const QString &comment);
+    //! Puts the registry's command \a key on the window and runs \a work on it.
+    void connectRegistryAction(const char *key, const std::function<void()> &work);
     PlayerActionHandler playerActions;
     DockWidget *mediaBrowserDock = nullptr;
     DockWidget *captureViewDock = nullptr;
@@ -660,6 +672,19 @@ void Logger::LoggerPrivate::connectAction(const char *key, QObject *receiver, co
     connect(found, SIGNAL(triggered()), receiver, slot);
 }
 
+void Logger::LoggerPrivate::connectRegistryAction(const char *key, const std::function<void()> &work)
+{
+    QAction *found = ShortCuts::instance()->action(QLatin1String(key));
+    if (!found) {
+        qWarning() << "Could not find a shortcut defined for" << key;
+        return;
+    }
+    q->addAction(found);
+    actions.insert(QLatin1String(key), found);
+    // The registry's action is shared: the hook goes with this window.
+    connect(found, &QAction::triggered, this, work);
+}
+
 void Logger::LoggerPrivate::setUpActions()
 {
     for (const ShortcutAction &entry : windowActions)
@@ -714,6 +739,36 @@ void Logger::LoggerPrivate::setUpActions()
     }
     connectAction("settings", this, SLOT(onShowSettingsDialog()));
     connectAction("misc/insert_timecode", this, SLOT(onInsertTimecode()));
+    // The in, out, mark and marker commands work on the preview's timeline.
+    connectRegistryAction("logging/set_in_point", [this] { onSetInPoint(); });
+    connectRegistryAction("logging/create_in_point", [this] { onCreateInPoint(); });
+    connectRegistryAction("logging/set_out_point", [this] { onSetOutPoint(); });
+    connectRegistryAction("markers/set_marker", [this] { onAddMarker(); });
+    // These need a player only.
+    struct PlayerCommand
+    {
+        const char *key;
+        void (Timeline::*operation)();
+    };
+    const PlayerCommand playerCommands[] = {
+        { "logging/clear_in_point", &Timeline::clearInPoint },
+        { "logging/clear_out_point", &Timeline::clearOutPoint },
+        { "logging/clear_in_out_points", &Timeline::clearInOutPoints },
+        { "markers/clear_marker", &Timeline::clearMarker },
+        { "markers/next_marker", &Timeline::goToNextMarker },
+        { "markers/previous_marker", &Timeline::goToPreviousMarker },
+        { "marks/mark_in_point", &Timeline::setTrimInPoint },
+        { "marks/clear_mark_in_point", &Timeline::clearTrimInPoint },
+        { "marks/mark_out_point", &Timeline::setTrimOutPoint },
+        { "marks/clear_mark_out_point", &Timeline::clearTrimOutPoint },
+    };
+    for (const PlayerCommand &command : playerCommands) {
+        const auto operation = command.operation;
+        connectRegistryAction(command.key, [this, operation] {
+            if (preview && preview->previewInterface())
+                (preview->timeline()->*operation)();
+        });
+    }
     if (auto *button = toolbar->findChild<ImageButton *>(QStringLiteral("settings")))
         new ButtonActionConnector(action("settings"), button, this);
 
@@ -776,13 +831,54 @@ void Logger::LoggerPrivate::onPredefinedMarkerAction()
     for (const Markers::PredefinedMarker &marker : Markers::predefinedMarkers()) {
         if (ShortCuts::instance()->shortCut(marker.shortcutKey).action != action || !action)
             continue;
-        TimelineLogEntry entry;
-        entry.in = previewTime();
-        entry.comment = marker.comment.isNull() ? QString(QLatin1String("")) : marker.comment;
-        entry.colour = marker.colour;
-        preview->timeline()->addMarker(entry);
+        addMarker(marker.colour, marker.comment.isNull() ? QString(QLatin1String("")) : marker.comment);
         return;
     }
+}
+
+void Logger::LoggerPrivate::onAddMarker()
+{
+    qDebug() << "onAddMarker";
+    Settings *settings = Settings::instance();
+    const QString comment = settings->value(markerTextKey).toString();
+    const QVariant stored = settings->value(markerColorKey, QStringLiteral("#00ff00"));
+    QColor color = stored.canConvert<QColor>() ? stored.value<QColor>() : QColor(stored.toString());
+    if (!color.isValid()) {
+        qWarning() << "invalid colour - " << stored.toString() << "- defaulting to green";
+        color = QColor(0, 255, 0);
+    } else if (!SettingsDialog::markerColours().contains(color)) {
+        qWarning() << "not a valid marker colour - " << stored.toString() << "- defaulting to green";
+        color = QColor(0, 255, 0);
+    }
+    if (!Logging::Panel::instance()->sequence()) {
+        qDebug() << " - no sequence";
+        return;
+    }
+    if (!previewTime().isValid()) {
+        qDebug() << " - invalid time";
+        return;
+    }
+    addMarker(color, comment);
+}
+
+void Logger::LoggerPrivate::addMarker(const QColor &color, const QString &comment)
+{
+    if (!Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool())
+        return;
+    Media::Timecode time = previewTime();
+    // A marker set while playing forwards belongs where the logger saw the
+    // moment, the reaction time earlier.
+    PreviewInterface *player = preview->previewInterface();
+    const double reaction = Settings::instance()->value(reactionTimeKey, 0, Settings::DatabaseStore).toDouble();
+    if (player && player->speed() > 0 && reaction > 0 && time.isValid()) {
+        const int frames = int(std::floor(reaction * time.frameRate().nominalFps() + 0.5));
+        time = time - frames;
+    }
+    TimelineLogEntry entry;
+    entry.in = time;
+    entry.comment = comment;
+    entry.colour = color;
+    preview->timeline()->addMarker(entry);
 }
 
 void Logger::LoggerPrivate::onResetLayout()
@@ -1042,11 +1138,16 @@ bool Logger::LoggerPrivate::canMarkPoints() const
 void Logger::LoggerPrivate::onSetInPointClicked()
 {
     if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
-        if (canMarkPoints())
-            preview->timeline()->createInPoint();
+        onCreateInPoint();
         return;
     }
     onSetInPoint();
+}
+
+void Logger::LoggerPrivate::onCreateInPoint()
+{
+    if (canMarkPoints())
+        preview->timeline()->createInPoint();
 }
 
 void Logger::LoggerPrivate::onSetInPoint()

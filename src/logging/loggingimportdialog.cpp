@@ -3,6 +3,7 @@
 
 #include "data/importexportformat.h"
 #include "logging/logfileformats.h"
+#include "util/filenames.h"
 #include "util/settings.h"
 #include "util/stoppabledevice.h"
 #include "widgets/customui/customui.h"
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,7 +56,7 @@ const FormatButton formatButtons[] = {
 
 QString desktopFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QDir::separator();
+    return Util::startFolder() + QDir::separator();
 }
 
 } // namespace

@@ -19,7 +19,7 @@ HttpFileStreamer::FileServer HttpFileStreamer::fileServer()
         server.address = ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address;
     // Port 0 is never served: a server found without one listens on the kind's own port.
     if (server.port == 0)
-        server.port = ServiceKind::defaultPort(ServiceKind::FilesHttp);
+        server.port = ServiceKind::port(ServiceKind::FilesHttp);
     return server;
 }
 

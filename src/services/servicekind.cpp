@@ -1,5 +1,7 @@
 #include "services/servicekind.h"
 
+#include "util/settings.h"
+
 #include <QDebug>
 
 namespace {
@@ -125,6 +127,25 @@ quint16 ServiceKind::defaultPort(int kind, int scheme, int interface)
     default:
         return 0;
     }
+}
+
+quint16 ServiceKind::port(int kind, int scheme, int interface)
+{
+    const quint16 usual = defaultPort(kind, scheme, interface);
+    // Only a port the kind has can be moved; RPC ports have settings of their own.
+    if (usual == 0 || (interface == RpcInterface && rowOf(kind)->rpcPort != 0))
+        return usual;
+    const Settings::Key key(QStringLiteral("service-ports/") + toKey(kind));
+    const QVariant stored = Settings::instance()->value(key, QVariant(), Settings::LocalStore);
+    if (!stored.isValid() || stored.toString().isEmpty())
+        return usual;
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    if (!ok || value < 1 || value > 65535) {
+        qWarning() << "ServiceKind::port:" << key.toString() << "is no port, using" << usual;
+        return usual;
+    }
+    return quint16(value);
 }
 
 bool ServiceKind::isServerKind(int kind)

@@ -72,6 +72,11 @@ public:
     //! The REST port (only over HTTPS, scheme 1, for the kinds that also have an RPC
     //! port), or the RPC port; 0 where the kind has none.
     static quint16 defaultPort(int kind, int scheme = 1, int interface = RestInterface);
+    //! The port to dial a kind's server on when discovery names no port: the
+    //! setting "service-ports/<key>" (a site whose servers were moved off their
+    //! usual ports tells its clients so) for a kind's REST or only port, else
+    //! defaultPort. A stored value that is no port is warned of and not used.
+    static quint16 port(int kind, int scheme = 1, int interface = RestInterface);
     //! The kinds of the family's own servers.
     static bool isServerKind(int kind);
     //! The kinds that elect a leader, in the order the monitors read them.

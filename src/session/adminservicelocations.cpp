@@ -94,7 +94,7 @@ void Server::serviceLocations(const Util::Credentials &credentials)
                          ServiceKind::Automation, ServiceKind::Gateway, ServiceKind::Sync,
                          ServiceKind::Vindler,  ServiceKind::Transfer, ServiceKind::SSO,
                          ServiceKind::GPI,      ServiceKind::RenderMaster };
-        SyncHttp http(family, 12124);
+        SyncHttp http(family, ServiceKind::port(ServiceKind::Daemon));
         QByteArray reply;
         if (http.syncGet(QStringLiteral("/services"), reply)) {
             const QVariantList entries =

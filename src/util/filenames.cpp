@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <limits>
@@ -146,6 +147,14 @@ QStringList baseNameParts(const QString &path, const QString &separator)
         splitAt = dashes > 0 && dashes > name.count(QLatin1Char('_')) ? QStringLiteral("-") : QStringLiteral("_");
     }
     return name.split(splitAt, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QString startFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return desktop;
+    return QDir::homePath();
 }
 
 } // namespace Util

@@ -30,4 +30,9 @@ void splitPath(const QString &path, QString &folder, QString &name);
 //! name holds more "-" than "_", else at "_". Empty parts are kept.
 QStringList baseNameParts(const QString &path, const QString &separator);
 
+//! Where a file dialog opens when the user has chosen no folder yet: the
+//! desktop folder when it exists, else the home folder (a desktop without a
+//! "Desktop" folder, a server's account), without a trailing "/".
+QString startFolder();
+
 } // namespace Util

@@ -1,5 +1,6 @@
 #include "widgets/iconpanel.h"
 
+#include "util/filenames.h"
 #include "widgets/iconpanelview.h"
 #include "widgets/imagebutton.h"
 #include "widgets/widgetresources.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QtDebug>
 
@@ -21,7 +21,7 @@ bool g_dialogOpen = false;
 QPair<QPixmap, QString> openImageFileDialog()
 {
     const QString path = QFileDialog::getOpenFileName(
-        nullptr, IconPanel::tr("Open File"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        nullptr, IconPanel::tr("Open File"), Util::startFolder(),
         IconPanel::tr("Images (*.png *.jpg *.jpeg)"));
     const QFileInfo info(path);
     QPixmap pixmap;

@@ -1,11 +1,12 @@
 #include "widgets/imagelabel.h"
 
+#include "util/filenames.h"
+
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
-#include <QStandardPaths>
 
 class ImageLabel::ImageLabelPrivate : public QObject
 {
@@ -76,7 +77,7 @@ void ImageLabel::paintEvent(QPaintEvent *event)
 void ImageLabel::mousePressEvent(QMouseEvent *event)
 {
     const QString path = QFileDialog::getOpenFileName(
-        nullptr, tr("Open File"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        nullptr, tr("Open File"), Util::startFolder(),
         tr("Images (*.png *.jpg *.jpeg)"));
     takeUserPixmap(loadFirstImage({path}));
     event->accept();

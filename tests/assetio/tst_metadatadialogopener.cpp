@@ -181,7 +181,7 @@ void TestMetaDataDialogOpener::applyingStopsBetweenWholeEntries()
 
     QVERIFY(stoppedAt >= 0);
     QVERIFY2(returnedAt - stoppedAt < 2000, qPrintable(QString("%1 ms after Cancel").arg(returnedAt - stoppedAt)));
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     // The entry being written when Cancel came was applied whole; the others
     // were left as they were. What could not be sent stays marked for the
     // register's next write-back.
@@ -230,7 +230,7 @@ void TestMetaDataDialogOpener::exportsNeverPassAFailedReadOffAsNoLogEntries()
     clock.start();
     opener.exportMetaData(entries);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY(!exported);
 
     // A read the service refuses (not tried again) is said to have failed,

@@ -1,3 +1,4 @@
+#include "assetio/metadataexportdialog.h"
 #include "assetio/metadataimportdialog.h"
 #include "browser/assetentry.h"
 #include "data/importexportformat.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -98,6 +100,8 @@ private slots:
     void initTestCase();
     void init();
     void builtInMappingsFirst();
+    void startsInAFolderThatExists_data();
+    void startsInAFolderThatExists();
     void detectFormat_data();
     void detectFormat();
     void fileKindNarrowsTheMappings();
@@ -140,8 +144,9 @@ void TestMetaDataImportDialog::builtInMappingsFirst()
     MetaDataImportDialog dialog;
     QCOMPARE(dialog.windowTitle(), QString("Metadata Import"));
     QCOMPARE(offered(dialog), QStringList({"KELM XML", "Avid AAF", "Sidecar XML", "FCP clips"}));
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QCOMPARE(dialog.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), desktop + QDir::separator());
+    // It starts in a folder that exists.
+    const QString start = dialog.findChild<QLineEdit *>("lineEdit_ImportPath")->text();
+    QVERIFY2(start.endsWith(QDir::separator()) && QFileInfo(start).isDir(), qPrintable(start));
     // No preview before a file is named, so nothing to hand out.
     QVERIFY(dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText().isEmpty());
     QVERIFY(!dialog.mapping());
@@ -151,6 +156,38 @@ void TestMetaDataImportDialog::builtInMappingsFirst()
     CustomUI::instance()->metadataMappings().append(storedMapping(AssetIO::ImportExportKelmXML, "Our XML"));
     MetaDataImportDialog own;
     QCOMPARE(offered(own), QStringList({"Avid AAF", "Sidecar XML", "FCP clips", "Our XML"}));
+}
+
+void TestMetaDataImportDialog::startsInAFolderThatExists_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("a desktop folder") << true;
+    QTest::newRow("no desktop folder: the home folder") << false;
+}
+
+void TestMetaDataImportDialog::startsInAFolderThatExists()
+{
+    QFETCH(bool, desktop);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    if (desktop)
+        QVERIFY(QDir(home.path()).mkdir("Desktop"));
+    const QString expected = desktop ? home.filePath("Desktop") : home.path();
+    MetaDataImportDialog dialog;
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEdit_ImportPath")->text(), expected + QDir::separator());
+    MetaDataExportDialog exporting;
+    exporting.setFileName("Match_logentries");
+    exporting.setMarkers({});
+    exporting.updateDefaultFileName();
+    QCOMPARE(QFileInfo(exporting.findChild<QLineEdit *>("lineEdit_ExportPath")->text()).absolutePath(), expected);
 }
 
 void TestMetaDataImportDialog::detectFormat_data()
@@ -309,7 +346,7 @@ void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
     QVERIFY(!dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(!dialog.mapping());
     WAIT_FOR_READ(dialog);
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY(dialog.mapping());
     const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
     QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));

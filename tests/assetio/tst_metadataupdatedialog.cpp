@@ -132,6 +132,17 @@ void TestMetaDataUpdateDialog::rowsFollowTheSelection()
     QCOMPARE(name.mode->count(), 3);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Every row's field shows before anything is ticked or typed: it paints more
+    // than the dialog's background.
+    for (const Row &row : rowsOf(dialog)) {
+        const QImage picture = row.editor->grab().toImage();
+        bool uniform = true;
+        for (int y = 0; y < picture.height() && uniform; ++y) {
+            for (int x = 0; x < picture.width() && uniform; ++x)
+                uniform = picture.pixel(x, y) == picture.pixel(0, 0);
+        }
+        QVERIFY2(!uniform && row.editor->height() > 8, qPrintable(row.name->text()));
+    }
     setRow(name, "Interview %n", 1);
     QCOMPARE(rowNamed(dialog, "Clip name:").editor->text(), QString("Interview %n"));
     keepPicture(dialog, "metadataupdatedialog.png");
@@ -250,7 +261,7 @@ void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
     QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
     const qint64 stopped = clock.elapsed();
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY2(stopped < 2000, qPrintable(QString("done %1 ms after Cancel").arg(stopped)));
     // The asset being written was set; the service gets it at the next
     // write-back. The others were not touched.

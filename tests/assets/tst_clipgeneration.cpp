@@ -82,6 +82,8 @@ private slots:
     void localClipDescribesItsMedia();
     void wrappedClipDescribesItsMedia_data();
     void wrappedClipDescribesItsMedia();
+    void settledClipHoldsItsLastPassesAnswer_data();
+    void settledClipHoldsItsLastPassesAnswer();
     void mxfAudioPartIsNeverLoaded();
     void fileGoneBeforeItsFirstPass();
     void slowDeviceGetsNoFullPass();
@@ -228,6 +230,40 @@ void TestClipGeneration::wrappedClipDescribesItsMedia()
     else
         QCOMPARE(clip->startTimecode().toString(), theirs.timecode);
     QTRY_COMPARE_WITH_TIMEOUT(int(clip->ref.loadAcquire()), 1, 5000);
+}
+
+void TestClipGeneration::settledClipHoldsItsLastPassesAnswer_data()
+{
+    wrappedClipDescribesItsMedia_data();
+}
+
+// The passes run one after the other as the generator runs them: between the
+// quick pass and the full one the clip is still pending, so whoever sees it
+// settled, at any change it announces, reads the full pass's description.
+void TestClipGeneration::settledClipHoldsItsLastPassesAnswer()
+{
+    QFETCH(QString, name);
+    QFETCH(int, wrapper);
+    ClipPtr clip(new Clip(specOf(m_dir.filePath(name)), false));
+    QList<int> settledWrappers;
+    connect(clip.data(), &Kelm::Asset::valueChanged, this, [&] {
+        if (!clip->isGeneratePending())
+            settledWrappers.append(clip->wrapperType());
+    });
+    int passes = 0;
+    Kelm::Asset::GenerateResult result = Kelm::Asset::GenerateAgain;
+    while (result == Kelm::Asset::GenerateAgain && passes < 4) {
+        result = clip->generate();
+        ++passes;
+        if (result == Kelm::Asset::GenerateAgain)
+            QVERIFY2(clip->isGeneratePending(), qPrintable(QStringLiteral("settled after pass %1").arg(passes)));
+    }
+    QCOMPARE(result, Kelm::Asset::Done);
+    QVERIFY(passes >= 2); // a quick pass and a full one
+    QVERIFY(!clip->isGeneratePending());
+    QVERIFY(clip->isValid());
+    QCOMPARE(clip->wrapperType(), wrapper);
+    QCOMPARE(settledWrappers, QList<int>{ wrapper });
 }
 
 void TestClipGeneration::mxfAudioPartIsNeverLoaded()

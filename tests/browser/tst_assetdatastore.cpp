@@ -1,6 +1,7 @@
 #include "assets/assetsfixture.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
 #include <QtTest>
@@ -357,7 +358,7 @@ void TestAssetDataStore::goingStoreGivesUpItsFetches()
         store.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint64 took = clock.elapsed();
-        QVERIFY2(took < 200, qPrintable(QStringLiteral("the GUI thread waited %1 ms").arg(took)));
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the GUI thread waited %1 ms").arg(took)));
     }
     // The entries left were not asked for.
     QCOMPARE(silent.requests().size(), 1);

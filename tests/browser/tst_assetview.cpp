@@ -5,6 +5,10 @@
 #include "browser/mediametadatamodel.h"
 #include "browser/mediametadatasortmodel.h"
 #include "browser/stayopenmenu.h"
+#include "data/clipdata.h"
+#include "data/essencedata.h"
+#include "data/filedata.h"
+#include "data/filelocationdata.h"
 #include "search/searchdescription.h"
 #include "support/messagelog.h"
 #include "widgets/customui/customui.h"
@@ -18,6 +22,7 @@
 #include <QMenu>
 #include <QListView>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
 
@@ -123,6 +128,7 @@ private slots:
     void sortingForTheStore();
     void rowsFollowTheArrowAfterTemplateColumns();
     void columnMenu();
+    void firstStartColumnsReadWhole();
     void contextMenu_data();
     void contextMenu();
     void searchesByTheClip();
@@ -342,13 +348,65 @@ void TestAssetView::columnMenu()
     QVERIFY(!header->isSectionHidden(MediaMetaDataModel::SizeColumn));
     QCOMPARE(header->sectionSize(MediaMetaDataModel::SizeColumn), header->defaultSectionSize());
     menu->close();
-    // Empty header state: the first four columns get their standard widths.
+    // Empty header state: the first four columns get their standard widths at least.
     header->resizeSection(2, 33);
     view.restoreHeaderState(QByteArray());
     QCOMPARE(header->sectionSize(0), 200);
-    QCOMPARE(header->sectionSize(1), 80);
-    QCOMPARE(header->sectionSize(2), 60);
-    QCOMPARE(header->sectionSize(3), 120);
+    QVERIFY(header->sectionSize(1) >= 80);
+    QVERIFY(header->sectionSize(2) >= 60);
+    QVERIFY(header->sectionSize(3) >= 120);
+}
+
+void TestAssetView::firstStartColumnsReadWhole()
+{
+    // A clip as a first start lists it: a large file, a picture size and a
+    // capture time, none of them cut short.
+    auto store = new ViewStore;
+    Kelm::ClipData record = clipRecord(1, QStringLiteral("Harbour interview"));
+    Kelm::FileData file;
+    file.setFileID(1);
+    file.setFilesize(qint64(26) * 1024 * 1024 * 1024 + 123456789);
+    Kelm::VideoEssenceData video;
+    video.setFile(Kelm::FileLocationData(file));
+    video.setSize(Media::FrameSize(1920, 1080));
+    record.setVideo({ video });
+    record.metadata().setCaptured(QDateTime(QDate(2026, 12, 15), QTime(23, 58, 59)));
+    record.clearModified();
+    store->addEntry(new AssetEntry(ClipPtr(new Clip(record, false))));
+    AssetView view;
+    view.setStore(store);
+    view.setViewMode(0);
+    view.restoreHeaderState(QByteArray());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTableView *table = view.tableView();
+    QHeaderView *header = table->horizontalHeader();
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    for (int column : { int(MediaMetaDataModel::SizeColumn), int(MediaMetaDataModel::ResolutionColumn),
+                        int(MediaMetaDataModel::CapturedColumn) }) {
+        const QModelIndex cell = table->model()->index(0, column);
+        QVERIFY(!cell.data().toString().isEmpty());
+        // The cell's text as the view shows it, with the margins a style puts
+        // around an item's text.
+        const auto needed = [&] {
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegate(cell));
+            const QString text = delegate ? delegate->displayText(cell.data(), table->locale()) : cell.data().toString();
+            const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+            return table->fontMetrics().horizontalAdvance(text) + 2 * margin;
+        };
+        QTRY_VERIFY2(header->sectionSize(column) >= needed(),
+                     qPrintable(QStringLiteral("%1 (%2) is %3 px wide, it needs %4")
+                                    .arg(table->model()->headerData(column, Qt::Horizontal).toString(),
+                                         cell.data().toString())
+                                    .arg(header->sectionSize(column))
+                                    .arg(needed())));
+    }
+    // A column the user sized keeps its width as more rows come.
+    header->resizeSection(MediaMetaDataModel::SizeColumn, 40);
+    store->addEntry(new AssetEntry(ClipPtr(new Clip(record, false))));
+    QTRY_COMPARE(table->model()->rowCount(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(header->sectionSize(MediaMetaDataModel::SizeColumn), 40);
 }
 
 void TestAssetView::contextMenu_data()

@@ -7,6 +7,7 @@
 #include "clients/json/standinclients.h"
 #include "data/mediaspacedata.h"
 #include "search/resultsnotifier.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "support/searchstandin.h"
 
@@ -70,7 +71,7 @@ private:
 };
 
 // The longest the window may freeze for a service that fails.
-constexpr qint64 stallLimitMs = 200;
+constexpr qint64 stallLimitMs = TestSupport::guiStallLimitMs;
 
 } // namespace
 

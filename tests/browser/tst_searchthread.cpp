@@ -1,6 +1,7 @@
 #include "browser/searchthread.h"
 #include "clients/json/searchjsonclient.h"
 #include "clients/json/standinclients.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "support/searchstandin.h"
 #include "data/customconfigurationdata.h"
@@ -404,7 +405,7 @@ void TestSearchThread::releasedThreadEndsAtOnce()
     QElapsedTimer clock;
     clock.start();
     Search::Thread::release(thread);
-    QVERIFY2(clock.elapsed() < 50, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 2000);
     // Gone within its first pause: the request was not sent again (a paged thread
     // still deletes the cache it made).

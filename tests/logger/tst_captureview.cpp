@@ -4,6 +4,7 @@
 // the window.
 
 #include "support/broadcastsender.h"
+#include "support/eventloopgap.h"
 #include "support/ingestreststandin.h"
 #include "support/messagelog.h"
 
@@ -405,7 +406,8 @@ void TestCaptureView::hangingHostDoesNotStall()
     hosts.rest[0].setCaptures({ fast });
     hosts.rest[1].setCaptures({ slow });
     hosts.rest[0].setThumbnail(jobOf(fast), png(Qt::green));
-    const int hangMs = 2000;
+    // Longer than the bound: a view that waited for this host is seen.
+    const int hangMs = int(3 * TestSupport::guiStallLimitMs);
     hosts.rest[1].setCaptureDelay(hangMs);
     auto view = hosts.view();
 
@@ -429,7 +431,7 @@ void TestCaptureView::hangingHostDoesNotStall()
     QTRY_COMPARE_WITH_TIMEOUT(view->requestsInFlight(), 0, hangMs * 4);
     // Asked once more for the refreshes made while it hung.
     QCOMPARE(hosts.rest[1].captureListRequests(), 2);
-    QVERIFY2(probe.worst < hangMs / 4, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.worst)));
+    QVERIFY2(probe.worst < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.worst)));
 }
 
 void TestCaptureView::goesWhileThumbnailOnItsWay()

@@ -107,6 +107,10 @@ private slots:
         QVERIFY(windowAction(&window, "logger/switch_to_ganged_mode")->isCheckable());
         QVERIFY(windowAction(&window, "misc/lock_dockable_windows")->isCheckable());
         QVERIFY(!windowAction(&window, "misc/undo")->isEnabled());
+        // The window's own commands that have pictures show them.
+        for (const char *key : { "misc/lock_dockable_windows", "misc/reset_layout", "misc/toggle_full_screen",
+                                 "misc/quit", "misc/undo" })
+            QVERIFY2(!windowAction(&window, key)->icon().isNull(), key);
         // Qt fires neither of two actions holding one key sequence.
         QHash<QKeySequence, QString> holders;
         for (QAction *action : window.actions()) {

@@ -358,9 +358,9 @@ private slots:
         QVERIFY2(status->text().contains(QStringLiteral("wait for the metadata service")), qPrintable(status->text()));
         StartupTest::keepPicture(window, QStringLiteral("logger-site-waiting.png"));
         // The whole window paints and lays out meanwhile (its status line too), on
-        // a machine that may be busy: a bound well below the client's first retry
-        // pause (5 s) here; the table's own share is held to 200 ms by its tests.
-        QVERIFY2(probe.longest() < 1000,
+        // a machine that may be busy, within the bound the table's own tests hold
+        // it to, well below the client's first retry pause (5 s).
+        QVERIFY2(probe.longest() < TestSupport::guiStallLimitMs,
                  qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
 
         // Quit: the user is told what waits, and the window goes within seconds

@@ -19,8 +19,10 @@
 #include "player/player_testsupport.h"
 #include "player/previewinterface.h"
 #include "preview/previewpanel.h"
+#include "preview/timeline.h"
 #include "preview/timelineslider.h"
 #include "support/xvfbdisplay.h"
+#include "util/settings.h"
 #include "widgets/imagebutton.h"
 #include "widgets/kelmundostack.h"
 #include "widgets/wrappingtextedit.h"
@@ -112,6 +114,70 @@ private slots:
         StartupTest::keepPicture(window, QStringLiteral("logger-timeline.png"));
         KelmUndoStack::instance()->clear();
         delete window;
+    }
+
+    void theTimelineCommandsWorkFromTheirKeys()
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("keys.mov"), 43,
+                                                             QStringLiteral("Pier, take 3"));
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem audio;
+        const std::unique_ptr<Logger> window(new Logger);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        KelmUndoStack::instance()->clear();
+        window->chooseLoggingTarget(clip);
+        Logging::Panel *panel = Logging::Panel::instance();
+        PreviewInterface *player = panel->previewInterface();
+        QVERIFY(player);
+        auto *preview = window->findChild<Logging::Preview *>();
+        QVERIFY(preview);
+        const auto command = [&window](const char *key) {
+            for (QAction *action : window->actions()) {
+                if (action->objectName() == QLatin1String(key))
+                    return action;
+            }
+            return static_cast<QAction *>(nullptr);
+        };
+        const auto seek = [player](const Media::Timecode &time) {
+            player->seek(time);
+            QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), time, 10000);
+        };
+        const Media::FrameRate rate(25, 1, false);
+        const Media::Timecode first(10, 0, 0, 10, rate);
+        const Media::Timecode second(10, 0, 1, 5, rate);
+        for (const char *key : {"logging/set_in_point", "logging/create_in_point", "logging/clear_in_point",
+                                "logging/set_out_point", "logging/clear_out_point", "logging/clear_in_out_points",
+                                "markers/set_marker", "markers/clear_marker", "markers/next_marker",
+                                "markers/previous_marker", "marks/mark_in_point", "marks/clear_mark_in_point",
+                                "marks/mark_out_point", "marks/clear_mark_out_point"})
+            QVERIFY2(command(key), key);
+
+        // In and out points of entries.
+        seek(first);
+        command("logging/create_in_point")->trigger();
+        QCOMPARE(panel->entryCount(), 1);
+        const int id = panel->entryAt(0).id();
+        QCOMPARE(panel->entry(id).inTime(), first);
+        panel->selectEntry(id);
+        seek(second);
+        command("logging/set_out_point")->trigger();
+        QCOMPARE(panel->entry(id).outTime(), second);
+        command("logging/clear_in_out_points")->trigger();
+        QCOMPARE(panel->entryCount(), 0);
+
+        // Marks of the clip.
+        command("marks/mark_in_point")->trigger();
+        QCOMPARE(preview->timeline()->trimInPoint(), second);
+
+        // A marker in the default marker colour.
+        Settings::instance()->setValue(Settings::Key("mediabrowser/marker-color"), QColor(Qt::cyan));
+        Settings::instance()->setValue(Settings::Key("mediabrowser/marker-text"), QStringLiteral("gull"));
+        command("markers/set_marker")->trigger();
+        QCOMPARE(panel->entryCount(), 1);
+        QCOMPARE(panel->entryAt(0).inTime(), second);
+        QCOMPARE(panel->entryAt(0).comment(), QStringLiteral("gull"));
+        KelmUndoStack::instance()->clear();
     }
 
     void insertTimecodeTakesThePlayersTime()

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
 
 //! Log lists as the tests write them: one record a line, "in|out|comment" with
 //! timecodes at 25 fps and optional "|name=value" custom cells. Records every
@@ -20,6 +21,7 @@ public:
         {
             QMutexLocker lock(&mutex);
             reads.append(format);
+            readThreads.append(QThread::currentThread());
         }
         QList<Kelm::LogEntryData> records;
         const Media::FrameRate rate(25, 1, false);
@@ -54,6 +56,8 @@ public:
 
     QMutex mutex;
     QList<int> reads;
+    //! The thread of each read.
+    QList<QThread *> readThreads;
     QList<QList<Kelm::LogEntryData>> exported;
     QStringList exportNames;
 };

@@ -109,6 +109,7 @@ void TestLoggingImportDialog::init()
 {
     clearSettings();
     m_formats->reads.clear();
+    m_formats->readThreads.clear();
 }
 
 QString TestLoggingImportDialog::write(const QString &name, const QByteArray &bytes)
@@ -310,7 +311,13 @@ void TestLoggingImportDialog::readingLeavesTheWindowAnswering()
     QVERIFY(!import->isEnabled());
     QVERIFY2(dialog.summary().contains("Reading large.csv"), qPrintable(dialog.summary()));
     WAIT_FOR_READ(dialog);
-    QVERIFY2(meter.longest() < 200, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    // The file is read off the window's thread, however long it takes.
+    {
+        QMutexLocker lock(&m_formats->mutex);
+        QVERIFY(!m_formats->readThreads.isEmpty());
+        QVERIFY(!m_formats->readThreads.contains(QThread::currentThread()));
+    }
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY2(dialog.summary().contains("Read 100000 log entries"), qPrintable(dialog.summary()));
     QVERIFY(!bar->isVisible());
     QVERIFY(import->isEnabled());

@@ -56,7 +56,7 @@ bool written(LoggingModel *model, int timeoutMs = 10000)
 }
 
 // The longest the GUI thread may be held while the table talks to the server.
-constexpr qint64 stallLimitMs = 200;
+constexpr qint64 stallLimitMs = TestSupport::guiStallLimitMs;
 
 enum Fault { Refused, Unavailable, Dropped, Slow };
 
@@ -208,7 +208,7 @@ void TestLoggingModel::serviceFaultsNeverFreezeTheTable_data()
     QTest::addColumn<bool>("comesBack");
     QTest::newRow("connection refused") << int(Refused) << 5 << false;
     QTest::newRow("503 answers") << int(Unavailable) << 1 << false;
-    QTest::newRow("slow answers") << int(Slow) << 5 << true;
+    QTest::newRow("slow answers") << int(Slow) << 3 << true;
     QTest::newRow("backlog sent when the service is back") << int(Dropped) << 20 << true;
 }
 
@@ -230,7 +230,8 @@ void TestLoggingModel::serviceFaultsNeverFreezeTheTable()
         m_store->setDown(true);
         break;
     case Slow:
-        m_store->setLatency(400);
+        // Longer than the bound: a table that waited for an answer is seen.
+        m_store->setLatency(int(stallLimitMs + 1000));
         break;
     }
     TestSupport::EventLoopGap probe;
@@ -247,7 +248,8 @@ void TestLoggingModel::serviceFaultsNeverFreezeTheTable()
             QTRY_VERIFY(m_store->requestCount("POST", "/log_entries") >= 1);
             m_store->setDown(false);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 30000);
+        // Each answer takes its latency: a few seconds for each entry.
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 60000);
         QVERIFY(settled(m_model));
         QStringList names;
         for (const QVariantMap &record : m_store->logs())

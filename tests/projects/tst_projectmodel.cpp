@@ -602,7 +602,7 @@ void TestProjectModel::slowServiceDoesNotHoldTheWindow()
     QTRY_VERIFY(gap.ticks() > ticks + 20);
     m_service.release();
     QTRY_VERIFY(!model->isLoading(shots));
-    QVERIFY2(gap.longest() < 200, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
     QCOMPARE(names(*model, shots), QStringList({ "Deep", "log 501" }));
 }
 
@@ -621,7 +621,7 @@ void TestProjectModel::modelGoesAtOnceWhileALevelIsRead()
     QElapsedTimer timer;
     timer.start();
     model.reset();
-    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(timer.elapsed())));
     // The given-up read asks nothing more of the service.
     const int hits = m_service.hits(target);
     const int ticks = gap.ticks();

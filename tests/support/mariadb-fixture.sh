@@ -17,8 +17,12 @@
 # The throwaway servers trade durability for speed (the log is flushed about once a
 # second, no doublewrite buffer) and their user may do anything. A kept server
 # ("open") holds what users logged: every commit is on disk before it is answered,
-# pages are written through the doublewrite buffer, and its user has rights on the
-# schemas of SCHEMA_DIR and those named in $KELM_DB_FIXTURE_OWN_SCHEMAS only.
+# pages are written through the doublewrite buffer, and its user (the one clients
+# are given) has rights on the schemas of SCHEMA_DIR only. With
+# $KELM_DB_FIXTURE_SITE_SCHEMAS and $KELM_DB_FIXTURE_SITE_PASSWORD, a second user,
+# the site's own ($KELM_DB_SITE_USER in the env file), has rights on those schemas
+# and on the clients' ones: what the site keeps for itself (users and their rights)
+# is out of the clients' reach.
 # Works as root and as a normal user: the server runs as the invoking user, and
 # the fixture talks to it as that user over the socket (socket authentication).
 set -euo pipefail
@@ -36,6 +40,13 @@ fi
 # The run command passes a password of its own for each run.
 dbuser=kelm_test
 dbpass=${KELM_DB_FIXTURE_PASSWORD:-kelm-test-password}
+# The site's own user of a kept server, when the site names schemas of its own.
+siteuser=""
+sitepass=""
+if [ -n "${KELM_DB_FIXTURE_SITE_SCHEMAS:-}" ] && [ -n "${KELM_DB_FIXTURE_SITE_PASSWORD:-}" ]; then
+    siteuser=kelm_standin
+    sitepass=$KELM_DB_FIXTURE_SITE_PASSWORD
+fi
 
 log() { echo "mariadb-fixture: $*" >&2; }
 
@@ -44,13 +55,25 @@ read_env() {
     . "$state/env"
 }
 
-# The schemas a kept server's user may use: those the schema files make, and the
-# named ones. "_" is escaped, since it matches any character in a grant.
+# The schemas the schema files make (those a kept server's client user may use),
+# and with "site" also the site's own named ones.
 own_schemas() {
     {
         sed -n 's/^[[:space:]]*CREATE[[:space:]]\{1,\}DATABASE[[:space:]]\{1,\}\(IF[[:space:]]\{1,\}NOT[[:space:]]\{1,\}EXISTS[[:space:]]\{1,\}\)\{0,1\}`\{0,1\}\([A-Za-z0-9_]\{1,\}\).*/\2/Ip' "$1"/*.sql
-        for name in ${KELM_DB_FIXTURE_OWN_SCHEMAS:-}; do echo "$name"; done
+        if [ "${2:-}" = site ]; then
+            for name in ${KELM_DB_FIXTURE_SITE_SCHEMAS:-}; do echo "$name"; done
+        fi
     } | sort -u | grep -E '^[A-Za-z0-9_]+$'
+}
+
+# Grants every right on each named schema. "_" is escaped, since it matches any
+# character in a grant.
+grant_schemas() {
+    local user=$1 name
+    shift
+    for name in "$@"; do
+        echo "GRANT ALL PRIVILEGES ON \`${name//_/\\_}\`.* TO '$user'@'127.0.0.1';"
+    done
 }
 
 free_port() {
@@ -179,19 +202,28 @@ open)
             echo "KELM_DB_PASSWORD=$dbpass"
             echo "KELM_DB_SCRIPT=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
             echo "KELM_DB_DURABLE=yes"
+            if [ -n "$siteuser" ]; then
+                echo "KELM_DB_SITE_USER=$siteuser"
+                echo "KELM_DB_SITE_PASSWORD=$sitepass"
+            fi
         } >"$state/env"
     )
     read_env
     launch "$data" "$KELM_DB_SOCKET" "$port" "$KELM_DB_PIDFILE" durable
-    granted=$(own_schemas "$schemas")
+    # shellcheck disable=SC2046
     {
-        echo "CREATE USER IF NOT EXISTS '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
-        echo "ALTER USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
-        # A site kept from before may have given the user every right on the server.
-        echo "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$dbuser'@'127.0.0.1';"
-        for name in $granted; do
-            echo "GRANT ALL PRIVILEGES ON \`${name//_/\\_}\`.* TO '$dbuser'@'127.0.0.1';"
+        # A site kept from before may have given its users more rights than they
+        # have now (every right on the server, the site's schemas): each starts anew.
+        for user in "$dbuser" ${siteuser:+"$siteuser"}; do
+            echo "CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY 'unset';"
+            echo "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$user'@'127.0.0.1';"
         done
+        echo "ALTER USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
+        grant_schemas "$dbuser" $(own_schemas "$schemas")
+        if [ -n "$siteuser" ]; then
+            echo "ALTER USER '$siteuser'@'127.0.0.1' IDENTIFIED BY '$sitepass';"
+            grant_schemas "$siteuser" $(own_schemas "$schemas" site)
+        fi
         if [ "$fresh" = yes ]; then for f in "$schemas"/*.sql; do cat "$f"; done; fi
     } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas" || {
         log "the server's user or schemas could not be set up"; shutdown_server; exit 1; }

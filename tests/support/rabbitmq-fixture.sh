@@ -21,8 +21,9 @@ state=${2:?state folder}
 shift 2
 
 # The run command passes a password of its own for each run, and the broker
-# port the client dials (the AMQP port of the service kinds).
-user=kelm-test
+# port the client dials (the AMQP port of the service kinds); a test that plays
+# the machine's own broker passes that broker's default account.
+user=${KELM_AMQP_FIXTURE_USER:-kelm-test}
 pass=${KELM_AMQP_FIXTURE_PASSWORD:-kelm-test-password}
 vhost=/
 

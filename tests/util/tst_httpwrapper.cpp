@@ -1,3 +1,4 @@
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 #include "util/httptlspolicy.h"
 #include "util/settings.h"
@@ -222,7 +223,8 @@ void TestHttpWrapper::waitAgainAfterSuccess()
     clock.start();
     QVERIFY(request.wait());
     QVERIFY(request.wait());
-    QVERIFY(clock.elapsed() < 100);
+    // Far below the request's time-out (5 s), which a wait that blocked would sit out.
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestHttpWrapper::unknownKindEndsAtOnce()

@@ -349,13 +349,19 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     return id;
 }
 
+QStringList DemoProject::everyFeature()
+{
+    // Every bit the client knows a name for, the two that an administrator
+    // does not get by its flag among them.
+    return Kelm::featuresToNames(Kelm::Features(0x3ffff));
+}
+
 QList<QVariantMap> DemoProject::users(const QString &user, const QString &secondUser)
 {
     // The demo user with every right, a second one who may browse and log only.
     // The client takes a user's rights from "features", as the admin service
     // reports them: the group's rights are there too.
-    const QStringList demoFeatures{ QStringLiteral("meta_data_writes"), QStringLiteral("update_all_meta_data"),
-                                    QStringLiteral("create_projects"), QStringLiteral("delete_own_files") };
+    const QStringList demoFeatures = everyFeature();
     QVariantMap first = normalised<Kelm::UserData>(
         { { QStringLiteral("username"), user },
           { QStringLiteral("fullname"), QStringLiteral("Demo Logger") },
@@ -388,6 +394,26 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
                 continue;
             record.insert(QStringLiteral("features"), record.value(QStringLiteral("group_features")));
             m_database.store(QStringLiteral("users"), record.value(QStringLiteral("user_id")).toInt(), record);
+        }
+        // The demo user of a site seeded before lacked some rights, and with
+        // them panels and menu items; it has every right again. Rights are only
+        // added: whatever an administrator gave stays.
+        for (QVariantMap record : m_database.all(QStringLiteral("users"))) {
+            if (record.value(QStringLiteral("username")).toString() != user)
+                continue;
+            bool added = false;
+            for (const char *key : { "features", "group_features" }) {
+                QStringList names = record.value(QLatin1String(key)).toStringList();
+                for (const QString &name : everyFeature()) {
+                    if (!names.contains(name)) {
+                        names.append(name);
+                        added = true;
+                    }
+                }
+                record.insert(QLatin1String(key), names);
+            }
+            if (added)
+                m_database.store(QStringLiteral("users"), record.value(QStringLiteral("user_id")).toInt(), record);
         }
         return true;
     }

@@ -21,10 +21,12 @@ class DemoProject
 public:
     DemoProject(MetadataService &service, SiteDatabase &database, const QString &mediaRoot);
 
-    //! The records of the site's two users, as seeded: the demo user, who may
-    //! write metadata, make projects and delete own media, and the second one,
-    //! who may browse and log only.
+    //! The records of the site's two users, as seeded: the demo user, who has
+    //! every right (without being an administrator), and the second one, who
+    //! may browse and log only.
     static QList<QVariantMap> users(const QString &user, const QString &secondUser);
+    //! The names of every right a user can have.
+    static QStringList everyFeature();
 
     //! Whether the site has had its demo project (it is made once only).
     bool isSeeded();

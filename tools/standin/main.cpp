@@ -99,7 +99,10 @@ void cannotListen(QTextStream &err, quint16 port, const QCommandLineOption &opti
 // The settings of a client run against this site, and beside them a copy of the
 // certificate authority its HTTPS services are signed with, which they name: a
 // client started elsewhere trusts the site through them. Both only for the user.
-bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPort)
+//! \a servicePorts: the REST and HTTP ports of the site's servers, by the key of
+//! their kind; the client dials them there, wherever they were moved.
+bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPort,
+                       const QList<QPair<QString, quint16>> &servicePorts)
 {
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath()))
@@ -114,6 +117,8 @@ bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPor
     settings.setValue(QStringLiteral("admin-qrpc-port"), adminPort);
     if (ingestPort != 0)
         settings.setValue(QStringLiteral("ingest-qrpc-port"), ingestPort);
+    for (const auto &service : servicePorts)
+        settings.setValue(QStringLiteral("service-ports/") + service.first, service.second);
     settings.setValue(QStringLiteral("http/tls-ca-file"), ca);
     settings.sync();
     return settings.status() == QSettings::NoError
@@ -171,12 +176,21 @@ int main(int argc, char **argv)
                                           QStringLiteral("address"));
     const QCommandLineOption dbPortOption(QStringLiteral("db-port"), QStringLiteral("port of the MariaDB server"),
                                           QStringLiteral("port"), QStringLiteral("3306"));
-    const QCommandLineOption dbUserOption(QStringLiteral("db-user"), QStringLiteral("MariaDB user of the client"),
+    const QCommandLineOption dbUserOption(QStringLiteral("db-user"),
+                                          QStringLiteral("MariaDB user of the clients, given to each signed-in client"),
                                           QStringLiteral("name"));
     const QCommandLineOption dbPasswordEnv(
         QStringLiteral("db-password-env"),
         QStringLiteral("environment variable that holds the MariaDB user's password (never on the command line)"),
         QStringLiteral("name"));
+    const QCommandLineOption siteDbUserOption(
+        QStringLiteral("site-db-user"),
+        QStringLiteral("MariaDB user the site keeps its own records under (its users and their rights), never "
+                       "given to a client; without it, the clients' user"),
+        QStringLiteral("name"));
+    const QCommandLineOption siteDbPasswordEnv(
+        QStringLiteral("site-db-password-env"),
+        QStringLiteral("environment variable that holds the site's MariaDB user's password"), QStringLiteral("name"));
     const QCommandLineOption amqpHostOption(QStringLiteral("amqp-host"),
                                             QStringLiteral("address of the RabbitMQ node of the system messages"),
                                             QStringLiteral("address"));
@@ -229,7 +243,7 @@ int main(int argc, char **argv)
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("start a new site without the demo project"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
-                        dbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
+                        dbPasswordEnv, siteDbUserOption, siteDbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
                         servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
                         searchPortOption, filesPortOption, ingestPortOption, ingestRestPortOption, noDemoOption });
     parser.process(app);
@@ -293,9 +307,17 @@ int main(int argc, char **argv)
             err << "kelm-standin: cannot make the media folder " << media << '\n';
             return 1;
         }
-        site = std::make_unique<StandIn::SiteDatabase>(StandIn::SiteDatabase::Server{
-            state.database.address.toString(), int(state.database.port), state.database.username,
-            state.database.password });
+        // The site's own records under a user of its own, when it has one: the
+        // clients' user, which every signed-in client is given, cannot reach them.
+        StandIn::SiteDatabase::Server own{ state.database.address.toString(), int(state.database.port),
+                                           state.database.username, state.database.password };
+        if (parser.isSet(siteDbUserOption)) {
+            own.user = parser.value(siteDbUserOption);
+            own.password = parser.isSet(siteDbPasswordEnv)
+                               ? qEnvironmentVariable(parser.value(siteDbPasswordEnv).toLocal8Bit().constData())
+                               : QString();
+        }
+        site = std::make_unique<StandIn::SiteDatabase>(own);
         QString error;
         if (!site->prepare(&error)) {
             err << "kelm-standin: the site's database cannot be prepared: " << error << '\n';
@@ -438,8 +460,18 @@ int main(int argc, char **argv)
     if (!services.start(servicesPort))
         err << "kelm-standin: the service list cannot listen on 127.0.0.1:" << servicesPort
             << "; a client signed in with a typed address finds no extra services\n";
+    QList<QPair<QString, quint16>> servicePorts{ { QStringLiteral("admin"), rest.port() } };
+    if (services.port() != 0)
+        servicePorts.append({ QStringLiteral("daemon"), services.port() });
+    if (ingest)
+        servicePorts.append({ QStringLiteral("ingest"), ingest->restPort() });
+    if (siteWanted)
+        servicePorts.append({ { QStringLiteral("metadata"), metadataServer->port() },
+                              { QStringLiteral("search"), searchServer->port() },
+                              { QStringLiteral("files_http"), filesServer->port() } });
     if (parser.isSet(clientConfigOption)
-        && !writeClientConfig(parser.value(clientConfigOption), service.port(), ingest ? ingest->rpcPort() : 0)) {
+        && !writeClientConfig(parser.value(clientConfigOption), service.port(), ingest ? ingest->rpcPort() : 0,
+                              servicePorts)) {
         err << "kelm-standin: cannot write " << parser.value(clientConfigOption) << '\n';
         return 1;
     }

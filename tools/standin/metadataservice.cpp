@@ -43,20 +43,25 @@ struct CollectionInfo
 };
 
 const CollectionInfo collections[] = {
+    // Logging: anybody signed in logs; see rightNeeded for changing an entry.
     { "log_entries", "log_entry_id", "log_entry_uuid", false, nullptr, Right::None, Right::None },
     { "sequence_markers", "sequence_marker_id", "sequence_marker_uuid", false, "sequence_entry_id", Right::None,
       Right::None },
-    { "projects", "project_id", "project_uuid", false, nullptr, Right::None, Right::None },
-    { "project_folders", "project_folder_id", nullptr, false, nullptr, Right::None, Right::None },
-    { "project_entries", "project_entry_id", nullptr, false, nullptr, Right::None, Right::None },
-    { "project_clips", "project_clip_id", "project_clip_uuid", false, nullptr, Right::None, Right::None },
-    { "sequences", "sequence_id", nullptr, true, nullptr, Right::None, Right::None },
-    { "sequence_entries", "sequence_entry_id", "sequence_entry_uuid", false, nullptr, Right::None, Right::None },
+    // Projects and what they hold: see rightNeeded for the owner of a project.
+    { "projects", "project_id", "project_uuid", false, nullptr, Right::ProjectWrites, Right::ProjectWrites },
+    { "project_folders", "project_folder_id", nullptr, false, nullptr, Right::ProjectWrites, Right::ProjectWrites },
+    { "project_entries", "project_entry_id", nullptr, false, nullptr, Right::ProjectWrites, Right::ProjectWrites },
+    { "project_clips", "project_clip_id", "project_clip_uuid", false, nullptr, Right::ProjectWrites,
+      Right::ProjectWrites },
+    // A sequence is edited material, as a clip's metadata is.
+    { "sequences", "sequence_id", nullptr, true, nullptr, Right::MetadataWrites, Right::MetadataWrites },
+    { "sequence_entries", "sequence_entry_id", "sequence_entry_uuid", false, nullptr, Right::MetadataWrites,
+      Right::MetadataWrites },
     { "custom_metadata_fields", "custom_field_id", "uuid", false, nullptr, Right::MetadataWrites,
       Right::MetadataWrites },
     { "custom_metadata_configurations", "configuration_id", nullptr, false, nullptr, Right::MetadataWrites,
       Right::MetadataWrites },
-    { "shared_resources", "id", nullptr, true, nullptr, Right::None, Right::None },
+    { "shared_resources", "id", nullptr, true, nullptr, Right::MetadataWrites, Right::MetadataWrites },
     // Users' records: see rightNeeded.
     { "users", "user_id", nullptr, false, nullptr, Right::None, Right::None },
     { "clips", "clip_id", nullptr, false, nullptr, Right::MetadataWrites, Right::Deletion },
@@ -84,8 +89,11 @@ const QStringList userRightKeys{ QStringLiteral("username"),
 //! The event types that record a download.
 const QStringList downloadEvents{ QStringLiteral("download"), QStringLiteral("proxy_download") };
 
-//! The thumbnail kinds whose picture is a medium's metadata.
-const QStringList metadataThumbnails{ QStringLiteral("asset"), QStringLiteral("image") };
+//! The thumbnail kinds whose picture is a medium's metadata, or a sequence's.
+const QStringList metadataThumbnails{ QStringLiteral("asset"), QStringLiteral("image"), QStringLiteral("sequence"),
+                                      QStringLiteral("sequence_entry"), QStringLiteral("custom_field") };
+//! The thumbnail kinds whose picture is a project's.
+const QStringList projectThumbnails{ QStringLiteral("project"), QStringLiteral("project_clip_entry") };
 
 const CollectionInfo *collectionInfo(const QString &name)
 {
@@ -258,7 +266,7 @@ MetadataService::Right MetadataService::rightNeeded(const Call &call) const
     if (reading)
         return Right::None;
     if (first == QLatin1String("thumbnail"))
-        return metadataThumbnails.contains(call.segments.value(1)) ? Right::MetadataWrites : Right::None;
+        return thumbnailRight(call);
     if (first == QLatin1String("metadata"))
         return Right::MetadataWrites; // a clip's metadata, and the mappings
     if (first == QLatin1String("assets") && n == 3 && call.segments.at(2) == QLatin1String("events"))
@@ -276,6 +284,14 @@ MetadataService::Right MetadataService::rightNeeded(const Call &call) const
         return downloadEvents.contains(call.body.toMap().value(QStringLiteral("event_type")).toString())
                    ? Right::Download
                    : Right::None;
+    // A sequence's edit lock is each user's own to take and give back; the
+    // site's answer tells who holds it.
+    if (first == QLatin1String("sequences") && call.method == "PUT" && (call.flag("acquire") || call.flag("release")))
+        return Right::None;
+    if (first == QLatin1String("log_entries") || first == QLatin1String("sequence_markers"))
+        return loggingRight(call);
+    if (first.startsWith(QLatin1String("project")))
+        return projectRight(call);
     if (first == QLatin1String("users")) {
         // Anybody may keep records of people; what a user may do, who a user is,
         // and the records of the site's own users are an administrator's.
@@ -295,6 +311,92 @@ MetadataService::Right MetadataService::rightNeeded(const Call &call) const
         return Right::None;
     }
     return call.method == "DELETE" ? info->removal : info->write;
+}
+
+MetadataService::Right MetadataService::thumbnailRight(const Call &call) const
+{
+    // A picture changes the record it is sent for: the right to change that
+    // record.
+    const QString kind = call.segments.value(1);
+    if (metadataThumbnails.contains(kind))
+        return Right::MetadataWrites;
+    if (projectThumbnails.contains(kind))
+        return Right::ProjectWrites;
+    const int id = idFrom(call.segments.value(2));
+    if (kind == QLatin1String("log_entry")) {
+        const QVariantMap entry = m_database.read(QStringLiteral("log_entries"), id);
+        return entry.isEmpty() || entry.value(QStringLiteral("user")).toString() == call.caller
+                   ? Right::None
+                   : Right::AllMetadataWrites;
+    }
+    if (kind == QLatin1String("user")) {
+        const QVariantMap user = m_database.read(QStringLiteral("users"), id);
+        return user.isEmpty() || user.value(QStringLiteral("username")).toString() == call.caller
+                   ? Right::None
+                   : Right::Administration;
+    }
+    return Right::None; // no such records: 400 or 404
+}
+
+MetadataService::Right MetadataService::loggingRight(const Call &call) const
+{
+    // Whoever may browse may log, and keeps what it logged: changing or removing
+    // an entry or a marker of another user, or putting one under another
+    // user's name, is a change of everyone's metadata.
+    const QString author = QStringLiteral("user");
+    const QVariantMap body = call.body.toMap();
+    const QString named = body.value(author).toString();
+    if (!named.isEmpty() && named != call.caller)
+        return Right::AllMetadataWrites;
+    if (call.method == "POST")
+        return Right::None;
+    const QVariantMap stored = storedRecord(call);
+    if (stored.isEmpty())
+        return Right::None; // answered 400 or 404 on the way
+    return stored.value(author).toString() == call.caller ? Right::None : Right::AllMetadataWrites;
+}
+
+MetadataService::Right MetadataService::projectRight(const Call &call) const
+{
+    const CollectionInfo &info = *collectionInfo(call.segments.value(0));
+    // Making and arranging projects is the right to make projects; a project
+    // that has an owner is arranged by its owner, or by an administrator.
+    int projectId = -1;
+    if (call.method == "POST" && QLatin1String(info.name) != QLatin1String("projects"))
+        projectId = idOf(call.body.toMap().value(QStringLiteral("project_id")));
+    else if (call.method != "POST")
+        projectId = idOf(storedRecord(call).value(QStringLiteral("project_id")));
+    const QString owner =
+        projectId > 0 ? m_database.read(QStringLiteral("projects"), projectId).value(QStringLiteral("owner_name")).toString()
+                      : QString();
+    if (!owner.isEmpty() && owner != call.caller)
+        return Right::Administration;
+    const QVariantMap body = call.body.toMap();
+    if (body.contains(QStringLiteral("owner_name")) && body.value(QStringLiteral("owner_name")).toString() != call.caller
+        && QLatin1String(info.name) == QLatin1String("projects"))
+        return Right::Administration;
+    return call.method == "DELETE" ? info.removal : info.write;
+}
+
+QVariantMap MetadataService::storedRecord(const Call &call) const
+{
+    const CollectionInfo *found = collectionInfo(call.segments.value(0));
+    if (!found || call.segments.size() != 2)
+        return QVariantMap();
+    const CollectionInfo &info = *found;
+    const QString name = QLatin1String(info.name);
+    int id = idFrom(call.segments.at(1));
+    if (id < 1 && info.uuidKey) {
+        const QUuid uuid(call.segments.at(1));
+        if (uuid.isNull())
+            return QVariantMap();
+        for (const QVariantMap &record : m_database.all(name)) {
+            if (QUuid(record.value(QLatin1String(info.uuidKey)).toString()) == uuid)
+                return record;
+        }
+        return QVariantMap();
+    }
+    return id > 0 ? m_database.read(name, id) : QVariantMap();
 }
 
 bool MetadataService::ownUser(const QString &name) const
@@ -327,6 +429,10 @@ bool MetadataService::holds(const QString &caller, Right right)
         return features.testFlag(Kelm::DeleteOwnFilesFeature) || features.testFlag(Kelm::DeleteAllFilesFeature);
     case Right::Download:
         return features.testFlag(Kelm::DownloadFeature);
+    case Right::AllMetadataWrites:
+        return features.testFlag(Kelm::UpdateAllMetaDataFeature);
+    case Right::ProjectWrites:
+        return features.testFlag(Kelm::CreateProjectsFeature);
     case Right::Administration:
     case Right::None:
         break;
@@ -607,7 +713,11 @@ Reply MetadataService::collection(Call &call)
         }
         if (!record.contains(QStringLiteral("created_date")) && (name == QLatin1String("log_entries") || name == QLatin1String("sequence_markers")))
             record.insert(QStringLiteral("created_date"), nowText());
-        if (!record.contains(QStringLiteral("user")) && name == QLatin1String("log_entries"))
+        // A new project is its maker's.
+        if (name == QLatin1String("projects") && record.value(QStringLiteral("owner_name")).toString().isEmpty())
+            record.insert(QStringLiteral("owner_name"), call.caller);
+        if (record.value(QStringLiteral("user")).toString().isEmpty()
+            && (name == QLatin1String("log_entries") || name == QLatin1String("sequence_markers")))
             record.insert(QStringLiteral("user"), call.caller);
         const int id = create(name, record);
         if (id < 1)

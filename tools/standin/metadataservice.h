@@ -25,17 +25,22 @@ class SiteMessages;
 //! records read; each change is announced with the system message its
 //! receivers listen for. Only signed-in callers are answered, and only with the
 //! rights their user record gives: writing metadata (clips, files, images,
-//! their headers and thumbnails, custom fields, templates, mappings), deleting
-//! media and recording a download each need their right; what a user may do is
-//! an administrator's to change. Browsing and logging need none.
+//! their headers and thumbnails, custom fields, templates, mappings,
+//! sequences), changing others' log entries and markers, making and arranging
+//! projects, deleting media and recording a download each need their right;
+//! what a user may do is an administrator's to change. Browsing and logging
+//! need none.
 class MetadataService
 {
 public:
     //! What a signed-in caller must hold beyond signing in: the right to write
-    //! metadata ("meta_data_writes"), to delete media ("delete_own_files" or
-    //! "delete_all_files"), to download it ("download"), or to be an
-    //! administrator. Browsing and logging (log entries, markers) need none.
-    enum class Right { None, MetadataWrites, Deletion, Download, Administration };
+    //! metadata ("meta_data_writes"; sequences too), to change everyone's
+    //! metadata ("update_all_meta_data": another user's log entries and
+    //! markers), to make and arrange projects ("create_projects"), to delete
+    //! media ("delete_own_files" or "delete_all_files"), to download it
+    //! ("download"), or to be an administrator. Browsing, and logging (making
+    //! log entries and markers, changing and removing one's own), need none.
+    enum class Right { None, MetadataWrites, AllMetadataWrites, ProjectWrites, Deletion, Download, Administration };
 
     MetadataService(SiteDatabase &database, SiteAccess &access, SiteMessages *messages, const QString &mediaRoot);
 
@@ -57,6 +62,11 @@ private:
     TestSupport::HttpStandInReply thumbnail(Call &call);
     //! The right a request needs beyond signing in.
     Right rightNeeded(const Call &call) const;
+    Right thumbnailRight(const Call &call) const;
+    Right loggingRight(const Call &call) const;
+    Right projectRight(const Call &call) const;
+    //! The record a call names by the id or uuid of its path, or an empty map.
+    QVariantMap storedRecord(const Call &call) const;
     bool holds(const QString &caller, Right right);
     //! Whether the name is one of the users who sign in to the site.
     bool ownUser(const QString &name) const;

@@ -22,7 +22,7 @@ QString jobPath(const char *pattern, const QUuid &jobId)
 JSONClient::JSONClient(const QHostAddress &address, const QString &userName, const QString &password, int variant)
     : Kelm::JSONClient(ServiceKind::Ingest, address, Util::Credentials(userName, password)), m_variant(variant)
 {
-    setPort(variant == 2 ? 12184 : 12114);
+    setPort(variant == 2 ? 12184 : ServiceKind::port(ServiceKind::Ingest));
 }
 
 JSONClient::JSONClient(const QHostAddress &address, const QUuid &hostId, int variant)
@@ -30,7 +30,7 @@ JSONClient::JSONClient(const QHostAddress &address, const QUuid &hostId, int var
 {
     switch (variant) {
     case 0:
-        setPort(12114);
+        setPort(ServiceKind::port(ServiceKind::Ingest));
         break;
     case 1:
         setPort(12111);

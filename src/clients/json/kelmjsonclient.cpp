@@ -222,7 +222,7 @@ int JSONClient::port() const
         return explicitPort;
     if (m_gateway.load())
         return gatewayPort;
-    return ServiceKind::defaultPort(m_serviceKind, 1, ServiceKind::RestInterface);
+    return ServiceKind::port(m_serviceKind, 1, ServiceKind::RestInterface);
 }
 
 QString JSONClient::urlPrefix(const QString &path) const

@@ -138,7 +138,7 @@ Kelm::ImageEssenceData JSONClient::getImageData(int imageId)
 
 quint16 JSONClient::resourcePort() const
 {
-    return ServiceKind::defaultPort(ServiceKind::FilesHttp, 0);
+    return ServiceKind::port(ServiceKind::FilesHttp, 0);
 }
 
 QByteArray JSONClient::fetchUrl(int resourceType, const QString &name)

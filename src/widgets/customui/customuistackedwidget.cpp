@@ -90,6 +90,13 @@ void CustomUIStackedWidget::setReadOnly(bool readOnly)
         m_editor->setEnabled(!readOnly);
 }
 
+void CustomUIStackedWidget::setEditorShown(bool shown)
+{
+    m_editorShown = shown;
+    if (m_label)
+        setCurrentWidget(shown ? m_editor->widget() : static_cast<QWidget *>(m_label));
+}
+
 void CustomUIStackedWidget::startEditing()
 {
     setCurrentIndex(0);
@@ -121,7 +128,7 @@ void CustomUIStackedWidget::onValueChanged()
             emitChange = false;
         }
     }
-    if (m_label)
+    if (m_label && !m_editorShown)
         setCurrentWidget(m_label);
     updateLabel();
     if (emitChange)
@@ -150,7 +157,7 @@ bool CustomUIStackedWidget::eventFilter(QObject *watched, QEvent *event)
         m_editor->setValue(m_value);
         connect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
         updateLabel();
-        if (m_label)
+        if (m_label && !m_editorShown)
             setCurrentWidget(m_label);
         // The focus leaves the stack altogether: given to the stack itself it would
         // open the editor again at once.

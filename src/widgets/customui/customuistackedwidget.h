@@ -27,6 +27,9 @@ public:
     void setAlignment(Qt::Alignment alignment);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+    //! Keeps the editor shown instead of the text (a form whose empty fields
+    //! must still look like fields); finishing an edit still commits.
+    void setEditorShown(bool shown);
     QLabel *label() const { return m_label; }
 
     //! The label text of a value of that field-type code.
@@ -51,6 +54,7 @@ private:
 
     class Kelm::CustomField m_field;
     bool m_readOnly = false;
+    bool m_editorShown = false;
     CustomUIWidget *m_editor = nullptr;
     QLabel *m_label = nullptr;
     QVariant m_value;

@@ -15,11 +15,50 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTest>
 
 #include <csignal>
 #include <sys/types.h>
 
 namespace RunScriptTest {
+
+//! The ports a site listens on when not moved (the stand-in's services), and the
+//! AMQP port its clients dial the broker on.
+inline QList<quint16> usualSitePorts()
+{
+    return { 12100, 12104, 12124, 12154, 12304, 12010, 12110, 12114 };
+}
+constexpr quint16 brokerPort = 5672;
+
+//! Waits, up to \a ms, for every one of \a ports to be free on 127.0.0.1, and
+//! says what it waits for: a user may have a local site open (the run command
+//! on its usual ports), which these tests must not fail for. The ports still
+//! taken when the wait ends.
+inline QList<quint16> waitForFreePorts(const QList<quint16> &ports, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    bool said = false;
+    for (;;) {
+        QList<quint16> taken;
+        for (quint16 port : ports) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress(QHostAddress::LocalHost), port))
+                taken.append(port);
+        }
+        if (taken.isEmpty() || deadline.hasExpired())
+            return taken;
+        if (!said) {
+            QStringList names;
+            for (quint16 port : taken)
+                names.append(QString::number(port));
+            qInfo("another program holds port(s) %s (a local site of the run command?): waiting up to %d s for them",
+                  qPrintable(names.join(QStringLiteral(", "))), ms / 1000);
+            said = true;
+        }
+        QTest::qWait(500);
+    }
+}
 
 //! One run of scripts/run.sh in a home of its own: with the site only (no
 //! client window), or, given an X display, the site and the client on it.
@@ -50,7 +89,11 @@ public:
         //! A further client of a running site (run.sh --join).
         bool join = false;
         //! The site on its usual ports, as its clients find it; else on free ones.
+        //! The run waits for them (and the broker's) to be free first.
         bool usualPorts = false;
+        //! A broker the test started listens on the AMQP port already, as the
+        //! machine's own would: the run does not wait for that port.
+        bool machineBroker = false;
         //! A new site without the demo project (no clips to make: a quick start).
         bool noDemo = false;
         //! More environment for the script.
@@ -95,6 +138,18 @@ public:
         m_site = home + QStringLiteral("/site");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        if (options.usualPorts && !options.join) {
+            QList<quint16> ports = usualSitePorts();
+            if (!options.machineBroker)
+                ports.append(brokerPort);
+            const QList<quint16> taken = waitForFreePorts(ports, 600000);
+            if (!taken.isEmpty()) {
+                for (quint16 port : taken)
+                    m_output += "port " + QByteArray::number(port) + " is still taken after ten minutes; ";
+                m_output += "the run was not started";
+                return;
+            }
+        }
         QStringList arguments{ QStringLiteral(KELM_SOURCE_DIR "/scripts/run.sh") };
         if (options.fresh)
             arguments.append(QStringLiteral("--fresh-site"));

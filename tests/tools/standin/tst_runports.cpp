@@ -1,12 +1,29 @@
 // The run command when another program holds one of the site's ports: the
 // message names the port that is taken and the option that moves it, and the
-// run leaves nothing behind.
+// run leaves nothing behind. A site moved off its usual ports is still reached
+// by its clients, through the settings the run gives them.
 
+#include "clients/json/adminjsonclient.h"
+#include "clients/json/ingestjsonclient.h"
+#include "clients/json/metadatajsonclient.h"
+#include "clients/json/searchjsonclient.h"
+#include "data/userdata.h"
+#include "search/searchdescription.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "util/settings.h"
+#include "util/synchttp.h"
+
+#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include "siterun.h"
+
+#include <memory>
 
 using namespace RunScriptTest;
 
@@ -17,7 +34,106 @@ class TestRunPorts : public QObject
 private slots:
     void takenPortIsNamed_data();
     void takenPortIsNamed();
+    void cleanupTestCase();
+    void movedPortsReachTheClient_data();
+    void movedPortsReachTheClient();
+
+private:
+    bool startMovedSite();
+    void startMoved();
+    QTemporaryDir m_movedHome;
+    std::unique_ptr<SiteRun> m_moved;
+    QStringList m_joinKeys;
 };
+
+using Check = std::function<bool(const QString &password)>;
+Q_DECLARE_METATYPE(Check)
+
+bool TestRunPorts::startMovedSite()
+{
+    // One site on ports of the system's choosing, none of them its usual one,
+    // started after the rows that need a machine without a site; a client as a
+    // further client (--join) would start: with the settings the run wrote for
+    // its clients, and the services' host known from the sign-in.
+    if (!m_moved)
+        startMoved();
+    return m_moved && !m_joinKeys.isEmpty();
+}
+
+void TestRunPorts::startMoved()
+{
+    QVERIFY(m_movedHome.isValid());
+    m_moved = std::make_unique<SiteRun>(m_movedHome.path(), quickSite(true));
+    QVERIFY2(m_moved->waitUp(), m_moved->output().constData());
+    QSettings join(m_movedHome.filePath(QStringLiteral("site/join/Quillmere/Logger.conf")), QSettings::IniFormat);
+    m_joinKeys = join.allKeys();
+    QVERIFY(!m_joinKeys.isEmpty());
+    for (const QString &key : qAsConst(m_joinKeys))
+        Settings::instance()->setValue(Settings::Key(key), join.value(key), Settings::SessionStore);
+    for (int kind : { ServiceKind::Admin, ServiceKind::Metadata, ServiceKind::Search, ServiceKind::FilesHttp,
+                      ServiceKind::Daemon, ServiceKind::Ingest })
+        ServiceMonitor::instance()->setStaticHost(kind, QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestRunPorts::cleanupTestCase()
+{
+    for (const QString &key : qAsConst(m_joinKeys))
+        Settings::instance()->setValue(Settings::Key(key), QVariant(), Settings::SessionStore);
+    if (m_moved)
+        QVERIFY(m_moved->interrupt());
+}
+
+void TestRunPorts::movedPortsReachTheClient_data()
+{
+    // Each server the README lets a site move, reached the way the client
+    // reaches it (with the client's defaults, retries on), as the demo user.
+    QTest::addColumn<Check>("reached");
+    const QString demo = QStringLiteral("demo");
+    QTest::newRow("admin service's REST side (sign-in)") << Check([demo](const QString &password) {
+        // What only a signed-in caller gets: the user's media spaces.
+        Admin::JSONClient admin(demo, password);
+        QList<Kelm::MediaSpaceData> spaces;
+        return admin.getUserMediaSpaces(spaces) == 1;
+    });
+    QTest::newRow("metadata service") << Check([demo](const QString &password) {
+        Metadata::JSONClient metadata(Util::Credentials(demo, password));
+        metadata.getProjectNames();
+        return !metadata.hasError();
+    });
+    QTest::newRow("search service") << Check([demo](const QString &password) {
+        Kelm::UserData user;
+        user.setUsername(demo);
+        user.setPassword(password);
+        Search::JSONClient search(user);
+        Search::ResultPage page;
+        return search.createCachedSearch(Search::Description(), page);
+    });
+    QTest::newRow("ingest server's REST side") << Check([demo](const QString &password) {
+        Ingest::JSONClient ingest(QHostAddress(QHostAddress::LocalHost), demo, password);
+        return !ingest.getCaptureDescriptions().isEmpty();
+    });
+    QTest::newRow("files server") << Check([](const QString &) {
+        // A file the site does not have: its files server says so.
+        SyncHttp files(QHostAddress(QHostAddress::LocalHost), 0, ServiceKind::port(ServiceKind::FilesHttp, 0), false);
+        QByteArray reply;
+        files.syncGet(QStringLiteral("/proxy-00/none.mp4"), reply);
+        return files.statusCode() == 404;
+    });
+    QTest::newRow("service list") << Check([](const QString &) {
+        SyncHttp list(QHostAddress(QHostAddress::LocalHost), ServiceKind::port(ServiceKind::Daemon));
+        QByteArray reply;
+        return list.syncGet(QStringLiteral("/services"), reply) && reply.contains("\"data\"");
+    });
+}
+
+void TestRunPorts::movedPortsReachTheClient()
+{
+    QFETCH(Check, reached);
+    QVERIFY(startMovedSite());
+    const QString password = m_moved->password(QStringLiteral("demo"));
+    QVERIFY(!password.isEmpty());
+    QVERIFY2(reached(password), m_moved->standinLog().right(2000).constData());
+}
 
 void TestRunPorts::takenPortIsNamed_data()
 {

@@ -147,15 +147,26 @@ void TestRunScript::databaseIsTheSitesOnlyAndDurable()
     QVERIFY(refusedBefore);
     QVERIFY(!database.password.isEmpty());
 
-    // The client's user reads and writes the site's schemas, and nothing else of the server.
+    // The client's user reads and writes the client's schemas, and nothing else of
+    // the server: not the site's own records, where its users and their rights are.
     bool ok = false;
-    QVERIFY(sql(database, QStringLiteral("SELECT COUNT(*) FROM kelm_site.records"), &ok).toInt() > 0);
-    QVERIFY(ok);
     sql(database, QStringLiteral("SELECT COUNT(*) FROM quillmere.clips"), &ok);
     QVERIFY(ok);
+    sql(database, QStringLiteral("INSERT INTO quillmere.clips (clip_id) VALUES (990001)"), &ok);
+    QVERIFY(ok);
+    sql(database, QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = 990001"), &ok);
+    QVERIFY(ok);
+    for (const QString &statement :
+         { QStringLiteral("SELECT COUNT(*) FROM kelm_site.records"),
+           QStringLiteral("UPDATE kelm_site.records SET body = '{}' WHERE collection = 'users'"),
+           QStringLiteral("DROP TABLE kelm_site.records") }) {
+        sql(database, statement, &ok);
+        QVERIFY2(!ok, qPrintable(statement));
+    }
     const QByteArray grants = sql(database, QStringLiteral("SHOW GRANTS"), &ok);
     QVERIFY(ok);
     QVERIFY2(!grants.contains("WITH GRANT OPTION"), grants.constData());
+    QVERIFY2(!grants.contains("kelm\\_site") && !grants.contains("kelm_site"), grants.constData());
     for (const QByteArray &grant : grants.split('\n')) {
         if (grant.contains(" ON *.* "))
             QVERIFY2(grant.startsWith("GRANT USAGE ON *.*"), grant.constData());

@@ -138,6 +138,7 @@ private slots:
     void rightsTheClientReads();
     void rightsOfTheSignedInUser_data();
     void rightsOfTheSignedInUser();
+    void demoUserOfAnEarlierSiteGetsEveryRight();
     void searchPages();
     void liveCaptureOfTheIngestServer();
     void proxyRanges_data();
@@ -544,7 +545,70 @@ void TestSite::rightsOfTheSignedInUser_data()
                                                   << QByteArray() << 403;
     QTest::newRow("viewer changes its full name") << viewer << QByteArray("PUT") << QByteArray("/users/{viewer}")
                                                   << QByteArray("{\"fullname\":\"The Viewer\"}") << 200;
-    // The demo user writes metadata and deletes its media, and may not download.
+    // Projects, sequences and what others logged are not the viewer's to change.
+    QTest::newRow("viewer deletes the demo project") << viewer << QByteArray("DELETE") << QByteArray("/projects/{project}")
+                                                     << QByteArray() << 403;
+    QTest::newRow("viewer empties the demo project") << viewer << QByteArray("DELETE")
+                                                     << QByteArray("/projects/{project}?contents=true") << QByteArray()
+                                                     << 403;
+    QTest::newRow("viewer renames the demo project") << viewer << QByteArray("PUT") << QByteArray("/projects/{project}")
+                                                     << QByteArray("{\"name\":\"Mine\"}") << 403;
+    QTest::newRow("viewer makes a project") << viewer << QByteArray("POST") << QByteArray("/projects")
+                                            << QByteArray("{\"name\":\"Viewer's\"}") << 403;
+    QTest::newRow("viewer puts a clip into the demo project")
+        << viewer << QByteArray("POST") << QByteArray("/project_entries")
+        << QByteArray("{\"project_id\":{project},\"clip_id\":5}") << 403;
+    QTest::newRow("viewer removes an entry of the demo project") << viewer << QByteArray("DELETE")
+                                                                 << QByteArray("/project_entries/{projectentry}")
+                                                                 << QByteArray() << 403;
+    QTest::newRow("viewer deletes a sequence") << viewer << QByteArray("DELETE") << QByteArray("/sequences/{sequence}")
+                                               << QByteArray() << 403;
+    QTest::newRow("viewer changes a sequence") << viewer << QByteArray("PUT") << QByteArray("/sequences/{sequence}")
+                                               << QByteArray("{\"name\":\"Cut\"}") << 403;
+    QTest::newRow("viewer removes a sequence's entry") << viewer << QByteArray("DELETE")
+                                                       << QByteArray("/sequence_entries/{sequenceentry}") << QByteArray()
+                                                       << 403;
+    QTest::newRow("viewer deletes the demo user's marker") << viewer << QByteArray("DELETE")
+                                                           << QByteArray("/sequence_markers/{marker}") << QByteArray()
+                                                           << 403;
+    QTest::newRow("viewer changes the demo user's marker") << viewer << QByteArray("PUT")
+                                                           << QByteArray("/sequence_markers/{marker}")
+                                                           << QByteArray("{\"comment\":\"gone\"}") << 403;
+    QTest::newRow("viewer deletes the demo user's log entry") << viewer << QByteArray("DELETE")
+                                                              << QByteArray("/log_entries/{othersentry}") << QByteArray()
+                                                              << 403;
+    QTest::newRow("viewer changes the demo user's log entry") << viewer << QByteArray("PUT")
+                                                              << QByteArray("/log_entries/{othersentry}")
+                                                              << QByteArray("{\"comment\":\"gone\"}") << 403;
+    QTest::newRow("viewer sends a picture of the demo project") << viewer << QByteArray("POST")
+                                                                << QByteArray("/thumbnail/project/{project}")
+                                                                << QByteArray("\x89PNG\r\n\x1a\n....") << 403;
+    QTest::newRow("viewer logs in the demo user's name") << viewer << QByteArray("POST") << QByteArray("/log_entries")
+                                                         << QByteArray("{\"capture_id\":104,\"user\":\"demo\"}") << 403;
+    QTest::newRow("viewer hands its entry to the demo user") << viewer << QByteArray("PUT")
+                                                             << QByteArray("/log_entries/{ownentry}")
+                                                             << QByteArray("{\"user\":\"demo\"}") << 403;
+    // What the viewer logged stays its own to change and remove.
+    QTest::newRow("viewer changes its own log entry") << viewer << QByteArray("PUT") << QByteArray("/log_entries/{ownentry}")
+                                                      << QByteArray("{\"comment\":\"better words\"}") << 200;
+    QTest::newRow("viewer deletes its own log entry") << viewer << QByteArray("DELETE")
+                                                      << QByteArray("/log_entries/{ownentry}") << QByteArray() << 200;
+    QTest::newRow("viewer marks the sequence") << viewer << QByteArray("POST")
+                                               << QByteArray("/sequence_markers/{sequenceentry}")
+                                               << QByteArray("{\"comment\":\"seen here\"}") << 200;
+    QTest::newRow("viewer changes its own marker") << viewer << QByteArray("PUT")
+                                                   << QByteArray("/sequence_markers/{ownmarker}")
+                                                   << QByteArray("{\"comment\":\"seen there\"}") << 200;
+    QTest::newRow("viewer deletes its own marker") << viewer << QByteArray("DELETE")
+                                                   << QByteArray("/sequence_markers/{ownmarker}") << QByteArray() << 200;
+    QTest::newRow("viewer takes a sequence's edit lock") << viewer << QByteArray("PUT")
+                                                         << QByteArray("/sequences/{sequence}?acquire=true")
+                                                         << QByteArray() << 200;
+    QTest::newRow("viewer gives the lock back") << viewer << QByteArray("PUT")
+                                                << QByteArray("/sequences/{sequence}?release=true") << QByteArray()
+                                                << 200;
+    // The demo user has every right: it writes metadata, deletes media, downloads,
+    // and changes what others logged; it is no administrator.
     QTest::newRow("demo writes clip metadata") << demoUser << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
                                                << sameName << 200;
     QTest::newRow("demo writes the asset header") << demoUser << QByteArray("PUT") << QByteArray("/assets/{asset}")
@@ -552,7 +616,10 @@ void TestSite::rightsOfTheSignedInUser_data()
     QTest::newRow("demo deletes a clip") << demoUser << QByteArray("DELETE") << QByteArray("/clips/{subclip}")
                                          << QByteArray() << 200;
     QTest::newRow("demo records a proxy download") << demoUser << QByteArray("POST")
-                                                   << QByteArray("/assets/{asset}/events") << proxyDownload << 403;
+                                                   << QByteArray("/assets/{asset}/events") << proxyDownload << 200;
+    QTest::newRow("demo changes the viewer's log entry") << demoUser << QByteArray("PUT")
+                                                         << QByteArray("/log_entries/{ownentry}")
+                                                         << QByteArray("{\"comment\":\"edited\"}") << 200;
     QTest::newRow("demo gives itself a right") << demoUser << QByteArray("PUT") << QByteArray("/users/{demo}")
                                                << QByteArray("{\"group_features\":[\"download\"]}") << 403;
     QTest::newRow("demo keeps a record of a guest") << demoUser << QByteArray("POST") << QByteArray("/users")
@@ -593,6 +660,35 @@ void TestSite::rightsOfTheSignedInUser()
     auto userId = [this](const QString &name) {
         return QByteArray::number(m_client->getUserByName(name).userID());
     };
+    // The seeded records (the demo user's), and records the viewer makes for the row.
+    auto first = [](const char *collection) {
+        return MariaDbServer::scalar(QStringLiteral("SELECT MIN(id) FROM kelm_site.records WHERE collection = '%1'")
+                                         .arg(QLatin1String(collection)))
+            .toByteArray();
+    };
+    const auto madeByViewer = [&](const QByteArray &target, const QByteArray &record) {
+        return tlsRequest(m_metadataServer.port(), "POST " + target + " HTTP/1.1\r\nAuthorization: "
+                                                       + basic(viewer, viewerPassword) + "\r\nContent-Length: "
+                                                       + QByteArray::number(record.size()) + "\r\n\r\n" + record)
+            .body.trimmed();
+    };
+    path.replace("{project}", first("projects"));
+    body.replace("{project}", first("projects"));
+    path.replace("{projectentry}", first("project_entries"));
+    path.replace("{sequenceentry}", first("sequence_entries"));
+    path.replace("{sequence}", first("sequences"));
+    path.replace("{marker}", first("sequence_markers"));
+    path.replace("{othersentry}", first("log_entries"));
+    if (path.contains("{ownentry}")) {
+        const QByteArray own = madeByViewer("/log_entries", "{\"capture_id\":104,\"comment\":\"mine\"}");
+        QVERIFY(own.toInt() > 0);
+        path.replace("{ownentry}", own);
+    }
+    if (path.contains("{ownmarker}")) {
+        const QByteArray own = madeByViewer("/sequence_markers/" + first("sequence_entries"), "{\"comment\":\"mine\"}");
+        QVERIFY(own.toInt() > 0);
+        path.replace("{ownmarker}", own);
+    }
     path.replace("{metadata}", clip.metadata().metadataUuid().toString(QUuid::WithoutBraces).toLatin1());
     path.replace("{asset}", QByteArray::number(clip.asset().assetID()));
     path.replace("{viewer}", userId(viewer));
@@ -631,7 +727,9 @@ void TestSite::rightsTheClientReads_data()
     QTest::newRow("viewer: no download") << viewer << int(Kelm::DownloadFeature) << false;
     QTest::newRow("demo: metadata writes") << demoUser << int(Kelm::MetaDataWritesFeature) << true;
     QTest::newRow("demo: deletes its own media") << demoUser << int(Kelm::DeleteOwnFilesFeature) << true;
-    QTest::newRow("demo: no deletion of all") << demoUser << int(Kelm::DeleteAllFilesFeature) << false;
+    QTest::newRow("demo: deletes all media") << demoUser << int(Kelm::DeleteAllFilesFeature) << true;
+    QTest::newRow("demo: downloads") << demoUser << int(Kelm::DownloadFeature) << true;
+    QTest::newRow("demo: every right") << demoUser << 0x3ffff << true;
 }
 
 void TestSite::rightsTheClientReads()
@@ -643,7 +741,44 @@ void TestSite::rightsTheClientReads()
     QVERIFY2(!m_client->hasError(), qPrintable(m_client->lastError()));
     QCOMPARE(record.username(), user);
     QVERIFY(!record.isAdministrator());
-    QCOMPARE(record.effectiveFeatures().testFlag(Kelm::Feature(feature)), offered);
+    QCOMPARE((int(record.effectiveFeatures()) & feature) == feature, offered);
+}
+
+void TestSite::demoUserOfAnEarlierSiteGetsEveryRight()
+{
+    // A site seeded before kept the demo user with four rights; an administrator
+    // gave the viewer one. The next start gives the demo user every right again
+    // and leaves the others as they are.
+    const auto stored = [this](const QString &name) {
+        for (const QVariantMap &record : m_database->all(QStringLiteral("users"))) {
+            if (record.value(QStringLiteral("username")).toString() == name)
+                return record;
+        }
+        return QVariantMap();
+    };
+    const QStringList earlier{ QStringLiteral("meta_data_writes"), QStringLiteral("update_all_meta_data"),
+                               QStringLiteral("create_projects"), QStringLiteral("delete_own_files") };
+    QVariantMap demo = stored(demoUser);
+    QVariantMap other = stored(viewer);
+    const QVariantMap viewerBefore = other;
+    const auto restore = qScopeGuard([&] {
+        m_database->store(QStringLiteral("users"), viewerBefore.value(QStringLiteral("user_id")).toInt(), viewerBefore);
+    });
+    demo.insert(QStringLiteral("features"), earlier);
+    demo.insert(QStringLiteral("group_features"), earlier);
+    QVERIFY(m_database->store(QStringLiteral("users"), demo.value(QStringLiteral("user_id")).toInt(), demo));
+    other.insert(QStringLiteral("features"), QStringList{ QStringLiteral("devices") });
+    QVERIFY(m_database->store(QStringLiteral("users"), other.value(QStringLiteral("user_id")).toInt(), other));
+    QVERIFY(!m_client->getUserByName(demoUser).effectiveFeatures().testFlag(Kelm::DownloadFeature));
+
+    StandIn::DemoProject again(*m_metadata, *m_database, m_media);
+    QVERIFY(again.isSeeded());
+    QString why;
+    QVERIFY2(again.seed(demoUser, viewer, &why), qPrintable(why));
+    const Kelm::UserData mended = m_client->getUserByName(demoUser);
+    QCOMPARE(int(mended.effectiveFeatures()), 0x3ffff);
+    QVERIFY(!mended.isAdministrator());
+    QCOMPARE(m_client->getUserByName(viewer).effectiveFeatures(), Kelm::Features(Kelm::DevicesFeature));
 }
 
 void TestSite::searchPages()
