@@ -38,6 +38,9 @@ public:
             qWarning().noquote() << "Storage::Server: media spaces could not be fetched:" << error;
         qDebug() << "Storage::Server:: media spaces op finished (runs:" << runs << ")";
         emit q->mediaSpacesChanged();
+        // The panels below this layer follow the registered source only.
+        if (MediaSpaceSource::instance() == q)
+            emit MediaSpaceSource::notifier()->mediaSpacesChanged();
     }
 
     Server *q;

@@ -158,7 +158,7 @@ void MetaDataDialogOpener::registerInstance()
 }
 
 
-QList<AssetEntry> MetaDataDialogOpener::importMetaData(const QList<AssetEntry> &entries)
+QList<AssetMetaDataDialogs::Imported> MetaDataDialogOpener::importMetaData(const QList<AssetEntry> &entries)
 {
     MetaDataImportDialog dialog(QApplication::activeWindow());
     dialog.setAssets(entries);
@@ -167,7 +167,20 @@ QList<AssetEntry> MetaDataDialogOpener::importMetaData(const QList<AssetEntry> &
     const QSharedPointer<AssetIO::MetaDataImport> importer = dialog.mapping();
     if (!importer)
         return {};
-    return applyImport(importer, entries, QApplication::activeWindow());
+    return applyImportWithLogs(importer, entries, QApplication::activeWindow());
+}
+
+QList<AssetMetaDataDialogs::Imported>
+MetaDataDialogOpener::applyImportWithLogs(const QSharedPointer<AssetIO::MetaDataImport> &importer,
+                                          const QList<AssetEntry> &entries, QWidget *parent)
+{
+    QList<Imported> read;
+    for (const AssetEntry &entry : entries) {
+        const AssetIO::ImportAsset record = importer->metaDataFor(entry);
+        read.append(Imported{ entry, record.logEntries, record.markers });
+    }
+    const int applied = applyImport(importer, entries, parent).size();
+    return read.mid(0, applied);
 }
 
 QList<AssetEntry> MetaDataDialogOpener::applyImport(const QSharedPointer<AssetIO::MetaDataImport> &importer,

@@ -16,7 +16,7 @@ public:
     //! Makes the process-wide opener and registers it.
     static void registerInstance();
 
-    QList<AssetEntry> importMetaData(const QList<AssetEntry> &entries) override;
+    QList<Imported> importMetaData(const QList<AssetEntry> &entries) override;
     void exportMetaData(const QList<AssetEntry> &entries) override;
     void exportMarkers(const AssetEntry &entry) override;
     void updateMetaData(const QList<AssetEntry> &entries) override;
@@ -28,4 +28,9 @@ public:
     //! applied, in order.
     static QList<AssetEntry> applyImport(const QSharedPointer<AssetIO::MetaDataImport> &importer,
                                          const QList<AssetEntry> &entries, QWidget *parent = nullptr);
+    //! applyImport() with the log entries and markers the importer read for
+    //! each entry applied (taken before applying: the importer hands each
+    //! record out once).
+    static QList<Imported> applyImportWithLogs(const QSharedPointer<AssetIO::MetaDataImport> &importer,
+                                               const QList<AssetEntry> &entries, QWidget *parent = nullptr);
 };

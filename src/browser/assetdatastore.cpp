@@ -3,6 +3,7 @@
 #include "browser/assetentry.h"
 #include "clients/json/searchjsonclient.h"
 #include "data/userdata.h"
+#include "util/commandlineparser.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -33,10 +34,19 @@ bool readSetting(bool &answered)
     return answered && value.toBool();
 }
 
+// Accepted on the command line so that start-up scripts that pass it still
+// start; every store shows all results whatever it says.
+const bool allResultsOptionRegistered = [] {
+    CommandLineParser::addOption(QStringLiteral("all_search_results"),
+                                 QStringLiteral("show all results, irrespective of their mediaspace"), 0, true);
+    return true;
+}();
+
 } // namespace
 
 AssetDataStore::AssetDataStore(QObject *parent) : QObject(parent), m_updater(new AsetDataStoreEntryUpdateThreadManager)
 {
+    Q_UNUSED(allResultsOptionRegistered)
     connect(m_updater, &AsetDataStoreEntryUpdateThreadManager::entryChanged, this, &AssetDataStore::onEntryChanged,
             Qt::QueuedConnection);
     connect(m_updater, &AsetDataStoreEntryUpdateThreadManager::entryCompleted, this,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browser/assetentry.h"
+#include "data/logentrydata.h"
+#include "data/markerdata.h"
 
 #include <QList>
 
@@ -12,10 +14,19 @@ class AssetMetaDataDialogs
 public:
     virtual ~AssetMetaDataDialogs() = default;
 
-    //! Runs the import dialog for the entries and imports what its importer finds
-    //! (log entries and markers included); the entries that got something, in
-    //! order. Empty when the dialog was cancelled.
-    virtual QList<AssetEntry> importMetaData(const QList<AssetEntry> &entries) = 0;
+    //! An entry the import was applied to, with the log entries and markers the
+    //! file held for it: those go to the logging of the entry once it is shown.
+    struct Imported
+    {
+        AssetEntry entry;
+        QList<Kelm::LogEntryData> logEntries;
+        QList<Kelm::OldCaptureMarker> markers;
+    };
+
+    //! Runs the import dialog for the entries and applies what its importer finds
+    //! to them; the entries that got something, in order. Empty when the dialog
+    //! was cancelled.
+    virtual QList<Imported> importMetaData(const QList<AssetEntry> &entries) = 0;
     //! The export dialog with the records of the entries' clips, images and files.
     virtual void exportMetaData(const QList<AssetEntry> &entries) = 0;
     //! The export dialog with the log entries of the clip's capture as markers.

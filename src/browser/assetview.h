@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browser/assetentry.h"
+#include "data/logentrydata.h"
+#include "data/markerdata.h"
 #include "data/searchsorting.h"
 #include "session/automationitem.h"
 #include "util/credentials.h"
@@ -66,6 +68,12 @@ public:
     //! service's client by default).
     using ScanSender = std::function<void(const AssetScanData &scan, const Util::Credentials &credentials)>;
     static void setScanSender(ScanSender sender);
+    //! Where the log entries and markers a metadata import read for an entry go
+    //! once the entry is shown (the logging panel by default, both import
+    //! options on: an entry at a listed time is updated, times are absolute).
+    using LogImport =
+        std::function<void(const QList<Kelm::LogEntryData> &logEntries, const QList<Kelm::OldCaptureMarker> &markers)>;
+    static void setLogImport(LogImport import);
     //! The automation service as the menu uses it (the process-wide service by default).
     struct Automation
     {

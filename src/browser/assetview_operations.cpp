@@ -12,6 +12,7 @@
 #include "clients/json/assetscandata.h"
 #include "clients/json/scanjsonclient.h"
 #include "data/userdata.h"
+#include "browser/panellogimport.h"
 #include "session/simpleautomationservice.h"
 #include "widgets/assetdeleter.h"
 
@@ -60,6 +61,12 @@ AssetView::Automation &automationAccess()
     return automation;
 }
 
+AssetView::LogImport &logImport()
+{
+    static AssetView::LogImport import = panelLogImport;
+    return import;
+}
+
 QVariantList deletionAssets(const QList<AssetEntry> &entries)
 {
     QVariantList assets;
@@ -73,6 +80,11 @@ QVariantList deletionAssets(const QList<AssetEntry> &entries)
 void AssetView::setScanSender(ScanSender sender)
 {
     scanSender() = sender ? std::move(sender) : defaultScanSender();
+}
+
+void AssetView::setLogImport(LogImport import)
+{
+    logImport() = import ? std::move(import) : AssetView::LogImport(panelLogImport);
 }
 
 void AssetView::setAutomation(const Automation &automation)
@@ -203,14 +215,18 @@ void AssetView::MediaViewPrivate::onImport()
     const QList<AssetEntry> entries = view->selectedEntries();
     if (!dialogs || entries.isEmpty())
         return;
-    const QList<AssetEntry> imported = dialogs->importMetaData(entries);
-    for (const AssetEntry &entry : imported) {
+    const QList<AssetMetaDataDialogs::Imported> imported = dialogs->importMetaData(entries);
+    for (const AssetMetaDataDialogs::Imported &item : imported) {
+        const AssetEntry &entry = item.entry;
         if (!entry.isValid())
             continue;
         qDebug() << "Imported: " << entry.name();
         // The entry activated last stays the one shown once the import is through.
         const AssetEntry kept = currentEntry;
+        // Shown first, so that its log entries and markers join its own logging.
         emit view->entryChosen(entry);
+        if (!item.logEntries.isEmpty() || !item.markers.isEmpty())
+            logImport()(item.logEntries, item.markers);
         if (kept.isValid())
             emit view->entryChosen(kept);
     }

@@ -1,5 +1,6 @@
 #include "browser/searchitem.h"
 
+#include "browser/browserresources.h"
 #include "browser/searchfieldwidget.h"
 #include "browser/searchitemheader.h"
 #include "util/applicationmixin.h"
@@ -47,6 +48,9 @@ SearchItem::SearchItem(QWidget *parent, Qt::WindowFlags flags)
     m_start->setObjectName(QStringLiteral("start_button"));
     m_start->setText(QStringLiteral("\u25B6"));
     m_start->setToolTip(tr("Run this search"));
+    m_start->setIcon(BrowserResources::stateIcon(QStringLiteral("search/buttons/search")));
+    m_start->setIconSize(QSize(20, 20));
+    m_start->setAutoRaise(true);
     m_settings->setObjectName(QStringLiteral("settings_button"));
     m_settings->setCheckable(true);
     m_settings->setText(QStringLiteral("\u2699"));
@@ -172,7 +176,8 @@ bool SearchItem::isOpen() const
 void SearchItem::setActive(bool active)
 {
     m_active = active;
-    m_icon->setText(active ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
+    BrowserResources::initBrowserResources();
+    m_icon->setPixmap(QPixmap(active ? QStringLiteral(":/search/icon_active") : QStringLiteral(":/search/icon")));
     m_header->setProperty("active", active);
     m_header->setStyleSheet(QStringLiteral("foo"));
     if (!active) {

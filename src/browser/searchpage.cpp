@@ -1,11 +1,13 @@
 #include "browser/searchpage.h"
 
+#include "browser/browserresources.h"
 #include "browser/savedsearchlist.h"
 #include "browser/searchitem.h"
 #include "search/resultsnotifier.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/mediaspacesource.h"
 #include "widgets/splashscreen.h"
 
 #include <QCompleter>
@@ -46,6 +48,7 @@ public:
     void onAutoname();
     void onTemplateChanged();
     void setMediaSpaceNames(const QStringList &names);
+    void onMediaSpacesChanged();
     void onQuickSearch();
     void onActuallyQuickSearch();
     void onItemActivated();
@@ -82,6 +85,10 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     quickButton = new QToolButton(q);
     quickButton->setObjectName(QStringLiteral("quick_search_button"));
     quickButton->setText(tr("Search"));
+    quickButton->setToolTip(tr("Search"));
+    quickButton->setIcon(BrowserResources::stateIcon(QStringLiteral("search/buttons/quick_search")));
+    quickButton->setIconSize(QSize(20, 20));
+    quickButton->setAutoRaise(true);
     quickRow->addWidget(quickText, 1);
     quickRow->addWidget(quickButton);
     outer->addLayout(quickRow);
@@ -103,10 +110,16 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     addButton = new QToolButton(header);
     addButton->setObjectName(QStringLiteral("add_search_button"));
     addButton->setText(QStringLiteral("+"));
+    addButton->setIcon(BrowserResources::stateIcon(QStringLiteral("buttons/large/add")));
+    addButton->setIconSize(QSize(16, 16));
+    addButton->setAutoRaise(true);
     addButton->setToolTip(tr("Add a saved search"));
     removeButton = new QToolButton(header);
     removeButton->setObjectName(QStringLiteral("remove_search_button"));
     removeButton->setText(QStringLiteral("-"));
+    removeButton->setIcon(BrowserResources::stateIcon(QStringLiteral("buttons/large/remove")));
+    removeButton->setIconSize(QSize(16, 16));
+    removeButton->setAutoRaise(true);
     removeButton->setToolTip(tr("Remove the selected saved search"));
     headerRow->addWidget(title, 1);
     headerRow->addWidget(addButton);
@@ -146,6 +159,8 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     autoname->setContext(Qt::WidgetWithChildrenShortcut);
     autoname->setAutoRepeat(false);
     connect(autoname, &QShortcut::activated, this, &SearchPagePrivate::onAutoname);
+    connect(Storage::MediaSpaceSource::notifier(), &Storage::MediaSpaceNotifier::mediaSpacesChanged, this,
+            &SearchPagePrivate::onMediaSpacesChanged);
     connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &SearchPagePrivate::onTemplateChanged);
     connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted, this,
             [](const Search::Description &description, int results) {
@@ -153,6 +168,9 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
             });
     quickText->installEventFilter(q);
     onTemplateChanged();
+    // The source's cached list, and a fetch when it has none yet whose answer
+    // comes back through the notifier.
+    onMediaSpacesChanged();
 }
 
 SearchItem *SearchPage::SearchPagePrivate::addItem(const Search::Description &description)
@@ -253,6 +271,17 @@ void SearchPage::SearchPagePrivate::setMediaSpaceNames(const QStringList &names)
     mediaSpaceNames = names;
     for (SearchItem *item : qAsConst(items))
         item->setMediaSpaceNames(names);
+}
+
+void SearchPage::SearchPagePrivate::onMediaSpacesChanged()
+{
+    Storage::MediaSpaceSource *source = Storage::MediaSpaceSource::instance();
+    if (!source)
+        return;
+    QStringList names;
+    for (const Kelm::MediaSpaceData &space : source->mediaSpaces())
+        names.append(space.name());
+    setMediaSpaceNames(names);
 }
 
 void SearchPage::SearchPagePrivate::onQuickSearch()

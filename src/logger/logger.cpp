@@ -70,6 +70,7 @@
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -255,8 +256,16 @@ public:
     void setUpToolbar();
     void setDockVisible(DockWidget *dock, bool visible);
     void sizeSideDocks();
+    //! Widens a side dock whose panel no longer reads whole (a layout left on a
+    //! larger screen): the browser to its tabs, the logging dock up to the
+    //! comment; within the widths a first start gives them.
+    void fitSideDocks();
     //! Set on a start without a stored layout until the window has its screen's size.
     bool sizeDocksOnResize = false;
+    //! The layout the user left, restored again once the window has its size:
+    //! restored into the smaller window of the first show, the docks would
+    //! keep that window's proportions.
+    QByteArray layoutOnResize;
     void applyLock(bool locked);
     void showHelpText();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -887,6 +896,9 @@ void Logger::LoggerPrivate::onResetLayout()
     onLockDockableWindows();
     q->setLoggingMode(loggingMode);
     updateMarksDock();
+    // The logging table's columns are part of the layout.
+    if (loggingPanel)
+        loggingPanel->resetHeaderState();
     sizeSideDocks();
 }
 
@@ -909,6 +921,35 @@ void Logger::LoggerPrivate::sizeSideDocks()
     }
     logging = qBound(loggingDock->minimumSizeHint().width(), logging, width * 2 / 5);
     q->resizeDocks({ mediaBrowserDock, loggingDock }, { browser, logging }, Qt::Horizontal);
+}
+
+void Logger::LoggerPrivate::fitSideDocks()
+{
+    const int width = q->width();
+    QList<QDockWidget *> docks;
+    QList<int> widths;
+    if (mediaBrowserDock->isVisible()) {
+        const int least = qMin(mediaBrowserDock->minimumSizeHint().width(), width / 4);
+        if (mediaBrowserDock->width() < least) {
+            docks.append(mediaBrowserDock);
+            widths.append(least);
+        }
+    }
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    if (loggingDock->isVisible() && table) {
+        QHeaderView *header = table->horizontalHeader();
+        const int comment = header->sectionPosition(Logging::LoggingModel::CommentColumn)
+                            + header->sectionSize(Logging::LoggingModel::CommentColumn);
+        const int around = loggingDock->width() - table->viewport()->width();
+        const int needed = qMin(comment + around + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table),
+                                width * 2 / 5);
+        if (loggingDock->width() < needed) {
+            docks.append(loggingDock);
+            widths.append(needed);
+        }
+    }
+    if (!docks.isEmpty())
+        q->resizeDocks(docks, widths, Qt::Horizontal);
 }
 
 void Logger::LoggerPrivate::onToggleAspectRatio()
@@ -969,6 +1010,12 @@ void Logger::LoggerPrivate::zoom(bool larger)
         if (zoomable && zoomable->isTextZoomEnabled()
             && (larger ? zoomable->increaseFontSize() : zoomable->decreaseFontSize()))
             return;
+        // The logging panel is no widget: its container stands for it.
+        if (widget->objectName() == QLatin1String("LoggingPanel")) {
+            Logging::Panel *panel = Logging::Panel::instance();
+            larger ? panel->increaseFontSize() : panel->decreaseFontSize();
+            return;
+        }
     }
 }
 
@@ -1495,6 +1542,21 @@ bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == q && event->type() == QEvent::Resize && !layoutOnResize.isEmpty()) {
+        const QScreen *screen = q->screen();
+        const bool waiting = q->isFullScreen() && screen && q->size() != screen->geometry().size();
+        if (!waiting) {
+            const QByteArray layout = layoutOnResize;
+            layoutOnResize.clear();
+            QTimer::singleShot(0, this, [this, layout] {
+                q->restoreState(layout, 0);
+                onLockDockableWindows();
+                q->setLoggingMode(loggingMode);
+                updateMarksDock();
+                QTimer::singleShot(0, this, [this] { fitSideDocks(); });
+            });
+        }
+    }
     if (watched == q && event->type() == QEvent::Resize && sizeDocksOnResize) {
         // The window manager gives a first start's window its screen later
         // than the first show: the docks are sized for each size on the way.
@@ -1661,6 +1723,15 @@ void Logger::showEvent(QShowEvent *event)
         if (!restored) {
             d->sizeDocksOnResize = true;
             QTimer::singleShot(0, d, [this] { d->sizeSideDocks(); });
+        } else {
+            d->layoutOnResize = stored;
+            // A window that already has its size hears no resize.
+            QTimer::singleShot(0, d, [this] {
+                if (d->layoutOnResize.isEmpty())
+                    return;
+                QResizeEvent same(size(), size());
+                d->eventFilter(this, &same);
+            });
         }
     }
     QMainWindow::showEvent(event);

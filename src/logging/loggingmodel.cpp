@@ -24,7 +24,9 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
@@ -1692,6 +1694,9 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
     qDebug() << "rows:" << rows;
     if (d->sequences.isEmpty())
         return nullptr;
+    // With Alt held the rows go to a document or mail target as a page rather
+    // than as clips to an editing system.
+    const bool alt = QGuiApplication::keyboardModifiers() & Qt::AltModifier;
     QList<int> clipIds;
     QList<int> logIds;
     QList<QPair<Kelm::SequenceEntry, LogListEntry *>> dragged;
@@ -1708,37 +1713,57 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         for (const Kelm::SequenceEntry &range : clipRanges(entry))
             dragged.append({ range, entry });
     }
-    if (dragged.isEmpty())
-        return nullptr;
-    auto *data = new QMimeData;
-    QByteArray list;
-    {
-        QDataStream out(&list, QIODevice::WriteOnly);
-        out << qint32(dragged.size());
+    QMimeData *data = nullptr;
+    QList<QUrl> files;
+    if (!dragged.isEmpty()) {
+        data = new QMimeData;
+        QByteArray list;
+        {
+            QDataStream out(&list, QIODevice::WriteOnly);
+            out << qint32(dragged.size());
+            for (const auto &item : qAsConst(dragged)) {
+                const Kelm::SequenceEntry &range = item.first;
+                out << qint32(range.clip()->id()) << range.inTimecode() << range.outTimecode() << item.second->name()
+                    << item.second->comment() << qint32(item.second->logEntryId())
+                    << item.second->record(-1).thumbnailImage();
+            }
+        }
+        data->setData(QStringLiteral("application/log.entry.list"), list);
+        // Editing systems take the ranges as interchange files.
         for (const auto &item : qAsConst(dragged)) {
+            if (alt)
+                break;
             const Kelm::SequenceEntry &range = item.first;
-            out << qint32(range.clip()->id()) << range.inTimecode() << range.outTimecode() << item.second->name()
-                << item.second->comment() << qint32(item.second->logEntryId())
-                << item.second->record(-1).thumbnailImage();
+            const QString path = EditingSystemDrag::rangeFile(range.clip()->id(), item.second->logEntryId(),
+                                                              range.inTimecode(), range.outTimecode(),
+                                                              item.second->name(), item.second->comment());
+            if (!path.isEmpty() && QFileInfo(path).isFile()) {
+                qDebug() << "Created a subclip file:" << path;
+                files.append(QUrl::fromLocalFile(path));
+            } else {
+                qDebug() << "Failed to create a subclip file for:" << range.clip()->displayName(0);
+            }
+        }
+        if (clipIds.size() == 1 && logIds.size() == 1) {
+            QByteArray ids;
+            QDataStream out(&ids, QIODevice::WriteOnly);
+            out << qint32(clipIds.first()) << qint32(logIds.first());
+            data->setData(QStringLiteral("application/preview/log.id"), ids);
         }
     }
-    data->setData(QStringLiteral("application/log.entry.list"), list);
-    // Editing systems take the ranges as interchange files.
-    QList<QUrl> files;
-    for (const auto &item : qAsConst(dragged)) {
-        const QString path = EditingSystemDrag::rangeFile(item.first.clip()->id(), item.second->logEntryId(),
-                                                          item.first.inTimecode(), item.first.outTimecode(),
-                                                          item.second->name(), item.second->comment());
-        if (!path.isEmpty())
-            files.append(QUrl::fromLocalFile(path));
+    if (alt) {
+        const QString html = EditingSystemDrag::htmlFile(this, indexes);
+        if (!html.isEmpty() && QFileInfo(html).isFile()) {
+            qDebug() << "Created a html file:" << html;
+            files.append(QUrl::fromLocalFile(html));
+        } else {
+            qWarning() << "Failed to create a html file:" << html;
+        }
     }
-    if (!files.isEmpty())
+    if (!files.isEmpty()) {
+        if (!data)
+            data = new QMimeData;
         data->setUrls(files);
-    if (clipIds.size() == 1 && logIds.size() == 1) {
-        QByteArray ids;
-        QDataStream out(&ids, QIODevice::WriteOnly);
-        out << qint32(clipIds.first()) << qint32(logIds.first());
-        data->setData(QStringLiteral("application/preview/log.id"), ids);
     }
     return data;
 }

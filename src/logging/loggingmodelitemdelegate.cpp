@@ -7,7 +7,9 @@
 
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/loggingmodel.h"
+#include "logging/loggingresources.h"
 #include "logging/loglist.h"
+#include "preview/previewresources.h"
 #include "preview/timecodeedit.h"
 #include "widgets/coloreditor.h"
 #include "widgets/colorpainter.h"
@@ -57,6 +59,9 @@ bool singleSelected(LogListEntry *selected)
 
 LoggingModelItemDelegate::LoggingModelItemDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
+    // The rating images are ours; the colour handles are the timeline's.
+    LoggingResources::initLoggingResources();
+    PreviewResources::initPreviewResources();
 }
 
 LoggingModelItemDelegate::~LoggingModelItemDelegate() = default;

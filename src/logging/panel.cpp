@@ -690,10 +690,38 @@ void Panel::setColumnVisible(int column, bool visible)
 void Panel::restoreHeaderState()
 {
     d->configuring = true;
-    if (!d->headerState.isEmpty())
-        d->table->horizontalHeader()->restoreState(d->headerState);
+    QHeaderView *header = d->table->horizontalHeader();
+    d->defaultHeaderState = header->saveState();
+    if (!d->headerState.isEmpty() && !header->restoreState(d->headerState))
+        header->restoreState(d->defaultHeaderState);
+    // A state stored by an earlier run may show a column the program hides
+    // now (an empty header between the others): the program's choice wins.
+    d->applyHiddenColumns();
     d->configuring = false;
     d->configureTable();
+}
+
+void Panel::resetHeaderState()
+{
+    if (d->defaultHeaderState.isEmpty())
+        return;
+    d->configuring = true;
+    d->table->horizontalHeader()->restoreState(d->defaultHeaderState);
+    d->applyHiddenColumns();
+    d->configuring = false;
+    d->configureTable();
+    d->saveHeaderState();
+}
+
+void Panel::PanelPrivate::applyHiddenColumns()
+{
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const bool hidden = hiddenColumns.contains(column);
+        header->setSectionHidden(column, hidden);
+        if (!hidden && header->sectionSize(column) <= 0)
+            resizeColumn(column);
+    }
 }
 
 void Panel::addLogEntries(const QList<Kelm::LogEntryData> &records, quint16 options)

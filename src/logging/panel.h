@@ -36,7 +36,12 @@ public:
     void setDataProvider(LogDataProviderInterface *provider);
     void setDefaultValueProvider(LogDefaultValueProviderInterface *provider);
     void setColumnVisible(int column, bool visible);
+    //! Takes the table's columns as they stand for its default layout, then
+    //! restores the ones the user left (order and widths); the columns the
+    //! program hides stay hidden.
     void restoreHeaderState();
+    //! Puts the table's columns back to their default layout and keeps that.
+    void resetHeaderState();
     //! Imports records made elsewhere as undoable additions (one step for the
     //! lot): options low byte "replace existing" (records with the times of an
     //! entry update it), high byte "absolute times" (else offsets from the

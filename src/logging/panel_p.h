@@ -63,10 +63,14 @@ public:
     QList<int> importedIds;
     QSet<QString> lockedFields;
     QByteArray headerState;
+    //! The columns before a stored layout was restored.
+    QByteArray defaultHeaderState;
     QList<int> hiddenColumns;
     QShortcut *deleteShortcut = nullptr;
     LoggingModelItemDelegate *delegate = nullptr;
     bool configuring = false;
+    //! Hides the columns the program hides, shows the others.
+    void applyHiddenColumns();
 
 public slots:
     void onSectionResized(int section, int oldSize, int newSize);

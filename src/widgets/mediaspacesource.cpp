@@ -6,7 +6,8 @@ namespace Storage {
 
 namespace {
 QAtomicPointer<MediaSpaceSource> g_source;
-}
+Q_GLOBAL_STATIC(MediaSpaceNotifier, g_notifier)
+} // namespace
 
 MediaSpaceSource *MediaSpaceSource::instance()
 {
@@ -16,6 +17,11 @@ MediaSpaceSource *MediaSpaceSource::instance()
 void MediaSpaceSource::setInstance(MediaSpaceSource *source)
 {
     g_source.storeRelease(source);
+}
+
+MediaSpaceNotifier *MediaSpaceSource::notifier()
+{
+    return g_notifier();
 }
 
 } // namespace Storage

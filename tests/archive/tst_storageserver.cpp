@@ -6,6 +6,7 @@
 #include "clients/json/adminjsonclient.h"
 #include "clients/json/standinclients.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -76,6 +77,29 @@ private slots:
         QVERIFY(changed.wait(10000));
         QCOMPARE(m_http.routeHits("GET", "/mediaspaces"), 2);
         QCOMPARE(server->mediaSpaces().size(), 2);
+    }
+
+    void theRegisteredSourceAnnouncesItsChanges_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("registered") << true;
+        QTest::newRow("not registered") << false;
+    }
+
+    void theRegisteredSourceAnnouncesItsChanges()
+    {
+        QFETCH(bool, registered);
+        m_http.addRoute("GET", "/mediaspaces", {HttpStandIn::qvariant(QVariantList{mediaSpace(1, "News")})});
+        std::unique_ptr<Storage::Server> server(make());
+        Storage::MediaSpaceSource *before = Storage::MediaSpaceSource::instance();
+        if (registered)
+            Storage::MediaSpaceSource::setInstance(server.get());
+        const auto restore = qScopeGuard([before] { Storage::MediaSpaceSource::setInstance(before); });
+        QSignalSpy changed(server.get(), &Storage::Server::mediaSpacesChanged);
+        QSignalSpy announced(Storage::MediaSpaceSource::notifier(), &Storage::MediaSpaceNotifier::mediaSpacesChanged);
+        server->mediaSpaces();
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(announced.size(), registered ? 1 : 0);
     }
 
     // A failure keeps the last good list, says so, and is asked again after

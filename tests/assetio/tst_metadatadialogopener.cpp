@@ -86,6 +86,7 @@ private slots:
     void exportsTakeTheCapturesLogEntries();
     void applyingStopsBetweenWholeEntries();
     void exportsNeverPassAFailedReadOffAsNoLogEntries();
+    void importedLogEntriesComeBackWithTheirEntry();
 
 private:
     AssetsFixture m_fixture;
@@ -250,6 +251,42 @@ void TestMetaDataDialogOpener::exportsNeverPassAFailedReadOffAsNoLogEntries()
         QVERIFY2(warning.contains("could not be read"), qPrintable(warning));
         QVERIFY(!exported);
     }
+}
+
+namespace {
+
+//! An import that, like the file importers, hands each record out until it is applied.
+class OnceImport : public AssetIO::MetaDataImport
+{
+public:
+    void import(const AssetEntry &entry) override { records.remove(entry.name()); }
+    AssetIO::ImportAsset metaDataFor(const AssetEntry &entry) const override { return records.value(entry.name()); }
+    QString report() const override { return QString(); }
+
+    QMap<QString, AssetIO::ImportAsset> records;
+};
+
+} // namespace
+
+void TestMetaDataDialogOpener::importedLogEntriesComeBackWithTheirEntry()
+{
+    const QList<AssetEntry> entries{ AssetEntry(Kelm::Clip::fromData(clipRecord(801, "one"))),
+                                     AssetEntry(Kelm::Clip::fromData(clipRecord(802, "two"))) };
+    auto importer = QSharedPointer<OnceImport>::create();
+    AssetIO::ImportAsset one;
+    one.logEntries << Kelm::LogEntryData(Media::Timecode(10, 0, 1, 0, Media::FrameRate(25, 1, false)), "goal", QColor())
+                   << Kelm::LogEntryData(Media::Timecode(10, 0, 2, 0, Media::FrameRate(25, 1, false)), "save", QColor());
+    AssetIO::ImportAsset two;
+    two.markers << Kelm::OldCaptureMarker();
+    importer->records.insert("one", one);
+    importer->records.insert("two", two);
+    const QList<AssetMetaDataDialogs::Imported> applied = MetaDataDialogOpener::applyImportWithLogs(importer, entries);
+    QCOMPARE(applied.size(), 2);
+    QCOMPARE(applied.at(0).entry.name(), QStringLiteral("one"));
+    QCOMPARE(applied.at(0).logEntries.size(), 2);
+    QCOMPARE(applied.at(0).logEntries.at(1).comment(), QStringLiteral("save"));
+    QCOMPARE(applied.at(1).markers.size(), 1);
+    QVERIFY(importer->records.isEmpty());
 }
 
 QTEST_MAIN(TestMetaDataDialogOpener)

@@ -3,10 +3,12 @@
 #include "browser/assetentry.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "util/commandlineparser.h"
 
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QHostAddress>
 #include <QSemaphore>
 
@@ -78,6 +80,7 @@ private slots:
     void narrowedEntryIsCompletedOnTheGuiThread();
     void settingDoesNotHoldUpTheStore();
     void goingStoreGivesUpItsFetches();
+    void startScriptsPassingTheResultsOptionStart();
 };
 
 void TestAssetDataStore::initTestCase()
@@ -362,6 +365,18 @@ void TestAssetDataStore::goingStoreGivesUpItsFetches()
     }
     // The entries left were not asked for.
     QCOMPARE(silent.requests().size(), 1);
+}
+
+// The option is from an older client's start-up scripts: a run that passes it
+// starts rather than ending on an unknown option.
+void TestAssetDataStore::startScriptsPassingTheResultsOptionStart()
+{
+    CommandLineParser *parser = CommandLineParser::instance();
+    const auto forget = qScopeGuard([parser] { parser->reset(); });
+    QVERIFY(parser->parse({ QStringLiteral("kelm-logger"), QStringLiteral("-all_search_results") }));
+    QVERIFY(!parser->hasError());
+    QVERIFY(!parser->exitRequested());
+    QVERIFY(CommandLineParser::isSet(QStringLiteral("all_search_results")));
 }
 
 QTEST_MAIN(TestAssetDataStore)

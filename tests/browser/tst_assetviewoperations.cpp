@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QMenu>
 
 using Kelm::Clip;
@@ -145,13 +146,21 @@ public:
 class FakeDialogs : public AssetMetaDataDialogs
 {
 public:
-    QList<AssetEntry> importMetaData(const QList<AssetEntry> &entries) override
+    QList<Imported> importMetaData(const QList<AssetEntry> &entries) override
     {
         imported = entries;
-        QList<AssetEntry> got;
+        QList<Imported> got;
         for (int i = 0; i < entries.size(); ++i) {
-            if (importYields.value(i, true))
-                got << entries.at(i);
+            if (!importYields.value(i, true))
+                continue;
+            Imported item{ entries.at(i), {}, {} };
+            // The file held a log entry for the first entry and a marker for the last.
+            if (i == 0)
+                item.logEntries << Kelm::LogEntryData(Media::Timecode(10, 0, 1, 0, Media::FrameRate(25, 1, false)),
+                                                      QStringLiteral("goal"), QColor());
+            if (i == entries.size() - 1)
+                item.markers << Kelm::OldCaptureMarker();
+            got << item;
         }
         return got;
     }
@@ -351,10 +360,21 @@ void TestAssetViewOperations::metadataDialogs()
     emit selected.view.currentItemView()->activated(selected.view.sortModel()->index(1, 0));
     QStringList shown;
     connect(&selected.view, &AssetView::entryChosen, this, [&shown](const AssetEntry &e) { shown << e.name(); });
+    // The log entries and markers read for an entry join its logging while it is shown.
+    QStringList logged;
+    AssetView::setLogImport(
+        [&](const QList<Kelm::LogEntryData> &logEntries, const QList<Kelm::OldCaptureMarker> &marks) {
+            logged << QStringLiteral("%1: %2 log entries, %3 markers")
+                          .arg(shown.value(shown.size() - 1))
+                          .arg(logEntries.size())
+                          .arg(marks.size());
+        });
+    const auto unhook = qScopeGuard([] { AssetView::setLogImport({}); });
     m_dialogs.importYields = { true, false, true };
     selected.action({ "Metadata Import..." })->trigger();
     QCOMPARE(names(m_dialogs.imported), (QStringList{ "clip 1", "clip 2", "clip 3" }));
     QCOMPARE(shown, (QStringList{ "clip 1", "clip 2", "clip 3", "clip 2" }));
+    QCOMPARE(logged, (QStringList{ "clip 1: 1 log entries, 0 markers", "clip 3: 0 log entries, 1 markers" }));
 
     selected.action({ "Metadata Export...", "Asset Metadata" })->trigger();
     QCOMPARE(names(m_dialogs.exported), (QStringList{ "clip 1", "clip 2", "clip 3" }));

@@ -6,9 +6,13 @@
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
+#include "widgets/mediaspacesource.h"
 
 #include <QColor>
+#include <QCompleter>
+#include <QScopeGuard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -106,6 +110,34 @@ QByteArray atQt4(const std::function<void(QDataStream &)> &write)
     return bytes;
 }
 
+//! Stands for the storage server: the media spaces it has fetched so far.
+class FetchedSpaces : public Storage::MediaSpaceSource
+{
+public:
+    QList<Kelm::MediaSpaceData> mediaSpaces() override { return spaces; }
+    void add(const QString &name)
+    {
+        Kelm::MediaSpaceData space;
+        space.setName(name);
+        spaces.append(space);
+    }
+
+    QList<Kelm::MediaSpaceData> spaces;
+};
+
+//! The names the media-space criterion offers as it is typed.
+QStringList offeredSpaces(const SearchItem *item)
+{
+    auto *value = item->criterion(0)->findChild<QLineEdit *>();
+    QStringList names;
+    if (!value || !value->completer())
+        return names;
+    const QAbstractItemModel *model = value->completer()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
 } // namespace
 
 class TestSearchPage : public QObject
@@ -120,6 +152,8 @@ private slots:
     void settingsFileKeptByteForByte();
     void runningASavedSearch();
     void quickSearchHistory();
+    void mediaSpacesReachTheCriteria();
+    void buttonsHaveTheirPictures();
     void picture();
 };
 
@@ -327,6 +361,63 @@ void TestSearchPage::quickSearchHistory()
     text->setText(QStringLiteral("   "));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(searches.count(), 34);
+}
+
+void TestSearchPage::mediaSpacesReachTheCriteria()
+{
+    Description spaces("Spaces");
+    spaces.root.filters << Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QStringLiteral("News"));
+    store("search-0", spaces);
+    FetchedSpaces source;
+    Storage::MediaSpaceSource *before = Storage::MediaSpaceSource::instance();
+    Storage::MediaSpaceSource::setInstance(&source);
+    const auto restore = qScopeGuard([before] { Storage::MediaSpaceSource::setInstance(before); });
+
+    // Before the first fetch has answered there is nothing to offer.
+    SearchPage page;
+    page.load();
+    QCOMPARE(offeredSpaces(page.item(0)), QStringList());
+    // Each answer of the storage server reaches the criteria, sorted.
+    source.add(QStringLiteral("Sport"));
+    source.add(QStringLiteral("News"));
+    emit Storage::MediaSpaceSource::notifier()->mediaSpacesChanged();
+    QCOMPARE(offeredSpaces(page.item(0)), (QStringList{"News", "Sport"}));
+    source.add(QStringLiteral("Archive"));
+    emit Storage::MediaSpaceSource::notifier()->mediaSpacesChanged();
+    QCOMPARE(offeredSpaces(page.item(0)), (QStringList{"Archive", "News", "Sport"}));
+    // A page made after the fetch offers them at once.
+    SearchPage later;
+    later.load();
+    QCOMPARE(offeredSpaces(later.item(0)), (QStringList{"Archive", "News", "Sport"}));
+}
+
+void TestSearchPage::buttonsHaveTheirPictures()
+{
+    SearchPage page;
+    page.load();
+    QTest::mouseClick(page.findChild<QToolButton *>("add_search_button"), Qt::LeftButton);
+    QCOMPARE(page.itemCount(), 2);
+    QList<QToolButton *> buttons{ page.findChild<QToolButton *>("quick_search_button"),
+                                  page.findChild<QToolButton *>("add_search_button"),
+                                  page.findChild<QToolButton *>("remove_search_button"),
+                                  page.item(0)->findChild<QToolButton *>("start_button") };
+    for (QToolButton *button : buttons) {
+        QVERIFY(button);
+        const QIcon icon = button->icon();
+        QVERIFY2(!icon.isNull(), qPrintable(button->objectName()));
+        // Under the mouse the button shows another picture.
+        const QImage normal = icon.pixmap(16, QIcon::Normal).toImage();
+        QVERIFY2(normal != icon.pixmap(16, QIcon::Active).toImage(), qPrintable(button->objectName()));
+    }
+    // The active search's icon stands out from the others'.
+    auto headerIcon = [&page](int i) {
+        const QLabel *label = page.item(i)->findChild<QLabel *>("header_icon");
+        return label && label->pixmap() ? label->pixmap()->toImage() : QImage();
+    };
+    QVERIFY(page.item(1)->isActive());
+    QVERIFY(!headerIcon(0).isNull());
+    QVERIFY(!headerIcon(1).isNull());
+    QVERIFY(headerIcon(0) != headerIcon(1));
 }
 
 void TestSearchPage::picture()

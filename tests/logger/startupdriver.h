@@ -5,6 +5,7 @@
 
 #include "logger/logger.h"
 #include "logger/startup.h"
+#include "player/glplayer.h"
 #include "session/logindialog.h"
 #include "standin/servicethread.h"
 #include "support/httpstandin.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -107,10 +109,32 @@ private:
     bool m_done = false;
 };
 
+//! The widget as it shows on the screen: the OpenGL views draw in windows of
+//! their own, which a widget's grab leaves out, so their pictures are drawn in.
+inline QImage grabShown(QWidget *widget)
+{
+    QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<GLPlayer *> views = widget->findChildren<GLPlayer *>();
+    if (auto *view = qobject_cast<GLPlayer *>(widget))
+        views.append(view);
+    QPainter painter(&image);
+    for (GLPlayer *view : views) {
+        if (!view->isVisibleTo(widget) && view != widget)
+            continue;
+        const QImage picture = view->grabFramebuffer();
+        if (!picture.isNull())
+            painter.drawImage(QRect(view->mapTo(widget->window(), QPoint(0, 0))
+                                        - widget->mapTo(widget->window(), QPoint(0, 0)),
+                                    view->size()),
+                              picture);
+    }
+    return image;
+}
+
 inline void keepPicture(QWidget *widget, const QString &name)
 {
     const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
-    if (!folder.mkpath(QStringLiteral(".")) || !widget->grab().save(folder.filePath(name)))
+    if (!folder.mkpath(QStringLiteral(".")) || !grabShown(widget).save(folder.filePath(name)))
         qWarning() << "StartupTest: could not keep the picture" << folder.filePath(name);
 }
 

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTableView>
 #include <QWheelEvent>
 
 namespace {
@@ -313,6 +314,31 @@ private slots:
         QVERIFY(sendWheel(&window, 120, Qt::ControlModifier));
         QCOMPARE(inner->larger, 1);
         QCOMPARE(outer->larger, 2);
+    }
+
+    // The logging panel is no widget; its table still zooms with the focus in it.
+    void controlWheelZoomsTheLoggingTable()
+    {
+        Logger window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto *table = window.findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        QVERIFY(table);
+        QVERIFY(table->parentWidget() && table->parentWidget()->objectName() == QLatin1String("LoggingPanel"));
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("loggingTabWidget"));
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(table))
+                tabs->setCurrentIndex(i);
+        }
+        QTRY_VERIFY(table->isVisible());
+        table->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        table->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), table);
+        QVERIFY(sendWheel(&window, 120, Qt::ControlModifier));
+        QCOMPARE(table->styleSheet(), QStringLiteral("font-size: 13px;"));
+        QVERIFY(sendWheel(&window, -120, Qt::ControlModifier));
+        QVERIFY(sendWheel(&window, -120, Qt::ControlModifier));
+        QCOMPARE(table->styleSheet(), QStringLiteral("font-size: 11px;"));
     }
 
     void quitClosesTheWindow()

@@ -172,8 +172,8 @@ private slots:
             firstSeen = shown();
             waitFor([&] { return shown().isValid() && shown() != firstSeen; }, 30000);
             laterSeen = shown();
-            waitFor([&] { return greyShare(preview->playerWidget()->grab().toImage()) > 0.5; }, 30000);
-            previewGrey = greyShare(preview->playerWidget()->grab().toImage());
+            waitFor([&] { return greyShare(StartupTest::grabShown(preview->playerWidget())) > 0.5; }, 30000);
+            previewGrey = greyShare(StartupTest::grabShown(preview->playerWidget()));
             StartupTest::keepPicture(preview, QStringLiteral("live-preview.png"));
             StartupTest::keepPicture(window, QStringLiteral("live-window.png"));
 

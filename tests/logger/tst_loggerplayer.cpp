@@ -6,6 +6,7 @@
 #include "player/openalsystem.h"
 
 #include "player/player_testsupport.h"
+#include "startupdriver.h"
 #include "support/xvfbdisplay.h"
 #include "windowsettings.h"
 
@@ -57,12 +58,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!player->image().isNull(), 10000);
 
         QCoreApplication::processEvents();
-        const QImage shot = window->grab().toImage();
+        const QImage shot = StartupTest::grabShown(window);
         const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         QVERIFY(shot.save(dir + QStringLiteral("/logger-player.png")));
         // The picture area shows the clip, not an empty black frame.
-        const QImage picture = player->grab().toImage();
+        const QImage picture = StartupTest::grabShown(player);
         QSet<QRgb> colours;
         for (int y = 0; y < picture.height(); y += 4)
             for (int x = 0; x < picture.width(); x += 4)

@@ -166,7 +166,7 @@ private slots:
                                                                        pal));
         QCoreApplication::processEvents();
         StartupTest::keepPicture(window, QStringLiteral("logger-preview.png"));
-        const QImage picture = panel->playerWidget()->grab().toImage();
+        const QImage picture = StartupTest::grabShown(panel->playerWidget());
         QSet<QRgb> colours;
         for (int y = 0; y < picture.height(); y += 4)
             for (int x = 0; x < picture.width(); x += 4)

@@ -57,6 +57,70 @@ class TestWindowScreenshots : public QObject
     QTemporaryDir m_folder;
     AssetsFixture m_assets;
 
+    //! How the first start left the window: the side docks' widths and the
+    //! logging table's columns (logical order: visual index, hidden, width).
+    struct Column
+    {
+        int visual;
+        bool hidden;
+        int size;
+        bool operator==(const Column &other) const
+        {
+            return visual == other.visual && hidden == other.hidden && size == other.size;
+        }
+    };
+    int m_browserWidth = 0;
+    int m_loggingWidth = 0;
+    QList<Column> m_columns;
+
+    static QList<Column> columnsOf(QHeaderView *header)
+    {
+        // The widths the user sets; the others follow what the rows hold.
+        using Model = Logging::LoggingModel;
+        const QList<int> sized{ Model::ThumbColumn, Model::InColumn, Model::OutColumn, Model::CommentColumn };
+        QList<Column> columns;
+        for (int column = 0; column < header->count(); ++column)
+            columns.append({ header->visualIndex(column), header->isSectionHidden(column),
+                             header->isSectionHidden(column) || !sized.contains(column) ? 0 : header->sectionSize(column) });
+        return columns;
+    }
+    static QString describe(const QList<Column> &columns)
+    {
+        QStringList parts;
+        for (const Column &column : columns)
+            parts.append(QStringLiteral("%1%2:%3").arg(column.visual).arg(column.hidden ? "h" : "").arg(column.size));
+        return parts.join(QLatin1Char(' '));
+    }
+
+    //! The window as the program dresses it, shown at the screen's size (a
+    //! window manager would give it; the bare X server may not).
+    static Logger *shownWindow()
+    {
+        auto *window = new Logger;
+        QFile windowSheet(QStringLiteral(":/logger/style/style"));
+        if (windowSheet.open(QIODevice::ReadOnly))
+            window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return window;
+        QCoreApplication::processEvents();
+        if (window->size() != QSize(1920, 1080))
+            window->setGeometry(QRect(0, 0, 1920, 1080));
+        return window;
+    }
+    static QDockWidget *dock(QWidget *window, const char *title)
+    {
+        return window->findChild<QDockWidget *>(QLatin1String(title));
+    }
+    //! Where the comment column ends, and where the table's view does.
+    static QPair<int, int> commentEnd(QTableView *table)
+    {
+        QHeaderView *header = table->horizontalHeader();
+        return { header->sectionViewportPosition(Logging::LoggingModel::CommentColumn)
+                     + header->sectionSize(Logging::LoggingModel::CommentColumn),
+                 table->viewport()->width() };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -177,6 +241,56 @@ private slots:
         }
 
         StartupTest::keepPicture(window, QStringLiteral("first-start-1920x1080.png"));
+        m_browserWidth = dock(window, "Media Browser")->width();
+        m_loggingWidth = dock(window, "Logging")->width();
+        m_columns = columnsOf(header);
+        // Quit as the user does: the window keeps its layout for the next start.
+        window->close();
+        delete window;
+    }
+
+    //! The window after quitting and starting again, then after Reset layout.
+    void secondStartIsTheLayoutLeft()
+    {
+        QVERIFY(m_browserWidth > 0);
+        Logger::resetFirstShowForTest();
+        Logger *window = shownWindow();
+        QTRY_COMPARE(window->size(), QSize(1920, 1080));
+        QDockWidget *browser = dock(window, "Media Browser");
+        QDockWidget *logging = dock(window, "Logging");
+        QVERIFY(browser && logging);
+        // The docks come back as they were left (a pixel or two of rounding).
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(browser->width() - m_browserWidth) <= 2
+                                      && qAbs(logging->width() - m_loggingWidth) <= 2,
+                                  qPrintable(QStringLiteral("browser %1 (left at %2), logging %3 (left at %4)")
+                                                 .arg(browser->width())
+                                                 .arg(m_browserWidth)
+                                                 .arg(logging->width())
+                                                 .arg(m_loggingWidth)),
+                                  5000);
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        QCOMPARE(describe(columnsOf(header)), describe(m_columns));
+        const QPair<int, int> comment = commentEnd(table);
+        QVERIFY2(comment.first <= comment.second,
+                 qPrintable(QStringLiteral("the comment ends at %1, the table at %2").arg(comment.first).arg(comment.second)));
+        // Every column shown has a header.
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!header->isSectionHidden(column) && header->sectionSize(column) > 0)
+                QVERIFY2(!table->model()->headerData(column, Qt::Horizontal).toString().isEmpty(),
+                         qPrintable(QStringLiteral("column %1 at %2 has no header").arg(column).arg(visual)));
+        }
+        StartupTest::keepPicture(window, QStringLiteral("second-start-1920x1080.png"));
+
+        // Moved and narrowed by the user, the table comes back with Reset layout.
+        header->moveSection(header->visualIndex(Logging::LoggingModel::CommentColumn), 1);
+        header->resizeSection(Logging::LoggingModel::CommentColumn, 40);
+        window->resetLayout();
+        QTRY_COMPARE(describe(columnsOf(header)), describe(m_columns));
+        QTRY_VERIFY(commentEnd(table).first <= commentEnd(table).second);
+        window->close();
         delete window;
     }
 };

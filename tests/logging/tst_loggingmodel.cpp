@@ -7,10 +7,13 @@
 #include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
 #include "logging/writejournal.h"
+#include "assets/sequencefixture.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
+#include "widgets/editingsystemdrag.h"
 #include "widgets/itempainting.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
+#include "support/altheld.h"
 #include "support/messagelog.h"
 #include "support/eventloopgap.h"
 #include "util/settings.h"
@@ -19,6 +22,7 @@
 #include <QBuffer>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Logging::LogListEntry;
@@ -97,6 +101,8 @@ private slots:
     void insertWithoutTargetIsRefused();
     void defaultsOfCustomFields();
     void drops();
+    void altDragCarriesTheRowsAsAPage_data();
+    void altDragCarriesTheRowsAsAPage();
     void systemMessagesReachTheModel();
     void twoClientsOnOneStore();
 
@@ -911,6 +917,75 @@ void TestLoggingModel::drops()
     // Rows that lie in no clip of the target give no drag data.
     QVERIFY(!m_model->mimeData({ m_model->index(0, 0), m_model->index(0, 1) }));
     QCOMPARE(m_model->mimeTypes().first(), QStringLiteral("application/clip.mark.in.out"));
+}
+
+void TestLoggingModel::altDragCarriesTheRowsAsAPage_data()
+{
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<bool>("pageMade");
+    QTest::newRow("plain drag: the range's clip file") << false << true;
+    QTest::newRow("alt: the page instead of clip files") << true << true;
+    QTest::newRow("alt, no page made: no file") << true << false;
+}
+
+void TestLoggingModel::altDragCarriesTheRowsAsAPage()
+{
+    QFETCH(bool, alt);
+    QFETCH(bool, pageMade);
+    Kelm::SequencePtr sequence = logging({ 7 });
+    sequence->addEntry(Kelm::ClipPtr(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false)),
+                       clipTime(0), clipTime(249), -1);
+    m_model->setSequences({ sequence });
+    QVERIFY(settled(m_model));
+    LogListEntry entry = typed(1, QStringLiteral("goal"));
+    entry.setOutTime(Media::Timecode(10, 0, 3, 0, m_rate));
+    QVERIFY(m_model->insertEntry(entry, -1) >= 0);
+
+    QTemporaryDir dir;
+    const QString clipFile = dir.filePath(QStringLiteral("range.xml"));
+    const QString page = dir.filePath(QStringLiteral("rows.html"));
+    for (const QString &path : { clipFile, page }) {
+        if (path == page && !pageMade)
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    int rangesAsked = 0;
+    QList<QModelIndexList> pagesAsked;
+    EditingSystemDrag::setRangeFile([&](int, int, const Media::Timecode &, const Media::Timecode &, const QString &,
+                                        const QString &) {
+        ++rangesAsked;
+        return clipFile;
+    });
+    EditingSystemDrag::setHtmlFile([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+        if (from == m_model)
+            pagesAsked.append(indexes);
+        return page;
+    });
+    const auto unregister = qScopeGuard([] {
+        EditingSystemDrag::setRangeFile({});
+        EditingSystemDrag::setHtmlFile({});
+    });
+    const QModelIndexList row{ m_model->index(0, 0), m_model->index(0, 1), m_model->index(0, 8) };
+    TestSupport::MessageLog log;
+    QScopedPointer<QMimeData> data;
+    if (alt) {
+        TestSupport::AltHeld held;
+        data.reset(m_model->mimeData(row));
+    } else {
+        data.reset(m_model->mimeData(row));
+    }
+    QVERIFY(data);
+    QVERIFY(data->hasFormat(QStringLiteral("application/log.entry.list")));
+    QList<QUrl> urls;
+    if (!alt)
+        urls.append(QUrl::fromLocalFile(clipFile));
+    else if (pageMade)
+        urls.append(QUrl::fromLocalFile(page));
+    QCOMPARE(data->urls(), urls);
+    QCOMPARE(rangesAsked, alt ? 0 : 1);
+    QCOMPARE(pagesAsked, alt ? QList<QModelIndexList>{ row } : QList<QModelIndexList>{});
+    QCOMPARE(log.contains(QtWarningMsg, "Failed to create a html file:"), alt && !pageMade);
 }
 
 void TestLoggingModel::systemMessagesReachTheModel()

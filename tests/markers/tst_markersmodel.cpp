@@ -11,6 +11,7 @@
 #include "markers/markersmodel.h"
 #include "markers/sequencemarkers.h"
 #include "widgets/editingsystemdrag.h"
+#include "support/altheld.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -28,21 +29,6 @@ void settle(const MarkersModel &model)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!model.sequenceMarkers()->hasPendingRequests(), 10000);
 }
-
-//! Holds Alt down for its life, as the application sees the keyboard.
-class AltHeld
-{
-public:
-    AltHeld()
-    {
-        QTest::keyPress(&m_window, Qt::Key_Alt, Qt::AltModifier);
-        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::AltModifier);
-    }
-    ~AltHeld() { QTest::keyRelease(&m_window, Qt::Key_Alt, Qt::NoModifier); }
-
-private:
-    QWindow m_window;
-};
 
 //! Two markers of the two-entry sequence, stored.
 void addTwoStoredMarkers(MarkersModel &model)
@@ -164,7 +150,7 @@ private slots:
         QVERIFY(asked.isEmpty());
 
         {
-            AltHeld alt;
+            TestSupport::AltHeld alt;
             // A page whose file was not made adds nothing.
             QVERIFY(!model.mimeData(both));
             QVERIFY(asked == QList<QModelIndexList>{ both });
@@ -202,7 +188,7 @@ private slots:
         QVERIFY(plain && !plain->formats().contains(QStringLiteral("text/plain")));
         QVERIFY(asked.isEmpty());
         {
-            AltHeld alt;
+            TestSupport::AltHeld alt;
             // Two rows without a page still go to a text target.
             QScopedPointer<QMimeData> rows(model.mimeData(both));
             QVERIFY(rows);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -54,8 +55,25 @@ int runOnScreen(int argc, char **argv, const char *screen)
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     QApplication app(argc, argv);
+    // $KELM_TEST_WINDOW_MANAGER (a program, "openbox" say) manages the screen's
+    // windows, for pictures as a desktop shows them; without it the tests give
+    // the windows what a window manager would.
+    QProcess manager;
+    const QString program = qEnvironmentVariable("KELM_TEST_WINDOW_MANAGER");
+    if (!program.isEmpty()) {
+        manager.start(program, QStringList());
+        if (!manager.waitForStarted(10000))
+            qWarning("runOnScreen: the window manager %s did not start", qPrintable(program));
+    }
     Test test;
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    if (manager.state() != QProcess::NotRunning) {
+        manager.terminate();
+        if (!manager.waitForFinished(5000))
+            manager.kill();
+        manager.waitForFinished(5000);
+    }
+    return failed;
 }
 
 } // namespace TestSupport
