@@ -25,6 +25,9 @@
 
 namespace {
 
+// Far below the search request's own time-out of a minute.
+int searchUnansweredMs = 10000;
+
 const Settings::Key aspectRatioKey("playback/display-aspect-ratio");
 const Settings::Key autoRefreshKey("mediabrowser/auto-refresh-file-list");
 const Settings::Key autoRefreshIntervalKey("mediabrowser/auto-refresh-interval");
@@ -160,6 +163,8 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     ui.search_results->setIndent(-1);
     // Status texts come from servers: never read as markup.
     ui.search_results->setTextFormat(Qt::PlainText);
+    // A failure's words are read whole, on as many lines as the panel needs.
+    ui.search_results->setWordWrap(true);
     ui.horizontalLayout23->addWidget(ui.search_results);
     ui.verticalLayout->addWidget(ui.search_frame);
 
@@ -225,6 +230,10 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     setViewMode(mode);
     ui.mediaView->setStore(nullptr);
 
+    searchWait = new QTimer(this);
+    searchWait->setSingleShot(true);
+    searchWait->setInterval(searchUnansweredMs);
+    connect(searchWait, &QTimer::timeout, this, &AssetBrowserPrivate::onSearchUnanswered);
     autoRefreshTimer = new QTimer(this);
     autoRefreshTimer->setObjectName(QStringLiteral("autoRefreshTimer"));
     connect(autoRefreshTimer, &QTimer::timeout, this, &AssetBrowserPrivate::onAutoRefreshTimeout);
@@ -268,19 +277,34 @@ bool AssetBrowser::AssetBrowserPrivate::isPagingActive() const
 void AssetBrowser::AssetBrowserPrivate::onSearchStarted(const Search::Description &id)
 {
     qDebug() << "onSearchStarted:" << id.name;
-    ui.search_results->setText(AssetBrowser::tr("Searching..."));
+    showStatus(AssetBrowser::tr("Searching..."));
+    searchWait->start();
+}
+
+void AssetBrowser::AssetBrowserPrivate::onSearchUnanswered()
+{
+    showStatus(AssetBrowser::tr("Searching... the search service has not answered for %n second(s)", nullptr,
+                                qMax(1, searchWait->interval() / 1000)));
+}
+
+void AssetBrowser::AssetBrowserPrivate::showStatus(const QString &text)
+{
+    ui.search_results->setText(text);
+    ui.search_results->setToolTip(text);
 }
 
 void AssetBrowser::AssetBrowserPrivate::onSearchCompleted(const Search::Description &id, int results)
 {
     qDebug() << "onSearchCompleted:" << id.name << results;
     //: %n is the number of results found, an integer (0 or more)
-    ui.search_results->setText(AssetBrowser::tr("%n result(s) found", nullptr, results));
+    searchWait->stop();
+    showStatus(AssetBrowser::tr("%n result(s) found", nullptr, results));
 }
 
 void AssetBrowser::AssetBrowserPrivate::onSearchMessage(const QString &msg)
 {
-    ui.search_results->setText(msg);
+    searchWait->stop();
+    showStatus(msg);
 }
 
 void AssetBrowser::AssetBrowserPrivate::setViewMode(int m)
@@ -491,3 +515,8 @@ AssetView *AssetBrowser::view() const { return d->ui.mediaView; }
 AssetResults *AssetBrowser::pageBar() const { return d->ui.paged_results_settings; }
 QWidget *AssetBrowser::pagedFrame() const { return d->ui.paged_frame; }
 QString AssetBrowser::statusText() const { return d->ui.search_results->text(); }
+
+void AssetBrowser::setSearchUnansweredDelay(int milliseconds)
+{
+    searchUnansweredMs = milliseconds;
+}

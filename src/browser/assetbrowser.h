@@ -46,6 +46,8 @@ public:
     AssetResults *pageBar() const;
     QWidget *pagedFrame() const;
     QString statusText() const;
+    //! How long a search waits before its status says the service has not answered.
+    static void setSearchUnansweredDelay(int milliseconds);
 
 signals:
     void entryChosen(AssetEntry entry);

@@ -49,12 +49,17 @@ public:
     QButtonGroup *viewButtons = nullptr;
     QByteArray pendingHeaderState;
     QTimer *autoRefreshTimer = nullptr;
+    //! A search the service has not answered for a while says so, long before
+    //! the request's own time-out.
+    QTimer *searchWait = nullptr;
     AssetBrowser *browser;
 
 private slots:
     void onSearchStarted(const Search::Description &id);
     void onSearchCompleted(const Search::Description &id, int results);
     void onSearchMessage(const QString &msg);
+    void onSearchUnanswered();
+    void showStatus(const QString &text);
 
 public slots:
     void setViewMode(int m);

@@ -3,6 +3,7 @@
 #include "clients/json/kelmapi.h"
 #include "clients/json/searchjsonclient.h"
 #include "data/userdata.h"
+#include "util/json.h"
 #include "util/stoprequest.h"
 
 #include <QCoreApplication>
@@ -50,19 +51,38 @@ void endReleasedThreads()
     }
 }
 
-// The calling thread's last failure, short enough for a status line.
+// The calling thread's last failure, for the user: what happened, in words,
+// never a reply's raw body.
 QString failureText()
 {
-    if (Util::JSONClient::lastTimedOut())
-        return Thread::tr("no answer in time");
-    QString details = Util::JSONClient::replyDetails().simplified();
+    const int status = Util::JSONClient::lastStatusCode();
+    if (status <= 0) {
+        const QString error = Util::JSONClient::lastNetworkError();
+        // A connection that failed is flagged for a replay as a time-out is; only
+        // a request that ran out of time had no answer in time.
+        if (error.isEmpty() || error.startsWith(QLatin1String("request timed out")))
+            return Util::JSONClient::lastTimedOut() ? Thread::tr("no answer in time")
+                                                    : Util::JSONClient::replyDetails().simplified();
+        return Thread::tr("cannot connect: %1").arg(error.simplified());
+    }
+    // A JSON error body gives its message; another body is shown only when short.
+    QString details = Util::JSONClient::replyDetails(true).simplified();
+    if (details.startsWith(QLatin1Char('{'))) {
+        Util::JSON::ParseError error;
+        const QVariantMap body = Util::JSON::toVariant(details.toUtf8(), &error).toMap();
+        details.clear();
+        for (const char *name : { "details", "message", "error", "reason" }) {
+            const QVariant value = body.value(QLatin1String(name));
+            if (value.type() == QVariant::String && !value.toString().trimmed().isEmpty()) {
+                details = value.toString().simplified();
+                break;
+            }
+        }
+    }
     if (details.size() > 120)
         details = details.left(117) + QStringLiteral("...");
-    const int status = Util::JSONClient::lastStatusCode();
-    if (status <= 0)
-        return details;
-    return details.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
-                             : QStringLiteral("HTTP %1: %2").arg(status).arg(details);
+    const QString code = status == 503 ? Thread::tr("HTTP 503, service unavailable") : QStringLiteral("HTTP %1").arg(status);
+    return details.isEmpty() ? code : QStringLiteral("%1: %2").arg(code, details);
 }
 
 } // namespace

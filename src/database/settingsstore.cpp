@@ -112,6 +112,23 @@ void SettingsStore::sync()
         m_manager->sync();
 }
 
+void SettingsStore::syncWithoutWaiting()
+{
+    if (m_manager)
+        m_manager->syncWithoutWaiting();
+}
+
+void SettingsStore::setBacklog(const QString &folder, const QString &site)
+{
+    if (m_manager)
+        m_manager->setBacklog(folder, site);
+}
+
+QString SettingsStore::backlogFile(const QString &user) const
+{
+    return m_manager ? m_manager->backlogFile(user) : QString();
+}
+
 void SettingsStore::clear(const QString &user)
 {
     if (!m_manager)

@@ -24,6 +24,14 @@ public:
     void remove(const QString &user, const QString &key) override;
     QList<Settings::Key> keys(const QString &group) override;
     void sync() override;
+    //! Keeps the changes not written yet in the backlog file (see setBacklog) and
+    //! asks the update thread to write them; never waits for the database.
+    void syncWithoutWaiting() override;
+    //! Where changes the database does not take are kept for the next start of
+    //! the user on \a site; set before the user.
+    void setBacklog(const QString &folder, const QString &site);
+    //! The backlog file of \a user.
+    QString backlogFile(const QString &user) const;
     void clear(const QString &user) override;
     void shutdown() override;
     QString fileName() const override;

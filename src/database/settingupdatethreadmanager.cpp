@@ -4,11 +4,18 @@
 #include "database/databaseutil.h"
 #include "database/secretvalue.h"
 #include "database/settingsstore.h"
+#include "util/json.h"
 #include "util/retrydelay.h"
 #include "util/stoprequest.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 #include <QHash>
 #include <QSqlError>
@@ -196,6 +203,7 @@ void SettingUpdateThreadManager::handUser(const QString &user)
     const bool reachable = connectOnce();
     if (reachable)
         writePass(userIdFor(previous));
+    keepBacklog();
     {
         QMutexLocker locker(&m_listLock);
         for (SettingEntry *e : qAsConst(m_entries)) {
@@ -207,6 +215,7 @@ void SettingUpdateThreadManager::handUser(const QString &user)
         m_cacheLoaded = false;
         m_user = user;
     }
+    takeBacklog();
     if (reachable)
         loadPass(userIdFor(user));
     else
@@ -316,15 +325,185 @@ void SettingUpdateThreadManager::sync()
         if (!m_worker)
             return;
     }
+    // At the end of the run a database that does not answer must not hold the
+    // end: the update thread runs the pass, waited for a bounded time, and what
+    // it has not written by then stays in the backlog for the next start.
+    if (Util::runEnding() && QThread::currentThread() != this) {
+        keepBacklog();
+        // Once the update thread was found stuck, the end waits for it no more.
+        if (m_endStuck || !requestPass(endOfRunWaitMs)) {
+            m_endStuck = true;
+            qWarning() << "Kelm::Setting: a pass is still waiting for the settings database at the end of the run;"
+                          " the changes it has not written are kept for the next start";
+            return;
+        }
+        keepBacklog();
+        return;
+    }
     updatePass();
+}
+
+void SettingUpdateThreadManager::syncWithoutWaiting()
+{
+    keepBacklog();
+    requestPass(0);
+}
+
+bool SettingUpdateThreadManager::requestPass(unsigned long waitMs)
+{
+    quint64 ticket = 0;
+    {
+        QMutexLocker locker(&m_listLock);
+        if (!m_worker)
+            return false;
+        {
+            QMutexLocker request(&m_requestLock);
+            ticket = ++m_requested;
+        }
+        // Posted under the list lock: the worker is not destroyed before its
+        // pointer is cleared under the same lock.
+        SettingUpdateThreadImpl *worker = m_worker;
+        QMetaObject::invokeMethod(worker, [worker, ticket] { worker->onRequest(ticket); }, Qt::QueuedConnection);
+    }
+    const QDeadlineTimer deadline(qint64(qMin<unsigned long>(waitMs, INT_MAX)));
+    QMutexLocker request(&m_requestLock);
+    while (m_done < ticket) {
+        if (waitMs == 0 || !m_requestDone.wait(&m_requestLock, deadline))
+            break;
+    }
+    return m_done >= ticket;
+}
+
+void SettingUpdateThreadManager::passRequestDone(quint64 ticket)
+{
+    QMutexLocker request(&m_requestLock);
+    m_done = qMax(m_done, ticket);
+    m_requestDone.wakeAll();
+}
+
+void SettingUpdateThreadManager::setBacklog(const QString &folder, const QString &site)
+{
+    QMutexLocker locker(&m_listLock);
+    m_backlogFolder = folder;
+    m_site = site;
+}
+
+QString SettingUpdateThreadManager::backlogFile(const QString &user) const
+{
+    if (m_backlogFolder.isEmpty() || user.isEmpty())
+        return QString();
+    const QByteArray key = (m_site + QLatin1Char('\n') + user).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
+    return QDir(m_backlogFolder).filePath(QStringLiteral("unsaved-settings-%1.json").arg(QString::fromLatin1(hash)));
+}
+
+void SettingUpdateThreadManager::keepBacklog()
+{
+    QString fileName;
+    QString site;
+    QVariantList entries;
+    {
+        QMutexLocker locker(&m_listLock);
+        fileName = backlogFile(m_user);
+        site = m_site;
+        // An emptied cache says nothing of what the file holds.
+        if (fileName.isEmpty() || m_cacheGone)
+            return;
+        for (const SettingEntry *e : qAsConst(m_entries)) {
+            if (!e->dirty && !e->removed && !e->writing)
+                continue;
+            QVariantMap entry;
+            entry.insert(QStringLiteral("key"), e->key);
+            if (e->removed)
+                entry.insert(QStringLiteral("removed"), true);
+            else
+                entry.insert(QStringLiteral("value"), QString::fromLatin1(SettingsStore::encodeValue(e->value).toBase64()));
+            entries << entry;
+        }
+    }
+    if (entries.isEmpty()) {
+        if (QFile::exists(fileName) && !QFile::remove(fileName))
+            qWarning().noquote() << "Kelm::Setting: cannot remove" << fileName;
+        return;
+    }
+    QVariantMap document;
+    document.insert(QStringLiteral("site"), site);
+    document.insert(QStringLiteral("entries"), entries);
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) {
+        qWarning().noquote() << "Kelm::Setting: cannot make the folder of" << fileName;
+        return;
+    }
+    // Stored values may hold passwords: the file is the user's alone.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(Util::JSON::toJson(document)) < 0 || !file.commit()) {
+        qWarning().noquote() << "Kelm::Setting: cannot write" << fileName << "-" << file.errorString();
+    }
+}
+
+void SettingUpdateThreadManager::takeBacklog()
+{
+    QString fileName;
+    QString site;
+    {
+        QMutexLocker locker(&m_listLock);
+        fileName = backlogFile(m_user);
+        site = m_site;
+    }
+    if (fileName.isEmpty() || !QFile::exists(fileName))
+        return;
+    QFile file(fileName);
+    constexpr qint64 largestBacklog = 64 << 20;
+    if (file.size() > largestBacklog || !file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Kelm::Setting: cannot read the unsaved settings in" << fileName;
+        return;
+    }
+    const QVariantMap document = Util::JSON::toVariant(file.readAll()).toMap();
+    if (document.value(QStringLiteral("site")).toString() != site) {
+        qWarning().noquote() << "Kelm::Setting: the unsaved settings in" << fileName << "are not of this site; left";
+        return;
+    }
+    int taken = 0;
+    QMutexLocker locker(&m_listLock);
+    const QVariantList entries = document.value(QStringLiteral("entries")).toList();
+    for (const QVariant &item : entries) {
+        const QVariantMap entry = item.toMap();
+        const QString key = entry.value(QStringLiteral("key")).toString();
+        const bool removed = entry.value(QStringLiteral("removed")).toBool();
+        const QByteArray stored = QByteArray::fromBase64(entry.value(QStringLiteral("value")).toString().toLatin1());
+        const QVariant value = removed ? QVariant() : SettingsStore::decodeValue(stored);
+        if (key.isEmpty() || (!removed && !value.isValid())) {
+            qWarning() << "Kelm::Setting: skipping an unreadable unsaved setting in" << fileName;
+            continue;
+        }
+        // A change made in this run already is newer than the kept one.
+        if (find(key))
+            continue;
+        auto *e = new SettingEntry;
+        e->key = key;
+        e->value = value;
+        e->removed = removed;
+        m_entries << e;
+        ++taken;
+    }
+    qInfo().noquote() << "Kelm::Setting:" << taken << "settings the database did not take in an earlier run are"
+                      << "written now";
 }
 
 void SettingUpdateThreadManager::shutdownCache()
 {
+    keepBacklog();
     QMutexLocker locker(&m_listLock);
+    m_cacheGone = true;
+    const QString kept = backlogFile(m_user);
     for (const SettingEntry *e : qAsConst(m_entries)) {
-        if (e->dirty || e->removed)
+        if (!e->dirty && !e->removed && !e->writing)
+            continue;
+        if (kept.isEmpty())
             qWarning() << "shutdown: entry was still to be updated:" << e->key << " - did you flush?";
+        else
+            qWarning().noquote() << "shutdown: entry was still to be updated:" << e->key << "- kept in" << kept
+                                 << "for the next start";
     }
     qDeleteAll(m_entries);
     m_entries.clear();
@@ -466,6 +645,7 @@ void SettingUpdateThreadManager::writePass(int userId)
                 continue;
             if (!e->removed)
                 e->dirty = false;
+            e->writing = true;
             work << Work{e->key, e->keyId, e->valueId, e->value, e->removed};
         }
     }
@@ -511,6 +691,7 @@ void SettingUpdateThreadManager::writePass(int userId)
         SettingEntry *e = find(w.key);
         if (!e)
             continue;
+        e->writing = false;
         if (DatabaseUtil::isValidId(w.keyId))
             e->keyId = w.keyId;
         if (w.removed) {
@@ -530,6 +711,21 @@ void SettingUpdateThreadManager::writePass(int userId)
         if (!w.ok)
             e->dirty = true; // written again on the next pass
     }
+    // Everything is written: what an earlier run kept is stale now. A pass that
+    // ends after the cache was emptied at the end of the run leaves the file.
+    const QString kept = backlogFile(m_user);
+    if (m_cacheGone || kept.isEmpty() || !QFile::exists(kept))
+        return;
+    for (const Work &w : qAsConst(work)) {
+        if (!w.ok)
+            return;
+    }
+    for (const SettingEntry *e : qAsConst(m_entries)) {
+        if (e->dirty || e->removed || e->writing)
+            return;
+    }
+    if (!QFile::remove(kept))
+        qWarning().noquote() << "Kelm::Setting: cannot remove" << kept;
 }
 
 void SettingUpdateThreadManager::run()
@@ -545,6 +741,7 @@ void SettingUpdateThreadManager::run()
     // server; a user whose values could not be read must not keep it waiting.
     // It only loads: what the caller sets once it is loaded waits for the next
     // tick or sync, as every other change does.
+    takeBacklog();
     runPass(false);
     markLoaded();
     exec();
@@ -565,6 +762,12 @@ SettingUpdateThreadImpl::SettingUpdateThreadImpl(SettingUpdateThreadManager *man
 void SettingUpdateThreadImpl::onTimeout()
 {
     m_manager->updatePass();
+}
+
+void SettingUpdateThreadImpl::onRequest(quint64 ticket)
+{
+    m_manager->updatePass();
+    m_manager->passRequestDone(ticket);
 }
 
 } // namespace Kelm

@@ -24,6 +24,8 @@ struct SettingEntry
     QVariant value;
     bool dirty = true;
     bool removed = false;
+    //! Taken by a write pass that has not ended: not known to be stored yet.
+    bool writing = false;
 };
 
 //! The cache of the database settings store and the thread that loads it and
@@ -48,9 +50,19 @@ public:
     void removeAll();
     QStringList keys(const QString &group);
 
-    //! Runs a pass on the calling thread when the update thread is up.
+    //! Where the changes the database has not taken are kept for this user's next
+    //! start on \a site: a file of its own per site and user in \a folder. Set
+    //! before the first user is handed over; without it nothing is kept.
+    void setBacklog(const QString &folder, const QString &site);
+    //! The backlog file of \a user (empty without a backlog folder).
+    QString backlogFile(const QString &user) const;
+    //! Runs a pass on the calling thread when the update thread is up; at the end
+    //! of the run the update thread runs it, waited for up to endOfRunWaitMs.
     void sync();
-    //! Warns about unwritten entries and empties the cache.
+    //! Keeps what is not written yet in the backlog and asks the update thread
+    //! for a pass; never waits for the database.
+    void syncWithoutWaiting();
+    //! Keeps unwritten entries in the backlog (with a warning) and empties the cache.
     void shutdownCache();
     //! Ends the update thread's event loop and waits up to \a waitMs for the
     //! thread; false when it is still inside a pass.
@@ -79,7 +91,16 @@ private:
     //! Opens the calling thread's connection with one attempt; false (with one
     //! warning per outage) when the server cannot be reached.
     bool connectOnce();
+    //! Asks the update thread for a pass and waits up to \a waitMs for it to end.
+    bool requestPass(unsigned long waitMs);
+    void passRequestDone(quint64 ticket);
+    //! Writes the unwritten entries to the user's backlog file, or removes the
+    //! file when there are none.
+    void keepBacklog();
+    //! Takes the current user's backlog into the cache as changes to write.
+    void takeBacklog();
 
+    friend class SettingUpdateThreadImpl;
     QMutex m_passLock;
     QMutex m_listLock;
     QList<SettingEntry *> m_entries;
@@ -91,6 +112,14 @@ private:
     bool m_cacheLoaded = false;
     std::atomic<bool> m_unreachable{false};
     int m_intervalMs;
+    QString m_backlogFolder;
+    QString m_site;
+    QMutex m_requestLock;
+    QWaitCondition m_requestDone;
+    quint64 m_requested = 0;
+    quint64 m_done = 0;
+    std::atomic<bool> m_endStuck{false};
+    bool m_cacheGone = false; //!< emptied at the end of the run (under the list lock)
 };
 
 //! Lives on the update thread and runs a pass at every tick of its timer.
@@ -102,6 +131,7 @@ public:
 
 public slots:
     void onTimeout();
+    void onRequest(quint64 ticket);
 
 public:
     SettingUpdateThreadManager *m_manager;

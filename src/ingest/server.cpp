@@ -74,14 +74,16 @@ void Server::shutdown()
         return;
     disconnect(this, nullptr, nullptr, nullptr);
     const bool connected = isConnected();
+    // Sent in order and not waited for: a server that does not answer must not
+    // hold the window while the program quits.
     if (connected) {
         for (auto it = d->mounts.constBegin(); it != d->mounts.constEnd(); ++it) {
             if (it.key().isEmpty())
                 continue;
             const QString name = it.key();
-            d->call("[Ingest::Server::DTOR::unmount()] caught exception:", [&] { d->client.unmount(name); });
+            d->call("[Ingest::Server::DTOR::unmount()] caught exception:", [&] { d->client.postUnmount(name); });
         }
-        d->call("[Ingest::Server::DTOR::logout()] caught exception:", [&] { d->client.logout(); });
+        d->call("[Ingest::Server::DTOR::logout()] caught exception:", [&] { d->client.postLogout(); });
     }
     d->client.disconnectFromServer();
     d = nullptr;

@@ -1663,15 +1663,12 @@ void Logger::closeEvent(QCloseEvent *event)
         d->loggingPanel->model()->flush(quitFlushMs);
     Logging::WriteJournal *journal = Logging::WriteJournal::instance();
     journal->flush(quitFlushMs);
+    // Nobody may be there to read a box (a desktop's logout closes the window):
+    // the next start tells the user of what waits.
     const int kept = journal->pendingCount();
     if (kept > 0 && journal->isOpen()) {
         qWarning() << "Logger::closeEvent:" << kept << "changes wait for the metadata service; kept in"
                    << journal->fileName();
-        QMessageBox::information(this, windowTitle(),
-                                 tr("%n log entries and markers could not be stored: the metadata service does not "
-                                    "answer.\nThey are kept on this computer and sent when you next sign in to this "
-                                    "site.",
-                                    nullptr, kept));
     }
     // Log out of and unmount on every ingest server before the admin session ends.
     Ingest::Servers::instance()->stopMonitoring();
@@ -1687,7 +1684,10 @@ void Logger::closeEvent(QCloseEvent *event)
         settings->setValue(previewRectKey, QStringLiteral("%1,%2").arg(size.width()).arg(size.height()),
                            Settings::DatabaseStore);
     }
-    settings->sync();
+    // Written by the settings' own thread: a database that does not answer must
+    // not hold the window; what it has not taken by the end of the run is kept
+    // for the next start.
+    settings->syncWithoutWaiting();
     QMainWindow::closeEvent(event);
 }
 

@@ -14,6 +14,7 @@
 #include "ingest/previewplayers.h"
 #include "logger/logger.h"
 #include "logger/loggerlogindialog.h"
+#include "logger/windowdestroywatch.h"
 #include "logging/writejournal.h"
 #include "markers/markerwriter.h"
 #include "markers/markersmessagehandler.h"
@@ -296,7 +297,11 @@ DatabaseStart initDatabaseConnections()
     }
     if (settingsUsable) {
         qDebug() << "Using Database for storage of Settings";
-        Settings::instance()->setStore(Settings::DatabaseStore, new Kelm::SettingsStore);
+        // What the database does not take before the run ends waits beside the
+        // unsent log entries, for this user's next start on this site.
+        auto *store = new Kelm::SettingsStore;
+        store->setBacklog(Logging::WriteJournal::folder(), siteName());
+        Settings::instance()->setStore(Settings::DatabaseStore, store);
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
     }
     return start;
@@ -353,6 +358,40 @@ void beginTheEnd()
 }
 
 } // namespace
+
+// Changes an earlier run could not store are told of at the start, in a box
+// that holds nothing: a quit never waits for someone to read one (nobody may
+// be there, as at a desktop's logout).
+static void tellOfUnsentChanges(QWidget *window, Logging::WriteJournal *journal)
+{
+    const QPointer<QWidget> target(window);
+    auto tell = [target, journal] {
+        const int kept = journal->pendingCount();
+        if (!target || !target->isVisible() || kept <= 0)
+            return;
+        qInfo() << "Startup:" << kept << "changes of an earlier run wait for the metadata service";
+        auto *box = new QMessageBox(
+            QMessageBox::Information, target->windowTitle(),
+            QCoreApplication::translate("Startup",
+                                        "%n log entries and markers of an earlier session were not stored: the "
+                                        "metadata service did not answer.\nThey were kept on this computer and are "
+                                        "sent to it now.",
+                                        nullptr, kept),
+            QMessageBox::Ok, target);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    };
+    if (journal->hasLoaded()) {
+        tell();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(journal, &Logging::WriteJournal::loaded, window, [once, tell] {
+        QObject::disconnect(*once);
+        tell();
+    });
+}
 
 void closeSession(Util::Application &app)
 {
@@ -512,6 +551,9 @@ int run(Util::Application &app)
     // there (the user quit at once) has ended the run already, and the event loop
     // would wait for a close that will not come.
     int status = 0;
+    WindowDestroyWatch destroyWatch(window);
+    app.installNativeEventFilter(&destroyWatch);
+    tellOfUnsentChanges(window, journal);
     if (window && window->isVisible()) {
         qDebug() << "Execute app...";
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, beginTheEnd);
@@ -526,6 +568,7 @@ int run(Util::Application &app)
     // end at once, so that the process ends within seconds whatever the servers do.
     endStatus = status;
     beginTheEnd();
+    app.removeNativeEventFilter(&destroyWatch);
     // The window's players go while the audio output and the proxy cache still stand.
     delete window;
     // Whatever is still unsent is in the journal when the run ends.

@@ -80,9 +80,12 @@ void Server::shutdown()
 {
     if (!d)
         return;
+    // The logout is sent, not waited for: the program is quitting, and a server
+    // that does not answer must not hold the window meanwhile. The server logs
+    // the session out when it reads the request, answered or not.
     if (isConnected() && d->loggedIn) {
         try {
-            d->client.logout();
+            d->client.postLogout();
         } catch (const QRPC::Exception &e) {
             qWarning() << "[Admin::Server::DTOR::logout()] caught exception:" << e.typeName() << e.message();
         }

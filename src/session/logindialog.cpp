@@ -127,6 +127,19 @@ public:
         const bool rows = !address->isHidden() || !cluster->isHidden();
         rowSpacer->changeSize(rows ? 20 : 0, rows ? 20 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
         q->layout()->invalidate();
+        fitContents();
+    }
+
+    // A message that wraps to more lines, or a row that shows, makes the dialog
+    // taller: a dialog of a fixed height would cut the message at top and bottom.
+    void fitContents()
+    {
+        QLayout *layout = q->layout();
+        layout->activate();
+        const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(q->width())
+                                                        : layout->totalSizeHint().height();
+        if (needed > q->height())
+            q->resize(q->width(), needed);
     }
 
     void connectCluster()
@@ -237,6 +250,7 @@ void LoginDialog::setError(const QString &text)
     d->message->setText(text);
     d->message->setProperty("error", true);
     d->message->setStyleSheet(QStringLiteral("foo"));
+    d->fitContents();
 }
 
 void LoginDialog::setMessage(const QString &text)
@@ -244,6 +258,7 @@ void LoginDialog::setMessage(const QString &text)
     d->message->setText(text);
     d->message->setProperty("error", false);
     d->message->setStyleSheet(QStringLiteral("foo"));
+    d->fitContents();
 }
 
 void LoginDialog::setAddressVisible(bool visible)

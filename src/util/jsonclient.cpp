@@ -367,6 +367,12 @@ bool JSONClient::lastTimedOut()
     return state && state->timedOut;
 }
 
+QString JSONClient::lastNetworkError()
+{
+    const JSONClientErrorState *state = threadState();
+    return state ? state->networkError : QString();
+}
+
 QString JSONClient::replyDetails(bool raw)
 {
     const JSONClientErrorState *state = threadState();
@@ -430,6 +436,8 @@ void JSONClient::recordHttpError(JSONClientLastError &scope, const QString &fail
     state.details = body.isEmpty() ? failure + QLatin1Char(' ') + errorString : withoutQuotes(maskedBody);
     state.statusCode = qMax(0, status);
     state.timedOut = timedOut;
+    if (status <= 0)
+        state.networkError = errorString;
     setLastError(state);
 }
 

@@ -26,6 +26,8 @@ struct JSONClientErrorState
     //! The HTTP status of the last request (0 when none arrived).
     qint32 statusCode = 0;
     bool timedOut = false;
+    //! Why no HTTP answer came (the connection's error text), when none did.
+    QString networkError;
 };
 
 //! Scope of one API operation of a client: constructing it with a client clears the
@@ -138,7 +140,12 @@ public:
     static bool hasError();
     static QString lastError();
     static int lastStatusCode();
+    //! True for a request without an answer in time, and also for one whose
+    //! connection failed (refused, reset, no route): both are worth a replay.
     static bool lastTimedOut();
+    //! The connection's error text of the last request that got no HTTP answer
+    //! ("Connection refused", "request timed out after ... ms"); empty otherwise.
+    static QString lastNetworkError();
     //! The details; unless \a raw, a JSON object text with a "details" member gives
     //! that member's text.
     static QString replyDetails(bool raw = false);

@@ -107,6 +107,11 @@ Settings::Store::~Store() = default;
 
 void Settings::Store::shutdown() {}
 
+void Settings::Store::syncWithoutWaiting()
+{
+    sync();
+}
+
 QString Settings::Store::fileName() const
 {
     return QString();
@@ -319,6 +324,13 @@ void Settings::sync()
     QReadLocker read(&d->storeLock);
     for (Store *store : qAsConst(d->stores))
         store->sync();
+}
+
+void Settings::syncWithoutWaiting()
+{
+    QReadLocker read(&d->storeLock);
+    for (Store *store : qAsConst(d->stores))
+        store->syncWithoutWaiting();
 }
 
 void Settings::beginTransaction()

@@ -48,6 +48,9 @@ public:
         //! The keys directly under the group.
         virtual QList<Key> keys(const QString &group) = 0;
         virtual void sync() = 0;
+        //! As sync(), for a caller that must not wait for a server (the window as
+        //! it closes): what the store cannot write at once it keeps for later.
+        virtual void syncWithoutWaiting();
         virtual void clear(const QString &user) = 0;
         //! Ends any background work; called before the store is deleted at shutdown.
         virtual void shutdown();
@@ -72,6 +75,8 @@ public:
     //! Clears the current user's values in every store (not the session values).
     void clear();
     void sync();
+    //! Asks every store to write its changes without waiting for a server.
+    void syncWithoutWaiting();
 
     void beginTransaction();
     void endTransaction();

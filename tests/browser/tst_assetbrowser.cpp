@@ -68,6 +68,7 @@ private slots:
     void headerStateRoundTrip();
     void textDroppedFromOutside();
     void statusLine();
+    void silentSearchSaysSo();
 };
 
 void TestAssetBrowser::initTestCase()
@@ -234,6 +235,30 @@ void TestAssetBrowser::statusLine()
     notifier->notifyMessage(QStringLiteral("<b>down</b>"));
     QCOMPARE(browser.statusText(), QStringLiteral("<b>down</b>"));
     QCOMPARE(browser.findChild<QLabel *>("search_results")->textFormat(), Qt::PlainText);
+}
+
+// A search the service does not answer says so long before the request's own
+// time-out; any news ends that; a long failure is read whole (wrapped, and as
+// the line's tooltip).
+void TestAssetBrowser::silentSearchSaysSo()
+{
+    MessageLog log;
+    AssetBrowser::setSearchUnansweredDelay(50);
+    AssetBrowser browser;
+    auto *line = browser.findChild<QLabel *>("search_results");
+    Search::ResultsNotifier *notifier = Search::ResultsNotifier::instance();
+    notifier->notifyStarted(Search::Description(QStringLiteral("s")));
+    QTRY_COMPARE(browser.statusText(),
+                 QStringLiteral("Searching... the search service has not answered for 1 second(s)"));
+    notifier->notifyStarted(Search::Description(QStringLiteral("t")));
+    notifier->notifyCompleted(Search::Description(QStringLiteral("t")), 2);
+    QCOMPARE(browser.statusText(), QStringLiteral("2 result(s) found"));
+    const QString failure = QStringLiteral("The search service failed (cannot connect: Connection refused); trying "
+                                           "again in 5 second(s)");
+    notifier->notifyMessage(failure);
+    QVERIFY(line->wordWrap());
+    QCOMPARE(line->toolTip(), failure);
+    AssetBrowser::setSearchUnansweredDelay(10000);
 }
 
 QTEST_MAIN(TestAssetBrowser)

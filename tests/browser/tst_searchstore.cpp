@@ -87,6 +87,8 @@ private slots:
     void incompletePageIsAskedAgain();
     void lastingFailureEndsInAMessage();
     void failingServiceNeitherFreezesNorWaits_data();
+    void failureSaysWhatHappened_data();
+    void failureSaysWhatHappened();
     void failingServiceNeitherFreezesNorWaits();
     void failedSearchIsNoEmptyResult_data();
     void failedSearchIsNoEmptyResult();
@@ -98,7 +100,7 @@ private slots:
     void mediaSpaceOfTheDescription();
 
 private:
-    SearchStore *newStore(SearchStore::Mode mode, int timeoutMs = 30000);
+    SearchStore *newStore(SearchStore::Mode mode, int timeoutMs = 30000, quint16 port = 0);
     SearchStore *makeStore(SearchStore::Mode mode, int timeoutMs = 30000);
 
     AssetsFixture m_assets;
@@ -137,10 +139,10 @@ void TestSearchStore::init()
     m_search.hold(false);
 }
 
-SearchStore *TestSearchStore::newStore(SearchStore::Mode mode, int timeoutMs)
+SearchStore *TestSearchStore::newStore(SearchStore::Mode mode, int timeoutMs, quint16 servicePort)
 {
     auto *store = new SearchStore(nullptr, mode);
-    const quint16 port = m_search.port();
+    const quint16 port = servicePort ? servicePort : m_search.port();
     // The clients keep the product's retries: a failing service is answered with them.
     store->thread()->setClientFactory([port, timeoutMs]() -> std::unique_ptr<Search::JSONClient> {
         Kelm::UserData user;
@@ -246,6 +248,34 @@ void TestSearchStore::lastingFailureEndsInAMessage()
              SearchStore::maxAttempts);
     QTest::qWait(50);
     QCOMPARE(m_search.requestCount(), requests);
+}
+
+void TestSearchStore::failureSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("refused") << "refused" << "The search service failed (cannot connect: Connection refused)";
+    QTest::newRow("503") << "503" << "The search service failed (HTTP 503, service unavailable: the search failed)";
+}
+
+void TestSearchStore::failureSaysWhatHappened()
+{
+    // A connection refused is no time-out, and a status is told in words, with
+    // the server's own message rather than its raw body.
+    QFETCH(QString, failure);
+    QFETCH(QString, words);
+    MessageLog log;
+    if (failure == "503")
+        m_search.failSearches(true, 503);
+    AssetView view;
+    SearchStore *store = newStore(SearchStore::Direct, 30000,
+                                  failure == "refused" ? TestSupport::HttpStandIn::closedPort() : 0);
+    store->setDescription(tapeSearch(3));
+    store->init();
+    view.setStore(store);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter("The search service failed").isEmpty(), 10000);
+    const QString said = m_messages.filter("The search service failed").first();
+    QVERIFY2(said.startsWith(words), qPrintable(said));
 }
 
 void TestSearchStore::failingServiceNeitherFreezesNorWaits_data()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QtTest>
@@ -534,6 +535,63 @@ private slots:
         QVERIFY2(took < 3000, qPrintable(QStringLiteral("the end of the run waited %1 ms").arg(took)));
         QVERIFY(log.contains(QStringLiteral("a pass is still waiting for the settings database")));
         QVERIFY(log.contains(QStringLiteral("it is left to end with the program")));
+    }
+
+    // What the database has not taken when the run ends is kept in a file of the
+    // user's alone and written by the user's next start on the same site (a
+    // start on another site leaves it); once written, the file goes.
+    void unwrittenChangesWaitForTheNextStart()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString user = QStringLiteral("kept");
+        const QString key = QStringLiteral("k/kept");
+        const QString gone = QStringLiteral("k/gone");
+        const QVariant value(QStringList{ QStringLiteral("a"), QStringLiteral("b") });
+        QVERIFY(storeRaw(user, gone, QByteArray("1")));
+        QString kept;
+        {
+            SettingsStore store(3600000);
+            store.setBacklog(folder.path(), QStringLiteral("site-a"));
+            store.setUser(user);
+            QCOMPARE(store.value(user, gone), QVariant(1));
+            QVERIFY(MariaDbServer::halt());
+            store.setValue(user, key, value);
+            store.remove(user, gone);
+            kept = store.backlogFile(user);
+            QVERIFY(!kept.isEmpty());
+            Util::setRunEnding(true);
+            store.sync();
+            store.shutdown();
+            Util::setRunEnding(false);
+        }
+        QVERIFY(MariaDbServer::resume());
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(QFile::permissions(kept) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                             | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QVERIFY(storedBytes(user, key).isNull());
+        {
+            SettingsStore elsewhere(3600000);
+            elsewhere.setBacklog(folder.path(), QStringLiteral("site-b"));
+            elsewhere.setUser(user);
+            elsewhere.sync();
+            QVERIFY(!elsewhere.value(user, key).isValid());
+            elsewhere.shutdown();
+        }
+        QVERIFY(QFile::exists(kept));
+        {
+            SettingsStore next(3600000);
+            next.setBacklog(folder.path(), QStringLiteral("site-a"));
+            next.setUser(user);
+            QCOMPARE(next.value(user, key), value);
+            QVERIFY(!next.value(user, gone).isValid());
+            next.sync();
+            QCOMPARE(storedBytes(user, key), SettingsStore::encodeValue(value));
+            QVERIFY(storedBytes(user, gone).isNull());
+            QVERIFY(!QFile::exists(kept));
+            next.shutdown();
+        }
     }
 
     // setUser with the server away returns after one attempt, without retry

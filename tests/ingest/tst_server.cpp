@@ -10,6 +10,7 @@
 #include "ingest/server.h"
 #include "util/settings.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -303,11 +304,34 @@ private slots:
         QTRY_COMPARE(added.count(), 1);
         QCOMPARE(spaces.count(), 1);
         rig.server->shutdown();
-        QCOMPARE(rig.standin.unmounted(), QStringList{"bob@news"});
+        QTRY_COMPARE(rig.standin.unmounted(), QStringList{"bob@news"});
         QTRY_COMPARE(rig.standin.calls(9), 1);
         QVERIFY(rig.server->hostAddress().isNull());
         rig.server->shutdown();
         QCOMPARE(rig.standin.calls(9), 1);
+    }
+
+    // A server that stopped answering does not hold the shut-down (the window's
+    // thread, as the program quits) for a time-out per call: the unmounts and the
+    // logout are sent in order and not waited for.
+    void silentServerDoesNotHoldTheShutdown()
+    {
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        QVERIFY(rig.connect());
+        QSignalSpy spaces(rig.server.get(), &Server::mediaSpacesChanged);
+        rig.standin.push(IngestStandIn::MountedChanged, QStringList{"bob@news", "bob@sport"});
+        QTRY_COMPARE(spaces.count(), 1);
+        rig.standin.setSilent(true);
+        QElapsedTimer clock;
+        clock.start();
+        rig.server->shutdown();
+        const qint64 took = clock.elapsed();
+        setSetting("qrpc-timeout", 3000);
+        // Each call would wait for the default time-out of 10 s.
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("the shut-down took %1 ms").arg(took)));
+        QTRY_COMPARE(rig.standin.calls(24), 2);
+        QTRY_COMPARE(rig.standin.calls(9), 1);
     }
 
     // Disk figures age by elapsed time, so a read before midnight is not fresh

@@ -25,7 +25,11 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractEventDispatcher>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
 #include <QSettings>
 #include <QThread>
 #include <QThreadPool>
@@ -57,6 +61,17 @@ struct Outcome
     //! tasks done (the application object waits for them); -1 when the window
     //! was not closed by the driver or the pool's tasks outlived 20 s.
     qint64 quitMs = -1;
+    //! How long the window's close() held the GUI thread; -1 when the driver did
+    //! not close it.
+    qint64 closeCallMs = -1;
+    //! The texts of the message boxes that showed without holding the window.
+    QStringList notices;
+    //! Message boxes that held the window after its close began (the driver
+    //! closed each, so that the run could end).
+    QStringList blockingBoxes;
+    //! The window was not gone 20 s after the script's own way of ending the run,
+    //! and the driver closed it.
+    bool closedByDriver = false;
     //! The end-of-run bound passed while the run was still ending (the program
     //! would have ended the process there); set from the bound's own thread.
     std::shared_ptr<std::atomic<bool>> exitOverran = std::make_shared<std::atomic<bool>>(false);
@@ -85,6 +100,12 @@ struct Script
     //! Runs at each retry pause of a database connection (which does not sleep),
     //! on the thread that waits.
     std::function<void()> atRetryWait;
+    //! The admin server stops answering once the window shows, as a stopped
+    //! process does, until the run has ended.
+    bool holdAdminWhenShown = false;
+    //! The window system destroys the main window (as `xdotool windowclose`
+    //! does) instead of the driver closing it.
+    bool destroyWindow = false;
     //! Runs once the run has ended (the window closed and Startup::run returned),
     //! before the driver waits for the thread pool; it gets the outcome so far.
     std::function<void(const Outcome &outcome)> afterRun;
@@ -108,6 +129,24 @@ public:
 private:
     bool m_done = false;
 };
+
+//! What the window system tells the program when another client destroyed its
+//! window: X11's DestroyNotify, as XCB hands it to the native event filters.
+inline void destroyWindow(QWidget *window)
+{
+    struct
+    {
+        quint8 responseType = 17;
+        quint8 pad = 0;
+        quint16 sequence = 0;
+        quint32 event = 0;
+        quint32 window = 0;
+        quint8 rest[20] = {};
+    } event;
+    event.event = event.window = quint32(window->winId());
+    long result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, &result);
+}
 
 //! The widget as it shows on the screen: the OpenGL views draw in windows of
 //! their own, which a widget's grab leaves out, so their pictures are drawn in.
@@ -219,7 +258,30 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     QString lastError;
     QTimer driver;
     driver.setInterval(20);
+    QSet<QWidget *> boxesSeen;
+    QElapsedTimer destroyed;
     QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible() || boxesSeen.contains(box))
+                continue;
+            boxesSeen.insert(box);
+            if (box->windowModality() == Qt::NonModal) {
+                outcome.notices << box->text();
+            } else if (closing.isValid() || destroyed.isValid()) {
+                outcome.blockingBoxes << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+        if (destroyed.isValid() && destroyed.elapsed() > 20000) {
+            destroyed.invalidate();
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *window = qobject_cast<Logger *>(widget); window && window->isVisible()) {
+                    outcome.closedByDriver = true;
+                    window->close();
+                }
+            }
+        }
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *window = qobject_cast<Logger *>(widget)) {
                 // Closed from inside the program's event loop, so that closing
@@ -233,8 +295,16 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
                 outcome.docks = window->docks().size();
                 if (!script.pictures.isEmpty())
                     keepPicture(window, script.pictures + QStringLiteral("-main-window.png"));
+                if (script.holdAdminWhenShown)
+                    standIn.hold();
+                if (script.destroyWindow) {
+                    destroyWindow(window);
+                    destroyed.start();
+                    return;
+                }
                 closing.start();
                 window->close();
+                outcome.closeCallMs = closing.elapsed();
                 return;
             }
             auto *login = qobject_cast<LoginDialog *>(widget);
@@ -271,6 +341,9 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     if (script.closeWhileStarting)
         app.installEventFilter(&closer);
     outcome.status = Startup::run(app);
+    // A logout sent as the window closed is read once the server answers again.
+    standIn.release();
+    QTest::qWaitFor([&standIn] { return standIn.logouts() >= standIn.logins(); }, 10000);
     if (script.afterRun)
         script.afterRun(outcome);
     // What the application object's destructor does, bounded here.

@@ -110,6 +110,8 @@ shutdown_server() {
     read_env
     local pid=""
     [ -f "$KELM_DB_PIDFILE" ] && pid=$(cat "$KELM_DB_PIDFILE" 2>/dev/null || true)
+    # A server a test left stopped by a signal answers nothing until it goes on.
+    [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null || true
     # Every wait is bounded: a server that hangs is killed, never waited for.
     if timeout 30 mariadb-admin --no-defaults --connect-timeout=5 --socket="$KELM_DB_SOCKET" -u"$runas" \
         shutdown >/dev/null 2>&1; then
@@ -239,6 +241,16 @@ close)
     ;;
 halt)
     shutdown_server
+    ;;
+freeze)
+    # Stopped as a hung process is: connections are taken by the system and
+    # wait, unanswered, until thaw.
+    read_env
+    kill -STOP "$(cat "$KELM_DB_PIDFILE")"
+    ;;
+thaw)
+    read_env
+    kill -CONT "$(cat "$KELM_DB_PIDFILE")"
     ;;
 resume)
     read_env

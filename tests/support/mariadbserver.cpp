@@ -156,6 +156,16 @@ bool MariaDbServer::resume()
     return runProgram(script(), {QStringLiteral("resume"), state().dir}) == 0;
 }
 
+bool MariaDbServer::freeze()
+{
+    return runProgram(script(), {QStringLiteral("freeze"), state().dir}) == 0;
+}
+
+bool MariaDbServer::thaw()
+{
+    return runProgram(script(), {QStringLiteral("thaw"), state().dir}) == 0;
+}
+
 QStringList MariaDbServer::cliArguments()
 {
     return {QStringLiteral("--no-defaults"), QStringLiteral("-h") + host(),

@@ -39,6 +39,10 @@ public:
     //! Stops the server with its data kept, and starts it again.
     static bool halt();
     static bool resume();
+    //! Stops the server's process by a signal (it takes connections and answers
+    //! nothing), and lets it go on.
+    static bool freeze();
+    static bool thaw();
 
     //! The mariadb command-line client's arguments for this server.
     static QStringList cliArguments();

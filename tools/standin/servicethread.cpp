@@ -8,6 +8,7 @@ ServiceThread::ServiceThread(const AdminState &state, QObject *parent) : QThread
 
 ServiceThread::~ServiceThread()
 {
+    release();
     quit();
     wait();
 }
@@ -37,6 +38,26 @@ int ServiceThread::logouts() const
 {
     QMutexLocker locker(&m_mutex);
     return m_service ? m_service->logouts() : 0;
+}
+
+void ServiceThread::hold()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_held || !m_service)
+        return;
+    m_held = true;
+    QMetaObject::invokeMethod(m_service, [this] {
+        QMutexLocker held(&m_mutex);
+        while (m_held)
+            m_released.wait(&m_mutex);
+    });
+}
+
+void ServiceThread::release()
+{
+    QMutexLocker locker(&m_mutex);
+    m_held = false;
+    m_released.wakeAll();
 }
 
 void ServiceThread::run()

@@ -24,6 +24,10 @@ public:
     quint16 port() const;
     int logins() const;
     int logouts() const;
+    //! Stops answering, as a stopped process does: the system still takes
+    //! connections and requests, which wait unread until release().
+    void hold();
+    void release();
 
 protected:
     void run() override;
@@ -32,7 +36,9 @@ private:
     AdminState m_state;
     mutable QMutex m_mutex;
     QWaitCondition m_ready;
+    QWaitCondition m_released;
     bool m_started = false;
+    bool m_held = false;
     quint16 m_port = 0;
     AdminRpcService *m_service = nullptr;
 };

@@ -25,6 +25,7 @@ bool AdminServer::login(const QString &username, const QString &password, Kelm::
 }
 
 void AdminServer::logout() { call<void>(&throwException, 5); }
+void AdminServer::postLogout() { post(5); }
 bool AdminServer::acquireChannel(int channel_id) { return call<bool>(&throwException, 6, qint32(channel_id)); }
 void AdminServer::releaseChannel(int channel_id) { call<void>(&throwException, 7, qint32(channel_id)); }
 QList<ChannelStatus> AdminServer::getChannelStatus() { return call<QList<ChannelStatus>>(&throwException, 8); }

@@ -32,6 +32,9 @@ public:
 
     QString interfaceName() const override;
 
+    //! The logout as the program quits: sent, not waited for.
+    void postLogout();
+
 signals:
     void pingClient();
     void channelStatusChanged(const QList<iadmin::ChannelStatus> &status);

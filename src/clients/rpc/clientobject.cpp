@@ -36,6 +36,7 @@ ClientObjectPrivate::ClientObjectPrivate(ClientObject *client) : q(client), read
     // Coarse timers may fire 5 % early or late: a minute's watch would slip by seconds.
     pingTimer.setTimerType(Qt::PreciseTimer);
     keepAliveTimer.setTimerType(Qt::PreciseTimer);
+    pingWatch.setSingleShot(true);
 }
 
 void ClientObjectPrivate::createSocket()
@@ -103,6 +104,9 @@ bool ClientObjectPrivate::fileBufferedPackets()
                 signalQueue.append(payload);
             }
             QMetaObject::invokeMethod(q, "slotHandleSignalPacket", Qt::QueuedConnection);
+        } else if (id == pingId) {
+            pingId = 0;
+            pingWatch.stop();
         } else if (abandoned.remove(id)) {
             qCDebug(lcQrpc) << "dropped the late reply to packet" << id;
         } else if (pending.remove(id)) {
@@ -114,12 +118,16 @@ bool ClientObjectPrivate::fileBufferedPackets()
     }
 }
 
-ClientObject::ClientObject(QObject *parent) : QObject(parent), d(new ClientObjectPrivate(this)) {}
+ClientObject::ClientObject(QObject *parent) : QObject(parent), d(new ClientObjectPrivate(this))
+{
+    connect(&d->pingWatch, &QTimer::timeout, this, &ClientObject::onPingUnanswered);
+}
 
 ClientObject::~ClientObject()
 {
     d->pingTimer.stop();
     d->keepAliveTimer.stop();
+    d->pingWatch.stop();
     delete d;
 }
 
@@ -144,6 +152,8 @@ void ClientObject::connectToServer(const QString &host, quint16 port)
         disconnect(d->socket, &QIODevice::readyRead, nullptr, nullptr);
     // What the last connection left half-read is no start of this one's data.
     d->reader.clear();
+    d->pingId = 0;
+    d->pingWatch.stop();
     if (!d->maxPayloadFixed)
         d->reader.setMaxPayload(maxPayload());
 
@@ -204,6 +214,8 @@ void ClientObject::connectToServer(const QString &host, quint16 port)
 void ClientObject::disconnectFromServer()
 {
     d->stopTimers();
+    d->pingWatch.stop();
+    d->pingId = 0;
     if (d->socket) {
         d->socket->disconnectFromHost();
         d->deleteSocket();
@@ -290,6 +302,15 @@ QByteArray ClientObject::roundTrip(qint32 operation, const QByteArray &request)
     return reply;
 }
 
+void ClientObject::sendUnanswered(qint32 operation, const QByteArray &request)
+{
+    const qint32 id = sendPacket(request);
+    d->pending.remove(id);
+    d->abandoned.insert(id);
+    qCDebug(lcQrpc) << "sent" << interfaceName() << "operation" << operation << "packet" << id
+                    << "without waiting for its reply";
+}
+
 void ClientObject::throwMalformed(qint32 operation) const
 {
     throw MalformedReplyException(QStringLiteral("%1: the reply to operation %2 ends before its values")
@@ -337,7 +358,10 @@ void ClientObject::onPingClient()
 
 void ClientObject::onPingServer()
 {
-    if (!isConnected())
+    // The answer is not waited for: this object lives on the window's thread, and
+    // a server that is stopped or slow would hold the window for the whole time-out
+    // at every ping. Whether the server is there is the keep-alive watch's call.
+    if (!isConnected() || d->pingId != 0)
         return;
     QByteArray ping;
     {
@@ -345,10 +369,27 @@ void ClientObject::onPingServer()
         out << qint32(0);
     }
     try {
-        waitForResponse(sendPacket(ping));
+        const qint32 id = sendPacket(ping);
+        d->pending.remove(id);
+        d->pingId = id;
+        if (d->timeout != 0)
+            d->pingWatch.start(d->timeout);
     } catch (const Exception &e) {
         qDebug() << "[ClientObject::onPingServer()]caught exception:" << e.typeName() << e.message();
     }
+}
+
+void ClientObject::onPingUnanswered()
+{
+    if (d->pingId == 0)
+        return;
+    const TimeoutException e(QStringLiteral("waitForResponse: timed out waiting for packet %1 (%2)")
+                                 .arg(d->pingId)
+                                 .arg(d->timeout));
+    qDebug() << "[ClientObject::onPingServer()]caught exception:" << e.typeName() << e.message();
+    // Its answer may still come; it is dropped then, and the next ping goes out.
+    d->abandoned.insert(d->pingId);
+    d->pingId = 0;
 }
 
 } // namespace QRPC

@@ -68,6 +68,13 @@ protected:
     template<typename Result, typename... Args>
     Result call(void (*throwException)(const QString &, const QString &), qint32 operation, const Args &...args);
 
+    //! Sends one operation and returns without waiting: its reply is dropped when
+    //! it comes. For the last calls of a session (the logout as the program
+    //! quits), which the server carries out whether or not its answer is read;
+    //! throws only when the request cannot be written.
+    template<typename... Args>
+    void post(qint32 operation, const Args &...args);
+
     //! Reads a reply payload: throws what the server reported, or returns the result.
     template<typename Result>
     Result decodeReply(void (*throwException)(const QString &, const QString &), qint32 operation,
@@ -88,6 +95,8 @@ private slots:
 private:
     friend class ClientObjectPrivate;
     QByteArray roundTrip(qint32 operation, const QByteArray &request);
+    void sendUnanswered(qint32 operation, const QByteArray &request);
+    void onPingUnanswered();
     [[noreturn]] void throwMalformed(qint32 operation) const;
 
     ClientObjectPrivate *d;
@@ -135,6 +144,18 @@ Result ClientObject::call(void (*throwException)(const QString &, const QString 
         ((out << args), ...);
     }
     return decodeReply<Result>(throwException, operation, roundTrip(operation, request));
+}
+
+template<typename... Args>
+void ClientObject::post(qint32 operation, const Args &...args)
+{
+    QByteArray request;
+    {
+        QDataStream out(&request, QIODevice::WriteOnly);
+        out << operation;
+        ((out << args), ...);
+    }
+    sendUnanswered(operation, request);
 }
 
 template<typename Result>

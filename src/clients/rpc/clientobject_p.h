@@ -39,6 +39,8 @@ public:
     QList<QByteArray> signalQueue;
     QSet<qint32> abandoned;
     QSet<qint32> pending; //!< sent, neither answered nor abandoned
+    qint32 pingId = 0;    //!< the ping of the server that waits for its answer
+    QTimer pingWatch;     //!< the ping's time-out
     int timeout = 0;
     bool maxPayloadFixed = false;
     QTimer pingTimer;

@@ -36,6 +36,7 @@ void IngestServer::login(const QString &username, const QString &password)
 }
 
 void IngestServer::logout() { call<void>(&throwException, 9); }
+void IngestServer::postLogout() { post(9); }
 QList<Source> IngestServer::getIngestSources() { return call<QList<Source>>(&throwException, 10); }
 QList<OutputFormat> IngestServer::getOutputFormats() { return call<QList<OutputFormat>>(&throwException, 11); }
 
@@ -87,6 +88,7 @@ void IngestServer::mount(const QVariantMap &mountpoint)
 }
 
 void IngestServer::unmount(const QString &id) { call<void>(&throwException, 24, id); }
+void IngestServer::postUnmount(const QString &id) { post(24, id); }
 bool IngestServer::isMounted(const QString &id) { return call<bool>(&throwException, 25, id); }
 QStringList IngestServer::mounted() { return call<QStringList>(&throwException, 26); }
 DiskInfo IngestServer::getMountDiskInfo(const QString &id) { return call<DiskInfo>(&throwException, 27, id); }

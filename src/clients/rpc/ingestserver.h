@@ -27,6 +27,9 @@ public:
     explicit IngestServer(QObject *parent = nullptr);
 
     QString interfaceName() const override;
+    //! The unmounts and the logout as the program quits: sent, not waited for.
+    void postUnmount(const QString &id);
+    void postLogout();
 
 signals:
     void pingClient();

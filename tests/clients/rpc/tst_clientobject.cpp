@@ -444,14 +444,49 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_client.data(), "onPingServer"));
         QVERIFY(m_server->waitForRequests(1));
         QCOMPARE(m_server->requests().last().payload, int32(0));
-        // A ping that times out is logged at debug level only.
+        // A ping that times out is logged at debug level only, and the next ping
+        // goes out.
+        QTRY_COMPARE(d()->pingId, 0);
         m_client->setTimeout(30);
         m_server->setHandler([](const QrpcStandIn::Request &) { return QrpcStandIn::Answer{}; });
         TestSupport::MessageLog log;
         QVERIFY(QMetaObject::invokeMethod(m_client.data(), "onPingServer"));
-        QVERIFY(log.contains(QtDebugMsg, {QStringLiteral("[ClientObject::onPingServer()]caught exception:"),
-                                          QStringLiteral("QRPC::TimeoutException")}));
+        QTRY_VERIFY(log.contains(QtDebugMsg, {QStringLiteral("[ClientObject::onPingServer()]caught exception:"),
+                                              QStringLiteral("QRPC::TimeoutException")}));
         QVERIFY(log.warnings().isEmpty());
+        QVERIFY(QMetaObject::invokeMethod(m_client.data(), "onPingServer"));
+        QVERIFY(m_server->waitForRequests(3));
+    }
+
+    // The ping does not wait for its answer: the object lives on the window's
+    // thread, which a stopped server would otherwise hold for the whole time-out
+    // at every ping. A call made meanwhile gets its own answer; the ping's comes
+    // late and is dropped without a word, and only one ping waits at a time.
+    void pingDoesNotWaitForTheAnswer()
+    {
+        connectClient();
+        m_client->setTimeout(20000);
+        m_server->setHandler([](const QrpcStandIn::Request &request) {
+            if (request.operation() == 0)
+                return QrpcStandIn::Answer{};
+            return echoId(request);
+        });
+        TestSupport::MessageLog log;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(QMetaObject::invokeMethod(m_client.data(), "onPingServer"));
+        QVERIFY2(clock.elapsed() < 10000, "the ping waited for the silent server");
+        QVERIFY(m_server->waitForRequests(1));
+        const qint32 ping = m_server->requests().last().id;
+        QVERIFY(QMetaObject::invokeMethod(m_client.data(), "onPingServer"));
+        QCOMPARE(d()->pingId, ping);
+        m_server->send(QrpcStandIn::reply(ping, QByteArray()));
+        const qint32 n = m_client->number();
+        QCOMPARE(n, m_server->requests().last().id);
+        QCOMPARE(m_server->requests().size(), 2);
+        QTRY_COMPARE(d()->pingId, 0);
+        QVERIFY(d()->replies.isEmpty());
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
     }
 
     void pingTimerDrivesPings()

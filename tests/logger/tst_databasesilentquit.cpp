@@ -1,0 +1,63 @@
+// Quitting while the database server does not answer (its process stopped, the
+// connections open): the window does not wait for the settings' last write, and
+// what the database has not taken is kept where this user's next start on the
+// site finds it.
+
+#include "databasedown.h"
+#include "logging/writejournal.h"
+#include "util/json.h"
+
+#include <QtTest>
+
+class TestDatabaseSilentQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(DatabaseDown::serverReady(&why), qPrintable(why));
+    }
+    void cleanupTestCase() { QVERIFY(TestSupport::MariaDbServer::thaw()); }
+
+    void windowGoesAndKeepsTheUnwrittenSettings()
+    {
+        StartupTest::Script script = DatabaseDown::signIn();
+        bool frozen = false;
+        script.whenShown = [&frozen](TestSupport::HttpStandIn &) { frozen = TestSupport::MariaDbServer::freeze(); };
+        // What the run kept, read before the server goes on; then the rest of
+        // the test (the pool's tasks, the next test) meets a server that answers.
+        QStringList kept;
+        QStringList keys;
+        bool privateFile = false;
+        script.afterRun = [&](const StartupTest::Outcome &) {
+            const QDir folder(Logging::WriteJournal::folder());
+            kept = folder.entryList({ QStringLiteral("unsaved-settings-*.json") }, QDir::Files);
+            if (kept.size() == 1) {
+                QFile file(folder.filePath(kept.first()));
+                privateFile = (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0;
+                if (file.open(QIODevice::ReadOnly)) {
+                    const QVariantMap root = Util::JSON::toVariant(file.readAll()).toMap();
+                    for (const QVariant &entry : root.value(QStringLiteral("entries")).toList())
+                        keys << entry.toMap().value(QStringLiteral("key")).toString();
+                }
+            }
+            TestSupport::MariaDbServer::thaw();
+        };
+        const StartupTest::Outcome outcome = StartupTest::runStartup(DatabaseDown::demo(), script);
+        QVERIFY(outcome.windowShown);
+        QVERIFY(frozen);
+        QCOMPARE(outcome.status, 0);
+        // A statement to the stopped server waits for the read time-out, 30 s.
+        QVERIFY2(outcome.closeCallMs >= 0 && outcome.closeCallMs < 5000,
+                 qPrintable(QStringLiteral("the close held the window %1 ms").arg(outcome.closeCallMs)));
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(privateFile);
+        QVERIFY2(std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return key.endsWith(QLatin1String("/layout")); }),
+                 qPrintable(keys.join(QLatin1Char(' '))));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDatabaseSilentQuit)
+#include "tst_databasesilentquit.moc"

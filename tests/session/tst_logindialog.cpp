@@ -1,0 +1,50 @@
+// The sign-in dialog shows its message whole, whatever rows show beside it: a
+// message that wraps to more lines makes the dialog taller instead of being cut
+// at top and bottom.
+
+#include "session/logindialog.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class TestLoginDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messageIsShownWhole_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("address");
+        QTest::addColumn<bool>("cluster");
+        QTest::newRow("error, address") << true << true << false;
+        QTest::newRow("error, address and group") << true << true << true;
+        QTest::newRow("message, address") << false << true << false;
+    }
+    void messageIsShownWhole()
+    {
+        QFETCH(bool, error);
+        QFETCH(bool, address);
+        QFETCH(bool, cluster);
+        LoginDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString text = QStringLiteral("Admin server not available.  Please enter the IP address of the Admin "
+                                            "server or select a different Server Group:");
+        dialog.setAddressVisible(address);
+        dialog.setClusterChoiceVisible(cluster);
+        if (error)
+            dialog.setError(text);
+        else
+            dialog.setMessage(text);
+        auto *message = dialog.findChild<QLabel *>(QStringLiteral("message"));
+        QVERIFY(message);
+        QTRY_VERIFY2(message->height() >= message->heightForWidth(message->width()),
+                     qPrintable(QStringLiteral("the message has %1 of the %2 pixels it needs")
+                                    .arg(message->height())
+                                    .arg(message->heightForWidth(message->width()))));
+    }
+};
+
+QTEST_MAIN(TestLoginDialog)
+#include "tst_logindialog.moc"
