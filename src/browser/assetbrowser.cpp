@@ -163,8 +163,9 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     ui.search_results->setIndent(-1);
     // Status texts come from servers: never read as markup.
     ui.search_results->setTextFormat(Qt::PlainText);
-    // A failure's words are read whole, on as many lines as the panel needs.
-    ui.search_results->setWordWrap(true);
+    // One line: a label that wraps gives the browser's dock a height-for-width
+    // layout that squeezes it below its tabs' width. The whole text is its
+    // tooltip.
     ui.horizontalLayout23->addWidget(ui.search_results);
     ui.verticalLayout->addWidget(ui.search_frame);
 

@@ -256,7 +256,6 @@ void TestAssetBrowser::silentSearchSaysSo()
     const QString failure = QStringLiteral("The search service failed (cannot connect: Connection refused); trying "
                                            "again in 5 second(s)");
     notifier->notifyMessage(failure);
-    QVERIFY(line->wordWrap());
     QCOMPARE(line->toolTip(), failure);
     AssetBrowser::setSearchUnansweredDelay(10000);
 }

@@ -363,8 +363,8 @@ private slots:
         QVERIFY2(probe.longest() < TestSupport::guiStallLimitMs,
                  qPrintable(QStringLiteral("the GUI thread was held %1 ms").arg(probe.longest())));
 
-        // Quit: the user is told what waits, and the window goes within seconds
-        // whatever the site does.
+        // Quit: the window goes within seconds whatever the site does, and no
+        // box holds it (what waits is told at the next start).
         QString told;
         whenModal([&told](QWidget *dialog) {
             if (auto *box = qobject_cast<QMessageBox *>(dialog))
@@ -379,7 +379,7 @@ private slots:
         const qint64 quitMs = quitting.elapsed();
         Util::setRunEnding(false);
         QVERIFY2(quitMs < 5000, qPrintable(QStringLiteral("quitting took %1 ms").arg(quitMs)));
-        QVERIFY2(told.contains(QStringLiteral("1 log entries and markers")), qPrintable(told));
+        QVERIFY2(told.isEmpty(), qPrintable(told));
         const QString fileName = journal->fileName();
         journal->close(5000);
         QVERIFY(QFile::exists(fileName));
