@@ -435,8 +435,8 @@ int main(int argc, char **argv)
                                 : &TestSupport::HttpStandIn::json;
         return answer(QVariantList{QVariantMap{
             {QStringLiteral("mediaspace_id"), 1},
-            {QStringLiteral("uuid"), StandIn::SearchService::mediaSpaceUuid().toString(QUuid::WithoutBraces)},
-            {QStringLiteral("name"), StandIn::SearchService::mediaSpaceName()},
+            {QStringLiteral("uuid"), QStringLiteral("5e1d0000-0000-4000-8000-000000000001")},
+            {QStringLiteral("name"), QStringLiteral("Demo")},
             {QStringLiteral("description"), QStringLiteral("The stand-in's demo media space")},
             {QStringLiteral("mount_type"), QStringLiteral("smb")},
             {QStringLiteral("browse"), true},
