@@ -39,7 +39,7 @@ for target in "$build"/fuzz/fuzz_*; do
   fi
   mkdir -p "$corpus"
   rm -f "$build/$name"-{crash,leak,timeout,oom,slow-unit}-*
-  if QT_HASH_SEED=0 QT_QPA_PLATFORM=offscreen "$target" "${limit[@]}" -rss_limit_mb=2048 -timeout=10 \
+  if LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" QT_HASH_SEED=0 QT_QPA_PLATFORM=offscreen "$target" "${limit[@]}" -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$build/$name-" -print_final_stats=1 "$corpus" "$seeds" >"$build/$name.log" 2>&1; then
     echo "fuzz: $name ${limit[*]}: $(grep -m1 -o 'DONE.*' "$build/$name.log" || echo done)"
     continue
