@@ -189,6 +189,9 @@ private slots:
         m_server.reset();
         m_spaces.reset();
         m_assets.reset();
+        // The handler reads the jobs, which go before the servers do.
+        m_rpc.stop();
+        m_http.stop();
     }
 
     void locations_data()

@@ -103,12 +103,14 @@ struct Rig
         captureJob.send(QrpcStandIn::signal(streamed(number) + arguments));
     }
 
+    // What the handler reads comes before the server, so that it outlives the
+    // server's thread.
+    bool refuseStop = false;
+    Media::Timecode current = Media::Timecode(10, 0, 1, 0, kRate);
     HttpStandIn rest;
     QrpcStandIn captureJob;
     std::unique_ptr<Ingest::Server> server;
     Job job;
-    bool refuseStop = false;
-    Media::Timecode current = Media::Timecode(10, 0, 1, 0, kRate);
 };
 
 } // namespace

@@ -54,11 +54,11 @@ struct ProxyServer
     QList<HttpStandInRequest> gets() const { return http.requests("GET", "/proxy/proxy-ab/clip.mp4"); }
     QList<HttpStandInRequest> heads() const { return http.requests("HEAD", "/proxy/proxy-ab/clip.mp4"); }
 
-    HttpStandIn http;
     QMutex mutex;
     QByteArray file;
     QByteArray modified;
     Fault fault;
+    HttpStandIn http; // last: its thread ends before what its handler reads goes
 };
 
 QByteArray content(int size)

@@ -102,10 +102,10 @@ struct StallingProxy {
 
     QString clip;
     QByteArray bytes;
-    HttpStandIn http;
     QMutex mutex;
     const qint64 servedBytes = ProxyFileCacheConfig().blockSize;
     int hung = 0;
+    HttpStandIn http; // after what its handler reads, so its thread ends first
     std::unique_ptr<ProxyFileCache> cache;
 };
 

@@ -49,10 +49,10 @@ struct ProxyFiles
     }
     int gets() const { return http.requests("GET", "/proxy/proxy-01/a.mp4").size(); }
 
-    HttpStandIn http;
     QMutex mutex;
     QMap<QByteArray, QByteArray> files;
     QMap<QByteArray, QByteArray> modified;
+    HttpStandIn http; // last: its thread ends before what its handler reads goes
 };
 
 QByteArray media(int size, int seed)

@@ -26,6 +26,7 @@ public:
     {
         m_server.setHandler([this](const HttpStandInRequest &r) { return answer(r); });
     }
+    ~MetadataService() { m_server.stop(); }
     bool start() { return m_server.start(); }
     quint16 port() const { return m_server.port(); }
     void setWriteStatus(int status)

@@ -67,7 +67,10 @@ QVariantMap instanceJson(const ConsulStandIn::Instance &instance)
 
 ConsulStandIn::ConsulStandIn() : m_state(std::make_shared<State>()) {}
 
-ConsulStandIn::~ConsulStandIn() = default;
+ConsulStandIn::~ConsulStandIn()
+{
+    m_http.stop();
+}
 
 bool ConsulStandIn::start()
 {

@@ -382,11 +382,17 @@ HttpStandIn::HttpStandIn(Mode mode) : m_mode(mode), m_shared(std::make_shared<Sh
 
 HttpStandIn::~HttpStandIn()
 {
+    stop();
+}
+
+void HttpStandIn::stop()
+{
     if (!m_thread)
         return;
     m_thread->quit();
     m_thread->finish();
     delete m_thread;
+    m_thread = nullptr;
 }
 
 bool HttpStandIn::start(quint16 port)

@@ -38,6 +38,10 @@ public:
 
     explicit HttpStandIn(Mode mode = Plain);
     ~HttpStandIn();
+    //! Closes the port and ends the server's thread: no handler runs after it
+    //! returns. A wrapper whose handler reads its own members calls it first in
+    //! its destructor, since those members go before this server does.
+    void stop();
     HttpStandIn(const HttpStandIn &) = delete;
     HttpStandIn &operator=(const HttpStandIn &) = delete;
 

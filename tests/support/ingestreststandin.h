@@ -28,6 +28,7 @@ public:
 
     //! Plain HTTP by default; the client's capture calls go over HTTPS.
     explicit IngestRestStandIn(IngestStandIn *rpc = nullptr, HttpStandIn::Mode mode = HttpStandIn::Plain);
+    ~IngestRestStandIn() { m_http.stop(); }
 
     //! On a free port, or on \a port when it is not 0.
     bool start(quint16 port = 0) { return m_http.start(port); }

@@ -30,6 +30,9 @@ public:
                   JobDestroyed, RecordingJobsChanged };
 
     explicit IngestStandIn(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
+    ~IngestStandIn() { m_rpc.stop(); }
+    IngestStandIn(const IngestStandIn &) = delete;
+    IngestStandIn &operator=(const IngestStandIn &) = delete;
 
     QrpcStandIn &rpc() { return m_rpc; }
     quint16 port() const { return m_rpc.port(); }

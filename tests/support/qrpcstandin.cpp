@@ -259,8 +259,16 @@ QrpcStandIn::QrpcStandIn(const QHostAddress &address, quint16 port)
 
 QrpcStandIn::~QrpcStandIn()
 {
+    stop();
+}
+
+void QrpcStandIn::stop()
+{
+    if (!m_worker)
+        return;
     m_worker->stop();
     delete m_worker;
+    m_worker = nullptr;
 }
 
 quint16 QrpcStandIn::port() const

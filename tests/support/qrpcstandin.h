@@ -43,6 +43,10 @@ public:
     //! can stand side by side on 127.0.0.2, 127.0.0.3, ... with one fixed port.
     QrpcStandIn(const QHostAddress &address, quint16 port);
     ~QrpcStandIn();
+    //! Closes the port and ends the server's thread: no handler runs after it
+    //! returns. A wrapper whose handler reads its own members calls it first in
+    //! its destructor, since those members go before this server does.
+    void stop();
     QrpcStandIn(const QrpcStandIn &) = delete;
     QrpcStandIn &operator=(const QrpcStandIn &) = delete;
 

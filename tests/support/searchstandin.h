@@ -82,6 +82,7 @@ public:
     using HitMaker = std::function<QVariantMap(int id)>;
 
     SearchStandIn();
+    ~SearchStandIn() { m_server.stop(); }
 
     bool start() { return m_server.start(); }
     quint16 port() const { return m_server.port(); }
