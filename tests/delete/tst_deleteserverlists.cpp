@@ -177,6 +177,7 @@ void TestDeleteServerLists::dialogOpensAndFillsInTheServers()
         QVERIFY2(label->text().contains(QStringLiteral("the storage servers' names")), qPrintable(label->text()));
         break;
     }
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
     archiveStandIn.stop();

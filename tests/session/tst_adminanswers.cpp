@@ -165,6 +165,7 @@ void TestAdminAnswers::connectingTakesTheAnswersWhenTheyCome()
         QVERIFY(!server.allowRememberMe());
         QCOMPARE(server.client()->callsAwaitingReply(), 0);
     }
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
     server.shutdown();
@@ -211,6 +212,7 @@ void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
         QTRY_VERIFY_WITH_TIMEOUT(!server.isConnected(), 30000);
     }
     QVERIFY2(callMs < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("logout() took %1 ms").arg(callMs)));
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
     server.shutdown();
