@@ -31,6 +31,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +178,41 @@ private slots:
         QCOMPARE(panel->entryCount(), 1);
         QCOMPARE(panel->entryAt(0).inTime(), second);
         QCOMPARE(panel->entryAt(0).comment(), QStringLiteral("gull"));
+        KelmUndoStack::instance()->clear();
+    }
+
+    void doubleClickingAnEntryTakesThePlayerToIt()
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("revisit.mov"), 44,
+                                                             QStringLiteral("Slipway, take 1"));
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem audio;
+        const std::unique_ptr<Logger> window(new Logger);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        KelmUndoStack::instance()->clear();
+        window->chooseLoggingTarget(clip);
+        Logging::Panel *panel = Logging::Panel::instance();
+        PreviewInterface *player = panel->previewInterface();
+        QVERIFY(player);
+        const Media::FrameRate rate(25, 1, false);
+        const Media::Timecode logged(10, 0, 0, 12, rate);
+        const Media::Timecode later(10, 0, 2, 3, rate);
+        player->seek(logged);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), logged, 10000);
+        panel->addLogAtCurrentTime(false);
+        QCOMPARE(panel->entryCount(), 1);
+        QCOMPARE(panel->entryAt(0).inTime(), logged);
+        player->seek(later);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), later, 10000);
+
+        QTableView *table = panel->tableView();
+        QTRY_VERIFY(table->isVisible());
+        const QModelIndex number = table->model()->index(0, 0);
+        const QPoint centre = table->visualRect(number).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), logged, 10000);
         KelmUndoStack::instance()->clear();
     }
 
