@@ -44,6 +44,20 @@ class TestLoggerTimeline : public QObject
     QTemporaryDir m_folder;
     AssetsFixture m_assets;
 
+    //! The window shown and logging against a new timecoded clip, with a player.
+    //! The caller's audio system must outlive the window.
+    void openOnClip(std::unique_ptr<Logger> &window, const QString &file, int id, const QString &name)
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), file, id, name);
+        QVERIFY(clip && clip->isValid());
+        window.reset(new Logger);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        KelmUndoStack::instance()->clear();
+        window->chooseLoggingTarget(clip);
+        QVERIFY(Logging::Panel::instance()->previewInterface());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -119,18 +133,13 @@ private slots:
 
     void theTimelineCommandsWorkFromTheirKeys()
     {
-        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("keys.mov"), 43,
-                                                             QStringLiteral("Pier, take 3"));
-        QVERIFY(clip && clip->isValid());
         OpenAlSystem audio;
-        const std::unique_ptr<Logger> window(new Logger);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        KelmUndoStack::instance()->clear();
-        window->chooseLoggingTarget(clip);
+        std::unique_ptr<Logger> window;
+        openOnClip(window, QStringLiteral("keys.mov"), 43, QStringLiteral("Pier, take 3"));
+        if (QTest::currentTestFailed())
+            return;
         Logging::Panel *panel = Logging::Panel::instance();
         PreviewInterface *player = panel->previewInterface();
-        QVERIFY(player);
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
         const auto command = [&window](const char *key) {
@@ -164,6 +173,11 @@ private slots:
         seek(second);
         command("logging/set_out_point")->trigger();
         QCOMPARE(panel->entry(id).outTime(), second);
+        command("logging/clear_out_point")->trigger();
+        QVERIFY(panel->entry(id).outTime().isNull());
+        QCOMPARE(panel->entry(id).inTime(), first);
+        command("logging/set_out_point")->trigger();
+        QCOMPARE(panel->entry(id).outTime(), second);
         command("logging/clear_in_out_points")->trigger();
         QCOMPARE(panel->entryCount(), 0);
 
@@ -183,18 +197,13 @@ private slots:
 
     void doubleClickingAnEntryTakesThePlayerToIt()
     {
-        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("revisit.mov"), 44,
-                                                             QStringLiteral("Slipway, take 1"));
-        QVERIFY(clip && clip->isValid());
         OpenAlSystem audio;
-        const std::unique_ptr<Logger> window(new Logger);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        KelmUndoStack::instance()->clear();
-        window->chooseLoggingTarget(clip);
+        std::unique_ptr<Logger> window;
+        openOnClip(window, QStringLiteral("revisit.mov"), 44, QStringLiteral("Slipway, take 1"));
+        if (QTest::currentTestFailed())
+            return;
         Logging::Panel *panel = Logging::Panel::instance();
         PreviewInterface *player = panel->previewInterface();
-        QVERIFY(player);
         const Media::FrameRate rate(25, 1, false);
         const Media::Timecode logged(10, 0, 0, 12, rate);
         const Media::Timecode later(10, 0, 2, 3, rate);
