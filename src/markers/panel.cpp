@@ -4,6 +4,7 @@
 #include "logging/importfilter.h"
 #include "logging/logfileformats.h"
 #include "logging/loggingimportdialog.h"
+#include "logging/loggingpanelactionhandler.h"
 #include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -23,6 +24,8 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace Markers {
 
@@ -346,7 +349,11 @@ void Panel::PanelPrivate::step(int direction)
     const auto distance = [&start](const Media::Timecode &time) {
         return qint64(Media::TimecodePeriod(start, time).duration());
     };
-    const qint64 from = reference.time.isValid() ? distance(reference.time) : 0;
+    // Without a reference every marker is a candidate: the step starts before
+    // the first marker going forwards and after the last going backwards.
+    const qint64 from = reference.time.isValid() ? distance(reference.time)
+                        : direction > 0            ? qint64(-1)
+                                                   : qint64(std::numeric_limits<qint32>::max());
     int best = -1;
     qint64 bestDistance = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -377,6 +384,8 @@ void Panel::PanelPrivate::setValue(int id, int column, const QVariant &value)
 Panel::Panel(QWidget *host) : d(nullptr)
 {
     d = new PanelPrivate(this, host);
+    // The comment key of the logging shortcuts edits a marker while no log table is shown.
+    LoggingPanelActionHandler::setMarkerCommentEditor(this, "isVisible", "editCurrentComment");
 }
 
 Panel::~Panel()
