@@ -87,6 +87,7 @@ private slots:
     void gangedEntryReachesEveryCaptureOnce();
     void refusedDeletionIsRetried_data();
     void refusedDeletionIsRetried();
+    void aDeletionTheUserMayNotMakeKeepsTheRow();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
     void aCrashAfterTheFirstTryStoresTheEntryOnce();
@@ -488,6 +489,36 @@ void TestLoggingModel::refusedDeletionIsRetried()
     QVERIFY(m_store->logs().isEmpty());
     QVERIFY(m_model->pendingDeletions().isEmpty());
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), 3);
+}
+
+// A user without the right to delete another's entry: the server keeps it, so the
+// row comes back and the model says so once, instead of asking for ever while the
+// table shows the entry gone.
+void TestLoggingModel::aDeletionTheUserMayNotMakeKeepsTheRow()
+{
+    delete m_tester;
+    QVariantMap theirs{ { "capture_id", 7 }, { "comment", "someone else's" }, { "in_time", tcText(10, 0, 1) } };
+    const int id = m_store->addLog(theirs);
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    QSignalSpy refused(m_model, &LoggingModel::deletionRefused);
+    m_store->failDeletes(1000, 403);
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(id))->id()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(written(m_model, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->rowCount(), 1, 20000);
+    QVERIFY(m_model->indexOfDbEntry(id).isValid());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toInt(), 1);
+    QVERIFY(m_model->pendingDeletions().isEmpty());
+    QCOMPARE(m_model->unsentCount(), 0);
+    QCOMPARE(m_store->logs().size(), 1);
+    // Further passes do not ask again.
+    const int asked = m_store->requestCount("DELETE", "/log_entries/");
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), asked);
+    QCOMPARE(refused.size(), 1);
 }
 
 void TestLoggingModel::unsentChangesOutliveTheRun_data()
