@@ -297,6 +297,8 @@ public:
     void onSetInPoint();
     void onSetOutPoint();
     void onLog();
+    //! A double click in the table takes the player to the entry's in point.
+    void onLogEntryActivated(const Logging::LogListEntry &entry);
     void onCreateInPoint();
     void onAddMarker();
     void addMarker(const QColor &color, const QString &comment);
@@ -1164,6 +1166,7 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
     // A fall-back player (proxy failed, local file taken) is what new entries log against.
     connect(preview->controller(), &Preview::previewInterfaceChanged, panel, &Logging::Panel::setInterface);
     connect(loggingText, &QTextEdit::textChanged, this, &LoggerPrivate::onLoggingTextEdited);
+    connect(panel, &Logging::LogList::entryActivated, this, &LoggerPrivate::onLogEntryActivated);
     const auto onLogOrMarkerAdded = [this](int id) {
         if (addedEntryId == -1)
             addedEntryId = id;
@@ -1235,6 +1238,17 @@ void Logger::LoggerPrivate::onLog()
     if (current.isValid() && current.outTime().frameRate().isNull())
         onSetOutPoint();
     Logging::Panel::instance()->addLogAtCurrentTime(true);
+}
+
+void Logger::LoggerPrivate::onLogEntryActivated(const Logging::LogListEntry &entry)
+{
+    // A live capture plays on as it records; only a file's player is taken to the entry.
+    if (loggingMode != 0 || !loggingSequence || !loggingSequence->isValid())
+        return;
+    PreviewInterface *player = preview->previewInterface();
+    const Media::TimecodePeriod period(loggingSequence->startTimecode(), loggingSequence->endTimecode());
+    if (player && period.isValid() && entry.inTime().isValid() && period.contains(entry.inTime()))
+        player->seek(entry.inTime());
 }
 
 void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::SequencePtr &sequence)
