@@ -4,6 +4,7 @@
 #include "logging/importfilter.h"
 #include "logging/logfileformats.h"
 #include "logging/loggingimportdialog.h"
+#include "logging/loggingpanelactionhandler.h"
 #include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -377,6 +378,8 @@ void Panel::PanelPrivate::setValue(int id, int column, const QVariant &value)
 Panel::Panel(QWidget *host) : d(nullptr)
 {
     d = new PanelPrivate(this, host);
+    // The comment key of the logging shortcuts edits a marker while no log table is shown.
+    LoggingPanelActionHandler::setMarkerCommentEditor(this, "isVisible", "editCurrentComment");
 }
 
 Panel::~Panel()

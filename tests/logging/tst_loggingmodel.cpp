@@ -88,6 +88,7 @@ private slots:
     void gangedEntryReachesEveryCaptureOnce();
     void refusedDeletionIsRetried_data();
     void refusedDeletionIsRetried();
+    void aDeletionTheUserMayNotMakeKeepsTheRow();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
     void aCrashAfterTheFirstTryStoresTheEntryOnce();
@@ -108,6 +109,8 @@ private slots:
     void twoClientsOnOneStore();
 
 private:
+    //! A table on the store and its remote changes, as a run of the window makes it.
+    void openModel();
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
     LogListEntry typed(int seconds, const QString &comment);
 
@@ -136,8 +139,13 @@ void TestLoggingModel::init()
     QVERIFY(m_store->start());
     KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_store->server.port(), 0);
     m_provider = new Logging::KelmLogDataProvider;
-    m_model = new LoggingModel;
+    openModel();
     m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest, m_model);
+}
+
+void TestLoggingModel::openModel()
+{
+    m_model = new LoggingModel;
     m_model->setDataProvider(m_provider);
     m_model->connectRemoteChanges(&m_remote);
     // The tests run the passes themselves.
@@ -487,6 +495,36 @@ void TestLoggingModel::refusedDeletionIsRetried()
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), 3);
 }
 
+// A user without the right to delete another's entry: the server keeps it, so the
+// row comes back and the model says so once, instead of asking for ever while the
+// table shows the entry gone.
+void TestLoggingModel::aDeletionTheUserMayNotMakeKeepsTheRow()
+{
+    delete m_tester;
+    QVariantMap theirs{ { "capture_id", 7 }, { "comment", "someone else's" }, { "in_time", tcText(10, 0, 1) } };
+    const int id = m_store->addLog(theirs);
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    QSignalSpy refused(m_model, &LoggingModel::deletionRefused);
+    m_store->failDeletes(1000, 403);
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(id))->id()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(written(m_model, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->rowCount(), 1, 20000);
+    QVERIFY(m_model->indexOfDbEntry(id).isValid());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toInt(), 1);
+    QVERIFY(m_model->pendingDeletions().isEmpty());
+    QCOMPARE(m_model->unsentCount(), 0);
+    QCOMPARE(m_store->logs().size(), 1);
+    // Further passes do not ask again.
+    const int asked = m_store->requestCount("DELETE", "/log_entries/");
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), asked);
+    QCOMPARE(refused.size(), 1);
+}
+
 void TestLoggingModel::unsentChangesOutliveTheRun_data()
 {
     QTest::addColumn<bool>("answerLost");
@@ -537,10 +575,7 @@ void TestLoggingModel::unsentChangesOutliveTheRun()
     // The next run on this site, the service back (restarted meanwhile).
     const int postsBefore = m_store->requestCount("POST", "/log_entries");
     QVERIFY(nextRun(*m_store, QStringLiteral("cluster:test"), QStringLiteral("ann")));
-    m_model = new LoggingModel;
-    m_model->setDataProvider(m_provider);
-    m_model->connectRemoteChanges(&m_remote);
-    m_model->setWriteInterval(24 * 3600 * 1000);
+    openModel();
     m_model->takeJournal();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
     QVERIFY(settled(m_model));
@@ -594,10 +629,7 @@ void TestLoggingModel::aCrashAfterTheFirstTryStoresTheEntryOnce()
     // The next run, against a service restarted meanwhile.
     m_store->server.setHonourIdempotencyKeys(false);
     QVERIFY(openJournal(site, user));
-    m_model = new LoggingModel;
-    m_model->setDataProvider(m_provider);
-    m_model->connectRemoteChanges(&m_remote);
-    m_model->setWriteInterval(24 * 3600 * 1000);
+    openModel();
     m_model->takeJournal();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
     QVERIFY(settled(m_model));
@@ -818,6 +850,10 @@ void TestLoggingModel::timesStayInTheCapture_data()
     QTest::newRow("out past end") << true << 6 << Media::Timecode(11, 0, 1, 0, rate) << false;
     QTest::newRow("recording: in hours later") << false << 5 << Media::Timecode(15, 0, 0, 0, rate) << false;
     QTest::newRow("recording: out hours later") << false << 6 << Media::Timecode(15, 0, 0, 0, rate) << true;
+    // A time without a rate clears the point, wherever the capture lies.
+    QTest::newRow("in cleared") << true << 5 << Media::Timecode() << true;
+    QTest::newRow("out cleared") << true << 6 << Media::Timecode() << true;
+    QTest::newRow("recording: out cleared") << false << 6 << Media::Timecode() << true;
     QTest::newRow("mark outside") << true << 7 << Media::Timecode(12, 0, 0, 0, rate) << false;
 }
 

@@ -6,6 +6,8 @@
 
 #include "markersfixture.h"
 
+#include "logging/loggingpanelactionhandler.h"
+#include "logging/loglist.h"
 #include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -170,6 +172,21 @@ private slots:
         panel->selectEntry(a);
         if (!qEnvironmentVariableIsEmpty("KELM_SCREENSHOT_DIR"))
             m_host->grab().save(qEnvironmentVariable("KELM_SCREENSHOT_DIR") + QStringLiteral("/markerspanel.png"));
+    }
+
+    void theCommentKeyEditsAMarkerWhileNoLogIsShown()
+    {
+        QVERIFY(!Logging::LogList::instance() || !Logging::LogList::instance()->isVisible());
+        Panel *panel = Panel::panel();
+        QVERIFY(panel->count() > 0);
+        panel->selectEntry(panel->entryAt(0).id);
+        LoggingPanelActionHandler handler;
+        handler.editComment();
+        QTableView *table = panel->tableView();
+        QCOMPARE(table->currentIndex().column(), int(Markers::MarkersModel::CommentColumn));
+        QWidget *editor = table->indexWidget(table->currentIndex());
+        QVERIFY(editor);
+        emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
 
     void importFromADroppedFile_data()
