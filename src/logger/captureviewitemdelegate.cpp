@@ -115,6 +115,8 @@ void CaptureViewItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         else if (marked)
             colour = Qt::white;
         painter->setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        // The name follows its icon; centred, a short one stood apart from it.
+        opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         AssetViewItemDelegate::paintText(
             painter, opt, QRect(iconSize.width(), 0, text.width() - iconSize.width(), text.height()));
     }

@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace Markers {
 
 namespace {
@@ -347,7 +349,11 @@ void Panel::PanelPrivate::step(int direction)
     const auto distance = [&start](const Media::Timecode &time) {
         return qint64(Media::TimecodePeriod(start, time).duration());
     };
-    const qint64 from = reference.time.isValid() ? distance(reference.time) : 0;
+    // Without a reference every marker is a candidate: the step starts before
+    // the first marker going forwards and after the last going backwards.
+    const qint64 from = reference.time.isValid() ? distance(reference.time)
+                        : direction > 0            ? qint64(-1)
+                                                   : qint64(std::numeric_limits<qint32>::max());
     int best = -1;
     qint64 bestDistance = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
