@@ -77,6 +77,9 @@ public:
     //! The broker hosts as last given, and their port.
     QStringList providers() const { return m_publishHosts; }
     quint16 port() const { return m_port; }
+    //! Time-to-live of the messages and of the subscriber's queue in ms; 0 for none.
+    int timeToLive() const { return m_ttl; }
+    static constexpr int defaultTtl = 60000;
 
     void setTiming(const Timing &timing);
     //! Messages waiting: in the send queue, and per broker host.

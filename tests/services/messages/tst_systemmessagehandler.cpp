@@ -66,6 +66,8 @@ private slots:
     void brokerPortOfTheSite_data();
     void brokerPortOfTheSite();
     void credentials();
+    void timeToLiveSetting_data();
+    void timeToLiveSetting();
 };
 
 void TstSystemMessageHandler::instancePerExchange()
@@ -278,6 +280,36 @@ void TstSystemMessageHandler::credentials()
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("host not set")));
     for (const QString &line : log.texts())
         QVERIFY2(!line.contains(QLatin1String("other")), qPrintable(line));
+}
+
+void TstSystemMessageHandler::timeToLiveSetting_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("ttl");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("absent") << QVariant() << 60000 << false;
+    QTest::newRow("none") << QVariant(0) << 0 << false;
+    QTest::newRow("one second") << QVariant(QStringLiteral("1000")) << 1000 << false;
+    QTest::newRow("negative") << QVariant(-5) << 60000 << true;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("a minute")) << 60000 << true;
+    QTest::newRow("past the broker's range") << QVariant(QStringLiteral("5000000000")) << 60000 << true;
+}
+
+void TstSystemMessageHandler::timeToLiveSetting()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(int, ttl);
+    QFETCH(bool, warned);
+    const Settings::Key key("amqp-ttl");
+    if (setting.isValid())
+        Settings::instance()->setValue(key, setting, Settings::SessionStore);
+    else
+        Settings::instance()->remove(key);
+    TestSupport::MessageLog log;
+    SystemMessageHandler handler(QStringLiteral("ttl_exchange"));
+    Settings::instance()->remove(key);
+    QCOMPARE(handler.timeToLive(), ttl);
+    QCOMPARE(log.warningText().contains(QLatin1String("amqp-ttl")), warned);
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessageHandler)
