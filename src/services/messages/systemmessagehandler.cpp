@@ -4,6 +4,7 @@
 #include "amqpsubscribe.h"
 #include "systemmessagehandlerinterface.h"
 
+#include "services/servicekind.h"
 #include "util/settings.h"
 #include "util/utilities.h"
 
@@ -62,6 +63,8 @@ SystemMessageHandler::SystemMessageHandler(const QString &exchange, QObject *par
     const Settings::Key debugKey("amqp-debug");
     m_ttl = timeToLiveSetting(Settings::instance()->value(ttlKey, defaultTtl));
     m_debugLevel = Settings::instance()->value(debugKey, 0).toInt();
+    // The site's broker: on 5672 unless the site was moved ("service-ports/amqp").
+    m_port = ServiceKind::port(ServiceKind::AMQP);
     m_credentials = Kelm::AMQP::Connection::defaultCredentials();
 
     m_sendTimer.setInterval(m_timing.sendInterval);
@@ -483,7 +486,7 @@ void SystemMessageHandler::handOverBacklogs(const QStringList &oldTargets)
 void SystemMessageHandler::setProviders(const QStringList &hosts, quint16 port)
 {
     if (port == 0)
-        port = 5672;
+        port = ServiceKind::port(ServiceKind::AMQP);
     if (hosts.isEmpty())
         qWarning() << "SystemMessageHandler: no provider of AMQP service";
     const QString newSubscribeHost = hosts.value(0);

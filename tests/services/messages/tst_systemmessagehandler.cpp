@@ -63,6 +63,8 @@ private slots:
     void waitingIsBounded();
     void closedBrokerKeepsItsMessages();
     void providers();
+    void brokerPortOfTheSite_data();
+    void brokerPortOfTheSite();
     void credentials();
     void timeToLiveSetting_data();
     void timeToLiveSetting();
@@ -234,6 +236,34 @@ void TstSystemMessageHandler::providers()
     QCOMPARE(changed.count(), 4);
     handler.setProviders({QStringLiteral("127.0.0.1")}, 5672);
     QCOMPARE(changed.count(), 4);
+}
+
+void TstSystemMessageHandler::brokerPortOfTheSite_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("port");
+    QTest::newRow("unset") << QVariant() << 5672;
+    QTest::newRow("moved") << QVariant(5999) << 5999;
+    QTest::newRow("as text") << QVariant(QStringLiteral("6001")) << 6001;
+    QTest::newRow("not a port") << QVariant(QStringLiteral("amqp")) << 5672;
+    QTest::newRow("out of range") << QVariant(70000) << 5672;
+}
+
+void TstSystemMessageHandler::brokerPortOfTheSite()
+{
+    // A site moved off the usual ports names its broker's port like the others';
+    // a bad value keeps the usual one, with a warning.
+    QFETCH(QVariant, setting);
+    QFETCH(int, port);
+    TestSupport::MessageLog log;
+    const Settings::Key key("service-ports/amqp");
+    Settings::instance()->setValue(key, setting, Settings::LocalStore);
+    const auto restore = qScopeGuard([&key] { Settings::instance()->setValue(key, QVariant(), Settings::LocalStore); });
+    SystemMessageHandler handler(QStringLiteral("x"));
+    QCOMPARE(handler.port(), quint16(port));
+    handler.setProviders({}, 7000);
+    handler.setProviders({}, 0);
+    QCOMPARE(handler.port(), quint16(port));
 }
 
 void TstSystemMessageHandler::credentials()
