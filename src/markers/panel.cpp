@@ -20,6 +20,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
 #include <QTableView>
@@ -64,6 +65,7 @@ public slots:
     void onTemplateChanged();
     void onCustomContextMenuRequested(const QPoint &pt);
     void onFilesDropped(const QList<QUrl> &urls);
+    void onChangeRefused();
     void onImport();
     void doImport(const QString &filePath);
     void onExport();
@@ -126,6 +128,21 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *host)
     qRegisterMetaType<QList<QUrl>>("QList<QUrl>");
     // Queued: the import dialog opens once the drop has ended, not inside it.
     connect(model, &MarkersModel::filesDropped, this, &PanelPrivate::onFilesDropped, Qt::QueuedConnection);
+    connect(model, &MarkersModel::changeRefused, this, &PanelPrivate::onChangeRefused);
+}
+
+void Panel::PanelPrivate::onChangeRefused()
+{
+    // One notice for a run of refusals (a deletion of several markers).
+    if (table->window()->findChild<QMessageBox *>(QStringLiteral("marker_change_refused")))
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, Panel::tr("Not changed"),
+                                Panel::tr("The server refused a change to the markers: your rights do not allow "
+                                          "it. The markers are shown as the server keeps them."),
+                                QMessageBox::Ok, table->window());
+    box->setObjectName(QStringLiteral("marker_change_refused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 Panel::PanelPrivate::~PanelPrivate()

@@ -15,6 +15,7 @@
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "support/altheld.h"
 #include "support/messagelog.h"
+#include "support/serviceports.h"
 #include "support/eventloopgap.h"
 #include "util/settings.h"
 
@@ -128,6 +129,8 @@ void TestLoggingModel::initTestCase()
     QVERIFY(KelmAPI::instance()->retry());
     KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
     LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+    // No service of a site running on this machine is reached.
+    TestSupport::setServicePorts();
 }
 
 void TestLoggingModel::init()
@@ -320,7 +323,8 @@ void TestLoggingModel::picturesNeverHoldTheTable()
     // The file service takes the request for a row's picture and never answers.
     TestSupport::HttpStandIn files;
     files.setNeverAnswer(true);
-    QVERIFY(files.start(quint16(ServiceKind::defaultPort(ServiceKind::FilesHttp, 0))));
+    QVERIFY(files.start());
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
     ServiceMonitor::instance()->addStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost), true);
     QCOMPARE(ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address, QHostAddress(QHostAddress::LocalHost));
     m_store->addLog({ { "capture_id", 7 }, { "thumbnail", "picture.png" }, { "in_time", tcText(10, 0, 1) } });
@@ -751,7 +755,8 @@ void TestLoggingModel::pendingThumbnailWaitsForItsUpload()
     uploaded.save(&buffer, "PNG");
     TestSupport::HttpStandIn files;
     files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
-    QVERIFY(files.start(ServiceKind::defaultPort(ServiceKind::FilesHttp, 0)));
+    QVERIFY(files.start());
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
     ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
     const auto restore = qScopeGuard(
         [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
