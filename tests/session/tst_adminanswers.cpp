@@ -10,6 +10,7 @@
 #include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 #include "support/qrpcstandin.h"
+#include "support/serviceports.h"
 #include "util/settings.h"
 #include "util/version.h"
 
@@ -27,8 +28,6 @@ namespace {
 
 const QString user = QStringLiteral("demo");
 const QString password = QStringLiteral("admin-answers");
-// The admin service's REST side is on its usual port (a lock of the test keeps it).
-constexpr quint16 adminRestPort = 12104;
 const Version interfaceVersion(3, 2, 1);
 const Version release(4, 1, 0);
 // Far above a loaded machine's turn, far below the time-out the fault waits.
@@ -120,7 +119,8 @@ void TestAdminAnswers::initTestCase()
     m_rest = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
     m_rest->addRoute("GET", "/clients", { HttpStandIn::json(QVariantList()) });
     m_rest->addRoute("GET", "/users", { HttpStandIn::json(record.toJSON()) });
-    QVERIFY(m_rest->start(adminRestPort));
+    QVERIFY(m_rest->start());
+    TestSupport::setServicePorts({ { QStringLiteral("admin"), m_rest->port() } });
 }
 
 void TestAdminAnswers::connectingTakesTheAnswersWhenTheyCome_data()
@@ -192,6 +192,7 @@ void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
 
     standIn.setManner(manner);
     QSignalSpy loggedIn(&server, &Admin::Server::loggedInChanged);
+    QSignalSpy changes(&server, &ManagedServer::connectionChanged);
     TestSupport::EventLoopGap gap;
     QElapsedTimer clock;
     clock.start();
@@ -208,8 +209,9 @@ void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
         QVERIFY(server.isConnected());
     } else {
         // A sign-out the server never confirms ends the connection, so that the
-        // server ends the session it may still hold.
-        QTRY_VERIFY_WITH_TIMEOUT(!server.isConnected(), 30000);
+        // server ends the session it may still hold (the connection test may
+        // make a new one at once).
+        QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty() && !changes.first().at(0).toBool(), 30000);
     }
     QVERIFY2(callMs < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("logout() took %1 ms").arg(callMs)));
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
