@@ -32,21 +32,7 @@ namespace AssetIO {
 
 Media::Timecode timeOnTargetRate(const Media::Timecode &time, const Media::FrameRate &target)
 {
-    const Media::FrameRate &read = time.frameRate();
-    if (!target.isValid() || !read.isValid() || read == placeholderRate() || read.nominalFps() == target.nominalFps()) {
-        // A time written without a rate keeps the frame written, which may lie
-        // past the target's last frame of a second: the entry stays, at that frame.
-        if (!target.isValid() || time.frame() < target.nominalFps())
-            return time.withFrameRate(target);
-        qWarning().noquote() << "AssetIO::timeOnTargetRate: frame" << time.frame() << "of" << time.toString()
-                             << "lies past the last frame at" << target.nominalFps() << "fps; taking the last";
-        return Media::Timecode(time.hours(), time.minutes(), time.seconds(), target.nominalFps() - 1, target);
-    }
-    // Frames counted in the read rate's seconds, moved to the target's.
-    const qint64 frame = qMax(0, time.frame());
-    const qint64 scaled = frame * target.nominalFps() / read.nominalFps();
-    const int bounded = int(qMin<qint64>(scaled, target.nominalFps() - 1));
-    return Media::Timecode(time.hours(), time.minutes(), time.seconds(), bounded, target);
+    return Kelm::LogEntryData::placedOnRate(time, target);
 }
 
 QList<Kelm::OldCaptureMarker> filterMarkers(const QList<Kelm::OldCaptureMarker> &imported,

@@ -1,5 +1,7 @@
 #include "assetio/timecodetext.h"
 
+#include "data/logentrydata.h"
+
 #include <QDebug>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ bool fieldsKept(const QString &text, const Media::Timecode &time)
 
 } // namespace
 
-Media::FrameRate placeholderRate() { return Media::FrameRate(100, 1, false); }
+Media::FrameRate placeholderRate() { return Kelm::LogEntryData::placeholderRate(); }
 
 Media::FrameRate millisecondRate() { return Media::FrameRate(1000, 1, false); }
 

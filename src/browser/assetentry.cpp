@@ -540,19 +540,27 @@ QList<Kelm::FileLocationData> AssetEntry::fileLocations() const
     return {};
 }
 
+// A clip's copies are those of every file it is made of (its sound files too),
+// so that a scan sends them all and a deletion sees each one's owner and lock.
 QList<Kelm::LocationData> AssetEntry::locations() const
 {
-    return (m_clip || m_image || m_file) ? mainFileLocation().locations() : QList<Kelm::LocationData>();
+    if (m_clip)
+        return m_clip->clipData().locations();
+    return (m_image || m_file) ? mainFileLocation().locations() : QList<Kelm::LocationData>();
 }
 
 QList<Kelm::LocationData> AssetEntry::goneLocations() const
 {
-    return (m_clip || m_image || m_file) ? mainFileLocation().goneLocations() : QList<Kelm::LocationData>();
+    if (m_clip)
+        return m_clip->clipData().goneLocations();
+    return (m_image || m_file) ? mainFileLocation().goneLocations() : QList<Kelm::LocationData>();
 }
 
 QList<Kelm::LocationData> AssetEntry::archiveLocations() const
 {
-    return (m_clip || m_image || m_file) ? mainFileLocation().archiveLocations() : QList<Kelm::LocationData>();
+    if (m_clip)
+        return m_clip->clipData().archiveLocations();
+    return (m_image || m_file) ? mainFileLocation().archiveLocations() : QList<Kelm::LocationData>();
 }
 
 bool AssetEntry::isPlayable() const

@@ -648,8 +648,9 @@ void AssetView::MediaViewPrivate::onCreateCapture()
     MergeClipsDialog dialog;
     dialog.setEntries(entries);
     dialog.init();
-    if (dialog.exec() == QDialog::Accepted && store)
-        store->refresh();
+    // A new capture: the view shows it when it is shown and has something to refresh.
+    if (dialog.exec() == QDialog::Accepted)
+        view->refresh();
 }
 
 void AssetView::MediaViewPrivate::onOpenInterleavedViewOfCaptures()

@@ -172,7 +172,9 @@ void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
         }
         QWriteLocker lock(&m_lock);
         const auto entry = m_entries.find(followed.entry);
-        if (entry != m_entries.end())
+        // A failed read (a server error, a time-out) is tried again on a later
+        // pass; only a marker, which no call reads, is given up.
+        if (entry != m_entries.end() && (completed || followed.logEntryId <= 0))
             entry->incomplete = false;
         if (completed) {
             emit entryCompleted(followed.entry, values);

@@ -9,6 +9,7 @@
 #include "widgets/itempainting.h"
 
 #include <QDialogButtonBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -181,39 +183,72 @@ void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
         text += MergeClipsDialog::tr("Can't create Capture.");
     showMessage(text);
     ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(text.isEmpty());
-    if (text.isEmpty()) {
-        QSet<int> captures;
-        for (const AssetEntry &entry : qAsConst(entries))
-            captures.insert(entry.clip()->captureId());
+    const quint64 serial = ++countSerial;
+    if (!text.isEmpty())
+        return;
+    QSet<int> captures;
+    for (const AssetEntry &entry : qAsConst(entries))
+        captures.insert(entry.clip()->captureId());
+    // The counts wait on the database: asked on a worker, shown when they come.
+    const MergeClipsDialog::Database db = database();
+    auto *watcher = new QFutureWatcher<QPair<int, int>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial != countSerial)
+            return;
+        const QPair<int, int> counts = watcher->result();
+        ui.message->setText(QStringLiteral("Merging %1 Log Entries and %2 Markers into new Capture.")
+                                .arg(counts.first)
+                                .arg(counts.second));
+    });
+    watcher->setFuture(QtConcurrent::run([db, captures] {
         int logEntries = 0;
         int markers = 0;
-        for (int capture : qAsConst(captures)) {
-            logEntries += qMax(0, database().logEntryCount(capture));
-            markers += qMax(0, database().markerCount(capture));
+        for (int capture : captures) {
+            logEntries += qMax(0, db.logEntryCount(capture));
+            markers += qMax(0, db.markerCount(capture));
         }
-        ui.message->setText(QStringLiteral("Merging %1 Log Entries and %2 Markers into new Capture.")
-                                .arg(logEntries)
-                                .arg(markers));
-    }
+        return qMakePair(logEntries, markers);
+    }));
 }
 
-bool MergeClipsDialog::MergeClipsDialogPrivate::createCapture()
+void MergeClipsDialog::MergeClipsDialogPrivate::setBusy(bool busy)
 {
+    merging = busy;
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!busy);
+    ui.pushButton_update->setEnabled(!busy);
+}
+
+void MergeClipsDialog::MergeClipsDialogPrivate::createCapture()
+{
+    if (merging)
+        return;
     QList<Kelm::ClipData> clips;
     for (const AssetEntry &entry : qAsConst(entries))
         clips.append(entry.clip()->clipData());
     if (clips.isEmpty())
-        return false;
+        return;
     Kelm::CaptureData &first = clips.first().capture();
     first.setSource(ui.lineEdit_source->text().trimmed());
     first.setProject(ui.lineEdit_project->text().trimmed());
     first.setTape(ui.lineEdit_tape->text().trimmed());
-    const Kelm::CaptureData created = database().merge(clips);
-    if (created.captureID() <= 0) {
-        showMessage(MergeClipsDialog::tr("Failed to create new capture"));
-        return false;
-    }
-    return true;
+    // The merge is one database transaction: it runs on a worker while the
+    // dialog waits, and the dialog closes once it is through. A count still on
+    // its way would write over what the merge says.
+    ++countSerial;
+    setBusy(true);
+    const MergeClipsDialog::Database db = database();
+    auto *watcher = new QFutureWatcher<Kelm::CaptureData>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        setBusy(false);
+        if (watcher->result().captureID() <= 0) {
+            showMessage(MergeClipsDialog::tr("Failed to create new capture"));
+            return;
+        }
+        dialog->QDialog::accept();
+    });
+    watcher->setFuture(QtConcurrent::run([db, clips] { return db.merge(clips); }));
 }
 
 MergeClipsDialog::MergeClipsDialog(QWidget *parent)
@@ -269,8 +304,7 @@ void MergeClipsDialog::setDatabase(const Database &db)
 
 void MergeClipsDialog::accept()
 {
-    if (d->createCapture())
-        QDialog::accept();
+    d->createCapture();
 }
 
 QTableView *MergeClipsDialog::table() const { return d->ui.tableView; }

@@ -18,7 +18,8 @@ public:
 
     void rebuildList();
     void showMessage(const QString &text);
-    bool createCapture();
+    void createCapture();
+    void setBusy(bool busy);
 
     struct Form
     {
@@ -39,6 +40,9 @@ public:
     QList<AssetEntry> entries;
     Media::Timecode startTimecode;
     QStandardItemModel *model = nullptr;
+    //! Numbers the count of each rebuild: only the newest one's answer is shown.
+    quint64 countSerial = 0;
+    bool merging = false;
 
 public slots:
     void onUpdateClipList();

@@ -3,6 +3,8 @@
 #include "data/enumtext_p.h"
 #include "data/resourcelocation.h"
 
+#include <QDebug>
+
 namespace Kelm {
 
 namespace {
@@ -202,13 +204,35 @@ bool LogEntryData::fromJSON(const QVariant &body)
     return customFromJSON(json);
 }
 
+Media::FrameRate LogEntryData::placeholderRate()
+{
+    return Media::FrameRate(100, 1, false);
+}
+
+Media::Timecode LogEntryData::placedOnRate(const Media::Timecode &time, const Media::FrameRate &target)
+{
+    const Media::FrameRate &read = time.frameRate();
+    if (!target.isValid() || !read.isValid() || read == placeholderRate() || read.nominalFps() == target.nominalFps()) {
+        if (!target.isValid() || time.frame() < target.nominalFps())
+            return time.withFrameRate(target);
+        qWarning().noquote() << "LogEntryData::placedOnRate: frame" << time.frame() << "of" << time.toString()
+                             << "lies past the last frame at" << target.nominalFps() << "fps; taking the last";
+        return Media::Timecode(time.hours(), time.minutes(), time.seconds(), target.nominalFps() - 1, target);
+    }
+    // Frames counted in the read rate's seconds, moved to the target's.
+    const qint64 frame = qMax(0, time.frame());
+    const qint64 scaled = frame * target.nominalFps() / read.nominalFps();
+    const int bounded = int(qMin<qint64>(scaled, target.nominalFps() - 1));
+    return Media::Timecode(time.hours(), time.minutes(), time.seconds(), bounded, target);
+}
+
 void LogEntryData::convertTimes(QList<LogEntryData> &entries, const Media::FrameRate &rate)
 {
     for (LogEntryData &entry : entries) {
         entry.forEachTime([&](Media::Timecode &time, int field) {
             if (!time.isValid())
                 return;
-            entry.setField(time, time.convertedTo(rate, false), field);
+            entry.setField(time, placedOnRate(time, rate), field);
         });
     }
 }

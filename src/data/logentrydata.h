@@ -79,6 +79,16 @@ public:
     static QList<int> allSources();
     static QStringList sourceNames(int sources);
 
+    //! The rate of a time read from a list that names no rate (100/1).
+    static Media::FrameRate placeholderRate();
+    //! An imported time on the target's rate. A time read without a rate (the
+    //! placeholder) keeps its fields and takes the rate; a time read with another
+    //! real rate (milliseconds, or a file written at another video rate) keeps its
+    //! hours, minutes and seconds and has its frame field rescaled, rounding down,
+    //! so that it names the same moment. A frame past the target's last frame of
+    //! a second becomes that last frame, with a warning.
+    static Media::Timecode placedOnRate(const Media::Timecode &time, const Media::FrameRate &target);
+    //! Every valid time of the entries placed on \a rate (placedOnRate).
     static void convertTimes(QList<LogEntryData> &entries, const Media::FrameRate &rate);
     static void offsetTimes(QList<LogEntryData> &entries, const Media::Timecode &offset);
 

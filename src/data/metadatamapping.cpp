@@ -69,6 +69,9 @@ int importTypeFromText(const QString &text)
     return Mapping::NoImportType;
 }
 
+// Rules come from mapping records: a file name pattern, not a program.
+constexpr int maximumMatchRuleLength = 1024;
+
 } // namespace
 
 QVariant MetadataMapping::ImportStatus::toJSON() const
@@ -164,11 +167,18 @@ const MetadataFieldMapping &MetadataMapping::fieldMappingFor(const QString &cust
 
 bool MetadataMapping::matchesFileName(const QString &path) const
 {
-    QString pattern = QRegularExpression::escape(m_fileNameMatchRule);
-    // The rule knows two special characters: "*" for any text; "." stays a dot.
-    pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
+    // "." is a dot and "*" any text; every other character keeps its
+    // regular-expression meaning, as the rules stored on the server rely on it.
+    QString pattern = m_fileNameMatchRule;
+    pattern.replace(QLatin1Char('.'), QStringLiteral("[.]"));
+    pattern.replace(QLatin1Char('*'), QStringLiteral(".*"));
     const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
                                         QRegularExpression::CaseInsensitiveOption);
+    if (m_fileNameMatchRule.size() > maximumMatchRuleLength || !expression.isValid()) {
+        qWarning() << "Mapping" << m_name << "has an unusable file name match rule" << m_fileNameMatchRule
+                   << expression.errorString();
+        return false;
+    }
     return expression.match(QFileInfo(path).fileName()).hasMatch();
 }
 

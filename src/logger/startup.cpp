@@ -3,6 +3,8 @@
 
 #include "assetio/cardsidecarimport.h"
 #include "assetio/metadatadialogopener.h"
+#include "assetio/thumbnailurl.h"
+#include "browser/proxyitem.h"
 #include "assets/assetsystemholder.h"
 #include "delete/deletedialogopener.h"
 #include "assets/filemessagehandler.h"
@@ -505,6 +507,9 @@ int run(Util::Application &app)
     markerBacklog.takeJournal();
     // The drag settings are read once; drags use them for the whole run.
     NleMediaDragExport::install();
+    // Exported pages and asset XML name thumbnails and proxies by the proxy
+    // service's address, asked afresh at each export since the service can move.
+    AssetIO::setProxyServerUrlSource(&ProxyItem::serverUrl);
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Playback libraries..."));
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // The live assets (register with its update thread, and the generator), then

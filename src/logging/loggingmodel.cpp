@@ -1547,7 +1547,8 @@ bool LoggingModel::setData(const QModelIndex &index, const QVariant &value, int 
         break;
     case InColumn: {
         const Media::Timecode time = value.value<Media::Timecode>();
-        if (period.isValid()) {
+        // A time without a rate clears the point: no range to check it against.
+        if (period.isValid() && !isUnset(time)) {
             if (!period.contains(time)) {
                 qWarning() << "LoggingModel::setData: invalid inpoint" << time.toString(0) << "is not in"
                            << period.toString();
@@ -1563,7 +1564,7 @@ bool LoggingModel::setData(const QModelIndex &index, const QVariant &value, int 
     }
     case OutColumn: {
         const Media::Timecode time = value.value<Media::Timecode>();
-        if (period.isValid()) {
+        if (period.isValid() && !isUnset(time)) {
             if (!period.contains(time)) {
                 qWarning() << "LoggingModel::setData: invalid outpoint" << time.toString(0) << "is not in"
                            << period.toString();

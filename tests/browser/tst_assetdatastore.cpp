@@ -78,6 +78,7 @@ private slots:
     void removalAndClear();
     void rowsFollowRandomChanges();
     void narrowedEntryIsCompletedOnTheGuiThread();
+    void failedLogEntryIsAskedAgain();
     void settingDoesNotHoldUpTheStore();
     void goingStoreGivesUpItsFetches();
     void startScriptsPassingTheResultsOptionStart();
@@ -316,6 +317,46 @@ void TestAssetDataStore::narrowedEntryIsCompletedOnTheGuiThread()
         QVERIFY(!store.updater()->worker()->isTimerActive());
     }
     AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher({});
+}
+
+void TestAssetDataStore::failedLogEntryIsAskedAgain()
+{
+    // The service fails the first question for log entry 71 (a server error, a
+    // time-out): the entry is asked again on a later pass, not left without its
+    // times and name for good.
+    MessageLog log;
+    QAtomicInt asked71;
+    AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher([&](int id) {
+        if (id == 71 && asked71.fetchAndAddOrdered(1) == 0)
+            return Kelm::LogEntryData();
+        Kelm::LogEntryData record;
+        record.fromJSON(QVariantMap{ { "log_entry_id", id },
+                                     { "capture_id", 2 },
+                                     { "log_entry_uuid", QUuid::createUuid().toString() },
+                                     { "name", QStringLiteral("entry %1").arg(id) } });
+        record.setInTime(Media::Timecode(0, 0, 10, 0, pal));
+        record.setOutTime(Media::Timecode(0, 0, 12, 0, pal));
+        return record;
+    });
+    const auto restore = qScopeGuard([] { AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher({}); });
+    {
+        PlainStore store;
+        // A clip still loading keeps the passes going.
+        const ClipPtr loading = liveClip(72);
+        const Kelm::ClipData record = loading->clipData();
+        loading->invalidate();
+        auto *waiting = new AssetEntry(loading, 72, -1);
+        store.addEntry(waiting);
+        auto *entry = new AssetEntry(liveClip(71), 71, -1);
+        store.addEntry(entry);
+        QTRY_COMPARE(entry->name(), QStringLiteral("entry 71"));
+        QCOMPARE(entry->in(), Media::Timecode(0, 0, 10, 0, pal));
+        QVERIFY(int(asked71) >= 2);
+        QVERIFY(log.contains(QStringLiteral("failed to update log entry: 71")));
+        loading->assignData(record);
+        QTRY_COMPARE(waiting->name(), QStringLiteral("entry 72"));
+        QTRY_VERIFY(!store.updater()->worker()->isTimerActive());
+    }
 }
 
 void TestAssetDataStore::settingDoesNotHoldUpTheStore()

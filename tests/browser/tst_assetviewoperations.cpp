@@ -59,6 +59,36 @@ ClipPtr clipWith(int id, const QList<Kelm::LocationData> &locations)
     return ClipPtr(new Clip(record, false));
 }
 
+//! A clip as the server sends one with separate sound files: the picture file
+//! and each sound file are records of their own essences, each with its copies.
+ClipPtr clipWithSoundFiles(int id, const QList<QList<Kelm::LocationData>> &files)
+{
+    Kelm::ClipData record = clipRecord(id, QStringLiteral("clip %1").arg(id));
+    const Media::FrameRate rate(25, 1, false);
+    auto fileOf = [](const QList<Kelm::LocationData> &copies) {
+        Kelm::FileLocationData file{ Kelm::FileData{} };
+        file.fileData().setFileID(copies.first().fileID());
+        file.locations() = copies;
+        return file;
+    };
+    Kelm::VideoEssenceData video;
+    video.setFrameRate(rate);
+    video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, rate));
+    video.setTimecodeEnd(Media::Timecode(10, 0, 30, 0, rate));
+    video.file() = fileOf(files.first());
+    record.setVideo({ video });
+    QList<Kelm::AudioEssenceData> sound;
+    for (int i = 1; i < files.size(); ++i) {
+        Kelm::AudioEssenceData audio;
+        audio.setChannel(i);
+        audio.setFile(fileOf(files.at(i)));
+        sound << audio;
+    }
+    record.audio() = sound;
+    record.clearModified();
+    return ClipPtr(new Clip(record, false));
+}
+
 ClipPtr clipIn(int id, FileState state)
 {
     const QString path = QStringLiteral("/news/clip%1.mxf").arg(id);
@@ -200,6 +230,7 @@ private slots:
     void metadataDialogs();
     void scanNamesTheSignedInUser_data();
     void scanNamesTheSignedInUser();
+    void everyFileOfTheClipCounts();
     void automationTemplates();
 
 private:
@@ -444,6 +475,35 @@ void TestAssetViewOperations::scanNamesTheSignedInUser()
     // The owner of the files is not who asks for the scan.
     QCOMPARE(sent.user, QStringLiteral("ann"));
     QCOMPARE(requests.first().header("Authorization"), "Basic " + QByteArray("ann:pw").toBase64());
+}
+
+// A clip's sound files are files of the clip too: a scan sends them, and a
+// sound file locked or owned by another user keeps the clip from deletion.
+void TestAssetViewOperations::everyFileOfTheClipCounts()
+{
+    QList<AssetScanData> sent;
+    AssetView::setScanSender([&sent](const AssetScanData &scan, const Util::Credentials &) { sent << scan; });
+    AssetView::setFeatureCheck([](int wanted) { return ((kScan | kDeleteOwn) & wanted) == wanted; });
+    const ClipPtr free = clipWithSoundFiles(1, { { location(3, "News", "ann", "/news/v.mxf") },
+                                                 { location(5, "News", "ann", "/news/a1.mxf") },
+                                                 { location(6, "News", "ann", "/news/a2.mxf") } });
+    SelectedView one({ AssetEntry(free) });
+    QVERIFY(one.action({ "Delete..." }));
+    QAction *scan = one.action({ "Scan" });
+    QVERIFY(scan);
+    scan->trigger();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().files, (QStringList{ "/news/v.mxf", "/news/a1.mxf", "/news/a2.mxf" }));
+
+    const QDateTime ahead = QDateTime::currentDateTime().addDays(2);
+    const ClipPtr lockedSound = clipWithSoundFiles(2, { { location(13, "News", "ann", "/news/v2.mxf") },
+                                                        { location(15, "News", "ann", "/news/a3.mxf", true, ahead) } });
+    const ClipPtr foreignSound = clipWithSoundFiles(4, { { location(23, "News", "ann", "/news/v4.mxf") },
+                                                         { location(25, "News", "bob", "/news/a4.mxf") } });
+    for (const ClipPtr &clip : { lockedSound, foreignSound }) {
+        SelectedView selected({ AssetEntry(clip) });
+        QVERIFY2(!selected.action({ "Delete..." }), qPrintable(clip->displayName(0)));
+    }
 }
 
 void TestAssetViewOperations::automationTemplates()

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QScopeGuard>
+#include <QSemaphore>
+
+#include <atomic>
 
 using TestSupport::MessageLog;
 
@@ -56,10 +60,12 @@ private slots:
     void clipList();
     void startTimecodeAfterSort();
     void createCapture();
+    void databaseWaitsOffTheWindowThread();
 
 private:
+    QMutex m_mergesLock;
     QList<QList<Kelm::ClipData>> m_merges;
-    bool m_mergeFails = false;
+    std::atomic<bool> m_mergeFails{false};
 };
 
 void TestMergeClipsDialog::initTestCase()
@@ -68,6 +74,7 @@ void TestMergeClipsDialog::initTestCase()
         [](int capture) { return capture == 7 ? 2 : 1; },
         [](int capture) { return capture == 7 ? 1 : 0; },
         [this](QList<Kelm::ClipData> clips) {
+            QMutexLocker lock(&m_mergesLock);
             m_merges << clips;
             Kelm::CaptureData created;
             if (!m_mergeFails)
@@ -132,7 +139,7 @@ void TestMergeClipsDialog::clipList()
     QCOMPARE(column(dialog.table(), 0), names);
     QCOMPARE(column(dialog.table(), 1), starts);
     QCOMPARE(column(dialog.table(), 2), ends);
-    QCOMPARE(dialog.message()->text(), message);
+    QTRY_COMPARE(dialog.message()->text(), message);
     const bool error = !message.startsWith(QLatin1String("Merging"));
     QCOMPARE(dialog.message()->property("error").toBool(), error);
     QCOMPARE(dialog.createButton()->isEnabled(), !error);
@@ -171,12 +178,14 @@ void TestMergeClipsDialog::createCapture()
     dialog.tapeEdit()->setText(QStringLiteral("T1 "));
     m_mergeFails = true;
     dialog.accept();
+    QTRY_COMPARE(dialog.message()->text(), QStringLiteral("Failed to create new capture"));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(dialog.message()->text(), QStringLiteral("Failed to create new capture"));
     QVERIFY(dialog.message()->property("error").toBool());
+    QVERIFY(dialog.createButton()->isEnabled()); // the user may try again
     m_mergeFails = false;
     dialog.accept();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QMutexLocker lock(&m_mergesLock);
     QCOMPARE(m_merges.size(), 2);
     const QList<Kelm::ClipData> merged = m_merges.last();
     // In the order shown; the texts go to the first clip's capture.
@@ -187,6 +196,50 @@ void TestMergeClipsDialog::createCapture()
     QCOMPARE(merged.at(0).capture().project(), QStringLiteral("Feature"));
     QCOMPARE(merged.at(0).capture().tape(), QStringLiteral("T1"));
     QCOMPARE(merged.at(1).capture().tape(), QStringLiteral("tape 2"));
+}
+
+// The counts and the merge wait on the database: a slow or stopped server must
+// not hold up the window, and the answers still reach the dialog.
+void TestMergeClipsDialog::databaseWaitsOffTheWindowThread()
+{
+    MessageLog log;
+    QThread *const window = QThread::currentThread();
+    std::atomic<int> onWindowThread{0};
+    QSemaphore answer;
+    MergeClipsDialog::setDatabase({
+        [&](int) {
+            onWindowThread += QThread::currentThread() == window;
+            answer.tryAcquire(1, 10000);
+            return 4;
+        },
+        [&](int) {
+            onWindowThread += QThread::currentThread() == window;
+            return 2;
+        },
+        [&](QList<Kelm::ClipData>) {
+            onWindowThread += QThread::currentThread() == window;
+            answer.tryAcquire(1, 10000);
+            Kelm::CaptureData created;
+            created.setCaptureID(99);
+            return created;
+        },
+    });
+    const auto restore = qScopeGuard([this] { initTestCase(); });
+    {
+        MergeClipsDialog dialog;
+        dialog.setEntries({ piece(1, "10:00:00:00", "10:00:59:24", 7) });
+        dialog.init();
+        QCOMPARE(column(dialog.table(), 0), QStringList{ "piece 1" });
+        answer.release();
+        QTRY_COMPARE(dialog.message()->text(), QStringLiteral("Merging 4 Log Entries and 2 Markers into new Capture."));
+        QTest::mouseClick(dialog.createButton(), Qt::LeftButton);
+        // While the server works, the dialog waits and cannot start a second merge.
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.createButton()->isEnabled());
+        answer.release();
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(int(onWindowThread), 0);
 }
 
 QTEST_MAIN(TestMergeClipsDialog)

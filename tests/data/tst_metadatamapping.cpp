@@ -99,6 +99,12 @@ void TestMetadataMapping::fileNameRules_data()
     QTest::newRow("longer suffix") << "*.xml" << "CLIP01.XML.bak" << false;
     QTest::newRow("dot is a dot") << "A.B*" << "AXB1" << false;
     QTest::newRow("prefix") << "A.B*" << "a.b1" << true;
+    // Stored rules are shared with the family's other clients, which read the
+    // rest of the rule as a regular expression.
+    QTest::newRow("character class") << "CLIP0[1-3]*.xml" << "/cards/clip02_take1.xml" << true;
+    QTest::newRow("outside the class") << "CLIP0[1-3]*.xml" << "clip04.xml" << false;
+    QTest::newRow("alternatives") << "(a|b)_*.xml" << "B_1.xml" << true;
+    QTest::newRow("invalid expression") << "(*.xml" << "(1.xml" << false;
 }
 
 void TestMetadataMapping::fileNameRules()
@@ -107,8 +113,12 @@ void TestMetadataMapping::fileNameRules()
     QFETCH(QString, path);
     QFETCH(bool, matches);
     Kelm::MetadataMapping mapping;
-    mapping.fromJSON(QVariantMap{ { "file_name_match_rule", rule } });
+    mapping.fromJSON(QVariantMap{ { "name", "cards" }, { "file_name_match_rule", rule } });
+    MessageLog log;
     QCOMPARE(mapping.matchesFileName(path), matches);
+    // A rule that is no expression says so instead of quietly matching nothing.
+    const bool valid = QRegularExpression(QString(rule).replace('*', ".*")).isValid();
+    QCOMPARE(log.warnings().filter("file name match rule").size(), valid ? 0 : 1);
 }
 
 void TestMetadataMapping::fieldMappingJson()

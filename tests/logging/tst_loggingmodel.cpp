@@ -107,6 +107,8 @@ private slots:
     void twoClientsOnOneStore();
 
 private:
+    //! A table on the store and its remote changes, as a run of the window makes it.
+    void openModel();
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
     LogListEntry typed(int seconds, const QString &comment);
 
@@ -133,8 +135,13 @@ void TestLoggingModel::init()
     QVERIFY(m_store->start());
     KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_store->server.port(), 0);
     m_provider = new Logging::KelmLogDataProvider;
-    m_model = new LoggingModel;
+    openModel();
     m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest, m_model);
+}
+
+void TestLoggingModel::openModel()
+{
+    m_model = new LoggingModel;
     m_model->setDataProvider(m_provider);
     m_model->connectRemoteChanges(&m_remote);
     // The tests run the passes themselves.
@@ -533,10 +540,7 @@ void TestLoggingModel::unsentChangesOutliveTheRun()
     // The next run on this site, the service back (restarted meanwhile).
     const int postsBefore = m_store->requestCount("POST", "/log_entries");
     QVERIFY(nextRun(*m_store, QStringLiteral("cluster:test"), QStringLiteral("ann")));
-    m_model = new LoggingModel;
-    m_model->setDataProvider(m_provider);
-    m_model->connectRemoteChanges(&m_remote);
-    m_model->setWriteInterval(24 * 3600 * 1000);
+    openModel();
     m_model->takeJournal();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
     QVERIFY(settled(m_model));
@@ -590,10 +594,7 @@ void TestLoggingModel::aCrashAfterTheFirstTryStoresTheEntryOnce()
     // The next run, against a service restarted meanwhile.
     m_store->server.setHonourIdempotencyKeys(false);
     QVERIFY(openJournal(site, user));
-    m_model = new LoggingModel;
-    m_model->setDataProvider(m_provider);
-    m_model->connectRemoteChanges(&m_remote);
-    m_model->setWriteInterval(24 * 3600 * 1000);
+    openModel();
     m_model->takeJournal();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);
     QVERIFY(settled(m_model));
@@ -813,6 +814,10 @@ void TestLoggingModel::timesStayInTheCapture_data()
     QTest::newRow("out past end") << true << 6 << Media::Timecode(11, 0, 1, 0, rate) << false;
     QTest::newRow("recording: in hours later") << false << 5 << Media::Timecode(15, 0, 0, 0, rate) << false;
     QTest::newRow("recording: out hours later") << false << 6 << Media::Timecode(15, 0, 0, 0, rate) << true;
+    // A time without a rate clears the point, wherever the capture lies.
+    QTest::newRow("in cleared") << true << 5 << Media::Timecode() << true;
+    QTest::newRow("out cleared") << true << 6 << Media::Timecode() << true;
+    QTest::newRow("recording: out cleared") << false << 6 << Media::Timecode() << true;
     QTest::newRow("mark outside") << true << 7 << Media::Timecode(12, 0, 0, 0, rate) << false;
 }
 

@@ -152,6 +152,49 @@ private slots:
         QCOMPARE(m_panel->entryCount(), 0);
     }
 
+    void clearingAPointUnsetsItAsOneUndoStep_data()
+    {
+        QTest::addColumn<bool>("inPoint");
+        QTest::newRow("out point") << false;
+        QTest::newRow("in point") << true;
+    }
+
+    void clearingAPointUnsetsItAsOneUndoStep()
+    {
+        QFETCH(bool, inPoint);
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        m_list->addLog(at(3));
+        const int id = m_panel->entryAt(0).id();
+        // Straight on the table: a step of the same kind would merge with the clearing.
+        m_panel->setOutTime(at(6), id, true);
+        QCOMPARE(m_panel->entry(id).outTime(), at(6));
+        m_panel->selectEntry(id);
+        const int steps = stack->count();
+
+        if (inPoint)
+            m_timeline->clearInPoint();
+        else
+            m_timeline->clearOutPoint();
+        const Logging::LogListEntry cleared = m_panel->entry(id);
+        QVERIFY(inPoint ? cleared.inTime().isNull() : cleared.outTime().isNull());
+        QCOMPARE(inPoint ? cleared.outTime() : cleared.inTime(), inPoint ? at(6) : at(3));
+        QCOMPARE(stack->count(), steps + 1);
+        // An entry without the point lacks a range: it is marked in the table.
+        const QModelIndex number = m_panel->model()->indexOfEntry(id, LoggingModel::NumberColumn);
+        QCOMPARE(number.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 128, 20));
+
+        // Clearing it again changes nothing and leaves no step.
+        if (inPoint)
+            m_timeline->clearInPoint();
+        else
+            m_timeline->clearOutPoint();
+        QCOMPARE(stack->count(), steps + 1);
+
+        stack->undo();
+        QCOMPARE(m_panel->entry(id).inTime(), at(3));
+        QCOMPARE(m_panel->entry(id).outTime(), at(6));
+    }
+
     void anEntryMadeElsewhereCopiesItsFields()
     {
         TimelineLogEntry copy;
