@@ -219,6 +219,81 @@ bool Server::backupTapeServers(QList<Zuv::BackupTapeServer> *servers)
     }
 }
 
+void Server::readBackupLists(QObject *context, std::function<void(const BackupLists &)> done)
+{
+    auto lists = std::make_shared<BackupLists>();
+    // Never from inside this call: the caller may be setting itself up.
+    auto finish = [context, done, lists] {
+        QMetaObject::invokeMethod(context, [done, lists] { done(*lists); }, Qt::QueuedConnection);
+    };
+    auto failBefore = [this, lists, finish](const QString &why) {
+        lists->error = why;
+        if (d)
+            d->fail(why);
+        finish();
+    };
+    if (!d)
+        return failBefore(QStringLiteral("the archive server connection is shut down"));
+    if (!isConnected())
+        connectToServer();
+    if (!isConnected())
+        return failBefore(QStringLiteral("the archive server is not connected"));
+    if (!compatible(d->interfaceVersion)) {
+        return failBefore(QStringLiteral("the archive server's interface %1 is not compatible with %2")
+                              .arg(d->interfaceVersion.toString(), expectedInterface.toString()));
+    }
+    auto failed = [this, lists](const QRPC::CallFailure &failure) {
+        qDebug().noquote() << "[readBackupLists]caught exception:" << failure.typeName << failure.message;
+        if (lists->error.isEmpty())
+            lists->error = failure.message;
+        if (d)
+            d->fail(failure.message);
+    };
+    auto readLists = [this, context, lists, failed, finish] {
+        if (!d)
+            return;
+        d->client.getBackupRaidsLater(
+            context,
+            [lists](const QList<Zuv::BackupRaid> &raids) {
+                lists->raidsRead = true;
+                lists->raids = raids;
+            },
+            failed);
+        d->client.getBackupTapeServersLater(
+            context,
+            [lists, finish](const QList<Zuv::BackupTapeServer> &servers) {
+                lists->tapeServersRead = true;
+                lists->tapeServers = servers;
+                finish();
+            },
+            [failed, finish](const QRPC::CallFailure &failure) {
+                failed(failure);
+                finish();
+            });
+    };
+    if (d->loggedIn)
+        return readLists();
+    const QString user = Kelm::UserData::current().username();
+    qDebug().noquote() << "attempting login to zuv server as: " + user;
+    d->client.loginLater(
+        user, context,
+        [this, readLists] {
+            if (d) {
+                d->loggedIn = true;
+                d->loginError.clear();
+            }
+            readLists();
+        },
+        [this, failBefore](const QRPC::CallFailure &failure) {
+            qWarning() << "[login()] - caught exception:" << failure.typeName << failure.message;
+            if (d) {
+                d->loggedIn = false;
+                d->loginError = failure.message;
+            }
+            failBefore(QStringLiteral("not signed in to the archive server: ") + failure.message);
+        });
+}
+
 int Server::createRestoreJob()
 {
     if (!d || !d->ready())

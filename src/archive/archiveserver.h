@@ -7,7 +7,20 @@
 
 #include <QUuid>
 
+#include <functional>
+
 namespace Zuv {
+
+//! The archive's server lists as read for a window: each list with whether it
+//! was read, and why not.
+struct BackupLists
+{
+    bool raidsRead = false;
+    QList<Zuv::BackupRaid> raids;
+    bool tapeServersRead = false;
+    QList<Zuv::BackupTapeServer> tapeServers;
+    QString error; //!< empty when both were read
+};
 
 //! The connection to the archive server ("ZuvServer" on the admin server's host,
 //! port 12100): its backup RAIDs and tape servers and the deletion of backups.
@@ -44,6 +57,10 @@ public:
     //! False (with lastError()) when the list could not be read, as against an empty list.
     bool backupRaids(QList<Zuv::BackupRaid> *raids);
     bool backupTapeServers(QList<Zuv::BackupTapeServer> *servers);
+    //! Both lists for a window: sends (signing in first when needed) and returns;
+    //! \a done runs later on \a context's thread with what came back, unless
+    //! \a context is gone.
+    void readBackupLists(QObject *context, std::function<void(const BackupLists &)> done);
 
     //! The new job's id; -1 when refused or failed.
     int createRestoreJob();

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace Zeq {
 
 //! The storage servers behind the mount points, from the admin service, cached
@@ -22,9 +24,19 @@ public:
 
     //! False (with lastError()) when the list could not be read.
     bool mountPointServers(QList<Util::ServerInfo> *servers);
+    //! The list for a window: asked on a thread of its own (the cached list when
+    //! fresh); \a done runs on \a context's thread with whether it was read, the
+    //! list and why not, unless \a context is gone. The server must outlive \a context.
+    void readMountPointServers(
+        QObject *context,
+        std::function<void(bool read, const QList<Util::ServerInfo> &servers, const QString &error)> done);
     QString lastError() const { return m_error; }
 
 private:
+    //! The request itself, on any thread.
+    static bool fetch(const Storage::AdminClientFactory &factory, QList<Util::ServerInfo> *servers, QString *error);
+    void keep(const QList<Util::ServerInfo> &servers);
+
     Storage::AdminClientFactory m_factory;
     Clock m_clock;
     bool m_valid = false;

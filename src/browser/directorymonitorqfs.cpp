@@ -142,9 +142,22 @@ void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onFileTimeout()
         emit q->fileAdded(name);
 }
 
-DirectoryMonitorQFS::DirectoryMonitorQFS(const QDir &directory) : d(new DirectoryMonitorQFSPrivate(this, directory))
+DirectoryMonitorQFS::DirectoryMonitorQFS(const QDir &directory, FirstListing first)
+    : d(new DirectoryMonitorQFSPrivate(this, directory))
 {
-    d->start(QThread::InheritPriority);
+    if (first == ListOnThread)
+        d->start(QThread::InheritPriority);
+}
+
+void DirectoryMonitorQFS::setListing(const QStringList &names)
+{
+    if (d->listed || d->isRunning() || d->isFinished()) {
+        qWarning() << "DirectoryMonitorQFS::setListing: the folder is listed already";
+        return;
+    }
+    d->knownNames = names;
+    // A change seen meanwhile started the pass timer, whose passes wait for this.
+    d->listed = true;
 }
 
 DirectoryMonitorQFS::~DirectoryMonitorQFS()

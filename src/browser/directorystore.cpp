@@ -44,15 +44,22 @@ void DirectoryStore::init()
         qWarning() << "DirectoryStore::init - directory does not exist:" << m_directory.absolutePath();
         return;
     }
-    m_monitor = new DirectoryMonitorQFS(m_directory);
+    // The monitor watches from before the listing, and the listing is its first
+    // one: a file that arrives while the store opens is listed or reported once,
+    // where a listing of the monitor's own, taken a moment later on its thread,
+    // could take it in unreported.
+    m_monitor = new DirectoryMonitorQFS(m_directory, DirectoryMonitorQFS::ListedByCaller);
     connect(m_monitor, &DirectoryMonitorQFS::fileAdded, this, &DirectoryStore::onFileAdded);
     connect(m_monitor, &DirectoryMonitorQFS::fileRemoved, this, &DirectoryStore::onFileRemoved);
     QSet<QString> names;
+    QStringList listed;
     const QFileInfoList files = m_directory.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : files) {
+        listed.append(info.fileName());
         if (isMediaFile(info))
             names.insert(info.fileName());
     }
+    m_monitor->setListing(listed);
     QStringList sorted(names.cbegin(), names.cend());
     std::sort(sorted.begin(), sorted.end());
     for (const QString &name : qAsConst(sorted))

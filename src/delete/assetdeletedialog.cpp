@@ -10,10 +10,13 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTreeView>
+
+#include <algorithm>
 
 class AssetDeleteDialog::AssetDeleteDialogPrivate : public QObject
 {
@@ -43,6 +46,13 @@ public:
             groupRow->addWidget(button);
         }
         group.setExclusive(true);
+        // Names the servers of backups: read after the dialog opens, so that a
+        // silent archive or storage server never holds it shut.
+        serverLists = new QLabel(dialog);
+        serverLists->setObjectName(QStringLiteral("serverLists_label"));
+        serverLists->setWordWrap(true);
+        serverLists->setTextFormat(Qt::PlainText);
+        serverLists->hide();
         tree = new QTreeView(dialog);
         tree->setObjectName(QStringLiteral("treeView"));
         tree->header()->setSectionsMovable(true);
@@ -66,6 +76,7 @@ public:
         buttonRow->addWidget(ok);
         buttonRow->addWidget(cancel);
         layout->addLayout(groupRow);
+        layout->addWidget(serverLists);
         layout->addWidget(tree);
         layout->addLayout(progressRow);
         layout->addLayout(buttonRow);
@@ -78,6 +89,42 @@ public:
         connect(&group, &QButtonGroup::idClicked, this, [this](int id) { onGroupClicked(id); });
         connect(&run, &DeleteRun::recordDone, progress, &QProgressBar::setValue);
         connect(&run, &DeleteRun::finished, this, [this] { onFinished(); });
+        setup.readServerLists(this, [this] { onServerListsArrived(); });
+    }
+
+    bool showsBackups() const
+    {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const DeletableAsset &asset) { return asset.statusFlags() & 2; });
+    }
+
+    //! The lists only name the servers of backups: without backups nothing waits for them.
+    void showServerListsState()
+    {
+        const DeleteContext &context = setup.rules().context();
+        const bool waiting = showsBackups() && context.serverListsPending;
+        const bool failed = showsBackups() && !context.serverListsPending && !context.serverListFailures.isEmpty();
+        if (waiting) {
+            serverLists->setText(tr("Reading the names of the backup servers from the archive and storage "
+                                    "servers... Backups can be chosen once they are in."));
+            serverLists->setStyleSheet(QString());
+        } else if (failed) {
+            serverLists->setText(tr("Warning: could not read %1. Backups are listed without the names of "
+                                    "their servers.")
+                                     .arg(context.serverListFailures.join(tr("; "))));
+            serverLists->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+        }
+        serverLists->setVisible(waiting || failed);
+        // Ticks made now would be lost when the tree is built again with the names.
+        tree->setEnabled(!waiting);
+        ok->setEnabled(!waiting && !run.isRunning());
+    }
+
+    void onServerListsArrived()
+    {
+        if (model && showsBackups() && !run.isRunning())
+            onGroupClicked(group.checkedId());
+        showServerListsState();
     }
 
     void onGroupClicked(int viewType)
@@ -91,6 +138,7 @@ public:
         tree->header()->resizeSection(2, 60);
         if (QAbstractButton *button = group.button(viewType))
             button->setChecked(true);
+        showServerListsState();
     }
 
     void onCheckAll(int state)
@@ -129,7 +177,7 @@ public:
 
     void onFinished()
     {
-        ok->setEnabled(true);
+        ok->setEnabled(!setup.rules().context().serverListsPending || !showsBackups());
         cancel->setEnabled(true);
         cancel->setText(tr("Done"));
         progress->hide();
@@ -140,6 +188,7 @@ public:
     DeleteRun run;
     QButtonGroup group;
     QTreeView *tree = nullptr;
+    QLabel *serverLists = nullptr;
     QCheckBox *selectAll = nullptr;
     QProgressBar *progress = nullptr;
     QPushButton *ok = nullptr;

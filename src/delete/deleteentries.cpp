@@ -119,6 +119,12 @@ QList<BackupGroup> DeleteEntries::backupGroups(const DeletableAsset &asset) cons
             } else {
                 continue;
             }
+            // A name not found while its lists are read, or because they could
+            // not be, says so: it is not a server without a name.
+            if (serverName.isEmpty() && context.serverListsPending)
+                serverName = tr("reading...");
+            else if (serverName.isEmpty() && !context.serverListFailures.isEmpty())
+                serverName = tr("server name not read");
             auto it = std::find_if(groups.begin(), groups.end(), [&](const BackupGroup &g) {
                 return g.kind == kind && g.serverName == serverName && g.detail == detail;
             });

@@ -17,6 +17,24 @@ DeleteSetup::DeleteSetup(const DeleteEnvironment *environment)
     m_locks = std::make_unique<ArchiveLocks>(given.lockLookup);
     m_rules = std::make_unique<DeleteRules>(given.context ? given.context() : DeleteContext::current(), m_locks.get());
     m_confirm = given.confirm;
+    m_serverLists = given.serverLists;
+    if (!m_serverLists && !given.context)
+        m_serverLists = [](QObject *context, std::function<void(const DeleteServerLists &)> done) {
+            DeleteContext::readServerLists(context, std::move(done));
+        };
+}
+
+void DeleteSetup::readServerLists(QObject *context, std::function<void()> arrived)
+{
+    if (!m_serverLists)
+        return;
+    m_rules->setServerListsPending();
+    DeleteRules *rules = m_rules.get();
+    m_serverLists(context, [rules, arrived](const DeleteServerLists &lists) {
+        rules->setServerLists(lists);
+        if (arrived)
+            arrived();
+    });
 }
 
 DeleteSetup::~DeleteSetup() = default;

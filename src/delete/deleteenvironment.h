@@ -14,6 +14,8 @@ struct DeleteEnvironment
 {
     AssetDeleteServices *services = nullptr;
     std::function<DeleteContext()> context;
+    //! With a context given and no reader, the context's lists are taken as read.
+    DeleteServerListsReader serverLists;
     ArchiveLocks::Lookup lockLookup;
     std::function<bool(const QString &text)> confirm;
 };
@@ -27,6 +29,9 @@ public:
 
     AssetDeleteServices &services() { return *m_services; }
     const DeleteRules &rules() const { return *m_rules; }
+    //! Starts reading the server lists the rules name backups' servers with;
+    //! \a arrived runs on \a context's thread once they are in the rules.
+    void readServerLists(QObject *context, std::function<void()> arrived);
     bool confirm(const QString &text) const;
 
 private:
@@ -35,4 +40,5 @@ private:
     std::unique_ptr<ArchiveLocks> m_locks;
     std::unique_ptr<DeleteRules> m_rules;
     std::function<bool(const QString &)> m_confirm;
+    DeleteServerListsReader m_serverLists;
 };

@@ -7,6 +7,7 @@
 #include "database/sqlmediaspace.h"
 #include "session/adminserver.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
 
@@ -14,26 +15,66 @@ DeleteContext DeleteContext::current()
 {
     DeleteContext context;
     context.mediaSpaces = Storage::Server::instance()->mediaSpaces();
-    // A list that could not be read leaves its part empty: copies on unknown
-    // media spaces are kept, backups show empty server names.
-    Zuv::Server *archive = Zuv::Server::instance();
-    if (!archive->backupRaids(&context.backupRaids))
-        qDebug().noquote() << "DeleteContext: no backup RAIDs:" << archive->lastError();
-    if (!archive->backupTapeServers(&context.backupTapeServers))
-        qDebug().noquote() << "DeleteContext: no tape servers:" << archive->lastError();
-    Zeq::Server *storage = Zeq::Server::instance();
-    if (!storage->mountPointServers(&context.mountPointServers))
-        qDebug().noquote() << "DeleteContext: no storage servers:" << storage->lastError();
     context.userName = Kelm::UserData::current().username();
     if (Admin::Server *admin = Admin::Server::instance())
         context.deleteAllFiles = admin->hasFeatures(Kelm::DeleteAllFilesFeature);
     return context;
 }
 
+void DeleteContext::readServerLists(QObject *context, std::function<void(const DeleteServerLists &)> done,
+                                    Zuv::Server *archive, Zeq::Server *storage)
+{
+    if (!archive)
+        archive = Zuv::Server::instance();
+    if (!storage)
+        storage = Zeq::Server::instance();
+    auto lists = std::make_shared<DeleteServerLists>();
+    auto remaining = std::make_shared<int>(2);
+    auto oneDone = [lists, remaining, done] {
+        if (--*remaining == 0)
+            done(*lists);
+    };
+    archive->readBackupLists(context, [lists, oneDone](const Zuv::BackupLists &backup) {
+        lists->backupRaids = backup.raids;
+        lists->backupTapeServers = backup.tapeServers;
+        if (!backup.raidsRead || !backup.tapeServersRead) {
+            qDebug().noquote() << "DeleteContext: no backup RAIDs or tape servers:" << backup.error;
+            lists->failures << QCoreApplication::translate("DeleteContext", "the archive server's backup lists (%1)")
+                                   .arg(backup.error);
+        }
+        oneDone();
+    });
+    storage->readMountPointServers(
+        context, [lists, oneDone](bool read, const QList<Util::ServerInfo> &servers, const QString &error) {
+            lists->mountPointServers = servers;
+            if (!read) {
+                qDebug().noquote() << "DeleteContext: no storage servers:" << error;
+                lists->failures << QCoreApplication::translate("DeleteContext", "the storage servers' names (%1)")
+                                       .arg(error);
+            }
+            oneDone();
+        });
+}
+
 DeleteRules::DeleteRules(DeleteContext context, ArchiveLocks *locks) : m_context(std::move(context)), m_locks(locks)
 {
     for (const Kelm::MediaSpaceData &space : m_context.mediaSpaces)
         m_knownNames.insert(space.name());
+}
+
+void DeleteRules::setServerListsPending()
+{
+    m_context.serverListsPending = true;
+    m_context.serverListFailures.clear();
+}
+
+void DeleteRules::setServerLists(const DeleteServerLists &lists)
+{
+    m_context.backupRaids = lists.backupRaids;
+    m_context.backupTapeServers = lists.backupTapeServers;
+    m_context.mountPointServers = lists.mountPointServers;
+    m_context.serverListFailures = lists.failures;
+    m_context.serverListsPending = false;
 }
 
 bool DeleteRules::passes(const Kelm::LocationData &location, const QString &assetName) const

@@ -10,6 +10,31 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
+namespace Zuv {
+class Server;
+}
+namespace Zeq {
+class Server;
+}
+
+//! The archive's and storage management's server lists, which name the servers
+//! of backups; \a failures says, for the user, each list that could not be read.
+struct DeleteServerLists
+{
+    QList<Zuv::BackupRaid> backupRaids;
+    QList<Zuv::BackupTapeServer> backupTapeServers;
+    QList<Util::ServerInfo> mountPointServers;
+    QStringList failures;
+};
+
+//! Reads the lists without waiting: \a done runs later on \a context's thread.
+using DeleteServerListsReader =
+    std::function<void(QObject *context, std::function<void(const DeleteServerLists &)> done)>;
+
 //! What the rules of a deletion run are decided from: the user's media spaces,
 //! the user and the right "delete_all_files", and the archive's and storage
 //! management's server lists.
@@ -21,10 +46,19 @@ struct DeleteContext
     QList<Zuv::BackupRaid> backupRaids;
     QList<Zuv::BackupTapeServer> backupTapeServers;
     QList<Util::ServerInfo> mountPointServers;
+    //! The three lists above are being read.
+    bool serverListsPending = false;
+    //! The lists that could not be read, for the user.
+    QStringList serverListFailures;
 
-    //! The storage server's media spaces, the signed-in user, the admin server's
-    //! answer on the right (false when not signed in) and the archive's lists.
+    //! The storage server's media spaces, the signed-in user and the admin
+    //! server's answer on the right (false when not signed in); the server lists
+    //! are left to readServerLists.
     static DeleteContext current();
+    //! The servers' lists: the archive's over its connection, storage
+    //! management's on a thread of its own (the process-wide servers by default).
+    static void readServerLists(QObject *context, std::function<void(const DeleteServerLists &)> done,
+                                Zuv::Server *archive = nullptr, Zeq::Server *storage = nullptr);
 };
 
 //! Which copies of an asset a user may delete: a copy must be on a media space
@@ -37,6 +71,8 @@ public:
     DeleteRules(DeleteContext context, ArchiveLocks *locks);
 
     const DeleteContext &context() const { return m_context; }
+    void setServerListsPending();
+    void setServerLists(const DeleteServerLists &lists);
 
     //! Logs why a copy is kept.
     bool passes(const Kelm::LocationData &location, const QString &assetName) const;

@@ -48,4 +48,6 @@ struct CardLayout
     Assets assets;
     SidecarFile sidecar;
     std::optional<AssetIO::ImportExportFormat> importFormat;
+    //! Debug line written when a folder is recognised as this layout.
+    const char *recognisedNote = nullptr;
 };

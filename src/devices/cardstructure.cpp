@@ -27,7 +27,7 @@ const CardLayout drift = {"DriftStructure", QT_TRANSLATE_NOOP("Device", "Drift H
 const CardLayout avchdGroup = {"AVCHDGRPStructure", QT_TRANSLATE_NOOP("Device", "AVCHDGRP"), {"PRIVATE", "PANA_GRP"},
                                {}, QString(), true, {"PRIVATE", "PANA_GRP"}, {"*.MOV"}, &Util::FileType::mov,
                                L::ValidFrom::VideoFolder, {"*"}, {"*.MOV"}, L::Assets::OneClipPerFile,
-                               L::SidecarFile::None, std::nullopt};
+                               L::SidecarFile::None, std::nullopt, "AVCHDGRPDeviceType - treat as PanaGRP"};
 
 const CardLayout avchd = {"AVCHDStructure", QT_TRANSLATE_NOOP("Device", "AVCHD"),
                           {"?PRIVATE", "AVCHD", "BDMV", "STREAM"}, {}, QString(), false,
@@ -200,6 +200,8 @@ Structure *CardDeviceType::match(const QDir &folder) const
     if (m_layout.recogniseByValidity
         && !CardStructure::holdsFileAtLevels(dir, m_layout.validLevels, m_layout.validFiles))
         return nullptr;
+    if (m_layout.recognisedNote)
+        qDebug() << m_layout.recognisedNote;
     return new CardStructure(m_layout, folder);
 }
 

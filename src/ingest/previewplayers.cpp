@@ -48,6 +48,7 @@ LivePreviewPlayers::CaptureRoute PreviewPlayers::routeFor(const CaptureDescripti
     CaptureRoute route;
     Servers *servers = Servers::instance();
     if (Server *server = servers->serverForId(capture.serverId)) {
+        qDebug() << " - kelm server";
         const QList<QUuid> sources = server->sourceForJob(capture.jobId);
         if (sources.isEmpty()) {
             route.warning = QStringLiteral("no sources for job.  can't preview");
@@ -59,6 +60,7 @@ LivePreviewPlayers::CaptureRoute PreviewPlayers::routeFor(const CaptureDescripti
     }
     // Not one of ours: a Tulvo server, found by its id or, for clients that do
     // not know theirs, by being able to show the capture.
+    qDebug() << " - tulvo server";
     bool taken = false;
     for (const QSharedPointer<JSONClient> &client : servers->jsonClients()) {
         if (client->hostId() == capture.serverId) {

@@ -34,8 +34,13 @@ QRect fullPictureRect(const QStyleOptionViewItem &option)
     const QSize d = option.decorationSize;
     if (option.decorationPosition == QStyleOptionViewItem::Left)
         return QRect(r.x(), r.y(), d.width(), d.height());
-    return QRect(r.x(), r.y(), d.width() - 1, d.height());
+    // A tile widened for its name keeps its picture in the middle.
+    return QRect(r.x() + qMax(0, (r.width() - d.width()) / 2), r.y(), d.width() - 1, d.height());
 }
+
+//! How much wider than its picture a tile grows so that its name reads whole;
+//! a longer name is elided.
+constexpr int maxWidening = 2;
 
 } // namespace
 
@@ -48,7 +53,7 @@ QRect CaptureViewItemDelegate::pictureRect(const QStyleOptionViewItem &option)
     const QRect full = fullPictureRect(option);
     const int w = int(0.9 * full.width());
     const int h = int(0.9 * full.height());
-    return QRect(option.rect.x() + (full.width() - w) / 2, option.rect.y(), w, h);
+    return QRect(full.x() + (full.width() - w) / 2, option.rect.y(), w, h);
 }
 
 QRect CaptureViewItemDelegate::textRect(const QStyleOptionViewItem &option)
@@ -57,7 +62,7 @@ QRect CaptureViewItemDelegate::textRect(const QStyleOptionViewItem &option)
     const QSize d = option.decorationSize;
     if (option.decorationPosition == QStyleOptionViewItem::Left)
         return QRect(r.x() + d.width(), r.y(), r.width() - d.width(), r.height());
-    return QRect(r.x(), r.y() + d.height(), d.width(), r.height() - d.height());
+    return QRect(r.x(), r.y() + d.height(), r.width(), r.height() - d.height());
 }
 
 void CaptureViewItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -110,6 +115,8 @@ void CaptureViewItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         else if (marked)
             colour = Qt::white;
         painter->setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        // The name follows its icon; centred, a short one stood apart from it.
+        opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         AssetViewItemDelegate::paintText(
             painter, opt, QRect(iconSize.width(), 0, text.width() - iconSize.width(), text.height()));
     }
@@ -121,8 +128,16 @@ QSize CaptureViewItemDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     if (!index.isValid())
         return QSize();
     QSize size = option.decorationSize;
-    if (option.decorationPosition == QStyleOptionViewItem::Top)
-        size.rheight() += 30;
+    if (option.decorationPosition == QStyleOptionViewItem::Top) {
+        // The label is one line beside the preview icon, as wide as the font
+        // needs: a tile of the picture's width cuts a short name such as
+        // "Live capture" in the middle at larger fonts.
+        const QFontMetrics metrics(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int label = previewIcons().normal.width() + metrics.horizontalAdvance(text) + 2;
+        size.setWidth(qBound(size.width(), label, maxWidening * size.width()));
+        size.rheight() += qMax(30, metrics.height() + 6);
+    }
     return size;
 }
 

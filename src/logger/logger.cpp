@@ -54,6 +54,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -296,6 +297,8 @@ public:
     void onSetInPoint();
     void onSetOutPoint();
     void onLog();
+    //! A double click in the table takes the player to the entry's in point.
+    void onLogEntryActivated(const Logging::LogListEntry &entry);
     void onCreateInPoint();
     void onAddMarker();
     void addMarker(const QColor &color, const QString &comment);
@@ -368,6 +371,11 @@ private:
     void setUpLoggingPanel();
     Media::Timecode previewTime() const;
     void onLoggingTextEdited();
+    //! Opens what was dragged onto the picture from another panel.
+    void openDropped(int clipId, int logEntryId, int markerId);
+    //! Waits for the clip of the last drop while it is still loading.
+    QMetaObject::Connection pendingDrop;
+    Kelm::ClipPtr pendingDropClip;
     void onLoggingTextReturnPressed();
     void adjustLogEntries(bool in, bool out, int delta);
 
@@ -466,6 +474,14 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     playerWidget = preview->playerWidget();
     // A media file dropped on the picture plays at once.
     droppedFiles = new DroppedFilePlayback(playerWidget, this);
+    // A clip, log entry or marker dragged from another panel becomes what is
+    // logged against, as if it were chosen in the media browser.
+    connect(playerWidget, &MediaPlayerWidget::clipDropped, this,
+            [this](int clipId) { openDropped(clipId, -1, -1); });
+    connect(playerWidget, &MediaPlayerWidget::logEntryDropped, this,
+            [this](int clipId, int entryId) { openDropped(clipId, entryId, -1); });
+    connect(playerWidget, &MediaPlayerWidget::markerDropped, this,
+            [this](int clipId, int markerId) { openDropped(clipId, -1, markerId); });
     // The shortcuts and the timeline follow whatever the preview plays.
     connect(preview->controller(), &Preview::previewInterfaceChanged, &playerActions,
             &PlayerActionHandler::setInterface);
@@ -1150,6 +1166,7 @@ void Logger::LoggerPrivate::setUpLoggingPanel()
     // A fall-back player (proxy failed, local file taken) is what new entries log against.
     connect(preview->controller(), &Preview::previewInterfaceChanged, panel, &Logging::Panel::setInterface);
     connect(loggingText, &QTextEdit::textChanged, this, &LoggerPrivate::onLoggingTextEdited);
+    connect(panel, &Logging::LogList::entryActivated, this, &LoggerPrivate::onLogEntryActivated);
     const auto onLogOrMarkerAdded = [this](int id) {
         if (addedEntryId == -1)
             addedEntryId = id;
@@ -1223,6 +1240,17 @@ void Logger::LoggerPrivate::onLog()
     Logging::Panel::instance()->addLogAtCurrentTime(true);
 }
 
+void Logger::LoggerPrivate::onLogEntryActivated(const Logging::LogListEntry &entry)
+{
+    // A live capture plays on as it records; only a file's player is taken to the entry.
+    if (loggingMode != 0 || !loggingSequence || !loggingSequence->isValid())
+        return;
+    PreviewInterface *player = preview->previewInterface();
+    const Media::TimecodePeriod period(loggingSequence->startTimecode(), loggingSequence->endTimecode());
+    if (player && period.isValid() && entry.inTime().isValid() && period.contains(entry.inTime()))
+        player->seek(entry.inTime());
+}
+
 void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::SequencePtr &sequence)
 {
     d->clearLoggingTarget();
@@ -1268,9 +1296,10 @@ void Logger::chooseLiveCaptures(const QList<CaptureDescription> &captures)
 {
     if (d->loggingMode != 1)
         return;
+    qDebug() << "Logger::onSelectedCapturesChanged:" << captures.size();
     Logging::Panel *panel = Logging::Panel::instance();
     if (!captures.isEmpty() && captures == panel->liveCaptures()) {
-        qDebug() << "Logger::onSelectedCapturesChanged: ...no change";
+        qDebug() << "...no change";
         return;
     }
     const Kelm::SequencePtr sequence = panel->setLiveCaptures(captures);
@@ -1306,6 +1335,38 @@ void Logger::chooseEntry(const AssetEntry &entry)
     // The entry names a log entry by its server id.
     if (entry.hasLogEntry())
         Logging::Panel::instance()->selectEntryByDbId(entry.logEntryId());
+}
+
+void Logger::LoggerPrivate::openDropped(int clipId, int logEntryId, int markerId)
+{
+    qDebug() << "Logger: dropped clip:" << clipId << "log entry:" << logEntryId << "marker:" << markerId;
+    // The newest drop wins over one whose clip is still loading.
+    QObject::disconnect(pendingDrop);
+    pendingDropClip.reset();
+    const Kelm::ClipPtr clip = clipId > 0 ? Kelm::Clip::get(clipId, Kelm::Clip::Queued) : Kelm::ClipPtr();
+    if (!clip) {
+        qWarning() << "Logger: no clip for the dropped id:" << clipId;
+        return;
+    }
+    if (clip->isValid()) {
+        q->chooseEntry(AssetEntry(clip, logEntryId, markerId));
+        return;
+    }
+    // Loaded by the asset generator in the background; kept here until it reports.
+    pendingDropClip = clip;
+    pendingDrop = connect(clip.data(), &Kelm::Asset::valueChanged, this,
+                          [this, waited = clip.data(), logEntryId, markerId](Kelm::Field field) {
+                              // A report of an earlier drop's clip may still be queued.
+                              if (field != Kelm::ValidityField || pendingDropClip.data() != waited)
+                                  return;
+                              QObject::disconnect(pendingDrop);
+                              const Kelm::ClipPtr loaded = std::exchange(pendingDropClip, Kelm::ClipPtr());
+                              if (!loaded->isValid()) {
+                                  qWarning() << "Logger: the dropped clip could not be read:" << loaded->id();
+                                  return;
+                              }
+                              q->chooseEntry(AssetEntry(loaded, logEntryId, markerId));
+                          });
 }
 
 Media::Timecode Logger::LoggerPrivate::previewTime() const

@@ -125,6 +125,7 @@ void KelmLogDataProvider::updateEntry(LogListEntry *entry)
 
 void KelmLogDataProvider::deleteEntry(LogListEntry *entry)
 {
+    m_deletionRefused = false;
     if (!entry)
         return;
     for (Kelm::LogEntryData &record : entry->records()) {
@@ -139,11 +140,19 @@ void KelmLogDataProvider::deleteEntry(LogListEntry *entry)
             done = KelmAPI::deleteLogEntry(record.logEntryID());
         }
         // A record the server no longer has counts as deleted.
-        if (done || Util::JSONClient::lastStatusCode() == 404) {
+        const int status = Util::JSONClient::lastStatusCode();
+        if (done || status == 404) {
             m_markers.remove(record.logEntryID());
             record.setLogEntryID(-1);
+        } else if (status == 403) {
+            m_deletionRefused = true;
         }
     }
+}
+
+bool KelmLogDataProvider::deletionRefused() const
+{
+    return m_deletionRefused;
 }
 
 void KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)

@@ -27,6 +27,7 @@ public:
     void addEntry(LogListEntry *entry) override;
     void updateEntry(LogListEntry *entry) override;
     void deleteEntry(LogListEntry *entry) override;
+    bool deletionRefused() const override;
     bool writesImmediately() const override;
 
     Media::FrameRate rate() const { return m_rate; }
@@ -39,6 +40,7 @@ private:
     //! The markers as read, by id: a marker's own fields (its sequence, entry and
     //! time on the sequence) go back unchanged when its log fields are written.
     QHash<int, Kelm::SequenceMarkerData> m_markers;
+    bool m_deletionRefused = false;
     Media::FrameRate m_rate;
     bool m_readFailed = false;
 };

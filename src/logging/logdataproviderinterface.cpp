@@ -40,4 +40,9 @@ int LogDataProviderInterface::findStored(int kind, int id, const QUuid &uuid)
     return found;
 }
 
+bool LogDataProviderInterface::deletionRefused() const
+{
+    return false;
+}
+
 } // namespace Logging

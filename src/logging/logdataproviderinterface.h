@@ -47,6 +47,9 @@ public:
     //! Deletes the records by their server ids; a record that is gone from the
     //! server afterwards has its id cleared, one the server refused keeps it.
     virtual void deleteEntry(LogListEntry *entry) = 0;
+    //! Whether the server refused the last deleteEntry for want of a right: it
+    //! keeps the record, and asking again changes nothing.
+    virtual bool deletionRefused() const;
     virtual bool writesImmediately() const = 0;
 
 signals:

@@ -236,6 +236,7 @@ PassOutcome runPass(RequestState &state, const Media::FrameRate &rate, QList<Row
             gone.setMarker(deletion.marker);
             provider->deleteEntry(&gone);
             done.done = gone.logEntryId() < 1;
+            done.refused = !done.done && provider->deletionRefused();
         }
         if (done.done && !deletion.uuid.isNull())
             state.created.remove(deletion.uuid);
@@ -926,15 +927,21 @@ void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
             delete entry;
         }
     }
+    int refused = 0;
     for (const DeletionOutcome &done : outcome.deletions) {
-        left = left || !done.done;
+        left = left || (!done.done && !done.refused);
         for (int i = 0; i < pendingDeletions.size(); ++i) {
             PendingDeletion &pending = pendingDeletions[i];
             if (!pending.sameAs(done.deletion))
                 continue;
             if (pending.dbId < 1 && done.resolvedId >= 1)
                 pending.dbId = done.resolvedId;
-            if (done.done) {
+            if (done.refused) {
+                // Asking again would be refused again: the deletion is dropped and
+                // the row is read back from the server, which keeps it.
+                ++refused;
+                pendingDeletions.removeAt(i);
+            } else if (done.done) {
                 if (pending.dbId >= 1)
                     deleted.insert(pending.dbId);
                 pendingDeletions.removeAt(i);
@@ -946,6 +953,10 @@ void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
     slowPassTimer.stop();
     lastPassLeftWork = left;
     publish();
+    if (refused > 0) {
+        postLoad();
+        emit q->deletionRefused(refused);
+    }
     emit q->passFinished();
     if (passAgain) {
         passAgain = false;

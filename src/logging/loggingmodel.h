@@ -137,6 +137,9 @@ signals:
     void loaded();
     void passFinished();
     void unsentChanged(int count);
+    //! The server refused to delete \a count of the rows removed here, for want
+    //! of a right; they are read back from it.
+    void deletionRefused(int count);
     void waitingForServiceChanged(bool waiting);
 
 private:

@@ -48,6 +48,8 @@ struct DeletionOutcome
     //! The id the deletion found for its uuid (-1 when none was found).
     int resolvedId = -1;
     bool done = false;
+    //! The server keeps the record: the user may not delete it.
+    bool refused = false;
 };
 
 struct PassOutcome

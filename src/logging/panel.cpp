@@ -99,6 +99,7 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     deleteShortcut = new QShortcut(QKeySequence::Delete, table);
     deleteShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleteShortcut, &QShortcut::activated, this, &PanelPrivate::onDeleteShortcutActivated);
+    connect(model, &LoggingModel::deletionRefused, this, &PanelPrivate::onDeletionRefused);
 
     connect(table, &QTableView::doubleClicked, this, &PanelPrivate::onDoubleClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -433,6 +434,19 @@ void Panel::PanelPrivate::onDeleteShortcutActivated()
     }
     if (macro)
         KelmUndoStack::instance()->endMacro();
+}
+
+void Panel::PanelPrivate::onDeletionRefused(int count)
+{
+    // Not modal: the logger may be logging live, and the rows come back on their own.
+    auto *box = new QMessageBox(QMessageBox::Warning, Panel::tr("Not deleted"),
+                                Panel::tr("The server refused to delete %n entry(s): your rights do not allow it. "
+                                          "The server keeps them, and they are shown again.",
+                                          nullptr, count),
+                                QMessageBox::Ok, table->window());
+    box->setObjectName(QStringLiteral("deletion_refused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Panel::PanelPrivate::onDoubleClicked()

@@ -79,6 +79,7 @@ public slots:
     void onAspectRatioChanged();
     void onHighlightsChanged();
     void onDeleteShortcutActivated();
+    void onDeletionRefused(int count);
     void onDoubleClicked();
     void onTableSelectionChanged();
     void onCustomContextMenuRequested(const QPoint &point);

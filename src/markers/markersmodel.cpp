@@ -202,6 +202,7 @@ void MarkersModel::setSequence(const Kelm::SequencePtr &sequence)
     connect(d->markers, &SequenceMarkers::markerRemoved, d, &MarkersModelPrivate::onRemoteMarkerRemovedOrInvalidated);
     connect(d->markers, &SequenceMarkers::markerAdded, d, &MarkersModelPrivate::onRemoteMarkerAdded);
     connect(d->markers, &SequenceMarkers::loaded, d, &MarkersModelPrivate::onLoaded);
+    connect(d->markers, &SequenceMarkers::changeRefused, this, &MarkersModel::changeRefused);
     for (const Marker *marker : d->markers->markers())
         d->rows.append(marker->id());
     endResetModel();

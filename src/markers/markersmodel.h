@@ -65,6 +65,8 @@ public slots:
 
 signals:
     void filesDropped(QList<QUrl> files);
+    //! See SequenceMarkers::changeRefused.
+    void changeRefused();
 
 public:
     class MarkersModelPrivate;

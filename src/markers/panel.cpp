@@ -4,6 +4,7 @@
 #include "logging/importfilter.h"
 #include "logging/logfileformats.h"
 #include "logging/loggingimportdialog.h"
+#include "logging/loggingpanelactionhandler.h"
 #include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -19,10 +20,13 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace Markers {
 
@@ -61,6 +65,7 @@ public slots:
     void onTemplateChanged();
     void onCustomContextMenuRequested(const QPoint &pt);
     void onFilesDropped(const QList<QUrl> &urls);
+    void onChangeRefused();
     void onImport();
     void doImport(const QString &filePath);
     void onExport();
@@ -123,6 +128,21 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *host)
     qRegisterMetaType<QList<QUrl>>("QList<QUrl>");
     // Queued: the import dialog opens once the drop has ended, not inside it.
     connect(model, &MarkersModel::filesDropped, this, &PanelPrivate::onFilesDropped, Qt::QueuedConnection);
+    connect(model, &MarkersModel::changeRefused, this, &PanelPrivate::onChangeRefused);
+}
+
+void Panel::PanelPrivate::onChangeRefused()
+{
+    // One notice for a run of refusals (a deletion of several markers).
+    if (table->window()->findChild<QMessageBox *>(QStringLiteral("marker_change_refused")))
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, Panel::tr("Not changed"),
+                                Panel::tr("The server refused a change to the markers: your rights do not allow "
+                                          "it. The markers are shown as the server keeps them."),
+                                QMessageBox::Ok, table->window());
+    box->setObjectName(QStringLiteral("marker_change_refused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 Panel::PanelPrivate::~PanelPrivate()
@@ -346,7 +366,11 @@ void Panel::PanelPrivate::step(int direction)
     const auto distance = [&start](const Media::Timecode &time) {
         return qint64(Media::TimecodePeriod(start, time).duration());
     };
-    const qint64 from = reference.time.isValid() ? distance(reference.time) : 0;
+    // Without a reference every marker is a candidate: the step starts before
+    // the first marker going forwards and after the last going backwards.
+    const qint64 from = reference.time.isValid() ? distance(reference.time)
+                        : direction > 0            ? qint64(-1)
+                                                   : qint64(std::numeric_limits<qint32>::max());
     int best = -1;
     qint64 bestDistance = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -377,6 +401,8 @@ void Panel::PanelPrivate::setValue(int id, int column, const QVariant &value)
 Panel::Panel(QWidget *host) : d(nullptr)
 {
     d = new PanelPrivate(this, host);
+    // The comment key of the logging shortcuts edits a marker while no log table is shown.
+    LoggingPanelActionHandler::setMarkerCommentEditor(this, "isVisible", "editCurrentComment");
 }
 
 Panel::~Panel()

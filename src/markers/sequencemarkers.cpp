@@ -58,8 +58,10 @@ public:
     void settle(int id, bool accepted)
     {
         untrack(id);
-        if (!accepted)
+        if (!accepted) {
+            emit q->changeRefused();
             resync();
+        }
     }
     void untrack(int id)
     {
@@ -249,6 +251,7 @@ int SequenceMarkers::MarkersImpl::addDatabaseEntry(const Media::Timecode &time, 
                 // wait for a create that never comes and never match the server.
                 emit q->markerRemoved(localId);
                 dropLocally(created);
+                emit q->changeRefused();
                 return;
             }
             created->sequenceMarker.setLogEntryID(stored.logEntryID());

@@ -64,6 +64,10 @@ signals:
     void markerChanged(int marker_id);
     //! The first read was answered; the markers are there.
     void loaded();
+    //! The server refused a change (an addition, an edit or a deletion), as it
+    //! does to a user without the right to make it; the markers are read back as
+    //! it keeps them.
+    void changeRefused();
 
 public:
     class MarkersImpl;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -77,7 +78,8 @@ Media::AudioLevels storedAudioLevels()
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const double value = part.toDouble(&ok);
-        values.append(ok ? std::clamp(value, 0.0, 1.0) : 1.0);
+        // "nan" reads as a number, yet would make every sample of its channel NaN.
+        values.append(ok && !std::isnan(value) ? std::clamp(value, 0.0, 1.0) : 1.0);
     }
     Media::AudioLevels levels(values.size(), 0.0);
     for (int i = 0; i < values.size(); ++i)

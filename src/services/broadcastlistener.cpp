@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QUdpSocket>
 
+#include <limits>
+
 namespace {
 
 const QString setEnabledName = QStringLiteral("BroadcastListener: BroadcastListenerPrivate::setEnabled ");
@@ -29,10 +31,13 @@ const WarningSettings &warningSettings()
     return settings;
 }
 
+const int defaultSilentTicks = 3;
+
 // Read once per run, at the first tick.
 int timeoutCount()
 {
-    static const int count = Settings::instance()->value(Settings::Key("broadcast-timeout-count"), 3).toInt();
+    static const int count = BroadcastListener::BroadcastListenerPrivate::silentTickLimit(
+        Settings::instance()->value(Settings::Key("broadcast-timeout-count"), defaultSilentTicks));
     return count;
 }
 
@@ -278,6 +283,19 @@ void BroadcastListener::BroadcastListenerPrivate::removeHost(const Host &host)
         return;
     }
     emit owner->broadcastingStopped(host.address, host.id);
+}
+
+int BroadcastListener::BroadcastListenerPrivate::silentTickLimit(const QVariant &setting)
+{
+    // A negative count would drop every host at each tick, to come back with
+    // its next packet, and with it every service found on it.
+    bool ok = false;
+    const qlonglong count = setting.toLongLong(&ok); // toInt() would cut a long text to 32 bits
+    if (ok && count >= 0 && count <= std::numeric_limits<int>::max())
+        return int(count);
+    qWarning().noquote() << "BroadcastListener: setting \"broadcast-timeout-count\" is not a number of ticks:"
+                         << setting.toString() << "- using" << defaultSilentTicks;
+    return defaultSilentTicks;
 }
 
 void BroadcastListener::BroadcastListenerPrivate::onTimerTimeout()

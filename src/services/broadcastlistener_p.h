@@ -48,4 +48,6 @@ public slots:
     void onStateChanged(QAbstractSocket::SocketState state);
     void onReadyRead();
     void onTimerTimeout();
+    //! Silent ticks a host is allowed, from the "broadcast-timeout-count" setting.
+    static int silentTickLimit(const QVariant &setting);
 };

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,29 +28,45 @@ ShortCutSelector::Prompt &selectorPrompt()
     return shown;
 }
 
+//! A policy that takes its share of the room left over, in both directions.
+QSizePolicy stretching(QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
+{
+    QSizePolicy policy(horizontal, vertical);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(1);
+    return policy;
+}
+
 } // namespace
 
 ShortCutSelector::ShortCutSelector(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ShortCutSelector"));
+    resize(444, 419);
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout_2"));
     grid->setContentsMargins(0, 0, 0, 0);
+
+    // What the shown command is: icon, title, description, refused keys.
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
     frame->setMinimumHeight(150);
     frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
     frame->setProperty("kelm-frame", QStringLiteral("sunken"));
     auto *head = new QGridLayout(frame);
+    head->setObjectName(QStringLiteral("gridLayout_3"));
     head->setSpacing(4);
     head->setContentsMargins(4, 4, 4, 4);
     m_icon = new QLabel(frame);
     m_icon->setObjectName(QStringLiteral("iconLabel"));
+    m_icon->setMinimumSize(0, 25);
     m_icon->setMaximumSize(30, 30);
     m_name = new QLabel(frame);
     m_name->setObjectName(QStringLiteral("nameLabel"));
     m_description = new QLabel(frame);
     m_description->setObjectName(QStringLiteral("descLabel"));
+    m_description->setSizePolicy(stretching(QSizePolicy::Preferred, QSizePolicy::Expanding));
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_clash = new QLabel(frame);
@@ -64,21 +82,47 @@ ShortCutSelector::ShortCutSelector(QWidget *parent) : QFrame(parent)
     head->addWidget(m_description, 1, 0, 1, 2);
     head->addWidget(m_clash, 2, 0, 1, 2);
     grid->addWidget(frame, 0, 0, 1, 2);
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("listWidget"));
-    grid->addWidget(m_list, 1, 0, 1, 2);
-    m_lineEdit = new ShortCutLineEdit(this);
-    m_lineEdit->setObjectName(QStringLiteral("scLineEdit"));
-    grid->addWidget(m_lineEdit, 2, 0);
-    m_assign = new QPushButton(tr("Assign"), this);
-    m_assign->setObjectName(QStringLiteral("assignButton"));
-    grid->addWidget(m_assign, 2, 1);
-    m_remove = new QPushButton(tr("Remove"), this);
-    m_remove->setObjectName(QStringLiteral("removeButton"));
-    grid->addWidget(m_remove, 3, 1);
-    m_toolbarBox = new QCheckBox(tr("Show on toolbar"), this);
+
+    grid->addItem(new QSpacerItem(2, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 0);
+    m_toolbarBox = new QCheckBox(tr("Show on the toolbar"), this);
     m_toolbarBox->setObjectName(QStringLiteral("addToButton"));
-    grid->addWidget(m_toolbarBox, 3, 0);
+    grid->addWidget(m_toolbarBox, 1, 1);
+
+    // The command's key sequences: a typed one is added, a listed one removed.
+    auto *keysFrame = new QFrame(this);
+    keysFrame->setObjectName(QStringLiteral("frame_2"));
+    keysFrame->setFrameShape(QFrame::StyledPanel);
+    keysFrame->setFrameShadow(QFrame::Raised);
+    keysFrame->setProperty("kelm-frame", QStringLiteral("sunken"));
+    auto *keysColumn = new QVBoxLayout(keysFrame);
+    keysColumn->setObjectName(QStringLiteral("verticalLayout_3"));
+    auto *keys = new QGridLayout;
+    keys->setObjectName(QStringLiteral("gridLayout"));
+    keysColumn->addLayout(keys);
+    m_lineEdit = new ShortCutLineEdit(keysFrame);
+    m_lineEdit->setObjectName(QStringLiteral("scLineEdit"));
+    keys->addWidget(m_lineEdit, 0, 0);
+    m_assign = new QPushButton(tr("Add"), keysFrame);
+    m_assign->setObjectName(QStringLiteral("assignButton"));
+    keys->addWidget(m_assign, 0, 1);
+    m_list = new QListWidget(keysFrame);
+    m_list->setObjectName(QStringLiteral("listWidget"));
+    m_list->setSizePolicy(stretching(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding));
+    m_list->setMinimumSize(100, 100);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    keys->addWidget(m_list, 1, 0);
+    auto *buttons = new QVBoxLayout;
+    buttons->setObjectName(QStringLiteral("verticalLayout"));
+    m_remove = new QPushButton(tr("Remove"), keysFrame);
+    m_remove->setObjectName(QStringLiteral("removeButton"));
+    m_remove->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    buttons->addWidget(m_remove);
+    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    keys->addLayout(buttons, 1, 1);
+    grid->addWidget(keysFrame, 2, 0, 1, 2);
+
     connect(m_assign, &QPushButton::clicked, this, &ShortCutSelector::assign);
     connect(m_remove, &QPushButton::clicked, this, &ShortCutSelector::remove);
     connect(m_toolbarBox, &QCheckBox::clicked, this, &ShortCutSelector::onAddToToolbar);

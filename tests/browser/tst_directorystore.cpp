@@ -57,6 +57,7 @@ private slots:
     void monitorFollowsRandomFileOperations();
     void growingFileIsReportedOnceSettled();
     void mediaFilesAsFfprobeSeesThem();
+    void fileArrivingAsTheStoreOpensIsListedOnce();
     void missingFolder();
 
 private:
@@ -187,6 +188,37 @@ void TestDirectoryStore::mediaFilesAsFfprobeSeesThem()
     QVERIFY(QFile::copy(dir.filePath("clip.mov"), dir.filePath("later.mov")));
     QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 5, 10000);
     QVERIFY(directory->monitor());
+}
+
+void TestDirectoryStore::fileArrivingAsTheStoreOpensIsListedOnce()
+{
+    // A clip copied into the folder the moment the store opens (a camera card
+    // being offloaded while the user looks) is listed once: not lost between the
+    // store's listing and the monitor's, not counted by both. The moment is a
+    // race, so it is run many times.
+    QTemporaryDir dir;
+    using TestSupport::MediaFixtures::Output;
+    QCOMPARE(TestSupport::MediaFixtures::make(
+                 dir.path(), {Output{"source.mov", TestSupport::MediaFixtures::video({"-c:v", "mpeg4"})}})
+                 .size(),
+             1);
+    for (int round = 0; round < 25; ++round) {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("first.mov")));
+        std::unique_ptr<AssetDataStore> store(DirectoryStore::createDirectoryStore(QDir(folder.path()), nullptr));
+        auto entries = [&store] { return store->count() + store->pendingCount(); };
+        store->init();
+        QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("arriving.mov")));
+        QTRY_COMPARE_WITH_TIMEOUT(entries(), 2, 10000);
+        // A later arrival: once the store has it, any second report of the first
+        // one has come too.
+        auto *monitor = static_cast<DirectoryStore *>(store.get())->monitor();
+        QVERIFY(monitor);
+        QSignalSpy added(monitor, &DirectoryMonitorQFS::fileAdded);
+        QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("last.mov")));
+        QTRY_VERIFY_WITH_TIMEOUT(added.contains(QVariantList{ QStringLiteral("last.mov") }), 10000);
+        QCOMPARE(entries(), 3);
+    }
 }
 
 void TestDirectoryStore::missingFolder()

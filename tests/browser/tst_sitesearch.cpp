@@ -4,10 +4,14 @@
 // MariaDB server; the demo project is made with ffmpeg.
 
 #include "assets/assetsystemholder.h"
+#include "assets/clip.h"
+#include "browser/assetentry.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
 #include "clients/json/kelmapi.h"
 #include "clients/json/searchjsonclient.h"
+#include "data/logentrydata.h"
+#include "data/mediaspacedata.h"
 #include "data/customconfigurationdata.h"
 #include "database/databasetest.h"
 #include "search/resultsnotifier.h"
@@ -45,8 +49,13 @@ private slots:
     void cleanupTestCase();
     void quickSearchListsWhatItCounts_data();
     void quickSearchListsWhatItCounts();
+    void mediaSpaceListsEachClipOnce_data();
+    void mediaSpaceListsEachClipOnce();
 
 private:
+    //! A store over the site's search service, signed in as the demo user.
+    std::unique_ptr<SearchStore> makeStore(int mode);
+
     QTemporaryDir m_data;
     std::unique_ptr<StandIn::SiteDatabase> m_database;
     StandIn::SiteAccess m_access;
@@ -118,16 +127,8 @@ void TestSiteSearch::quickSearchListsWhatItCounts()
     QFETCH(QString, text);
     QFETCH(int, hits);
     TestSupport::MessageLog log;
-    SearchStore store(nullptr, SearchStore::Mode(mode));
-    const quint16 port = m_searchServer.port();
-    store.thread()->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
-        Kelm::UserData user;
-        user.setUsername(demoUser);
-        user.setPassword(demoPassword);
-        auto client = std::make_unique<Search::JSONClient>(user);
-        client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 1);
-        return client;
-    });
+    const std::unique_ptr<SearchStore> made = makeStore(mode);
+    SearchStore &store = *made;
     int counted = -1;
     QStringList messages;
     Search::ResultsNotifier *notifier = Search::ResultsNotifier::instance();
@@ -151,6 +152,89 @@ void TestSiteSearch::quickSearchListsWhatItCounts()
     // Nothing more arrives later.
     QCoreApplication::processEvents();
     QCOMPARE(store.count(), hits);
+}
+
+std::unique_ptr<SearchStore> TestSiteSearch::makeStore(int mode)
+{
+    auto store = std::make_unique<SearchStore>(nullptr, SearchStore::Mode(mode));
+    const quint16 port = m_searchServer.port();
+    store->thread()->setClientFactory([port]() -> std::unique_ptr<Search::JSONClient> {
+        Kelm::UserData user;
+        user.setUsername(demoUser);
+        user.setPassword(demoPassword);
+        auto client = std::make_unique<Search::JSONClient>(user);
+        client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 1);
+        return client;
+    });
+    store->setPageSize(100);
+    return store;
+}
+
+void TestSiteSearch::mediaSpaceListsEachClipOnce_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("space");
+    QTest::addColumn<int>("clips");
+    // Every clip of the site is in its one media space; another space holds none.
+    const QString site = StandIn::SearchService::mediaSpaceUuid().toString(QUuid::WithBraces);
+    const QString other = QStringLiteral("{5e1d0000-0000-4000-8000-0000000000ff}");
+    for (const int mode : { int(SearchStore::Direct), int(SearchStore::Paged) }) {
+        const char *name = mode == SearchStore::Direct ? "direct" : "paged";
+        QTest::addRow("%s: the site's space", name) << mode << site << 5;
+        QTest::addRow("%s: another space", name) << mode << other << 0;
+    }
+}
+
+void TestSiteSearch::mediaSpaceListsEachClipOnce()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, space);
+    QFETCH(int, clips);
+    // An entry logged without a name or comment against the first clip, as the
+    // LOG button stores it: the space lists the clip, not its entries.
+    static bool logged = false;
+    if (!logged) {
+        QVariantMap entry{ { QStringLiteral("capture_id"), 100 },
+                           { QStringLiteral("user"), demoUser },
+                           { QStringLiteral("source"), QStringLiteral("user") },
+                           { QStringLiteral("in_time"), QStringLiteral("10:00:00:00") } };
+        QVERIFY(m_metadata->create(QStringLiteral("log_entries"), entry) > 0);
+        logged = true;
+    }
+    TestSupport::MessageLog log;
+    const std::unique_ptr<SearchStore> store = makeStore(mode);
+    QStringList messages;
+    const QMetaObject::Connection message =
+        connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchMessage, this,
+                [&messages](const QString &text) { messages << text; });
+    int counted = -1;
+    const QMetaObject::Connection completed =
+        connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted, this,
+                [&counted](const Search::Description &, int results) { counted = results; });
+    Kelm::MediaSpaceData mediaSpace;
+    mediaSpace.setUuid(QUuid(space));
+    store->setDescription(Search::Description::forMediaSpace(mediaSpace));
+    store->init();
+    if (mode == SearchStore::Paged) {
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.filter(QRegularExpression("result\\(s\\) found$")).isEmpty(), 10000);
+        const QString found = messages.filter(QRegularExpression("found$")).first();
+        counted = QRegularExpression("^(\\d+) ").match(found).captured(1).toInt();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(counted >= 0, 10000);
+    disconnect(completed);
+    disconnect(message);
+    QCOMPARE(counted, clips);
+    QTRY_COMPARE_WITH_TIMEOUT(store->count(), clips, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(store->count(), clips);
+    QSet<int> listed;
+    for (int row = 0; row < store->count(); ++row) {
+        const AssetEntry *entry = store->entryAt(row);
+        QVERIFY(entry->clip());
+        QVERIFY2(!entry->hasLogEntry() && !entry->hasMarker(), qPrintable(QString::number(row)));
+        listed.insert(entry->clip()->id());
+    }
+    QCOMPARE(listed.size(), clips);
 }
 
 QTEST_MAIN(TestSiteSearch)

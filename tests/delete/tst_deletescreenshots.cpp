@@ -51,6 +51,42 @@ private slots:
         QVERIFY(online.data().toString().endsWith(QStringLiteral("GB")));
         QVERIFY(tree->columnWidth(0) >= 300);
     }
+
+    // While the servers of the backups are read, and once they could not be:
+    // the dialog says so above the tree.
+    void serverListsStates()
+    {
+        Services services;
+        DeleteEnvironment environment;
+        environment.services = &services;
+        environment.context = [] { return servedContext(); };
+        environment.lockLookup = lockTable({});
+        std::function<void(const DeleteServerLists &)> answer;
+        environment.serverLists = [&answer](QObject *, std::function<void(const DeleteServerLists &)> done) {
+            answer = std::move(done);
+        };
+        QList<DeletableAsset> assets;
+        for (int i = 1; i <= 2; ++i)
+            assets << clip(i, {location(i, 10 + i, QStringLiteral("news"))}, {backup(i, 1, i, QStringLiteral("RAID7"))}, 11);
+        AssetDeleteDialog dialog(nullptr, &environment);
+        dialog.setAssets(assets, 64, 15);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeView *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        QVERIFY(dialog.grab().toImage().save(dir + QStringLiteral("/advanced-delete-reading.png")));
+        QVERIFY(answer);
+        DeleteServerLists lists;
+        lists.failures << QStringLiteral("the archive server's backup lists (no answer to packet 12 within 10000 ms)");
+        answer(lists);
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.grab().toImage().save(dir + QStringLiteral("/advanced-delete-unread.png")));
+        QVERIFY(tree->isEnabled());
+    }
 };
 
 int main(int argc, char **argv)

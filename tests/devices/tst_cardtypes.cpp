@@ -130,6 +130,26 @@ private slots:
         }
     }
 
+    void recognitionNotesWhichTreeHoldsTheClips_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("panasonic group") << "pana group" << "AVCHDGRPDeviceType - treat as PanaGRP";
+        QTest::newRow("fs5 with xdcam clips") << "fs5 xdcam" << "SonyFS5DeviceType - treating as XDCAM";
+        QTest::newRow("fs5 without xdcam clips") << "fs5 avchd" << "SonyFS5DeviceType - treating as AVCHD";
+    }
+
+    void recognitionNotesWhichTreeHoldsTheClips()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.filePath(QStringLiteral("CARD")));
+        layouts().value(layout)(card);
+        QTest::ignoreMessage(QtDebugMsg, note.toUtf8().constData());
+        QVERIFY(DeviceType::structureFor(QDir(card.root())));
+    }
+
     void clipsPerFormat_data()
     {
         QTest::addColumn<QString>("layout");

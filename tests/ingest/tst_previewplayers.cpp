@@ -54,6 +54,7 @@ private slots:
         CaptureDescription capture;
         capture.serverId = QUuid::createUuid();
         capture.jobId = QUuid::createUuid();
+        QTest::ignoreMessage(QtDebugMsg, " - tulvo server");
         const LivePreviewPlayers::CaptureRoute route = players.routeFor(capture);
         QVERIFY(!route.server);
         QVERIFY(!route.isTulvo);

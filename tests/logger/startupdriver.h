@@ -11,6 +11,7 @@
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/messagelog.h"
+#include "support/serviceports.h"
 #include "widgets/splashscreen.h"
 #include "data/userdata.h"
 #include "util/application.h"
@@ -77,6 +78,15 @@ struct Outcome
     std::shared_ptr<std::atomic<bool>> exitOverran = std::make_shared<std::atomic<bool>>(false);
 };
 
+//! Where the client dials the site's services other than the admin server.
+struct SitePorts
+{
+    //! REST and HTTP ports by the service kind's key ("metadata", "ingest", ...).
+    QMap<QString, quint16> services;
+    //! The ingest server's RPC port, when not 0.
+    quint16 ingestRpc = 0;
+};
+
 //! The passwords the user types, in order; when the dialog still shows after the
 //! last one, the user cancels it.
 struct Script
@@ -94,6 +104,11 @@ struct Script
     std::function<void(TestSupport::HttpStandIn &rest)> whenShown;
     //! Adds routes to the admin service's REST stand-in before the run starts.
     std::function<void(TestSupport::HttpStandIn &rest)> restRoutes;
+    //! Starts the other services of the site the test needs, inside the run's
+    //! application, before the admin stand-in is made (so that it can list
+    //! them), and gives their ports. The client dials every service it is not
+    //! given at a port that refuses.
+    std::function<void(StandIn::AdminState &state, SitePorts &ports)> services;
     //! The stand-in names the test's MariaDB server (see mariadbserver.h) rather
     //! than a port where nothing listens.
     bool realDatabase = false;
@@ -177,9 +192,6 @@ inline void keepPicture(QWidget *widget, const QString &name)
         qWarning() << "StartupTest: could not keep the picture" << folder.filePath(name);
 }
 
-//! The admin service's HTTPS port, where the client asks for the user's record.
-constexpr quint16 adminRestPort = 12104;
-
 //! The database of the stand-in points at a closed port, so every schema fails,
 //! unless the script names the test's MariaDB server.
 inline Outcome runStartup(StandIn::AdminState state, const Script &script)
@@ -222,11 +234,13 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
         state.database.username = TestSupport::MariaDbServer::user();
         state.database.password = TestSupport::MariaDbServer::password();
     }
+    SitePorts ports;
+    if (script.services)
+        script.services(state, ports);
     StandIn::ServiceThread standIn(state);
     if (!standIn.startListening())
         return outcome;
-    // The admin service's REST side, on its fixed HTTPS port (the tests of this
-    // folder hold a resource lock on it): the signed-in user's record.
+    // The admin service's REST side: the signed-in user's record.
     TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
     Kelm::UserData user;
     user.setUserID(1);
@@ -234,16 +248,20 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     rest.addRoute("GET", "/users", { TestSupport::HttpStandIn::json(user.toJSON()) });
     if (script.restRoutes)
         script.restRoutes(rest);
-    if (!rest.start(adminRestPort))
+    if (!rest.start())
         return outcome;
+    ports.services.insert(QStringLiteral("admin"), rest.port());
 
-    // The run reads its settings from the (empty, per-test) home: the stand-in's
-    // port, and the version of this build so nothing is reset.
+    // The run reads its settings from the (empty, per-test) home: the stand-ins'
+    // ports, and the version of this build so nothing is reset.
     {
         QSettings settings(QDir::home().filePath(QStringLiteral(".config/Quillmere/Logger.conf")),
                            QSettings::IniFormat);
         settings.setValue(QStringLiteral("version"), Version::current().toString());
         settings.setValue(QStringLiteral("admin-qrpc-port"), standIn.port());
+        if (ports.ingestRpc != 0)
+            settings.setValue(QStringLiteral("ingest-qrpc-port"), ports.ingestRpc);
+        TestSupport::setServicePorts(settings, ports.services);
         settings.setValue(QStringLiteral("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile());
     }
 

@@ -76,6 +76,8 @@ class TestCaptureViewItemDelegate : public QObject
 
 private slots:
     void geometry();
+    void theNameReadsWhole_data();
+    void theNameReadsWhole();
     void crop_data();
     void crop();
     void frameAndLabel_data();
@@ -97,6 +99,42 @@ void TestCaptureViewItemDelegate::geometry()
     left.decorationPosition = QStyleOptionViewItem::Left;
     QCOMPARE(CaptureViewItemDelegate::textRect(left), QRect(110, 20, 0, 80));
     QCOMPARE(delegate.sizeHint(left, tile.index()), QSize(100, 50));
+}
+
+void TestCaptureViewItemDelegate::theNameReadsWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("small font") << QStringLiteral("Live capture") << 8 << true;
+    QTest::newRow("the window's font") << QStringLiteral("Live capture") << 11 << true;
+    QTest::newRow("large font") << QStringLiteral("Live capture") << 16 << true;
+    // A name beyond twice the picture's width is elided, not laid over its neighbours.
+    QTest::newRow("a very long name") << QStringLiteral("Studio B camera 3, the long interview take") << 11 << false;
+}
+
+void TestCaptureViewItemDelegate::theNameReadsWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pointSize);
+    QFETCH(bool, whole);
+    CaptureViewItemDelegate delegate;
+    Tile tile;
+    tile.model.item(0)->setText(name);
+    QStyleOptionViewItem option = tileOption();
+    option.font.setPointSize(pointSize);
+    option.fontMetrics = QFontMetrics(option.font);
+    const QSize hint = delegate.sizeHint(option, tile.index());
+    QVERIFY(hint.width() >= option.decorationSize.width());
+    QVERIFY(hint.width() <= 2 * option.decorationSize.width());
+    QVERIFY(hint.height() - option.decorationSize.height() >= option.fontMetrics.height());
+    option.rect = QRect(QPoint(10, 20), hint);
+    // Beside the 16 px preview icon, as the tile paints it.
+    const int room = CaptureViewItemDelegate::textRect(option).width() - 16;
+    const QString shown = option.fontMetrics.elidedText(name, Qt::ElideMiddle, room);
+    QCOMPARE(shown == name, whole);
+    // The picture stays in the middle of a widened tile.
+    QVERIFY(qAbs(CaptureViewItemDelegate::pictureRect(option).center().x() - option.rect.center().x()) <= 2);
 }
 
 void TestCaptureViewItemDelegate::crop_data()

@@ -35,12 +35,6 @@ namespace {
 const QString demoUser = QStringLiteral("demo");
 const QString demoPassword = QStringLiteral("site-live-demo");
 
-//! The site's services the client reaches on their usual ports: the metadata
-//! service over the test's database, and the ingest server.
-constexpr quint16 metadataPort = 12154;
-constexpr quint16 ingestRpcPort = 12110;
-constexpr quint16 ingestRestPort = 12114;
-
 //! How much of a picture is the streaming port's grey (the bar aside).
 double greyShare(const QImage &picture)
 {
@@ -100,7 +94,10 @@ private slots:
 
         StartupTest::Script script{ demoUser, { demoPassword }, QString() };
         script.realDatabase = true;
-        script.restRoutes = [&](HttpStandIn &) {
+        // The site's services the client reaches, on free ports: the metadata
+        // service over the test's database, and the ingest server, which the
+        // admin service lists by its id.
+        script.services = [&](StandIn::AdminState &site, StartupTest::SitePorts &ports) {
             database = std::make_unique<StandIn::SiteDatabase>(StandIn::SiteDatabase::Server{
                 MariaDbServer::host(), MariaDbServer::port(), MariaDbServer::user(), MariaDbServer::password() });
             QString error;
@@ -111,16 +108,24 @@ private slots:
             metadata = std::make_unique<StandIn::MetadataService>(*database, access, nullptr, media);
             metadataServer = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
             metadata->addTo(*metadataServer);
-            if (!metadataServer->start(metadataPort)) {
+            if (!metadataServer->start()) {
                 failure = QStringLiteral("the metadata service cannot listen");
                 return;
             }
             ingest = std::make_unique<StandIn::SiteIngest>(demoUser, demoPassword);
             quint16 failed = 0;
-            if (!ingest->start(ingestRpcPort, ingestRestPort, &failed))
-                failure = QStringLiteral("the ingest server cannot listen on %1").arg(failed);
-            else if (!ingest->recordCapture(*metadata, *database, &error))
+            if (!ingest->start(0, 0, &failed)) {
+                failure = QStringLiteral("the ingest server cannot listen");
+                return;
+            }
+            if (!ingest->recordCapture(*metadata, *database, &error)) {
                 failure = error;
+                return;
+            }
+            ports.services.insert(QStringLiteral("metadata"), metadataServer->port());
+            ports.services.insert(QStringLiteral("ingest"), ingest->restPort());
+            ports.ingestRpc = ingest->rpcPort();
+            site.ingestServers.append(ingest->listed());
         };
         script.whenShown = [&](HttpStandIn &) {
             auto *window = qobject_cast<Logger *>(QApplication::activeWindow());
@@ -193,12 +198,6 @@ private slots:
                 30000);
             StartupTest::keepPicture(window, QStringLiteral("live-window-logged.png"));
         };
-        // The admin service lists the site's ingest server, by its id.
-        iadmin::ServiceDetails listed;
-        listed.address = QHostAddress(QHostAddress::LocalHost);
-        listed.port = ingestRpcPort;
-        listed.password = StandIn::SiteIngest::serverId().toString();
-        state.ingestServers.append(listed);
         const StartupTest::Outcome outcome = StartupTest::runStartup(state, script);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(outcome.windowShown);

@@ -12,6 +12,8 @@
 #include "browser/assetentry.h"
 #include "browser/devicestore.h"
 #include "devices/devicesmonitor.h"
+#include "logger/logger.h"
+#include "logging/panel.h"
 #include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
@@ -26,7 +28,10 @@
 #include "widgets/imagebutton.h"
 #include "widgets/style/quillmerestyle.h"
 
+#include <QDataStream>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QGraphicsView>
 #include <QPushButton>
 #include <QSet>
@@ -98,6 +103,15 @@ QString xdcamCard(const CardBuilder &card)
 class TestLoggerPreview : public QObject
 {
     Q_OBJECT
+
+    //! The main window at the size its pictures are kept at, shown.
+    static std::unique_ptr<Logger> shownWindow()
+    {
+        std::unique_ptr<Logger> window(new Logger);
+        window->resize(1280, 800);
+        window->show();
+        return window;
+    }
 
     QTemporaryDir m_folder;
     AssetsFixture m_assets;
@@ -175,6 +189,56 @@ private slots:
         delete window;
     }
 
+    void whatIsDroppedOnThePictureOpens_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QList<qint32>>("values");
+        QTest::newRow("clip") << "application/preview/clip.id" << QList<qint32>{ 41 };
+        QTest::newRow("log entry") << "application/preview/log.id" << QList<qint32>{ 41, 512 };
+        QTest::newRow("marker") << "application/preview/marker.id" << QList<qint32>{ 41, 77 };
+    }
+
+    // Dragged from the media browser, the logging table or the markers: the
+    // clip becomes what is logged against, and plays in the picture.
+    void whatIsDroppedOnThePictureOpens()
+    {
+        QFETCH(QString, format);
+        QFETCH(QList<qint32>, values);
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("dropped.mov"), 41,
+                                                             QStringLiteral("Harbour, take 2"));
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem sound;
+        const std::unique_ptr<Logger> window = shownWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *preview = window->findChild<Logging::Preview *>();
+        QVERIFY(preview);
+        // The logging panel outlives the windows of the rows before.
+        Logging::Panel::instance()->setSequence(Kelm::SequencePtr());
+
+        QByteArray data;
+        QDataStream stream(&data, QIODevice::WriteOnly);
+        for (qint32 value : values)
+            stream << value;
+        QMimeData mime;
+        mime.setData(format, data);
+        MediaPlayerWidget *picture = preview->playerWidget();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &drop);
+
+        const Kelm::SequencePtr target = Logging::Panel::instance()->sequence();
+        QVERIFY(target);
+        QCOMPARE(target->entries().size(), 1);
+        QCOMPARE(target->entries().first().clip(), clip);
+        QVERIFY(qobject_cast<SequencePlayer *>(preview->previewInterface()));
+        QVERIFY(window->findChild<QPushButton *>(QStringLiteral("log"))->isEnabled());
+        const Media::Timecode start(10, 0, 0, 0, Media::FrameRate(25, 1, false));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->currentTimecode(), start, 10000);
+        Logging::Panel::instance()->setSequence(Kelm::SequencePtr());
+    }
+
     void aCardClipPlaysInTheWindow_data()
     {
         QTest::addColumn<QString>("kind");
@@ -197,9 +261,7 @@ private slots:
 
         OpenAlSystem sound;
         // Deleted also when a check fails: the logging panel outlives the window.
-        const std::unique_ptr<Logger> window(new Logger);
-        window->resize(1280, 800);
-        window->show();
+        const std::unique_ptr<Logger> window = shownWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);

@@ -31,6 +31,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,20 @@ class TestLoggerTimeline : public QObject
 
     QTemporaryDir m_folder;
     AssetsFixture m_assets;
+
+    //! The window shown and logging against a new timecoded clip, with a player.
+    //! The caller's audio system must outlive the window.
+    void openOnClip(std::unique_ptr<Logger> &window, const QString &file, int id, const QString &name)
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), file, id, name);
+        QVERIFY(clip && clip->isValid());
+        window.reset(new Logger);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        KelmUndoStack::instance()->clear();
+        window->chooseLoggingTarget(clip);
+        QVERIFY(Logging::Panel::instance()->previewInterface());
+    }
 
 private slots:
     void initTestCase()
@@ -118,18 +133,13 @@ private slots:
 
     void theTimelineCommandsWorkFromTheirKeys()
     {
-        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("keys.mov"), 43,
-                                                             QStringLiteral("Pier, take 3"));
-        QVERIFY(clip && clip->isValid());
         OpenAlSystem audio;
-        const std::unique_ptr<Logger> window(new Logger);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        KelmUndoStack::instance()->clear();
-        window->chooseLoggingTarget(clip);
+        std::unique_ptr<Logger> window;
+        openOnClip(window, QStringLiteral("keys.mov"), 43, QStringLiteral("Pier, take 3"));
+        if (QTest::currentTestFailed())
+            return;
         Logging::Panel *panel = Logging::Panel::instance();
         PreviewInterface *player = panel->previewInterface();
-        QVERIFY(player);
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
         const auto command = [&window](const char *key) {
@@ -163,6 +173,11 @@ private slots:
         seek(second);
         command("logging/set_out_point")->trigger();
         QCOMPARE(panel->entry(id).outTime(), second);
+        command("logging/clear_out_point")->trigger();
+        QVERIFY(panel->entry(id).outTime().isNull());
+        QCOMPARE(panel->entry(id).inTime(), first);
+        command("logging/set_out_point")->trigger();
+        QCOMPARE(panel->entry(id).outTime(), second);
         command("logging/clear_in_out_points")->trigger();
         QCOMPARE(panel->entryCount(), 0);
 
@@ -177,6 +192,36 @@ private slots:
         QCOMPARE(panel->entryCount(), 1);
         QCOMPARE(panel->entryAt(0).inTime(), second);
         QCOMPARE(panel->entryAt(0).comment(), QStringLiteral("gull"));
+        KelmUndoStack::instance()->clear();
+    }
+
+    void doubleClickingAnEntryTakesThePlayerToIt()
+    {
+        OpenAlSystem audio;
+        std::unique_ptr<Logger> window;
+        openOnClip(window, QStringLiteral("revisit.mov"), 44, QStringLiteral("Slipway, take 1"));
+        if (QTest::currentTestFailed())
+            return;
+        Logging::Panel *panel = Logging::Panel::instance();
+        PreviewInterface *player = panel->previewInterface();
+        const Media::FrameRate rate(25, 1, false);
+        const Media::Timecode logged(10, 0, 0, 12, rate);
+        const Media::Timecode later(10, 0, 2, 3, rate);
+        player->seek(logged);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), logged, 10000);
+        panel->addLogAtCurrentTime(false);
+        QCOMPARE(panel->entryCount(), 1);
+        QCOMPARE(panel->entryAt(0).inTime(), logged);
+        player->seek(later);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), later, 10000);
+
+        QTableView *table = panel->tableView();
+        QTRY_VERIFY(table->isVisible());
+        const QModelIndex number = table->model()->index(0, 0);
+        const QPoint centre = table->visualRect(number).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), logged, 10000);
         KelmUndoStack::instance()->clear();
     }
 

@@ -15,6 +15,7 @@
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "support/altheld.h"
 #include "support/messagelog.h"
+#include "support/serviceports.h"
 #include "support/eventloopgap.h"
 #include "util/settings.h"
 
@@ -87,6 +88,7 @@ private slots:
     void gangedEntryReachesEveryCaptureOnce();
     void refusedDeletionIsRetried_data();
     void refusedDeletionIsRetried();
+    void aDeletionTheUserMayNotMakeKeepsTheRow();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
     void aCrashAfterTheFirstTryStoresTheEntryOnce();
@@ -127,6 +129,8 @@ void TestLoggingModel::initTestCase()
     QVERIFY(KelmAPI::instance()->retry());
     KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
     LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+    // No service of a site running on this machine is reached.
+    TestSupport::setServicePorts();
 }
 
 void TestLoggingModel::init()
@@ -319,7 +323,8 @@ void TestLoggingModel::picturesNeverHoldTheTable()
     // The file service takes the request for a row's picture and never answers.
     TestSupport::HttpStandIn files;
     files.setNeverAnswer(true);
-    QVERIFY(files.start(quint16(ServiceKind::defaultPort(ServiceKind::FilesHttp, 0))));
+    QVERIFY(files.start());
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
     ServiceMonitor::instance()->addStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost), true);
     QCOMPARE(ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address, QHostAddress(QHostAddress::LocalHost));
     m_store->addLog({ { "capture_id", 7 }, { "thumbnail", "picture.png" }, { "in_time", tcText(10, 0, 1) } });
@@ -488,6 +493,36 @@ void TestLoggingModel::refusedDeletionIsRetried()
     QVERIFY(m_store->logs().isEmpty());
     QVERIFY(m_model->pendingDeletions().isEmpty());
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), 3);
+}
+
+// A user without the right to delete another's entry: the server keeps it, so the
+// row comes back and the model says so once, instead of asking for ever while the
+// table shows the entry gone.
+void TestLoggingModel::aDeletionTheUserMayNotMakeKeepsTheRow()
+{
+    delete m_tester;
+    QVariantMap theirs{ { "capture_id", 7 }, { "comment", "someone else's" }, { "in_time", tcText(10, 0, 1) } };
+    const int id = m_store->addLog(theirs);
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    QSignalSpy refused(m_model, &LoggingModel::deletionRefused);
+    m_store->failDeletes(1000, 403);
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(id))->id()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(written(m_model, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->rowCount(), 1, 20000);
+    QVERIFY(m_model->indexOfDbEntry(id).isValid());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toInt(), 1);
+    QVERIFY(m_model->pendingDeletions().isEmpty());
+    QCOMPARE(m_model->unsentCount(), 0);
+    QCOMPARE(m_store->logs().size(), 1);
+    // Further passes do not ask again.
+    const int asked = m_store->requestCount("DELETE", "/log_entries/");
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), asked);
+    QCOMPARE(refused.size(), 1);
 }
 
 void TestLoggingModel::unsentChangesOutliveTheRun_data()
@@ -720,7 +755,8 @@ void TestLoggingModel::pendingThumbnailWaitsForItsUpload()
     uploaded.save(&buffer, "PNG");
     TestSupport::HttpStandIn files;
     files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
-    QVERIFY(files.start(ServiceKind::defaultPort(ServiceKind::FilesHttp, 0)));
+    QVERIFY(files.start());
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
     ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
     const auto restore = qScopeGuard(
         [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });

@@ -1,4 +1,5 @@
 #include "logging/kelmcmdupdatelog.h"
+#include "logging/logdataproviderinterface.h"
 #include "logging/loggingmodel.h"
 #include "logging/loggingmodelitemdelegate.h"
 #include "logging/loggingpanelactionhandler.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -66,6 +68,46 @@ QImage picture(Qt::GlobalColor colour)
     return image;
 }
 
+//! A server that stores entries and refuses every deletion, as one does to a
+//! user without the right to delete them.
+class RefusingStore : public Logging::LogDataProviderInterface
+{
+public:
+    void setCustomFields(const QList<CustomColumn> &) override {}
+    QList<LogListEntry *> fetchEntries(int, int, const QString &) override
+    {
+        QMutexLocker lock(&mutex);
+        QList<LogListEntry *> copies;
+        for (const LogListEntry &entry : qAsConst(stored))
+            copies.append(new LogListEntry(entry));
+        return copies;
+    }
+    bool canAddEntry(LogListEntry *) override { return true; }
+    void addEntry(LogListEntry *entry) override
+    {
+        QMutexLocker lock(&mutex);
+        for (Kelm::LogEntryData &record : entry->records()) {
+            if (record.logEntryID() < 1)
+                record.setLogEntryID(++lastId);
+        }
+        entry->clearModified();
+        stored.append(*entry);
+    }
+    void updateEntry(LogListEntry *entry) override { entry->clearModified(); }
+    void deleteEntry(LogListEntry *) override
+    {
+        QMutexLocker lock(&mutex);
+        ++deletionsAsked;
+    }
+    bool deletionRefused() const override { return true; }
+    bool writesImmediately() const override { return false; }
+
+    QMutex mutex;
+    QList<LogListEntry> stored;
+    int lastId = 0;
+    int deletionsAsked = 0;
+};
+
 } // namespace
 
 class TestPanel : public QObject
@@ -79,6 +121,7 @@ private slots:
     void logActionAddsAndCloses();
     void previousAndNextSelectOnly();
     void deleteKeyIsOneUndoStep();
+    void aRefusedDeleteIsToldAndTheRowKept();
     void returnKeyIsConsumed();
     void thumbnailLandsOnItsEntry();
     void ratingByKeyAndClick();
@@ -210,6 +253,34 @@ void TestPanel::deleteKeyIsOneUndoStep()
     QCOMPARE(KelmUndoStack::instance()->undoText(), QStringLiteral("Remove Logs"));
     KelmUndoStack::instance()->undo();
     QCOMPARE(m_panel->entryCount(), 4);
+}
+
+void TestPanel::aRefusedDeleteIsToldAndTheRowKept()
+{
+    delete m_tester;
+    RefusingStore store;
+    m_panel->model()->setDataProvider(&store);
+    const int id = addAt(at(10, 0, 10));
+    m_panel->model()->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(store.stored.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->model()->isIdle(), 10000);
+    QTableView *table = m_panel->tableView();
+    table->selectionModel()->select(m_panel->sortModel()->index(0, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    m_panel->model()->writeChanges();
+    QMessageBox *told = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((told = table->window()->findChild<QMessageBox *>(QStringLiteral("deletion_refused")))
+                                 && told->isVisible(),
+                             10000);
+    QVERIFY2(told->text().contains(QStringLiteral("refused")), qPrintable(told->text()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 1, 10000);
+    QVERIFY(m_panel->model()->pendingDeletions().isEmpty());
+    QCOMPARE(store.deletionsAsked, 1);
+    told->close();
+    Q_UNUSED(id)
+    m_panel->model()->setDataProvider(nullptr);
 }
 
 void TestPanel::returnKeyIsConsumed()

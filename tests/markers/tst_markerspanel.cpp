@@ -6,6 +6,8 @@
 
 #include "markersfixture.h"
 
+#include "logging/loggingpanelactionhandler.h"
+#include "logging/loglist.h"
 #include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/kelmcmdremovesequencemarker.h"
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -170,6 +172,48 @@ private slots:
         panel->selectEntry(a);
         if (!qEnvironmentVariableIsEmpty("KELM_SCREENSHOT_DIR"))
             m_host->grab().save(qEnvironmentVariable("KELM_SCREENSHOT_DIR") + QStringLiteral("/markerspanel.png"));
+    }
+
+    void stepsFromNoSelection_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("next: the earliest, one at the start included") << true;
+        QTest::newRow("previous: the latest") << false;
+    }
+
+    void stepsFromNoSelection()
+    {
+        QFETCH(bool, forward);
+        Panel *panel = Panel::panel();
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        stack->push(new KelmCmdAddSequenceMarker(MarkerListEntry(seqTime(0), QStringLiteral("start"), Qt::red)));
+        QVERIFY(panel->count() >= 2);
+        QCOMPARE(panel->entryAt(0).comment, QStringLiteral("start"));
+        const MarkerListEntry expected = forward ? panel->entryAt(0) : panel->entryAt(panel->count() - 1);
+        // With no row selected there is no reference marker: every marker may be the step's target.
+        panel->selectEntry(-1);
+        QVERIFY(panel->selectedEntries().isEmpty());
+        if (forward)
+            panel->selectNextEntry();
+        else
+            panel->selectPreviousEntry();
+        QCOMPARE(panel->selectedEntries().value(0).id, expected.id);
+        stack->undo();
+    }
+
+    void theCommentKeyEditsAMarkerWhileNoLogIsShown()
+    {
+        QVERIFY(!Logging::LogList::instance() || !Logging::LogList::instance()->isVisible());
+        Panel *panel = Panel::panel();
+        QVERIFY(panel->count() > 0);
+        panel->selectEntry(panel->entryAt(0).id);
+        LoggingPanelActionHandler handler;
+        handler.editComment();
+        QTableView *table = panel->tableView();
+        QCOMPARE(table->currentIndex().column(), int(Markers::MarkersModel::CommentColumn));
+        QWidget *editor = table->indexWidget(table->currentIndex());
+        QVERIFY(editor);
+        emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
 
     void importFromADroppedFile_data()

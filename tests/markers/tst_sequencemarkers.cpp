@@ -144,6 +144,7 @@ private slots:
         const QList<QVariantMap> before = m_store->markers();
         QSignalSpy removed(&markers, &SequenceMarkers::markerRemoved);
         QSignalSpy added(&markers, &SequenceMarkers::markerAdded);
+        QSignalSpy told(&markers, &SequenceMarkers::changeRefused);
 
         const auto idOf = [&markers](int databaseId) {
             for (const Markers::Marker *marker : markers.markers()) {
@@ -163,6 +164,8 @@ private slots:
         QCOMPARE(m_store->requestCount("PUT", "/sequence_markers"), 1);
         QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers"), 1);
         QCOMPARE(m_store->markers(), before);
+        // Each refusal is told, for the window to say so.
+        QCOMPARE(told.count(), 3);
         // The client is back at the server's state: the refused marker gone,
         // the refused edit undone, the refused delete's marker shown again.
         QVERIFY(!markers.marker(refused));

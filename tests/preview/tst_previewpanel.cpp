@@ -88,6 +88,7 @@ private slots:
         QTest::newRow("one") << "1" << QList<double>{ 1.0 };
         QTest::newRow("separators and one part") << ",,0.25," << QList<double>{ 0.25 };
         QTest::newRow("clamped and not numbers") << "0.5,abc,2,-1" << QList<double>{ 0.5, 1.0, 1.0, 0.0 };
+        QTest::newRow("nan and infinities") << "nan,inf,-inf" << QList<double>{ 1.0, 1.0, 0.0 };
     }
 
     void audioLevelsSetting()

@@ -61,6 +61,8 @@ private slots:
     void versionMustMatch_data();
     void versionMustMatch();
     void silentHostsRemoved();
+    void silentTickLimit_data();
+    void silentTickLimit();
     void ignoreLocal();
     void localAddressesReadFromAnotherThread();
     void sameMachineInTwoClusters();
@@ -281,6 +283,29 @@ void TestBroadcastListener::silentHostsRemoved()
     QCOMPARE(m_packets->count(), 4);
     QCOMPARE(m_listener->hosts().size(), 1);
     QCOMPARE(m_listener->hosts().first().missedTicks, 1);
+}
+
+void TestBroadcastListener::silentTickLimit_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("default") << QVariant(3) << 3 << false;
+    QTest::newRow("none allowed") << QVariant(0) << 0 << false;
+    QTest::newRow("as text") << QVariant(QStringLiteral("6")) << 6 << false;
+    QTest::newRow("negative") << QVariant(-1) << 3 << true;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("many")) << 3 << true;
+    QTest::newRow("past int") << QVariant(QStringLiteral("9999999999")) << 3 << true;
+}
+
+void TestBroadcastListener::silentTickLimit()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(int, limit);
+    QFETCH(bool, warned);
+    TestSupport::MessageLog log;
+    QCOMPARE(BroadcastListener::BroadcastListenerPrivate::silentTickLimit(setting), limit);
+    QCOMPARE(log.warningText().contains(QLatin1String("broadcast-timeout-count")), warned);
 }
 
 void TestBroadcastListener::ignoreLocal()

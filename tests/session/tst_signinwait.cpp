@@ -7,6 +7,7 @@
 #include "standin/servicethread.h"
 #include "support/eventloopgap.h"
 #include "support/httpstandin.h"
+#include "support/serviceports.h"
 #include "util/retrydelay.h"
 #include "util/settings.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 const QString user = QStringLiteral("demo");
 const QString password = QStringLiteral("sign-in-wait");
-// The admin service's REST side is on its usual port (a lock of the test keeps it).
-constexpr quint16 adminRestPort = 12104;
 
 HttpStandInReply userRecord()
 {
@@ -89,7 +88,8 @@ void TestSignInWait::initTestCase()
     settings->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(), Settings::LocalStore);
     m_rest = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
     m_rest->addRoute("GET", "/clients", { HttpStandIn::json(QVariantList()) });
-    QVERIFY(m_rest->start(adminRestPort));
+    QVERIFY(m_rest->start());
+    TestSupport::setServicePorts({ { QStringLiteral("admin"), m_rest->port() } });
 
     // No retry ever sleeps: each pause records itself and waits (at most 10 s)
     // for the GUI thread to run an event; a pause taken on the GUI thread, or

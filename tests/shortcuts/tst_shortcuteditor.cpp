@@ -10,7 +10,9 @@
 #include "shortcuts/shortcuttreemodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -128,6 +130,23 @@ private slots:
             QCOMPARE(sandbox.find(QStringLiteral("playback/stop")).keySequences, (QList<QKeySequence>{ seq("Ctrl+K"), seq("K") }));
         }
         QCOMPARE(registry->action(QStringLiteral("playback/stop"))->shortcuts(), QList<QKeySequence>{ seq("F12") });
+    }
+
+    void selectorFormGroupsTheKeysUnderTheToolbarChoice()
+    {
+        ShortCutSelector selector;
+        const auto *add = selector.findChild<QPushButton *>(QStringLiteral("assignButton"));
+        const auto *toolbar = selector.findChild<QCheckBox *>(QStringLiteral("addToButton"));
+        QVERIFY(add);
+        QVERIFY(toolbar);
+        QCOMPARE(add->text(), QStringLiteral("Add"));
+        QCOMPARE(toolbar->text(), QStringLiteral("Show on the toolbar"));
+        // The typed key, its button, the list and Remove share one frame below the toolbar choice.
+        const auto *keys = selector.findChild<QFrame *>(QStringLiteral("frame_2"));
+        QVERIFY(keys);
+        for (const char *name : { "scLineEdit", "assignButton", "listWidget", "removeButton" })
+            QVERIFY2(keys->findChild<QWidget *>(QLatin1String(name)), name);
+        QVERIFY(!keys->findChild<QCheckBox *>());
     }
 
     void lineEditRecordsKeys()

@@ -13,6 +13,8 @@
 #
 # STATE_DIR/env holds what the tests read: host, port, socket, user and password.
 # Every start begins from an empty data folder, so no run depends on an earlier one.
+# A server's temporary files stay in its own run folder: servers of other runs on
+# the machine share no names with it in /tmp.
 #
 # The throwaway servers trade durability for speed (the log is flushed about once a
 # second, no doublewrite buffer) and their user may do anything. A kept server
@@ -86,13 +88,14 @@ launch() {
     if [ "${5:-}" = durable ]; then
         flush=(--innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1)
     fi
-    "$mariadbd" --no-defaults --user="$runas" --datadir="$1" --socket="$2" --port="$3" \
-        --bind-address=127.0.0.1 --pid-file="$4" --log-error="$state/server.log" \
+    # The server outlives this script: it takes none of the descriptors we were given.
+    "$(dirname "$0")/detached.sh" "$mariadbd" --no-defaults --user="$runas" --datadir="$1" --socket="$2" --port="$3" \
+        --bind-address=127.0.0.1 --pid-file="$4" --log-error="$state/server.log" --tmpdir="$KELM_DB_RUN" \
         --skip-name-resolve --skip-log-bin --innodb-buffer-pool-size=32M \
         --innodb-log-file-size=8M "${flush[@]}" \
         --innodb-lock-wait-timeout=1 --max-connections=200 --character-set-server=utf8mb4 \
         --collation-server=utf8mb4_bin --sql-mode=STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION \
-        >/dev/null 2>&1 &
+        </dev/null >/dev/null 2>&1 &
     local i
     for i in $(seq 1 300); do
         if mariadb-admin --no-defaults --socket="$2" -u"$runas" ping >/dev/null 2>&1; then
@@ -151,7 +154,7 @@ start)
     run=$(mktemp -d "${TMPDIR:-/tmp}/kelm-mariadb.XXXXXX")
     data="$run/data"
     mariadb-install-db --no-defaults --user="$runas" --datadir="$data" \
-        --auth-root-authentication-method=socket --skip-test-db >"$state/install.log" 2>&1 || {
+        --auth-root-authentication-method=socket --skip-test-db --tmpdir="$run" >"$state/install.log" 2>&1 || {
         log "mariadb-install-db failed:"; cat "$state/install.log" >&2; exit 1; }
     port=$(free_port)
     cat >"$state/env" <<EOF
@@ -187,7 +190,7 @@ open)
         mkdir -p "$data"
         chmod 700 "$data"
         mariadb-install-db --no-defaults --user="$runas" --datadir="$data" \
-            --auth-root-authentication-method=socket --skip-test-db >"$state/install.log" 2>&1 || {
+            --auth-root-authentication-method=socket --skip-test-db --tmpdir="$run" >"$state/install.log" 2>&1 || {
             log "mariadb-install-db failed:"; cat "$state/install.log" >&2; rm -rf "$data"; exit 1; }
     fi
     port=$(free_port)

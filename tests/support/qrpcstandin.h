@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -91,6 +92,15 @@ public:
     static QByteArray signal(const QByteArray &payload) { return packet(0, payload); }
     //! A request payload: the operation number.
     static QByteArray operation(qint32 number);
+    //! A reply body: one value in its stream form.
+    template<typename T>
+    static QByteArray body(const T &value)
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << value;
+        return bytes;
+    }
 
 private:
     QrpcStandInWorker *m_worker;

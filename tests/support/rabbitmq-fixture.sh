@@ -82,7 +82,9 @@ launch() {
     # A restart appends to the same log: only a line written after this launch counts.
     local before
     before=$(startups)
-    /usr/lib/rabbitmq/bin/rabbitmq-server >"$KELM_AMQP_RUN/server.out" 2>&1 &
+    # The node (and the epmd it starts) outlives this script: it takes none of the
+    # descriptors we were given.
+    "$(dirname "$0")/detached.sh" /usr/lib/rabbitmq/bin/rabbitmq-server </dev/null >"$KELM_AMQP_RUN/server.out" 2>&1 &
     local launcher=$!
     echo "$launcher" >"$KELM_AMQP_RUN/launcher.pid"
     # The node logs "Server startup complete" once its last boot step ran (its

@@ -125,6 +125,11 @@ bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPor
         && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+QString mediaSpaceDescription()
+{
+    return QStringLiteral("The stand-in's demo media space");
+}
+
 int signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
@@ -342,6 +347,17 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
+        // The client restores the chosen media space by its name through SQL, and
+        // the site's users start on the one space there is.
+        bool offered = site->mirrorMediaSpace(StandIn::SearchService::mediaSpaceUuid(),
+                                              StandIn::SearchService::mediaSpaceName(), mediaSpaceDescription());
+        for (const QString &user : { state.user, secondUser }) {
+            if (!user.isEmpty())
+                offered = site->offerMediaSpace(user, StandIn::SearchService::mediaSpaceName()) && offered;
+        }
+        if (!offered)
+            err << "kelm-standin: the media space could not be written to the client's schemas (see the warnings); "
+                   "the window starts without one\n";
         search = std::make_unique<StandIn::SearchService>(*site, access);
         metadataServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Tls);
         searchServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Tls);
@@ -435,9 +451,9 @@ int main(int argc, char **argv)
                                 : &TestSupport::HttpStandIn::json;
         return answer(QVariantList{QVariantMap{
             {QStringLiteral("mediaspace_id"), 1},
-            {QStringLiteral("uuid"), QStringLiteral("5e1d0000-0000-4000-8000-000000000001")},
-            {QStringLiteral("name"), QStringLiteral("Demo")},
-            {QStringLiteral("description"), QStringLiteral("The stand-in's demo media space")},
+            {QStringLiteral("uuid"), StandIn::SearchService::mediaSpaceUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("name"), StandIn::SearchService::mediaSpaceName()},
+            {QStringLiteral("description"), mediaSpaceDescription()},
             {QStringLiteral("mount_type"), QStringLiteral("smb")},
             {QStringLiteral("browse"), true},
             {QStringLiteral("credentials"), QVariantMap{{QStringLiteral("smb_share"), QStringLiteral("demo")}}}}},

@@ -29,30 +29,66 @@ void collectTexts(const QVariantMap &map, QVariantMap &texts, int depth = 0)
     }
 }
 
-bool filterMatches(const QVariantMap &filter, const QVariantMap &texts)
+//! The values a filter asks for: a list stands for each of its items.
+QStringList wantedValues(const QVariant &search)
 {
-    const QString wanted = filter.value(QStringLiteral("search")).toString();
-    const QVariant field = filter.value(QStringLiteral("field"));
-    const QString fieldName = field.type() == QVariant::Map ? field.toMap().value(QStringLiteral("name")).toString()
-                                                             : field.toString();
-    const QString match = filter.value(QStringLiteral("match")).toString();
-    bool found = wanted.isEmpty();
-    if (!found) {
-        if (texts.contains(fieldName)) {
-            found = texts.value(fieldName).toString().contains(wanted, Qt::CaseInsensitive);
-        } else {
-            for (const QVariant &text : texts) {
-                if (text.toString().contains(wanted, Qt::CaseInsensitive)) {
-                    found = true;
-                    break;
-                }
-            }
-        }
+    QStringList values;
+    if (search.type() == QVariant::List || search.type() == QVariant::StringList) {
+        for (const QVariant &item : search.toList())
+            values << item.toString();
+    } else {
+        values << search.toString();
     }
-    return match.contains(QLatin1String("not")) ? !found : found;
+    return values;
 }
 
-bool nodeMatches(const QVariantMap &node, const QVariantMap &texts, int depth)
+//! Whether the record of \a texts has \a wanted where the filter looks: the
+//! named key, else any of its texts.
+bool textFound(const QString &fieldName, const QString &wanted, const QVariantMap &texts)
+{
+    if (wanted.isEmpty())
+        return true;
+    if (texts.contains(fieldName))
+        return texts.value(fieldName).toString().contains(wanted, Qt::CaseInsensitive);
+    for (const QVariant &text : texts) {
+        if (text.toString().contains(wanted, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+//! Whether \a wanted names the media space in \a spaces under \a field (its uuid
+//! or its name). A record in no media space (a log entry, a marker, a sequence)
+//! has none to match.
+bool spaceFound(const QString &field, const QString &wanted, const QVariantMap &spaces)
+{
+    const QString have = spaces.value(field).toString();
+    if (have.isEmpty())
+        return false;
+    if (field == QLatin1String("MEDIA_SPACES_UUIDS"))
+        return !QUuid(wanted).isNull() && QUuid(wanted) == QUuid(have);
+    return have.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+bool filterMatches(const QVariantMap &filter, const QVariantMap &texts, const QVariantMap &spaces)
+{
+    const QVariant field = filter.value(QStringLiteral("field"));
+    const QVariantMap fieldMap = field.toMap();
+    const QString fieldName = field.type() == QVariant::Map ? fieldMap.value(QStringLiteral("name")).toString()
+                                                             : field.toString();
+    const QString fixedField = fieldMap.value(QStringLiteral("fixed_field")).toString();
+    const bool onSpace = fixedField == QLatin1String("MEDIA_SPACES_UUIDS") || fixedField == QLatin1String("MEDIA_SPACES_NAMES");
+    const QString match = filter.value(QStringLiteral("match")).toString();
+    bool found = false;
+    for (const QString &wanted : wantedValues(filter.value(QStringLiteral("search")))) {
+        found = onSpace ? spaceFound(fixedField, wanted, spaces) : textFound(fieldName, wanted, texts);
+        if (found)
+            break;
+    }
+    return match.contains(QLatin1String("not"), Qt::CaseInsensitive) ? !found : found;
+}
+
+bool nodeMatches(const QVariantMap &node, const QVariantMap &texts, const QVariantMap &spaces, int depth)
 {
     if (depth > maxTreeDepth)
         return false;
@@ -60,9 +96,9 @@ bool nodeMatches(const QVariantMap &node, const QVariantMap &texts, int depth)
     const bool any = combine == QLatin1String("or") || combine == QLatin1String("any");
     QList<bool> outcomes;
     for (const QVariant &filter : node.value(QStringLiteral("filters")).toList())
-        outcomes.append(filterMatches(filter.toMap(), texts));
+        outcomes.append(filterMatches(filter.toMap(), texts, spaces));
     for (const QVariant &child : node.value(QStringLiteral("children")).toList())
-        outcomes.append(nodeMatches(child.toMap(), texts, depth + 1));
+        outcomes.append(nodeMatches(child.toMap(), texts, spaces, depth + 1));
     if (outcomes.isEmpty())
         return true;
     if (any)
@@ -98,6 +134,16 @@ SearchService::SearchService(SiteDatabase &database, SiteAccess &access)
     m_routes.setSetting(QStringLiteral("search/exclude-virtual-subclips"), false);
 }
 
+QUuid SearchService::mediaSpaceUuid()
+{
+    return QUuid(QStringLiteral("{5e1d0000-0000-4000-8000-000000000001}"));
+}
+
+QString SearchService::mediaSpaceName()
+{
+    return QStringLiteral("Demo");
+}
+
 void SearchService::addTo(HttpStandIn &server)
 {
     for (const char *method : { "GET", "POST", "PUT", "DELETE" })
@@ -125,13 +171,17 @@ QVariantList SearchService::search(const QVariantMap &tree)
         const QVariantMap capture = clip.value(QStringLiteral("capture")).toMap();
         clipsByCapture.insert(capture.value(QStringLiteral("capture_id")).toInt(), clip);
     }
+    const QVariantMap siteSpace{ { QStringLiteral("MEDIA_SPACES_UUIDS"), mediaSpaceUuid().toString() },
+                                 { QStringLiteral("MEDIA_SPACES_NAMES"), mediaSpaceName() } };
     QVariantList results;
     for (const Source &source : sources) {
         const bool logEntries = qstrcmp(source.collection, "log_entries") == 0;
         for (const QVariantMap &record : m_database.all(QLatin1String(source.collection))) {
             QVariantMap texts;
             collectTexts(record, texts);
-            if (!nodeMatches(tree, texts, 0))
+            // The site's clips are its media space's media; nothing else is in a space.
+            const QVariantMap spaces = qstrcmp(source.collection, "clips") == 0 ? siteSpace : QVariantMap();
+            if (!nodeMatches(tree, texts, spaces, 0))
                 continue;
             QVariantMap result;
             result.insert(QLatin1String(source.idKey), record.value(QLatin1String(source.idKey)));

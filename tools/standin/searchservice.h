@@ -2,6 +2,7 @@
 
 #include "support/searchroutes.h"
 
+#include <QUuid>
 #include <QVariantMap>
 
 namespace TestSupport {
@@ -24,6 +25,11 @@ public:
 
     TestSupport::HttpStandInReply handle(const TestSupport::HttpStandInRequest &request);
     void addTo(TestSupport::HttpStandIn &server);
+
+    //! The site's one media space, which holds every clip of the site: the admin
+    //! side lists it, and a search on media spaces finds its clips.
+    static QUuid mediaSpaceUuid();
+    static QString mediaSpaceName();
 
     //! The results of a filter tree over the site's records, in id order.
     QVariantList search(const QVariantMap &tree);

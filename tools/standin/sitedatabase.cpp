@@ -308,6 +308,27 @@ bool SiteDatabase::mirrorAll()
     return ok;
 }
 
+bool SiteDatabase::mirrorMediaSpace(const QUuid &uuid, const QString &name, const QString &description)
+{
+    return exec(QStringLiteral("REPLACE INTO quillmere.media_spaces (media_space_id, uuid, media_space_name, "
+                               "media_space_type, media_space_content_type, created, browse, description) "
+                               "VALUES (1, ?, ?, 'smb', 'managed', ?, 1, ?)"),
+                { uuid.toString(QUuid::WithBraces), name.toUtf8(), QDateTime::currentDateTimeUtc(),
+                  description.toUtf8() });
+}
+
+bool SiteDatabase::offerMediaSpace(const QString &user, const QString &name)
+{
+    // The client keeps its settings per user in this form: a text as JSON.
+    static const QString key = QStringLiteral("mediabrowser/mediaspace");
+    return exec(QStringLiteral("INSERT IGNORE INTO settings.users (user) VALUES (?)"), { user })
+        && exec(QStringLiteral("INSERT IGNORE INTO settings.settings_keys (keystring) VALUES (?)"), { key })
+        && exec(QStringLiteral("INSERT IGNORE INTO settings.settings_values (user_id, key_id, setting_value) "
+                               "SELECT u.user_id, k.key_id, ? FROM settings.users u, settings.settings_keys k "
+                               "WHERE u.user = ? AND k.keystring = ?"),
+                { Util::JSON::toJson(name), user, key });
+}
+
 QString SiteDatabase::setting(const QString &name)
 {
     QSqlQuery query;

@@ -10,6 +10,7 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+class QUuid;
 
 namespace StandIn {
 
@@ -61,6 +62,13 @@ public:
     //! Writes the asset schema's rows of every stored clip and log entry again:
     //! a site kept from a run before the log entries were mirrored gets them.
     bool mirrorAll();
+
+    //! The site's media space as the client reads it by SQL, where it looks a
+    //! stored choice up by name.
+    bool mirrorMediaSpace(const QUuid &uuid, const QString &name, const QString &description);
+    //! Makes the media space called \a name the first one \a user's client shows,
+    //! unless the user has chosen one already.
+    bool offerMediaSpace(const QString &user, const QString &name);
 
     QString setting(const QString &name);
     bool setSetting(const QString &name, const QString &value);

@@ -23,7 +23,8 @@ ServiceMonitorSite::ServiceMonitorSite(ServiceMonitor *owner, const Kelm::SiteDa
     Settings *settings = Settings::instance();
     m_debug = settings->value(debugKey, false).toBool();
     m_timeout = settings->value(timeoutKey, 10).toInt();
-    m_pollInterval = settings->value(pollIntervalKey, 10).toInt();
+    // Bounded so that the timer interval and the time-out window stay in range.
+    m_pollInterval = qMin(settings->value(pollIntervalKey, 10).toInt(), 86400);
     connect(&m_timer, &QTimer::timeout, this, &ServiceMonitorSite::onCheckTimeout);
     arm();
 }

@@ -29,6 +29,8 @@ public:
 
     Kelm::SiteData &site() { return m_site; }
     QString kindName() const override { return QStringLiteral("site"); }
+    //! Seconds between checks; 0 or less when polling is disabled.
+    int pollInterval() const { return m_pollInterval; }
     void start() override;
     //! Stops the timer and waits for a check still running.
     void stop() override;

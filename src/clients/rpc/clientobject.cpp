@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcQrpc, "qrpc", QtWarningMsg)
 
 namespace QRPC {
@@ -44,6 +46,40 @@ void ClientObjectPrivate::createSocket()
     socket = new QTcpSocket(q);
     QObject::connect(socket, &QAbstractSocket::stateChanged, q, &ClientObject::stateChanged);
     QObject::connect(socket, &QAbstractSocket::errorOccurred, q, &ClientObject::error);
+    QObject::connect(socket, &QAbstractSocket::disconnected, q, [this] { failLaterCalls(lostConnection()); });
+}
+
+CallFailure ClientObjectPrivate::lostConnection()
+{
+    return CallFailure{ QStringLiteral("QRPC::LostConnectionException"),
+                        QStringLiteral("lost connection to the server") };
+}
+
+void ClientObjectPrivate::answerLater(qint32 id, const QByteArray *reply, const CallFailure *failure)
+{
+    const LaterCall call = laterCalls.take(id);
+    pending.remove(id);
+    if (!call.context || !call.handler)
+        return;
+    // Queued on the caller's object: never from inside a read or a call of this
+    // client, and dropped with the caller.
+    const ReplyHandler handler = call.handler;
+    if (failure) {
+        QMetaObject::invokeMethod(call.context.data(), [handler, f = *failure] { handler(nullptr, &f); },
+                                  Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(call.context.data(), [handler, r = *reply] { handler(&r, nullptr); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void ClientObjectPrivate::failLaterCalls(const CallFailure &failure)
+{
+    // In the order they were sent, as their answers would have come.
+    QList<qint32> ids = laterCalls.keys();
+    std::sort(ids.begin(), ids.end());
+    for (qint32 id : ids)
+        answerLater(id, nullptr, &failure);
 }
 
 void ClientObjectPrivate::deleteSocket()
@@ -57,6 +93,7 @@ void ClientObjectPrivate::deleteSocket()
     old->disconnect(q);
     old->abort();
     old->deleteLater();
+    failLaterCalls(lostConnection());
 }
 
 void ClientObjectPrivate::stopTimers()
@@ -107,6 +144,8 @@ bool ClientObjectPrivate::fileBufferedPackets()
         } else if (id == pingId) {
             pingId = 0;
             pingWatch.stop();
+        } else if (laterCalls.contains(id)) {
+            answerLater(id, &payload, nullptr);
         } else if (abandoned.remove(id)) {
             qCDebug(lcQrpc) << "dropped the late reply to packet" << id;
         } else if (pending.remove(id)) {
@@ -309,6 +348,40 @@ void ClientObject::sendUnanswered(qint32 operation, const QByteArray &request)
     d->abandoned.insert(id);
     qCDebug(lcQrpc) << "sent" << interfaceName() << "operation" << operation << "packet" << id
                     << "without waiting for its reply";
+}
+
+void ClientObject::sendLater(qint32 operation, const QByteArray &request, QObject *context, ReplyHandler handler)
+{
+    if (!context)
+        context = this;
+    qint32 id = 0;
+    try {
+        id = sendPacket(request);
+    } catch (const Exception &e) {
+        const CallFailure failure{ e.typeName(), e.message() };
+        QMetaObject::invokeMethod(context, [handler, failure] { handler(nullptr, &failure); }, Qt::QueuedConnection);
+        return;
+    }
+    d->laterCalls.insert(id, ClientObjectPrivate::LaterCall{ context, std::move(handler) });
+    qCDebug(lcQrpc) << "call" << interfaceName() << "operation" << operation << "packet" << id << "of"
+                    << request.size() << "bytes, answer taken when it comes";
+    if (d->timeout == 0)
+        return;
+    const int timeout = d->timeout;
+    QTimer::singleShot(timeout, this, [this, id, timeout] {
+        if (!d->laterCalls.contains(id))
+            return;
+        // A late answer is dropped like a synchronous call's.
+        d->abandoned.insert(id);
+        const CallFailure failure{ QStringLiteral("QRPC::TimeoutException"),
+                                   QStringLiteral("no answer to packet %1 within %2 ms").arg(id).arg(timeout) };
+        d->answerLater(id, nullptr, &failure);
+    });
+}
+
+int ClientObject::callsAwaitingReply() const
+{
+    return d->laterCalls.size();
 }
 
 void ClientObject::throwMalformed(qint32 operation) const

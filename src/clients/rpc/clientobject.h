@@ -8,13 +8,41 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QString>
 
+#include <functional>
+
 namespace QRPC {
 
 class ClientObjectPrivate;
+
+//! Why an operation sent with callLater has no result: the exception's type
+//! name and message, as a caught QRPC::Exception would give them.
+struct CallFailure
+{
+    QString typeName;
+    QString message;
+};
+
+//! What receives the result of an operation sent with callLater.
+template<typename Result>
+struct ResultCallback
+{
+    using type = std::function<void(const Result &)>;
+};
+
+template<>
+struct ResultCallback<void>
+{
+    using type = std::function<void()>;
+};
+
+using FailureCallback = std::function<void(const CallFailure &)>;
+//! A reply payload, or why there is none (exactly one of the two is set).
+using ReplyHandler = std::function<void(const QByteArray *reply, const CallFailure *failure)>;
 
 //! The client end of one QRPC connection to one named server object: the
 //! handshake, numbered request and reply packets, the queue of server signals,
@@ -46,6 +74,8 @@ public:
 
     qint32 sendPacket(const QByteArray &payload);
     QByteArray waitForResponse(qint32 id);
+    //! Operations sent with callLater whose answer has not come yet.
+    int callsAwaitingReply() const;
 
 public slots:
     virtual void pingServer();
@@ -75,6 +105,16 @@ protected:
     template<typename... Args>
     void post(qint32 operation, const Args &...args);
 
+    //! One operation whose answer is taken when it comes, for a caller on a
+    //! window's thread: sends and returns. Later, on this object's thread and
+    //! never from inside this call, \a done gets the result or \a failed why
+    //! there is none: what the server reported, no reply within timeout(), the
+    //! connection lost, or a reply that does not read. Neither runs once
+    //! \a context is gone. Calls are answered in the order they were sent.
+    template<typename Result, typename... Args>
+    void callLater(void (*throwException)(const QString &, const QString &), qint32 operation, QObject *context,
+                   typename ResultCallback<Result>::type done, FailureCallback failed, const Args &...args);
+
     //! Reads a reply payload: throws what the server reported, or returns the result.
     template<typename Result>
     Result decodeReply(void (*throwException)(const QString &, const QString &), qint32 operation,
@@ -96,6 +136,7 @@ private:
     friend class ClientObjectPrivate;
     QByteArray roundTrip(qint32 operation, const QByteArray &request);
     void sendUnanswered(qint32 operation, const QByteArray &request);
+    void sendLater(qint32 operation, const QByteArray &request, QObject *context, ReplyHandler handler);
     void onPingUnanswered();
     [[noreturn]] void throwMalformed(qint32 operation) const;
 
@@ -156,6 +197,53 @@ void ClientObject::post(qint32 operation, const Args &...args)
         ((out << args), ...);
     }
     sendUnanswered(operation, request);
+}
+
+template<typename Result, typename... Args>
+void ClientObject::callLater(void (*throwException)(const QString &, const QString &), qint32 operation,
+                             QObject *context, typename ResultCallback<Result>::type done, FailureCallback failed,
+                             const Args &...args)
+{
+    QByteArray request;
+    {
+        QDataStream out(&request, QIODevice::WriteOnly);
+        out << operation;
+        ((out << args), ...);
+    }
+    const QPointer<ClientObject> self(this);
+    sendLater(operation, request, context,
+              [self, throwException, operation, done, failed](const QByteArray *reply, const CallFailure *failure) {
+                  if (failure || !self) {
+                      if (failed)
+                          failed(failure ? *failure
+                                         : CallFailure{ QStringLiteral("QRPC::LostConnectionException"),
+                                                        QStringLiteral("the client object is gone") });
+                      return;
+                  }
+                  // The callbacks run outside the try: what they throw is theirs.
+                  if constexpr (std::is_void_v<Result>) {
+                      try {
+                          self->decodeReply<void>(throwException, operation, *reply);
+                      } catch (const Exception &e) {
+                          if (failed)
+                              failed(CallFailure{ e.typeName(), e.message() });
+                          return;
+                      }
+                      if (done)
+                          done();
+                  } else {
+                      Result result{};
+                      try {
+                          result = self->decodeReply<Result>(throwException, operation, *reply);
+                      } catch (const Exception &e) {
+                          if (failed)
+                              failed(CallFailure{ e.typeName(), e.message() });
+                          return;
+                      }
+                      if (done)
+                          done(result);
+                  }
+              });
 }
 
 template<typename Result>

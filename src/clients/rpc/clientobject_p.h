@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
@@ -30,6 +31,17 @@ public:
     void receive();
     //! Files every whole packet of the buffer; false when the server was cut off.
     bool fileBufferedPackets();
+    //! Hands a callLater's answer to its caller from the event loop.
+    void answerLater(qint32 id, const QByteArray *reply, const CallFailure *failure);
+    //! Every callLater still waiting gets \a failure (the connection went).
+    void failLaterCalls(const CallFailure &failure);
+    static CallFailure lostConnection();
+
+    struct LaterCall
+    {
+        QPointer<QObject> context;
+        ReplyHandler handler;
+    };
 
     ClientObject *q;
     QTcpSocket *socket = nullptr;
@@ -39,6 +51,7 @@ public:
     QList<QByteArray> signalQueue;
     QSet<qint32> abandoned;
     QSet<qint32> pending; //!< sent, neither answered nor abandoned
+    QHash<qint32, LaterCall> laterCalls; //!< sent by callLater, not answered yet
     qint32 pingId = 0;    //!< the ping of the server that waits for its answer
     QTimer pingWatch;     //!< the ping's time-out
     int timeout = 0;

@@ -32,6 +32,25 @@ Version ZuvServer::version() { return call<Version>(&throwException, 1); }
 QString ZuvServer::build() { return call<QString>(&throwException, 2); }
 Version ZuvServer::release() { return call<Version>(&throwException, 3); }
 void ZuvServer::login(const QString &username) { call<void>(&throwException, 4, username); }
+
+void ZuvServer::loginLater(const QString &username, QObject *context, std::function<void()> done,
+                           QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 4, context, std::move(done), std::move(failed), username);
+}
+
+void ZuvServer::getBackupRaidsLater(QObject *context, std::function<void(const QList<BackupRaid> &)> done,
+                                    QRPC::FailureCallback failed)
+{
+    callLater<QList<BackupRaid>>(&throwException, 17, context, std::move(done), std::move(failed));
+}
+
+void ZuvServer::getBackupTapeServersLater(QObject *context,
+                                          std::function<void(const QList<BackupTapeServer> &)> done,
+                                          QRPC::FailureCallback failed)
+{
+    callLater<QList<BackupTapeServer>>(&throwException, 18, context, std::move(done), std::move(failed));
+}
 int ZuvServer::createRestoreJob() { return call<qint32>(&throwException, 5); }
 bool ZuvServer::updateRestoreJob(const RestoreJob &config) { return call<bool>(&throwException, 6, config); }
 bool ZuvServer::startRestoreJob(int job_id) { return call<bool>(&throwException, 7, qint32(job_id)); }

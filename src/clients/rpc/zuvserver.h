@@ -27,6 +27,16 @@ public:
 
     QString interfaceName() const override;
 
+    // The same operations with the answer taken when it comes (see callLater),
+    // for callers on the window's thread.
+    void loginLater(const QString &username, QObject *context, std::function<void()> done,
+                    QRPC::FailureCallback failed);
+    void getBackupRaidsLater(QObject *context, std::function<void(const QList<Zuv::BackupRaid> &)> done,
+                             QRPC::FailureCallback failed);
+    void getBackupTapeServersLater(QObject *context,
+                                   std::function<void(const QList<Zuv::BackupTapeServer> &)> done,
+                                   QRPC::FailureCallback failed);
+
 signals:
     void pingClient();
     void notification(const QString &s);

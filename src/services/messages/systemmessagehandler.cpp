@@ -4,6 +4,7 @@
 #include "amqpsubscribe.h"
 #include "systemmessagehandlerinterface.h"
 
+#include "services/servicekind.h"
 #include "util/settings.h"
 #include "util/utilities.h"
 
@@ -13,11 +14,25 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 const char systemExchange[] = "kelm_system_messages";
 const char jsonType[] = "application/json";
+
+int timeToLiveSetting(const QVariant &value)
+{
+    // The broker takes a time-to-live of 0 to 2^32-1 ms; a negative or unreadable
+    // value would go out wrapped round (some 49 days) or as "never expires".
+    bool ok = false;
+    const qlonglong ttl = value.toLongLong(&ok);
+    if (ok && ttl >= 0 && ttl <= std::numeric_limits<int>::max())
+        return int(ttl);
+    qWarning().noquote() << "SystemMessageHandler: setting \"amqp-ttl\" is not a time in ms:" << value.toString()
+                         << "- using" << SystemMessageHandler::defaultTtl;
+    return SystemMessageHandler::defaultTtl;
+}
 
 } // namespace
 
@@ -46,8 +61,10 @@ SystemMessageHandler::SystemMessageHandler(const QString &exchange, QObject *par
     qRegisterMetaType<SystemMessage>("SystemMessage");
     const Settings::Key ttlKey("amqp-ttl");
     const Settings::Key debugKey("amqp-debug");
-    m_ttl = Settings::instance()->value(ttlKey, 60000).toInt();
+    m_ttl = timeToLiveSetting(Settings::instance()->value(ttlKey, defaultTtl));
     m_debugLevel = Settings::instance()->value(debugKey, 0).toInt();
+    // The site's broker: on 5672 unless the site was moved ("service-ports/amqp").
+    m_port = ServiceKind::port(ServiceKind::AMQP);
     m_credentials = Kelm::AMQP::Connection::defaultCredentials();
 
     m_sendTimer.setInterval(m_timing.sendInterval);
@@ -469,7 +486,7 @@ void SystemMessageHandler::handOverBacklogs(const QStringList &oldTargets)
 void SystemMessageHandler::setProviders(const QStringList &hosts, quint16 port)
 {
     if (port == 0)
-        port = 5672;
+        port = ServiceKind::port(ServiceKind::AMQP);
     if (hosts.isEmpty())
         qWarning() << "SystemMessageHandler: no provider of AMQP service";
     const QString newSubscribeHost = hosts.value(0);

@@ -67,6 +67,8 @@ public:
     //! Publishes a valid message at once; on the handler's thread.
     void sendMessage(const SystemMessage &msg);
 
+    //! The brokers, first the one to subscribe at, on \a port (0: the site's
+    //! broker port, "service-ports/amqp", else 5672).
     void setProviders(const QStringList &hosts, quint16 port);
     void setProviders(const QStringList &hosts);
     void setProvider(const QString &host);
@@ -75,6 +77,9 @@ public:
     //! The broker hosts as last given, and their port.
     QStringList providers() const { return m_publishHosts; }
     quint16 port() const { return m_port; }
+    //! Time-to-live of the messages and of the subscriber's queue in ms; 0 for none.
+    int timeToLive() const { return m_ttl; }
+    static constexpr int defaultTtl = 60000;
 
     void setTiming(const Timing &timing);
     //! Messages waiting: in the send queue, and per broker host.
@@ -140,7 +145,7 @@ private:
     QString m_origin;
     QString m_subscribeHost;
     QStringList m_publishHosts;
-    quint16 m_port = 5672;
+    quint16 m_port = 0;
     int m_ttl = 60000;
     int m_debugLevel = 0;
     Util::Credentials m_credentials;

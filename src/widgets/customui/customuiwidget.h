@@ -48,7 +48,8 @@ public:
     //! check lists where there is a choice. Null (with a warning) for other codes.
     static CustomUIWidget *createFor(int type, bool alternative);
     //! An editor for a field, with its allowed values; read-only fields are read-only.
-    static CustomUIWidget *createForField(const Kelm::CustomField &field, bool searchable);
+    // "class": the field numbers of database/field.h name a Kelm::CustomField too.
+    static CustomUIWidget *createForField(const class Kelm::CustomField &field, bool searchable);
 
 signals:
     void valueChanged();

@@ -64,6 +64,7 @@ private slots:
     void checksFeedHosts();
     void gatewayDownDropsNothing();
     void pollingDisabled();
+    void pollIntervalBounded();
     void reloadMonitors();
 
 private:
@@ -177,6 +178,16 @@ void TestServiceMonitorSite::pollingDisabled()
     QCOMPARE(log.debugs().filter("polling is disabled").size(), 2);
     QVERIFY(log.contains(QtDebugMsg, "ServiceMonitorSite(North)"));
     Settings::instance()->setValue(Settings::Key("site/poll-interval"), QVariant(), Settings::SessionStore);
+}
+
+void TestServiceMonitorSite::pollIntervalBounded()
+{
+    // Seconds times 1000 must stay an int: a day at most.
+    Settings::instance()->setValue(Settings::Key("site/poll-interval"), 3000000, Settings::SessionStore);
+    ServiceMonitor owner(ServiceMonitor::NoPrimary);
+    ServiceMonitorSite monitor(&owner, northSite());
+    Settings::instance()->setValue(Settings::Key("site/poll-interval"), QVariant(), Settings::SessionStore);
+    QCOMPARE(monitor.pollInterval(), 86400);
 }
 
 void TestServiceMonitorSite::reloadMonitors()

@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <memory>
+
 using TestSupport::QrpcStandIn;
 
 namespace {
@@ -32,6 +34,10 @@ public:
     QString interfaceName() const override { return QStringLiteral("TestServer Ä"); }
     //! Operation 1: returns the qint32 of the reply.
     qint32 number() { return call<qint32>(&throwAny, 1); }
+    void numberLater(QObject *context, std::function<void(const qint32 &)> done, QRPC::FailureCallback failed)
+    {
+        callLater<qint32>(&throwAny, 1, context, std::move(done), std::move(failed));
+    }
 
 signals:
     void pingClient();
@@ -104,6 +110,56 @@ private slots:
         m_client.reset();
         m_server.reset();
         Settings::instance()->setValue(Settings::Key("qrpc-max-payload"), QVariant(), Settings::SessionStore);
+    }
+
+    // An answer taken when it comes: never inside the call, in the order sent,
+    // the failure said as the thrown call would, nothing once the caller is gone.
+    void callLaterTakesTheAnswerWhenItComes_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("answers") << "answers" << "result";
+        QTest::newRow("reports an exception") << "exception" << "QRPC::UnknownExceptionException";
+        QTest::newRow("drops the connection") << "drops" << "QRPC::LostConnectionException";
+        QTest::newRow("caller gone") << "answers" << "";
+    }
+    void callLaterTakesTheAnswerWhenItComes()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, outcome);
+        m_server->setHandler([server](const QrpcStandIn::Request &request) {
+            if (server == QLatin1String("exception"))
+                return QrpcStandIn::Answer{QrpcStandIn::exceptionReply(request.id, "Refused", "no"), 0, false};
+            if (server == QLatin1String("drops"))
+                return QrpcStandIn::Answer{QByteArray(), 0, true};
+            return echoId(request);
+        });
+        connectClient();
+        auto caller = std::make_unique<QObject>();
+        QStringList seen;
+        for (int i = 0; i < 2; ++i) {
+            m_client->numberLater(
+                caller.get(), [&seen, i](const qint32 &n) { seen << QStringLiteral("%1 result %2").arg(i).arg(n > 0 ? "true" : "false"); },
+                [&seen, i](const QRPC::CallFailure &failure) { seen << QStringLiteral("%1 %2").arg(i).arg(failure.typeName); });
+        }
+        QVERIFY(seen.isEmpty());
+        if (outcome.isEmpty())
+            caller.reset();
+        QTRY_COMPARE(m_client->callsAwaitingReply(), 0);
+        // The answers are posted by then: one turn of the loop hands them out.
+        QCoreApplication::processEvents();
+        if (outcome.isEmpty()) {
+            QVERIFY(seen.isEmpty());
+            return;
+        }
+        const QString shown = outcome == QLatin1String("result") ? QStringLiteral("result true") : outcome;
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0), QStringLiteral("0 ") + shown);
+        // A call sent as the connection goes may fail already at its write.
+        if (server == QLatin1String("drops"))
+            QVERIFY2(seen.at(1).startsWith(QStringLiteral("1 QRPC::")) && !seen.at(1).contains("result"), qPrintable(seen.at(1)));
+        else
+            QCOMPARE(seen.at(1), QStringLiteral("1 ") + shown);
     }
 
     void handshakeSendsTheNameAndReadsTheAnswer_data()

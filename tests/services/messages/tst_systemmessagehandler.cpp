@@ -3,6 +3,7 @@
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "support/messagelog.h"
+#include "util/settings.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -62,7 +63,11 @@ private slots:
     void waitingIsBounded();
     void closedBrokerKeepsItsMessages();
     void providers();
+    void brokerPortOfTheSite_data();
+    void brokerPortOfTheSite();
     void credentials();
+    void timeToLiveSetting_data();
+    void timeToLiveSetting();
 };
 
 void TstSystemMessageHandler::instancePerExchange()
@@ -233,6 +238,34 @@ void TstSystemMessageHandler::providers()
     QCOMPARE(changed.count(), 4);
 }
 
+void TstSystemMessageHandler::brokerPortOfTheSite_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("port");
+    QTest::newRow("unset") << QVariant() << 5672;
+    QTest::newRow("moved") << QVariant(5999) << 5999;
+    QTest::newRow("as text") << QVariant(QStringLiteral("6001")) << 6001;
+    QTest::newRow("not a port") << QVariant(QStringLiteral("amqp")) << 5672;
+    QTest::newRow("out of range") << QVariant(70000) << 5672;
+}
+
+void TstSystemMessageHandler::brokerPortOfTheSite()
+{
+    // A site moved off the usual ports names its broker's port like the others';
+    // a bad value keeps the usual one, with a warning.
+    QFETCH(QVariant, setting);
+    QFETCH(int, port);
+    TestSupport::MessageLog log;
+    const Settings::Key key("service-ports/amqp");
+    Settings::instance()->setValue(key, setting, Settings::LocalStore);
+    const auto restore = qScopeGuard([&key] { Settings::instance()->setValue(key, QVariant(), Settings::LocalStore); });
+    SystemMessageHandler handler(QStringLiteral("x"));
+    QCOMPARE(handler.port(), quint16(port));
+    handler.setProviders({}, 7000);
+    handler.setProviders({}, 0);
+    QCOMPARE(handler.port(), quint16(port));
+}
+
 void TstSystemMessageHandler::credentials()
 {
     SystemMessageHandler handler(QStringLiteral("x"));
@@ -247,6 +280,36 @@ void TstSystemMessageHandler::credentials()
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("host not set")));
     for (const QString &line : log.texts())
         QVERIFY2(!line.contains(QLatin1String("other")), qPrintable(line));
+}
+
+void TstSystemMessageHandler::timeToLiveSetting_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("ttl");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("absent") << QVariant() << 60000 << false;
+    QTest::newRow("none") << QVariant(0) << 0 << false;
+    QTest::newRow("one second") << QVariant(QStringLiteral("1000")) << 1000 << false;
+    QTest::newRow("negative") << QVariant(-5) << 60000 << true;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("a minute")) << 60000 << true;
+    QTest::newRow("past the broker's range") << QVariant(QStringLiteral("5000000000")) << 60000 << true;
+}
+
+void TstSystemMessageHandler::timeToLiveSetting()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(int, ttl);
+    QFETCH(bool, warned);
+    const Settings::Key key("amqp-ttl");
+    if (setting.isValid())
+        Settings::instance()->setValue(key, setting, Settings::SessionStore);
+    else
+        Settings::instance()->remove(key);
+    TestSupport::MessageLog log;
+    SystemMessageHandler handler(QStringLiteral("ttl_exchange"));
+    Settings::instance()->remove(key);
+    QCOMPARE(handler.timeToLive(), ttl);
+    QCOMPARE(log.warningText().contains(QLatin1String("amqp-ttl")), warned);
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessageHandler)
