@@ -158,15 +158,8 @@ int Server::networkMode()
 {
     if (!d)
         return 0;
-    if (d->networkMode != 0)
-        return d->networkMode;
-    if (isConnected()) {
-        try {
-            d->networkMode = d->client.getNetworkMode() == QLatin1String("manual") ? 1 : 2;
-        } catch (const QRPC::Exception &e) {
-            qWarning() << "[getNetworkMode] - caught exception:" << e.typeName() << e.message();
-        }
-    }
+    if (d->networkMode == 0)
+        d->askNetworkMode();
     return d->networkMode;
 }
 

@@ -168,18 +168,22 @@ void Server::logout()
     if (!d->loggedIn)
         return;
     qDebug() << "attempting logout from server";
-    try {
-        d->client.logout();
-        d->loggedIn = false;
-        d->features = Kelm::Features();
-        d->reloginOnConnect = false;
-        emit loggedInChanged(false);
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[logout()] - caught exception:" << e.typeName() << e.message();
-        d->client.disconnectFromServer();
-        if (d)
-            emit loggedInChanged(d->loggedIn);
-    }
+    // Signed out here now; the request goes ahead of anything sent after it, so a
+    // new login reaches the server after this logout.
+    d->loggedIn = false;
+    d->features = Kelm::Features();
+    d->reloginOnConnect = false;
+    const int round = d->connectRound;
+    d->client.logoutLater(
+        d, [] { qDebug() << "Admin::Server::logout: the server signed the session out"; },
+        [this, round](const QRPC::CallFailure &failure) {
+            qWarning() << "[logout()] - caught exception:" << failure.typeName << failure.message;
+            // A session the server may still hold ends with its connection, unless
+            // a new login went through meanwhile.
+            if (d && round == d->connectRound && !d->loggedIn)
+                d->client.disconnectFromServer();
+        });
+    emit loggedInChanged(false);
 }
 
 bool Server::isLoggedIn() const

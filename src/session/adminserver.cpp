@@ -45,6 +45,8 @@ void Server::ServerImpl::clearSessionState()
     fileServerDetails = ServiceDetails();
     deviceControlDetails = ServiceDetails();
     networkMode = 0;
+    askingNetworkMode = false;
+    allowRememberMe = false;
 }
 
 void Server::ServerImpl::onChannelStatusChanged(QList<iadmin::ChannelStatus> status)
@@ -92,6 +94,8 @@ void Server::shutdown()
     }
     ManagedServer::shutdown();
     disconnect(this, nullptr, nullptr, nullptr);
+    // Answers still to come belong to no connection any more.
+    ++d->connectRound;
     d->client.disconnectFromServer();
     SystemMessageHandler::systemMessages()->unregisterHandler(d);
     d = nullptr;
@@ -157,14 +161,12 @@ void Server::registerMessageHandler()
 bool Server::allowRememberMe()
 {
     // A server that cannot be asked has not allowed it.
-    if (!d || !isConnected())
-        return false;
-    try {
-        return d->client.getAllowRememberMe();
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[getAllowRememberMe] - caught exception:" << e.typeName() << e.message();
-        return false;
-    }
+    return d && isConnected() && d->allowRememberMe;
+}
+
+bool Server::isReadingServer() const
+{
+    return d && isConnected() && d->readingServer;
 }
 
 QString Server::lastError() const
@@ -192,30 +194,138 @@ void Server::handleConnectionChanged(bool connected)
     if (!d)
         return;
     if (connected) {
-        try {
-            d->interfaceVersion = d->client.version();
-            d->serverRelease = d->client.release();
-            const QString build = d->client.build();
-            qDebug() << "connected to server: Interface:" << d->interfaceVersion << "Release:" << d->serverRelease
-                     << "Build:" << build;
-        } catch (const QRPC::Exception &e) {
-            qWarning() << "[Admin::Server::version()] - caught exception:" << e.typeName() << e.message();
-        }
-        if (serverVersion() != expectedVersion()) {
-            qWarning() << "Admin::Server: interface" << serverVersion() << "is not the expected"
-                       << expectedVersion();
-            logout();
-            return;
-        }
-        if (d->reloginOnConnect) {
-            const Kelm::UserData user = Kelm::UserData::current();
-            login(user.username(), user.password(), d->app, QString());
-        }
-    } else {
-        d->clearSessionState();
-        emit loggedInChanged(false);
+        // Announced when the server's answers are in: a server that does not
+        // answer must not hold the window for the calls' time-out meanwhile.
+        d->readServer();
+        return;
     }
+    ++d->connectRound;
+    d->readingServer = false;
+    d->clearSessionState();
+    emit loggedInChanged(false);
     ManagedServer::handleConnectionChanged(connected);
+}
+
+void Server::ServerImpl::readServer()
+{
+    const int round = ++connectRound;
+    readingServer = true;
+    allowRememberMe = false;
+    // In the order they were asked before, each after the last one's answer: a
+    // failure ends the round as a thrown call did.
+    auto failed = [this, round](const QRPC::CallFailure &failure) {
+        if (round != connectRound)
+            return;
+        qWarning() << "[Admin::Server::version()] - caught exception:" << failure.typeName << failure.message;
+        readServerVersion(round);
+    };
+    client.versionLater(
+        this,
+        [this, round, failed](const Version &version) {
+            if (round != connectRound)
+                return;
+            interfaceVersion = version;
+            client.releaseLater(
+                this,
+                [this, round, failed](const Version &release) {
+                    if (round != connectRound)
+                        return;
+                    serverRelease = release;
+                    client.buildLater(
+                        this,
+                        [this, round](const QString &build) {
+                            if (round != connectRound)
+                                return;
+                            qDebug() << "connected to server: Interface:" << interfaceVersion
+                                     << "Release:" << serverRelease << "Build:" << build;
+                            readServerVersion(round);
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
+}
+
+void Server::ServerImpl::readServerVersion(int round)
+{
+    if (q->serverVersion() != q->expectedVersion()) {
+        qWarning() << "Admin::Server: interface" << q->serverVersion() << "is not the expected"
+                   << q->expectedVersion();
+        readingServer = false;
+        q->logout();
+        return;
+    }
+    readServerSwitches(round);
+}
+
+void Server::ServerImpl::readServerSwitches(int round)
+{
+    // Either answer may fail without holding the connection back: the mode is
+    // asked again when wanted, and remember-me stays off.
+    auto announce = [this, round] {
+        if (round != connectRound)
+            return;
+        readingServer = false;
+        if (reloginOnConnect) {
+            const Kelm::UserData user = Kelm::UserData::current();
+            q->login(user.username(), user.password(), app, QString());
+        }
+        if (round == connectRound && q->d == this)
+            q->ManagedServer::handleConnectionChanged(true);
+    };
+    auto askRememberMe = [this, round, announce] {
+        if (round != connectRound)
+            return;
+        client.getAllowRememberMeLater(
+            this,
+            [this, round, announce](const bool &allowed) {
+                if (round == connectRound)
+                    allowRememberMe = allowed;
+                announce();
+            },
+            [announce](const QRPC::CallFailure &failure) {
+                qWarning() << "[getAllowRememberMe] - caught exception:" << failure.typeName << failure.message;
+                announce();
+            });
+    };
+    askingNetworkMode = true;
+    client.getNetworkModeLater(
+        this,
+        [this, round, askRememberMe](const QString &mode) {
+            if (round == connectRound) {
+                askingNetworkMode = false;
+                networkMode = mode == QLatin1String("manual") ? 1 : 2;
+            }
+            askRememberMe();
+        },
+        [this, round, askRememberMe](const QRPC::CallFailure &failure) {
+            if (round == connectRound)
+                askingNetworkMode = false;
+            qWarning() << "[getNetworkMode] - caught exception:" << failure.typeName << failure.message;
+            askRememberMe();
+        });
+}
+
+void Server::ServerImpl::askNetworkMode()
+{
+    if (askingNetworkMode || readingServer || !q->isConnected())
+        return;
+    askingNetworkMode = true;
+    const int round = connectRound;
+    client.getNetworkModeLater(
+        this,
+        [this, round](const QString &mode) {
+            if (round != connectRound)
+                return;
+            askingNetworkMode = false;
+            networkMode = mode == QLatin1String("manual") ? 1 : 2;
+        },
+        [this, round](const QRPC::CallFailure &failure) {
+            if (round == connectRound)
+                askingNetworkMode = false;
+            qWarning() << "[getNetworkMode] - caught exception:" << failure.typeName << failure.message;
+        });
 }
 
 ServiceDetails Server::zuvMasterServerDetails()

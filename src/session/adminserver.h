@@ -15,8 +15,10 @@ namespace Admin {
 //! The client's one connection to the family's admin server: the user's login and
 //! rights, the user and administrator system messages, where the family's services
 //! are and the details of the database, file, device-control and ingest servers.
-//! Everything reaches it through instance(); it lives on the GUI thread and its RPC
-//! calls block that thread until their reply or time-out.
+//! Everything reaches it through instance(); it lives on the GUI thread. What it
+//! asks on connecting, the sign-out, the network mode and the remember-me switch
+//! take their answers when they come; its other RPC calls block that thread until
+//! their reply or time-out.
 class Server : public ManagedServer
 {
     Q_OBJECT
@@ -55,8 +57,12 @@ public:
     void setManualAddress(const QHostAddress &address);
     QHostAddress manualAddress() const;
     void registerMessageHandler();
-    //! Fails closed: false when the connection is down or the server does not answer.
+    //! The server's answer read on connecting. Fails closed: false when the
+    //! connection is down or the server did not answer.
     bool allowRememberMe();
+    //! The connection is up and what it is asked on connecting has not all come
+    //! back: it is not announced, and nothing is signed in through it yet.
+    bool isReadingServer() const;
     QString lastError() const;
 
     // Login, logout and rights.
@@ -67,6 +73,9 @@ public:
     void cancelLogin();
     //! Whether a login waits for the admin service.
     bool isSigningIn() const;
+    //! Signed out here at once; the server's answer is taken when it comes, and a
+    //! sign-out the server does not confirm ends the connection (the server then
+    //! ends the session).
     void logout();
     bool isLoggedIn() const;
     bool isAdministrator() const;
@@ -87,7 +96,8 @@ public:
     QList<ServiceDetails> getIngestServersDetails();
     QList<ServiceDetails> getTulvoIngestServersDetails();
     QList<Ingest::Source> userInputs(int channelId);
-    //! 0 not known, 1 manual, 2 any other mode.
+    //! 0 not known, 1 manual, 2 any other mode: read on connecting; while not
+    //! known, asked again with the answer taken when it comes.
     int networkMode();
     ServiceDetails zuvMasterServerDetails();
 

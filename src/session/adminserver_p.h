@@ -31,6 +31,13 @@ public:
     bool handleMessage(const QString &flags, const QVariant &value) override;
     //! A push that names the current user: the rights are read back from the admin service.
     void reloadCurrentUserRights();
+    //! A new connection: the version, release and build, then (for a compatible
+    //! server) the network mode and the remember-me switch, each answer taken when
+    //! it comes; the connection is announced once they are in.
+    void readServer();
+    void readServerVersion(int round);
+    void readServerSwitches(int round);
+    void askNetworkMode();
 
     iadmin::AdminServer client;
     Util::OffThreadCall signInCall;
@@ -45,6 +52,12 @@ public:
     ServiceDetails fileServerDetails;
     ServiceDetails deviceControlDetails;
     int networkMode = 0;
+    bool askingNetworkMode = false;
+    bool allowRememberMe = false;
+    //! The connection is up and its version, release and switches are being read.
+    bool readingServer = false;
+    //! Counts connections: the answers of an earlier one are dropped.
+    int connectRound = 0;
     QList<iadmin::ChannelStatus> channelStatus;
     QMap<int, QList<Ingest::Source>> userInputs;
     bool serverFeaturesLoaded = false;

@@ -383,7 +383,8 @@ int AdminServerLoginDialog::checkLogin()
         d->waitTimer.start();
         d->setState(Searching);
     }
-    if (!admin->isConnected())
+    // A server whose release is still being read is not known to be compatible.
+    if (!admin->isConnected() || admin->isReadingServer())
         return AdminNotConnected;
     const Version client = Version::current();
     const Version server = admin->serverRelease();

@@ -26,6 +26,41 @@ bool AdminServer::login(const QString &username, const QString &password, Kelm::
 
 void AdminServer::logout() { call<void>(&throwException, 5); }
 void AdminServer::postLogout() { post(5); }
+
+void AdminServer::versionLater(QObject *context, std::function<void(const Version &)> done,
+                               QRPC::FailureCallback failed)
+{
+    callLater<Version>(&throwException, 1, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::buildLater(QObject *context, std::function<void(const QString &)> done,
+                             QRPC::FailureCallback failed)
+{
+    callLater<QString>(&throwException, 2, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::releaseLater(QObject *context, std::function<void(const Version &)> done,
+                               QRPC::FailureCallback failed)
+{
+    callLater<Version>(&throwException, 3, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::logoutLater(QObject *context, std::function<void()> done, QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 5, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::getNetworkModeLater(QObject *context, std::function<void(const QString &)> done,
+                                      QRPC::FailureCallback failed)
+{
+    callLater<QString>(&throwException, 27, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::getAllowRememberMeLater(QObject *context, std::function<void(const bool &)> done,
+                                          QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 32, context, std::move(done), std::move(failed));
+}
 bool AdminServer::acquireChannel(int channel_id) { return call<bool>(&throwException, 6, qint32(channel_id)); }
 void AdminServer::releaseChannel(int channel_id) { call<void>(&throwException, 7, qint32(channel_id)); }
 QList<ChannelStatus> AdminServer::getChannelStatus() { return call<QList<ChannelStatus>>(&throwException, 8); }

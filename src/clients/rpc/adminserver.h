@@ -35,6 +35,17 @@ public:
     //! The logout as the program quits: sent, not waited for.
     void postLogout();
 
+    // The same operations with the answer taken when it comes (see callLater),
+    // for callers on the window's thread.
+    void versionLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
+    void releaseLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
+    void buildLater(QObject *context, std::function<void(const QString &)> done, QRPC::FailureCallback failed);
+    void logoutLater(QObject *context, std::function<void()> done, QRPC::FailureCallback failed);
+    void getNetworkModeLater(QObject *context, std::function<void(const QString &)> done,
+                             QRPC::FailureCallback failed);
+    void getAllowRememberMeLater(QObject *context, std::function<void(const bool &)> done,
+                                 QRPC::FailureCallback failed);
+
 signals:
     void pingClient();
     void channelStatusChanged(const QList<iadmin::ChannelStatus> &status);

@@ -1,0 +1,222 @@
+// What the admin server is asked on connecting (version, release, build, network
+// mode, remember-me) and a sign-out take their answers when they come: a server
+// that answers late or not at all never holds the window's thread, and what it
+// answers still arrives. Everything runs with the product's time-out (10 s).
+
+#include "clients/rpc/channelstatus.h"
+#include "clients/rpc/clientobject.h"
+#include "data/userdata.h"
+#include "session/adminserver.h"
+#include "support/eventloopgap.h"
+#include "support/httpstandin.h"
+#include "support/qrpcstandin.h"
+#include "util/settings.h"
+#include "util/version.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+using TestSupport::HttpStandIn;
+using TestSupport::QrpcStandIn;
+
+namespace {
+
+const QString user = QStringLiteral("demo");
+const QString password = QStringLiteral("admin-answers");
+// The admin service's REST side is on its usual port (a lock of the test keeps it).
+constexpr quint16 adminRestPort = 12104;
+const Version interfaceVersion(3, 2, 1);
+const Version release(4, 1, 0);
+// Far above a loaded machine's turn, far below the time-out the fault waits.
+constexpr int lateMs = 3000;
+
+enum class Manner { Prompt, Late, Silent };
+
+//! The admin server's answers, given promptly, late or never as the test says.
+class AdminStandIn
+{
+public:
+    AdminStandIn()
+    {
+        m_server.setHandler([this](const QrpcStandIn::Request &request) {
+            const Manner manner = m_manner.load();
+            if (manner == Manner::Silent)
+                return QrpcStandIn::Answer{};
+            QByteArray result;
+            switch (request.operation()) {
+            case 1:
+                result = QrpcStandIn::body(interfaceVersion);
+                break;
+            case 2:
+                result = QrpcStandIn::body(QStringLiteral("test build"));
+                break;
+            case 3:
+                result = QrpcStandIn::body(release);
+                break;
+            case 4:
+            case 32:
+                result = QrpcStandIn::body(true);
+                break;
+            case 8:
+                result = QrpcStandIn::body(QList<iadmin::ChannelStatus>());
+                break;
+            case 27:
+                result = QrpcStandIn::body(QStringLiteral("manual"));
+                break;
+            default:
+                break;
+            }
+            return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, result),
+                                        manner == Manner::Late ? lateMs : 0, false };
+        });
+    }
+    ~AdminStandIn() { m_server.stop(); }
+
+    void setManner(Manner manner) { m_manner = manner; }
+    quint16 port() const { return m_server.port(); }
+    QList<qint32> operations() const
+    {
+        QList<qint32> numbers;
+        for (const QrpcStandIn::Request &request : m_server.requests())
+            numbers << request.operation();
+        return numbers;
+    }
+
+private:
+    QrpcStandIn m_server;
+    std::atomic<Manner> m_manner{ Manner::Prompt };
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Manner)
+
+class TestAdminAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void connectingTakesTheAnswersWhenTheyCome_data();
+    void connectingTakesTheAnswersWhenTheyCome();
+    void signOutTakesTheAnswerWhenItComes_data();
+    void signOutTakesTheAnswerWhenItComes();
+
+private:
+    std::unique_ptr<HttpStandIn> m_rest;
+};
+
+void TestAdminAnswers::initTestCase()
+{
+    Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
+                                   Settings::LocalStore);
+    Kelm::UserData record;
+    record.setUserID(1);
+    record.setUsername(user);
+    m_rest = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
+    m_rest->addRoute("GET", "/clients", { HttpStandIn::json(QVariantList()) });
+    m_rest->addRoute("GET", "/users", { HttpStandIn::json(record.toJSON()) });
+    QVERIFY(m_rest->start(adminRestPort));
+}
+
+void TestAdminAnswers::connectingTakesTheAnswersWhenTheyCome_data()
+{
+    QTest::addColumn<Manner>("manner");
+    QTest::newRow("late") << Manner::Late;
+    QTest::newRow("silent") << Manner::Silent;
+}
+
+void TestAdminAnswers::connectingTakesTheAnswersWhenTheyCome()
+{
+    QFETCH(Manner, manner);
+    AdminStandIn standIn;
+    standIn.setManner(manner);
+    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
+
+    TestSupport::EventLoopGap gap;
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_VERIFY_WITH_TIMEOUT(server.isConnected(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!standIn.operations().isEmpty(), 20000);
+
+    if (manner == Manner::Late) {
+        // Five answers, each 3 s late: the connection is announced when the last is in.
+        QVERIFY(server.isReadingServer());
+        QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 60000);
+        QCOMPARE(announced.at(0).at(0).toBool(), true);
+        QCOMPARE(standIn.operations(), (QList<qint32>{ 1, 3, 2, 27, 32 }));
+        QVERIFY(!server.isReadingServer());
+        QCOMPARE(server.serverVersion(), interfaceVersion);
+        QCOMPARE(server.serverRelease(), release);
+        QCOMPARE(server.networkMode(), 1);
+        QVERIFY(server.allowRememberMe());
+    } else {
+        // The version is never answered: after the time-out the round ends as a
+        // failed call did, with the connection not announced and nothing known.
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isReadingServer(), 30000);
+        QCOMPARE(standIn.operations(), (QList<qint32>{ 1 }));
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(server.serverVersion(), Version());
+        QVERIFY(!server.allowRememberMe());
+        QCOMPARE(server.client()->callsAwaitingReply(), 0);
+    }
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    server.shutdown();
+}
+
+void TestAdminAnswers::signOutTakesTheAnswerWhenItComes_data()
+{
+    QTest::addColumn<Manner>("manner");
+    QTest::newRow("late") << Manner::Late;
+    QTest::newRow("silent") << Manner::Silent;
+}
+
+void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
+{
+    QFETCH(Manner, manner);
+    AdminStandIn standIn;
+    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    QVERIFY(server.isLoggedIn());
+
+    standIn.setManner(manner);
+    QSignalSpy loggedIn(&server, &Admin::Server::loggedInChanged);
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    server.logout();
+    const qint64 callMs = clock.elapsed();
+    // Signed out here at once, whatever the server does.
+    QVERIFY(!server.isLoggedIn());
+    QCOMPARE(loggedIn.count(), 1);
+    QCOMPARE(loggedIn.at(0).at(0).toBool(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(standIn.operations().contains(5), 20000);
+    if (manner == Manner::Late) {
+        // The server's answer comes and the connection stays for the next sign-in.
+        QTRY_COMPARE_WITH_TIMEOUT(server.client()->callsAwaitingReply(), 0, 30000);
+        QVERIFY(server.isConnected());
+    } else {
+        // A sign-out the server never confirms ends the connection, so that the
+        // server ends the session it may still hold.
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isConnected(), 30000);
+    }
+    QVERIFY2(callMs < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("logout() took %1 ms").arg(callMs)));
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    server.shutdown();
+}
+
+QTEST_MAIN(TestAdminAnswers)
+#include "tst_adminanswers.moc"
