@@ -59,6 +59,7 @@ const std::vector<Conversion> &conversions()
         {"yuv422p>uyvy422/scaleAndConvert", Entry::ScaleAndConvert, PackingYuv422p, PackingUyvy422, 1,
          AV_PIX_FMT_YUV422P, AV_PIX_FMT_UYVY422},
         {"yuv422p>rgb/toQImage", Entry::ToQImage, PackingYuv422p, PackingRgb, 1, AV_PIX_FMT_YUV422P, AV_PIX_FMT_RGB24},
+        {"yuyv422>rgb/toQImage", Entry::ToQImage, PackingYuv422, PackingRgb, 1, AV_PIX_FMT_YUYV422, AV_PIX_FMT_RGB24},
         {"yuv444p>rgb/toQImage", Entry::ToQImage, PackingYuv444p, PackingRgb, 1, AV_PIX_FMT_YUV444P, AV_PIX_FMT_RGB24},
         {"yuv420p>yuv444p/convertTo", Entry::ConvertTo, PackingYuv420p, PackingYuv444p, 1, AV_PIX_FMT_YUV420P,
          AV_PIX_FMT_YUV444P},

@@ -6,9 +6,12 @@
 // decode, convert to 32-bit RGB: `ffmpeg -i FILE -an -pix_fmt bgra -f null -`)
 // and decoding only (`-f null` without a conversion), and mpv --vo=null when
 // it is installed. Each side opens the file itself; ffmpeg and mpv also start
-// a process, which a one-frame run of each shows. The files are made in a
+// a process, which a one-frame run of each shows. Beside the frame rates, the
+// processor time (user + system, all threads) each side spends on the same
+// work: on a machine others share, wall time mostly measures them. The files
+// are made in a
 // temporary folder first. Run (pinned when the machine is shared):
-//   taskset -c 4-7 build/bench/bench_player [seconds of each clip, default 10]
+//   taskset -c 4-7 build/bench/bench_player [seconds of each clip, default 10] [h264|dnxhr|prores]
 #include "benchcontrol.h"
 #include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
@@ -31,11 +34,25 @@
 #include <atomic>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace
 {
 
+//! Processor seconds (user + system) of this process, or of its children
+//! waited for.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double lastChildCpu = 0;
+
 bool run(const QString &program, const QStringList &arguments, double *seconds = nullptr)
 {
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -47,6 +64,7 @@ bool run(const QString &program, const QStringList &arguments, double *seconds =
         return false;
     if (seconds)
         *seconds = timer.nsecsElapsed() / 1e9;
+    lastChildCpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     return true;
 }
 
@@ -81,10 +99,11 @@ public:
     std::atomic<int> shown{0};
 };
 
-double playThrough(const QString &path, int *frames, qint64 *freshBlocks)
+double playThrough(const QString &path, int *frames, qint64 *freshBlocks, double *cpu)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
     if (!input->init()) {
         delete input;
@@ -103,6 +122,7 @@ double playThrough(const QString &path, int *frames, qint64 *freshBlocks)
     while (thread.speed() != 0 || player.currentFrame() != last)
         QThread::msleep(1);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    *cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     *frames = sink.shown;
     *freshBlocks = sink.pool.buffersMade();
     thread.setControlInterface(nullptr);
@@ -114,11 +134,13 @@ void compare(const char *name, const QString &path)
 {
     int frames = 0;
     qint64 freshBlocks = 0;
-    const double player = playThrough(path, &frames, &freshBlocks);
-    double same = 0, decodeOnly = 0, start = 0;
-    const bool ffmpegRan = ffmpeg({"-i", path, "-an", "-pix_fmt", "bgra", "-f", "null", "-"}, &same) &&
-                           ffmpeg({"-i", path, "-an", "-f", "null", "-"}, &decodeOnly) &&
-                           ffmpeg({"-i", path, "-an", "-frames:v", "1", "-f", "null", "-"}, &start);
+    double cpu = 0;
+    const double player = playThrough(path, &frames, &freshBlocks, &cpu);
+    double same = 0, decodeOnly = 0, start = 0, sameCpu = 0;
+    bool ffmpegRan = ffmpeg({"-i", path, "-an", "-pix_fmt", "bgra", "-f", "null", "-"}, &same);
+    sameCpu = lastChildCpu;
+    ffmpegRan = ffmpegRan && ffmpeg({"-i", path, "-an", "-f", "null", "-"}, &decodeOnly) &&
+                ffmpeg({"-i", path, "-an", "-frames:v", "1", "-f", "null", "-"}, &start);
     std::printf("%-24s player %4d frames %7.1f fps (%lld fresh blocks)", name, frames,
                 player > 0 ? frames / player : 0.0, freshBlocks);
     if (ffmpegRan)
@@ -127,6 +149,9 @@ void compare(const char *name, const QString &path)
                     frames / same, player > 0 ? (frames / player) / (frames / same) : 0.0,
                     frames / decodeOnly, player > 0 ? (frames / player) / (frames / decodeOnly) : 0.0,
                     start * 1e3);
+    std::printf(" | processor time: player %.2f s", cpu);
+    if (ffmpegRan)
+        std::printf(", ffmpeg same work %.2f s, ratio %.2f", sameCpu, sameCpu > 0 ? cpu / sameCpu : 0.0);
     double mpv = 0;
     if (!QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty() &&
         run(QStringLiteral("mpv"),
@@ -161,8 +186,12 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
-    compare("1080p25 H.264", h264);
-    compare("1080p25 DNxHR SQ", dnxhr);
-    compare("1080p25 ProRes 422 HQ", prores);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only.isEmpty() || only == QLatin1String("h264"))
+        compare("1080p25 H.264", h264);
+    if (only.isEmpty() || only == QLatin1String("dnxhr"))
+        compare("1080p25 DNxHR SQ", dnxhr);
+    if (only.isEmpty() || only == QLatin1String("prores"))
+        compare("1080p25 ProRes 422 HQ", prores);
     return 0;
 }

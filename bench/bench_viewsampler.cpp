@@ -40,6 +40,7 @@ struct Source
 const Source Sources[] = {
     {"1080p yuv420p", PackingYuv420p, 1920, 1080, AV_PIX_FMT_YUV420P},
     {"1080p yuv422p", PackingYuv422p, 1920, 1080, AV_PIX_FMT_YUV422P},
+    {"1080p yuyv422", PackingYuv422, 1920, 1080, AV_PIX_FMT_YUYV422},
     {"2160p v210", PackingUyvy10, 3840, 2160, AV_PIX_FMT_NONE},
 };
 

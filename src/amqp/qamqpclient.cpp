@@ -16,6 +16,8 @@
 #include "util/settings.h"
 
 #include <QDataStream>
+#include <QMutex>
+#include <QSet>
 #include <QUrl>
 #include <QtEndian>
 
@@ -32,6 +34,40 @@ const char builtInLogin[] = "pilko";
 constexpr int backOffStart = 1000;
 constexpr int backOffFactor = 5;
 constexpr int backOffCeiling = 120000;
+
+// Brokers whose last connection attempt failed. The system-message layer makes
+// new connections to a broker that is down every few seconds: its failure is
+// worth one warning, not one per attempt of every connection.
+struct FailingBrokers
+{
+    QMutex lock;
+    QSet<QString> brokers;
+};
+
+FailingBrokers &failingBrokers()
+{
+    static FailingBrokers failing;
+    return failing;
+}
+
+//! True for the first failure since the broker last took a connection.
+bool noteBrokerFailed(const QString &broker)
+{
+    FailingBrokers &failing = failingBrokers();
+    QMutexLocker locker(&failing.lock);
+    if (failing.brokers.contains(broker))
+        return false;
+    failing.brokers.insert(broker);
+    return true;
+}
+
+//! True when the broker had failed before.
+bool noteBrokerConnected(const QString &broker)
+{
+    FailingBrokers &failing = failingBrokers();
+    QMutexLocker locker(&failing.lock);
+    return failing.brokers.remove(broker);
+}
 
 } // namespace
 
@@ -364,6 +400,8 @@ void QAmqpClientPrivate::openOk(const QAmqpMethodFrame &)
 {
     qAmqpDebug("-> connection#openOk()");
     connected = true;
+    if (noteBrokerConnected(QStringLiteral("%1:%2").arg(host).arg(port)))
+        qInfo().noquote() << QStringLiteral("QAmqpClient: connected to %1:%2 again").arg(host).arg(port);
     emit q->connected();
 }
 
@@ -875,10 +913,12 @@ void QAmqpClient::_q_socketError(QAbstractSocket::SocketError error)
         return;
     d->stepBackOff();
     qAmqpDebug() << "socket error: " << d->socket->errorString();
-    qWarning().noquote() << QStringLiteral("QAmqpClient: connection to %1:%2 failed: %3")
-                                .arg(d->host)
-                                .arg(d->port)
-                                .arg(d->errorString);
+    const QString failure =
+        QStringLiteral("QAmqpClient: connection to %1:%2 failed: %3").arg(d->host).arg(d->port).arg(d->errorString);
+    if (noteBrokerFailed(QStringLiteral("%1:%2").arg(d->host).arg(d->port)))
+        qWarning().noquote() << failure;
+    else
+        qDebug().noquote() << failure;
     const QAbstractSocket::SocketState state = d->socket->state();
     if (state != QAbstractSocket::UnconnectedState)
         d->socket->abort();

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <vector>
 
 namespace Media {
 
@@ -85,6 +86,21 @@ void planarToRgb24InBands(ChromaLayout layout, int width, int height, const Plan
                    [&](int first, int count, const PlanarSource &band) {
                        planarToRgb24(layout, width, count, band, dst + qint64(first) * dstStride, dstStride, matrix);
                    });
+}
+
+//! Packed 8-bit 4:2:2 (`yuv422` or `uyvy422`) to 24-bit RGB, in bands; each
+//! band splits its lines into planes of its thread's own.
+void packed422ToRgb24InBands(bool uyvy, int width, int height, const uint8_t *src, int srcStride, uint8_t *dst,
+                             int dstStride, YcbcrMatrix matrix)
+{
+    BandPool::instance().run(height, BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic),
+                             [&](int first, int count) {
+        // Kept by the pool's thread from picture to picture.
+        thread_local std::vector<uint8_t> line;
+        line.resize(2 * size_t(width) + 2);
+        packed422ToRgb24(uyvy, width, count, src + qint64(first) * srcStride, srcStride,
+                         dst + qint64(first) * dstStride, dstStride, matrix, line.data());
+    });
 }
 
 RgbLayout rgbLayout(PixelPacking p)
@@ -1057,6 +1073,18 @@ QImage Picture::toQImage() const
     thread_local OwnedPicture yuv;
     const Picture *from = this;
     int start = m_geometry.top();
+    if (m_packing == PackingYuv422 || m_packing == PackingUyvy422) {
+        // Packed 4:2:2 (as DNx decoders give it) a line at a time through a
+        // line of 4:4:4 that stays in the cache: no whole 4:4:4 picture is
+        // written and read again.
+        if (!plane(0).covers(start, h, 0, packedReadBytes(m_packing, w))) {
+            doesNotHold("toQImage");
+            return QImage();
+        }
+        packed422ToRgb24InBands(m_packing == PackingUyvy422, w, h, readLine(plane(0), start), plane(0).stride(),
+                                image.bits(), image.bytesPerLine(), matrix);
+        return image;
+    }
     if (m_packing == PackingYuv420p || m_packing == PackingYuv422p) {
         layout = m_packing == PackingYuv420p ? ChromaLayout::C420 : ChromaLayout::C422;
     } else if (m_packing != PackingYuv444p) {

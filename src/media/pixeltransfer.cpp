@@ -676,6 +676,59 @@ void yuv422PackedToYuv444p(bool uyvy, int width, int height, const uint8_t *src,
     }
 }
 
+void packed422ToPlanarLine(bool uyvy, int width, const uint8_t *src, uint8_t *y, uint8_t *u, uint8_t *v)
+{
+    const int pairs = width / 2;
+    int k = 0;
+#ifdef KELM_PIXELS_X86
+    // Eight pairs a step: luma from the even (yuv422) or odd bytes, then the
+    // Cb Cr pairs split.
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    auto lumaOf = [&](__m128i a) { return uyvy ? _mm_srli_epi16(a, 8) : _mm_and_si128(a, low); };
+    auto chromaOf = [&](__m128i a) { return uyvy ? _mm_and_si128(a, low) : _mm_srli_epi16(a, 8); };
+    for (; k + 8 <= pairs; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * k + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(y + 2 * k), _mm_packus_epi16(lumaOf(a), lumaOf(b)));
+        const __m128i c = _mm_packus_epi16(chromaOf(a), chromaOf(b));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(u + k), _mm_packus_epi16(_mm_and_si128(c, low), c));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(v + k), _mm_packus_epi16(_mm_srli_epi16(c, 8), c));
+    }
+#endif
+    const int y0 = uyvy ? 1 : 0, c0 = uyvy ? 0 : 1, y1 = uyvy ? 3 : 2, c1 = uyvy ? 2 : 3;
+    for (; k < pairs; ++k) {
+        const uint8_t *p = src + 4 * size_t(k);
+        y[2 * k] = p[y0];
+        y[2 * k + 1] = p[y1];
+        u[k] = p[c0];
+        v[k] = p[c1];
+    }
+    if (width & 1) {
+        // Half a pair (Y and Cb) ends an odd line; the Cr before it serves.
+        const uint8_t *p = src + 4 * size_t(pairs);
+        y[width - 1] = p[y0];
+        u[pairs] = p[c0];
+        v[pairs] = pairs > 0 ? v[pairs - 1] : 128;
+    }
+}
+
+void packed422ToRgb24(bool uyvy, int width, int height, const uint8_t *src, int srcStride, uint8_t *dst,
+                      int dstStride, YcbcrMatrix matrix, uint8_t *line)
+{
+    const int chroma = (width + 1) / 2, even = width & ~1;
+    uint8_t *y = line, *u = y + width, *v = u + chroma;
+    for (int l = 0; l < height; ++l) {
+        uint8_t *out = dst + qint64(l) * dstStride;
+        packed422ToPlanarLine(uyvy, width, src + qint64(l) * srcStride, y, u, v);
+        // One line of 4:2:0 is a line whose chroma pairs are replicated.
+        planarToRgb24(ChromaLayout::C420, even, 1, PlanarSource{y, u, v, width, chroma, chroma}, out, dstStride,
+                      matrix);
+        if (width & 1)
+            planarToRgb24(ChromaLayout::C444, 1, 1, PlanarSource{y + even, u + even / 2, v + even / 2, 1, 1, 1},
+                          out + 3 * even, dstStride, matrix);
+    }
+}
+
 void yuv444_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u,
                         uint8_t *v)
 {

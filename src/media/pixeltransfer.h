@@ -41,6 +41,15 @@ void monoToYuv444p(int width, int height, const uint8_t *src, int srcStride, uin
 //! `yuv422` (Y0 Cb Y1 Cr) when uyvy is false, `uyvy422` (Cb Y0 Cr Y1) when true.
 void yuv422PackedToYuv444p(bool uyvy, int width, int height, const uint8_t *src, int srcStride, uint8_t *y,
                            uint8_t *u, uint8_t *v);
+//! The first width pixels of one packed 8-bit 4:2:2 line (`yuv422`, or
+//! `uyvy422` when uyvy is set) as planes: width luma samples, (width + 1) / 2
+//! of each chroma component; an odd width's last Cr repeats the one before.
+void packed422ToPlanarLine(bool uyvy, int width, const uint8_t *src, uint8_t *y, uint8_t *u, uint8_t *v);
+//! Packed 8-bit 4:2:2 lines to 24-bit RGB lines, with the chroma of each pair
+//! serving both pixels: the result of the conversion through 4:4:4. `line`
+//! is scratch of 2 * width + 2 bytes.
+void packed422ToRgb24(bool uyvy, int width, int height, const uint8_t *src, int srcStride, uint8_t *dst,
+                      int dstStride, YcbcrMatrix matrix, uint8_t *line);
 void yuv444_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u,
                         uint8_t *v);
 void yuv422_12ToYuv444p(int width, int height, const uint8_t *src, int srcStride, uint8_t *y, uint8_t *u,

@@ -114,7 +114,7 @@ namespace {
 constexpr int WeightBits = 8;
 constexpr int WeightOne = 1 << WeightBits;
 
-enum class Kind { Planar8, Planar16, Uyvy10 };
+enum class Kind { Planar8, Planar16, Uyvy10, Yuyv8, Uyvy8 };
 // How a chroma sample of a 4:4:4 column is made, as the 4:4:4 conversion makes it.
 enum class Chroma { Same, Replicated, Interpolated };
 
@@ -202,8 +202,8 @@ void resampleRow(const uint8_t *line, const Columns::Table &table, const Columns
 }
 
 //! One source line, resampled across: luma from lumaLine, chroma from
-//! chromaLine. `unpacked` holds a "v210" line as 8-bit planes, or a 4:2:2
-//! chroma line widened to 4:4:4.
+//! chromaLine. `unpacked` holds a "v210" or packed 8-bit 4:2:2 line as 8-bit
+//! planes, or a 4:2:2 chroma line widened to 4:4:4.
 template <Kind K, Chroma C>
 void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c, uint8_t *unpacked, uint8_t *y,
                 uint8_t *u, uint8_t *v)
@@ -214,6 +214,16 @@ void sampleLine(const Source &s, int lumaLine, int chromaLine, const Columns &c,
         const size_t groups = size_t(s.width + 5) / 6;
         uint8_t *cb = unpacked + 6 * groups, *cr = cb + 3 * groups;
         ViewKernels::unpackV210(ly, s.width, unpacked, cb, cr);
+        resampleRow(unpacked, c.luma, c, y);
+        resampleRow(cb, c.chroma, c, u);
+        resampleRow(cr, c.chroma, c, v);
+        return;
+    }
+    if (K == Kind::Yuyv8 || K == Kind::Uyvy8) {
+        // As "v210": the pair's chroma read as 4:2:2 replicated, so no 4:4:4
+        // picture is made first.
+        uint8_t *cb = unpacked + s.width, *cr = cb + (s.width + 1) / 2;
+        packed422ToPlanarLine(K == Kind::Uyvy8, s.width, ly, unpacked, cb, cr);
         resampleRow(unpacked, c.luma, c, y);
         resampleRow(cb, c.chroma, c, u);
         resampleRow(cr, c.chroma, c, v);
@@ -323,6 +333,8 @@ LineSampler lineSamplerFor(PixelPacking packing, Source &s)
     case PackingYuv422p10: return sampleLine<Kind::Planar16, Chroma::Replicated>;
     case PackingYuv444p10: return sampleLine<Kind::Planar16, Chroma::Same>;
     case PackingUyvy10: return sampleLine<Kind::Uyvy10, Chroma::Same>;
+    case PackingYuv422: return sampleLine<Kind::Yuyv8, Chroma::Same>;
+    case PackingUyvy422: return sampleLine<Kind::Uyvy8, Chroma::Same>;
     default: return nullptr;
     }
 }
@@ -332,6 +344,8 @@ bool holds(const Picture &picture, PixelPacking packing, int start, int width, i
 {
     if (packing == PackingUyvy10)
         return picture.plane(0).covers(start, height, 0, ((width - 1) / 6 + 1) * 16);
+    if (packing == PackingYuv422 || packing == PackingUyvy422)
+        return picture.plane(0).covers(start, height, 0, 2 * width);
     if (picture.planeCount() != 3)
         return false;
     const int bytes = packing == PackingYuv422p10 || packing == PackingYuv444p10 ? 2 : 1;
@@ -411,7 +425,8 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
         qWarning() << "ViewSampler::sample: the planes do not hold" << active;
         return false;
     }
-    const int planes = packing == PackingUyvy10 ? 1 : 3;
+    const bool packed = packing == PackingUyvy10 || packing == PackingYuv422 || packing == PackingUyvy422;
+    const int planes = packed ? 1 : 3;
     for (int i = 0; i < planes; ++i) {
         s.plane[i] = lineAt(picture.plane(i), i == 0 ? start : start >> s.chromaLineShift);
         s.stride[i] = picture.plane(i).stride();
@@ -421,7 +436,7 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
     s.chromaWidth = packing == PackingYuv444p || packing == PackingYuv444p10 ? s.width : s.width / 2;
     // The conversion to 4:4:4 swaps the lines of planar pictures stored in
     // the other field order.
-    s.swap = packing != PackingUyvy10 && picture.physicalDominance() != 0 && picture.physicalDominance() != 1;
+    s.swap = !packed && picture.physicalDominance() != 0 && picture.physicalDominance() != 1;
 
     const int width = target.width, height = target.height;
     const int lines = s.height / lineStep;
@@ -436,14 +451,15 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
         m_fx[size_t(i)] = uint16_t(weight);
     }
     // Chroma columns where a chroma sample serves two pixels and is read as
-    // it is: 4:2:0 and the pairs of "v210" (whose last pair may be partial).
+    // it is: 4:2:0 and the pairs of the packed layouts (whose last pair may
+    // be partial).
     Columns columns;
     columns.f = m_fx.data();
     columns.count = width;
     columns.luma = {m_x0.data(), m_x1.data(), shapeOf(m_x0.data(), m_x1.data(), m_fx.data(), width)};
     columns.chroma = columns.luma;
-    if (packing == PackingYuv420p || packing == PackingUyvy10) {
-        const int last = packing == PackingUyvy10 ? (s.width + 1) / 2 - 1 : std::max(0, s.chromaWidth - 1);
+    if (packing == PackingYuv420p || packed) {
+        const int last = packed ? (s.width + 1) / 2 - 1 : std::max(0, s.chromaWidth - 1);
         m_cx0.resize(size_t(width));
         m_cx1.resize(size_t(width));
         for (int i = 0; i < width; ++i) {
@@ -460,6 +476,7 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
     // chroma line widened to 4:4:4).
     const size_t unpackBytes = packing == PackingUyvy10   ? 12 * (size_t(s.width + 5) / 6)
                                : packing == PackingYuv422p ? size_t(s.width)
+                               : packed                    ? size_t(s.width) + 2 * (size_t(s.width + 1) / 2)
                                                            : 0;
     const size_t bandBytes = 9 * size_t(width) + unpackBytes;
     m_lines.resize(bandBytes * size_t(bands.size()));

@@ -413,8 +413,11 @@ void MediaPlayerThread::run()
             if (command.type == Command::SetSpeed)
                 d->speed = command.value;
             d->commandLock.unlock();
-            if (command.type == Command::JumpTo)
+            if (command.type == Command::JumpTo) {
                 control->seek(command.value, false);
+                // A jump while playing starts a new run on the frame clock.
+                d->frameCounter = 0;
+            }
             postState(control);
         } else {
             d->commandLock.unlock();
@@ -496,6 +499,13 @@ void MediaPlayerThread::run()
                     : 0;
             count(handOver ? 1 : 0, handOver ? late : 0, skip ? 1 : 0, duration);
         }
+        // The run's frame clock starts when its first picture leaves, not when
+        // its fetch began: the first decode after a start or a jump (a
+        // decoder filling its threads, a cold read) would otherwise be owed
+        // by the pictures after it, and a decoder faster than the clock would
+        // skip them to catch up with a time no picture was late for.
+        if (speed != 0 && handOver && d->frameCounter == 0)
+            clock.restart();
         const bool sounding = speed != 0 && playerSpeed != 0.0;
         if (sounding && !sound.isNull() && !sound.data().isNull() && sound.sampleCount() > 0)
             d->audio->push(sound);

@@ -221,6 +221,7 @@ private slots:
     void forcedCloseReconnects();
     void otherCloseDoesNotReconnect();
     void backOffSchedule();
+    void brokerDownIsWarnedOnce();
     void silentBrokerIsDetected();
     void channelNumbersPerConnection();
     void channelNumbersStayWithinTheMaximum();
@@ -520,6 +521,42 @@ void TstQAmqpClient::backOffSchedule()
     broker.socket()->abort();
     QTRY_VERIFY(d->reconnectTimer->isActive());
     QCOMPARE(d->reconnectTimer->interval(), 1000);
+}
+
+void TstQAmqpClient::brokerDownIsWarnedOnce()
+{
+    // Connections made one after another to a broker that drops them: the
+    // first failure is a warning, the repeats are not, until one gets through.
+    FakeBroker broker;
+    const QString failure = QStringLiteral("connection to 127.0.0.1:%1 failed").arg(broker.port());
+    TestSupport::MessageLog log;
+    QAmqpClient first;
+    first.connectToHost(broker.url());
+    QVERIFY(broker.handshake());
+    QTRY_VERIFY(first.isConnected());
+    QSignalSpy firstErrors(&first, &QAmqpClient::socketError);
+    broker.socket()->abort();
+    QTRY_COMPARE(firstErrors.count(), 1);
+
+    QAmqpClient second;
+    QSignalSpy secondErrors(&second, &QAmqpClient::socketError);
+    second.connectToHost(broker.url());
+    QTRY_COMPARE(broker.connections, 2);
+    broker.socket()->abort();
+    QTRY_COMPARE(secondErrors.count(), 1);
+    QCOMPARE(log.warnings().filter(failure).size(), 1);
+    QCOMPARE(log.debugs().filter(failure).size(), 1);
+
+    QAmqpClient third;
+    third.connectToHost(broker.url());
+    QTRY_COMPARE(broker.connections, 3);
+    QVERIFY(broker.handshake());
+    QTRY_VERIFY(third.isConnected());
+    QVERIFY(log.contains(QtInfoMsg, QStringLiteral("connected to 127.0.0.1:%1 again").arg(broker.port())));
+    QSignalSpy thirdErrors(&third, &QAmqpClient::socketError);
+    broker.socket()->abort();
+    QTRY_COMPARE(thirdErrors.count(), 1);
+    QCOMPARE(log.warnings().filter(failure).size(), 2);
 }
 
 void TstQAmqpClient::silentBrokerIsDetected()

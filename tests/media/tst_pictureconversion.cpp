@@ -634,6 +634,7 @@ void TestPictureConversion::singlePassRoutesEqualTheRouteThrough444_data()
         {"yuv422p to uyvy422", PackingYuv422p, ToUyvy}, {"yuv422p to yuv422", PackingYuv422p, ToYuyv},
         {"yuv420p image", PackingYuv420p, ToImage},   {"yuv422p image", PackingYuv422p, ToImage},
         {"yuv444p image", PackingYuv444p, ToImage},   {"yuv422 image", PackingYuv422, ToImage},
+        {"uyvy422 image", PackingUyvy422, ToImage},
     };
     for (const auto &r : rows) {
         QTest::addRow("%s, 64 x 16", r.name) << int(r.source) << int(r.kind) << 64 << 16;

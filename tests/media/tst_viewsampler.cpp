@@ -130,11 +130,12 @@ void TestViewSampler::matchesTheFilterOverTheConversion_data()
         const char *name;
         PixelPacking packing;
     };
-    // Sampled where they lie; the last two through a 4:4:4 conversion first.
+    // Sampled where they lie; the last through a 4:4:4 conversion first.
     const Kind kinds[] = {{"yuv420p", PackingYuv420p},     {"yuv422p", PackingYuv422p},
                           {"yuv444p", PackingYuv444p},     {"yuv422p10", PackingYuv422p10},
                           {"yuv444p10", PackingYuv444p10}, {"uyvy10", PackingUyvy10},
-                          {"uyvy422", PackingUyvy422},     {"bgra", PackingBgra}};
+                          {"uyvy422", PackingUyvy422},     {"yuv422", PackingYuv422},
+                          {"bgra", PackingBgra}};
     for (const Kind &kind : kinds) {
         const QByteArray name(kind.name);
         // At its own size the view shows the conversion itself.
@@ -150,6 +151,8 @@ void TestViewSampler::matchesTheFilterOverTheConversion_data()
     QTest::newRow("yuv422p, swapped") << int(PackingYuv422p) << QSize(64, 482) << 2 << 2 << QSize(32, 100);
     QTest::newRow("yuv422p10, swapped") << int(PackingYuv422p10) << QSize(64, 481) << 2 << 2 << QSize(64, 240);
     QTest::newRow("one column") << int(PackingYuv422p) << QSize(1, 9) << 0 << 1 << QSize(1, 9);
+    QTest::newRow("yuv422, one column") << int(PackingYuv422) << QSize(1, 9) << 0 << 1 << QSize(1, 9);
+    QTest::newRow("uyvy422, three columns") << int(PackingUyvy422) << QSize(3, 9) << 0 << 1 << QSize(7, 9);
 }
 
 void TestViewSampler::matchesTheFilterOverTheConversion()
@@ -193,6 +196,8 @@ void TestViewSampler::rgbAtItsOwnSizeIsTheImage_data()
     QTest::newRow("yuv422p, HD") << int(PackingYuv422p) << QSize(1281, 721);
     QTest::newRow("uyvy10, HD") << int(PackingUyvy10) << QSize(1280, 720);
     QTest::newRow("yuv444p10, SD") << int(PackingYuv444p10) << QSize(99, 51);
+    QTest::newRow("yuv422, HD") << int(PackingYuv422) << QSize(1281, 721);
+    QTest::newRow("uyvy422, SD") << int(PackingUyvy422) << QSize(203, 101);
 }
 
 void TestViewSampler::rgbAtItsOwnSizeIsTheImage()

@@ -53,6 +53,40 @@ private:
     QMap<int, int> m_slow;
 };
 
+//! A player whose every fetch takes decoding time on the fake clock: the
+//! first picture of a run (position 1, after a jump to 0) `first`, the
+//! others `usual` milliseconds. Fetching position jumpAt, it asks the thread
+//! to jump to jumpTo, whose next picture takes `first` again.
+class DecodingPlayer : public FakePlayer
+{
+public:
+    DecodingPlayer(FrameInput *input, FakeClock *clock, int first, int usual, int jumpAt, int jumpTo)
+        : FakePlayer(input, Media::FrameRate(25, 1, false)), m_clock(clock), m_first(first), m_usual(usual),
+          m_jumpAt(jumpAt), m_jumpTo(jumpTo)
+    {
+    }
+    Media::Frame getFrame() override
+    {
+        const int position = currentFrame();
+        const bool startsRun = position == 1 || (m_jumped && position == m_jumpTo + 1);
+        m_clock->sleep(position == 0 ? 0 : startsRun ? m_first : m_usual);
+        if (position == m_jumpAt && !m_jumped && thread) {
+            m_jumped = true;
+            thread->addCommand({MediaPlayerThread::Command::JumpTo, m_jumpTo});
+        }
+        return FakePlayer::getFrame();
+    }
+    MediaPlayerThread *thread = nullptr;
+
+private:
+    FakeClock *m_clock;
+    int m_first;
+    int m_usual;
+    int m_jumpAt;
+    int m_jumpTo;
+    bool m_jumped = false;
+};
+
 bool settlesStopped(Rig &rig, int shown)
 {
     return QTest::qWaitFor(
@@ -323,6 +357,82 @@ private slots:
         QCOMPARE(figures.shown, qint64(shown.size() - 1));
         QCOMPARE(figures.late, qint64(0));
         QCOMPARE(figures.worstLateMs, qint64(10));
+    }
+
+    void aDecoderInTimeSkipsNothing_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("usual");
+        QTest::addColumn<int>("jumpAt");
+        QTest::addColumn<int>("jumpTo");
+        QTest::addColumn<bool>("inTime");
+        // The first fetch of a run fills the decoder (threads, a cold read);
+        // a decoder faster than the clock shows every picture after it.
+        QTest::newRow("steady") << 30 << 30 << -1 << -1 << true;
+        QTest::newRow("slow first picture") << 100 << 30 << -1 << -1 << true;
+        QTest::newRow("very slow first picture, close to the clock") << 250 << 38 << -1 << -1 << true;
+        QTest::newRow("slow first picture after a jump while playing") << 150 << 30 << 8 << 15 << true;
+        // A decoder slower than the clock cannot: it skips to keep time.
+        QTest::newRow("slower than the clock") << 60 << 60 << -1 << -1 << false;
+    }
+
+    void aDecoderInTimeSkipsNothing()
+    {
+        QFETCH(int, first);
+        QFETCH(int, usual);
+        QFETCH(int, jumpAt);
+        QFETCH(int, jumpTo);
+        QFETCH(bool, inTime);
+        const int frames = 25;
+        const QString path = makeClip(m_dir.path(), QStringLiteral("timed.mov"), QStringLiteral("160x120"),
+                                      QStringLiteral("25"), frames,
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                                       QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        QVERIFY(!path.isEmpty());
+        const QStringList clip = ffmpegLumaMd5s(path);
+        QCOMPARE(clip.size(), frames);
+        // The pictures the run passes: from 1, and from the jump's next one.
+        QStringList passed = clip.mid(1);
+        if (jumpAt > 0)
+            passed = clip.mid(1, jumpAt) + clip.mid(jumpTo + 1);
+        MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        QVERIFY(input->init());
+        Rig rig;
+        DecodingPlayer player(input, rig.clock, first, usual, jumpAt, jumpTo);
+        player.thread = &rig.thread;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(settlesStopped(rig, 2));
+        const int before = rig.sink.shownHashes().size();
+        rig.thread.resetFigures();
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.thread.speed() == 1 || rig.target.frames.size() > 2, 10000);
+        // The last picture is never skipped.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents();
+                return rig.thread.speed() == 0 && rig.sink.shownHashes().last() == clip.last();
+            },
+            30000));
+
+        // Every picture the run passes is either shown or skipped, once, in order.
+        const QStringList shown = rig.sink.shownHashes().mid(before);
+        const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
+        QCOMPARE(figures.shown, qint64(shown.size()));
+        QCOMPARE(figures.shown + figures.dropped, qint64(passed.size()));
+        int at = 0;
+        for (const QString &hash : shown) {
+            const int found = passed.indexOf(hash, at);
+            QVERIFY2(found >= at, qPrintable(QStringLiteral("picture %1 out of order").arg(hash)));
+            at = found + 1;
+        }
+        if (inTime) {
+            QCOMPARE(figures.dropped, qint64(0));
+            QCOMPARE(figures.late, qint64(0));
+            QCOMPARE(shown, passed);
+        } else {
+            QVERIFY(figures.dropped > 0);
+        }
     }
 
     void commandsOfOneTypeReplaceEachOther()
