@@ -760,7 +760,9 @@ QByteArray AssetView::headerState() const
 {
     if (d->viewMode != DetailsMode)
         return d->ui.treeView->header()->saveState();
-    return d->ui.tableView->horizontalHeader()->saveState();
+    const QByteArray state = d->ui.tableView->horizontalHeader()->saveState();
+    d->fittedState = d->fitColumns ? state : QByteArray();
+    return state;
 }
 
 void AssetView::restoreHeaderState(const QByteArray &state)
@@ -771,9 +773,15 @@ void AssetView::restoreHeaderState(const QByteArray &state)
     else if (d->viewMode == CapturesMode || d->viewMode == FoldersMode)
         header = d->ui.treeView->header();
     if (header) {
+        const bool stillFitting = d->fitColumns && header == d->ui.tableView->horizontalHeader() && !state.isEmpty()
+                                  && state == d->fittedState;
         d->fitColumns = false;
         if (!state.isEmpty()) {
             header->restoreState(state);
+            if (stillFitting) {
+                d->fitColumns = true;
+                d->fitColumnsToContents();
+            }
         } else {
             const int widths[] = { 200, 80, 60, 120 };
             for (int i = 0; i < 4; ++i)

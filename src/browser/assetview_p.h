@@ -30,6 +30,10 @@ public:
     void fitColumnsToContents();
     bool fitColumns = false;
     bool fittingColumns = false;
+    // The layout last handed out while the columns still followed their
+    // contents: restoring it (the browser keeps the layout across a new store)
+    // is no sizing by the user.
+    mutable QByteArray fittedState;
     MediaMetaDataModel *createModel(int mode) const;
     QHeaderView *sortHeader() const;
 

@@ -60,6 +60,8 @@ QString failureText()
         const QString error = Util::JSONClient::lastNetworkError();
         // A connection that failed is flagged for a replay as a time-out is; only
         // a request that ran out of time had no answer in time.
+        if (error.isEmpty() && Util::JSONClient::lastError() == Util::JSONClient::noConnectionError())
+            return Thread::tr("the search service's address is not known: the admin service has not named it");
         if (error.isEmpty() || error.startsWith(QLatin1String("request timed out")))
             return Util::JSONClient::lastTimedOut() ? Thread::tr("no answer in time")
                                                     : Util::JSONClient::replyDetails().simplified();

@@ -181,7 +181,7 @@ bool JSONClient::attempt(const Request &request, JSONClientLastError &scope, QBy
 {
     SyncHttp *connection = http();
     if (!connection) {
-        logLastError(scope, QStringLiteral("Failed to get http object"));
+        logLastError(scope, noConnectionError());
         return false;
     }
     headers(connection);

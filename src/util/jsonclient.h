@@ -150,6 +150,9 @@ public:
     //! that member's text.
     static QString replyDetails(bool raw = false);
     static void clearLastError();
+    //! The last error of a request that found no connection to make: the
+    //! service's address is not known (yet).
+    static QString noConnectionError() { return QStringLiteral("Failed to get http object"); }
 
     // Recording (nothing happens when the scope holds no client).
     static void setLastStatus(JSONClientLastError &scope, int status);

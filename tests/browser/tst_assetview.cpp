@@ -128,6 +128,7 @@ private slots:
     void sortingForTheStore();
     void rowsFollowTheArrowAfterTemplateColumns();
     void columnMenu();
+    void firstStartColumnsReadWhole_data();
     void firstStartColumnsReadWhole();
     void contextMenu_data();
     void contextMenu();
@@ -357,8 +358,18 @@ void TestAssetView::columnMenu()
     QVERIFY(header->sectionSize(3) >= 120);
 }
 
+void TestAssetView::firstStartColumnsReadWhole_data()
+{
+    QTest::addColumn<bool>("keptAcrossTheStore");
+    QTest::newRow("layout restored with the store there") << false;
+    // The browser lays the view out before it has a store, keeps that layout
+    // when the first store comes and restores it over the new model.
+    QTest::newRow("layout kept across the first store") << true;
+}
+
 void TestAssetView::firstStartColumnsReadWhole()
 {
+    QFETCH(bool, keptAcrossTheStore);
     // A clip as a first start lists it: a large file, a picture size and a
     // capture time, none of them cut short.
     auto store = new ViewStore;
@@ -374,9 +385,17 @@ void TestAssetView::firstStartColumnsReadWhole()
     record.clearModified();
     store->addEntry(new AssetEntry(ClipPtr(new Clip(record, false))));
     AssetView view;
-    view.setStore(store);
-    view.setViewMode(0);
-    view.restoreHeaderState(QByteArray());
+    if (keptAcrossTheStore) {
+        view.setViewMode(0);
+        view.restoreHeaderState(QByteArray());
+        const QByteArray kept = view.headerState();
+        view.setStore(store);
+        view.restoreHeaderState(kept);
+    } else {
+        view.setStore(store);
+        view.setViewMode(0);
+        view.restoreHeaderState(QByteArray());
+    }
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTableView *table = view.tableView();

@@ -256,6 +256,10 @@ void TestSearchStore::failureSaysWhatHappened_data()
     QTest::addColumn<QString>("words");
     QTest::newRow("refused") << "refused" << "The search service failed (cannot connect: Connection refused)";
     QTest::newRow("503") << "503" << "The search service failed (HTTP 503, service unavailable: the search failed)";
+    // No service list has named the search service yet: no request can be made.
+    QTest::newRow("no address") << "no address"
+                                << "The search failed: the search service's address is not known: the admin service "
+                                   "has not named it";
 }
 
 void TestSearchStore::failureSaysWhatHappened()
@@ -270,11 +274,19 @@ void TestSearchStore::failureSaysWhatHappened()
     AssetView view;
     SearchStore *store = newStore(SearchStore::Direct, 30000,
                                   failure == "refused" ? TestSupport::HttpStandIn::closedPort() : 0);
+    if (failure == "no address") {
+        store->thread()->setClientFactory([]() -> std::unique_ptr<Search::JSONClient> {
+            Kelm::UserData user;
+            user.fromJSON(QVariantMap{ { "user_id", 3 }, { "username", "ann" } });
+            return std::make_unique<Search::JSONClient>(user);
+        });
+    }
     store->setDescription(tapeSearch(3));
     store->init();
     view.setStore(store);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter("The search service failed").isEmpty(), 10000);
-    const QString said = m_messages.filter("The search service failed").first();
+    const QString heard = words.left(words.indexOf(QLatin1Char('(')) > 0 ? words.indexOf(QLatin1Char('(')) : 17);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter(heard).isEmpty(), 10000);
+    const QString said = m_messages.filter(heard).first();
     QVERIFY2(said.startsWith(words), qPrintable(said));
 }
 

@@ -103,7 +103,7 @@ bool JSONClient::captureCall(bool post, const QString &path, const QByteArray &b
 {
     SyncHttp *connection = http();
     if (!connection) {
-        logLastError(scope, QStringLiteral("Failed to get http object"));
+        logLastError(scope, Util::JSONClient::noConnectionError());
         return false;
     }
     headers(connection);
