@@ -16,10 +16,11 @@ struct KindRow
     quint16 rpcPort;
 };
 
-// The service-kind table, in value order.
+// The service-kind table, in value order. Never destroyed: servers that end
+// among the static destructors still ask for their ports.
 const QList<KindRow> &kindTable()
 {
-    static const QList<KindRow> rows{
+    static const auto *rows = new QList<KindRow>{
         { ServiceKind::Daemon, "daemon", {}, "KELM Daemon", 12124, 0 },
         { ServiceKind::Broadcast, "broadcast", {}, "Broadcast", 0, 0 },
         { ServiceKind::Admin, "admin", {}, "KELM Admin", 12104, 12100 },
@@ -62,7 +63,7 @@ const QList<KindRow> &kindTable()
         { ServiceKind::Ostrel, "ostrel", {}, "Tzorn QC", 0, 0 },
         { ServiceKind::Dynamic, "dynamic", {}, "", 0, 0 },
     };
-    return rows;
+    return *rows;
 }
 
 const KindRow *rowOf(int kind)
