@@ -13,6 +13,30 @@
 
 using namespace DeleteFixture;
 
+namespace {
+
+// Shows the dialog with its tree open, ready for a picture (null when it never shows).
+QTreeView *showOpen(AssetDeleteDialog &dialog)
+{
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return nullptr;
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (tree)
+        tree->expandAll();
+    QCoreApplication::processEvents();
+    return tree;
+}
+
+QString picturePath(const char *name)
+{
+    const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + QLatin1String(name);
+}
+
+} // namespace
+
 class TestDeleteScreenshots : public QObject
 {
     Q_OBJECT
@@ -36,14 +60,9 @@ private slots:
         }
         AssetDeleteDialog dialog(nullptr, &environment);
         dialog.setAssets(assets, 32, 15);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTreeView *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
-        tree->expandAll();
-        QCoreApplication::processEvents();
-        const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QVERIFY(dialog.grab().toImage().save(dir + QStringLiteral("/advanced-delete.png")));
+        QTreeView *tree = showOpen(dialog);
+        QVERIFY(tree);
+        QVERIFY(dialog.grab().toImage().save(picturePath("advanced-delete.png")));
         QCOMPARE(tree->model()->rowCount(), 4);
         // The size column shows a size, not a cut-off text.
         const QModelIndex online = tree->model()->index(2, 2);
@@ -70,21 +89,16 @@ private slots:
             assets << clip(i, {location(i, 10 + i, QStringLiteral("news"))}, {backup(i, 1, i, QStringLiteral("RAID7"))}, 11);
         AssetDeleteDialog dialog(nullptr, &environment);
         dialog.setAssets(assets, 64, 15);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTreeView *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
-        tree->expandAll();
-        QCoreApplication::processEvents();
-        const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QVERIFY(dialog.grab().toImage().save(dir + QStringLiteral("/advanced-delete-reading.png")));
+        QTreeView *tree = showOpen(dialog);
+        QVERIFY(tree);
+        QVERIFY(dialog.grab().toImage().save(picturePath("advanced-delete-reading.png")));
         QVERIFY(answer);
         DeleteServerLists lists;
         lists.failures << QStringLiteral("the archive server's backup lists (no answer to packet 12 within 10000 ms)");
         answer(lists);
         tree->expandAll();
         QCoreApplication::processEvents();
-        QVERIFY(dialog.grab().toImage().save(dir + QStringLiteral("/advanced-delete-unread.png")));
+        QVERIFY(dialog.grab().toImage().save(picturePath("advanced-delete-unread.png")));
         QVERIFY(tree->isEnabled());
     }
 };
