@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <memory>
+
 ManagedServer::ManagedServerImpl::ManagedServerImpl(ManagedServer *server, const Version &expected)
     : QObject(server), expectedVersion(expected), q(server)
 {
@@ -120,29 +122,36 @@ void ManagedServer::ManagedServerImpl::startTestNow()
 void ManagedServer::ManagedServerImpl::onServiceTestSucceeded()
 {
     qDebug() << "onServiceTestSucceeded: test succeeded";
+    QRPC::ClientObject *client = q->client();
+    if (client->isConnecting())
+        return;
     if (socketState == QAbstractSocket::ConnectedState) {
         qWarning() << "onServiceTestSucceeded: already connected" << address().toString();
         return;
     }
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    QRPC::ClientObject *client = q->client();
+    auto stopwatch = std::make_shared<QElapsedTimer>();
+    stopwatch->start();
     const QHostAddress host = address();
     qDebug() << "attempting connect to server: " << client << host.toString() << " on " << q->defaultPort();
+    // A server that went quiet just after its test answered would hold the
+    // window for each step's time-out: the connect and the handshake are waited
+    // for by the event loop.
     try {
-        client->connectToServer(host.toString(), q->defaultPort());
+        client->connectLater(host.toString(), q->defaultPort(), this,
+                             [this, client, stopwatch](const QRPC::CallFailure *failure) {
+                                 if (failure) {
+                                     qWarning() << "[connectToServer()] - connection failed:" << failure->typeName
+                                                << failure->message;
+                                     client->disconnectFromServer();
+                                 }
+                                 qDebug() << QStringLiteral("Time elapsed connecting to server: %1 ms")
+                                                 .arg(stopwatch->elapsed());
+                                 if (socketState == QAbstractSocket::ConnectedState && client->isConnected())
+                                     q->handleConnectionChanged(true);
+                             });
     } catch (const QRPC::AlreadyConnectedException &e) {
         qWarning() << "ALREADY CONNECTED" << "[connectToServer] - caught exception:" << e.typeName() << e.message();
-    } catch (const QRPC::ConnectFailedException &e) {
-        qWarning() << "[connectToServer()]caught connection exception:" << e.typeName() << e.message();
-        client->disconnectFromServer();
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[connectToServer()] - caught exception:" << e.typeName() << e.message();
-        client->disconnectFromServer();
     }
-    qDebug() << QStringLiteral("Time elapsed connecting to server: %1 ms").arg(stopwatch.elapsed());
-    if (socketState == QAbstractSocket::ConnectedState)
-        q->handleConnectionChanged(true);
 }
 
 void ManagedServer::ManagedServerImpl::onServerStateChanged(QAbstractSocket::SocketState state)
@@ -233,7 +242,11 @@ void ManagedServer::setHostAddress(const QHostAddress &address)
 
 bool ManagedServer::isConnected() const
 {
-    return d && d->socketState == QAbstractSocket::ConnectedState;
+    // A connection whose handshake is still out is not there yet.
+    if (!d || d->socketState != QAbstractSocket::ConnectedState)
+        return false;
+    QRPC::ClientObject *rpc = const_cast<ManagedServer *>(this)->client();
+    return !(rpc && rpc->isConnecting());
 }
 
 void ManagedServer::changeHostAddress(const QHostAddress &address)

@@ -76,6 +76,9 @@ public:
     ~AdminStandIn() { m_server.stop(); }
 
     void setManner(Manner manner) { m_manner = manner; }
+    //! The first connection (the connection test's) is greeted, later ones never.
+    void silenceLaterHandshakes() { m_server.setLaterHandshakeAnswer(1, -1); }
+    int handshakes() const { return m_server.interfaceNames().size(); }
     quint16 port() const { return m_server.port(); }
     QList<qint32> operations() const
     {
@@ -104,6 +107,7 @@ private slots:
     void connectingTakesTheAnswersWhenTheyCome();
     void signOutTakesTheAnswerWhenItComes_data();
     void signOutTakesTheAnswerWhenItComes();
+    void aServerSilentAfterItsTestNeverHoldsTheWindow();
 
 private:
     std::unique_ptr<HttpStandIn> m_rest;
@@ -214,6 +218,33 @@ void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
         QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty() && !changes.first().at(0).toBool(), 30000);
     }
     QVERIFY2(callMs < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("logout() took %1 ms").arg(callMs)));
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    server.shutdown();
+}
+
+// The connection test finds the server, which then stops answering: the
+// connection's own connect and handshake are waited for by the event loop, and
+// the connection is not announced.
+void TestAdminAnswers::aServerSilentAfterItsTestNeverHoldsTheWindow()
+{
+    AdminStandIn standIn;
+    standIn.silenceLaterHandshakes();
+    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
+
+    TestSupport::EventLoopGap gap;
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_VERIFY_WITH_TIMEOUT(standIn.handshakes() >= 2, 20000);
+    QVERIFY(!server.isConnected());
+    // The handshake's time-out (10 s) passes; the test may then find the server again.
+    QTRY_VERIFY_WITH_TIMEOUT(!server.client()->isConnecting(), 30000);
+    QVERIFY(!server.isConnected());
+    for (const QList<QVariant> &change : announced)
+        QVERIFY(!change.at(0).toBool());
+    QVERIFY(standIn.operations().isEmpty());
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));

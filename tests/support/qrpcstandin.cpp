@@ -135,7 +135,9 @@ public:
             {
                 QMutexLocker lock(&m_mutex);
                 m_names.append(name);
-                answer = m_handshakeAnswer;
+                answer = m_laterAnswerFrom >= 0 && m_handshakes >= m_laterAnswerFrom ? m_laterAnswer
+                                                                                      : m_handshakeAnswer;
+                ++m_handshakes;
                 after = m_afterHandshake;
             }
             if (answer >= 0)
@@ -232,6 +234,9 @@ public:
     mutable QWaitCondition m_requestsChanged;
     quint16 m_port = 0;
     int m_handshakeAnswer = 0;
+    int m_laterAnswerFrom = -1;
+    int m_laterAnswer = -1;
+    int m_handshakes = 0;
     QByteArray m_afterHandshake;
     QrpcStandIn::Handler m_handler;
     QStringList m_names;
@@ -281,6 +286,13 @@ void QrpcStandIn::setHandshakeAnswer(int answer)
 {
     QMutexLocker lock(&m_worker->m_mutex);
     m_worker->m_handshakeAnswer = answer;
+}
+
+void QrpcStandIn::setLaterHandshakeAnswer(int answered, int answer)
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    m_worker->m_laterAnswerFrom = answered;
+    m_worker->m_laterAnswer = answer;
 }
 
 void QrpcStandIn::setAfterHandshake(const QByteArray &bytes)

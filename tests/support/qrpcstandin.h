@@ -56,6 +56,9 @@ public:
 
     //! The byte that answers a handshake; -1 sends none.
     void setHandshakeAnswer(int answer);
+    //! Once \a answered handshakes have been answered, later ones get \a answer
+    //! instead (-1: none), as a server that stops answering after a first connection.
+    void setLaterHandshakeAnswer(int answered, int answer);
     //! Bytes sent right after the handshake answer, in the same write.
     void setAfterHandshake(const QByteArray &bytes);
     //! By default every request gets status 0 and no result.

@@ -84,6 +84,12 @@ void ClientObjectPrivate::failLaterCalls(const CallFailure &failure)
 
 void ClientObjectPrivate::deleteSocket()
 {
+    if (connecting) {
+        // Ends the attempt, which comes back here with it over.
+        endConnectLater(QStringLiteral("QRPC::LostConnectionException"),
+                        QStringLiteral("the connection was closed while it was made"));
+        return;
+    }
     if (!socket)
         return;
     // Later, not now: this may run from a slot the socket itself is emitting,
@@ -94,6 +100,112 @@ void ClientObjectPrivate::deleteSocket()
     old->abort();
     old->deleteLater();
     failLaterCalls(lostConnection());
+}
+
+int ClientObjectPrivate::beginConnect(const QString &host, quint16 port)
+{
+    if (connecting || (socket && socket->state() == QAbstractSocket::ConnectedState))
+        throw AlreadyConnectedException(QStringLiteral("Already connected to the server"));
+    if (!socket)
+        createSocket();
+    else
+        QObject::disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+    // What the last connection left half-read is no start of this one's data.
+    reader.clear();
+    pingId = 0;
+    pingWatch.stop();
+    if (!maxPayloadFixed)
+        reader.setMaxPayload(maxPayload());
+    qCDebug(lcQrpc) << "connecting" << q->interfaceName() << "to" << host << port;
+    socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    return timeout != 0 ? timeout : kNoTimeoutWait;
+}
+
+QByteArray ClientObjectPrivate::handshake()
+{
+    // Requests and replies are small exchanges that wait for each other: without
+    // this, the tail of a large request waits for the peer's delayed ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const QByteArray name = q->interfaceName().toUtf8();
+    QByteArray packet;
+    {
+        QDataStream out(&packet, QIODevice::WriteOnly);
+        out << qint32(name.size());
+    }
+    packet.append(name);
+    return packet;
+}
+
+QString ClientObjectPrivate::readHandshakeAnswer()
+{
+    if (socket->bytesAvailable() < 1)
+        return QStringLiteral("Handshake failed");
+    char answer = 0;
+    if (socket->read(&answer, 1) != 1)
+        return QStringLiteral("Unknown handshake error");
+    switch (answer) {
+    case 0:
+        return QString();
+    case 1:
+        return QStringLiteral("Failed to instantiate server object");
+    case 2:
+        return QStringLiteral("Failed to get server object name");
+    default:
+        return QStringLiteral("Unknown handshake error");
+    }
+}
+
+void ClientObjectPrivate::finishConnect()
+{
+    QObject::connect(socket, &QIODevice::readyRead, q, &ClientObject::dataReady);
+    stopTimers();
+    if (pingTimer.interval() > 0)
+        pingTimer.start();
+    if (keepAliveTimer.interval() > 0)
+        keepAliveTimer.start();
+    QObject::connect(&pingTimer, &QTimer::timeout, q, &ClientObject::onPingServer);
+    QObject::connect(&keepAliveTimer, &QTimer::timeout, q, &ClientObject::keepAliveTimedOut);
+    // Every interface declares the server's ping as its signal 0.
+    if (q->metaObject()->indexOfSignal("pingClient()") >= 0)
+        QObject::connect(q, SIGNAL(pingClient()), q, SLOT(onPingClient()));
+    // Packets that came with the answer raise no further readyRead.
+    receive();
+}
+
+void ClientObjectPrivate::endConnectLater(const QString &failureType, const QString &message)
+{
+    if (!connecting)
+        return;
+    connecting = false;
+    connectWatch.stop();
+    const auto done = std::move(connectDone);
+    connectDone = nullptr;
+    const QPointer<QObject> context = connectContext;
+    connectContext.clear();
+    if (connectAttempt) {
+        // Later: this may run from one of the attempt's own handlers.
+        if (socket)
+            QObject::disconnect(socket, nullptr, connectAttempt, nullptr);
+        connectAttempt->deleteLater();
+        connectAttempt = nullptr;
+    }
+    CallFailure failure{ failureType, message };
+    if (failureType.isEmpty()) {
+        finishConnect();
+    } else {
+        // Told as a disconnect, as a connect that failed while waiting is.
+        if (socket)
+            socket->disconnectFromHost();
+        deleteSocket();
+    }
+    if (!context || !done)
+        return;
+    // Queued: the caller hears of the end from its own event loop, never from
+    // inside a socket's signal.
+    if (failureType.isEmpty())
+        QMetaObject::invokeMethod(context.data(), [done] { done(nullptr); }, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(context.data(), [done, failure] { done(&failure); }, Qt::QueuedConnection);
 }
 
 void ClientObjectPrivate::stopTimers()
@@ -160,6 +272,13 @@ bool ClientObjectPrivate::fileBufferedPackets()
 ClientObject::ClientObject(QObject *parent) : QObject(parent), d(new ClientObjectPrivate(this))
 {
     connect(&d->pingWatch, &QTimer::timeout, this, &ClientObject::onPingUnanswered);
+    d->connectWatch.setSingleShot(true);
+    connect(&d->connectWatch, &QTimer::timeout, this, [this] {
+        d->endConnectLater(QStringLiteral("QRPC::ConnectFailedException"),
+                           d->socket && d->socket->state() == QAbstractSocket::ConnectedState
+                               ? QStringLiteral("Handshake timed out")
+                               : QStringLiteral("Connection timed out"));
+    });
 }
 
 ClientObject::~ClientObject()
@@ -183,71 +302,55 @@ void ClientObject::startKeepAlive(int pingInterval, int keepAliveTimeout)
 
 void ClientObject::connectToServer(const QString &host, quint16 port)
 {
-    if (d->socket && d->socket->state() == QAbstractSocket::ConnectedState)
-        throw AlreadyConnectedException(QStringLiteral("Already connected to the server"));
-    if (!d->socket)
-        d->createSocket();
-    else
-        disconnect(d->socket, &QIODevice::readyRead, nullptr, nullptr);
-    // What the last connection left half-read is no start of this one's data.
-    d->reader.clear();
-    d->pingId = 0;
-    d->pingWatch.stop();
-    if (!d->maxPayloadFixed)
-        d->reader.setMaxPayload(maxPayload());
-
-    const int wait = d->timeout != 0 ? d->timeout : kNoTimeoutWait;
-    qCDebug(lcQrpc) << "connecting" << interfaceName() << "to" << host << port;
-    d->socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    const int wait = d->beginConnect(host, port);
     if (!d->socket->waitForConnected(wait)) {
         const QString message = d->socket->errorString();
         d->deleteSocket();
         throw ConnectFailedException(message);
     }
-    // Requests and replies are small exchanges that wait for each other: without
-    // this, the tail of a large request waits for the peer's delayed ACK.
-    d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-
-    const QByteArray name = interfaceName().toUtf8();
-    QByteArray handshake;
-    {
-        QDataStream out(&handshake, QIODevice::WriteOnly);
-        out << qint32(name.size());
-    }
-    handshake.append(name);
+    const QByteArray handshake = d->handshake();
     if (d->socket->write(handshake) != handshake.size() || !d->socket->waitForBytesWritten(kWriteWait))
         throw FailedWriteException(QStringLiteral("failed to write handshake"));
     if (!d->socket->waitForReadyRead(wait))
         throw ConnectFailedException(QStringLiteral("Handshake timed out"));
-    if (d->socket->bytesAvailable() < 1)
-        throw ConnectFailedException(QStringLiteral("Handshake failed"));
-    char answer = 0;
-    if (d->socket->read(&answer, 1) != 1)
-        throw ConnectFailedException(QStringLiteral("Unknown handshake error"));
-    switch (answer) {
-    case 0:
-        break;
-    case 1:
-        throw ConnectFailedException(QStringLiteral("Failed to instantiate server object"));
-    case 2:
-        throw ConnectFailedException(QStringLiteral("Failed to get server object name"));
-    default:
-        throw ConnectFailedException(QStringLiteral("Unknown handshake error"));
-    }
+    const QString refused = d->readHandshakeAnswer();
+    if (!refused.isEmpty())
+        throw ConnectFailedException(refused);
+    d->finishConnect();
+}
 
-    connect(d->socket, &QIODevice::readyRead, this, &ClientObject::dataReady);
-    d->stopTimers();
-    if (d->pingTimer.interval() > 0)
-        d->pingTimer.start();
-    if (d->keepAliveTimer.interval() > 0)
-        d->keepAliveTimer.start();
-    connect(&d->pingTimer, &QTimer::timeout, this, &ClientObject::onPingServer);
-    connect(&d->keepAliveTimer, &QTimer::timeout, this, &ClientObject::keepAliveTimedOut);
-    // Every interface declares the server's ping as its signal 0.
-    if (metaObject()->indexOfSignal("pingClient()") >= 0)
-        connect(this, SIGNAL(pingClient()), this, SLOT(onPingClient()));
-    // Packets that came with the answer raise no further readyRead.
-    d->receive();
+void ClientObject::connectLater(const QString &host, quint16 port, QObject *context,
+                                std::function<void(const CallFailure *failure)> done)
+{
+    const int wait = d->beginConnect(host, port);
+    d->connecting = true;
+    d->connectContext = context;
+    d->connectDone = std::move(done);
+    d->connectWatch.start(wait);
+    QTcpSocket *socket = d->socket;
+    d->connectAttempt = new QObject(this);
+    QObject *attempt = d->connectAttempt;
+    QObject::connect(socket, &QAbstractSocket::connected, attempt, [this, socket, wait] {
+        if (socket != d->socket)
+            return;
+        const QByteArray handshake = d->handshake();
+        if (socket->write(handshake) != handshake.size()) {
+            d->endConnectLater(QStringLiteral("QRPC::FailedWriteException"),
+                               QStringLiteral("failed to write handshake"));
+            return;
+        }
+        d->connectWatch.start(wait);
+    });
+    QObject::connect(socket, &QIODevice::readyRead, attempt, [this, socket] {
+        if (socket != d->socket || !d->connecting)
+            return;
+        const QString refused = d->readHandshakeAnswer();
+        d->endConnectLater(refused.isEmpty() ? QString() : QStringLiteral("QRPC::ConnectFailedException"), refused);
+    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, attempt, [this, socket] {
+        if (socket == d->socket && d->connecting)
+            d->endConnectLater(QStringLiteral("QRPC::ConnectFailedException"), socket->errorString());
+    });
 }
 
 void ClientObject::disconnectFromServer()
@@ -279,7 +382,12 @@ void ClientObject::setMaxPayload(qint32 bytes)
 
 bool ClientObject::isConnected() const
 {
-    return d->socket && d->socket->state() == QAbstractSocket::ConnectedState;
+    return d->socket && !d->connecting && d->socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ClientObject::isConnecting() const
+{
+    return d->connecting;
 }
 
 qint32 ClientObject::sendPacket(const QByteArray &payload)

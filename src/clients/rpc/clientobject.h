@@ -63,6 +63,15 @@ public:
     virtual void startKeepAlive(int pingInterval, int keepAliveTimeout);
 
     void connectToServer(const QString &host, quint16 port);
+    //! Connects and shakes hands without waiting: returns at once, and later,
+    //! from this object's event loop, \a done gets null once connected or why
+    //! not (each step within timeout()). Not called once \a context is gone.
+    //! Not connected until then. Throws AlreadyConnectedException when
+    //! connected or connecting.
+    void connectLater(const QString &host, quint16 port, QObject *context,
+                      std::function<void(const CallFailure *failure)> done);
+    //! A connectLater waits for its answer.
+    bool isConnecting() const;
     void disconnectFromServer();
     //! Milliseconds a call waits for its reply; 0 waits until the reply or a lost connection.
     void setTimeout(int milliseconds);

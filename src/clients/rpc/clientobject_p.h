@@ -27,6 +27,17 @@ public:
     void createSocket();
     void deleteSocket();
     void stopTimers();
+    //! The start of every connect: a socket of its own, connecting; returns how
+    //! long each step may take.
+    int beginConnect(const QString &host, quint16 port);
+    //! The handshake packet (the server object's name).
+    QByteArray handshake();
+    //! Empty when the server took the handshake, else why not.
+    QString readHandshakeAnswer();
+    //! A connection whose handshake was taken starts its reads and watches.
+    void finishConnect();
+    //! Ends a connectLater: connected when \a failureType is empty.
+    void endConnectLater(const QString &failureType, const QString &message);
     //! Reads what the socket holds, in bounded chunks, and files each packet.
     void receive();
     //! Files every whole packet of the buffer; false when the server was cut off.
@@ -58,6 +69,13 @@ public:
     bool maxPayloadFixed = false;
     QTimer pingTimer;
     QTimer keepAliveTimer;
+    //! A connectLater under way: its step's time-out and whom it tells.
+    bool connecting = false;
+    QTimer connectWatch;
+    QPointer<QObject> connectContext;
+    //! Holds the attempt's socket handlers; goes with the attempt.
+    QObject *connectAttempt = nullptr;
+    std::function<void(const CallFailure *failure)> connectDone;
 };
 
 } // namespace QRPC

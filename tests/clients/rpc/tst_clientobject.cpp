@@ -191,6 +191,60 @@ private slots:
         }
     }
 
+    // The same handshake, waited for by the event loop: the call returns at
+    // once and the result comes later, a silent server's after the time-out.
+    void connectLaterNeverWaits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("accepted") << 0 << QString();
+        QTest::newRow("no object") << 1 << "Failed to instantiate server object";
+        QTest::newRow("silent") << -1 << "Handshake timed out";
+        QTest::newRow("closed port") << -2 << "Connection refused";
+    }
+    void connectLaterNeverWaits()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, failure);
+        m_client->setTimeout(QRPC::timeout());
+        quint16 port = m_server->port();
+        if (answer == -2) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        } else {
+            m_server->setHandshakeAnswer(answer);
+        }
+        QObject context;
+        bool done = false;
+        QString said;
+        QElapsedTimer clock;
+        clock.start();
+        m_client->connectLater(m_server->host(), port, &context, [&](const QRPC::CallFailure *f) {
+            done = true;
+            said = f ? f->message : QString();
+        });
+        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()).constData());
+        QVERIFY(!done);
+        QVERIFY(!m_client->isConnected());
+        QVERIFY(m_client->isConnecting());
+        QVERIFY_EXCEPTION_THROWN(m_client->connectLater(m_server->host(), port, &context, {}),
+                                 QRPC::AlreadyConnectedException);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QVERIFY2(said.contains(failure), qPrintable(said));
+        QVERIFY(!m_client->isConnecting());
+        QCOMPARE(m_client->isConnected(), failure.isEmpty());
+        if (failure.isEmpty()) {
+            QCOMPARE(m_server->interfaceNames(), QStringList{ QStringLiteral("TestServer Ä") });
+            const qint32 n = m_client->number();
+            QCOMPARE(n, m_server->requests().last().id);
+        } else {
+            QVERIFY(!d()->socket);
+        }
+        if (answer == -1)
+            QVERIFY2(clock.elapsed() >= QRPC::timeout() - 500, QByteArray::number(clock.elapsed()).constData());
+    }
+
     void handshakeBytesMatchTheOracle()
     {
         // The stand-in decodes the name; this checks the bytes themselves.
