@@ -28,6 +28,8 @@ QByteArray cacheReplyHeader(const WrappableHttpRequest &request, const char *nam
     return QByteArray();
 }
 
+thread_local HttpLayer::Outcome t_lastOutcome = HttpLayer::Outcome::None;
+
 QString cacheServerOf(const QUrl &url)
 {
     return url.host() + QLatin1Char(':') + QString::number(url.port(80));
@@ -152,8 +154,29 @@ QNetworkRequest HttpLayer::networkRequest(const QUrl &url)
     return request;
 }
 
+HttpLayer::Outcome HttpLayer::lastOutcome()
+{
+    return t_lastOutcome;
+}
+
+void HttpLayer::clearLastOutcome()
+{
+    t_lastOutcome = Outcome::None;
+}
+
 bool HttpLayer::call(WrappableHttpRequest &request, const QUrl &url)
 {
+    const bool answered = callAndRecord(request, url);
+    if (answered)
+        t_lastOutcome = Outcome::Answered;
+    else if (t_lastOutcome == Outcome::Answered || t_lastOutcome == Outcome::None)
+        t_lastOutcome = Outcome::Failed;
+    return answered;
+}
+
+bool HttpLayer::callAndRecord(WrappableHttpRequest &request, const QUrl &url)
+{
+    t_lastOutcome = Outcome::None;
     // A reader that has been asked to stop (its player swapped or closed) and
     // tries again is not sent to the server at all.
     if (Util::stopRequested())
@@ -168,6 +191,7 @@ bool HttpLayer::call(WrappableHttpRequest &request, const QUrl &url)
                 // fails: one time-out per server, not one per try.
                 qDebug() << "Cache::HttpLayer - server did not answer, not asked again yet"
                          << HttpLog::url(url);
+                t_lastOutcome = Outcome::HeldOff;
                 return false;
             }
             m_heldOff.erase(held);
@@ -195,6 +219,7 @@ bool HttpLayer::call(WrappableHttpRequest &request, const QUrl &url)
         }
         qWarning() << "Cache::HttpLayer - http request aborted" << HttpLog::url(url);
         if (request.timedOut()) {
+            t_lastOutcome = Outcome::TimedOut;
             QMutexLocker lock(&m_connectionMutex);
             m_heldOff.insert(server, QDeadlineTimer(heldOffMs()));
         }

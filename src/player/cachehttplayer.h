@@ -52,6 +52,12 @@ public:
     int heldOffMs() const;
     static constexpr int MaxHoldOffMs = 5000;
 
+    //! How the last request made on the calling thread ended: what a reader
+    //! that could not open a file tells its user about the server.
+    enum class Outcome { None, Answered, TimedOut, HeldOff, Failed };
+    static Outcome lastOutcome();
+    static void clearLastOutcome();
+
 private:
     struct HeadResult
     {
@@ -69,6 +75,7 @@ private:
     //! given up or failed.
     bool call(WrappableHttpRequest &request, const QUrl &url);
     void notify(const QUuid &fileId, const FileStamp &stamp);
+    bool callAndRecord(WrappableHttpRequest &request, const QUrl &url);
 
     QMutex m_locationMutex;
     QMap<QUuid, qint32> m_useCount;

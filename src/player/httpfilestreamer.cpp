@@ -2,6 +2,8 @@
 
 #include "player/proxyfilecache.h"
 
+#include "player/cachehttplayer.h"
+
 #include "assets/clip.h"
 #include "data/resourcelocation.h"
 #include "player/mediainput.h"
@@ -9,6 +11,7 @@
 #include "services/servicemonitor.h"
 #include "session/adminserver.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 HttpFileStreamer::FileServer HttpFileStreamer::fileServer()
@@ -41,6 +44,36 @@ QUrl HttpFileStreamer::proxyUrl(const QHostAddress &address, quint16 port, const
     return ProxyFileCache::proxyUrl(address.toString(), port, proxyName);
 }
 
+namespace {
+
+QString waitText()
+{
+    const int ms = ProxyFileCache::requestTimeoutMs();
+    if (ms <= 0)
+        return QCoreApplication::translate("HttpFileStreamer", "without a time limit");
+    return QCoreApplication::translate("HttpFileStreamer", "%1 s").arg(QString::number(ms / 1000.0, 'g', 3));
+}
+
+} // namespace
+
+QString HttpFileStreamer::fileServerName()
+{
+    const FileServer server = fileServer();
+    if (server.address.isNull())
+        return QString();
+    return QStringLiteral("%1:%2").arg(server.address.toString()).arg(server.port);
+}
+
+QString HttpFileStreamer::openingText()
+{
+    const QString server = fileServerName();
+    if (server.isEmpty())
+        return QCoreApplication::translate("HttpFileStreamer", "Opening the proxy file...");
+    return QCoreApplication::translate("HttpFileStreamer",
+                                       "Opening the proxy file from the files server %1 (waiting up to %2 for it)...")
+        .arg(server, waitText());
+}
+
 QString HttpFileStreamer::proxyDisplayName(Kelm::ClipPtr clip)
 {
     if (!clip)
@@ -57,6 +90,7 @@ QString HttpFileStreamer::proxyDisplayName(Kelm::ClipPtr clip)
 
 void HttpFileStreamer::setClip(Kelm::ClipPtr clip)
 {
+    m_openFailure.clear();
     if (!clip || !clip->isValid()) {
         reset();
         emit stateChanged(Invalid);
@@ -77,6 +111,8 @@ void HttpFileStreamer::setClip(Kelm::ClipPtr clip)
     const FileServer server = fileServer();
     if (server.address.isNull()) {
         qWarning() << "HttpFileStreamer::setFile: address of proxy file server is empty";
+        m_openFailure = QCoreApplication::translate(
+            "HttpFileStreamer", "The proxy file cannot be opened: no service has named the files server.");
         emit stateChanged(Invalid);
         return;
     }
@@ -86,10 +122,31 @@ void HttpFileStreamer::setClip(Kelm::ClipPtr clip)
         return;
     }
     MediaInput *input = MediaInput::createForProxy(url);
+    Cache::HttpLayer::clearLastOutcome();
     if (!input->init()) {
         qWarning() << "HttpFileStreamer::setFile: failed to initialise input:" << proxyName << input;
         delete input;
         reset();
+        const QString name = QStringLiteral("%1:%2").arg(server.address.toString()).arg(server.port);
+        switch (Cache::HttpLayer::lastOutcome()) {
+        case Cache::HttpLayer::Outcome::TimedOut:
+        case Cache::HttpLayer::Outcome::HeldOff:
+            m_openFailure = QCoreApplication::translate(
+                                "HttpFileStreamer",
+                                "The files server %1 did not answer within %2: the proxy file could not be opened.")
+                                .arg(name, waitText());
+            break;
+        case Cache::HttpLayer::Outcome::Failed:
+            m_openFailure = QCoreApplication::translate(
+                                "HttpFileStreamer", "The files server %1 could not give the proxy file %2.")
+                                .arg(name, ResourceLocation::forProxy(proxyName));
+            break;
+        default:
+            m_openFailure = QCoreApplication::translate(
+                                "HttpFileStreamer", "The proxy file %1 from the files server %2 could not be read.")
+                                .arg(ResourceLocation::forProxy(proxyName), name);
+            break;
+        }
         return;
     }
     const QList<Kelm::VideoEssenceData> tracks = clip->clipData().video();

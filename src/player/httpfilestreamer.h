@@ -32,6 +32,14 @@ public:
     //! The proxy URL on the file server, or an empty URL (with a warning)
     //! when the name could step out of the proxy folder.
     static QUrl proxyUrl(const QHostAddress &address, quint16 port, const QString &proxyName);
+    //! "host:port" of the file server, or words saying it is not known.
+    static QString fileServerName();
+    //! What a player shows while a proxy is being opened: the server and how
+    //! long it is waited for.
+    static QString openingText();
+    //! Why the last clip given could not be opened, in words for the user;
+    //! empty when it opened or had no proxy to open.
+    QString openFailure() const { return m_openFailure; }
 
 public slots:
     void setClip(Kelm::ClipPtr clip);
@@ -42,4 +50,5 @@ private:
     void rereadTiming();
 
     Kelm::ClipPtr m_clip;
+    QString m_openFailure;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -31,7 +32,19 @@ QImage ImagePlayer::makeCard(const Media::FrameSize &size, const QString &text)
         QPainter painter(&card);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(Qt::white);
-        painter.drawText(card.rect(), Qt::AlignCenter, text);
+        const QRect area = card.rect().adjusted(width / 20, height / 20, -width / 20, -height / 20);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        // Small cards (a standard definition clip) get smaller letters rather
+        // than words cut at the edge.
+        QFont font = painter.font();
+        qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+        font.setPointSizeF(size);
+        while (size > 4.0 && !area.contains(QFontMetrics(font).boundingRect(area, flags, text))) {
+            size -= 0.5;
+            font.setPointSizeF(size);
+        }
+        painter.setFont(font);
+        painter.drawText(area, flags, text);
     }
     return card;
 }
@@ -45,6 +58,11 @@ void ImagePlayer::install(const QImage &card)
 
 void ImagePlayer::setClip(Kelm::ClipPtr clip)
 {
+    setClip(clip, QString());
+}
+
+void ImagePlayer::setClip(Kelm::ClipPtr clip, const QString &words)
+{
     reset();
     m_clip = clip;
     if (!clip || !clip->isValid()) {
@@ -54,7 +72,9 @@ void ImagePlayer::setClip(Kelm::ClipPtr clip)
     const Media::FrameSize size = clip->videoEssenceData().size();
     const QString text = clip->statusFlags() & CaptureInProgress
                              ? QCoreApplication::translate("ImagePlayer", "Capture in progress")
-                             : QCoreApplication::translate("ImagePlayer", "No proxy file");
+                         : !words.isEmpty() ? words
+                                            : QCoreApplication::translate("ImagePlayer", "No proxy file");
+    m_text = text;
     m_period = Media::TimecodePeriod(clip->startTimecode(), clip->endTimecode());
     install(makeCard(size.width() > 0 && size.height() > 0 ? size : Media::FrameSize(1920, 1080), text));
     announceNewMedia();
@@ -88,6 +108,7 @@ void ImagePlayer::reset()
     FilePlayer::reset();
     m_clip.reset();
     m_card = QImage();
+    m_text.clear();
 }
 
 void ImagePlayer::applyPeriod()

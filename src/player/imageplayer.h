@@ -7,8 +7,9 @@
 
 #include <QImage>
 
-//! Shows a generated still card: "No proxy file" for a clip without one,
-//! a black frame for the gaps of a sequence.
+//! Shows a generated still card: "No proxy file" for a clip without one (or
+//! the words its owner gives, such as why the proxy is not shown yet), a black
+//! frame for the gaps of a sequence.
 class ImagePlayer : public FilePlayer
 {
     Q_OBJECT
@@ -21,12 +22,17 @@ public:
     Media::TimecodePeriod period() const { return m_period; }
     //! The card shown, null without one.
     QImage card() const { return m_card; }
+    //! The words on the card.
+    QString text() const { return m_text; }
     //! A card of the frame size divided down (by 2 below 1440 wide, else 4),
-    //! black, with the text centred in white.
+    //! black, with the text centred in white, wrapped at word breaks and made
+    //! smaller until all of it fits.
     static QImage makeCard(const Media::FrameSize &size, const QString &text);
 
 public slots:
     void setClip(Kelm::ClipPtr clip);
+    //! The clip's card with the given words; empty words give the clip's own.
+    void setClip(Kelm::ClipPtr clip, const QString &text);
     void setPeriod(Media::TimecodePeriod period);
     void setSize(Media::FrameSize size);
     void reset() override;
@@ -39,4 +45,5 @@ private:
     Media::TimecodePeriod m_period;
     Media::FrameSize m_size;
     QImage m_card;
+    QString m_text;
 };

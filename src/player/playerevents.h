@@ -46,10 +46,13 @@ public:
 };
 
 //! Posted by a sequence player's creation thread to the sequence player: an
-//! entry player it was asked for is ready to be taken.
+//! entry player it was asked for is ready to be taken, or could not be made.
 class PlayerCreatedEvent : public QEvent
 {
 public:
     static constexpr QEvent::Type EventType = QEvent::Type(QEvent::User + 2);
-    PlayerCreatedEvent() : QEvent(EventType) {}
+    explicit PlayerCreatedEvent(bool failed = false) : QEvent(EventType), failed(failed) {}
+    //! Only a failure to report: asking for the player again at once would
+    //! only fail again.
+    const bool failed;
 };

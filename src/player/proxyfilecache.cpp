@@ -7,6 +7,14 @@
 
 #include <QDebug>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_requestTimeoutMs{ ProxyFileCacheConfig().timeoutMs };
+
+} // namespace
+
 ProxyFileCache::ProxyFileCache() : ProxyFileCache(ProxyFileCacheConfig::fromSettings())
 {
 }
@@ -17,12 +25,19 @@ ProxyFileCache::ProxyFileCache(const ProxyFileCacheConfig &config)
 {
     m_opener = new CacheUrlOpener(m_primaryCache.get(), m_indexCache.get());
     Media::UrlOpener::setInstance(m_opener);
+    m_previousTimeoutMs = g_requestTimeoutMs.exchange(config.timeoutMs);
+}
+
+int ProxyFileCache::requestTimeoutMs()
+{
+    return g_requestTimeoutMs;
 }
 
 ProxyFileCache::~ProxyFileCache()
 {
     if (Media::UrlOpener::instance() == m_opener)
         Media::UrlOpener::setInstance(new Media::UrlOpener);
+    g_requestTimeoutMs = m_previousTimeoutMs;
 }
 
 QUrl ProxyFileCache::proxyUrl(const QString &host, quint16 port, const QString &proxyName)

@@ -32,9 +32,14 @@ public:
     //! an invalid URL (with a warning) for a name that is empty, holds a path
     //! separator, "..", "?", "#" or a control character.
     static QUrl proxyUrl(const QString &host, quint16 port, const QString &proxyName);
+    //! How long a proxy request of the cache in use waits for its server: the
+    //! wait a player names while it opens a proxy. The configured default
+    //! when no cache is built.
+    static int requestTimeoutMs();
 
 private:
     std::unique_ptr<ProxyFilePrimaryCache> m_primaryCache;
     std::unique_ptr<ProxyFileIndexFileCache> m_indexCache;
     CacheUrlOpener *m_opener = nullptr;
+    int m_previousTimeoutMs = 0;
 };

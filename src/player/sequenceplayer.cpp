@@ -142,6 +142,14 @@ void PlayerCreationThread::request(const Kelm::ClipPtr &clip)
     m_wake.wakeAll();
 }
 
+QList<QPair<Kelm::ClipPtr, QString>> PlayerCreationThread::takeFailures()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QPair<Kelm::ClipPtr, QString>> failures;
+    failures.swap(m_failures);
+    return failures;
+}
+
 ControlInterface *PlayerCreationThread::getPlayer(const Kelm::ClipPtr &clip)
 {
     const QString name = clip ? clip->displayName(0) : QString();
@@ -179,9 +187,16 @@ void PlayerCreationThread::run()
             continue;
         const QString name = clip->displayName(0);
         qDebug() << "PlayerCreationThread - creating player:" << name;
-        std::unique_ptr<ControlInterface> player(SequencePlayer::createPlayerForClip(clip, m_widget.data()));
+        QString failure;
+        std::unique_ptr<ControlInterface> player(
+            SequencePlayer::createPlayerForClip(clip, m_widget.data(), &failure));
         if (!player) {
-            qWarning() << "PlayerCreationThread - could not create player for clip" << name;
+            qWarning() << "PlayerCreationThread - could not create player for clip" << name << failure;
+            QMutexLocker lock(&m_mutex);
+            if (m_stopRequested)
+                return;
+            m_failures.append(qMakePair(clip, failure));
+            QCoreApplication::postEvent(m_owner, new PlayerCreatedEvent(true));
             continue;
         }
         {
@@ -258,11 +273,58 @@ void SequencePlayer::SequencePlayerPrivate::onNewPlayerNeeded()
 bool SequencePlayer::SequencePlayerPrivate::event(QEvent *event)
 {
     if (event->type() == PlayerCreatedEvent::EventType) {
-        qDebug() << "player created";
-        onNewPlayerNeeded();
+        if (!static_cast<PlayerCreatedEvent *>(event)->failed) {
+            qDebug() << "player created";
+            onNewPlayerNeeded();
+            return true;
+        }
+        const QList<QPair<Kelm::ClipPtr, QString>> failures =
+            creationThread ? creationThread->takeFailures() : QList<QPair<Kelm::ClipPtr, QString>>();
+        if (!failures.isEmpty()) {
+            q->storeCurrentPos();
+            for (const auto &failure : failures)
+                replaceCards(failure.first, failure.second);
+            q->restoreCurrentPos();
+        }
         return true;
     }
     return QObject::event(event);
+}
+
+QString SequencePlayer::SequencePlayerPrivate::cardText(const Kelm::ClipPtr &clip, bool opening) const
+{
+    if (!opening || !clip || clip->proxyPath().isEmpty()
+        || !Settings::instance()->value(playProxyFileKey(), true).toBool())
+        return QString();
+    return HttpFileStreamer::openingText();
+}
+
+void SequencePlayer::SequencePlayerPrivate::replaceCards(const Kelm::ClipPtr &clip, const QString &text)
+{
+    QList<ControlInterface *> doomed;
+    {
+        QMutexLocker lock(&mutex);
+        for (int i = 0; i < players.size(); ++i) {
+            auto *old = qobject_cast<ImagePlayer *>(players.at(i));
+            if (!old || old == gapPlayer || old->clip() != clip)
+                continue;
+            // A new card, not new words on the old one: the pacing thread may
+            // be reading the old card right now.
+            auto *card = new ImagePlayer(widget, this);
+            card->setClip(clip, text);
+            if (card->text() == old->text()) {
+                delete card;
+                continue;
+            }
+            players[i] = card;
+            for (EntryRecord *record : qAsConst(records)) {
+                if (record->player == old)
+                    record->player = card;
+            }
+            doomed.append(old);
+        }
+    }
+    q->deletePlayers(doomed, false);
 }
 
 void SequencePlayer::SequencePlayerPrivate::initNewSequence()
@@ -860,7 +922,7 @@ void SequencePlayer::rebuild()
     emit durationChanged();
 }
 
-ControlInterface *SequencePlayer::createPlayerForClip(Kelm::ClipPtr clip, MediaPlayerWidget *widget)
+ControlInterface *SequencePlayer::createPlayerForClip(Kelm::ClipPtr clip, MediaPlayerWidget *widget, QString *failure)
 {
     if (!clip || !clip->isValid())
         return nullptr;
@@ -870,6 +932,8 @@ ControlInterface *SequencePlayer::createPlayerForClip(Kelm::ClipPtr clip, MediaP
         streamer->setClip(clip);
         if (streamer->isValid())
             return streamer;
+        if (failure)
+            *failure = streamer->openFailure();
         delete streamer;
         qWarning() << "The proxy file for" << clip->displayName(0) << "is not available.";
         return nullptr;
@@ -919,6 +983,14 @@ bool SequencePlayer::assignPlayers()
     bool changed = false;
     const bool async = d->asyncPlayers && d->creationThread;
     QList<Request> requests;
+    QList<QPair<Kelm::ClipPtr, QString>> failures;
+    const auto failureOf = [&failures](const Kelm::ClipPtr &clip) {
+        for (const auto &failure : qAsConst(failures)) {
+            if (failure.first == clip)
+                return failure.second;
+        }
+        return QString();
+    };
     {
         QMutexLocker lock(&d->mutex);
         for (EntryRecord *record : qAsConst(d->records)) {
@@ -941,9 +1013,12 @@ bool SequencePlayer::assignPlayers()
     // Made outside the mutex: opening media takes its time, and the pacing
     // thread keeps showing pictures meanwhile.
     for (Request &request : requests) {
-        request.player = createPlayerForClip(request.clip, widget());
-        if (!request.player)
+        QString failure;
+        request.player = createPlayerForClip(request.clip, widget(), &failure);
+        if (!request.player) {
+            failures.append(qMakePair(request.clip, failure));
             request.clip.reset();
+        }
     }
     QList<ControlInterface *> doomed;
     {
@@ -977,7 +1052,7 @@ bool SequencePlayer::assignPlayers()
             }
             if (!placeholder) {
                 auto *card = new ImagePlayer(widget(), d);
-                card->setClip(record->clip);
+                card->setClip(record->clip, async ? d->cardText(record->clip, true) : failureOf(record->clip));
                 d->players.append(card);
                 placeholder = card;
             }

@@ -50,7 +50,11 @@ public:
     //! A proxy streamer (with "play-proxy-file" on and a proxy name) or a
     //! local-file player for the clip; null when neither can be made. Runs on
     //! the creation thread or the GUI thread.
-    static ControlInterface *createPlayerForClip(Kelm::ClipPtr clip, MediaPlayerWidget *widget);
+    //! Null when the clip's media cannot be opened; then `failure`, when
+    //! given, says why in words for the user (empty when there is nothing
+    //! more to say than that the clip has no proxy).
+    static ControlInterface *createPlayerForClip(Kelm::ClipPtr clip, MediaPlayerWidget *widget,
+                                                 QString *failure = nullptr);
 
 public slots:
     void setSequence(Kelm::SequencePtr sequence);

@@ -45,6 +45,9 @@ public:
     ControlInterface *getPlayer(const Kelm::ClipPtr &clip);
     //! Queues the clip unless it is queued or its player is waiting.
     void request(const Kelm::ClipPtr &clip);
+    //! The clips whose player could not be made since the last call, each
+    //! with why in words for the user.
+    QList<QPair<Kelm::ClipPtr, QString>> takeFailures();
     void requestStop();
 
     struct Created
@@ -65,6 +68,7 @@ private:
     QWaitCondition m_wake;
     QList<Kelm::ClipPtr> m_queuedClips;
     std::vector<Created> m_createdPlayers;
+    QList<QPair<Kelm::ClipPtr, QString>> m_failures;
 };
 
 class SequencePlayer::SequencePlayerPrivate : public QObject
@@ -100,6 +104,12 @@ public:
     std::atomic<bool> newFrameToggle{true};
     ImagePlayer *gapPlayer = nullptr;
     std::atomic<bool> normalSpeed{false};
+
+    //! What an entry's card says while its player is made: the proxy's
+    //! server and how long it is waited for; empty for the card's own words.
+    QString cardText(const Kelm::ClipPtr &clip, bool opening) const;
+    //! Puts cards with the words in place of the clip's cards.
+    void replaceCards(const Kelm::ClipPtr &clip, const QString &text);
 
 signals:
     void newPlayerNeeded();

@@ -89,16 +89,24 @@ private slots:
     {
         QTest::addColumn<QSize>("clip");
         QTest::addColumn<QSize>("card");
-        QTest::newRow("720p") << QSize(1280, 720) << QSize(640, 360);
-        QTest::newRow("1080") << QSize(1920, 1080) << QSize(480, 270);
-        QTest::newRow("uhd") << QSize(3840, 2160) << QSize(960, 540);
+        QTest::addColumn<QString>("text");
+        const QString longWords = QStringLiteral("The files server 192.168.100.200:12114 did not answer within 20 s: "
+                                                 "the proxy file could not be opened.");
+        QTest::newRow("720p") << QSize(1280, 720) << QSize(640, 360) << "No proxy file";
+        QTest::newRow("1080") << QSize(1920, 1080) << QSize(480, 270) << "No proxy file";
+        QTest::newRow("uhd") << QSize(3840, 2160) << QSize(960, 540) << "No proxy file";
+        QTest::newRow("1080, a server's words") << QSize(1920, 1080) << QSize(480, 270) << longWords;
+        QTest::newRow("sd, a server's words") << QSize(720, 576) << QSize(360, 288) << longWords;
     }
 
+    // Words are shown whole: nothing of them reaches the card's edges, where
+    // the picture would cut them.
     void cards()
     {
         QFETCH(QSize, clip);
         QFETCH(QSize, card);
-        const QImage image = ImagePlayer::makeCard(Media::FrameSize(clip.width(), clip.height()), "No proxy file");
+        QFETCH(QString, text);
+        const QImage image = ImagePlayer::makeCard(Media::FrameSize(clip.width(), clip.height()), text);
         QCOMPARE(image.size(), card);
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
         bool white = false;
@@ -106,6 +114,10 @@ private slots:
             for (int x = 0; x < image.width() && !white; ++x)
                 white = image.pixelColor(x, y).lightness() > 200;
         QVERIFY(white);
+        for (int y = 0; y < image.height(); ++y) {
+            QCOMPARE(image.pixelColor(0, y), QColor(Qt::black));
+            QCOMPARE(image.pixelColor(image.width() - 1, y), QColor(Qt::black));
+        }
     }
 
     void cardPeriodCountsBothEnds()

@@ -23,6 +23,8 @@
 #include "util/settings.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +151,11 @@ private slots:
                 if (request.method == "GET" &&
                     range.mid(equals + 1, dash - equals - 1).toLongLong() >= served)
                     reply.answer = false;
+                return reply;
+            }
+            if (request.target.startsWith("/proxy/") && request.target.contains("silent-")) {
+                TestSupport::HttpStandInReply reply;
+                reply.answer = false;
                 return reply;
             }
             return TestSupport::HttpStandInReply{ 404, {}, "no such file" };
@@ -378,6 +385,57 @@ private slots:
         QVERIFY(valid);
         QVERIFY(widget.controlInterface() != player);
         QVERIFY(!player->sequence());
+        widget.setControlInterface(nullptr);
+    }
+
+    // A files server that takes the connection and never answers while a
+    // clip opens, with the cache's own time-out: the entry says that the
+    // proxy is being opened from that server and how long it is waited for,
+    // then that the server did not answer, never that there is no proxy.
+    void aSilentFilesServerIsNamedWhileTheClipOpens()
+    {
+        ProxyFileCache defaults{ ProxyFileCacheConfig() };
+        QCOMPARE(ProxyFileCache::requestTimeoutMs(), 20000);
+        Media::UrlOpener::setInstance(new TestSupport::ProxyStandInOpener(defaults, m_assets.server.port()));
+        const auto restore = qScopeGuard([this] {
+            Media::UrlOpener::setInstance(new TestSupport::ProxyStandInOpener(*m_cache, m_assets.server.port()));
+        });
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("silent"), m_dir.filePath(QStringLiteral("absent.mov")),
+                                            QStringLiteral("silent-a.mp4"));
+        const Kelm::SequencePtr chain(
+            new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        const QString server = HttpFileStreamer::fileServerName();
+        QVERIFY(!server.isEmpty());
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        PlayerTestSupport::LoopGapMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        preview.setPlaybackSequence(chain);
+        auto *player = qobject_cast<SequencePlayer *>(preview.previewInterface());
+        QVERIFY(player);
+        QVERIFY(player->asyncPlayers());
+        auto cardText = [player] {
+            auto *card = qobject_cast<ImagePlayer *>(player->currentEntryPlayer());
+            return card ? card->text() : QStringLiteral("(not a card)");
+        };
+        const QString opening = cardText();
+        QVERIFY2(opening.contains(QStringLiteral("Opening the proxy file from the files server ") + server)
+                     && opening.contains(QStringLiteral("20 s")),
+                 qPrintable(opening));
+        QTRY_VERIFY_WITH_TIMEOUT(cardText() != opening, 60000);
+        const QString failed = cardText();
+        QVERIFY2(failed == QStringLiteral("The files server %1 did not answer within 20 s: the proxy file could "
+                                          "not be opened.")
+                               .arg(server),
+                 qPrintable(failed));
+        // The server was waited for as long as the cache waits, not given up early.
+        QVERIFY2(clock.elapsed() >= 19000, QByteArray::number(clock.elapsed()).constData());
+        qInfo() << "the window's thread stood still at most" << meter.longestMs() << "ms";
+        QVERIFY2(meter.longestMs() < 1000, QByteArray::number(meter.longestMs()).constData());
+        // The words fit on the card whole: the card's picture is what is shown.
+        const Media::Frame frame = player->getFrame();
+        QVERIFY(!frame.isNull());
         widget.setControlInterface(nullptr);
     }
 
