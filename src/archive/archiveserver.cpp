@@ -88,6 +88,8 @@ public:
     bool loggedIn = false;
     QString loginError;
     QString lastError;
+    //! Counts connections, so that the answers to a connection gone are dropped.
+    int round = 0;
 };
 
 Server *Server::instance()
@@ -161,25 +163,80 @@ void Server::handleConnectionChanged(bool connected)
 {
     if (!d)
         return;
+    const int round = ++d->round;
     d->loggedIn = false;
     d->interfaceVersion = Version();
-    if (connected) {
-        try {
-            d->interfaceVersion = d->client.version();
-            d->serverRelease = d->client.release();
-            const QString build = d->client.build();
-            qDebug() << "connected to zuv server: Interface:" << d->interfaceVersion << "Release:" << d->serverRelease
-                     << "Build:" << build;
-        } catch (const QRPC::Exception &e) {
-            qWarning() << "[Zuv::Server::version()] - caught exception:" << e.typeName() << e.message();
-        }
-        if (compatible(d->interfaceVersion))
-            d->login();
-        else
+    if (!connected) {
+        ManagedServer::handleConnectionChanged(false);
+        return;
+    }
+    // Asked in turn and taken when they come, so that a server that answers
+    // late never holds the window; the connection is announced once the
+    // sign-in is decided, as when these calls were waited for.
+    auto current = [this, round] { return d && round == d->round; };
+    auto announce = [this, current] {
+        if (current())
+            ManagedServer::handleConnectionChanged(true);
+    };
+    auto signIn = [this, current, announce] {
+        if (!current())
+            return;
+        if (!compatible(d->interfaceVersion)) {
             qWarning() << "Zuv::Server: interface" << d->interfaceVersion << "is not compatible with"
                        << expectedInterface << "- the archive is not used";
-    }
-    ManagedServer::handleConnectionChanged(connected);
+            announce();
+            return;
+        }
+        const QString user = Kelm::UserData::current().username();
+        qDebug().noquote() << "attempting login to zuv server as: " + user;
+        d->client.loginLater(
+            user, d,
+            [this, current, announce] {
+                if (current()) {
+                    d->loggedIn = true;
+                    d->loginError.clear();
+                }
+                announce();
+            },
+            [this, current, announce](const QRPC::CallFailure &failure) {
+                qWarning() << "[login()] - caught exception:" << failure.typeName << failure.message;
+                if (current()) {
+                    d->loggedIn = false;
+                    d->loginError = failure.message;
+                }
+                announce();
+            });
+    };
+    auto failed = [signIn](const QRPC::CallFailure &failure) {
+        qWarning() << "[Zuv::Server::version()] - caught exception:" << failure.typeName << failure.message;
+        signIn();
+    };
+    d->client.versionLater(
+        d,
+        [this, current, failed, signIn](const Version &version) {
+            if (!current())
+                return;
+            d->interfaceVersion = version;
+            d->client.releaseLater(
+                d,
+                [this, current, failed, signIn](const Version &release) {
+                    if (!current())
+                        return;
+                    d->serverRelease = release;
+                    d->client.buildLater(
+                        d,
+                        [this, current, signIn](const QString &build) {
+                            if (!current())
+                                return;
+                            qDebug() << "connected to zuv server: Interface:" << d->interfaceVersion
+                                     << "Release:" << d->serverRelease << "Build:" << build;
+                            signIn();
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
 }
 
 bool Server::deleteBackups(const Zuv::BackupDetailList &backups)

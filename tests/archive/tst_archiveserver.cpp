@@ -4,6 +4,7 @@
 
 #include "archive/archiveserver.h"
 #include "data/userdata.h"
+#include "support/eventloopgap.h"
 #include "support/qrpcstandin.h"
 #include "util/version.h"
 #include "zuvfixture.h"
@@ -131,6 +132,67 @@ private slots:
         QCOMPARE(raids.size(), 1);
         QCOMPARE(raids.first().text1, QStringLiteral("RAID7"));
         QCOMPARE(raids.first().address, QHostAddress(QStringLiteral("10.0.1.1")));
+        archive.shutdown();
+    }
+
+    // What is asked on connecting (version, release, build, the sign-in) is
+    // taken when it comes: a server that answers late or not at all never
+    // holds the window's thread, and the connection is announced, as before,
+    // once the sign-in is decided. With the product's time-out (10 s).
+    void connectingNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("late") << false;
+        QTest::newRow("silent") << true;
+    }
+
+    void connectingNeverHoldsTheWindow()
+    {
+        QFETCH(bool, silent);
+        // Far above a loaded machine's turn, far below the time-out.
+        constexpr int lateMs = 3000;
+        QrpcStandIn server;
+        server.setHandler([silent](const QrpcStandIn::Request &request) {
+            QrpcStandIn::Answer answer;
+            if (silent)
+                return answer;
+            switch (request.operation()) {
+            case 1:
+            case 3:
+                answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << Version(3, 0, 1, 0); }));
+                break;
+            case 2:
+                answer.bytes = QrpcStandIn::reply(request.id, body([](QDataStream &s) { s << QStringLiteral("b7"); }));
+                break;
+            default:
+                answer.bytes = QrpcStandIn::reply(request.id, {});
+            }
+            answer.delayMs = lateMs;
+            return answer;
+        });
+        TestSupport::EventLoopGap gap;
+        Zuv::Server archive(QHostAddress(server.host()), server.port());
+        QSignalSpy connected(&archive, &ManagedServer::connectionChanged);
+        archive.connectToServer();
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 60000);
+        QCOMPARE(connected.at(0).at(0).toBool(), true);
+        QList<int> operations;
+        for (const QrpcStandIn::Request &request : server.requests())
+            operations << request.operation();
+        if (silent) {
+            // The version never came: the archive is not used, nobody signed in.
+            QCOMPARE(operations, QList<int>{ 1 });
+            QCOMPARE(archive.serverVersion(), Version());
+            QVERIFY(!archive.isReady());
+        } else {
+            QCOMPARE(operations, (QList<int>{ 1, 3, 2, 4 }));
+            QCOMPARE(archive.serverVersion(), Version(3, 0, 1, 0));
+            QCOMPARE(archive.serverRelease(), Version(3, 0, 1, 0));
+            QVERIFY(archive.isReady());
+        }
+        qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
         archive.shutdown();
     }
 

@@ -39,6 +39,23 @@ void ZuvServer::loginLater(const QString &username, QObject *context, std::funct
     callLater<void>(&throwException, 4, context, std::move(done), std::move(failed), username);
 }
 
+void ZuvServer::versionLater(QObject *context, std::function<void(const Version &)> done,
+                             QRPC::FailureCallback failed)
+{
+    callLater<Version>(&throwException, 1, context, std::move(done), std::move(failed));
+}
+
+void ZuvServer::buildLater(QObject *context, std::function<void(const QString &)> done, QRPC::FailureCallback failed)
+{
+    callLater<QString>(&throwException, 2, context, std::move(done), std::move(failed));
+}
+
+void ZuvServer::releaseLater(QObject *context, std::function<void(const Version &)> done,
+                             QRPC::FailureCallback failed)
+{
+    callLater<Version>(&throwException, 3, context, std::move(done), std::move(failed));
+}
+
 void ZuvServer::getBackupRaidsLater(QObject *context, std::function<void(const QList<BackupRaid> &)> done,
                                     QRPC::FailureCallback failed)
 {

@@ -31,6 +31,9 @@ public:
     // for callers on the window's thread.
     void loginLater(const QString &username, QObject *context, std::function<void()> done,
                     QRPC::FailureCallback failed);
+    void versionLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
+    void releaseLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
+    void buildLater(QObject *context, std::function<void(const QString &)> done, QRPC::FailureCallback failed);
     void getBackupRaidsLater(QObject *context, std::function<void(const QList<Zuv::BackupRaid> &)> done,
                              QRPC::FailureCallback failed);
     void getBackupTapeServersLater(QObject *context,
