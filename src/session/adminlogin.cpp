@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace Admin {
 
@@ -93,7 +96,7 @@ int Server::login(const QString &username, const QString &password, int app, con
             d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
         return NotConnected;
     }
-    if (d->signInCall.isRunning()) {
+    if (d->signInCall.isRunning() || d->relogging) {
         qWarning() << "Admin::Server::login - a login is already waiting for the admin service";
         return RpcFailure;
     }
@@ -123,21 +126,7 @@ int Server::login(const QString &username, const QString &password, int app, con
     } catch (const iadmin::LoginException &e) {
         qWarning() << "FAILED TO LOGIN";
         qWarning() << "[login] - caught exception:" << e.typeName() << e.message();
-        const QStringList parts = e.message().split(QStringLiteral("##"), Qt::SkipEmptyParts);
-        const QString reason = parts.value(0);
-        d->lastError = parts.value(1);
-        d->features = Kelm::Features();
-        d->channelStatus.clear();
-        if (reason.contains(QLatin1String("no_database")))
-            result = NoDatabase;
-        else if (reason.contains(QLatin1String("no_quillmere")))
-            result = NoQuillmere;
-        else if (reason.contains(QLatin1String("bad_password")))
-            result = BadPassword;
-        else
-            result = Refused;
-        if (d->reloginOnConnect)
-            QTimer::singleShot(Server::retryDelay(), d, &ServerImpl::onTryAgainTimeout);
+        result = d->refusedLogin(e.message());
     } catch (const QRPC::Exception &e) {
         qWarning() << "[login()] - caught exception:" << e.typeName() << e.message();
         d->client.disconnectFromServer();
@@ -151,12 +140,112 @@ int Server::login(const QString &username, const QString &password, int app, con
     return result;
 }
 
+int Server::ServerImpl::refusedLogin(const QString &message)
+{
+    const QStringList parts = message.split(QStringLiteral("##"), Qt::SkipEmptyParts);
+    const QString reason = parts.value(0);
+    lastError = parts.value(1);
+    features = Kelm::Features();
+    channelStatus.clear();
+    if (reloginOnConnect)
+        QTimer::singleShot(Server::retryDelay(), this, &ServerImpl::onTryAgainTimeout);
+    if (reason.contains(QLatin1String("no_database")))
+        return NoDatabase;
+    if (reason.contains(QLatin1String("no_quillmere")))
+        return NoQuillmere;
+    if (reason.contains(QLatin1String("bad_password")))
+        return BadPassword;
+    return Refused;
+}
+
 void Server::ServerImpl::onTryAgainTimeout()
 {
     if (loggedIn || !reloginOnConnect)
         return;
-    const Kelm::UserData user = Kelm::UserData::current();
-    q->login(user.username(), user.password(), app, QString());
+    reloginLater();
+}
+
+void Server::ServerImpl::reloginLater()
+{
+    if (!q->isConnected() || signInCall.isRunning() || relogging)
+        return;
+    const Kelm::UserData current = Kelm::UserData::current();
+    const QString username = current.username();
+    const QString password = current.password();
+    const int round = connectRound;
+    relogging = true;
+    loggedIn = false;
+    qDebug() << "attempting login to admin server as: " << username << "for" << Kelm::appToInternalName(app);
+    // Answers of a connection gone, or of a server object shut down, are dropped.
+    auto stillWanted = [this, round] { return q->d == this && round == connectRound; };
+    auto finish = [this] {
+        relogging = false;
+        qDebug() << "Admin::Server::login:" << loggedIn << featureNames(features);
+        emit q->loggedInChanged(loggedIn);
+    };
+    auto failedCall = [this, stillWanted, finish](const QRPC::CallFailure &failure) {
+        qWarning() << "[login] - caught exception:" << failure.typeName << failure.message;
+        if (!stillWanted()) {
+            relogging = false;
+            return;
+        }
+        if (failure.typeName == QLatin1String("LoginException")) {
+            qWarning() << "FAILED TO LOGIN";
+            refusedLogin(failure.message);
+        } else {
+            client.disconnectFromServer();
+            features = Kelm::Features();
+        }
+        finish();
+    };
+    auto readChannels = [this, stillWanted, finish, failedCall] {
+        client.getChannelStatusLater(
+            this,
+            [this, stillWanted, finish](const QList<iadmin::ChannelStatus> &status) {
+                if (!stillWanted()) {
+                    relogging = false;
+                    return;
+                }
+                channelStatus = status;
+                finish();
+            },
+            failedCall);
+    };
+    client.loginLater(
+        username, password, Kelm::App(app), Server::defaultUserAgent(), this,
+        [this, stillWanted, finish, readChannels, username, password](const bool &) {
+            if (!stillWanted()) {
+                relogging = false;
+                return;
+            }
+            KelmAPI::setCredentials(username, password);
+            auto user = std::make_shared<Kelm::UserData>();
+            const QHostAddress host = q->hostAddress();
+            QThread *worker = QThread::create([user, host, username, password] {
+                UserLookup lookup(host, username, password);
+                *user = lookup.userByName(username);
+            });
+            connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+            connect(worker, &QThread::finished, this, [this, user, stillWanted, finish, readChannels] {
+                if (!stillWanted()) {
+                    relogging = false;
+                    return;
+                }
+                if (user->userID() <= 0) {
+                    qWarning() << "FAILED TO LOGIN";
+                    refusedLogin(QStringLiteral("bad_user##Failed to get user details from api service"));
+                    finish();
+                    return;
+                }
+                features = user->effectiveFeatures();
+                isAdministrator = user->isAdministrator();
+                loggedIn = true;
+                reloginOnConnect = true;
+                readChannels();
+            });
+            worker->start();
+        },
+        failedCall);
 }
 
 void Server::logout()

@@ -267,10 +267,8 @@ void Server::ServerImpl::readServerSwitches(int round)
         if (round != connectRound)
             return;
         readingServer = false;
-        if (reloginOnConnect) {
-            const Kelm::UserData user = Kelm::UserData::current();
-            q->login(user.username(), user.password(), app, QString());
-        }
+        if (reloginOnConnect)
+            reloginLater();
         if (round == connectRound && q->d == this)
             q->ManagedServer::handleConnectionChanged(true);
     };

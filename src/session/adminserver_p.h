@@ -38,6 +38,13 @@ public:
     void readServerVersion(int round);
     void readServerSwitches(int round);
     void askNetworkMode();
+    //! The sign-in again of a user who was signed in, after a reconnect or a
+    //! refusal: each answer taken when it comes, the user's record read on a
+    //! thread of its own, so the window never waits for the server.
+    void reloginLater();
+    //! A refused sign-in: the reason's code, with its text kept as the last
+    //! error; a re-login is tried again after the retry delay.
+    int refusedLogin(const QString &message);
 
     iadmin::AdminServer client;
     Util::OffThreadCall signInCall;
@@ -45,6 +52,8 @@ public:
     bool isAdministrator = false;
     bool loggedIn = false;
     bool reloginOnConnect = false;
+    //! A reloginLater waits for its answers.
+    bool relogging = false;
     int app = 0;
     QString lastError;
     QHostAddress manualAddress;

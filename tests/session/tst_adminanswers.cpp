@@ -33,7 +33,7 @@ const Version release(4, 1, 0);
 // Far above a loaded machine's turn, far below the time-out the fault waits.
 constexpr int lateMs = 3000;
 
-enum class Manner { Prompt, Late, Silent };
+enum class Manner { Prompt, Late, Silent, SignInLate, SignInSilent };
 
 //! The admin server's answers, given promptly, late or never as the test says.
 class AdminStandIn
@@ -43,7 +43,8 @@ public:
     {
         m_server.setHandler([this](const QrpcStandIn::Request &request) {
             const Manner manner = m_manner.load();
-            if (manner == Manner::Silent)
+            const bool signIn = request.operation() == 4;
+            if (manner == Manner::Silent || (signIn && manner == Manner::SignInSilent))
                 return QrpcStandIn::Answer{};
             QByteArray result;
             switch (request.operation()) {
@@ -69,8 +70,8 @@ public:
             default:
                 break;
             }
-            return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, result),
-                                        manner == Manner::Late ? lateMs : 0, false };
+            const bool late = manner == Manner::Late || (signIn && manner == Manner::SignInLate);
+            return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, result), late ? lateMs : 0, false };
         });
     }
     ~AdminStandIn() { m_server.stop(); }
@@ -79,6 +80,7 @@ public:
     //! The first connection (the connection test's) is greeted, later ones never.
     void silenceLaterHandshakes() { m_server.setLaterHandshakeAnswer(1, -1); }
     int handshakes() const { return m_server.interfaceNames().size(); }
+    void dropConnection() { m_server.dropConnection(); }
     quint16 port() const { return m_server.port(); }
     QList<qint32> operations() const
     {
@@ -108,6 +110,8 @@ private slots:
     void signOutTakesTheAnswerWhenItComes_data();
     void signOutTakesTheAnswerWhenItComes();
     void aServerSilentAfterItsTestNeverHoldsTheWindow();
+    void signingInAgainAfterAReconnectNeverHoldsTheWindow_data();
+    void signingInAgainAfterAReconnectNeverHoldsTheWindow();
 
 private:
     std::unique_ptr<HttpStandIn> m_rest;
@@ -245,6 +249,52 @@ void TestAdminAnswers::aServerSilentAfterItsTestNeverHoldsTheWindow()
     for (const QList<QVariant> &change : announced)
         QVERIFY(!change.at(0).toBool());
     QVERIFY(standIn.operations().isEmpty());
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    server.shutdown();
+}
+
+void TestAdminAnswers::signingInAgainAfterAReconnectNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<Manner>("manner");
+    QTest::newRow("late") << Manner::SignInLate;
+    QTest::newRow("silent") << Manner::SignInSilent;
+}
+
+// A signed-in user whose connection drops is signed in again on the new
+// connection: the sign-in's answer is taken when it comes.
+void TestAdminAnswers::signingInAgainAfterAReconnectNeverHoldsTheWindow()
+{
+    QFETCH(Manner, manner);
+    AdminStandIn standIn;
+    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
+    Kelm::UserData::setCurrentLogin(user, password);
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+
+    standIn.setManner(manner);
+    QSignalSpy loggedIn(&server, &Admin::Server::loggedInChanged);
+    TestSupport::EventLoopGap gap;
+    standIn.dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(announced.count() >= 3, 60000);
+    QCOMPARE(announced.at(1).at(0).toBool(), false);
+    QCOMPARE(announced.at(2).at(0).toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(standIn.operations().count(4) >= 2, 20000);
+    if (manner == Manner::SignInLate) {
+        QTRY_VERIFY_WITH_TIMEOUT(server.isLoggedIn(), 30000);
+        QCOMPARE(loggedIn.last().at(0).toBool(), true);
+    } else {
+        // No answer within the time-out: the connection is ended, as a failed
+        // call ended it, and the user is not signed in on it.
+        QTRY_VERIFY_WITH_TIMEOUT(announced.count() >= 4, 30000);
+        QCOMPARE(announced.at(3).at(0).toBool(), false);
+        for (const QList<QVariant> &change : loggedIn)
+            QVERIFY(!change.at(0).toBool());
+    }
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));

@@ -50,6 +50,21 @@ void AdminServer::logoutLater(QObject *context, std::function<void()> done, QRPC
     callLater<void>(&throwException, 5, context, std::move(done), std::move(failed));
 }
 
+void AdminServer::loginLater(const QString &username, const QString &password, Kelm::App app,
+                             const QString &userAgent, QObject *context, std::function<void(const bool &)> done,
+                             QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 4, context, std::move(done), std::move(failed), username, password, app,
+                    userAgent);
+}
+
+void AdminServer::getChannelStatusLater(QObject *context,
+                                        std::function<void(const QList<iadmin::ChannelStatus> &)> done,
+                                        QRPC::FailureCallback failed)
+{
+    callLater<QList<ChannelStatus>>(&throwException, 8, context, std::move(done), std::move(failed));
+}
+
 void AdminServer::getNetworkModeLater(QObject *context, std::function<void(const QString &)> done,
                                       QRPC::FailureCallback failed)
 {

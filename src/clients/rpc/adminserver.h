@@ -41,6 +41,10 @@ public:
     void releaseLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
     void buildLater(QObject *context, std::function<void(const QString &)> done, QRPC::FailureCallback failed);
     void logoutLater(QObject *context, std::function<void()> done, QRPC::FailureCallback failed);
+    void loginLater(const QString &username, const QString &password, Kelm::App app, const QString &userAgent,
+                    QObject *context, std::function<void(const bool &)> done, QRPC::FailureCallback failed);
+    void getChannelStatusLater(QObject *context, std::function<void(const QList<iadmin::ChannelStatus> &)> done,
+                               QRPC::FailureCallback failed);
     void getNetworkModeLater(QObject *context, std::function<void(const QString &)> done,
                              QRPC::FailureCallback failed);
     void getAllowRememberMeLater(QObject *context, std::function<void(const bool &)> done,
