@@ -8,6 +8,7 @@
 #include "support/messagelog.h"
 
 #include "data/userdata.h"
+#include "ingest/control.h"
 #include "ingest/kelmpreview.h"
 #include "ingest/server.h"
 #include "ingest/tulvopreview.h"
@@ -204,6 +205,66 @@ private slots:
         preview.setInputModule(nullptr, QUuid());
         QCOMPARE(standin.destroyedModules().size(), 1);
         widget.setControlInterface(nullptr);
+        server.shutdown();
+    }
+
+    // The warning of a refused frame socket names the preview as written, so a
+    // search of the log for it finds it.
+    void refusedSocketIsNamedInTheWarning()
+    {
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closed = probe.serverPort();
+        }
+        MediaPlayerWidget widget;
+        TulvoPreview preview(&widget);
+        PreviewDescription description;
+        description.hostAddress = QHostAddress(QHostAddress::LocalHost);
+        description.videoPort = closed;
+        description.audioPort = closed;
+        MessageLog log;
+        preview.setPreviewDescription(description);
+        const QString expected = QStringLiteral("TulvoPreview: failed to connect to socket: \"127.0.0.1\" %1").arg(closed);
+        QCOMPARE(log.warnings().count(expected), 2);
+    }
+
+    void refusedStreamingPortIsNamedByPlayer_data()
+    {
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("preview") << false << "IngestDisplay";
+        QTest::newRow("channel control") << true << "IngestControl";
+    }
+
+    void refusedStreamingPortIsNamedByPlayer()
+    {
+        QFETCH(bool, control);
+        QFETCH(QString, name);
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closed = probe.serverPort();
+        }
+        IngestStandIn standin;
+        standin.setAccount("bob", "s3cret");
+        standin.setStreamingPort(closed);
+        setSetting("ingest-qrpc-port", standin.port());
+        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+        server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
+        QSignalSpy connected(&server, &Server::connectionChanged);
+        server.setMonitoringEnabled(true);
+        QTRY_COMPARE(connected.count(), 1);
+
+        MediaPlayerWidget widget;
+        std::unique_ptr<KelmPreview> player(control ? new Ingest::Control(&widget) : new KelmPreview(&widget));
+        MessageLog log;
+        player->setInputModule(&server, QUuid::createUuid());
+        const QString expected = QStringLiteral("%1: failed to connect to socket: \"127.0.0.1\" %2").arg(name).arg(closed);
+        QCOMPARE(log.warnings().count(expected), 2);
+        player->setInputModule(nullptr, QUuid());
         server.shutdown();
     }
 
