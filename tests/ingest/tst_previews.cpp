@@ -103,6 +103,25 @@ struct RawStream
     QByteArray out;
 };
 
+//! A loopback port that nothing listens on (0 when none could be found).
+quint16 closedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+//! Signs bob in to \a server through \a standin, which streams from \a streamingPort.
+bool connectThrough(IngestStandIn &standin, quint16 streamingPort, Server &server)
+{
+    standin.setAccount("bob", "s3cret");
+    standin.setStreamingPort(streamingPort);
+    setSetting("ingest-qrpc-port", standin.port());
+    server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
+    QSignalSpy connected(&server, &Server::connectionChanged);
+    server.setMonitoringEnabled(true);
+    return QTest::qWaitFor([&connected] { return connected.count() == 1; });
+}
+
 } // namespace
 
 class TestIngestPreviews : public QObject
@@ -143,15 +162,9 @@ private slots:
     void kelmPreviewOpensModuleAndSockets()
     {
         IngestStandIn standin;
-        standin.setAccount("bob", "s3cret");
         FramePort port;
-        standin.setStreamingPort(port.server.serverPort());
-        setSetting("ingest-qrpc-port", standin.port());
         Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
-        QSignalSpy connected(&server, &Server::connectionChanged);
-        server.setMonitoringEnabled(true);
-        QTRY_COMPARE(connected.count(), 1);
+        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
 
         MediaPlayerWidget widget;
         KelmPreview preview(&widget);
@@ -212,12 +225,8 @@ private slots:
     // search of the log for it finds it.
     void refusedSocketIsNamedInTheWarning()
     {
-        quint16 closed = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            closed = probe.serverPort();
-        }
+        const quint16 closed = closedPort();
+        QVERIFY(closed != 0);
         MediaPlayerWidget widget;
         TulvoPreview preview(&widget);
         PreviewDescription description;
@@ -242,21 +251,11 @@ private slots:
     {
         QFETCH(bool, control);
         QFETCH(QString, name);
-        quint16 closed = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            closed = probe.serverPort();
-        }
+        const quint16 closed = closedPort();
+        QVERIFY(closed != 0);
         IngestStandIn standin;
-        standin.setAccount("bob", "s3cret");
-        standin.setStreamingPort(closed);
-        setSetting("ingest-qrpc-port", standin.port());
         Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
-        QSignalSpy connected(&server, &Server::connectionChanged);
-        server.setMonitoringEnabled(true);
-        QTRY_COMPARE(connected.count(), 1);
+        QVERIFY(connectThrough(standin, closed, server));
 
         MediaPlayerWidget widget;
         std::unique_ptr<KelmPreview> player(control ? new Ingest::Control(&widget) : new KelmPreview(&widget));
