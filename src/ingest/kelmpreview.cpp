@@ -45,6 +45,7 @@ public:
     QUuid outputModule;
     QUuid connectionId;
     qint32 state = 0;
+    const char *socketLogName = "IngestDisplay";
 
 public slots:
     void onServerConnectionChanged(bool connected);
@@ -81,8 +82,8 @@ void KelmPreview::KelmPreviewImpl::createStores()
         return;
     const QHostAddress address = server->hostAddress();
     const quint16 port = server->streamingPort();
-    QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, "IngestDisplay");
-    QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, "IngestDisplay");
+    QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, socketLogName);
+    QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, socketLogName);
     q->showSockets(video, audio);
 }
 
@@ -174,6 +175,11 @@ QUuid KelmPreview::outputModule() const
 QUuid KelmPreview::connectionId() const
 {
     return d->connectionId;
+}
+
+void KelmPreview::setSocketLogName(const char *name)
+{
+    d->socketLogName = name;
 }
 
 void KelmPreview::setInputModule(Server *server, const QUuid &inputModule)

@@ -27,6 +27,10 @@ public:
     QUuid outputModule() const;
     QUuid connectionId() const;
 
+protected:
+    //! The name the frame sockets' warnings go under ("IngestDisplay" unless set).
+    void setSocketLogName(const char *name);
+
 private:
     KelmPreviewImpl *d;
 };

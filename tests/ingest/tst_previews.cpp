@@ -8,6 +8,7 @@
 #include "support/messagelog.h"
 
 #include "data/userdata.h"
+#include "ingest/control.h"
 #include "ingest/kelmpreview.h"
 #include "ingest/server.h"
 #include "ingest/tulvopreview.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 
+using Ingest::Control;
 using Ingest::KelmPreview;
 using Ingest::Server;
 using Ingest::TulvoPreview;
@@ -32,6 +34,24 @@ namespace {
 void setSetting(const char *key, const QVariant &value)
 {
     Settings::instance()->setValue(Settings::Key(QLatin1String(key)), value, Settings::SessionStore);
+}
+
+//! Makes \a standin the ingest server that the next server object asks, its
+//! frames streamed to \a port.
+void standInFor(IngestStandIn &standin, quint16 port)
+{
+    standin.setAccount("bob", "s3cret");
+    standin.setStreamingPort(port);
+    setSetting("ingest-qrpc-port", standin.port());
+}
+
+//! Connects \a server and waits for its login.
+bool loggedIn(Server &server)
+{
+    server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
+    QSignalSpy connected(&server, &Server::connectionChanged);
+    server.setMonitoringEnabled(true);
+    return QTest::qWaitFor([&connected] { return !connected.isEmpty(); }, 10000);
 }
 
 //! A frame port that keeps what each connection sent first.
@@ -142,15 +162,10 @@ private slots:
     void kelmPreviewOpensModuleAndSockets()
     {
         IngestStandIn standin;
-        standin.setAccount("bob", "s3cret");
         FramePort port;
-        standin.setStreamingPort(port.server.serverPort());
-        setSetting("ingest-qrpc-port", standin.port());
+        standInFor(standin, port.server.serverPort());
         Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
-        QSignalSpy connected(&server, &Server::connectionChanged);
-        server.setMonitoringEnabled(true);
-        QTRY_COMPARE(connected.count(), 1);
+        QVERIFY(loggedIn(server));
 
         MediaPlayerWidget widget;
         KelmPreview preview(&widget);
@@ -230,6 +245,50 @@ private slots:
         QVERIFY(preview.input() == nullptr);
         QTest::qWait(0);
         QVERIFY(video.received.first().isEmpty());
+    }
+
+    void aRefusedSocketIsReportedUnderItsPlayer_data()
+    {
+        QTest::addColumn<int>("player");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Tulvo preview") << 0 << "TulvoPreview";
+        QTest::newRow("own server's preview") << 1 << "IngestDisplay";
+        QTest::newRow("live channel control") << 2 << "IngestControl";
+    }
+
+    void aRefusedSocketIsReportedUnderItsPlayer()
+    {
+        QFETCH(int, player);
+        QFETCH(QString, name);
+        // A port nobody listens on any more refuses at once.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        MediaPlayerWidget widget;
+        MessageLog log;
+        if (player == 0) {
+            TulvoPreview preview(&widget);
+            PreviewDescription description;
+            description.hostAddress = QHostAddress(QHostAddress::LocalHost);
+            description.videoPort = port;
+            description.audioPort = port;
+            preview.setPreviewDescription(description);
+            QVERIFY(preview.input() != nullptr);
+        } else {
+            IngestStandIn standin;
+            standInFor(standin, port);
+            Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+            QVERIFY(loggedIn(server));
+            std::unique_ptr<KelmPreview> preview =
+                player == 1 ? std::make_unique<KelmPreview>(&widget) : std::make_unique<Control>(&widget);
+            preview->setInputModule(&server, QUuid::createUuid());
+            QVERIFY(preview->input() != nullptr);
+            preview->setInputModule(nullptr, QUuid());
+            server.shutdown();
+        }
+        const QString expected = QStringLiteral("%1: failed to connect to socket: 127.0.0.1 %2").arg(name).arg(port);
+        QVERIFY2(log.contains(QtWarningMsg, expected), qPrintable(log.warnings().join('\n')));
     }
 };
 
