@@ -145,10 +145,7 @@ void Control::ControlImpl::showSource()
     q->setInputModule(server(), source.id());
 }
 
-Control::Control(MediaPlayerWidget *widget, QObject *parent) : KelmPreview(widget, parent), d(new ControlImpl(this))
-{
-    setSocketLogName("IngestControl");
-}
+Control::Control(MediaPlayerWidget *widget, QObject *parent) : KelmPreview(widget, parent), d(new ControlImpl(this)) {}
 
 Control::~Control()
 {

@@ -45,7 +45,6 @@ public:
     QUuid outputModule;
     QUuid connectionId;
     qint32 state = 0;
-    const char *socketLogName = "IngestDisplay";
 
 public slots:
     void onServerConnectionChanged(bool connected);
@@ -82,8 +81,8 @@ void KelmPreview::KelmPreviewImpl::createStores()
         return;
     const QHostAddress address = server->hostAddress();
     const quint16 port = server->streamingPort();
-    QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, socketLogName);
-    QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, socketLogName);
+    QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, q->socketLogName());
+    QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, q->socketLogName());
     q->showSockets(video, audio);
 }
 
@@ -175,11 +174,6 @@ QUuid KelmPreview::outputModule() const
 QUuid KelmPreview::connectionId() const
 {
     return d->connectionId;
-}
-
-void KelmPreview::setSocketLogName(const char *name)
-{
-    d->socketLogName = name;
 }
 
 void KelmPreview::setInputModule(Server *server, const QUuid &inputModule)

@@ -28,8 +28,8 @@ public:
     QUuid connectionId() const;
 
 protected:
-    //! The name the frame sockets' warnings go under ("IngestDisplay" unless set).
-    void setSocketLogName(const char *name);
+    //! The name the frame-socket warnings give this player by.
+    virtual const char *socketLogName() const { return "IngestDisplay"; }
 
 private:
     KelmPreviewImpl *d;

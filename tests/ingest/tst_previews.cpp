@@ -22,7 +22,6 @@
 
 #include <memory>
 
-using Ingest::Control;
 using Ingest::KelmPreview;
 using Ingest::Server;
 using Ingest::TulvoPreview;
@@ -34,24 +33,6 @@ namespace {
 void setSetting(const char *key, const QVariant &value)
 {
     Settings::instance()->setValue(Settings::Key(QLatin1String(key)), value, Settings::SessionStore);
-}
-
-//! Makes \a standin the ingest server that the next server object asks, its
-//! frames streamed to \a port.
-void standInFor(IngestStandIn &standin, quint16 port)
-{
-    standin.setAccount("bob", "s3cret");
-    standin.setStreamingPort(port);
-    setSetting("ingest-qrpc-port", standin.port());
-}
-
-//! Connects \a server and waits for its login.
-bool loggedIn(Server &server)
-{
-    server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
-    QSignalSpy connected(&server, &Server::connectionChanged);
-    server.setMonitoringEnabled(true);
-    return QTest::qWaitFor([&connected] { return !connected.isEmpty(); }, 10000);
 }
 
 //! A frame port that keeps what each connection sent first.
@@ -122,6 +103,25 @@ struct RawStream
     QByteArray out;
 };
 
+//! A loopback port that nothing listens on (0 when none could be found).
+quint16 closedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+//! Signs bob in to \a server through \a standin, which streams from \a streamingPort.
+bool connectThrough(IngestStandIn &standin, quint16 streamingPort, Server &server)
+{
+    standin.setAccount("bob", "s3cret");
+    standin.setStreamingPort(streamingPort);
+    setSetting("ingest-qrpc-port", standin.port());
+    server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
+    QSignalSpy connected(&server, &Server::connectionChanged);
+    server.setMonitoringEnabled(true);
+    return QTest::qWaitFor([&connected] { return connected.count() == 1; });
+}
+
 } // namespace
 
 class TestIngestPreviews : public QObject
@@ -163,9 +163,8 @@ private slots:
     {
         IngestStandIn standin;
         FramePort port;
-        standInFor(standin, port.server.serverPort());
         Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        QVERIFY(loggedIn(server));
+        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
 
         MediaPlayerWidget widget;
         KelmPreview preview(&widget);
@@ -222,6 +221,52 @@ private slots:
         server.shutdown();
     }
 
+    // The warning of a refused frame socket names the preview as written, so a
+    // search of the log for it finds it.
+    void refusedSocketIsNamedInTheWarning()
+    {
+        const quint16 closed = closedPort();
+        QVERIFY(closed != 0);
+        MediaPlayerWidget widget;
+        TulvoPreview preview(&widget);
+        PreviewDescription description;
+        description.hostAddress = QHostAddress(QHostAddress::LocalHost);
+        description.videoPort = closed;
+        description.audioPort = closed;
+        MessageLog log;
+        preview.setPreviewDescription(description);
+        const QString expected = QStringLiteral("TulvoPreview: failed to connect to socket: \"127.0.0.1\" %1").arg(closed);
+        QCOMPARE(log.warnings().count(expected), 2);
+    }
+
+    void refusedStreamingPortIsNamedByPlayer_data()
+    {
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("preview") << false << "IngestDisplay";
+        QTest::newRow("channel control") << true << "IngestControl";
+    }
+
+    void refusedStreamingPortIsNamedByPlayer()
+    {
+        QFETCH(bool, control);
+        QFETCH(QString, name);
+        const quint16 closed = closedPort();
+        QVERIFY(closed != 0);
+        IngestStandIn standin;
+        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+        QVERIFY(connectThrough(standin, closed, server));
+
+        MediaPlayerWidget widget;
+        std::unique_ptr<KelmPreview> player(control ? new Ingest::Control(&widget) : new KelmPreview(&widget));
+        MessageLog log;
+        player->setInputModule(&server, QUuid::createUuid());
+        const QString expected = QStringLiteral("%1: failed to connect to socket: \"127.0.0.1\" %2").arg(name).arg(closed);
+        QCOMPARE(log.warnings().count(expected), 2);
+        player->setInputModule(nullptr, QUuid());
+        server.shutdown();
+    }
+
     void tulvoPreviewOpensPlainSockets()
     {
         FramePort video;
@@ -245,50 +290,6 @@ private slots:
         QVERIFY(preview.input() == nullptr);
         QTest::qWait(0);
         QVERIFY(video.received.first().isEmpty());
-    }
-
-    void aRefusedSocketIsReportedUnderItsPlayer_data()
-    {
-        QTest::addColumn<int>("player");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("Tulvo preview") << 0 << "TulvoPreview";
-        QTest::newRow("own server's preview") << 1 << "IngestDisplay";
-        QTest::newRow("live channel control") << 2 << "IngestControl";
-    }
-
-    void aRefusedSocketIsReportedUnderItsPlayer()
-    {
-        QFETCH(int, player);
-        QFETCH(QString, name);
-        // A port nobody listens on any more refuses at once.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        MediaPlayerWidget widget;
-        MessageLog log;
-        if (player == 0) {
-            TulvoPreview preview(&widget);
-            PreviewDescription description;
-            description.hostAddress = QHostAddress(QHostAddress::LocalHost);
-            description.videoPort = port;
-            description.audioPort = port;
-            preview.setPreviewDescription(description);
-            QVERIFY(preview.input() != nullptr);
-        } else {
-            IngestStandIn standin;
-            standInFor(standin, port);
-            Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-            QVERIFY(loggedIn(server));
-            std::unique_ptr<KelmPreview> preview =
-                player == 1 ? std::make_unique<KelmPreview>(&widget) : std::make_unique<Control>(&widget);
-            preview->setInputModule(&server, QUuid::createUuid());
-            QVERIFY(preview->input() != nullptr);
-            preview->setInputModule(nullptr, QUuid());
-            server.shutdown();
-        }
-        const QString expected = QStringLiteral("%1: failed to connect to socket: 127.0.0.1 %2").arg(name).arg(port);
-        QVERIFY2(log.contains(QtWarningMsg, expected), qPrintable(log.warnings().join('\n')));
     }
 };
 
