@@ -220,10 +220,9 @@ bool playInWidget(const QString &path, Playback *result)
 const char *const MpvCounters = R"(local loaded = nil
 mp.register_event("file-loaded", function() loaded = mp.get_time() end)
 mp.register_event("end-file", function()
-  local dropped = tonumber(mp.get_property("frame-drop-count", "0")) or 0
-  local decoder = tonumber(mp.get_property("decoder-frame-drop-count", "0")) or 0
-  io.stderr:write(string.format("bench-counters %d %s %.3f\n", dropped + decoder,
-                                mp.get_property("vo-delayed-frame-count", "0"),
+  local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
+  io.stderr:write(string.format("bench-counters %d %d %.3f\n", dropped,
+                                mp.get_property_number("vo-delayed-frame-count", 0),
                                 loaded and (mp.get_time() - loaded) or 0))
 end))";
 
