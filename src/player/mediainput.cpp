@@ -58,14 +58,17 @@ bool MediaInput::init()
     d->reader->setAllowUnindexed(false);
     d->reader->setUserFlag(false);
     d->reader->setProduceRawDecodedAudio(false);
+    d->reader->setIncludeAncillaryData(false);
     if (!d->reader->initialize()) {
         d->reader.reset();
         return false;
     }
     Media::FrameStream *stream = d->reader->frameStream();
+    // Pictures wider than HD are shown at a quarter of their size, decoded in
+    // the format's faster mode where it has one.
     if (stream && stream->geometry().size().isWiderThanHd()) {
-        d->reader->setDecodeResolution(1);
         d->reader->setDraftDecode(true);
+        d->reader->setDecodeResolution(2);
     }
     if (!stream) {
         qWarning() << "MediaInput: no decodable video found";

@@ -90,6 +90,7 @@ ProjectBrowser::ProjectBrowserPrivate::ProjectBrowserPrivate(ProjectBrowser *bro
     for (QToolButton *option : { sequences, clips, media })
         connect(option, &QToolButton::toggled, this, &ProjectBrowserPrivate::onFilterChanged);
     connect(view, &ProjectView::entryChosen, q, &ProjectBrowser::entryChosen);
+    connect(view, &ProjectView::createRestoreJob, q, &ProjectBrowser::createRestoreJob);
     connectCombo(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/zuvrestoreentry.h"
 #include "browser/assetentry.h"
 
 #include <QFrame>
@@ -26,6 +27,7 @@ public slots:
 signals:
     void projectChosen(QString project);
     void entryChosen(AssetEntry entry);
+    void createRestoreJob(QString name, Zuv::ZuvRestoreEntryList entries);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -332,20 +332,26 @@ private slots:
     void routesTheRouter_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("withService");
         QTest::addColumn<bool>("withRouter");
         QTest::addColumn<bool>("routed");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("routed") << 1 << true << true << QString();
-        QTest::newRow("negative") << -1 << true << false << "setCrosspoint : Index out of bounds for input sources";
-        QTest::newRow("beyond the sources") << 3 << true << false << "setCrosspoint : Index out of bounds for input sources";
-        QTest::newRow("beyond the router inputs") << 2 << true << false
+        QTest::newRow("routed") << 1 << true << true << true << QString();
+        QTest::newRow("negative") << -1 << true << true << false
+                                  << "setCrosspoint : Index out of bounds for input sources";
+        QTest::newRow("beyond the sources") << 3 << true << true << false
+                                            << "setCrosspoint : Index out of bounds for input sources";
+        QTest::newRow("beyond the router inputs") << 2 << true << true << false
                                                   << "setCrosspoint : Index out of bounds for device inputs";
-        QTest::newRow("no router") << 1 << false << false << "setCrosspoint :";
+        QTest::newRow("no router") << 1 << true << false << false << "setCrosspoint : router id is NULL";
+        QTest::newRow("no device-control service") << 1 << false << true << false
+                                                   << "setCrosspoint : failed to get devicecontrol server details";
     }
 
     void routesTheRouter()
     {
         QFETCH(int, index);
+        QFETCH(bool, withService);
         QFETCH(bool, withRouter);
         QFETCH(bool, routed);
         QFETCH(QString, warning);
@@ -364,7 +370,9 @@ private slots:
             rig.rpc.setRouterId(router);
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port] {
+        c->setDeviceClientFactory([port, withService]() -> std::unique_ptr<DeviceControl::JSONClient> {
+            if (!withService)
+                return nullptr;
             auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
                                                                       Util::Credentials("bob", "pw"));
             client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
@@ -377,7 +385,7 @@ private slots:
             sources.last().setRouterOutput(10 + i);
         }
         c->setSources(sources);
-        if (withRouter) {
+        if (withRouter && withService) {
             QCOMPARE(c->enabledDevicesInputs(), inputs);
             QCOMPARE(c->getDeviceInputFromServer(41).mnemonic, QStringLiteral("VTR1"));
         } else {

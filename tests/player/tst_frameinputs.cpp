@@ -1,7 +1,11 @@
 #include "media/reader/framestream.h"
+#include "media/reader/reader.h"
 #include "player/imageinput.h"
 #include "player/mediainput.h"
 
+#include "media/reader/containerchoice.h"
+#include "media/reader/decoderchoice.h"
+#include "media/reader/readerfakes.h"
 #include "player_testsupport.h"
 #include "support/mediafixtures.h"
 
@@ -12,6 +16,32 @@
 #include <memory>
 
 using namespace PlayerTestSupport;
+
+namespace {
+
+//! A camera format with reduced-resolution decoding: it notes what it is asked.
+class ScalableContainer : public ReaderFakes::FakeContainer
+{
+public:
+    using FakeContainer::FakeContainer;
+    int setDecodeResolution(int level) override
+    {
+        asked << QStringLiteral("resolution %1").arg(level);
+        return 0;
+    }
+    bool setDraftDecode(bool draft) override
+    {
+        asked << QStringLiteral("draft %1").arg(draft);
+        return false;
+    }
+    static QStringList asked;
+};
+
+QStringList ScalableContainer::asked;
+
+constexpr Media::Encoding::Family CameraRawFamily = 28;
+
+} // namespace
 
 class TestFrameInputs : public QObject
 {
@@ -106,6 +136,67 @@ private slots:
         QCOMPARE(frame.audio().sampleCount(), 1920);
         QCOMPARE(frame.audio().channelCount(), 1);
         QCOMPARE(frame.audio().packing(), Media::AudioPacking::pcm16le);
+    }
+
+    // Playing needs pictures and sound only: every extra a frame could carry is
+    // turned off before the reader starts.
+    void readerIsSetUpForPlaying()
+    {
+        const QString path = makeClip(m_dir.path(), QStringLiteral("options.mov"), QStringLiteral("320x240"),
+                                      QStringLiteral("25"), 3,
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv420p")});
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        const Media::Reader *reader = input->reader();
+        QVERIFY(reader);
+        QVERIFY(reader->allowUnsafeEncodings());
+        QVERIFY(!reader->approximateGopStart());
+        QVERIFY(!reader->rawVideoEssence());
+        QVERIFY(!reader->userFlag());
+        QVERIFY(!reader->rawAudioEssence());
+        QVERIFY(!reader->produceRawDecodedAudio());
+        QVERIFY(!reader->includeAncillaryData());
+    }
+
+    void widePicturesAreDecodedAtAQuarter_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("4k") << 4096 << 2160 << QStringList{QStringLiteral("draft 1"), QStringLiteral("resolution 2")};
+        QTest::newRow("hd") << 1920 << 1080 << QStringList();
+    }
+
+    void widePicturesAreDecodedAtAQuarter()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QStringList, asked);
+        ReaderFakes::ContainerConfig config;
+        config.frames = 3;
+        config.audio = false;
+        config.encoding = Media::Encodings::r3d();
+        config.encoding.setGeometry(Media::FrameGeometry::fromSize(width, height), true);
+        ReaderFakes::DecoderConfig decoderConfig;
+        decoderConfig.width = width;
+        decoderConfig.height = height;
+        Media::ContainerChoice::registerMaker(Util::FileType::r3d(), [config](const Media::OpenSpec &spec) {
+            return std::make_unique<ScalableContainer>(spec, config);
+        });
+        Media::DecoderChoice::registerMaker(CameraRawFamily,
+                                            [decoderConfig](Media::Container &, const Media::Encoding &encoding) {
+                                                return std::make_unique<ReaderFakes::FakeDecoder>(encoding,
+                                                                                                  decoderConfig);
+                                            });
+        ScalableContainer::asked.clear();
+        std::unique_ptr<MediaInput> input(
+            MediaInput::createForFiles(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("camera.r3d"))), {}));
+        const bool initialized = input->init();
+        Media::ContainerChoice::registerMaker(Util::FileType::r3d(), Media::ContainerChoice::Maker());
+        Media::DecoderChoice::registerMaker(CameraRawFamily, Media::DecoderChoice::Maker());
+        QVERIFY(initialized);
+        QCOMPARE(ScalableContainer::asked, asked);
     }
 
     void aspectRatioStampedOnlyWhereMissing()

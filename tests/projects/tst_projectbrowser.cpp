@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Zuv::ZuvRestoreEntryList)
+
 using ProjectFixtures::project;
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInRequest;
@@ -76,6 +78,7 @@ private slots:
     void listsProjectsInOrder();
     void restrictedNamesNeedLeave();
     void removalWithItemsIsRefused();
+    void passesTheViewsResultsOn();
     void addProjectDialogChecksTheName_data();
     void addProjectDialogChecksTheName();
 
@@ -102,6 +105,7 @@ void TestProjectBrowser::initTestCase()
             return HttpStandIn::json(projectJson(2, "beta", "bob"));
         return HttpStandIn::json(QVariantMap(), r.method == "GET" ? 404 : 200);
     });
+    qRegisterMetaType<Zuv::ZuvRestoreEntryList>();
     QVERIFY(m_server.start());
     ProjectFixtures::pointKelmAPIAt(m_server.port());
     Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
@@ -158,6 +162,25 @@ void TestProjectBrowser::removalWithItemsIsRefused()
     QCOMPARE(closer.texts, QStringList({ "Can't remove Project - there are still items in it." }));
     for (const HttpStandInRequest &r : m_server.requests())
         QVERIFY2(r.method != "DELETE", r.target.constData());
+}
+
+// Whoever holds the browser learns what the view's items asked for: the entry to
+// open, and the restore job to make from a project or folder.
+void TestProjectBrowser::passesTheViewsResultsOn()
+{
+    ProjectBrowser browser;
+    auto *d = privateOf(browser);
+    QSignalSpy entries(&browser, &ProjectBrowser::entryChosen);
+    QSignalSpy restores(&browser, &ProjectBrowser::createRestoreJob);
+    QVERIFY(restores.isValid());
+    emit d->view->entryChosen(AssetEntry());
+    Zuv::ZuvRestoreEntryList wanted;
+    wanted.append(Zuv::ZuvRestoreEntry());
+    emit d->view->createRestoreJob(QStringLiteral("Alpha"), wanted);
+    QCOMPARE(entries.count(), 1);
+    QCOMPARE(restores.count(), 1);
+    QCOMPARE(restores.first().at(0).toString(), QStringLiteral("Alpha"));
+    QCOMPARE(restores.first().at(1).value<Zuv::ZuvRestoreEntryList>().size(), 1);
 }
 
 void TestProjectBrowser::addProjectDialogChecksTheName_data()
