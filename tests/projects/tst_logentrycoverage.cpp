@@ -3,7 +3,9 @@
 // cut into the parts that fall on each.
 
 #include "data/essencedata.h"
+#include "projects/projectdroppayload.h"
 #include "projects/projectlevel.h"
+#include "projects/projecttreeitems_p.h"
 
 #include <QtTest>
 
@@ -40,6 +42,8 @@ class TestLogEntryCoverage : public QObject
 private slots:
     void cutsTheRangeAlongTheChunks_data();
     void cutsTheRangeAlongTheChunks();
+    void aLogEntryRowStandsForItsFirstCoveredClip_data();
+    void aLogEntryRowStandsForItsFirstCoveredClip();
 };
 
 using Parts = QList<QPair<int, Media::TimecodePeriod>>;
@@ -97,6 +101,45 @@ void TestLogEntryCoverage::cutsTheRangeAlongTheChunks()
     for (const LogEntryCoverage &part : ProjectTree::logEntryCoverage(entry, clips))
         parts.append({ part.clip.clipID(), part.period });
     QCOMPARE(parts, expected);
+}
+
+void TestLogEntryCoverage::aLogEntryRowStandsForItsFirstCoveredClip_data()
+{
+    QTest::addColumn<int>("captureId");
+    QTest::addColumn<int>("clipId");
+    QTest::addColumn<Media::TimecodePeriod>("range");
+
+    QTest::newRow("capture read") << 9 << 70 << Media::TimecodePeriod(tc(0, 50), tc(0, 59, 24));
+    QTest::newRow("no capture") << -1 << -1 << Media::TimecodePeriod(tc(0, 50), tc(1, 10));
+}
+
+// What a log entry row hands on when it is dragged or opened: the clip its range
+// starts on, not the project entry's own (log entry rows carry none).
+void TestLogEntryCoverage::aLogEntryRowStandsForItsFirstCoveredClip()
+{
+    QFETCH(int, captureId);
+    QFETCH(int, clipId);
+    QFETCH(Media::TimecodePeriod, range);
+
+    Kelm::ProjectEntryData entry;
+    entry.setLogEntryID(500);
+    ProjectTree::EntryRecords records;
+    records.logEntry.setName(QStringLiteral("goal"));
+    records.logEntry.setInTime(tc(0, 50));
+    records.logEntry.setOutTime(tc(1, 10));
+    records.logEntry.setCaptureID(captureId);
+    if (captureId != -1)
+        records.captureClips = { chunk(71, 1, tc(1, 0), tc(1, 59, 24)), chunk(70, 0, tc(0, 0), tc(0, 59, 24)) };
+
+    ProjectTree::LogEntryItem item(entry, records, nullptr);
+    DroppedRange dragged;
+    QVERIFY(item.dragRange(&dragged));
+    QCOMPARE(dragged.clipId, clipId);
+    QCOMPARE(Media::TimecodePeriod(dragged.in, dragged.out), range);
+    QCOMPARE(dragged.logEntryId, 500);
+    const AssetEntry opened = item.assetEntry();
+    QCOMPARE(Media::TimecodePeriod(opened.startTimecode(), opened.endTimecode()), range);
+    QCOMPARE(opened.logEntryId(), 500);
 }
 
 QTEST_MAIN(TestLogEntryCoverage)
