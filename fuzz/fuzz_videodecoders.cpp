@@ -3,6 +3,7 @@
 // and MPEG-2 header readers. The first byte picks the decoder; the rest is a
 // run of packets, each a 2-byte little-endian length and its bytes. Nothing
 // may crash, hang or read outside the packets.
+#include "fuzz_chunks.h"
 #include "media/encodings.h"
 #include "media/reader/codec/avcintradecoder.h"
 #include "media/reader/codec/avcodecstream.h"
@@ -65,15 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Q_UNUSED(once);
     if (size < 1)
         return 0;
-    QList<QByteArray> packets;
-    size_t at = 1;
-    while (at + 2 <= size && packets.size() < MaxPackets) {
-        const size_t length = size_t(data[at]) | size_t(data[at + 1]) << 8;
-        at += 2;
-        const size_t take = std::min(length, size - at);
-        packets << QByteArray(reinterpret_cast<const char *>(data + at), int(take));
-        at += take;
-    }
+    QList<QByteArray> packets = FuzzChunks::split(data, size, 1, MaxPackets);
     QList<Mem::BlockPtr> blocks;
     for (QByteArray &p : packets)
         blocks << Mem::Section::wrap(p.data(), quint32(p.size()));

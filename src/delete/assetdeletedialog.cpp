@@ -104,17 +104,24 @@ public:
         const DeleteContext &context = setup.rules().context();
         const bool waiting = showsBackups() && context.serverListsPending;
         const bool failed = showsBackups() && !context.serverListsPending && !context.serverListFailures.isEmpty();
+        QStringList lines;
         if (waiting) {
-            serverLists->setText(tr("Reading the names of the backup servers from the archive and storage "
-                                    "servers... Backups can be chosen once they are in."));
-            serverLists->setStyleSheet(QString());
+            lines << tr("Reading the names of the backup servers from the archive and storage "
+                        "servers... Backups can be chosen once they are in.");
         } else if (failed) {
-            serverLists->setText(tr("Warning: could not read %1. Backups are listed without the names of "
-                                    "their servers.")
-                                     .arg(context.serverListFailures.join(tr("; "))));
-            serverLists->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+            lines << tr("Warning: could not read %1. Backups are listed without the names of "
+                        "their servers.")
+                         .arg(context.serverListFailures.join(tr("; ")));
         }
-        serverLists->setVisible(waiting || failed);
+        const QString spaces = (parts & AssetDeleteModel::OnlineFiles) || (parts & AssetDeleteModel::MetaData)
+                                   ? setup.rules().missingMediaSpacesWarning(entries)
+                                   : QString();
+        if (!spaces.isEmpty())
+            lines << spaces;
+        serverLists->setText(lines.join(QLatin1Char('\n')));
+        serverLists->setStyleSheet(failed || !spaces.isEmpty() ? QStringLiteral("color: #b00020; font-weight: bold;")
+                                                               : QString());
+        serverLists->setVisible(!lines.isEmpty());
         // Ticks made now would be lost when the tree is built again with the names.
         tree->setEnabled(!waiting);
         ok->setEnabled(!waiting && !run.isRunning());

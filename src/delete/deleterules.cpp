@@ -11,10 +11,19 @@
 #include <QDebug>
 #include <QHash>
 
+#include <algorithm>
+
 DeleteContext DeleteContext::current()
 {
     DeleteContext context;
-    context.mediaSpaces = Storage::Server::instance()->mediaSpaces();
+    Storage::Server *server = Storage::Server::instance();
+    context.mediaSpaces = server->mediaSpaces();
+    if (!server->hasAnswer()) {
+        context.mediaSpacesMissing = server->fetchFailed()
+                                         ? server->lastError()
+                                         : QCoreApplication::translate("DeleteContext",
+                                                                       "the admin service has not answered yet");
+    }
     context.userName = Kelm::UserData::current().username();
     if (Admin::Server *admin = Admin::Server::instance())
         context.deleteAllFiles = admin->hasFeatures(Kelm::DeleteAllFilesFeature);
@@ -60,6 +69,20 @@ DeleteRules::DeleteRules(DeleteContext context, ArchiveLocks *locks) : m_context
 {
     for (const Kelm::MediaSpaceData &space : m_context.mediaSpaces)
         m_knownNames.insert(space.name());
+}
+
+QString DeleteRules::missingMediaSpacesWarning(const QList<DeletableAsset> &assets) const
+{
+    if (m_context.mediaSpacesMissing.isEmpty())
+        return QString();
+    const bool copies = std::any_of(assets.begin(), assets.end(),
+                                    [](const DeletableAsset &asset) { return !asset.locations().isEmpty(); });
+    if (!copies)
+        return QString();
+    return QCoreApplication::translate("DeleteRules",
+                                       "Warning: the media spaces could not be fetched (%1). Online copies are "
+                                       "not offered and the assets' metadata cannot be deleted until they are.")
+        .arg(m_context.mediaSpacesMissing);
 }
 
 void DeleteRules::setServerListsPending()

@@ -50,6 +50,9 @@ struct DeleteContext
     bool serverListsPending = false;
     //! The lists that could not be read, for the user.
     QStringList serverListFailures;
+    //! Why the user's media spaces are not known (no list has come from the
+    //! storage server yet); empty when they are. Without them no copy passes.
+    QString mediaSpacesMissing;
 
     //! The storage server's media spaces, the signed-in user and the admin
     //! server's answer on the right (false when not signed in); the server lists
@@ -98,6 +101,9 @@ public:
     //! The text of the storage server's first interface address; empty without one.
     static QString serverAddressText(const Kelm::MediaSpaceData &space);
     const Kelm::MediaSpaceData *findSpace(const QString &name) const;
+    //! The warning for the user when some of \a assets have copies that are
+    //! left out only because the media spaces are not known; empty otherwise.
+    QString missingMediaSpacesWarning(const QList<DeletableAsset> &assets) const;
 
 private:
     DeleteContext m_context;

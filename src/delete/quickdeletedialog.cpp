@@ -120,6 +120,13 @@ QuickDeleteDialog::~QuickDeleteDialog() = default;
 void QuickDeleteDialog::setAssets(const QList<DeletableAsset> &entries, int mode)
 {
     d->records = AssetDeleteWorker::buildRecords(entries, mode, d->setup.rules());
-    d->summary->setText(AssetDeleteWorker::confirmationText(d->records));
+    QString text = AssetDeleteWorker::confirmationText(d->records);
+    // The online copies and the rows depend on the media spaces; proxies and backups do not.
+    const bool dependsOnSpaces = mode == AssetDeleteWorker::OnlineMode || mode == AssetDeleteWorker::AllMode
+                                 || mode == AssetDeleteWorker::MetadataMode;
+    const QString warning = dependsOnSpaces ? d->setup.rules().missingMediaSpacesWarning(entries) : QString();
+    if (!warning.isEmpty())
+        text += QLatin1Char('\n') + warning;
+    d->summary->setText(text);
     d->progress->setRange(0, d->records.size());
 }

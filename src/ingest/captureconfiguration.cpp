@@ -205,26 +205,32 @@ void CaptureConfiguration::storeDeviceInputs()
         Settings::instance()->setValue(Settings::Key(group, Settings::Key("device-inputs")), list);
 }
 
-std::unique_ptr<DeviceControl::JSONClient> CaptureConfiguration::routerClient(const char *what, QUuid *routerId)
+std::unique_ptr<DeviceControl::JSONClient> CaptureConfiguration::routerClient(const RouterTexts &texts, QUuid *routerId)
 {
+    auto log = [&texts](const QString &text) {
+        if (texts.level == QtWarningMsg)
+            qWarning().noquote() << text;
+        else
+            qDebug().noquote() << text;
+    };
     std::unique_ptr<DeviceControl::JSONClient> client = m_deviceClient ? m_deviceClient() : nullptr;
     if (!client) {
-        qDebug() << what << "Invalid DeviceControl server details";
+        log(QLatin1String(texts.noDetails));
         return nullptr;
     }
     auto *rpc = server() ? qobject_cast<iingest::IngestServer *>(server()->client()) : nullptr;
     if (!rpc) {
-        qDebug() << what << "Ingest::Server pointer is NULL";
+        log(QLatin1String(texts.noServer));
         return nullptr;
     }
     try {
         *routerId = rpc->routerID();
     } catch (const QRPC::Exception &e) {
-        qDebug() << what << "Exception" << e.typeName() << e.message();
+        log(QLatin1String(texts.exception) + QLatin1Char(' ') + e.typeName() + QLatin1Char(' ') + e.message());
         return nullptr;
     }
     if (routerId->isNull()) {
-        qDebug() << what << "The router id is NULL";
+        log(QLatin1String(texts.noRouter));
         return nullptr;
     }
     return client;
@@ -232,17 +238,25 @@ std::unique_ptr<DeviceControl::JSONClient> CaptureConfiguration::routerClient(co
 
 QList<DeviceControl::DeviceInput> CaptureConfiguration::enabledDevicesInputs()
 {
+    static const RouterTexts texts{ QtDebugMsg,
+                                    "CaptureConfigurationPrivate::enabledDevicesInputs Invalid DeviceControl server details",
+                                    "CaptureConfigurationPrivate::enabledDevicesInputs Ingest::Server pointer is NULL",
+                                    "CaptureConfigurationPrivate::enabledDevicesInputs Exception",
+                                    "CaptureConfigurationPrivate::enabledDevicesInputs The router id is NULL" };
     QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client =
-        routerClient("CaptureConfigurationPrivate::enabledDevicesInputs", &router);
+    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
     return client ? client->getRouterInputs(router) : QList<DeviceControl::DeviceInput>();
 }
 
 DeviceControl::DeviceInput CaptureConfiguration::getDeviceInputFromServer(qint32 inputId)
 {
+    static const RouterTexts texts{ QtDebugMsg,
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Invalid DeviceControl server details",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Ingest::Server pointer is NULL",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Exception",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer The router id is NULL" };
     QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client =
-        routerClient("CaptureConfigurationPrivate::getDeviceInputFromServer", &router);
+    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
     return client ? client->getRouterInput(router, inputId) : DeviceControl::DeviceInput();
 }
 
@@ -259,12 +273,13 @@ bool CaptureConfiguration::setCrosspoint(int index)
     DeviceControl::Crosspoint crosspoint;
     crosspoint.outputId = m_sources.at(index).routerOutput();
     crosspoint.inputId = m_inputs.at(index).inputId;
+    static const RouterTexts texts{ QtWarningMsg, "setCrosspoint : failed to get devicecontrol server details",
+                                    "setCrosspoint : Ingest::Server pointer is NULL", "setCrosspoint : Exception.",
+                                    "setCrosspoint : router id is NULL" };
     QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient("setCrosspoint :", &router);
-    if (!client) {
-        qWarning() << "setCrosspoint : the router could not be reached";
+    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
+    if (!client)
         return false;
-    }
     return client->setRouterCrosspoints(router, { crosspoint }, QDateTime());
 }
 
@@ -596,9 +611,19 @@ void CaptureConfiguration::restoreCaptureJobLinks()
             }
         }
     }
+    // The job names its router inputs by number only; the router gives their
+    // names. One it cannot name keeps the number the job records with.
+    for (DeviceControl::DeviceInput &input : inputs) {
+        if (!input.mnemonic.isEmpty())
+            continue;
+        const DeviceControl::DeviceInput named = getDeviceInputFromServer(input.inputId);
+        if (named.inputId == input.inputId)
+            input = named;
+    }
     // The job holds the sources already: they are taken as they are, not acquired again.
     m_sources = sources;
-    m_inputs = inputs;
+    setDeviceInputs(inputs);
+    refreshDeviceInputs(enabledDevicesInputs());
     emit configurationChanged(INGEST_SOURCE);
     emit configurationChanged(SOURCES);
     emit configurationChanged(DEVICE_INPUTS);

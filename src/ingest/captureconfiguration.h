@@ -127,8 +127,17 @@ private:
     void storeDeviceInputs();
     //! Narrows the outputs' audio and data channels to what the current source carries.
     void updateEnabledChannels();
-    //! The device-control client and the router id, or null with \a what logged.
-    std::unique_ptr<DeviceControl::JSONClient> routerClient(const char *what, QUuid *routerId);
+    //! What each way of failing to reach the router is logged as.
+    struct RouterTexts
+    {
+        QtMsgType level;
+        const char *noDetails;
+        const char *noServer;
+        const char *exception;
+        const char *noRouter;
+    };
+    //! The device-control client and the router id, or null with the failure logged.
+    std::unique_ptr<DeviceControl::JSONClient> routerClient(const RouterTexts &texts, QUuid *routerId);
     //! Stops a job that was created but not started, as far as the calls allow.
     void abandon(const QUuid &id, const QString &reason);
 

@@ -52,6 +52,9 @@ public slots:
     //! The chunk's own result.
     bool chunkNow(const Media::Timecode &timecode) override;
 
+protected:
+    const char *socketLogName() const override { return "IngestControl"; }
+
 private:
     ControlImpl *d;
 };

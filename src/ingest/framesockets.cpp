@@ -30,7 +30,7 @@ QTcpSocket *open(const QHostAddress &address, quint16 port, const QString &name,
     socket->connectToHost(address, port, QIODevice::ReadWrite);
     const int timeout = QRPC::timeout() > 0 ? QRPC::timeout() : -1;
     if (!socket->waitForConnected(timeout)) {
-        qWarning() << owner << ": failed to connect to socket:" << address.toString() << port;
+        qWarning() << (QByteArray(owner) + ": failed to connect to socket:").constData() << address.toString() << port;
         return socket;
     }
     if (connectionId.isNull())
@@ -40,7 +40,7 @@ QTcpSocket *open(const QHostAddress &address, quint16 port, const QString &name,
     const bool written = socket->write(packet.left(4)) == 4 && socket->write(packet.mid(4)) == packet.size() - 4
         && (socket->bytesToWrite() == 0 || socket->waitForBytesWritten(kIdWriteMs));
     if (!written)
-        qWarning() << "IngestDisplay: failed to write connection id to socket";
+        qWarning() << (QByteArray(owner) + ": failed to write connection id to socket").constData();
     return socket;
 }
 

@@ -81,8 +81,8 @@ void KelmPreview::KelmPreviewImpl::createStores()
         return;
     const QHostAddress address = server->hostAddress();
     const quint16 port = server->streamingPort();
-    QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, "IngestDisplay");
-    QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, "IngestDisplay");
+    QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, q->socketLogName());
+    QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, q->socketLogName());
     q->showSockets(video, audio);
 }
 

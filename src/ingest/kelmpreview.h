@@ -27,6 +27,10 @@ public:
     QUuid outputModule() const;
     QUuid connectionId() const;
 
+protected:
+    //! The name the frame-socket warnings give this player by.
+    virtual const char *socketLogName() const { return "IngestDisplay"; }
+
 private:
     KelmPreviewImpl *d;
 };

@@ -131,6 +131,16 @@ QWidget *MarkersModelItemDelegate::createEditor(QWidget *parent, const QStyleOpt
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
+void MarkersModelItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                                    const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // The colour grid was opened before the view placed its editor: it follows
+    // the editor to the cell.
+    if (auto *colours = qobject_cast<ColorEditor *>(editor))
+        colours->showPopup();
+}
+
 CustomUIWidget *MarkersModelItemDelegate::customWidgetFor(QWidget *editor) const
 {
     for (const QPointer<CustomUIWidget> &wrapper : qAsConst(m_customWidgets)) {

@@ -102,8 +102,8 @@ ColorTable ColorTable::defaultFor(int depth)
     default:
         return ColorTable();
     }
-    ColorTable table(depth, entries);
-    return table;
+    qDebug() << "pallete for " << depth;
+    return ColorTable(depth, entries);
 }
 
 ColorTable ColorTable::read(const Binary::Reader &source)

@@ -361,8 +361,8 @@ AafImportDialog::AafImportDialogPrivate::~AafImportDialogPrivate()
     result.reset();
     delete progressUpdater;
     progressUpdater = nullptr;
-    // A parse still under way is waited for (the server call is bounded by the
-    // client's time-out); its answer goes with the thread.
+    // A parse still under way is asked to give up and waited for; its answer,
+    // if any came, goes with the thread.
     if (importThread)
         importThread->disconnect(this);
     importThread.reset();

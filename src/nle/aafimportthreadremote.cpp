@@ -13,7 +13,9 @@ AafImportThreadRemote::AafImportThreadRemote(const QString &fileName, QObject *p
 
 AafImportThreadRemote::~AafImportThreadRemote()
 {
-    // The server call is bounded by the client's time-out.
+    // The window that goes waits for this: the server call and its retry
+    // pauses give up at once when asked, instead of running out their time.
+    requestInterruption();
     wait();
 }
 

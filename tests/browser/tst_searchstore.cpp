@@ -201,9 +201,10 @@ void TestSearchStore::slowServerLeavesTheWindowFree()
     store->setDescription(tapeSearch(30));
     QSignalSpy started(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchStarted);
     m_search.hold(true);
+    const int before = m_search.requestCount();
     store->init();
     QCOMPARE(started.size(), 1); // the view can say that it waits
-    QVERIFY(m_search.arrived(1));
+    QVERIFY(m_search.arrived(before + 1));
     // The server sits on the search; the GUI thread goes on with its events.
     bool ticked = false;
     QTimer::singleShot(0, this, [&] { ticked = true; });

@@ -156,6 +156,56 @@ private slots:
         QCOMPARE(m_services.announced.size(), 2);
         QCOMPARE(m_services.calls.count(QStringLiteral("online 1")), 1);
     }
+
+    // Without the user's media spaces no copy passes the rules: the dialogs say
+    // why no online copy is offered instead of counting none.
+    void missingMediaSpacesAreNamed_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("quick online") << "quick" << 4 << false;
+        QTest::newRow("quick all") << "quick" << 15 << false;
+        QTest::newRow("quick metadata") << "quick" << 1 << false;
+        QTest::newRow("quick proxies") << "quick" << 2 << false;
+        QTest::newRow("quick backups") << "quick" << 8 << false;
+        QTest::newRow("advanced") << "advanced" << 15 << false;
+        QTest::newRow("quick online, known") << "quick" << 4 << true;
+        QTest::newRow("advanced, known") << "advanced" << 15 << true;
+    }
+
+    void missingMediaSpacesAreNamed()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(int, mode);
+        QFETCH(bool, known);
+        DeleteEnvironment environment = m_environment;
+        environment.context = [known] {
+            DeleteContext c = context(known ? QStringList{QStringLiteral("news")} : QStringList{});
+            if (!known)
+                c.mediaSpacesMissing = QStringLiteral("the admin service did not answer");
+            return c;
+        };
+        QString shown;
+        std::unique_ptr<QDialog> window;
+        if (dialog == QLatin1String("quick")) {
+            auto *quick = new QuickDeleteDialog(nullptr, &environment);
+            window.reset(quick);
+            quick->setAssets(assets(2), mode);
+            shown = quick->findChild<QLabel *>("label_summaary")->text();
+        } else {
+            auto *advanced = new AssetDeleteDialog(nullptr, &environment);
+            window.reset(advanced);
+            advanced->setAssets(assets(2), 32, mode);
+            const QLabel *label = advanced->findChild<QLabel *>("serverLists_label");
+            if (!label->isHidden())
+                shown = label->text();
+        }
+        // The online copies and the rows depend on the list; proxies and backups do not.
+        const bool warned = !known && mode != 2 && mode != 8;
+        QCOMPARE(shown.contains(QStringLiteral("the admin service did not answer")), warned);
+        QCOMPARE(shown.contains(QStringLiteral("media spaces could not be fetched")), warned);
+    }
 };
 
 QTEST_MAIN(TestDeleteDialogs)

@@ -4,9 +4,11 @@
 #include "deletefixture.h"
 #include "delete/assetdeletedialog.h"
 #include "delete/deleteenvironment.h"
+#include "delete/quickdeletedialog.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
@@ -100,6 +102,34 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(dialog.grab().toImage().save(picturePath("advanced-delete-unread.png")));
         QVERIFY(tree->isEnabled());
+    }
+
+    // No media-space list from the storage server: both dialogs say why no
+    // online copy is offered.
+    void missingMediaSpaces()
+    {
+        Services services;
+        DeleteEnvironment environment;
+        environment.services = &services;
+        environment.context = [] {
+            DeleteContext c = context({});
+            c.mediaSpacesMissing = QStringLiteral("the admin service did not answer");
+            return c;
+        };
+        environment.lockLookup = lockTable({});
+        QList<DeletableAsset> assets;
+        for (int i = 1; i <= 2; ++i)
+            assets << clip(i, {location(i, 10 + i, QStringLiteral("news"))});
+        QuickDeleteDialog quick(nullptr, &environment);
+        quick.setAssets(assets, 15);
+        quick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&quick));
+        QVERIFY(quick.grab().toImage().save(picturePath("quick-delete-no-spaces.png")));
+        AssetDeleteDialog advanced(nullptr, &environment);
+        advanced.setAssets(assets, 32, 15);
+        QVERIFY(showOpen(advanced));
+        QVERIFY(advanced.grab().toImage().save(picturePath("advanced-delete-no-spaces.png")));
+        QVERIFY(advanced.findChild<QLabel *>(QStringLiteral("serverLists_label"))->isVisible());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "support/messagelog.h"
 
 #include "data/userdata.h"
+#include "ingest/control.h"
 #include "ingest/kelmpreview.h"
 #include "ingest/server.h"
 #include "ingest/tulvopreview.h"
@@ -102,6 +103,25 @@ struct RawStream
     QByteArray out;
 };
 
+//! A loopback port that nothing listens on (0 when none could be found).
+quint16 closedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+//! Signs bob in to \a server through \a standin, which streams from \a streamingPort.
+bool connectThrough(IngestStandIn &standin, quint16 streamingPort, Server &server)
+{
+    standin.setAccount("bob", "s3cret");
+    standin.setStreamingPort(streamingPort);
+    setSetting("ingest-qrpc-port", standin.port());
+    server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
+    QSignalSpy connected(&server, &Server::connectionChanged);
+    server.setMonitoringEnabled(true);
+    return QTest::qWaitFor([&connected] { return connected.count() == 1; });
+}
+
 } // namespace
 
 class TestIngestPreviews : public QObject
@@ -142,15 +162,9 @@ private slots:
     void kelmPreviewOpensModuleAndSockets()
     {
         IngestStandIn standin;
-        standin.setAccount("bob", "s3cret");
         FramePort port;
-        standin.setStreamingPort(port.server.serverPort());
-        setSetting("ingest-qrpc-port", standin.port());
         Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        server.setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
-        QSignalSpy connected(&server, &Server::connectionChanged);
-        server.setMonitoringEnabled(true);
-        QTRY_COMPARE(connected.count(), 1);
+        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
 
         MediaPlayerWidget widget;
         KelmPreview preview(&widget);
@@ -204,6 +218,52 @@ private slots:
         preview.setInputModule(nullptr, QUuid());
         QCOMPARE(standin.destroyedModules().size(), 1);
         widget.setControlInterface(nullptr);
+        server.shutdown();
+    }
+
+    // The warning of a refused frame socket names the preview as written, so a
+    // search of the log for it finds it.
+    void refusedSocketIsNamedInTheWarning()
+    {
+        const quint16 closed = closedPort();
+        QVERIFY(closed != 0);
+        MediaPlayerWidget widget;
+        TulvoPreview preview(&widget);
+        PreviewDescription description;
+        description.hostAddress = QHostAddress(QHostAddress::LocalHost);
+        description.videoPort = closed;
+        description.audioPort = closed;
+        MessageLog log;
+        preview.setPreviewDescription(description);
+        const QString expected = QStringLiteral("TulvoPreview: failed to connect to socket: \"127.0.0.1\" %1").arg(closed);
+        QCOMPARE(log.warnings().count(expected), 2);
+    }
+
+    void refusedStreamingPortIsNamedByPlayer_data()
+    {
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("preview") << false << "IngestDisplay";
+        QTest::newRow("channel control") << true << "IngestControl";
+    }
+
+    void refusedStreamingPortIsNamedByPlayer()
+    {
+        QFETCH(bool, control);
+        QFETCH(QString, name);
+        const quint16 closed = closedPort();
+        QVERIFY(closed != 0);
+        IngestStandIn standin;
+        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+        QVERIFY(connectThrough(standin, closed, server));
+
+        MediaPlayerWidget widget;
+        std::unique_ptr<KelmPreview> player(control ? new Ingest::Control(&widget) : new KelmPreview(&widget));
+        MessageLog log;
+        player->setInputModule(&server, QUuid::createUuid());
+        const QString expected = QStringLiteral("%1: failed to connect to socket: \"127.0.0.1\" %2").arg(name).arg(closed);
+        QCOMPARE(log.warnings().count(expected), 2);
+        player->setInputModule(nullptr, QUuid());
         server.shutdown();
     }
 

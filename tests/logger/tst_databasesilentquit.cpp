@@ -7,6 +7,7 @@
 #include "logging/writejournal.h"
 #include "util/json.h"
 
+#include <QDockWidget>
 #include <QtTest>
 
 class TestDatabaseSilentQuit : public QObject
@@ -25,7 +26,18 @@ private slots:
     {
         StartupTest::Script script = DatabaseDown::signIn();
         bool frozen = false;
-        script.whenShown = [&frozen](TestSupport::HttpStandIn &) { frozen = TestSupport::MariaDbServer::freeze(); };
+        script.whenShown = [&frozen](TestSupport::HttpStandIn &) {
+            frozen = TestSupport::MariaDbServer::freeze();
+            // The user changes the layout while the server is stopped. Left as it
+            // was restored, it could equal what an earlier run stored for this
+            // user, and an unchanged value is rightly not kept.
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *window = qobject_cast<Logger *>(widget); window && !window->docks().isEmpty()) {
+                    QDockWidget *dock = window->docks().first();
+                    dock->setVisible(!dock->isVisible());
+                }
+            }
+        };
         // What the run kept, read before the server goes on; then the rest of
         // the test (the pool's tasks, the next test) meets a server that answers.
         QStringList kept;

@@ -67,6 +67,7 @@ private slots:
     void importWritesWhatTheTreeKeeps();
     void failedWriteIsReported();
     void droppedAafFileOpensTheDialog();
+    void closingDuringTheParseDoesNotWaitForTheServer();
 
 private:
     QString writeAaf();
@@ -323,6 +324,28 @@ void tst_AafImportDialog::droppedAafFileOpensTheDialog()
     QVERIFY(ProjectHandOvers::runAafImport(path, project));
     QCOMPARE(shown, path);
     ProjectHandOvers::setAafImport({});
+}
+
+// Escape closes the dialog while the server still parses: the window goes at
+// once, not after the client's time-out and its retries.
+void tst_AafImportDialog::closingDuringTheParseDoesNotWaitForTheServer()
+{
+    KelmAPI::instance()->setRetry(true);
+    m_fixture.server.setNeverAnswer(true);
+    auto dialog = std::make_unique<AafImportDialog>();
+    Private *d = startImport(*dialog, writeAaf());
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture.server.requests().size() == 1, 20000);
+    QVERIFY(d->importThread && d->importThread->isRunning());
+    QElapsedTimer closing;
+    closing.start();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    dialog.reset();
+    const qint64 took = closing.elapsed();
+    m_fixture.server.setNeverAnswer(false);
+    KelmAPI::instance()->setRetry(false);
+    // The client waits 60 s for an answer before its first retry.
+    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
 }
 
 QTEST_MAIN(tst_AafImportDialog)

@@ -85,6 +85,8 @@ private slots:
     void orientation_data();
     void orientation();
     void palettedDescriptionReadsItsColourTable();
+    void defaultColourTables_data();
+    void defaultColourTables();
     void pcmSoundDescription();
     void readerTopLevel();
     void compressedMovieHeader_data();
@@ -355,6 +357,39 @@ void TestMovTrack::palettedDescriptionReadsItsColourTable()
     QCOMPARE(grays.entries().at(1).r, uint8_t(0xEE));
     QCOMPARE(grays.entries().at(15).r, uint8_t(0));
     QCOMPARE(Media::ColorTable::defaultFor(8).entries().size(), 256);
+}
+
+void TestMovTrack::defaultColourTables_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("extra");
+    QTest::newRow("1-bit") << 1 << 2 << 0;
+    QTest::newRow("2-bit") << 2 << 4 << 0;
+    QTest::newRow("4-bit") << 4 << 16 << 0;
+    QTest::newRow("8-bit") << 8 << 256 << 0;
+    QTest::newRow("2-bit gray") << 34 << 4 << 255;
+    QTest::newRow("4-bit gray") << 36 << 16 << 255;
+    QTest::newRow("8-bit gray") << 40 << 256 << 255;
+    QTest::newRow("thousands") << 16 << 0 << 0;
+    QTest::newRow("millions") << 24 << 0 << 0;
+    QTest::newRow("no depth") << 0 << 0 << 0;
+}
+
+void TestMovTrack::defaultColourTables()
+{
+    // A palette chosen by depth names that depth in the log; depths without
+    // a palette log nothing.
+    QFETCH(int, depth);
+    QFETCH(int, entries);
+    QFETCH(int, extra);
+    TestSupport::MessageLog log;
+    const Media::ColorTable table = Media::ColorTable::defaultFor(depth);
+    QCOMPARE(table.entries().size(), entries);
+    if (entries > 0)
+        QCOMPARE(int(table.entries().last().a), extra);
+    const QString line = QStringLiteral("pallete for  %1").arg(depth);
+    QCOMPARE(log.debugs().filter(QStringLiteral("pallete for")), entries > 0 ? QStringList{line} : QStringList());
 }
 
 void TestMovTrack::pcmSoundDescription()
