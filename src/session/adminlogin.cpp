@@ -227,10 +227,8 @@ void Server::ServerImpl::reloginLater()
             KelmAPI::setCredentials(username, password);
             auto user = std::make_shared<Kelm::UserData>();
             const QHostAddress host = q->hostAddress();
-            QThread *worker = QThread::create([user, host, username, password] {
-                UserLookup lookup(host, username, password);
-                *user = lookup.userByName(username);
-            });
+            QThread *worker = QThread::create(
+                [user, host, username, password] { *user = lookUpUser(host, username, password); });
             connect(worker, &QThread::finished, worker, &QObject::deleteLater);
             connect(worker, &QThread::finished, this, [this, user, stillWanted, finish, readChannels] {
                 if (!stillWanted()) {
