@@ -213,6 +213,7 @@ void Server::ServerImpl::reloginLater()
                     return;
                 }
                 channelStatus = status;
+                loggedIn = true;
                 finish();
             },
             failedCall);
@@ -243,8 +244,8 @@ void Server::ServerImpl::reloginLater()
                 }
                 features = user->effectiveFeatures();
                 isAdministrator = user->isAdministrator();
-                loggedIn = true;
                 reloginOnConnect = true;
+                // Signed in once the channels are in too, when the change is told.
                 readChannels();
             });
             worker->start();
