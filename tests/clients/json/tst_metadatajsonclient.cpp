@@ -101,6 +101,8 @@ private slots:
     void gatewayReadsJson();
     void projectContentsFailedIsNotEmpty_data();
     void projectContentsFailedIsNotEmpty();
+    void unreadableListingsAreFailures_data();
+    void unreadableListingsAreFailures();
 
 private:
     HttpStandIn m_server;
@@ -826,6 +828,47 @@ void TestMetadataJSONClient::projectContentsFailedIsNotEmpty()
     MessageLog log;
     QCOMPARE(client.getProjectContents(2, 5).size(), entries);
     QCOMPARE(Util::JSONClient::hasError(), failed);
+}
+
+void TestMetadataJSONClient::unreadableListingsAreFailures_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<HttpStandInReply>("reply");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("failed");
+    const Call logEntries([](Metadata::JSONClient &c) { return c.getLogEntriesForCapture(3).size(); });
+    const Call markers([](Metadata::JSONClient &c) { return c.getSequenceMarkers(7).size(); });
+    const QVariantMap entry{ { "log_entry_id", 5 }, { "comment", "goal" } };
+    HttpStandInReply page;
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    page.body = "<html>Gateway Timeout</html>";
+    QTest::newRow("log entries") << logEntries << HttpStandIn::qvariant(QVariantList{ entry }) << 1 << false;
+    QTest::newRow("log entries, none") << logEntries << HttpStandIn::qvariant(QVariantList{}) << 0 << false;
+    QTest::newRow("log entries, a map") << logEntries << HttpStandIn::qvariant(entry) << 0 << true;
+    QTest::newRow("log entries, a page") << logEntries << page << 0 << true;
+    QTest::newRow("markers") << markers << HttpStandIn::json(QVariantList{ entry }) << 1 << false;
+    QTest::newRow("markers, none") << markers << HttpStandIn::json(QVariantList{}) << 0 << false;
+    QTest::newRow("markers, a map") << markers << HttpStandIn::json(QVariantMap{ { "error", "busy" } }) << 0 << true;
+    QTest::newRow("markers, a page") << markers << page << 0 << true;
+}
+
+// The logging panel shows what a listing gives and the marker writer looks a kept
+// marker up in it: an answer that is no list must read as a failed read (the
+// panel says so, the writer asks again) rather than as a log with no entries.
+void TestMetadataJSONClient::unreadableListingsAreFailures()
+{
+    QFETCH(Call, call);
+    QFETCH(HttpStandInReply, reply);
+    QFETCH(int, records);
+    QFETCH(bool, failed);
+    m_server.addRoute("GET", "/*", { reply });
+    Client client(m_server.port(), 0);
+    const RecordedPauses pauses; // the retries are on; their pauses do not sleep
+    MessageLog log;
+    QCOMPARE(call(client), QVariant(records));
+    QCOMPARE(Util::JSONClient::hasError(), failed);
+    if (failed)
+        QCOMPARE(Util::JSONClient::lastError(), QStringLiteral("Invalid reply"));
 }
 
 QTEST_MAIN(TestMetadataJSONClient)
