@@ -41,7 +41,8 @@ public:
     }
     bool linkInputControl();
     void unlinkInputControl();
-    void showSource();
+    //! Shows the current source, or nothing; \a warnNull names a missing source in the log.
+    void showSource(bool warnNull = true);
 
     Control *q;
     iingest::IngestControl rpc;
@@ -72,17 +73,30 @@ public slots:
             return;
         switch (field) {
         case Channel::Configuration::SERVER_CONNECTION:
+            qDebug() << "Control::onConfigurationChanged[ SERVER_CONNECTION ]:";
             if (!connected()) {
                 unlinkInputControl();
                 speed = 0.0;
+            } else if (currentSource().id().isNull()) {
+                qWarning() << "Control::onConfigurationChanged[SERVER_CONNECTION]: cant connect to server, due to to "
+                              "null input module";
             }
-            showSource();
+            showSource(false);
             break;
         case Channel::Configuration::INGEST_SOURCE:
-        case Channel::Configuration::ACTIVE:
+        case Channel::Configuration::ACTIVE: {
+            const QString prefix = QStringLiteral("Control::onConfigurationChanged[%1")
+                                       .arg(field == Channel::Configuration::ACTIVE ? QStringLiteral("ACTIVE")
+                                                                                     : QStringLiteral("INGEST_SOURCE"));
+            qDebug().noquote() << prefix + QStringLiteral("]:");
+            if (currentSource().id().isNull())
+                qDebug().noquote() << prefix + QStringLiteral("]: source has gone away, tear down");
+            else
+                qDebug().noquote() << prefix + QStringLiteral("]: switching source");
             unlinkInputControl();
-            showSource();
+            showSource(false);
             break;
+        }
         case Channel::Configuration::RECORDING_STATE:
             break;
         case Channel::Configuration::MEDIA_SPACES:
@@ -132,11 +146,11 @@ void Control::ControlImpl::unlinkInputControl()
     rpc.disconnectFromServer();
 }
 
-void Control::ControlImpl::showSource()
+void Control::ControlImpl::showSource(bool warnNull)
 {
     const Source source = currentSource();
     if (!connected() || source.id().isNull()) {
-        if (configuration && source.id().isNull())
+        if (warnNull && configuration && source.id().isNull())
             qWarning() << "Control::setConfiguration: cant link input control due to null input module";
         q->setInputModule(nullptr, QUuid());
         return;

@@ -162,6 +162,37 @@ private slots:
         QCOMPARE(rig.rpc.calls(11), asked + 1);
     }
 
+    // What the channel did to the control can be read back from the log.
+    void followsTheChannelInTheLog_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("switched on again") << 0 << "Control::onConfigurationChanged[ACTIVE]: switching source";
+        QTest::newRow("another source") << 1 << "Control::onConfigurationChanged[INGEST_SOURCE]: switching source";
+        QTest::newRow("no source left") << 2
+                                        << "Control::onConfigurationChanged[INGEST_SOURCE]: source has gone away, tear down";
+    }
+
+    void followsTheChannelInTheLog()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, line);
+        Rig rig;
+        auto c = rig.configuration();
+        c->setSources({ source(1) });
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        if (change == 0)
+            c->setActive(false);
+        MessageLog log;
+        if (change == 0)
+            c->setActive(true);
+        else
+            c->setSources(change == 1 ? QList<Ingest::Source>{ source(2) } : QList<Ingest::Source>{});
+        QVERIFY2(log.texts(QtDebugMsg).contains(line), qPrintable(log.texts(QtDebugMsg).join('\n')));
+    }
+
     void transportGoesToTheSource_data()
     {
         QTest::addColumn<bool>("vtr");
