@@ -160,6 +160,12 @@ void TestAdminJSONClient::mediaSpacesUnreadableReply()
     QVERIFY(log.contains(QtWarningMsg, "getUserMediaSpaces"));
     QVERIFY(client.userMediaSpaces().isEmpty());
     QVERIFY(Util::JSONClient::hasError());
+
+    // An empty list is an answer: the user has no media spaces.
+    m_server.addRoute("GET", "/mediaspaces", { HttpStandIn::qvariant(QVariantList{}) });
+    QCOMPARE(client.getUserMediaSpaces(spaces), 0);
+    QVERIFY(!Util::JSONClient::hasError());
+    QVERIFY(spaces.isEmpty());
 }
 
 void TestAdminJSONClient::lists_data()
