@@ -19,7 +19,9 @@
 // 1920x1080x24"`), pinned when the machine is shared (`taskset -c 4-7`, the X
 // server started under it too):
 //   build/bench/bench_playback [seconds of each clip, default 20]
-//       [prores|dnxhr|h264|hevc] [--rounds N] [--first-picture]
+//       [prores] [dnxhr] [h264] [hevc] [--rounds N] [--first-picture] [--no-sound]
+// It ends with a table of the clips side by side. bench/playback-vs-mpv.sh
+// does all of that in one command: builds it, starts the display and pins both.
 // The first-picture figures (five fresh processes of each side) are taken
 // with --first-picture only.
 #include "benchcontrol.h"
@@ -79,6 +81,11 @@ bool ffmpeg(const QStringList &arguments)
 // beyond either process's own.
 qint64 xServerPid()
 {
+    // A server started with -displayfd has no display in its command line:
+    // whoever started it names it.
+    const qint64 named = qgetenv("BENCH_X_SERVER_PID").toLongLong();
+    if (named > 0)
+        return named;
     QByteArray display = qgetenv("DISPLAY");
     display = display.mid(display.indexOf(':'));
     const int dot = display.indexOf('.');
@@ -118,6 +125,8 @@ double processCpuSeconds(qint64 pid)
 
 struct Playback {
     double wall = 0;
+    // From the clip opened to its end (mpv's own measure, without its start).
+    double playing = 0;
     double cpu = 0;
     double xCpu = 0;
     MediaPlayerThread::PacingFigures figures;
@@ -154,6 +163,7 @@ bool playWithoutView(const QString &path, Playback *result)
     while (wall.elapsed() < 500 || thread.speed() != 0 || player.currentFrame() != last)
         QThread::msleep(20);
     result->wall = wall.nsecsElapsed() / 1e9;
+    result->playing = result->wall;
     result->cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     result->figures = thread.figures();
     thread.setControlInterface(nullptr);
@@ -192,6 +202,7 @@ bool playInWidget(const QString &path, Playback *result)
     poll.start();
     loop.exec();
     result->wall = wall.nsecsElapsed() / 1e9;
+    result->playing = result->wall;
     result->cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     result->xCpu = processCpuSeconds(xServer) - xBefore;
     result->figures = widget.playerThread()->figures();
@@ -201,9 +212,18 @@ bool playInWidget(const QString &path, Playback *result)
 }
 
 // mpv's own counters, printed by a script when playback ends.
-const char *const MpvCounters = R"(mp.register_event("end-file", function()
-  io.stderr:write(string.format("bench-counters %s %s\n", mp.get_property("frame-drop-count", "0"),
-                                mp.get_property("vo-delayed-frame-count", "0")))
+// Dropped frames are the output's and the decoder's together (mpv drops at
+// either to keep up).
+// The time from the clip opened to its end tells a run slowed down below
+// real time (without a sound track to keep time by mpv waits for late
+// pictures instead of dropping them).
+const char *const MpvCounters = R"(local loaded = nil
+mp.register_event("file-loaded", function() loaded = mp.get_time() end)
+mp.register_event("end-file", function()
+  local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
+  io.stderr:write(string.format("bench-counters %d %d %.3f\n", dropped,
+                                mp.get_property_number("vo-delayed-frame-count", 0),
+                                loaded and (mp.get_time() - loaded) or 0))
 end))";
 
 // With `output` "gpu" mpv draws with OpenGL (in software without a GPU),
@@ -233,6 +253,7 @@ bool playInMpv(const QString &path, const QString &script, const QString &output
             const QList<QByteArray> parts = line.split(' ');
             *dropped = parts.value(1).toLongLong();
             *delayed = parts.value(2).toLongLong();
+            result->playing = parts.value(3).toDouble();
         }
     }
     return true;
@@ -336,8 +357,6 @@ double median(QList<double> values)
     return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
-double median(QList<double> values);
-
 void printLoad()
 {
     double load[3] = {};
@@ -345,48 +364,104 @@ void printLoad()
         std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
-void compare(const char *name, const QString &path, const QString &script, int rounds, bool firstPictures)
+// One clip's medians over the rounds, for the closing table. Processor
+// time is per second of the clip: the same work on either side, whether a
+// side played it in real time or slowed down.
+struct Row
+{
+    QString name;
+    double view = -1, viewX = -1, viewPlaying = -1, gpu = -1, gpuX = -1, gpuPlaying = -1;
+    double bare = -1, bareX = -1, barePlaying = -1, null = -1, nullX = -1, nullPlaying = -1;
+    double skipped = -1, late = -1, unseen = -1, painted = -1, bareSkipped = -1, bareLate = -1;
+    double dropped = -1, nullDropped = -1;
+    qint64 frames = 0;
+    double loadBefore = 0, loadAfter = 0;
+};
+
+double loadNow()
+{
+    double load[3] = {};
+    return getloadavg(load, 3) > 0 ? load[0] : -1;
+}
+
+void compare(const char *name, const QString &path, const QString &script, int rounds, bool firstPictures,
+             Row *row)
 {
     std::printf("%s, view %dx%d, %d rounds (medians)\n", name, ViewSize.width(), ViewSize.height(), rounds);
     printLoad();
-    QList<double> oursView, oursViewX, mpvGpu, mpvGpuX, oursNoView, mpvNull;
+    row->name = QString::fromLatin1(name);
+    row->loadBefore = loadNow();
+    QList<double> view, viewX, viewPlaying, gpu, gpuX, gpuPlaying, bare, barePlaying, null, nullPlaying;
+    QList<double> skipped, late, unseen, painted, bareSkipped, bareLate, mpvDropped, mpvNullDropped;
     for (int round = 0; round < rounds; ++round) {
-        Playback ours, bare, gpu, none;
+        Playback ours, noView, mpvGpu, mpvNull;
         qint64 dropped = 0, delayed = 0, nullDropped = 0, nullDelayed = 0;
-        if (!playInWidget(path, &ours) || !playWithoutView(path, &bare)) {
+        if (!playInWidget(path, &ours) || !playWithoutView(path, &noView)) {
             std::printf("%s: the player could not open the clip\n", name);
             return;
         }
-        const bool mpvRan = playInMpv(path, script, QStringLiteral("gpu"), &gpu, &dropped, &delayed)
-                            && playInMpv(path, script, QStringLiteral("null"), &none, &nullDropped, &nullDelayed);
-        std::printf("  round %d, %lld frames\n", round + 1, ours.frames);
-        std::printf("    player, OpenGL view  %6.2f s, %.3f s/s, X server %.3f s/s; %lld offered, %lld painted, "
-                    "%lld replaced unseen, %lld late, %lld skipped, worst %lld ms late, %lld fresh blocks\n",
-                    ours.wall, ours.cpu / ours.wall, ours.xCpu / ours.wall, ours.pictures.offered,
-                    ours.pictures.shown, ours.pictures.unseen, ours.figures.late, ours.figures.dropped,
-                    ours.figures.worstLateMs, ours.pictures.freshBlocks);
-        std::printf("    player, no view      %6.2f s, %.3f s/s; %lld handed over, %lld late, %lld skipped\n",
-                    bare.wall, bare.cpu / bare.wall, bare.figures.shown, bare.figures.late, bare.figures.dropped);
-        oursView << ours.cpu / ours.wall;
-        oursViewX << ours.xCpu / ours.wall;
-        oursNoView << bare.cpu / bare.wall;
+        const bool mpvRan = playInMpv(path, script, QStringLiteral("gpu"), &mpvGpu, &dropped, &delayed)
+                            && playInMpv(path, script, QStringLiteral("null"), &mpvNull, &nullDropped, &nullDelayed);
+        const double clip = ours.frames / 25.0;
+        std::printf("  round %d, %lld frames; processor time per second of the clip\n", round + 1, ours.frames);
+        std::printf("    player, OpenGL view   played in %6.2f s, %.3f s/s, X server %.3f s/s; %lld offered, "
+                    "%lld painted, %lld replaced unseen, %lld late, %lld skipped, worst %lld ms late, "
+                    "%lld fresh blocks\n",
+                    ours.playing, ours.cpu / clip, ours.xCpu / clip, ours.pictures.offered, ours.pictures.shown,
+                    ours.pictures.unseen, ours.figures.late, ours.figures.dropped, ours.figures.worstLateMs,
+                    ours.pictures.freshBlocks);
+        std::printf("    player, no view       played in %6.2f s, %.3f s/s; %lld handed over, %lld late, "
+                    "%lld skipped\n",
+                    noView.playing, noView.cpu / clip, noView.figures.shown, noView.figures.late,
+                    noView.figures.dropped);
+        view << ours.cpu / clip;
+        viewX << ours.xCpu / clip;
+        viewPlaying << ours.playing;
+        bare << noView.cpu / clip;
+        barePlaying << noView.playing;
+        skipped << double(ours.figures.dropped);
+        late << double(ours.figures.late);
+        unseen << double(ours.pictures.unseen);
+        painted << double(ours.pictures.shown);
+        bareSkipped << double(noView.figures.dropped);
+        bareLate << double(noView.figures.late);
+        row->frames = ours.frames;
         if (mpvRan) {
-            std::printf("    mpv --vo=gpu --gpu-sw %6.2f s, %.3f s/s, X server %.3f s/s; %lld dropped, %lld delayed\n",
-                        gpu.wall, gpu.cpu / gpu.wall, gpu.xCpu / gpu.wall, dropped, delayed);
-            std::printf("    mpv --vo=null        %6.2f s, %.3f s/s; %lld dropped, %lld delayed\n", none.wall,
-                        none.cpu / none.wall, nullDropped, nullDelayed);
-            mpvGpu << gpu.cpu / gpu.wall;
-            mpvGpuX << gpu.xCpu / gpu.wall;
-            mpvNull << none.cpu / none.wall;
+            std::printf("    mpv --vo=gpu --gpu-sw played in %6.2f s (%.2f s with its start), %.3f s/s, X server "
+                        "%.3f s/s; %lld dropped, %lld delayed\n",
+                        mpvGpu.playing, mpvGpu.wall, mpvGpu.cpu / clip, mpvGpu.xCpu / clip, dropped, delayed);
+            std::printf("    mpv --vo=null         played in %6.2f s (%.2f s with its start), %.3f s/s; "
+                        "%lld dropped\n",
+                        mpvNull.playing, mpvNull.wall, mpvNull.cpu / clip, nullDropped);
+            gpu << mpvGpu.cpu / clip;
+            gpuX << mpvGpu.xCpu / clip;
+            gpuPlaying << mpvGpu.playing;
+            null << mpvNull.cpu / clip;
+            nullPlaying << mpvNull.playing;
+            mpvDropped << double(dropped);
+            mpvNullDropped << double(nullDropped);
         }
         std::fflush(stdout);
     }
-    std::printf("  medians: player with view %.3f s/s (X %.3f) | mpv gpu %.3f s/s (X %.3f) | ratio %.2f, with X %.2f"
-                " || player no view %.3f s/s | mpv null %.3f s/s | ratio %.2f\n",
-                median(oursView), median(oursViewX), median(mpvGpu), median(mpvGpuX),
-                median(oursView) / median(mpvGpu),
-                (median(oursView) + median(oursViewX)) / (median(mpvGpu) + median(mpvGpuX)), median(oursNoView),
-                median(mpvNull), median(oursNoView) / median(mpvNull));
+    row->view = median(view);
+    row->viewX = median(viewX);
+    row->viewPlaying = median(viewPlaying);
+    row->gpu = median(gpu);
+    row->gpuX = median(gpuX);
+    row->gpuPlaying = median(gpuPlaying);
+    row->bare = median(bare);
+    row->barePlaying = median(barePlaying);
+    row->null = median(null);
+    row->nullPlaying = median(nullPlaying);
+    row->skipped = median(skipped);
+    row->late = median(late);
+    row->unseen = median(unseen);
+    row->painted = median(painted);
+    row->bareSkipped = median(bareSkipped);
+    row->bareLate = median(bareLate);
+    row->dropped = median(mpvDropped);
+    row->nullDropped = median(mpvNullDropped);
+    row->loadAfter = loadNow();
     printLoad();
     if (!firstPictures)
         return;
@@ -417,6 +492,31 @@ void compare(const char *name, const QString &path, const QString &script, int r
                 median(split.exit), median(split.check));
 }
 
+// The clips side by side: processor time (user and system, the whole
+// process) per second of the clip, the X server's beside it, the ratio to
+// mpv, the time each side took to play the clip, and the pictures each side
+// did not show in time (medians of the rounds).
+void printTable(const QList<Row> &rows, int rounds, int seconds, bool sound)
+{
+    std::printf("\nSide by side, medians of %d alternating rounds of %d s clips%s; s/s = processor seconds per second "
+                "of the clip (X = the X server's); played = seconds from start to end\n\n",
+                rounds, seconds, sound ? " with a sound track" : " without sound");
+    std::printf("| clip | player, GL view: s/s (X), played | mpv --vo=gpu --gpu-sw: s/s (X), played | ratio (with X) |"
+                " player, no view: s/s, played | mpv --vo=null: s/s, played | ratio |"
+                " player, GL view: skipped / late / replaced unseen (painted) | mpv gpu: dropped |"
+                " no view: skipped / late | mpv null: dropped | load (1 min) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row &r : rows) {
+        std::printf("| %s | %.3f (%.3f), %.1f s | %.3f (%.3f), %.1f s | %.2fx (%.2fx) | %.3f, %.1f s | %.3f, %.1f s |"
+                    " %.2fx | %.0f / %.0f / %.0f (%.0f of %lld) | %.0f | %.0f / %.0f | %.0f | %.1f-%.1f |\n",
+                    qPrintable(r.name), r.view, r.viewX, r.viewPlaying, r.gpu, r.gpuX, r.gpuPlaying, r.view / r.gpu,
+                    (r.view + r.viewX) / (r.gpu + r.gpuX), r.bare, r.barePlaying, r.null, r.nullPlaying,
+                    r.bare / r.null, r.skipped, r.late, r.unseen, r.painted, r.frames, r.dropped, r.bareSkipped,
+                    r.bareLate, r.nullDropped, r.loadBefore, r.loadAfter);
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -439,17 +539,20 @@ int main(int argc, char **argv)
     int seconds = 20;
     int rounds = 3;
     bool firstPictures = false;
-    QByteArray which;
+    bool sound = true;
+    QList<QByteArray> which;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--rounds" && i + 1 < argc)
             rounds = qBound(1, atoi(argv[++i]), 99);
         else if (arg == "--first-picture")
             firstPictures = true;
+        else if (arg == "--no-sound")
+            sound = false;
         else if (arg.toInt() > 0)
             seconds = arg.toInt();
         else
-            which = arg;
+            which << arg;
     }
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("counters.lua"));
@@ -476,17 +579,27 @@ int main(int argc, char **argv)
          {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
           "-tag:v", "hvc1"}},
     };
+    QList<Row> rows;
     for (const Clip &clip : clips) {
-        if (!which.isEmpty() && which != clip.key)
+        if (!which.isEmpty() && !which.contains(clip.key))
             continue;
         const QString path = dir.filePath(QString::fromLatin1(clip.file));
-        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(clip.size), "-t",
-                                length}
-                    + clip.codec + QStringList{path})) {
+        // A sound track, as the clips a logger meets have: it keeps mpv to
+        // real time (it drops late pictures instead of slowing down), as the
+        // player keeps to its frame clock.
+        const QStringList audio = sound ? QStringList{"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000",
+                                                      "-c:a", "pcm_s16le", "-ac", "2"}
+                                        : QStringList();
+        const QStringList audioInput = audio.mid(0, 4);
+        const QStringList audioCodec = audio.mid(4);
+        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(clip.size)}
+                    + audioInput + QStringList{"-t", length} + clip.codec + audioCodec + QStringList{path})) {
             std::fprintf(stderr, "bench_playback: ffmpeg could not make %s\n", clip.name);
             return 1;
         }
-        compare(clip.name, path, script, rounds, firstPictures);
+        rows << Row();
+        compare(clip.name, path, script, rounds, firstPictures, &rows.last());
     }
+    printTable(rows, rounds, seconds, sound);
     return 0;
 }

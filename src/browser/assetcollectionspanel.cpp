@@ -14,30 +14,45 @@
 #include "widgets/windowutils.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace AssetCollections {
 
 namespace {
 
-AssetEntry entryForMember(const Kelm::AssetCollectionMember &member)
+int objectIdForMember(const Kelm::AssetCollectionMember &member)
 {
     switch (member.assetType) {
+    case 1:
+        return SQL::File::fileIdForAsset(member.assetID);
+    case 2:
+        return SQL::Image::imageIdForAsset(member.assetID);
+    case 3:
+        return SQL::Clip::clipIdForAsset(member.assetID);
+    default:
+        return 0;
+    }
+}
+
+AssetEntry entryForMember(const Kelm::AssetCollectionMember &member, int id)
+{
+    if (id <= 0)
+        return AssetEntry();
+    switch (member.assetType) {
     case 1: {
-        const int id = SQL::File::fileIdForAsset(member.assetID);
-        const Kelm::FilePtr file = id > 0 ? Kelm::File::get(id, Kelm::Clip::Synchronous) : Kelm::FilePtr();
+        const Kelm::FilePtr file = Kelm::File::get(id, Kelm::Clip::Synchronous);
         return file ? AssetEntry(file) : AssetEntry();
     }
     case 2: {
-        const int id = SQL::Image::imageIdForAsset(member.assetID);
-        const Kelm::ImagePtr image = id > 0 ? Kelm::Image::get(id, Kelm::Clip::Synchronous) : Kelm::ImagePtr();
+        const Kelm::ImagePtr image = Kelm::Image::get(id, Kelm::Clip::Synchronous);
         return image ? AssetEntry(image) : AssetEntry();
     }
     case 3: {
-        const int id = SQL::Clip::clipIdForAsset(member.assetID);
-        const Kelm::ClipPtr clip = id > 0 ? Kelm::Clip::get(id, Kelm::Clip::Synchronous) : Kelm::ClipPtr();
+        const Kelm::ClipPtr clip = Kelm::Clip::get(id, Kelm::Clip::Synchronous);
         return clip ? AssetEntry(clip) : AssetEntry();
     }
     default:
@@ -103,7 +118,8 @@ Panel::PanelPrivate::PanelPrivate(Panel *q, bool readOnly)
     frame->hide();
 }
 
-void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collection)
+void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collection,
+                                        const QHash<int, int> &memberIds)
 {
     qDebug() << "addAssetCollection";
     qDebug() << "members:" << collection.members().size();
@@ -124,7 +140,7 @@ void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collect
     for (const Kelm::AssetCollectionMember &member : collection.members()) {
         if (member.assetID == own)
             continue;
-        const AssetEntry memberEntry = entryForMember(member);
+        const AssetEntry memberEntry = entryForMember(member, memberIds.value(member.assetID));
         if (!memberEntry.isValid())
             continue;
         auto *thumbnail = new ClickableLabel(memberEntry, member.assetID, frame);
@@ -152,8 +168,41 @@ void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collect
     layout->addLayout(grid);
 }
 
-bool Panel::PanelPrivate::removeMember(int collectionId, int assetId, QString *action,
-                                       Kelm::AssetCollectionData *written)
+Panel::PanelPrivate::Read Panel::PanelPrivate::read(int assetId)
+{
+    Read read;
+    read.collections = SQL::AssetCollection::collectionsForAsset(assetId);
+    for (const Kelm::AssetCollectionData &collection : qAsConst(read.collections)) {
+        for (const Kelm::AssetCollectionMember &member : collection.members()) {
+            if (member.assetID != assetId && !read.memberIds.contains(member.assetID))
+                read.memberIds.insert(member.assetID, objectIdForMember(member));
+        }
+    }
+    return read;
+}
+
+void Panel::PanelPrivate::clear()
+{
+    qDeleteAll(labels);
+    labels.clear();
+    qDeleteAll(removeButtons);
+    removeButtons.clear();
+    shown.clear();
+    WindowUtils::emptyLayout(layout);
+}
+
+void Panel::PanelPrivate::show(const Read &read)
+{
+    clear();
+    for (const Kelm::AssetCollectionData &collection : read.collections) {
+        shown.insert(collection.collectionID(), collection.members());
+        addCollection(collection, read.memberIds);
+    }
+    frame->setVisible(!read.collections.isEmpty());
+}
+
+bool Panel::PanelPrivate::removeMember(int collectionId, int assetId, const QList<Kelm::AssetCollectionMember> &shown,
+                                       QString *action, Kelm::AssetCollectionData *written)
 {
     Database::Transaction transaction(QStringLiteral("quillmere"));
     if (!transaction.isValid() || !SQL::AssetCollection::lockCollection(collectionId)) {
@@ -163,8 +212,7 @@ bool Panel::PanelPrivate::removeMember(int collectionId, int assetId, QString *a
     Kelm::AssetCollectionData collection = SQL::AssetCollection::getAssetCollection(collectionId);
     // Another client may have changed the collection since it was shown: taking
     // a member out of that newer list would undo what the other client did.
-    if (collection.collectionID() != collectionId || !shown.contains(collectionId)
-        || !sameMembers(collection.members(), shown.value(collectionId))) {
+    if (collection.collectionID() != collectionId || shown.isEmpty() || !sameMembers(collection.members(), shown)) {
         qWarning() << "AssetCollections: the collection" << collectionId << "changed since it was read";
         return false;
     }
@@ -234,16 +282,32 @@ void Panel::PanelPrivate::onRemoveClicked(bool)
         return;
     if (readOnly || !AssetView::hasFeatures(Kelm::MetaDataWritesFeature))
         return;
-    QString action;
-    Kelm::AssetCollectionData written;
-    if (!removeMember(button->collectionId(), button->assetId(), &action, &written)) {
-        // What is shown may be out of date: show the collections as they are now.
-        QMetaObject::invokeMethod(q, &Panel::refresh, Qt::QueuedConnection);
-        return;
-    }
-    publish(written, action);
-    // The button that was clicked goes with the refresh: not while its signal runs.
-    QMetaObject::invokeMethod(q, &Panel::refresh, Qt::QueuedConnection);
+    struct Outcome
+    {
+        bool removed = false;
+        QString action;
+        Kelm::AssetCollectionData written;
+    };
+    const int collectionId = button->collectionId();
+    const int assetId = button->assetId();
+    const QList<Kelm::AssetCollectionMember> members = shown.value(collectionId);
+    // The transaction waits on the database: on a worker, and the blocks are
+    // read again when it is through. The button that was clicked goes with
+    // that refresh, never while its own signal runs.
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const Outcome outcome = watcher->result();
+        // Refused: what is shown may be out of date; the refresh shows the collections as they are now.
+        if (outcome.removed)
+            publish(outcome.written, outcome.action);
+        q->refresh();
+    });
+    watcher->setFuture(QtConcurrent::run([collectionId, assetId, members] {
+        Outcome outcome;
+        outcome.removed = removeMember(collectionId, assetId, members, &outcome.action, &outcome.written);
+        return outcome;
+    }));
 }
 
 void Panel::PanelPrivate::onAssetChanged(Kelm::Field)
@@ -281,26 +345,34 @@ void Panel::setAsset(Kelm::AssetPtr asset)
     refresh();
 }
 
+bool Panel::isReading() const
+{
+    return d->reading;
+}
+
 void Panel::refresh()
 {
-    qDeleteAll(d->labels);
-    d->labels.clear();
-    qDeleteAll(d->removeButtons);
-    d->removeButtons.clear();
-    d->shown.clear();
-    WindowUtils::emptyLayout(d->layout);
+    const quint64 serial = ++d->readSerial;
     d->readValid = d->asset && d->asset->isValid();
     d->readAssetId = currentAssetId(d->asset);
     if (!d->readValid) {
+        d->reading = false;
+        d->clear();
         d->frame->hide();
         return;
     }
-    const QList<Kelm::AssetCollectionData> collections = SQL::AssetCollection::collectionsForAsset(d->readAssetId);
-    for (const Kelm::AssetCollectionData &collection : collections) {
-        d->shown.insert(collection.collectionID(), collection.members());
-        d->addCollection(collection);
-    }
-    d->frame->setVisible(!collections.isEmpty());
+    // The database may be slow or stopped: asked on a worker, and what is
+    // shown stays until the answer comes. Only the latest read is shown.
+    d->reading = true;
+    auto *watcher = new QFutureWatcher<PanelPrivate::Read>(d);
+    connect(watcher, &QFutureWatcherBase::finished, d, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial != d->readSerial)
+            return;
+        d->reading = false;
+        d->show(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&PanelPrivate::read, d->readAssetId));
 }
 
 } // namespace AssetCollections

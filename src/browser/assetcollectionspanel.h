@@ -23,11 +23,15 @@ public:
     //! The entry that exploring and opening act on.
     void setEntry(const AssetEntry &entry);
     QWidget *frame() const;
+    //! True while the collections are read: the database is asked on a worker,
+    //! and the blocks shown stay until the answer comes.
+    bool isReading() const;
 
 signals:
     void assetActivated(AssetEntry entry);
 
 public slots:
+    //! Reads the collections again, without waiting for the database.
     void refresh();
     void setAsset(Kelm::AssetPtr asset);
 

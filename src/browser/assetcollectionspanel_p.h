@@ -5,6 +5,7 @@
 #include "database/field.h"
 #include "widgets/imagebutton.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMap>
 
@@ -57,10 +58,21 @@ class Panel::PanelPrivate : public QObject
 public:
     PanelPrivate(Panel *q, bool readOnly);
 
-    void addCollection(const Kelm::AssetCollectionData &collection);
+    //! The collections of an asset and, for each member, the id of the file,
+    //! image or clip behind it: read on a worker.
+    struct Read
+    {
+        QList<Kelm::AssetCollectionData> collections;
+        QHash<int, int> memberIds;
+    };
+    static Read read(int assetId);
+    void show(const Read &read);
+    void addCollection(const Kelm::AssetCollectionData &collection, const QHash<int, int> &memberIds);
+    void clear();
     //! Takes the member out, or deletes a collection left with one member, in
-    //! one transaction, only when the collection is still as it was shown.
-    bool removeMember(int collectionId, int assetId, QString *action, Kelm::AssetCollectionData *written);
+    //! one transaction, only when the collection is still as \a shown: on a worker.
+    static bool removeMember(int collectionId, int assetId, const QList<Kelm::AssetCollectionMember> &shown,
+                             QString *action, Kelm::AssetCollectionData *written);
     static void publish(const Kelm::AssetCollectionData &collection, const QString &action);
 
     Panel *q;
@@ -76,6 +88,9 @@ public:
     //! What the blocks were last read for.
     bool readValid = false;
     int readAssetId = -1;
+    //! The latest read asked for; an older one that ends later is dropped.
+    quint64 readSerial = 0;
+    bool reading = false;
 
 public slots:
     void onExploreToClip();

@@ -16,9 +16,12 @@ public:
     QStringList tapes() const { return m_tapes; }
 
 public slots:
-    //! Reads the names again; a failed query leaves an empty list.
+    //! Reads the names again on a worker, since the database may be slow or
+    //! stopped; the list changes when they come. A failed query leaves an empty
+    //! list, and only the latest read is shown.
     void refresh();
 
 private:
     QStringList m_tapes;
+    quint64 m_readSerial = 0;
 };

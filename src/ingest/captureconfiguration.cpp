@@ -611,9 +611,19 @@ void CaptureConfiguration::restoreCaptureJobLinks()
             }
         }
     }
+    // The job names its router inputs by number only; the router gives their
+    // names. One it cannot name keeps the number the job records with.
+    for (DeviceControl::DeviceInput &input : inputs) {
+        if (!input.mnemonic.isEmpty())
+            continue;
+        const DeviceControl::DeviceInput named = getDeviceInputFromServer(input.inputId);
+        if (named.inputId == input.inputId)
+            input = named;
+    }
     // The job holds the sources already: they are taken as they are, not acquired again.
     m_sources = sources;
-    m_inputs = inputs;
+    setDeviceInputs(inputs);
+    refreshDeviceInputs(enabledDevicesInputs());
     emit configurationChanged(INGEST_SOURCE);
     emit configurationChanged(SOURCES);
     emit configurationChanged(DEVICE_INPUTS);

@@ -8,6 +8,7 @@
 #include "assets/assetsystemholder.h"
 #include "delete/deletedialogopener.h"
 #include "assets/filemessagehandler.h"
+#include "clients/json/kelmjsonclient.h"
 #include "clients/json/servicemonitorsite.h"
 #include "database/connection.h"
 #include "database/databaseutil.h"
@@ -35,6 +36,7 @@
 #include "player/proxyfilecache.h"
 #include "preview/preview.h"
 #include "services/messages/amqpservicemonitor.h"
+#include "services/messages/systemmessagehandler.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "session/adminserver.h"
@@ -473,6 +475,11 @@ int run(Util::Application &app)
     // service monitor below cannot name itself.
     ServiceMonitorSite::registerWithServiceMonitor();
     AMQPServiceMonitor::instance();
+    // Requests name this process as the origin of the changes they make, so the
+    // servers' announcements of those changes come back as our own echo and are
+    // not handled a second time. The handler exists by now, made on this thread.
+    const QString origin = SystemMessageHandler::systemMessages()->origin();
+    Kelm::JSONClient::setOriginSource([origin] { return origin; });
 
     {
         LoggerLoginDialog login;

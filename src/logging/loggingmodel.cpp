@@ -401,8 +401,6 @@ LoadOutcome runLoad(RequestState &state, const QList<LoadSource> &sources)
 
 LoggingModelPrivate::LoggingModelPrivate(LoggingModel *model) : QObject(model), q(model)
 {
-    const QList<QColor> colours = NLE::markerColours();
-    newColour = colours.isEmpty() ? QColor(Qt::red) : colours.first();
     fieldSource = defaultFieldSource() ? defaultFieldSource() : LoggingModel::FieldSource(templateFields);
     publishTimer.setSingleShot(true);
     publishTimer.setInterval(0);
@@ -1832,8 +1830,8 @@ bool LoggingModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         d->announceRow(existing.row(), 0, 3);
         return true;
     }
-    LogListEntry source(picture, QString(), markIn, markOut, d->newComment, 3);
-    source.setColor(d->newColour);
+    LogListEntry source(picture, QString(), markIn, markOut, LoggingModel::newEntryComment(), 3);
+    source.setColor(LoggingModel::newEntryColour());
     const int id = insertEntry(source, -1);
     LogListEntry *entry = entryById(id);
     if (!entry)
@@ -1852,8 +1850,8 @@ int LoggingModel::insertEntry(const LogListEntry &source, int id)
         return -1;
     }
     const Record &values = source.record(-1);
-    const QColor colour = values.color().isValid() ? values.color() : d->newColour;
-    const QString comment = values.comment().isNull() ? d->newComment : values.comment();
+    const QColor colour = values.color().isValid() ? values.color() : LoggingModel::newEntryColour();
+    const QString comment = values.comment().isNull() ? LoggingModel::newEntryComment() : values.comment();
     const QList<int> captures = LoggingModelPrivate::logIdsOf(d->sequences.last());
     auto *entry = new LogListEntry(captures, QImage(), values.name(), values.inTime(), values.outTime(), comment,
                                    qBound(0, values.rating(), 5), id);
@@ -2050,15 +2048,39 @@ PreviewInterface *LoggingModel::previewInterface() const
     return d->preview;
 }
 
-void LoggingModel::setNewEntryDefaults(const QColor &colour, const QString &comment)
+namespace {
+
+QColor &newEntryColourStore()
 {
-    d->newColour = colour;
-    d->newComment = comment;
+    static QColor colour = [] {
+        const QList<QColor> colours = NLE::markerColours();
+        return colours.isEmpty() ? QColor(Qt::red) : colours.first();
+    }();
+    return colour;
 }
 
-QColor LoggingModel::newEntryColour() const
+QString &newEntryCommentStore()
 {
-    return d->newColour;
+    static QString comment;
+    return comment;
+}
+
+} // namespace
+
+void LoggingModel::setNewEntryDefaults(const QColor &colour, const QString &comment)
+{
+    newEntryColourStore() = colour;
+    newEntryCommentStore() = comment;
+}
+
+QColor LoggingModel::newEntryColour()
+{
+    return newEntryColourStore();
+}
+
+QString LoggingModel::newEntryComment()
+{
+    return newEntryCommentStore();
 }
 
 void LoggingModel::setFieldSource(FieldSource source)

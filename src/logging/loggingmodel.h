@@ -78,9 +78,12 @@ public:
     void setDefaultValueProvider(LogDefaultValueProviderInterface *provider);
     Kelm::SequencePtrList sequences() const;
     PreviewInterface *previewInterface() const;
-    //! The colour and comment new entries take when they bring none.
-    void setNewEntryDefaults(const QColor &colour, const QString &comment);
-    QColor newEntryColour() const;
+    //! The colour and comment new entries take when they bring none: those of
+    //! new markers, which the markers' own setters hand on. One pair for the
+    //! whole program (GUI thread only).
+    static void setNewEntryDefaults(const QColor &colour, const QString &comment);
+    static QColor newEntryColour();
+    static QString newEntryComment();
     //! Where the log fields of the current template come from (the template
     //! registry unless set); read on construction and on every change of target.
     void setFieldSource(FieldSource source);

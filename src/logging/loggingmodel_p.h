@@ -148,8 +148,6 @@ public:
     int writeInterval = 2000;
     QList<CustomColumn> columns;
     QTimer timer;
-    QColor newColour;
-    QString newComment;
     LoggingModel::FieldSource fieldSource;
 
     RequestQueue *queue = nullptr;

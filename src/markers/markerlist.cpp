@@ -1,5 +1,7 @@
 #include "markers/markerlist.h"
 
+#include "logging/loggingmodel.h"
+
 namespace Markers {
 
 namespace {
@@ -18,6 +20,8 @@ QColor MarkerList::newMarkerColour()
 void MarkerList::setNewMarkerColour(const QColor &colour)
 {
     g_newMarkerColour = colour.isValid() ? colour : QColor(Qt::green);
+    // New log entries start as new markers do.
+    Logging::LoggingModel::setNewEntryDefaults(g_newMarkerColour, g_newMarkerComment);
 }
 
 QString MarkerList::newMarkerComment()
@@ -28,6 +32,7 @@ QString MarkerList::newMarkerComment()
 void MarkerList::setNewMarkerComment(const QString &comment)
 {
     g_newMarkerComment = comment;
+    Logging::LoggingModel::setNewEntryDefaults(g_newMarkerColour, g_newMarkerComment);
 }
 
 } // namespace Markers

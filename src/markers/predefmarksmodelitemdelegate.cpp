@@ -34,6 +34,15 @@ QWidget *PredefMarksModelItemDelegate::createEditor(QWidget *parent, const QStyl
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
+void PredefMarksModelItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                                        const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // The grid opened with the editor, before the view placed it in its cell.
+    if (auto *colours = qobject_cast<ColorEditor *>(editor))
+        colours->showPopup();
+}
+
 void PredefMarksModelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *colour = qobject_cast<ColorEditor *>(editor)) {

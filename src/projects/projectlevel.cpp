@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMap>
 
 namespace ProjectTree {
 
@@ -45,6 +46,8 @@ EntryRecords readEntryRecords(const Kelm::ProjectEntryData &entry)
     switch (entry.itemType()) {
     case Kelm::ProjectEntryData::LogEntry:
         records.logEntry = KelmAPI::getLogEntry(entry.itemID(), false);
+        if (records.logEntry.captureID() != -1)
+            records.captureClips = KelmAPI::getCaptureClips(records.logEntry.captureID());
         break;
     case Kelm::ProjectEntryData::Clip:
         records.clipEntry = KelmAPI::getProjectClipEntry(entry.itemID());
@@ -71,6 +74,36 @@ EntryRecords readEntryRecords(const Kelm::ProjectEntryData &entry)
         break;
     }
     return records;
+}
+
+QList<LogEntryCoverage> logEntryCoverage(const Kelm::LogEntryData &entry, const QList<Kelm::ClipData> &clips)
+{
+    // A range without both ends falls on no clip.
+    if (!entry.inTime().isValid() || !entry.outTime().isValid())
+        return {};
+    QMap<int, Kelm::ClipData> ordered;
+    for (const Kelm::ClipData &clip : clips)
+        ordered.insert(clip.capture().chunkGroupIndex(), clip);
+    const Media::TimecodePeriod range(entry.inTime(), entry.outTime());
+    QList<LogEntryCoverage> covered;
+    Media::TimecodePeriod running;
+    for (const Kelm::ClipData &clip : qAsConst(ordered)) {
+        const Media::TimecodePeriod own = clip.timecodePeriod();
+        if (running.isNull()) {
+            running = own;
+        } else {
+            // The next chunk follows on the frame after the previous one ends.
+            const Media::FrameRate rate = running.end().frameRate();
+            const Media::Timecode start = Media::Timecode::fromFrames(running.end().frames() + 1, rate);
+            running = Media::TimecodePeriod(start, Media::Timecode::fromFrames(start.frames() + own.duration(), rate));
+        }
+        const Media::TimecodePeriod part = running.intersected(range);
+        if (part.isNull())
+            continue;
+        qDebug() << "LogEntryItem - Asset" << entry.name() << part.start().toString() << part.end().toString();
+        covered.append({ clip, part });
+    }
+    return covered;
 }
 
 LevelContents readLevel(int projectId, int folderId)

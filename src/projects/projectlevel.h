@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/clipdata.h"
 #include "data/logentrydata.h"
 #include "data/projectdata.h"
 #include "data/sequenceentrydata.h"
 #include "data/sharedresourcedata.h"
+#include "media/timecodeperiod.h"
 
 #include <QHash>
 #include <QList>
@@ -22,7 +24,21 @@ struct EntryRecords
     //! Whether the shared resource's picture was read (a null picture then means
     //! it has none or it could not be had).
     bool resourcePictureRead = false;
+    //! The clips of a log entry's capture, as read (none without a capture).
+    QList<Kelm::ClipData> captureClips;
 };
+
+//! The part of one clip of its capture that a log entry holds.
+struct LogEntryCoverage
+{
+    Kelm::ClipData clip;
+    Media::TimecodePeriod period;
+};
+
+//! The clips of a log entry's capture laid end to end in chunk order (of clips
+//! with one chunk index the last one read), each with the part of the log
+//! entry's range that falls on it; clips the range misses are left out.
+QList<LogEntryCoverage> logEntryCoverage(const Kelm::LogEntryData &entry, const QList<Kelm::ClipData> &clips);
 
 //! Reads the records the row of \a entry needs, one request each, as the row's
 //! item would on its own; blocks on the service, so never on the GUI thread when

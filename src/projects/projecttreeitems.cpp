@@ -750,7 +750,8 @@ QPixmap ClipEntryItem::drawThumbnail() const
 // --- log entry ---
 
 LogEntryItem::LogEntryItem(const Kelm::ProjectEntryData &entry, const EntryRecords &records, TreeItem *parent)
-    : EntryItemBase(entry, parent), m_logEntry(records.logEntry)
+    : EntryItemBase(entry, parent), m_logEntry(records.logEntry),
+      m_coverage(logEntryCoverage(records.logEntry, records.captureClips))
 {
 }
 
@@ -803,6 +804,12 @@ bool LogEntryItem::dragRange(DroppedRange *range) const
     range->clipId = m_entry.clipID();
     range->in = m_logEntry.inTime();
     range->out = m_logEntry.outTime();
+    if (!m_coverage.isEmpty()) {
+        const LogEntryCoverage &first = m_coverage.first();
+        range->clipId = first.clip.clipID();
+        range->in = first.period.start();
+        range->out = first.period.end();
+    }
     range->name = m_logEntry.name();
     range->comment = m_logEntry.comment();
     range->logEntryId = m_entry.itemID();
@@ -944,10 +951,16 @@ AssetEntry ClipEntryItem::assetEntry() const
 
 AssetEntry LogEntryItem::assetEntry() const
 {
-    if (!DatabaseUtil::isValidId(m_entry.clipID()))
-        return AssetEntry();
-    return AssetEntry(Kelm::Clip::get(m_entry.clipID(), 0), m_entry.itemID(), m_logEntry.name(), m_logEntry.inTime(),
-                      m_logEntry.outTime(), m_logEntry.comment(), QString());
+    // The log entry plays on the first clip of its capture that it falls on.
+    if (!m_coverage.isEmpty()) {
+        const LogEntryCoverage &first = m_coverage.first();
+        return AssetEntry(Kelm::Clip::fromData(first.clip), m_entry.itemID(), m_logEntry.name(), first.period.start(),
+                          first.period.end(), m_logEntry.comment(), m_logEntry.thumbnailName());
+    }
+    const Kelm::ClipPtr clip = DatabaseUtil::isValidId(m_entry.clipID()) ? Kelm::Clip::get(m_entry.clipID(), 0)
+                                                                         : Kelm::ClipPtr();
+    return AssetEntry(clip, m_entry.itemID(), m_logEntry.name(), m_logEntry.inTime(), m_logEntry.outTime(),
+                      m_logEntry.comment(), m_logEntry.thumbnailName());
 }
 
 AssetEntry FileEntryItem::assetEntry() const
@@ -1010,6 +1023,16 @@ ClipMarkInOut LogEntryItem::clipMark() const
 
 QList<ClipMarkInOut> LogEntryItem::clipMarks() const
 {
+    QList<ClipMarkInOut> marks;
+    for (const LogEntryCoverage &part : m_coverage) {
+        ClipMarkInOut mark;
+        mark.clip = Kelm::Clip::fromData(part.clip);
+        mark.in = part.period.start();
+        mark.out = part.period.end();
+        marks.append(mark);
+    }
+    if (!marks.isEmpty())
+        return marks;
     const AssetEntry entry = assetEntry();
     if (!entry.clip())
         return {};

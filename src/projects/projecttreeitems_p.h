@@ -287,6 +287,8 @@ protected:
 
 private:
     Kelm::LogEntryData m_logEntry;
+    //! The clips of its capture that the log entry's range falls on, in order.
+    QList<LogEntryCoverage> m_coverage;
 };
 
 //! An entry that stands for a live file or image: named after it, and repainted

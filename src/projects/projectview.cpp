@@ -165,6 +165,18 @@ ProjectView::ProjectViewPrivate::Deletion ProjectView::ProjectViewPrivate::delet
 void ProjectView::ProjectViewPrivate::onDeleteSelectedItems()
 {
     const Deletion plan = deletion();
+    for (const QModelIndex &index : selectedSourceIndexes()) {
+        if (model->isReadOnly(index))
+            continue;
+        const int kind = model->itemKind(index);
+        if (kind == 3)
+            qDebug() << "item:" << index.data().toString();
+        if (kind != 4)
+            continue;
+        qDebug() << "folder:" << index.data().toString();
+        if (!plan.folders.contains(QPersistentModelIndex(index)))
+            qDebug() << "folder still has children:" << index.data().toString();
+    }
     for (const QPersistentModelIndex &entry : plan.entries) {
         if (!entry.isValid() || model->isReadOnly(entry))
             continue;
@@ -260,15 +272,17 @@ void ProjectView::ProjectViewPrivate::onPasteSequenceFromClipBoard()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data || !model)
         return;
+    // Every copy goes where the paste was asked for: each new row becomes the
+    // current one, and a sequence row holds no rows of its own.
+    const QPersistentModelIndex target = currentSourceIndex();
     for (qint32 id : ProjectDropPayload::idList(data->data(SequenceIds))) {
         const Kelm::SequenceData copy = KelmAPI::cloneSequence(id);
         if (copy.sequenceID() <= 0)
             continue;
         const Kelm::SequencePtr sequence = Kelm::Sequence::get(copy.sequenceID(), 0);
-        const QModelIndex current = currentSourceIndex();
-        if (!current.isValid())
+        if (!target.isValid())
             continue;
-        const QModelIndex made = model->insertSequence(current, sequence);
+        const QModelIndex made = model->insertSequence(target, sequence);
         if (made.isValid())
             chooseNewSequence(made);
     }

@@ -49,7 +49,13 @@ QString featureNames(Kelm::Features features)
 
 Kelm::UserData Server::ServerImpl::readUser(const QString &username, const QString &password) const
 {
-    UserLookup lookup(q->hostAddress(), username, password);
+    return lookUpUser(q->hostAddress(), username, password);
+}
+
+Kelm::UserData Server::ServerImpl::lookUpUser(const QHostAddress &host, const QString &username,
+                                              const QString &password)
+{
+    UserLookup lookup(host, username, password);
     return lookup.userByName(username);
 }
 

@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QMessageBox>
 
+#include <memory>
+
 namespace Admin {
 
 namespace {
@@ -31,11 +33,43 @@ Kelm::UserData userFrom(const QVariant &value)
 
 void Server::ServerImpl::reloadCurrentUserRights()
 {
-    // A pushed record is only a hint: the rights come from the admin service.
+    // A pushed record is only a hint: the rights come from the admin service. The
+    // message arrives on the GUI thread, so the service is asked on a worker: a
+    // slow service must not hold the window for its time-outs and retry pauses.
+    if (rightsReload) {
+        rightsReloadAgain = true;
+        return;
+    }
     const Kelm::UserData current = Kelm::UserData::current();
-    const Kelm::UserData user = readUser(current.username(), current.password());
-    if (user.userID() <= 0 || user.username() != current.username()) {
-        qWarning() << "Admin::Server: the rights of" << current.username()
+    const QString username = current.username();
+    const QString password = current.password();
+    const QHostAddress host = q->hostAddress();
+    auto user = std::make_shared<Kelm::UserData>();
+    QThread *thread = QThread::create([user, host, username, password] {
+        *user = lookUpUser(host, username, password);
+    });
+    thread->setObjectName(QStringLiteral("rights read-back"));
+    rightsReload = thread;
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, user, username] {
+        rightsReload.clear();
+        applyCurrentUserRights(*user, username);
+        // A push that came meanwhile may carry newer rights than this answer.
+        if (rightsReloadAgain) {
+            rightsReloadAgain = false;
+            reloadCurrentUserRights();
+        }
+    });
+    thread->start();
+}
+
+void Server::ServerImpl::applyCurrentUserRights(const Kelm::UserData &user, const QString &username)
+{
+    // A connection shut down meanwhile, or another user signed in, takes nothing.
+    if (q->d != this || Kelm::UserData::current().username() != username)
+        return;
+    if (user.userID() <= 0 || user.username() != username) {
+        qWarning() << "Admin::Server: the rights of" << username
                    << "could not be read back after a push; keeping the rights held";
         return;
     }

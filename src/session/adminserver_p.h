@@ -6,6 +6,8 @@
 #include "util/offthreadcall.h"
 
 #include <QMap>
+#include <QPointer>
+#include <QThread>
 #include <QStringList>
 
 namespace Admin {
@@ -22,6 +24,8 @@ public:
     //! The user's record from the admin service's REST interface; an empty record
     //! (no id) when the request fails.
     Kelm::UserData readUser(const QString &username, const QString &password) const;
+    //! readUser for any thread: asks the admin service at \a host.
+    static Kelm::UserData lookUpUser(const QHostAddress &host, const QString &username, const QString &password);
     //! readUser for a login: on a worker while this thread's events go on, so that
     //! the sign-in dialog stays live through the service's time-outs and retry
     //! pauses; \a cancelled is set when cancelLogin() ended the wait.
@@ -29,8 +33,10 @@ public:
     //! The user and administrator messages.
     using SystemMessageHandlerInterface::handleMessage;
     bool handleMessage(const QString &flags, const QVariant &value) override;
-    //! A push that names the current user: the rights are read back from the admin service.
+    //! A push that names the current user: the rights are read back from the admin
+    //! service on a worker, and taken when the answer comes.
     void reloadCurrentUserRights();
+    void applyCurrentUserRights(const Kelm::UserData &user, const QString &username);
     //! A new connection: the version, release and build, then (for a compatible
     //! server) the network mode and the remember-me switch, each answer taken when
     //! it comes; the connection is announced once they are in.
@@ -62,6 +68,9 @@ public:
     QMap<int, QList<Ingest::Source>> userInputs;
     bool serverFeaturesLoaded = false;
     QStringList serverFeatures;
+    //! The read-back of pushed rights under way, and whether another push came meanwhile.
+    QPointer<QThread> rightsReload;
+    bool rightsReloadAgain = false;
     Version interfaceVersion;
     Version serverRelease;
     Server *q;

@@ -50,6 +50,17 @@ public:
         sinceLoad.start();
     }
 
+    //! Names what can be triggered, so that a stale menu entry is easy to tell.
+    void warnNoTemplate(const QString &name)
+    {
+        qWarning() << "SimpleAutomatioNService::triggerTemplate - could not find a template called" << name;
+        refresh();
+        QStringList names;
+        for (const AutomationExternalTemplateDescription &t : qAsConst(templates))
+            names.append(t.name);
+        qWarning() << "available:" << names.join(QStringLiteral(", "));
+    }
+
     static bool fits(const AutomationExternalTemplateDescription &t, const AutomationItem &item)
     {
         return (item.logEntryId > 0 && t.triggersOnLogEntries()) || (item.markerId > 0 && t.triggersOnCaptureMarkers())
@@ -160,12 +171,7 @@ bool SimpleAutomationService::triggerTemplate(const QString &name, const QList<A
         }
     }
     if (!found) {
-        qWarning() << "SimpleAutomatioNService::triggerTemplate - could not find a template called" << name;
-        d->refresh();
-        QStringList names;
-        for (const AutomationExternalTemplateDescription &t : qAsConst(d->templates))
-            names.append(t.name);
-        qWarning() << "available:" << names.join(QStringLiteral(", "));
+        d->warnNoTemplate(name);
         return false;
     }
     const AutomationExternalTemplateDescription t = *found;
@@ -215,6 +221,6 @@ bool SimpleAutomationService::triggerTemplate(const QString &name, const Kelm::M
         request.mediaSpaceId = mediaSpace.mediaSpaceID();
         return d->trigger(t, { request });
     }
-    qWarning() << "SimpleAutomatioNService::triggerTemplate - could not find a template called" << name;
+    d->warnNoTemplate(name);
     return false;
 }

@@ -10,10 +10,12 @@
 #include "database/databasetest.h"
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
+#include "support/eventloopgap.h"
 #include "support/rabbitmqnode.h"
 
 #include "support/xvfbdisplay.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using AssetCollections::AssetRemoveButton;
@@ -123,6 +125,12 @@ class TestAssetCollectionsPanel : public QObject
         return questions() - before - idle;
     }
 
+    //! The panel shows what it read: the database is asked on a worker.
+    static bool read(const Panel &panel)
+    {
+        return QTest::qWaitFor([&panel] { return !panel.isReading(); }, 30000);
+    }
+
     Kelm::AssetPtr currentAsset() { return Kelm::AssetPtr(Kelm::File::get(1, Kelm::Clip::Synchronous).data()); }
 
 private slots:
@@ -180,6 +188,7 @@ private slots:
         // A collection with only the current asset: a block with its header, no rows.
         storeCollection(QStringLiteral("Alone"), {3001});
         panel.refresh();
+        QVERIFY(read(panel));
         QVERIFY(panel.frame()->isVisible());
         QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 0);
         QCOMPARE(panel.frame()->findChild<QLabel *>(QStringLiteral("group_header"))->text(), QStringLiteral("Alone"));
@@ -203,6 +212,7 @@ private slots:
         Panel panel;
         panel.show();
         panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
         QCOMPARE(panel.findChildren<AssetRemoveButton *>().size(), members.size() - 1);
         removeButtonFor(panel, 3002)->click();
         QTRY_VERIFY(!removeButtonFor(panel, 3002));
@@ -230,6 +240,7 @@ private slots:
         Panel second;
         first.setAsset(currentAsset());
         second.setAsset(currentAsset());
+        QVERIFY(read(first) && read(second));
         // The second client takes 3004 out while the first still shows it.
         removeButtonFor(second, 3004)->click();
         QTRY_COMPARE(storedMembers(1), (QList<int>{3001, 3002, 3003}));
@@ -237,6 +248,7 @@ private slots:
         // Refused: what the first client shows is out of date. It shows the
         // collection as it is now instead, and nothing more goes out.
         QTRY_VERIFY(!removeButtonFor(first, 3004));
+        QVERIFY(read(first));
         QCOMPARE(storedMembers(1), (QList<int>{3001, 3002, 3003}));
         drainMessages();
         QCOMPARE(m_receiver.keys.count(QStringLiteral("asset:collection:updated")), 1);
@@ -263,6 +275,7 @@ private slots:
         storeCollection(QString(), {3001, 3002, 3003});
         Panel panel(nullptr, readOnly);
         panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
         QTEST(panel.findChildren<AssetRemoveButton *>().size(), "buttons");
         // Each state has its own picture (no fall-back glyph).
         for (const AssetRemoveButton *button : panel.findChildren<AssetRemoveButton *>()) {
@@ -280,7 +293,10 @@ private slots:
         const Kelm::AssetPtr asset = currentAsset();
         Panel panel;
         panel.show();
-        const qint64 first = statementsSince([&] { panel.setAsset(asset); });
+        const qint64 first = statementsSince([&] {
+            panel.setAsset(asset);
+            QVERIFY(read(panel));
+        });
         QVERIFY(first > 0);
         QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
         // Edits, pictures and status of the asset itself leave its collections as they are.
@@ -288,6 +304,7 @@ private slots:
                      for (Kelm::Field field : {Kelm::CommentField, Kelm::ThumbnailField, Kelm::CustomField})
                          asset->notifyValueChanged(field);
                      QCoreApplication::processEvents();
+                     QVERIFY(!panel.isReading());
                  }),
                  qint64(0));
         QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
@@ -296,7 +313,10 @@ private slots:
         QVERIFY(!panel.frame()->isVisible());
         QVERIFY(panel.findChildren<ClickableLabel *>().isEmpty());
         // Valid again: read once more.
-        const qint64 again = statementsSince([&] { asset->generate(); });
+        const qint64 again = statementsSince([&] {
+            asset->generate();
+            QVERIFY(read(panel));
+        });
         QVERIFY(again > 0 && again <= first);
         QVERIFY(panel.frame()->isVisible());
         QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
@@ -308,6 +328,7 @@ private slots:
         Panel panel;
         panel.show();
         panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
         QList<AssetEntry> activated;
         connect(&panel, &Panel::assetActivated, this, [&activated](const AssetEntry &entry) { activated << entry; });
         ClickableLabel *label = panel.findChildren<ClickableLabel *>().value(1);
@@ -319,12 +340,43 @@ private slots:
         QCOMPARE(activated.first().file()->id(), 2);
     }
 
+    // The collections are read, and a member taken out, while the database
+    // server's process is stopped (it takes the statements and answers nothing
+    // until it goes on): the window goes on meanwhile, and the answers are shown
+    // once the server answers.
+    void aStoppedServerDoesNotHoldTheWindow()
+    {
+        storeCollection(QStringLiteral("Shoot"), {3001, 3002, 3003});
+        Panel panel;
+        panel.show();
+        panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
+        QVERIFY(MariaDbServer::freeze());
+        const auto thaw = qScopeGuard([] { MariaDbServer::thaw(); });
+        TestSupport::EventLoopGap gap;
+        removeButtonFor(panel, 3002)->click();
+        panel.refresh();
+        // The server stays stopped for longer than the window may stand still, and
+        // less than the connect time-out (3 s): a connection made meanwhile waits.
+        QTest::qWait(int(TestSupport::guiStallLimitMs) + 500);
+        const qint64 stood = gap.longest();
+        qInfo() << "longest stand-still of the window while the server was stopped:" << stood << "ms";
+        QVERIFY(MariaDbServer::thaw());
+        QTRY_VERIFY_WITH_TIMEOUT(!removeButtonFor(panel, 3002) && !panel.isReading(), 60000);
+        QCOMPARE(storedMembers(1), (QList<int>{3001, 3003}));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 2);
+        QVERIFY2(stood < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the window stood still %1 ms").arg(stood)));
+    }
+
     void picture()
     {
         storeCollection(QStringLiteral("Interview, two angles"), {3001, 3002, 3003, 3004});
         Panel panel;
         panel.resize(360, 320);
         panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");

@@ -121,6 +121,95 @@ private slots:
         QCOMPARE(int(*structure->metaDataImportFormat()), 16);
     }
 
+    // The card's codec words, classes and frame-rate words map to one encoding,
+    // its drop-frame flag to the rate and its sample size to the audio encoding.
+    void codecTable_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("codecClass");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("dropFlag"); // "absent" leaves the attribute out
+        QTest::addColumn<QString>("bits");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("knownAudio");
+        using namespace Media::Encodings;
+        QTest::newRow("AVC-I 100 interlaced") << "AVC-I_1080/59.94i" << "100" << "59.94i" << "false" << "16"
+                                              << avc100_1080i().internalName() << false << true;
+        QTest::newRow("AVC-I 100 at 23.98") << "AVC-I_1080/23.98p" << "100" << "23.98" << "false" << "24"
+                                            << avc100_1080p().internalName() << false << true;
+        QTest::newRow("AVC-I 100 at 25p") << "AVC-I_1080/25p" << "100" << "25p" << "false" << "16"
+                                          << avc100_1080p().internalName() << false << true;
+        QTest::newRow("AVC-I 100 720") << "AVC-I_720/50p" << "100" << "50p" << "false" << "16"
+                                       << avc100_720p().internalName() << false << true;
+        QTest::newRow("AVC-I 50 720 whatever the rate") << "AVC-I_720/59.94i" << "50" << "59.94i" << "false" << "16"
+                                                        << avc50_720p().internalName() << false << true;
+        QTest::newRow("AVC-I 50 progressive") << "AVC-I_1080/25p" << "50" << "25p" << "false" << "16"
+                                              << avc50_1080p().internalName() << false << true;
+        QTest::newRow("AVC-I 50 interlaced") << "AVC-I_1080/50i" << "50" << "50i" << "false" << "16"
+                                             << avc50_1080i().internalName() << false << true;
+        QTest::newRow("DV50 at 25p") << "DV50_422" << "" << "25p" << "false" << "16" << dv50_pal().internalName()
+                                     << false << true;
+        QTest::newRow("DV50 at 50i") << "DV50_422" << "" << "50i" << "false" << "16" << dv50_pal().internalName()
+                                     << false << true;
+        QTest::newRow("DV50 at 29.97p") << "DV50_422" << "" << "29.97p" << "false" << "16"
+                                        << dv50_ntsc().internalName() << false << true;
+        QTest::newRow("DV50 at 59.94i") << "DV50_422" << "" << "59.94i" << "false" << "16"
+                                        << dv50_ntsc().internalName() << false << true;
+        QTest::newRow("DV25 4:2:0 is consumer PAL") << "DV25_420" << "" << "50i" << "false" << "16"
+                                                    << dv25_pal_consumer().internalName() << false << true;
+        QTest::newRow("DV25 4:1:1") << "DV25_411" << "" << "59.94i" << "FALSE" << "16" << dv25_ntsc().internalName()
+                                    << false << true;
+        QTest::newRow("DVCPRO HD 720/50p") << "DV100_720/50p" << "" << "50p" << "false" << "16"
+                                           << dv100_pal_720p().internalName() << false << true;
+        QTest::newRow("no drop flag is drop frame") << "DV100_1080/59.94i" << "" << "59.94i" << "absent" << "16"
+                                                    << dv100_ntsc_1080i().internalName() << true << true;
+        QTest::newRow("drop flag true") << "DV100_720/59.94p" << "" << "59.94p" << "true" << "16"
+                                        << dv100_ntsc_720p().internalName() << true << true;
+        QTest::newRow("unknown class") << "AVC-I_1080/50i" << "200" << "50i" << "false" << "16"
+                                       << Media::Encoding().internalName() << false << true;
+        QTest::newRow("unknown sample size") << "DV100_1080/50i" << "" << "50i" << "false" << "20"
+                                             << dv100_pal_1080i().internalName() << false << false;
+    }
+
+    void codecTable()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, codecClass);
+        QFETCH(QString, rate);
+        QFETCH(QString, dropFlag);
+        QFETCH(QString, bits);
+        QFETCH(QString, encoding);
+        QFETCH(bool, drop);
+        QFETCH(bool, knownAudio);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        P2Clip clip{QStringLiteral("0001AB"), QStringLiteral("G1")};
+        clip.codec = codec;
+        clip.frameRate = rate;
+        card.p2Clip(clip);
+        QString xml = QString::fromUtf8(CardBuilder::p2ClipXml(clip));
+        xml.replace(QStringLiteral("Class=\"\""), QStringLiteral("Class=\"%1\"").arg(codecClass));
+        xml.replace(QStringLiteral(" DropFrameFlag=\"false\""),
+                    dropFlag == QLatin1String("absent") ? QString() : QStringLiteral(" DropFrameFlag=\"%1\"").arg(dropFlag));
+        xml.replace(QStringLiteral("<BitsPerSample>16<"), QStringLiteral("<BitsPerSample>%1<").arg(bits));
+        card.file(QStringLiteral("CONTENTS/CLIP/0001AB.XML"), xml.toUtf8());
+        MessageLog log;
+        const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
+        const Media::ClipInfo info = structure->readClipMetaData(card.path(QStringLiteral("CONTENTS/VIDEO/0001AB.MXF")));
+        QCOMPARE(info.videoTracks.size(), 1);
+        QCOMPARE(info.videoTracks.first().encoding().internalName(), encoding);
+        QCOMPARE(info.rate.isDropFrame(), drop);
+        QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("P2: unsupported codec string:")),
+                 encoding == Media::Encoding().internalName());
+        QCOMPARE(info.audioTracks.size(), 2);
+        for (const Media::AudioTrackInfo &track : info.audioTracks) {
+            QCOMPARE(track.sampleRate(), 48000);
+            QCOMPARE(track.encoding() == AudioEncoding::unknown(), !knownAudio);
+        }
+        QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("P2: unsupported audio encoding string:")), !knownAudio);
+    }
+
     // The start timecode of the clip XML counts as many frames as the
     // timecode ffprobe reads from essence written with the same timecode.
     void startTimecodeAgainstEssence_data()

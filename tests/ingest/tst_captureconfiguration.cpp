@@ -230,17 +230,33 @@ private slots:
     {
         QTest::addColumn<qint32>("captureId");
         QTest::addColumn<bool>("linked");
-        QTest::newRow("recording") << 42 << true;
-        QTest::newRow("no capture id") << -1 << false;
+        QTest::addColumn<bool>("withRouter");
+        QTest::addColumn<QString>("mnemonic");
+        QTest::newRow("recording, the router names its input") << 42 << true << true << "VTR9";
+        QTest::newRow("recording, no router to ask") << 42 << true << false << QString();
+        QTest::newRow("no capture id") << -1 << false << true << QString();
     }
 
     void rejoinsTheRecordingAfterARestart()
     {
         QFETCH(qint32, captureId);
         QFETCH(bool, linked);
+        QFETCH(bool, withRouter);
+        QFETCH(QString, mnemonic);
         Rig rig;
         const Ingest::Source camera = source(5);
         rig.rpc.setSources({ camera });
+        const QUuid router = QUuid::createUuid();
+        QList<DeviceControl::DeviceInput> routerInputs;
+        for (int id : { 8, 9 }) {
+            DeviceControl::DeviceInput input;
+            input.inputId = id;
+            input.mnemonic = QStringLiteral("VTR%1").arg(id);
+            routerInputs.append(input);
+        }
+        rig.rest.setRouterInputs(router, routerInputs);
+        if (withRouter)
+            rig.rpc.setRouterId(router);
         Ingest::JobData running;
         running.jobId = QUuid::createUuid();
         running.state = JobInProgress;
@@ -254,6 +270,13 @@ private slots:
 
         MessageLog log;
         auto c = rig.configuration();
+        const quint16 port = rig.rest.port();
+        c->setDeviceClientFactory([port] {
+            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
+                                                                      Util::Credentials("bob", "pw"));
+            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+            return client;
+        });
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->restoreCaptureJobLinks();
         if (!linked) {
@@ -267,6 +290,7 @@ private slots:
         QCOMPARE(c->sources().first().description(), camera.description());
         QCOMPARE(c->deviceInputs().size(), 1);
         QCOMPARE(c->deviceInputs().first().inputId, 9);
+        QCOMPARE(c->deviceInputs().first().mnemonic, mnemonic);
         // The four announcements of the rejoined job, and the job's own change.
         QCOMPARE(changed.count(), 5);
         QVERIFY(c->stopRecording());

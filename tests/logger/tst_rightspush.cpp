@@ -24,10 +24,12 @@ private slots:
         int lookupsAfterOther = -1;
         bool adminAfterPush = true;
         QStringList changedUsers;
+        int rightsTaken = 0;
         script.whenShown = [&](TestSupport::HttpStandIn &rest) {
             Admin::Server *server = Admin::Server::instance();
             QObject::connect(server, &Admin::Server::userFeaturesChanged,
                              [&](const QString &name) { changedUsers.append(name); });
+            QObject::connect(server, &Admin::Server::featuresChanged, [&] { ++rightsTaken; });
             lookupsBefore = rest.requests("GET", "/users").size();
             // The message claims the signed-in user is an administrator; the
             // admin service (the stand-in's record) says otherwise.
@@ -37,6 +39,8 @@ private slots:
             claimed.setAdministrator(true);
             SystemMessageHandler::systemMessages()->handleMessage(
                 SystemMessage(QStringLiteral("user:updated:permissions"), claimed.toJSON()));
+            // The rights are read back off the GUI thread and taken when they come.
+            QTest::qWaitFor([&] { return rightsTaken > 0; }, 60000);
             adminAfterPush = server->isAdministrator();
             lookupsAfterOwn = rest.requests("GET", "/users").size();
             // Another user's change is announced, and the own rights are not read.

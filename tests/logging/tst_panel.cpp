@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -457,7 +458,10 @@ void TestPanel::importMarkers()
     // Rows sorted in above others renumber the "No." column, which the tester
     // takes for changed data.
     delete m_tester;
-    m_panel->model()->setNewEntryDefaults(QColor(Qt::darkCyan), QString());
+    const QColor colourBefore = LoggingModel::newEntryColour();
+    const QString commentBefore = LoggingModel::newEntryComment();
+    const auto restore = qScopeGuard([&] { LoggingModel::setNewEntryDefaults(colourBefore, commentBefore); });
+    LoggingModel::setNewEntryDefaults(QColor(Qt::darkCyan), QString());
     Kelm::OldCaptureMarker coloured;
     coloured.setTime(at(10, 0, 40));
     coloured.setComment(QStringLiteral("red one"));

@@ -1,5 +1,6 @@
 #include "markers/markersmodel.h"
 #include "markers/markersmodelitemdelegate.h"
+#include "markers/predefmarksmodelitemdelegate.h"
 #include "widgets/coloreditor.h"
 #include "widgets/colorpopup.h"
 
@@ -17,22 +18,31 @@ class TestMarkersModelItemDelegate : public QObject
 private slots:
     void colourGridOpensAtTheEditedCell_data()
     {
+        QTest::addColumn<bool>("predefined");
+        QTest::addColumn<int>("column");
         QTest::addColumn<QRect>("cell");
-        QTest::newRow("upper cell") << QRect(120, 40, 80, 22);
-        QTest::newRow("lower cell") << QRect(10, 260, 60, 30);
+        QTest::newRow("markers, upper cell") << false << int(MarkersModel::ColourColumn) << QRect(120, 40, 80, 22);
+        QTest::newRow("markers, lower cell") << false << int(MarkersModel::ColourColumn) << QRect(10, 260, 60, 30);
+        QTest::newRow("predefined, upper cell") << true << 1 << QRect(120, 40, 80, 22);
+        QTest::newRow("predefined, lower cell") << true << 1 << QRect(10, 260, 60, 30);
     }
     // The view creates the editor first and places it afterwards: the grid must
     // stand beside the cell being edited, not where the editor was created.
     void colourGridOpensAtTheEditedCell()
     {
+        QFETCH(bool, predefined);
+        QFETCH(int, column);
         QFETCH(QRect, cell);
         QWidget host;
         host.resize(400, 400);
         QStandardItemModel model(1, MarkersModel::FirstCustomColumn);
-        const QModelIndex index = model.index(0, MarkersModel::ColourColumn);
+        const QModelIndex index = model.index(0, column);
         model.setData(index, QColor(Qt::red), Qt::EditRole);
 
-        MarkersModelItemDelegate delegate;
+        MarkersModelItemDelegate markersDelegate;
+        PredefMarksModelItemDelegate predefinedDelegate;
+        QStyledItemDelegate &delegate = predefined ? static_cast<QStyledItemDelegate &>(predefinedDelegate)
+                                                   : static_cast<QStyledItemDelegate &>(markersDelegate);
         QStyleOptionViewItem option;
         option.rect = cell;
         QWidget *editor = delegate.createEditor(&host, option, index);

@@ -100,6 +100,12 @@ private:
                 return HttpStandIn::json(m_created.value(path));
             return HttpStandIn::json(QVariant(), 404);
         }
+        if (r.method == "POST" && path == "/sequences" && r.target.contains("source=")) {
+            // A copy of a sequence comes back as the new sequence's record.
+            const int id = m_next++;
+            return HttpStandIn::json(QVariantMap{ { "sequence_id", id }, { "name", QString("copy %1").arg(id) } },
+                                     201);
+        }
         if (r.method == "POST") {
             const int id = m_next++;
             QVariantMap body = QJsonDocument::fromJson(r.body).toVariant().toMap();

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -49,6 +50,7 @@ private slots:
     void contextMenus_data();
     void contextMenus();
     void unreadFolderIsAskedForOnlyWhenExpanded();
+    void pastedCopiesGoUnderTheSameItem();
 
 private:
     MetadataService m_service;
@@ -96,13 +98,14 @@ void TestProjectView::deletesSelectionChildrenFirst_data()
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("deleted");
     QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("kept");
     QTest::newRow("a folder and all of it")
         << QStringList{ "Shots", "Deep", "log 501", "log 502" }
         << QStringList{ "/project_entries/101", "/project_entries/102", "/project_folders/12", "/project_folders/10" }
-        << QStringList{ "Other", "log 500" };
+        << QStringList{ "Other", "log 500" } << QStringList();
     QTest::newRow("a folder with an unselected child")
         << QStringList{ "Shots", "Deep", "log 502" } << QStringList{ "/project_entries/102", "/project_folders/12" }
-        << QStringList{ "Other", "Shots", "log 500" };
+        << QStringList{ "Other", "Shots", "log 500" } << QStringList{ "Shots" };
 }
 
 // Entries go before folders and a folder after its subfolders, so a folder
@@ -112,6 +115,7 @@ void TestProjectView::deletesSelectionChildrenFirst()
     QFETCH(QStringList, selected);
     QFETCH(QStringList, deleted);
     QFETCH(QStringList, left);
+    QFETCH(QStringList, kept);
     ProjectView view;
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
@@ -135,6 +139,9 @@ void TestProjectView::deletesSelectionChildrenFirst()
     m_service.clear();
     auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
     QVERIFY(d);
+    // A selected folder that keeps rows stays; the log says why.
+    for (const QString &name : kept)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QString("^folder still has children: \"%1\"$").arg(name)));
     d->onDeleteSelectedItems();
     QStringList paths;
     for (const QByteArray &path : m_service.targets("DELETE"))
@@ -261,6 +268,35 @@ void TestProjectView::unreadFolderIsAskedForOnlyWhenExpanded()
     view.expand(shots);
     QTRY_COMPARE(shown(*view.model(), row(*view.model(), view.rootIndex(), "Shots")), QStringList({ "Deep", "log 501" }));
     KelmAPI::instance()->setRetry(false);
+}
+
+// Each copy lands where the paste was asked for, also after the first copy has
+// become the current row.
+void TestProjectView::pastedCopiesGoUnderTheSameItem()
+{
+    auto *data = new QMimeData;
+    data->setData("application/sequence.id.list", QByteArray::fromHex("00000007" "00000008"));
+    QApplication::clipboard()->setMimeData(data);
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
+    const QModelIndex projectRow = d->model->indexOfProject(project(1, "Alpha"));
+    const int before = d->model->rowCount(projectRow);
+    m_service.clear();
+    QSignalSpy chosen(&view, &ProjectView::entryChosen);
+    d->onPasteSequenceFromClipBoard();
+    QCOMPARE(m_service.targets("POST"),
+             QList<QByteArray>({ "/sequences?source=7", "/sequences?source=8" }));
+    QCOMPARE(chosen.count(), 2);
+    QCOMPARE(d->model->rowCount(projectRow), before + 2);
+    for (int r = before; r < before + 2; ++r) {
+        const QModelIndex copy = d->model->index(r, 0, projectRow);
+        QCOMPARE(d->model->itemKind(copy), 3);
+        QCOMPARE(d->model->rowCount(copy), 0);
+    }
+    QApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TestProjectView)

@@ -66,6 +66,7 @@ private slots:
     void retryPausesLeaveTheEventLoopRunning();
     void cancelEndsTheWaitForASilentService();
     void singleSignOnLookupLeavesTheDialogLive();
+    void pushedRightsAreReadBackOffTheGuiThread();
 
 private:
     std::unique_ptr<StandIn::ServiceThread> m_admin;
@@ -252,6 +253,33 @@ void TestSignInWait::singleSignOnLookupLeavesTheDialogLive()
         }
     }
     Settings::instance()->remove(Settings::Key("sso-options"));
+}
+
+void TestSignInWait::pushedRightsAreReadBackOffTheGuiThread()
+{
+    // A push about the signed-in user's rights has them read back from the
+    // service. The service is busy once: its retry pause, like the request, must
+    // leave the window running, and the claimed rights are never taken.
+    Admin::Server *admin = Admin::Server::instance();
+    m_rest->addRoute("GET", "/users", { userRecord() });
+    QCOMPARE(admin->login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    Kelm::UserData::setCurrentLogin(user, password);
+    m_pauses.clear();
+    m_guiRanDuringPause.clear();
+    m_rest->clearRequests();
+    m_rest->addRoute("GET", "/users", { busy(), userRecord() });
+    QSignalSpy features(admin, &Admin::Server::featuresChanged);
+    Kelm::UserData claimed;
+    claimed.setUserID(1);
+    claimed.setUsername(user);
+    claimed.setAdministrator(true);
+    admin->handleMessage(QStringLiteral("user:updated:permissions"), claimed.toJSON());
+    QTRY_COMPARE_WITH_TIMEOUT(features.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pauses, (QList<quint64>{ 5 }), 30000);
+    QCOMPARE(m_guiRanDuringPause, (QList<bool>{ true }));
+    QVERIFY(!admin->isAdministrator());
+    QCOMPARE(m_rest->requests("GET", "/users").size(), 2);
+    admin->logout();
 }
 
 QTEST_MAIN(TestSignInWait)

@@ -150,6 +150,10 @@ private slots:
             "SimpleAutomatioNService::triggerTemplate - could not find any valid inputs from supplied entries \"Clips only\"");
         QVERIFY(!service->triggerTemplate(QStringLiteral("Clips only"), { item(5, -1) }, false));
         QVERIFY(m_server.requests("PUT", triggerPath(1)).isEmpty());
+        QTest::ignoreMessage(QtWarningMsg,
+                             "SimpleAutomatioNService::triggerTemplate - could not find a template called \"Gone\"");
+        QTest::ignoreMessage(QtWarningMsg, "available: \"Clips only, Entries, Spaces\"");
+        QVERIFY(!service->triggerTemplate(QStringLiteral("Gone"), Kelm::MediaSpaceData()));
     }
 
     void triggerForAMediaSpace()

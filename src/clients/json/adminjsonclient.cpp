@@ -88,8 +88,13 @@ int JSONClient::getUserMediaSpaces(QList<Kelm::MediaSpaceData> &mediaSpaces)
     QByteArray reply;
     if (!doGet(QStringLiteral("/mediaspaces"), scope, reply, accept))
         return 0;
+    const QVariant list = fromDataStream(reply, accept);
+    if (list.userType() != QMetaType::QVariantList) {
+        refuseReply(scope, QStringLiteral("JSONClient::getUserMediaSpaces() - the reply is no list of media spaces"));
+        return 0;
+    }
     mediaSpaces.clear();
-    for (const QVariant &element : fromDataStream(reply, accept).toList()) {
+    for (const QVariant &element : list.toList()) {
         Kelm::MediaSpaceData mediaSpace;
         if (!mediaSpace.fromJSON(element))
             continue;

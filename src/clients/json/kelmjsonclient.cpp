@@ -331,6 +331,17 @@ int JSONClient::replyId(const QByteArray &reply)
     return int(number);
 }
 
+void JSONClient::refuseReply(Util::JSONClientLastError &scope, const QString &text)
+{
+    qWarning().noquote() << text;
+    if (!scope.client())
+        return;
+    Util::JSONClientErrorState state;
+    state.message = text;
+    state.details = QCoreApplication::translate("Kelm::JSONClient", "the answer could not be read");
+    setLastError(state);
+}
+
 QDateTime JSONClient::serverTime(int timeoutSeconds)
 {
     Util::JSONClientLastError scope(this);

@@ -76,6 +76,11 @@ public:
     static void setOriginSource(OriginSource source);
 
 protected:
+    //! A reply that arrived but says nothing usable is a failure of the request:
+    //! warns with the text and leaves it, with a reason a user can read, as the
+    //! calling thread's last error.
+    static void refuseReply(Util::JSONClientLastError &scope, const QString &text);
+
     //! While it lives, the requests of the calling thread carry one
     //! "Idempotency-Key": every attempt of a call that the service must not carry
     //! out twice. A key already in force on the thread stays in force, so a caller

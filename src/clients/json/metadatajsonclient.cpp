@@ -4,6 +4,7 @@
 #include "util/httplogmask.h"
 #include "util/imageutils.h"
 #include "util/json.h"
+#include "util/secretmask.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -45,6 +46,23 @@ QString JSONClient::streamAccept() const
 QVariant JSONClient::decode(const QByteArray &reply, const QString &accept)
 {
     return accept.isEmpty() ? Util::JSON::toVariant(reply) : fromDataStream(reply, accept);
+}
+
+bool JSONClient::decodeList(const QByteArray &reply, const QString &accept, Util::JSONClientLastError &scope,
+                            const QString &what, QVariantList &list)
+{
+    list.clear();
+    const QVariant decoded = decode(reply, accept);
+    if (decoded.type() == QVariant::List) {
+        list = decoded.toList();
+        return true;
+    }
+    // The JSON reader gives no value for an empty array.
+    if (accept.isEmpty() && reply.simplified().replace(' ', QByteArray()) == "[]")
+        return true;
+    qWarning().noquote() << "Metadata::JSONClient:" << what << "is no list:" << Util::maskedJsonExcerpt(reply, 0);
+    logLastError(scope, QStringLiteral("Invalid reply"));
+    return false;
 }
 
 QString JSONClient::setThumbnail(int kind, int id, const QImage &image)

@@ -201,6 +201,11 @@ private:
     QString streamAccept() const;
     //! The decoded reply: Qt's stream form when asked for, JSON otherwise.
     static QVariant decode(const QByteArray &reply, const QString &accept);
+    //! The decoded reply of a listing. A reply that is no list is a failed read,
+    //! not an empty one ("Invalid reply", false): a caller must not take it for a
+    //! level, a log or a sequence with nothing in it.
+    bool decodeList(const QByteArray &reply, const QString &accept, Util::JSONClientLastError &scope,
+                    const QString &what, QVariantList &list);
 
     template<typename Record>
     Record getRecord(const QString &path, Util::JSONClientLastError &scope, const QString &accept = QString());

@@ -62,7 +62,10 @@ QList<Record> JSONClient::getRecordList(const QString &path, Util::JSONClientLas
     QByteArray reply;
     if (!doGet(path, scope, reply, accept))
         return {};
-    return readList<Record>(decode(reply, accept).toList());
+    QVariantList list;
+    if (!decodeList(reply, accept, scope, QStringLiteral("the listing"), list))
+        return {};
+    return readList<Record>(list);
 }
 
 //! "%1" of a path filled with a decimal id.

@@ -106,19 +106,11 @@ QList<Kelm::ProjectEntryData> JSONClient::getProjectContents(int projectId, int 
     QByteArray reply;
     if (!doGet(QStringLiteral("/projects/%1?contents=true&folder_id=%2").arg(projectId).arg(folderId), scope, reply))
         return {};
-    // A reply that is no list is a failed read, not an empty level: the tree must
-    // not take it for a folder with nothing in it.
-    const QVariant decoded = decode(reply, QString());
-    if (decoded.type() != QVariant::List) {
-        // The JSON reader gives no value for an empty array.
-        if (reply.simplified().replace(' ', QByteArray()) == "[]")
-            return {};
-        qWarning().noquote() << "Metadata::JSONClient::getProjectContents: the listing of project" << projectId
-                             << "folder" << folderId << "is no list:" << Util::maskedJsonExcerpt(reply, 0);
-        logLastError(scope, QStringLiteral("Invalid reply"));
+    QVariantList list;
+    if (!decodeList(reply, QString(), scope,
+                    QStringLiteral("the listing of project %1 folder %2").arg(projectId).arg(folderId), list))
         return {};
-    }
-    return readList<Kelm::ProjectEntryData>(decoded.toList());
+    return readList<Kelm::ProjectEntryData>(list);
 }
 
 QList<Kelm::ProjectEntryData> JSONClient::getSequenceProjectEntries(int sequenceId)

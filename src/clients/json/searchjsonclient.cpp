@@ -4,7 +4,6 @@
 #include "util/json.h"
 #include "util/variantnumber.h"
 
-#include <QCoreApplication>
 #include <QUrl>
 
 #include <limits>
@@ -16,19 +15,6 @@ namespace {
 QString cachePath(const QUuid &cacheId)
 {
     return QStringLiteral("/cached/%1").arg(cacheId.toString(QUuid::WithoutBraces));
-}
-
-// A reply that arrived but says nothing usable is a failure of the request, with
-// the reason in the thread's last error for whoever reports it.
-void refuseReply(Util::JSONClientLastError &scope, const QString &text)
-{
-    qWarning().noquote() << text;
-    if (!scope.client())
-        return;
-    Util::JSONClientErrorState state;
-    state.message = text;
-    state.details = QCoreApplication::translate("Search::JSONClient", "the answer could not be read");
-    Util::JSONClient::setLastError(state);
 }
 
 } // namespace

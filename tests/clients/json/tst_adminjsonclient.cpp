@@ -46,6 +46,8 @@ private slots:
     void clientBuilds();
     void clientBuildsFromHost();
     void mediaSpacesKeepValidOnes();
+    void mediaSpacesUnreadableReply_data();
+    void mediaSpacesUnreadableReply();
     void lists_data();
     void lists();
     void serviceDetailsFromHost();
@@ -130,6 +132,40 @@ void TestAdminJSONClient::mediaSpacesKeepValidOnes()
     m_server.addRoute("GET", "/mediaspaces", { HttpStandIn::json("down", 404) });
     QCOMPARE(client.getUserMediaSpaces(spaces), 0);
     QCOMPARE(spaces.size(), 1); // left as it was
+}
+
+void TestAdminJSONClient::mediaSpacesUnreadableReply_data()
+{
+    QTest::addColumn<HttpStandInReply>("reply");
+    HttpStandInReply page;
+    page.headers << qMakePair(QByteArray("Content-Type"), QByteArray("text/html"));
+    page.body = "<html><body>Gateway</body></html>";
+    QTest::newRow("a page, not the list") << page;
+    QTest::newRow("one map") << HttpStandIn::qvariant(QVariantMap{ { "error", "none" } });
+    QTest::newRow("a text") << HttpStandIn::qvariant(QStringLiteral("busy"));
+}
+
+void TestAdminJSONClient::mediaSpacesUnreadableReply()
+{
+    // An answer that is no list is no answer: the panel keeps the media spaces it
+    // shows and says why, rather than showing that the user has none.
+    QFETCH(HttpStandInReply, reply);
+    m_server.addRoute("GET", "/mediaspaces", { reply });
+    Client client(m_server.port(), 0, QStringLiteral("ann"), QStringLiteral("pw"));
+    QList<Kelm::MediaSpaceData> spaces{ space("smb", {}) };
+    MessageLog log;
+    QCOMPARE(client.getUserMediaSpaces(spaces), 0);
+    QCOMPARE(spaces.size(), 1); // left as it was
+    QVERIFY(Util::JSONClient::hasError());
+    QVERIFY(log.contains(QtWarningMsg, "getUserMediaSpaces"));
+    QVERIFY(client.userMediaSpaces().isEmpty());
+    QVERIFY(Util::JSONClient::hasError());
+
+    // An empty list is an answer: the user has no media spaces.
+    m_server.addRoute("GET", "/mediaspaces", { HttpStandIn::qvariant(QVariantList{}) });
+    QCOMPARE(client.getUserMediaSpaces(spaces), 0);
+    QVERIFY(!Util::JSONClient::hasError());
+    QVERIFY(spaces.isEmpty());
 }
 
 void TestAdminJSONClient::lists_data()

@@ -99,8 +99,8 @@ private slots:
     void eventAndResourceRepliesChecked();
     void storedResources();
     void gatewayReadsJson();
-    void projectContentsFailedIsNotEmpty_data();
-    void projectContentsFailedIsNotEmpty();
+    void unreadableListingsAreFailures_data();
+    void unreadableListingsAreFailures();
 
 private:
     HttpStandIn m_server;
@@ -790,10 +790,11 @@ void TestMetadataJSONClient::gatewayReadsJson()
     QVERIFY(!m_server.requests().first().hasHeader("Accept"));
 }
 
-void TestMetadataJSONClient::projectContentsFailedIsNotEmpty_data()
+void TestMetadataJSONClient::unreadableListingsAreFailures_data()
 {
+    QTest::addColumn<Call>("call");
     QTest::addColumn<HttpStandInReply>("reply");
-    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("records");
     QTest::addColumn<bool>("failed");
     auto raw = [](int status, const QByteArray &body) {
         HttpStandInReply reply;
@@ -802,29 +803,50 @@ void TestMetadataJSONClient::projectContentsFailedIsNotEmpty_data()
         reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         return reply;
     };
-    const QVariantMap entry{ { "project_entry_id", 4 }, { "project_id", 2 }, { "parent_folder_id", 5 },
-                             { "log_entry_id", 8 } };
-    QTest::newRow("two entries") << HttpStandIn::json(QVariantList{ entry, entry }) << 2 << false;
-    QTest::newRow("empty") << raw(200, "[]") << 0 << false;
-    QTest::newRow("empty, spaced") << raw(200, " [ \n ] ") << 0 << false;
-    QTest::newRow("an object") << raw(200, "{\"error\": \"busy\"}") << 0 << true;
-    QTest::newRow("truncated") << raw(200, "[{\"project_entry_id\": 4") << 0 << true;
-    QTest::newRow("nothing") << raw(200, "") << 0 << true;
-    QTest::newRow("500") << HttpStandIn::json(QVariantMap{ { "error", "database" } }, 500) << 0 << true;
+    // A level of a project that could not be read must not let a folder seem empty.
+    const Call level([](Metadata::JSONClient &c) { return c.getProjectContents(2, 5).size(); });
+    const QVariantMap projectEntry{ { "project_entry_id", 4 }, { "project_id", 2 }, { "parent_folder_id", 5 },
+                                    { "log_entry_id", 8 } };
+    QTest::newRow("level, two entries") << level << HttpStandIn::json(QVariantList{ projectEntry, projectEntry }) << 2
+                                        << false;
+    QTest::newRow("level, empty") << level << raw(200, "[]") << 0 << false;
+    QTest::newRow("level, empty, spaced") << level << raw(200, " [ \n ] ") << 0 << false;
+    QTest::newRow("level, an object") << level << raw(200, "{\"error\": \"busy\"}") << 0 << true;
+    QTest::newRow("level, truncated") << level << raw(200, "[{\"project_entry_id\": 4") << 0 << true;
+    QTest::newRow("level, nothing") << level << raw(200, "") << 0 << true;
+    QTest::newRow("level, 500") << level << HttpStandIn::json(QVariantMap{ { "error", "database" } }, 500) << 0
+                                << true;
+
+    const Call logEntries([](Metadata::JSONClient &c) { return c.getLogEntriesForCapture(3).size(); });
+    const Call markers([](Metadata::JSONClient &c) { return c.getSequenceMarkers(7).size(); });
+    const QVariantMap entry{ { "log_entry_id", 5 }, { "comment", "goal" } };
+    HttpStandInReply page;
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    page.body = "<html>Gateway Timeout</html>";
+    QTest::newRow("log entries") << logEntries << HttpStandIn::qvariant(QVariantList{ entry }) << 1 << false;
+    QTest::newRow("log entries, none") << logEntries << HttpStandIn::qvariant(QVariantList{}) << 0 << false;
+    QTest::newRow("log entries, a map") << logEntries << HttpStandIn::qvariant(entry) << 0 << true;
+    QTest::newRow("log entries, a page") << logEntries << page << 0 << true;
+    QTest::newRow("markers") << markers << HttpStandIn::json(QVariantList{ entry }) << 1 << false;
+    QTest::newRow("markers, none") << markers << HttpStandIn::json(QVariantList{}) << 0 << false;
+    QTest::newRow("markers, a map") << markers << HttpStandIn::json(QVariantMap{ { "error", "busy" } }) << 0 << true;
+    QTest::newRow("markers, a page") << markers << page << 0 << true;
 }
 
-// A listing that could not be read leaves the client's error set: the caller
-// tells it from an empty level, which would let a folder seem empty.
-void TestMetadataJSONClient::projectContentsFailedIsNotEmpty()
+// The logging panel shows what a listing gives and the marker writer looks a kept
+// marker up in it: an answer that is no list must read as a failed read (the
+// panel says so, the writer asks again) rather than as a log with no entries.
+void TestMetadataJSONClient::unreadableListingsAreFailures()
 {
+    QFETCH(Call, call);
     QFETCH(HttpStandInReply, reply);
-    QFETCH(int, entries);
+    QFETCH(int, records);
     QFETCH(bool, failed);
-    m_server.addRoute("GET", "/projects/2", { reply });
+    m_server.addRoute("GET", "/*", { reply });
     Client client(m_server.port(), 0);
     const RecordedPauses pauses; // the retries are on; their pauses do not sleep
     MessageLog log;
-    QCOMPARE(client.getProjectContents(2, 5).size(), entries);
+    QCOMPARE(call(client), QVariant(records));
     QCOMPARE(Util::JSONClient::hasError(), failed);
 }
 
