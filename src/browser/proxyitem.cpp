@@ -61,7 +61,9 @@ QString ProxyItem::serverUrl()
         if (!serverUrlOverride.isEmpty())
             return serverUrlOverride;
     }
-    const QHostAddress address = ServiceMonitor::instance()->hostAddress(ServiceKind::FilesHttp);
+    // The files server may be named by the admin server or on the command line
+    // rather than announce itself: providers know both, as the player asks them.
+    const QHostAddress address = ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address;
     QString host = address.isNull() ? QString() : address.toString();
     if (address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');

@@ -2,6 +2,9 @@
 #include "browser/assetentry.h"
 #include "browser/downloadproxydialog.h"
 #include "browser/proxyitem.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "services/servicemonitorinterface.h"
 #include "support/httpstandin.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
@@ -72,6 +75,8 @@ private slots:
     void stopAndResume();
     void largeProxyRowTouchedPerPercent();
     void closingMidDownloadLeavesNoFile();
+    void proxiesComeFromTheConfiguredFilesServer_data();
+    void proxiesComeFromTheConfiguredFilesServer();
 
 private:
     DownloadProxyDialog *makeDialog(const QList<AssetEntry> &entries);
@@ -121,6 +126,31 @@ void TestDownloadProxyDialog::init()
     Settings::instance()->setValue(Settings::Key("downloadproxy/folder"), m_dir->path());
     QMutexLocker lock(&m_mutex);
     m_replies.clear();
+}
+
+void TestDownloadProxyDialog::proxiesComeFromTheConfiguredFilesServer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("IPv4") << "10.1.2.3" << "10.1.2.3";
+    QTest::newRow("IPv6") << "fd00::5" << "[fd00::5]";
+}
+
+// A site whose files server is named by the admin server (or on the command
+// line) rather than announced: exports and downloads name that host.
+void TestDownloadProxyDialog::proxiesComeFromTheConfiguredFilesServer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    ServiceMonitorInterface *monitor = ServiceMonitor::instance()->primaryMonitor();
+    QVERIFY(monitor);
+    monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress(address));
+    const QString override = ProxyItem::serverUrl();
+    ProxyItem::setServerUrl(QString());
+    const QString url = ProxyItem::serverUrl();
+    ProxyItem::setServerUrl(override);
+    monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+    QCOMPARE(url, QStringLiteral("http://%1:%2/").arg(host).arg(ServiceKind::port(ServiceKind::FilesHttp, 0)));
 }
 
 DownloadProxyDialog *TestDownloadProxyDialog::makeDialog(const QList<AssetEntry> &entries)
