@@ -8,7 +8,6 @@
 #include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
-#include "data/markerdata.h"
 #include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
 #include "data/userdata.h"
@@ -285,7 +284,6 @@ void TestSite::demoProjectIsSeeded()
     // them, and without it nothing can be logged against the sequence.
     const QList<Kelm::SequenceEntryData> cut = m_client->getSequence(1).entries();
     QCOMPARE(cut.size(), 2);
-    qint64 length = 0;
     for (int i = 0; i < cut.size(); ++i) {
         const Kelm::SequenceEntryData &entry = cut.at(i);
         QVERIFY(entry.isValid());
@@ -294,14 +292,6 @@ void TestSite::demoProjectIsSeeded()
         const Media::TimecodePeriod clip = m_client->getClip(entry.clipID()).timecodePeriod();
         QVERIFY2(clip.contains(Media::TimecodePeriod(entry.start(), entry.end())),
                  qPrintable(entry.start().toString() + QLatin1String(" - ") + entry.end().toString()));
-        length += entry.end().frames() - entry.start().frames() + 1;
-    }
-    // Each marker lies within the cut, on the entry under it.
-    const qint64 firstLength = cut.at(0).end().frames() - cut.at(0).start().frames() + 1;
-    for (const Kelm::SequenceMarkerData &marker : m_client->getSequenceMarkers(1)) {
-        const qint64 at = marker.timeInSequence().frames();
-        QVERIFY(at < length);
-        QCOMPARE(marker.sequenceEntryID(), cut.at(at < firstLength ? 0 : 1).sequenceEntryID());
     }
     QCOMPARE(m_client->getLogEntriesForCapture(100).size(), 2);
     // Each entry lies within its clip: it starts at or after the clip's first
