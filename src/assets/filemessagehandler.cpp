@@ -10,7 +10,9 @@
 #include "util/variantnumber.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -22,15 +24,36 @@ int idFrom(const QVariant &value)
 }
 
 // The elements of a list that are numbers fitting an int; the others are skipped.
-QList<int> idsFrom(const QVariant &value)
+QList<int> idsFrom(const QVariantList &elements)
 {
     QList<int> ids;
-    for (const QVariant &element : value.toList()) {
+    for (const QVariant &element : elements) {
         int number = 0;
         if (Util::variantToInt(element, number))
             ids.append(number);
     }
     return ids;
+}
+
+QList<int> idsFrom(const QVariant &value)
+{
+    return idsFrom(value.toList());
+}
+
+// The live clips of the files, each once, in the order of the files. Runs on a
+// worker: each file costs up to two statements, and the server may be slow.
+QList<int> clipsForFiles(const QList<int> &fileIds)
+{
+    QList<int> clipIds;
+    QSet<int> seen;
+    for (int fileId : fileIds) {
+        const int clipId = SQL::Clip::clipIdForFile(fileId);
+        if (clipId > 0 && !seen.contains(clipId)) {
+            seen.insert(clipId);
+            clipIds.append(clipId);
+        }
+    }
+    return clipIds;
 }
 
 Kelm::AssetRegister *assetRegister()
@@ -201,19 +224,39 @@ bool FileMessageHandler::handleFileFlags(const QString &key, const QVariant &val
         qWarning() << " - unknown message:" << key;
         return false;
     }
-    const QList<int> fileIds = idsFrom(value);
+    QVariantList elements = value.toList();
+    if (elements.size() > maxFilesPerMessage) {
+        qWarning().noquote() << "FileMessageHandler::handleMessage:" << flag << " - message names" << elements.size()
+                             << "files; only the first" << maxFilesPerMessage << "files are looked up";
+        elements.erase(elements.begin() + maxFilesPerMessage, elements.end());
+    }
+    QList<int> fileIds;
+    QSet<int> seen;
+    for (int fileId : idsFrom(elements)) {
+        if (fileId > 0 && !seen.contains(fileId)) {
+            seen.insert(fileId);
+            fileIds.append(fileId);
+        }
+    }
     if (fileIds.isEmpty()) {
         qWarning().noquote() << "FileMessageHandler::handleMessage:" << flag << " - no files";
         return true;
     }
-    QSet<int> clipIds;
-    for (int fileId : fileIds) {
-        if (fileId > 0)
-            clipIds.insert(SQL::Clip::clipIdForFile(fileId));
-    }
-    for (int clipId : qAsConst(clipIds)) {
-        if (clipId > 0)
+    auto *watcher = new QFutureWatcher<QList<int>>(this);
+    m_fileLookups.append(watcher);
+    connect(watcher, &QFutureWatcherBase::finished, this, &FileMessageHandler::applyFileLookups);
+    watcher->setFuture(QtConcurrent::run(&clipsForFiles, fileIds));
+    return true;
+}
+
+void FileMessageHandler::applyFileLookups()
+{
+    // A later message's lookup may finish first: it waits for the earlier ones.
+    while (!m_fileLookups.isEmpty() && m_fileLookups.first()->isFinished()) {
+        QFutureWatcher<QList<int>> *watcher = m_fileLookups.takeFirst();
+        const QList<int> clipIds = watcher->result();
+        watcher->deleteLater();
+        for (int clipId : clipIds)
             Kelm::Clip::refreshClip(clipId);
     }
-    return true;
 }

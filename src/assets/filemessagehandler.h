@@ -2,7 +2,11 @@
 
 #include "services/messages/systemmessagehandlerinterface.h"
 
+#include <QList>
 #include <QObject>
+
+template <typename T>
+class QFutureWatcher;
 
 namespace Media {
 class Timecode;
@@ -23,7 +27,15 @@ public:
     using SystemMessageHandlerInterface::handleMessage;
     bool handleMessage(const QString &key, const QVariant &value) override;
 
+    //! The most files one flags message may name; the rest are left with a warning.
+    static constexpr int maxFilesPerMessage = 5000;
+
 private:
     bool handleFileFlags(const QString &key, const QVariant &value);
+    void applyFileLookups();
     static void notifyClip(int clipId, const Media::Timecode &timecode);
+
+    // The clips of the files that flags messages named, looked up on workers;
+    // in the order the messages came, which is the order they are applied in.
+    QList<QFutureWatcher<QList<int>> *> m_fileLookups;
 };

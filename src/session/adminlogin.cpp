@@ -59,6 +59,22 @@ Kelm::UserData Server::ServerImpl::lookUpUser(const QHostAddress &host, const QS
     return lookup.userByName(username);
 }
 
+namespace {
+
+// Everything that reads the logged-in user (the user button, ownership checks,
+// the service clients) takes it from the record read at sign-in. The session was
+// opened with the name and password given here, so those stay; nothing in the
+// record counts as an unsent change.
+void makeCurrent(Kelm::UserData user, const QString &username, const QString &password)
+{
+    user.setUsername(username);
+    user.setPassword(password);
+    user.clearModified();
+    Kelm::UserData::setCurrent(user);
+}
+
+} // namespace
+
 Kelm::UserData Server::ServerImpl::readUserWhileWaiting(const QString &username, const QString &password,
                                                         bool *cancelled)
 {
@@ -122,6 +138,7 @@ int Server::login(const QString &username, const QString &password, int app, con
             throw iadmin::LoginException(QStringLiteral("bad_user##Failed to get user details from api service"));
         d->features = user.effectiveFeatures();
         d->isAdministrator = user.isAdministrator();
+        makeCurrent(user, username, password);
         d->loggedIn = true;
         d->reloginOnConnect = true;
         result = LoggedIn;

@@ -39,6 +39,7 @@ void ManagedServer::ManagedServerImpl::setHostAddress(const QHostAddress &addres
     if (QRPC::heartbeatEnabled())
         client->startKeepAlive(QRPC::heartbeatInterval(), QRPC::heartbeatTimeout());
     client->setTimeout(QRPC::timeout());
+    m_client = client;
     connect(client, &QRPC::ClientObject::stateChanged, this, &ManagedServerImpl::onServerStateChanged,
             Qt::UniqueConnection);
     connect(client, &QRPC::ClientObject::error, this, &ManagedServerImpl::onServerError, Qt::UniqueConnection);
@@ -46,6 +47,7 @@ void ManagedServer::ManagedServerImpl::setHostAddress(const QHostAddress &addres
             Qt::UniqueConnection);
     if (isOpen(address)) {
         ServiceMonitor *monitor = ServiceMonitor::instance();
+        m_monitor = monitor;
         connect(monitor, &ServiceMonitor::hostAdded, this, &ManagedServerImpl::onHostAdded, Qt::UniqueConnection);
         connect(monitor, &ServiceMonitor::servicesChanged, this, &ManagedServerImpl::onServicesChanged,
                 Qt::UniqueConnection);
@@ -117,8 +119,24 @@ void ManagedServer::ManagedServerImpl::startTestNow()
     testThread.mutex().unlock();
 }
 
+void ManagedServer::ManagedServerImpl::retire()
+{
+    m_retired = true;
+    // Qt refuses a disconnect without a sender, so each one is named.
+    disconnect(&testThread, nullptr, this, nullptr);
+    if (m_client)
+        disconnect(m_client, nullptr, this, nullptr);
+    if (m_monitor)
+        disconnect(m_monitor, nullptr, this, nullptr);
+    m_client = nullptr;
+    m_monitor = nullptr;
+    socketState = QAbstractSocket::UnconnectedState;
+}
+
 void ManagedServer::ManagedServerImpl::onServiceTestSucceeded()
 {
+    if (m_retired)
+        return;
     qDebug() << "onServiceTestSucceeded: test succeeded";
     if (socketState == QAbstractSocket::ConnectedState) {
         qWarning() << "onServiceTestSucceeded: already connected" << address().toString();
@@ -171,6 +189,8 @@ void ManagedServer::ManagedServerImpl::onKeepAliveTimedOut()
 
 void ManagedServer::ManagedServerImpl::onNeedDisconnectTimeout()
 {
+    if (m_retired)
+        return;
     q->client()->disconnectFromServer();
 }
 
@@ -201,8 +221,7 @@ void ManagedServer::shutdown()
     // The private part stays a child until the object goes; only the pointer is dropped.
     ManagedServerImpl *impl = d;
     d = nullptr;
-    QObject::disconnect(nullptr, nullptr, impl, nullptr);
-    impl->socketState = QAbstractSocket::UnconnectedState;
+    impl->retire();
 }
 
 QHostAddress ManagedServer::hostAddress() const

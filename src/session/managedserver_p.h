@@ -1,9 +1,11 @@
 #pragma once
 
+#include "clients/rpc/clientobject.h"
 #include "session/managedserver.h"
 #include "session/testservicethread.h"
 
 #include <QMutex>
+#include <QPointer>
 
 #include <atomic>
 
@@ -18,6 +20,8 @@ public:
     QHostAddress address() const;
     void startTest();
     void startTestNow();
+    //! Cuts the private part off every sender it listens to; it answers nothing afterwards.
+    void retire();
     //! The address to follow: null or "any" mean none is fixed.
     static bool isOpen(const QHostAddress &address);
 
@@ -42,4 +46,10 @@ private:
     // The connection test thread reads the address, so it is guarded.
     mutable QMutex m_addressLock;
     QHostAddress m_hostAddress;
+    // The senders the private part was connected to, kept so that retire() can
+    // name them: the server's own client() may be gone by then.
+    QPointer<QRPC::ClientObject> m_client;
+    QPointer<ServiceMonitor> m_monitor;
+    // Set by retire(); a test result or a disconnect already queued must then do nothing.
+    bool m_retired = false;
 };

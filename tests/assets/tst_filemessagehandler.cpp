@@ -3,8 +3,11 @@
 #include "assets/clip.h"
 #include "assets/filemessagehandler.h"
 #include "assetsfixture.h"
+#include "database/databasetest.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using Kelm::Clip;
@@ -23,6 +26,36 @@ bool generatorIdle()
     return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
 }
 
+// Lets the stopped database server go on from a thread of its own after \a ms, so
+// that a window thread which waits on the server cannot hold the test forever.
+class Thawer
+{
+public:
+    explicit Thawer(int ms)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(ms);
+        m_timer.moveToThread(&m_thread);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_thawed = TestSupport::MariaDbServer::thaw(); },
+                         Qt::DirectConnection);
+        QObject::connect(&m_thread, &QThread::started, &m_timer, qOverload<>(&QTimer::start));
+        m_thread.start();
+    }
+    ~Thawer()
+    {
+        m_thread.quit();
+        m_thread.wait();
+        if (!m_thawed)
+            TestSupport::MariaDbServer::thaw();
+    }
+    bool thawed() const { return m_thawed; }
+
+private:
+    QThread m_thread;
+    QTimer m_timer;
+    std::atomic<bool> m_thawed{ false };
+};
+
 } // namespace
 
 class TestFileMessageHandler : public QObject
@@ -36,6 +69,9 @@ private slots:
     void messages();
     void pushedNameIsNotSentBack();
     void pushedThumbnailChangeIsApplied();
+    void fileFlagsWaitOffTheWindowThread_data();
+    void fileFlagsWaitOffTheWindowThread();
+    void fileFlagsListIsBounded();
 
 private:
     AssetsFixture m_fixture;
@@ -44,6 +80,7 @@ private:
 void TestFileMessageHandler::initTestCase()
 {
     QVERIFY(m_fixture.start());
+    KELM_DB_INIT_TESTCASE();
 }
 
 void TestFileMessageHandler::init()
@@ -197,6 +234,71 @@ void TestFileMessageHandler::pushedThumbnailChangeIsApplied()
     QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 5000);
     QCOMPARE(spy.first().at(0).value<Field>(), Kelm::ThumbnailField);
     QVERIFY(!clip->clipData().asset().isModified()); // nothing to send back
+}
+
+// Clips 21 (video on file 51) and 22 (audio on file 52) are live; the files'
+// clips are looked up while the database server's process is stopped. The
+// window goes on meanwhile, and both clips are loaded again once it answers.
+void TestFileMessageHandler::fileFlagsWaitOffTheWindowThread_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("archived") << "files:archived:x";
+    QTest::newRow("restored") << "files:restored:x";
+    QTest::newRow("backup removed") << "files:backup_removed:x";
+}
+
+void TestFileMessageHandler::fileFlagsWaitOffTheWindowThread()
+{
+    QFETCH(QString, key);
+    KELM_DB_INIT();
+    QVERIFY(TestSupport::MariaDbServer::exec(QStringList{
+        "INSERT INTO quillmere.assets ( asset_id ) VALUES (3021), (3022)",
+        "INSERT INTO quillmere.clips VALUES (21, 3021, NULL, NULL), (22, 3022, NULL, NULL)",
+        "INSERT INTO quillmere.files ( file_id, asset_id ) VALUES (51, 3021), (52, 3022)",
+        "INSERT INTO quillmere.video_essence VALUES (1, 21, 51, 0, NULL)",
+        "INSERT INTO quillmere.audio_essence VALUES (2, 22, 52)" }));
+    FileMessageHandler handler;
+    ClipPtr video = Clip::fromData(clipRecord(21));
+    ClipPtr audio = Clip::fromData(clipRecord(22));
+    QVERIFY(TestSupport::MariaDbServer::freeze());
+    TestSupport::EventLoopGap gap;
+    // Longer than the window may stand still, shorter than the connect time-out.
+    Thawer thawer(int(TestSupport::guiStallLimitMs) + 500);
+    QVERIFY(handler.handleMessage(key, QVariantList{ 51, "x", 52, 51 }));
+    QCOMPARE(video->displayName(0), QString("clip 21")); // nothing known before the server answers
+    QTRY_COMPARE_WITH_TIMEOUT(video->displayName(0), QString("reloaded"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(audio->displayName(0), QString("reloaded"), 60000);
+    const qint64 stood = gap.longest();
+    qInfo() << "longest stand-still of the window while the server was stopped:" << stood << "ms";
+    QVERIFY(thawer.thawed());
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 5000);
+    QVERIFY2(stood < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the window stood still %1 ms").arg(stood)));
+}
+
+// A message names more files than any archive run sends: the first ones are
+// looked up, the rest are left with a warning.
+void TestFileMessageHandler::fileFlagsListIsBounded()
+{
+    KELM_DB_INIT();
+    QVERIFY(TestSupport::MariaDbServer::exec(QStringList{
+        "INSERT INTO quillmere.assets ( asset_id ) VALUES (3023), (3024)",
+        "INSERT INTO quillmere.clips VALUES (23, 3023, NULL, NULL), (24, 3024, NULL, NULL)",
+        "INSERT INTO quillmere.files ( file_id, asset_id ) VALUES (53, 3023), (54, 3024)",
+        "INSERT INTO quillmere.video_essence VALUES (3, 23, 53, 0, NULL), (4, 24, 54, 0, NULL)" }));
+    FileMessageHandler handler;
+    ClipPtr first = Clip::fromData(clipRecord(23));
+    ClipPtr last = Clip::fromData(clipRecord(24));
+    QVariantList files{ 53 };
+    for (int i = 1; i < FileMessageHandler::maxFilesPerMessage; ++i)
+        files << 1000000 + i;
+    files << 54;
+    MessageLog log;
+    QVERIFY(handler.handleMessage("files:archived:x", files));
+    QTRY_COMPARE_WITH_TIMEOUT(first->displayName(0), QString("reloaded"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 5000);
+    QVERIFY2(log.contains(QtWarningMsg, "5001 files"), qPrintable(log.warningText()));
+    QCOMPARE(last->displayName(0), QString("clip 24"));
+    QVERIFY(m_fixture.server.requests("GET", "/clips/24").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFileMessageHandler)

@@ -59,6 +59,9 @@ private:
     struct Call;
     TestSupport::HttpStandInReply route(Call &call);
     TestSupport::HttpStandInReply collection(Call &call);
+    //! Takes one copy of a file out of the records that hold it (an online
+    //! deletion): it goes to the file's gone copies.
+    TestSupport::HttpStandInReply removeLocation(int fileId, int locationId);
     TestSupport::HttpStandInReply thumbnail(Call &call);
     //! The right a request needs beyond signing in.
     Right rightNeeded(const Call &call) const;
