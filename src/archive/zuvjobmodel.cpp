@@ -1,5 +1,20 @@
 #include "archive/zuvjobmodel.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// The asset whose picture an entry shows.
+Kelm::AssetPtr assetOf(const Zuv::ZuvJobEntry &entry)
+{
+    return entry.clip()    ? Kelm::AssetPtr(entry.clip().data())
+           : entry.image() ? Kelm::AssetPtr(entry.image().data())
+                           : Kelm::AssetPtr(entry.file().data());
+}
+
+} // namespace
+
 ZuvJobModel::ZuvJobModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void ZuvJobModel::setJob(const Zuv::ZuvJobPtr &job)
@@ -8,6 +23,8 @@ void ZuvJobModel::setJob(const Zuv::ZuvJobPtr &job)
     if (m_job)
         disconnect(m_job.data(), nullptr, this, nullptr);
     m_job = job;
+    m_thumbnails.clear();
+    ++m_jobSerial;
     if (m_job) {
         connect(m_job.data(), &Zuv::ZuvJob::entryAdded, this, &ZuvJobModel::onEntryAdded);
         connect(m_job.data(), &Zuv::ZuvJob::entryRemoved, this, &ZuvJobModel::onEntryRemoved);
@@ -31,12 +48,8 @@ QVariant ZuvJobModel::data(const QModelIndex &index, int role) const
     if (!m_job || !index.isValid() || index.row() >= m_job->itemCount())
         return {};
     const Zuv::ZuvJobEntry entry = m_job->entry(index.row());
-    if (role == Qt::DecorationRole && index.column() == PictureColumn) {
-        Kelm::AssetPtr asset = entry.clip() ? Kelm::AssetPtr(entry.clip().data())
-                               : entry.image() ? Kelm::AssetPtr(entry.image().data())
-                                               : Kelm::AssetPtr(entry.file().data());
-        return asset ? QVariant(asset->loadThumbnail()) : QVariant();
-    }
+    if (role == Qt::DecorationRole && index.column() == PictureColumn)
+        return thumbnail(entry);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -51,6 +64,43 @@ QVariant ZuvJobModel::data(const QModelIndex &index, int role) const
                                      : jobStateToString(entry.state());
     default:
         return {};
+    }
+}
+
+QVariant ZuvJobModel::thumbnail(const Zuv::ZuvJobEntry &entry) const
+{
+    const Kelm::AssetPtr asset = assetOf(entry);
+    if (!asset)
+        return {};
+    const auto cached = m_thumbnails.constFind(asset.data());
+    if (cached != m_thumbnails.constEnd())
+        return cached->image.isNull() ? QVariant() : QVariant(cached->image);
+    // The fetch waits for the service (and its retries): it runs on a worker,
+    // and the row is drawn again when the picture is there.
+    m_thumbnails.insert(asset.data(), {asset, QImage()});
+    auto *self = const_cast<ZuvJobModel *>(this);
+    auto *watcher = new QFutureWatcher<QImage>(self);
+    const int serial = m_jobSerial;
+    connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, asset, serial] {
+        watcher->deleteLater();
+        if (serial == self->m_jobSerial)
+            self->thumbnailArrived(asset.data(), watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([asset] { return asset->loadThumbnail(); }));
+    return {};
+}
+
+void ZuvJobModel::thumbnailArrived(const Kelm::Asset *asset, const QImage &image)
+{
+    const auto cached = m_thumbnails.find(asset);
+    if (cached == m_thumbnails.end())
+        return;
+    cached->image = image;
+    if (image.isNull() || !m_job)
+        return;
+    for (int row = 0; row < m_job->itemCount(); ++row) {
+        if (assetOf(m_job->entry(row)).data() == asset)
+            emit dataChanged(index(row, PictureColumn), index(row, PictureColumn), {Qt::DecorationRole});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "session/adminserver.h"
 #include "session/packageversion.h"
 #include "session/ssooptions.h"
+#include "util/backgroundwork.h"
 #include "util/buildinfo.h"
 #include "util/commandlineparser.h"
 #include "util/offthreadcall.h"
@@ -69,17 +70,11 @@ public:
         waitTimer.setSingleShot(true);
         connect(&waitTimer, &QTimer::timeout, this, &AdminServerLoginDialogPrivate::onWaitTimeout);
     }
-    ~AdminServerLoginDialogPrivate() override
-    {
-        // A lookup still under way gives up its request at once (its HTTP wait
-        // ends on the request); it is waited for briefly, so that it does not
-        // outlive what it uses when the dialog is the last thing of the run.
-        if (ssoLookup) {
-            ssoLookup->requestInterruption();
-            if (!ssoLookup->wait(2000))
-                qWarning() << "the single sign-on lookup did not end in time";
-        }
-    }
+    // A lookup still under way is asked to give up its request (its HTTP wait
+    // ends on the request) and forgotten; the application's end waits for it, so
+    // that it never outlives what it uses (the TLS library's first set-up, which
+    // cannot be cut short, takes seconds on a busy machine).
+    ~AdminServerLoginDialogPrivate() override { ssoLookup.cancel(); }
 
     void updateCheck();
     void singleSignOn();
@@ -94,7 +89,7 @@ public:
     QTimer waitTimer;
     bool singleSignOnLeft = false;
     // The single sign-on lookup under way, if any (its thread deletes itself).
-    QPointer<QThread> ssoLookup;
+    Util::BackgroundWork ssoLookup;
     Cluster settingsCluster;
     AdminServerLoginDialog *q;
 
@@ -169,7 +164,7 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::setState(State next)
 
 void AdminServerLoginDialog::AdminServerLoginDialogPrivate::lookUpSingleSignOn(const QHostAddress &adminServer)
 {
-    if (ssoLookup)
+    if (ssoLookup.isRunning())
         return;
     struct Found
     {
@@ -181,7 +176,14 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::lookUpSingleSignOn(c
     const QString formPassword = q->password();
     const QString user = Kelm::UserData::current().username();
     const QString password = Kelm::UserData::current().password();
-    QThread *thread = QThread::create([found, adminServer, user, password] {
+    ssoLookup.disconnect(this);
+    connect(&ssoLookup, &Util::BackgroundWork::finished, this, [this, found, formUser, formPassword] {
+        // What the user typed meanwhile stays; so does a sign-in under way.
+        if (q->username() != formUser || q->password() != formPassword)
+            return;
+        applySingleSignOn(found->user, found->cookie);
+    });
+    ssoLookup.start([found, adminServer, user, password] {
         Timer timer(QStringLiteral("sso"));
         const QHostAddress sso = ssoServerAddress(adminServer, user, password);
         if (sso.isNull())
@@ -189,16 +191,6 @@ void AdminServerLoginDialog::AdminServerLoginDialogPrivate::lookUpSingleSignOn(c
         found->user = ssoUser(sso);
         found->cookie = ssoCookie(sso);
     });
-    thread->setObjectName(QStringLiteral("sso lookup"));
-    ssoLookup = thread;
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, found, formUser, formPassword] {
-        // What the user typed meanwhile stays; so does a sign-in under way.
-        if (q->username() != formUser || q->password() != formPassword)
-            return;
-        applySingleSignOn(found->user, found->cookie);
-    });
-    thread->start();
 }
 
 void AdminServerLoginDialog::AdminServerLoginDialogPrivate::applySingleSignOn(const QString &user, const QString &cookie)

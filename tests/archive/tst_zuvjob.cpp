@@ -10,10 +10,19 @@
 #include "assets/assetsystemholder.h"
 #include "assets/clip.h"
 #include "assets/file.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "services/servicemonitorinterface.h"
 #include "data/userdata.h"
+#include "support/eventloopgap.h"
+#include "support/httpstandin.h"
 #include "support/messagelog.h"
 #include "support/qrpcstandin.h"
 #include "zuvfixture.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -81,6 +90,59 @@ private slots:
         m_server->shutdown();
         m_server.reset();
         m_assets.reset();
+    }
+
+    // A picture the service keeps failing (not 404) is asked for once for the job's row: not again on every repaint, and never
+    // while the window waits.
+    void failingThumbnailIsFetchedOnceOffTheWindowThread()
+    {
+        // Pictures come from the files service, on its usual port of the host found for it.
+        TestSupport::HttpStandIn http;
+        QVERIFY(http.start(ServiceKind::port(ServiceKind::FilesHttp, 0)));
+        ServiceMonitorInterface *monitor = ServiceMonitor::instance()->primaryMonitor();
+        QVERIFY(monitor);
+        monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+        QSemaphore gate;
+        std::atomic<int> fetches{0};
+        http.setHandler([&](const TestSupport::HttpStandInRequest &request) {
+            if (request.target.contains("broken-picture")) {
+                ++fetches;
+                gate.tryAcquire(1, 5000);
+            }
+            return TestSupport::HttpStandIn::json(QStringLiteral("thumbnail store failed"), 500);
+        });
+        const auto restore = qScopeGuard([&] {
+            gate.release(1000);
+            QThreadPool::globalInstance()->waitForDone(60000);
+            monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+        });
+
+        Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
+        Kelm::ClipData record = clipOf200Frames(801);
+        record.asset().setThumbnail(QStringLiteral("broken-picture.png"));
+        record.clearModified();
+        job->addEntry(Kelm::Clip::fromData(record), Media::Timecode(), Media::Timecode());
+        ZuvJobModel model;
+        model.setJob(job);
+        const QModelIndex picture = model.index(0, ZuvJobModel::PictureColumn);
+        QElapsedTimer asked;
+        asked.start();
+        QVERIFY(picture.data(Qt::DecorationRole).value<QImage>().isNull());
+        const qint64 stood = asked.elapsed();
+        qInfo() << "the window waited" << stood << "ms for the picture";
+        QVERIFY2(stood < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the window waited %1 ms").arg(stood)));
+
+        gate.release(1000);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents();
+        const int afterFirst = fetches;
+        QVERIFY(afterFirst >= 1);
+        for (int repaint = 0; repaint < 5; ++repaint) {
+            QVERIFY(picture.data(Qt::DecorationRole).value<QImage>().isNull());
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(int(fetches), afterFirst);
     }
 
     void locations_data()

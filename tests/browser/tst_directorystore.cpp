@@ -39,8 +39,11 @@ bool ffprobeSeesMedia(const QString &path)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
-    if (!probe.waitForFinished(10000))
-        return false;
+    // A busy machine can take longer than any short bound to start ffprobe; a
+    // probe that did not finish says nothing of the file, so it is waited for
+    // (the test's own time-out bounds a hung one).
+    if (!probe.waitForFinished(-1))
+        qFatal("ffprobe did not run: %s", qPrintable(probe.errorString()));
     const QByteArray out = probe.readAllStandardOutput();
     return probe.exitCode() == 0 && (out.contains("video") || out.contains("audio"));
 }

@@ -6,6 +6,7 @@
 #include "assets/assetsystemholder.h"
 #include "assets/clip.h"
 #include "browser/assetentry.h"
+#include "browser/mediametadatadirectorymodel.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
 #include "clients/json/kelmapi.h"
@@ -235,6 +236,24 @@ void TestSiteSearch::mediaSpaceListsEachClipOnce()
         listed.insert(entry->clip()->id());
     }
     QCOMPARE(listed.size(), clips);
+    // The folders view places each clip by its copy in the space, in a folder
+    // of the path the copy has below it.
+    MediaMetaDataDirectoryModel folders;
+    folders.setStore(store.get());
+    QSet<int> placed;
+    QList<QModelIndex> open{ QModelIndex() };
+    while (!open.isEmpty()) {
+        const QModelIndex parent = open.takeFirst();
+        for (int row = 0; row < folders.rowCount(parent); ++row) {
+            const QModelIndex index = folders.index(row, 0, parent);
+            const AssetEntry entry = folders.entry(index);
+            if (entry.clip())
+                placed.insert(entry.clip()->id());
+            else
+                open.append(index);
+        }
+    }
+    QCOMPARE(placed, listed);
 }
 
 QTEST_MAIN(TestSiteSearch)

@@ -7,10 +7,12 @@
 #include "data/markerdata.h"
 #include "data/projectdata.h"
 #include "data/sequencedata.h"
+#include "data/sequenceentrydata.h"
 #include "data/userdata.h"
 #include "media/framerate.h"
 #include "media/timecode.h"
 #include "standin/metadataservice.h"
+#include "standin/searchservice.h"
 #include "standin/sitedatabase.h"
 #include "support/testsupport.h"
 
@@ -21,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUuid>
 
 namespace StandIn {
@@ -174,9 +177,95 @@ struct DemoProject::Clip
     bool imageSequence;
 };
 
+QList<DemoProject::Clip> DemoProject::demoClips()
+{
+    const QString lavfi = QStringLiteral("lavfi");
+    const QStringList h264{ QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                            QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p") };
+    return {
+        { QStringLiteral("Harbour interview"), QStringLiteral("harbour_interview.mov"), QStringLiteral("mov"),
+          QStringList{ "-f", lavfi, "-i", "testsrc2=size=1920x1080:rate=25:duration=4", "-f", lavfi, "-i",
+                       "sine=frequency=440:sample_rate=48000:duration=4" }
+              + h264 + QStringList{ "-c:a", "pcm_s16le", "-timecode", "10:00:00:00" },
+          1920, 1080, Media::FrameRate(25, 1, false), 10, true, true, false },
+        { QStringLiteral("Market square"), QStringLiteral("market_square.mxf"), QStringLiteral("mxf"),
+          QStringList{ "-f", lavfi, "-i", "smptehdbars=size=1920x1080:rate=25:duration=3", "-f", lavfi, "-i",
+                       "sine=frequency=1000:sample_rate=48000:duration=3", "-c:v", "mpeg2video", "-b:v", "20M",
+                       "-pix_fmt", "yuv422p", "-c:a", "pcm_s16le", "-timecode", "11:00:00:00", "-f", "mxf" },
+          1920, 1080, Media::FrameRate(25, 1, false), 11, true, true, false },
+        { QStringLiteral("Night drive 29.97 DF"), QStringLiteral("night_drive.mov"), QStringLiteral("mov"),
+          QStringList{ "-f", lavfi, "-i", "testsrc=size=1280x720:rate=30000/1001:duration=3", "-f", lavfi, "-i",
+                       "sine=frequency=660:sample_rate=48000:duration=3" }
+              + h264 + QStringList{ "-c:a", "pcm_s16le", "-timecode", "01:00:00;00" },
+          1280, 720, Media::FrameRate(30000, 1001, true), 1, true, true, false },
+        { QStringLiteral("Room tone"), QStringLiteral("room_tone.wav"), QStringLiteral("wav"),
+          QStringList{ "-f", lavfi, "-i", "anoisesrc=color=pink:amplitude=0.1:sample_rate=48000:duration=3", "-c:a",
+                       "pcm_s24le" },
+          0, 0, Media::FrameRate(25, 1, false), 0, false, true, false },
+        { QStringLiteral("Title cards"), QStringLiteral("title_cards"), QStringLiteral("png"),
+          QStringList{ "-f", lavfi, "-i", "testsrc=size=1280x720:rate=25:duration=0.4" }, 1280, 720,
+          Media::FrameRate(25, 1, false), 0, true, false, true },
+    };
+}
+
 DemoProject::DemoProject(MetadataService &service, SiteDatabase &database, const QString &mediaRoot)
     : m_service(service), m_database(database), m_mediaRoot(mediaRoot)
 {
+}
+
+QString DemoProject::mainFile(const Clip &clip) const
+{
+    const QString original = m_mediaRoot + QStringLiteral("/originals/") + clip.file;
+    return clip.imageSequence ? original + QStringLiteral("/frame_0001.png") : original;
+}
+
+QVariantMap DemoProject::copyInMediaSpace(int fileId, const QString &path)
+{
+    return { { QStringLiteral("file_id"), fileId },
+             { QStringLiteral("media_space_location_id"), m_database.nextId(QStringLiteral("media_space_locations")) },
+             { QStringLiteral("media_space_name"), SearchService::mediaSpaceName() },
+             { QStringLiteral("media_space_uuid"), SearchService::mediaSpaceUuid().toString(QUuid::WithoutBraces) },
+             { QStringLiteral("userpath"), QDir(m_mediaRoot).relativeFilePath(path) },
+             { QStringLiteral("archive"), false } };
+}
+
+bool DemoProject::locateDemoClips()
+{
+    QHash<QString, QString> files;
+    for (const Clip &clip : demoClips())
+        files.insert(clip.name, mainFile(clip));
+    bool ok = true;
+    for (QVariantMap record : m_database.all(QStringLiteral("clips"))) {
+        const QString path =
+            files.value(record.value(QStringLiteral("metadata")).toMap().value(QStringLiteral("clip_name")).toString());
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            continue;
+        bool changed = false;
+        QVariantMap copy;
+        for (const char *kind : { "video", "audio" }) {
+            QVariantList essences = record.value(QLatin1String(kind)).toList();
+            for (QVariant &item : essences) {
+                QVariantMap essence = item.toMap();
+                QVariantMap file = essence.value(QStringLiteral("file")).toMap();
+                const int fileId = essence.value(QStringLiteral("file_id")).toInt();
+                if (fileId < 1 || file.contains(QStringLiteral("locations"))
+                    || file.contains(QStringLiteral("gone_locations")))
+                    continue;
+                // Picture and sound of a demo clip are one file: one copy.
+                if (copy.isEmpty())
+                    copy = copyInMediaSpace(fileId, path);
+                file.insert(QStringLiteral("locations"), QVariantList{ copy });
+                essence.insert(QStringLiteral("file"), file);
+                item = essence;
+                changed = true;
+            }
+            record.insert(QLatin1String(kind), essences);
+        }
+        if (changed)
+            ok = m_database.store(QStringLiteral("clips"), record.value(QStringLiteral("clip_id")).toInt(), record)
+                && m_database.mirror(QStringLiteral("clips"), record) && ok;
+    }
+    return ok;
 }
 
 bool DemoProject::makeMedia(const Clip &clip, QString *error)
@@ -274,9 +363,15 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
             thumbnail = m_service.storeImage(png, QStringLiteral("png"));
     }
 
-    QVariantMap fileVideo = fileRecord(clip.imageSequence ? original + QStringLiteral("/frame_0001.png") : original,
-                                       clip.type);
+    QVariantMap fileVideo = fileRecord(mainFile(clip), clip.type);
     fileVideo.insert(QStringLiteral("file_id"), m_database.nextId(QStringLiteral("file_ids")));
+    // The file's one copy lies in the site's media space, whose root is the
+    // media folder: the client places the clip in its folders by it, counts it
+    // online and finds the file below the space.
+    const QVariantMap located{ { QStringLiteral("file"), fileVideo },
+                               { QStringLiteral("locations"),
+                                 QVariantList{ copyInMediaSpace(fileVideo.value(QStringLiteral("file_id")).toInt(),
+                                                                mainFile(clip)) } } };
     QVariantMap record;
     const QString start = timecodeText(clip.startHour, 0, 0, 0, clip.rate);
     // The length, as the ingest would have recorded it: the last frame's
@@ -307,7 +402,7 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     if (clip.video) {
         record.insert(QStringLiteral("video"),
                       QVariantList{ QVariantMap{ { QStringLiteral("file_id"), fileVideo.value(QStringLiteral("file_id")) },
-                                                 { QStringLiteral("file"), QVariantMap{ { QStringLiteral("file"), fileVideo } } },
+                                                 { QStringLiteral("file"), located },
                                                  { QStringLiteral("width"), clip.width },
                                                  { QStringLiteral("height"), clip.height },
                                                  { QStringLiteral("frame_rate"), clip.rate.toRationalString() },
@@ -317,10 +412,9 @@ int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
     }
     if (clip.audio) {
         // One file holds both the picture and the sound.
-        const QVariantMap fileAudio = fileVideo;
         record.insert(QStringLiteral("audio"),
-                      QVariantList{ QVariantMap{ { QStringLiteral("file_id"), fileAudio.value(QStringLiteral("file_id")) },
-                                                 { QStringLiteral("file"), QVariantMap{ { QStringLiteral("file"), fileAudio } } },
+                      QVariantList{ QVariantMap{ { QStringLiteral("file_id"), fileVideo.value(QStringLiteral("file_id")) },
+                                                 { QStringLiteral("file"), located },
                                                  { QStringLiteral("channel"), 0 },
                                                  { QStringLiteral("track"), 0 },
                                                  { QStringLiteral("sample_rate"), 48000 },
@@ -415,39 +509,17 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
             if (added)
                 m_database.store(QStringLiteral("users"), record.value(QStringLiteral("user_id")).toInt(), record);
         }
+        // The demo clips of a site seeded before had no copy in the media
+        // space: the client found them in no folder and counted none online.
+        if (!locateDemoClips())
+            qWarning() << "DemoProject: some demo clips could not be given their copy in the media space";
         return true;
     }
     if (!TestSupport::haveProgram(QStringLiteral("ffmpeg"))) {
         *error = QStringLiteral("ffmpeg is missing (scripts/install-deps.sh installs it)");
         return false;
     }
-    const QString lavfi = QStringLiteral("lavfi");
-    const QStringList h264{ QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                            QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p") };
-    const QList<Clip> clips = {
-        { QStringLiteral("Harbour interview"), QStringLiteral("harbour_interview.mov"), QStringLiteral("mov"),
-          QStringList{ "-f", lavfi, "-i", "testsrc2=size=1920x1080:rate=25:duration=4", "-f", lavfi, "-i",
-                       "sine=frequency=440:sample_rate=48000:duration=4" }
-              + h264 + QStringList{ "-c:a", "pcm_s16le", "-timecode", "10:00:00:00" },
-          1920, 1080, Media::FrameRate(25, 1, false), 10, true, true, false },
-        { QStringLiteral("Market square"), QStringLiteral("market_square.mxf"), QStringLiteral("mxf"),
-          QStringList{ "-f", lavfi, "-i", "smptehdbars=size=1920x1080:rate=25:duration=3", "-f", lavfi, "-i",
-                       "sine=frequency=1000:sample_rate=48000:duration=3", "-c:v", "mpeg2video", "-b:v", "20M",
-                       "-pix_fmt", "yuv422p", "-c:a", "pcm_s16le", "-timecode", "11:00:00:00", "-f", "mxf" },
-          1920, 1080, Media::FrameRate(25, 1, false), 11, true, true, false },
-        { QStringLiteral("Night drive 29.97 DF"), QStringLiteral("night_drive.mov"), QStringLiteral("mov"),
-          QStringList{ "-f", lavfi, "-i", "testsrc=size=1280x720:rate=30000/1001:duration=3", "-f", lavfi, "-i",
-                       "sine=frequency=660:sample_rate=48000:duration=3" }
-              + h264 + QStringList{ "-c:a", "pcm_s16le", "-timecode", "01:00:00;00" },
-          1280, 720, Media::FrameRate(30000, 1001, true), 1, true, true, false },
-        { QStringLiteral("Room tone"), QStringLiteral("room_tone.wav"), QStringLiteral("wav"),
-          QStringList{ "-f", lavfi, "-i", "anoisesrc=color=pink:amplitude=0.1:sample_rate=48000:duration=3", "-c:a",
-                       "pcm_s24le" },
-          0, 0, Media::FrameRate(25, 1, false), 0, false, true, false },
-        { QStringLiteral("Title cards"), QStringLiteral("title_cards"), QStringLiteral("png"),
-          QStringList{ "-f", lavfi, "-i", "testsrc=size=1280x720:rate=25:duration=0.4" }, 1280, 720,
-          Media::FrameRate(25, 1, false), 0, true, false, true },
-    };
+    const QList<Clip> clips = demoClips();
     const int captureBase = 100;
     QList<int> clipIds;
     for (int i = 0; i < clips.size(); ++i) {
@@ -534,9 +606,26 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
     QVariantMap sequence = normalised<Kelm::SequenceData>({ { QStringLiteral("name"), QStringLiteral("Demo cut") },
                                                             { QStringLiteral("project_id"), projectId } });
     const int sequenceId = m_service.create(QStringLiteral("sequences"), sequence);
-    QVariantMap sequenceEntry{ { QStringLiteral("sequence_id"), sequenceId }, { QStringLiteral("clip_id"), clipIds.first() } };
-    const int sequenceEntryId = m_service.create(QStringLiteral("sequence_entries"), sequenceEntry);
+    // The cut: the interview whole, then two seconds of the market square. Each
+    // entry names the part of its clip it plays, as the client reads a
+    // sequence's time span from them.
     const Media::FrameRate pal(25, 1, false);
+    const struct
+    {
+        int clip;
+        Media::Timecode in;
+        Media::Timecode out;
+    } cut[] = {
+        { 0, Media::Timecode(10, 0, 0, 0, pal), Media::Timecode(10, 0, 3, 24, pal) },
+        { 1, Media::Timecode(11, 0, 0, 0, pal), Media::Timecode(11, 0, 1, 24, pal) },
+    };
+    QList<int> sequenceEntryIds;
+    for (const auto &c : cut) {
+        Kelm::SequenceEntryData data(clipIds.at(c.clip), c.in, c.out, clips.at(c.clip).name, QString(), QString());
+        data.setSequence(sequenceId, sequenceEntryIds.size());
+        QVariantMap sequenceEntry = data.toJSON(0).toMap();
+        sequenceEntryIds.append(m_service.create(QStringLiteral("sequence_entries"), sequenceEntry));
+    }
     const struct
     {
         int clip;
@@ -565,7 +654,8 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
     for (int second : { 1, 4 }) {
         QVariantMap marker = normalised<Kelm::SequenceMarkerData>(
             { { QStringLiteral("sequence_id"), sequenceId },
-              { QStringLiteral("sequence_entry_id"), sequenceEntryId },
+              // The entry under the marker: the second starts at 4 s.
+              { QStringLiteral("sequence_entry_id"), sequenceEntryIds.at(second < 4 ? 0 : 1) },
               { QStringLiteral("name"), QStringLiteral("Marker at %1 s").arg(second) },
               { QStringLiteral("comment"), QStringLiteral("Check the cut here") },
               { QStringLiteral("user"), user },

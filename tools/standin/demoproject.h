@@ -36,6 +36,13 @@ public:
 
 private:
     struct Clip;
+    static QList<Clip> demoClips();
+    //! The file a demo clip's records name (an image sequence's first frame).
+    QString mainFile(const Clip &clip) const;
+    //! The copy of a file in the site's media space, whose root is the media folder.
+    QVariantMap copyInMediaSpace(int fileId, const QString &path);
+    //! Gives the demo clips stored without a copy in the media space theirs.
+    bool locateDemoClips();
     bool makeMedia(const Clip &clip, QString *error);
     int storeClip(const Clip &clip, int captureId, QString *error);
 

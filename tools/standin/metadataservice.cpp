@@ -680,7 +680,53 @@ Reply MetadataService::route(Call &call)
     }
     if (first == QLatin1String("project_folders") && n == 1 && call.method == "GET")
         return notFound();
+    if (first == QLatin1String("files") && n == 2 && call.method == "DELETE"
+        && call.query.hasQueryItem(QStringLiteral("location_id")))
+        return removeLocation(idFrom(call.segments.at(1)),
+                              idFrom(call.query.queryItemValue(QStringLiteral("location_id"))));
     return collection(call);
+}
+
+Reply MetadataService::removeLocation(int fileId, int locationId)
+{
+    if (fileId < 1 || locationId < 1)
+        return error(400, QStringLiteral("Invalid id"));
+    // The copy leaves the file's current copies for its gone ones, in every
+    // clip that holds the file; the media itself stays where the site keeps it
+    // (its proxy and other copies are made from it).
+    bool found = false;
+    for (QVariantMap clip : m_database.all(QStringLiteral("clips"))) {
+        bool changed = false;
+        for (const char *kind : { "video", "audio" }) {
+            QVariantList essences = clip.value(QLatin1String(kind)).toList();
+            for (QVariant &item : essences) {
+                QVariantMap essence = item.toMap();
+                if (idOf(essence.value(QStringLiteral("file_id"))) != fileId)
+                    continue;
+                QVariantMap file = essence.value(QStringLiteral("file")).toMap();
+                QVariantList locations = file.value(QStringLiteral("locations")).toList();
+                QVariantList gone = file.value(QStringLiteral("gone_locations")).toList();
+                for (int i = locations.size() - 1; i >= 0; --i) {
+                    if (idOf(locations.at(i).toMap().value(QStringLiteral("media_space_location_id"))) != locationId)
+                        continue;
+                    gone.append(locations.takeAt(i));
+                    changed = true;
+                }
+                file.insert(QStringLiteral("locations"), locations);
+                file.insert(QStringLiteral("gone_locations"), gone);
+                essence.insert(QStringLiteral("file"), file);
+                item = essence;
+            }
+            clip.insert(QLatin1String(kind), essences);
+        }
+        if (!changed)
+            continue;
+        const int clipId = idOf(clip.value(QStringLiteral("clip_id")));
+        if (!m_database.store(QStringLiteral("clips"), clipId, clip) || !m_database.mirror(QStringLiteral("clips"), clip))
+            return error(500, QStringLiteral("Database error"));
+        found = true;
+    }
+    return found ? HttpStandIn::json(QVariantMap()) : notFound();
 }
 
 Reply MetadataService::collection(Call &call)
@@ -776,8 +822,11 @@ Reply MetadataService::collection(Call &call)
     QVariantMap stored = m_database.read(name, id);
     if (stored.isEmpty())
         return notFound();
-    if (call.method == "GET" || call.method == "HEAD")
+    if (call.method == "GET" || call.method == "HEAD") {
+        if (name == QLatin1String("sequences"))
+            stored.insert(QStringLiteral("entries"), sequenceEntries(id));
         return call.answer(stored);
+    }
     if (call.method == "PUT") {
         if (call.body.type() != QVariant::Map)
             return error(400, QStringLiteral("Invalid record"));
@@ -799,6 +848,25 @@ Reply MetadataService::collection(Call &call)
         return HttpStandIn::json(QVariantMap());
     }
     return error(405, QStringLiteral("Method not allowed"));
+}
+
+QVariantList MetadataService::sequenceEntries(int sequenceId)
+{
+    // A sequence is read with its clips in their order on the timeline, as the
+    // client builds its time span from them; the entries live in their own
+    // collection, so what the client wrote there is what it reads back.
+    QList<QVariantMap> entries;
+    for (const QVariantMap &entry : m_database.all(QStringLiteral("sequence_entries"))) {
+        if (idOf(entry.value(QStringLiteral("sequence_id"))) == sequenceId)
+            entries.append(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(QStringLiteral("sequence_index"), -1).toInt() < b.value(QStringLiteral("sequence_index"), -1).toInt();
+    });
+    QVariantList list;
+    for (const QVariantMap &entry : qAsConst(entries))
+        list.append(entry);
+    return list;
 }
 
 void MetadataService::announce(const Call &call, const QString &change, const QVariantMap &record,

@@ -59,6 +59,9 @@ private:
     struct Call;
     TestSupport::HttpStandInReply route(Call &call);
     TestSupport::HttpStandInReply collection(Call &call);
+    //! Takes one copy of a file out of the records that hold it (an online
+    //! deletion): it goes to the file's gone copies.
+    TestSupport::HttpStandInReply removeLocation(int fileId, int locationId);
     TestSupport::HttpStandInReply thumbnail(Call &call);
     //! The right a request needs beyond signing in.
     Right rightNeeded(const Call &call) const;
@@ -70,6 +73,7 @@ private:
     bool holds(const QString &caller, Right right);
     //! Whether the name is one of the users who sign in to the site.
     bool ownUser(const QString &name) const;
+    QVariantList sequenceEntries(int sequenceId);
     void announce(const Call &call, const QString &change, const QVariantMap &record, const QVariantMap &changes);
 
     SiteDatabase &m_database;

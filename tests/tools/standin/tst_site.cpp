@@ -8,11 +8,16 @@
 #include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
+#include "data/sequencedata.h"
+#include "data/sequenceentrydata.h"
 #include "data/userdata.h"
 #include "database/databasetest.h"
 #include "database/sqlcapture.h"
 #include "database/sqlclip.h"
 #include "database/sqllogging.h"
+#include "delete/assetdeleteworker.h"
+#include "delete/deletableasset.h"
+#include "delete/deleterules.h"
 #include "search/searchdescription.h"
 #include "services/messages/amqpsubscribe.h"
 #include "services/messages/systemmessage.h"
@@ -145,6 +150,8 @@ private slots:
     void proxyRanges();
     void proxyPathsStayInsideTheMediaFolder_data();
     void proxyPathsStayInsideTheMediaFolder();
+    // Last: it deletes a copy of a demo clip.
+    void demoClipsLieInTheDemoMediaSpace();
 
 private:
     //! The messages the second client heard, parsed.
@@ -277,6 +284,20 @@ void TestSite::demoProjectIsSeeded()
     QVERIFY(m_client->getAllCustomMetaDataFields().size() >= 5);
     QCOMPARE(m_client->getProjectNames(), QStringList{ QStringLiteral("Demo project") });
     QCOMPARE(m_client->getSequenceMarkers(1).size(), 2);
+    // The sequence is read with its clips in timeline order, each naming the part
+    // of its clip it plays: the client's time span of the sequence is made of
+    // them, and without it nothing can be logged against the sequence.
+    const QList<Kelm::SequenceEntryData> cut = m_client->getSequence(1).entries();
+    QCOMPARE(cut.size(), 2);
+    for (int i = 0; i < cut.size(); ++i) {
+        const Kelm::SequenceEntryData &entry = cut.at(i);
+        QVERIFY(entry.isValid());
+        QCOMPARE(entry.sequenceIndex(), i);
+        QVERIFY(entry.start().isValid() && entry.end().isValid());
+        const Media::TimecodePeriod clip = m_client->getClip(entry.clipID()).timecodePeriod();
+        QVERIFY2(clip.contains(Media::TimecodePeriod(entry.start(), entry.end())),
+                 qPrintable(entry.start().toString() + QLatin1String(" - ") + entry.end().toString()));
+    }
     QCOMPARE(m_client->getLogEntriesForCapture(100).size(), 2);
     // Each entry lies within its clip: it starts at or after the clip's first
     // frame and ends at or before its last one.
@@ -964,6 +985,90 @@ void TestSite::proxyPathsStayInsideTheMediaFolder()
     const RawReply reply = exchange(socket, "GET " + path + " HTTP/1.1\r\n\r\n");
     QCOMPARE(reply.status, 404);
     QVERIFY(!reply.body.contains("root:"));
+}
+
+void TestSite::demoClipsLieInTheDemoMediaSpace()
+{
+    // A site seeded before kept its demo clips without the copy: they have it
+    // after the next start.
+    QVariantMap kept = m_database->read(QStringLiteral("clips"), 4);
+    for (const char *kind : { "video", "audio" }) {
+        QVariantList essences = kept.value(QLatin1String(kind)).toList();
+        for (QVariant &item : essences) {
+            QVariantMap essence = item.toMap();
+            QVariantMap file = essence.value(QStringLiteral("file")).toMap();
+            file.remove(QStringLiteral("locations"));
+            essence.insert(QStringLiteral("file"), file);
+            item = essence;
+        }
+        kept.insert(QLatin1String(kind), essences);
+    }
+    QVERIFY(m_database->store(QStringLiteral("clips"), 4, kept));
+    QVERIFY(m_client->getClip(4).locations().isEmpty());
+    QString why;
+    StandIn::DemoProject again(*m_metadata, *m_database, m_media);
+    QVERIFY2(again.seed(demoUser, viewer, &why), qPrintable(why));
+
+    // Each demo clip's file has its copy in the media space the site announces,
+    // at the path below the media folder where the file is; the client counts
+    // such a copy online.
+    QList<DeletableAsset> assets;
+    for (int id = 1; id <= 5; ++id) {
+        const Kelm::ClipData clip = m_client->getClip(id);
+        QVERIFY2(!m_client->hasError(), qPrintable(m_client->lastError()));
+        const QString name = clip.metadata().clipName();
+        const QList<Kelm::LocationData> locations = clip.locations();
+        QCOMPARE(locations.size(), 1);
+        const Kelm::LocationData &copy = locations.first();
+        QCOMPARE(copy.mediaSpaceUuid(), StandIn::SearchService::mediaSpaceUuid());
+        QCOMPARE(copy.mediaSpaceName(), StandIn::SearchService::mediaSpaceName());
+        QVERIFY2(copy.mediaSpaceLocationID() > 0, qPrintable(name));
+        QVERIFY2(copy.fileID() > 0, qPrintable(name));
+        QVERIFY2(!QDir::isAbsolutePath(copy.userpath()) && !copy.userpath().contains(QLatin1String("..")),
+                 qPrintable(copy.userpath()));
+        QVERIFY2(QFileInfo(QDir(m_media).filePath(copy.userpath())).isFile(), qPrintable(copy.userpath()));
+        const Kelm::FileLocationData main = clip.video().isEmpty() ? clip.audio().first().file() : clip.video().first().file();
+        QVERIFY2(main.statusFlags() & 1, qPrintable(name));
+        // The client picks the copy by the media space it browses.
+        QString space = StandIn::SearchService::mediaSpaceName();
+        QUuid uuid = StandIn::SearchService::mediaSpaceUuid();
+        QCOMPARE(Kelm::LocationData(space, uuid, main.locations()).mediaSpaceLocationID(), copy.mediaSpaceLocationID());
+        DeletableAsset::Values values;
+        values.kind = DeletableAsset::ClipAsset;
+        values.id = id;
+        values.assetId = clip.asset().assetID();
+        values.name = name;
+        values.valid = true;
+        values.locations = locations;
+        values.clipRecord = clip;
+        assets.append(DeletableAsset(values));
+    }
+    // The deletion of the demo user, who has the site's media space, offers
+    // every clip's copy.
+    Kelm::MediaSpaceData space;
+    space.setName(StandIn::SearchService::mediaSpaceName());
+    space.setUuid(StandIn::SearchService::mediaSpaceUuid());
+    DeleteContext context;
+    context.mediaSpaces = { space };
+    context.userName = demoUser;
+    ArchiveLocks locks([](int) { return ArchiveLocks::Row{ true, false, QDateTime() }; });
+    const DeleteRules rules(context, &locks);
+    const AssetDeleteRecordList records = AssetDeleteWorker::buildRecords(assets, AssetDeleteWorker::OnlineMode, rules);
+    QCOMPARE(records.size(), 5);
+    QVERIFY2(AssetDeleteWorker::confirmationText(records).contains(QLatin1String("5 Quillmere online clip(s)")),
+             qPrintable(AssetDeleteWorker::confirmationText(records)));
+
+    // Deleting the last clip's copy as the client does leaves the clip with the
+    // copy among its gone ones, and the media where it was.
+    const Kelm::LocationData copy = assets.last().locations().first();
+    QVERIFY2(m_client->deleteFileLocation(copy, true, true), qPrintable(m_client->lastError()));
+    const Kelm::ClipData after = m_client->getClip(5);
+    QVERIFY(after.locations().isEmpty());
+    QCOMPARE(after.goneLocations().size(), 1);
+    QCOMPARE(after.goneLocations().first().mediaSpaceLocationID(), copy.mediaSpaceLocationID());
+    QVERIFY(QFileInfo(QDir(m_media).filePath(copy.userpath())).isFile());
+    // A copy the site does not have is no success.
+    QVERIFY(!m_client->deleteFileLocation(copy, true, true));
 }
 
 QTEST_GUILESS_MAIN(TestSite)
