@@ -2,14 +2,17 @@
 
 #include "assets/assetdatagenerator.h"
 #include "assets/assetpool.h"
+#include "assets/assetregister.h"
 #include "assets/assetregister_p.h"
 #include "assets/assetwriteback.h"
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
 #include "util/jsonclient.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
+#include <QThread>
 
 namespace Kelm {
 
@@ -147,7 +150,7 @@ void Asset::setComment(const QString &comment, int source)
         if (source == SourceServer)
             header->unmarkModified(AssetData::CommentField);
     }
-    updateNow();
+    sendSoon([](Asset &asset) { asset.updateNow(); });
     emit valueChanged(CommentField);
 }
 
@@ -162,7 +165,7 @@ void Asset::setCustomValue(const QString &name, const QVariant &value, int sourc
         if (source == SourceServer)
             header->unmarkCustomModified(name);
     }
-    updateNow();
+    sendSoon([](Asset &asset) { asset.updateNow(); });
     emit valueChanged(CustomField);
 }
 
@@ -177,7 +180,7 @@ void Asset::setThumbnail(const QImage &image, int source)
         if (source == SourceServer)
             header->unmarkModified(AssetData::ThumbnailField);
     }
-    updateNow();
+    sendSoon([](Asset &asset) { asset.updateNow(); });
     emit valueChanged(ThumbnailField);
 }
 
@@ -192,6 +195,21 @@ void Asset::discardThumbnailImage()
         header->unmarkModified(AssetData::ThumbnailField);
     }
     emit valueChanged(ThumbnailField);
+}
+
+void Asset::sendSoon(void (*send)(Asset &))
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    AssetRegister *reg = AssetRegister::instance();
+    if (app && reg && QThread::currentThread() == app->thread()) {
+        // The job holds a reference, so the object outlives its send; a job
+        // that is dropped at shutdown leaves the edit marked, as a deferred one.
+        if (const AssetPtr self = tryRef(this)) {
+            if (reg->post([self, send] { send(*self); }))
+                return;
+        }
+    }
+    send(*this);
 }
 
 QImage Asset::loadThumbnail()

@@ -30,7 +30,7 @@ class Image;
 //! Where a setter's new value comes from.
 enum ChangeSource : qint32 {
     SourceDeferred = 0, //!< sent by the register's next write-back pass
-    SourceSendNow = 1,  //!< sent before the setter returns
+    SourceSendNow = 1,  //!< sent at once, without waiting for a pass (off the GUI thread; see sendSoon)
     SourceServer = 2,   //!< came from the servers: stored and announced, never sent back
 };
 
@@ -146,6 +146,12 @@ protected:
         return object;
     }
     static void queue(Asset *asset);
+    //! Runs \a send, a write-back that waits for the metadata service (with its
+    //! retries), on the register's write-back thread when called on the GUI
+    //! thread, after the sends asked for before it; on any other thread, or
+    //! without a running register, at once. The record already holds the new
+    //! value, so readers see it at once either way.
+    void sendSoon(void (*send)(Asset &));
     //! The lock that guards the object's record, held while the base's setters
     //! change the asset header; null when the kind guards nothing.
     virtual QMutex *recordLock() const { return nullptr; }

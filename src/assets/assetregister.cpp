@@ -55,10 +55,35 @@ void AssetRegister::setInstance(AssetRegister *reg)
 void AssetRegister::startUpdates(int intervalMs)
 {
     m_updates.setInterval(intervalMs);
+    auto *jobs = new QObject;
+    jobs->moveToThread(&m_updates);
+    // Deleted on the write-back thread as it ends, never while it runs a job.
+    connect(
+        &m_updates, &QThread::finished, jobs,
+        [this, jobs] {
+            {
+                QMutexLocker lock(&m_jobsMutex);
+                m_jobs = nullptr;
+            }
+            delete jobs;
+        },
+        Qt::DirectConnection);
+    {
+        QMutexLocker lock(&m_jobsMutex);
+        m_jobs = jobs;
+    }
     m_updates.start(QThread::InheritPriority);
     // Items added before the thread body is ready would be lost.
     while (!m_updates.isReady() && m_updates.isRunning())
         QThread::yieldCurrentThread();
+}
+
+bool AssetRegister::post(std::function<void()> job)
+{
+    QMutexLocker lock(&m_jobsMutex);
+    if (!m_jobs || m_shutdown.load() || !m_updates.isRunning())
+        return false;
+    return QMetaObject::invokeMethod(m_jobs, std::move(job), Qt::QueuedConnection);
 }
 
 void AssetRegister::addImpl(Clip *clip)

@@ -4,6 +4,8 @@
 #include "assets/assetregister_p.h"
 #include "util/updatethreadmanager.h"
 
+#include <functional>
+
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -40,6 +42,11 @@ public:
     //! Starts the write-back thread with passes every \a intervalMs and returns
     //! once it accepts items.
     void startUpdates(int intervalMs);
+    //! Runs \a job on the write-back thread after the jobs posted before it, so
+    //! that a send the user asked for waits for the metadata service there, not
+    //! on the calling thread. False, with \a job dropped, when the thread does
+    //! not take jobs (not started, or shutting down).
+    bool post(std::function<void()> job);
 
     // Registration, by the kinds' constructors and destructors.
     void addImpl(Clip *clip);
@@ -98,6 +105,11 @@ private:
                                          bool &created);
     void applyClipField(const ClipPtr &clip, Field field, const QVariant &value);
 
+    // Lives on the write-back thread and runs the posted jobs; it goes, with the
+    // jobs not run yet, when that thread ends. Declared before the thread, which
+    // ends (and so uses them) while it is destroyed.
+    QMutex m_jobsMutex;
+    QObject *m_jobs = nullptr; // guarded by m_jobsMutex
     UpdateThreadManager m_updates;
     std::atomic<bool> m_shutdown{ false };
     // A lookup by id takes only the index's own lock; the kind's lock guards the

@@ -692,7 +692,8 @@ void Clip::setValue(const Value &value, int source, Get get, Set set, int record
                 d->record.metadata().unmarkModified(recordField);
         }
     }
-    sendChanges(source);
+    if (source == SourceSendNow)
+        sendSoon([](Asset &asset) { static_cast<Clip &>(asset).sendChanges(SourceSendNow); });
     bumpRevision();
     emit valueChanged(field);
 }

@@ -138,6 +138,8 @@ void TestMetaDataImportDefault::writesOnlyWhatTheFileSet()
     QCOMPARE(importer.metaDataFor(entry).asset.customValue("field_7").toString(), QString("new"));
     const int before = m_fixture.server.requests().size();
     importer.import(entry);
+    // Sent off the calling thread: the request comes a little later.
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.server.requests().size(), before + 1, 10000);
     const auto requests = m_fixture.server.requests().mid(before);
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests.first().body.contains("field_7"));

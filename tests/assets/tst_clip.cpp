@@ -154,8 +154,13 @@ void TestClip::settersSendAccordingToTheirSource()
         QSignalSpy spy(clip.data(), &Kelm::Asset::valueChanged);
         set(*clip, source);
         QCOMPARE(fieldsOf(spy), QList<int>{ field });
-        const int atOnce = requestsUnder(m_fixture.server, "PUT", path).size();
-        QCOMPARE(atOnce, source == 1 ? 1 : 0);
+        // Source 1 is sent without a pass, off the calling (GUI) thread.
+        if (source == 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(requestsUnder(m_fixture.server, "PUT", path).size(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!clip->metaData().isModified() && !clip->captureData().isModified(), 10000);
+        } else {
+            QCOMPARE(requestsUnder(m_fixture.server, "PUT", path).size(), 0);
+        }
         clip->updateNow(); // a pass of the update thread
         const auto puts = requestsUnder(m_fixture.server, "PUT", path);
         QCOMPARE(puts.size(), source == 2 ? 0 : 1);
@@ -174,8 +179,8 @@ void TestClip::oneWriteBackPassSendsEveryMarkedPart()
     ClipPtr clip = ClipPtr(new Clip(clipRecord(80), false)); // unregistered: only the test runs passes
     clip->setName("renamed", 0);
     clip->setTape("T9", 0);
-    clip->setCustomValue("genre", "jazz", 0); // the base's setters send at once
-    QCOMPARE(m_fixture.server.requests().size(), 3);
+    clip->setCustomValue("genre", "jazz", 0); // the base's setters send without a pass
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.server.requests().size(), 3, 10000);
     clip->setScene("7", 0);
     clip->setProject("P", 0);
     QVERIFY(clip->updateNow());

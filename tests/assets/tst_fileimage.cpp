@@ -102,7 +102,10 @@ void TestFileImage::fileFailedLoadKeepsIdAndEdits()
                                                     HttpStandIn::json(QVariantMap()) });
     MessageLog log;
     file->setComment("unsent", 0); // the write fails: the edit stays marked
-    QVERIFY(file->assetData()->isFieldModified(Kelm::AssetData::CommentField));
+    // Sent off the GUI thread: the failure has come back once the mark is there again.
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture.server.routeHits("PUT", "/assets/*") == 1
+                                 && file->assetData()->isFieldModified(Kelm::AssetData::CommentField),
+                             10000);
     QCOMPARE(file->generate(), Kelm::Asset::Done);
     QVERIFY(!file->isValid());
     QCOMPARE(file->id(), 9);

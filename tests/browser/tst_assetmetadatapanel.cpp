@@ -5,14 +5,20 @@
 #include "browser/assetview.h"
 #include "data/clipdata.h"
 #include "data/userdata.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "util/retrydelay.h"
 #include "util/settings.h"
 
 #include "support/xvfbdisplay.h"
 
 #include <QtTest>
 
+#include <QSemaphore>
 #include <QTableView>
+
+#include <atomic>
+#include <memory>
 
 using AssetMetaData::FilteredModel;
 using AssetMetaData::Model;
@@ -60,6 +66,27 @@ QList<int> acceptedRows(Model *model, int sections)
     return rows;
 }
 
+//! The product's retries for the scope of a test, with the back-off's pauses
+//! counted instead of slept, and those that ran on the GUI thread told apart.
+struct RetriesOn
+{
+    RetriesOn()
+    {
+        KelmAPI::instance()->setRetry(true);
+        previous = Util::setRetrySleeper([this](quint64) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++pausesOnGuiThread;
+        });
+    }
+    ~RetriesOn()
+    {
+        Util::setRetrySleeper(previous);
+        KelmAPI::instance()->setRetry(false);
+    }
+    Util::RetrySleeper previous;
+    std::atomic<int> pausesOnGuiThread{ 0 };
+};
+
 QList<int> range(int first, int last)
 {
     QList<int> rows;
@@ -86,6 +113,7 @@ private slots:
     void cleanup()
     {
         AssetView::setFeatureCheck(nullptr);
+        m_fixture.server.clearRoutes();
         m_fixture.server.clearRequests();
     }
 
@@ -197,7 +225,11 @@ private slots:
         QCOMPARE(bool(model.flags(cell) & Qt::ItemIsEditable), editable);
         TestSupport::MessageLog log;
         QCOMPARE(model.setData(cell, QStringLiteral("typed"), Qt::EditRole), editable);
-        QCOMPARE(m_fixture.server.requests().isEmpty(), !editable);
+        // An edit is sent off the GUI thread, so its request comes a little later.
+        if (editable)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.server.requests().isEmpty(), 10000);
+        else
+            QVERIFY(m_fixture.server.requests().isEmpty());
         if (editable)
             QCOMPARE(valueOf(model, property), QStringLiteral("typed"));
         else if (property == Model::Captured)
@@ -221,6 +253,103 @@ private slots:
         empty.setAsset(AssetEntry());
         QVERIFY(!empty.setData(empty.index(Model::Scene, 1), QStringLiteral("2"), Qt::EditRole));
         QVERIFY(m_fixture.server.requests().isEmpty());
+    }
+
+    // The metadata service is slow (it holds its answers until the test lets them
+    // go) or busy (503): the client's retries stay on, as in the product, and the
+    // window goes on while the edits travel, which reach the service in the order
+    // they were made.
+    void editsTravelWithoutStallingTheWindow_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<int>("id");
+        QTest::newRow("slow") << true << 0 << 20;
+        QTest::newRow("busy, then answering") << false << 2 << 22;
+        QTest::newRow("slow and busy") << true << 1 << 24;
+    }
+
+    void editsTravelWithoutStallingTheWindow()
+    {
+        QFETCH(bool, held);
+        QFETCH(int, busy);
+        QFETCH(int, id);
+        AssetView::setFeatureCheck([](int) { return true; });
+        RetriesOn retries;
+        auto gate = std::make_shared<QSemaphore>();
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        const auto handler = [gate, answered, held, busy](const TestSupport::HttpStandInRequest &) {
+            // Bounded so that a client that never lets the test go on still ends.
+            if (held)
+                gate->tryAcquire(1, 5000);
+            if (answered->fetch_add(1) < busy)
+                return TestSupport::HttpStandIn::json(QVariantMap{ { "error", "busy" } }, 503);
+            return TestSupport::HttpStandIn::json(QVariantMap());
+        };
+        m_fixture.server.addRoute("PUT", "/metadata/*", handler);
+        m_fixture.server.addRoute("PUT", "/captures/*", handler);
+        ClipPtr clip(new Clip(clipWith(id, 1, 48000), false));
+        Model model;
+        model.setAsset(AssetEntry(clip));
+        TestSupport::EventLoopGap gap;
+        QVERIFY(model.setData(model.index(Model::Name, 1), QStringLiteral("first"), Qt::EditRole));
+        QVERIFY(model.setData(model.index(Model::Tape, 1), QStringLiteral("T2"), Qt::EditRole));
+        QVERIFY(model.setData(model.index(Model::Name, 1), QStringLiteral("second"), Qt::EditRole));
+        // What the table shows changes as the setter returns.
+        QCOMPARE(valueOf(model, Model::Name), QStringLiteral("second"));
+        QCOMPARE(clip->captureData().tape(), QStringLiteral("T2"));
+        gate->release(100);
+        // The marks go as a part is taken for sending: wait for what the service got.
+        const auto lastName = [this] {
+            const auto puts = requestsUnder(m_fixture.server, "PUT", "/metadata/");
+            return puts.isEmpty() ? QString() : requestJson(puts.last()).toMap().value("clip_name").toString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastName() == QStringLiteral("second")
+                                     && !requestsUnder(m_fixture.server, "PUT", "/captures/").isEmpty()
+                                     && !clip->metaData().isModified() && !clip->captureData().isModified(),
+                                 20000);
+        const qint64 longest = gap.longest();
+        QVERIFY2(longest < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("%1 ms").arg(longest)));
+        QVERIFY2(retries.pausesOnGuiThread == 0, "a retry pause ran on the GUI thread");
+        QStringList names;
+        for (const auto &put : requestsUnder(m_fixture.server, "PUT", "/metadata/"))
+            names << requestJson(put).toMap().value("clip_name").toString();
+        // A name changed again before it went is sent once, with its latest text.
+        QVERIFY(!names.isEmpty());
+        QCOMPARE(names.last(), QStringLiteral("second"));
+        QCOMPARE(names.indexOf(QStringLiteral("first"), names.indexOf(QStringLiteral("second"))), -1);
+        QVERIFY(!requestsUnder(m_fixture.server, "PUT", "/captures/").isEmpty());
+    }
+
+    // A service that stays busy through every retry: the window still goes on, the
+    // failure is reported, and the edit is kept, shown and marked, so that the next
+    // write-back pass sends it once the service answers.
+    void lastingFailureIsReportedAndKept()
+    {
+        AssetView::setFeatureCheck([](int) { return true; });
+        RetriesOn retries;
+        m_fixture.server.addRoute("PUT", "/metadata/*",
+                                  QList<TestSupport::HttpStandInReply>{
+                                      TestSupport::HttpStandIn::json(QVariantMap{ { "error", "busy" } }, 503) });
+        ClipPtr clip(new Clip(clipWith(26, 1, 48000), false));
+        Model model;
+        model.setAsset(AssetEntry(clip));
+        TestSupport::MessageLog log;
+        TestSupport::EventLoopGap gap;
+        QVERIFY(model.setData(model.index(Model::Name, 1), QStringLiteral("kept"), Qt::EditRole));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QtWarningMsg, "Clip::sendChanges - could not write"), 20000);
+        const qint64 longest = gap.longest();
+        QVERIFY2(longest < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("%1 ms").arg(longest)));
+        QVERIFY2(retries.pausesOnGuiThread == 0, "a retry pause ran on the GUI thread");
+        QVERIFY(!requestsUnder(m_fixture.server, "PUT", "/metadata/").isEmpty());
+        QCOMPARE(valueOf(model, Model::Name), QStringLiteral("kept"));
+        QVERIFY(clip->metaData().isFieldModified(Kelm::ClipMetaData::ClipNameField));
+        m_fixture.server.addRoute("PUT", "/metadata/*", QList<TestSupport::HttpStandInReply>{
+                                                            TestSupport::HttpStandIn::json(QVariantMap()) });
+        QVERIFY(clip->updateNow()); // the next pass of the write-back thread
+        QCOMPARE(requestJson(requestsUnder(m_fixture.server, "PUT", "/metadata/").last()).toMap().value("clip_name"),
+                 QVariant("kept"));
+        QVERIFY(!clip->metaData().isModified());
     }
 
     void durationCheckBoxSwitchesTheFormAndIsStored()

@@ -196,7 +196,11 @@ private slots:
         emit editor->valueChanged();
         QCOMPARE(clip->assetData()->customValue(QStringLiteral("genre")).toString(),
                  writes ? QStringLiteral("blues") : QStringLiteral("jazz"));
-        QCOMPARE(!m_fixture.server.requests().isEmpty(), writes);
+        // An edit is sent off the GUI thread, so its request comes a little later.
+        if (writes)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.server.requests().isEmpty(), 10000);
+        else
+            QVERIFY(m_fixture.server.requests().isEmpty());
     }
 
     void aRequiredFieldLeftEmptyCarriesAWarning()

@@ -7,6 +7,7 @@
 #include "data/markerdata.h"
 #include "data/projectdata.h"
 #include "data/sequencedata.h"
+#include "data/sequenceentrydata.h"
 #include "data/userdata.h"
 #include "media/framerate.h"
 #include "media/timecode.h"
@@ -605,9 +606,26 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
     QVariantMap sequence = normalised<Kelm::SequenceData>({ { QStringLiteral("name"), QStringLiteral("Demo cut") },
                                                             { QStringLiteral("project_id"), projectId } });
     const int sequenceId = m_service.create(QStringLiteral("sequences"), sequence);
-    QVariantMap sequenceEntry{ { QStringLiteral("sequence_id"), sequenceId }, { QStringLiteral("clip_id"), clipIds.first() } };
-    const int sequenceEntryId = m_service.create(QStringLiteral("sequence_entries"), sequenceEntry);
+    // The cut: the interview whole, then two seconds of the market square. Each
+    // entry names the part of its clip it plays, as the client reads a
+    // sequence's time span from them.
     const Media::FrameRate pal(25, 1, false);
+    const struct
+    {
+        int clip;
+        Media::Timecode in;
+        Media::Timecode out;
+    } cut[] = {
+        { 0, Media::Timecode(10, 0, 0, 0, pal), Media::Timecode(10, 0, 3, 24, pal) },
+        { 1, Media::Timecode(11, 0, 0, 0, pal), Media::Timecode(11, 0, 1, 24, pal) },
+    };
+    QList<int> sequenceEntryIds;
+    for (const auto &c : cut) {
+        Kelm::SequenceEntryData data(clipIds.at(c.clip), c.in, c.out, clips.at(c.clip).name, QString(), QString());
+        data.setSequence(sequenceId, sequenceEntryIds.size());
+        QVariantMap sequenceEntry = data.toJSON(0).toMap();
+        sequenceEntryIds.append(m_service.create(QStringLiteral("sequence_entries"), sequenceEntry));
+    }
     const struct
     {
         int clip;
@@ -636,7 +654,8 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
     for (int second : { 1, 4 }) {
         QVariantMap marker = normalised<Kelm::SequenceMarkerData>(
             { { QStringLiteral("sequence_id"), sequenceId },
-              { QStringLiteral("sequence_entry_id"), sequenceEntryId },
+              // The entry under the marker: the second starts at 4 s.
+              { QStringLiteral("sequence_entry_id"), sequenceEntryIds.at(second < 4 ? 0 : 1) },
               { QStringLiteral("name"), QStringLiteral("Marker at %1 s").arg(second) },
               { QStringLiteral("comment"), QStringLiteral("Check the cut here") },
               { QStringLiteral("user"), user },

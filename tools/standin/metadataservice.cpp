@@ -822,8 +822,11 @@ Reply MetadataService::collection(Call &call)
     QVariantMap stored = m_database.read(name, id);
     if (stored.isEmpty())
         return notFound();
-    if (call.method == "GET" || call.method == "HEAD")
+    if (call.method == "GET" || call.method == "HEAD") {
+        if (name == QLatin1String("sequences"))
+            stored.insert(QStringLiteral("entries"), sequenceEntries(id));
         return call.answer(stored);
+    }
     if (call.method == "PUT") {
         if (call.body.type() != QVariant::Map)
             return error(400, QStringLiteral("Invalid record"));
@@ -845,6 +848,25 @@ Reply MetadataService::collection(Call &call)
         return HttpStandIn::json(QVariantMap());
     }
     return error(405, QStringLiteral("Method not allowed"));
+}
+
+QVariantList MetadataService::sequenceEntries(int sequenceId)
+{
+    // A sequence is read with its clips in their order on the timeline, as the
+    // client builds its time span from them; the entries live in their own
+    // collection, so what the client wrote there is what it reads back.
+    QList<QVariantMap> entries;
+    for (const QVariantMap &entry : m_database.all(QStringLiteral("sequence_entries"))) {
+        if (idOf(entry.value(QStringLiteral("sequence_id"))) == sequenceId)
+            entries.append(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(QStringLiteral("sequence_index"), -1).toInt() < b.value(QStringLiteral("sequence_index"), -1).toInt();
+    });
+    QVariantList list;
+    for (const QVariantMap &entry : qAsConst(entries))
+        list.append(entry);
+    return list;
 }
 
 void MetadataService::announce(const Call &call, const QString &change, const QVariantMap &record,

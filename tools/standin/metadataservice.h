@@ -73,6 +73,7 @@ private:
     bool holds(const QString &caller, Right right);
     //! Whether the name is one of the users who sign in to the site.
     bool ownUser(const QString &name) const;
+    QVariantList sequenceEntries(int sequenceId);
     void announce(const Call &call, const QString &change, const QVariantMap &record, const QVariantMap &changes);
 
     SiteDatabase &m_database;

@@ -8,6 +8,8 @@
 #include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
+#include "data/sequencedata.h"
+#include "data/sequenceentrydata.h"
 #include "data/userdata.h"
 #include "database/databasetest.h"
 #include "database/sqlcapture.h"
@@ -282,6 +284,20 @@ void TestSite::demoProjectIsSeeded()
     QVERIFY(m_client->getAllCustomMetaDataFields().size() >= 5);
     QCOMPARE(m_client->getProjectNames(), QStringList{ QStringLiteral("Demo project") });
     QCOMPARE(m_client->getSequenceMarkers(1).size(), 2);
+    // The sequence is read with its clips in timeline order, each naming the part
+    // of its clip it plays: the client's time span of the sequence is made of
+    // them, and without it nothing can be logged against the sequence.
+    const QList<Kelm::SequenceEntryData> cut = m_client->getSequence(1).entries();
+    QCOMPARE(cut.size(), 2);
+    for (int i = 0; i < cut.size(); ++i) {
+        const Kelm::SequenceEntryData &entry = cut.at(i);
+        QVERIFY(entry.isValid());
+        QCOMPARE(entry.sequenceIndex(), i);
+        QVERIFY(entry.start().isValid() && entry.end().isValid());
+        const Media::TimecodePeriod clip = m_client->getClip(entry.clipID()).timecodePeriod();
+        QVERIFY2(clip.contains(Media::TimecodePeriod(entry.start(), entry.end())),
+                 qPrintable(entry.start().toString() + QLatin1String(" - ") + entry.end().toString()));
+    }
     QCOMPARE(m_client->getLogEntriesForCapture(100).size(), 2);
     // Each entry lies within its clip: it starts at or after the clip's first
     // frame and ends at or before its last one.
