@@ -9,6 +9,7 @@
 
 #include "player_fakes.h"
 #include "player_testsupport.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 #include "support/xvfbdisplay.h"
 
@@ -488,8 +489,10 @@ private slots:
                 else
                     widget->setControlInterface(&next);
             });
+            // The fault waited for the proxy server's time-out (20 s); a busy
+            // machine alone can hold the thread for some hundred milliseconds.
             QTest::qWait(300);
-            QVERIFY2(meter.longestMs() < 200, QByteArray::number(meter.longestMs()).constData());
+            QVERIFY2(meter.longestMs() < TestSupport::guiStallLimitMs, QByteArray::number(meter.longestMs()).constData());
         }
         if (close) {
             // The picture went with the window, and nothing waits on the server.
