@@ -18,6 +18,7 @@
 #include "support/httpstandin.h"
 #include "support/messagelog.h"
 #include "support/qrpcstandin.h"
+#include "support/serviceports.h"
 #include "zuvfixture.h"
 
 #include <QElapsedTimer>
@@ -96,9 +97,12 @@ private slots:
     // while the window waits.
     void failingThumbnailIsFetchedOnceOffTheWindowThread()
     {
-        // Pictures come from the files service, on its usual port of the host found for it.
+        // Pictures come from the files service of the host found for it, here on a
+        // free port: a site running on this machine keeps the usual one.
         TestSupport::HttpStandIn http;
-        QVERIFY(http.start(ServiceKind::port(ServiceKind::FilesHttp, 0)));
+        QVERIFY(http.start());
+        TestSupport::setServicePorts({ { ServiceKind::toKey(ServiceKind::FilesHttp), http.port() } });
+        QCOMPARE(ServiceKind::port(ServiceKind::FilesHttp, 0), http.port());
         ServiceMonitorInterface *monitor = ServiceMonitor::instance()->primaryMonitor();
         QVERIFY(monitor);
         monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
