@@ -94,7 +94,11 @@ struct Rig
         server->setTrustedAddress(QHostAddress(QHostAddress::LocalHost));
         QSignalSpy up(server.get(), &Ingest::Server::connectionChanged);
         server->setMonitoringEnabled(true);
-        QVERIFY(QTest::qWaitFor([&] { return server->isConnected(); }, 10000));
+        // Connected is not yet signed in: the server announces itself once its
+        // sign-in and first reading of the jobs are done, and a test that starts
+        // earlier has them replace its jobs' records midway.
+        QVERIFY(QTest::qWaitFor([&] { return !up.isEmpty() && up.last().first().toBool(); }, 10000));
+        QVERIFY(server->isConnected());
     }
 
     std::unique_ptr<CaptureConfiguration> configuration(int position = 3)

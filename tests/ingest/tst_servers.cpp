@@ -170,7 +170,8 @@ private slots:
         QTRY_COMPARE(f.servers->servers().size(), 2);
 
         QTRY_VERIFY(f.servers->servers().at(0)->isConnected());
-        QCOMPARE(listedServer.logins().size(), 1);
+        // The sign-in follows the connection.
+        QTRY_COMPARE(listedServer.logins().size(), 1);
         QTRY_VERIFY(log.contains(QtWarningMsg, {kBroadcast.toString(), "the password is not sent"}));
         QVERIFY(rogue.calls(4) > 0);
         QVERIFY(rogue.logins().isEmpty());
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(servers.servers().size(), 1);
         QCOMPARE(servers.servers().first()->trustedAddress(), kBroadcast);
         QTRY_VERIFY(servers.servers().first()->isConnected());
-        QCOMPARE(standin.logins().size(), 1);
+        QTRY_COMPARE(standin.logins().size(), 1);
         servers.stopMonitoring();
     }
 
