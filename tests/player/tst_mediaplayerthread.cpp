@@ -1,3 +1,4 @@
+#include "media/heldpictures.h"
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
 
@@ -319,9 +320,10 @@ private slots:
     void aLoopBehindTheClockSkipsInsteadOfBursting()
     {
         Rig rig;
-        // Frame 5 takes 130 ms, 3.25 frame periods: its own time and frame 6's
-        // pass while it decodes.
-        FakePlayer player(new SlowInput(20, rig.clock, {{5, 130}}), Media::FrameRate(25, 1, false));
+        // Frames 1 to 4 come at once and frame 5 takes 90 ms longer than they
+        // last on screen: its own time and frame 6's pass while it decodes.
+        const int stall = (Media::PicturesDecodedAhead - 1) * 40 + 90;
+        FakePlayer player(new SlowInput(20, rig.clock, {{5, stall}}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
         rig.thread.addCommand({Command::JumpTo, 0});
         QVERIFY(settlesStopped(rig, 2));
@@ -392,9 +394,9 @@ private slots:
         const QStringList clip = ffmpegLumaMd5s(path);
         QCOMPARE(clip.size(), frames);
         // The pictures the run passes: from 1, and from the jump's next one.
+        // The jump is asked while frame jumpAt is fetched, ahead of the one on
+        // screen: it takes effect at the next tick, before that frame is shown.
         QStringList passed = clip.mid(1);
-        if (jumpAt > 0)
-            passed = clip.mid(1, jumpAt) + clip.mid(jumpTo + 1);
         MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
         QVERIFY(input->init());
         Rig rig;
@@ -417,6 +419,13 @@ private slots:
 
         // Every picture the run passes is either shown or skipped, once, in order.
         const QStringList shown = rig.sink.shownHashes().mid(before);
+        if (jumpAt > 0) {
+            const int resumed = shown.indexOf(clip.value(jumpTo + 1));
+            QVERIFY(resumed > 0);
+            const int left = clip.indexOf(shown.value(resumed - 1));
+            QVERIFY2(left >= 1 && left <= jumpAt, qPrintable(QStringLiteral("left the run at %1").arg(left)));
+            passed = clip.mid(1, left) + clip.mid(jumpTo + 1);
+        }
         const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
         QCOMPARE(figures.shown, qint64(shown.size()));
         QCOMPARE(figures.shown + figures.dropped, qint64(passed.size()));
