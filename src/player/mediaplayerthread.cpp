@@ -517,6 +517,7 @@ void MediaPlayerThread::run()
         // shows pictures; past that the clock starts again from this frame.
         // Live sources show what they have.
         bool skip = false;
+        bool restartAfter = false;
         if (speed == 1 && hasPicture && d->frameCounter > 0 && !control->isLive()) {
             const double late = double(clock.elapsed()) - d->frameCounter * duration;
             if (late >= duration && skippedInARow < MaxSkippedInARow && newPosition < newCount - 1) {
@@ -524,6 +525,10 @@ void MediaPlayerThread::run()
             } else if (late > MaxLatePeriods * duration) {
                 clock.restart();
                 d->frameCounter = 0;
+            } else if (late >= duration) {
+                // Shown a period or more late: the frames decoded ahead after
+                // it would otherwise leave at once, in a burst, to catch up.
+                restartAfter = true;
             }
         }
         skippedInARow = skip ? skippedInARow + 1 : 0;
@@ -544,6 +549,10 @@ void MediaPlayerThread::run()
                     ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))
                     : 0;
             count(handOver ? 1 : 0, handOver ? late : 0, skip ? 1 : 0, duration);
+        }
+        if (restartAfter) {
+            clock.restart();
+            d->frameCounter = 0;
         }
         // The run's frame clock starts when its first picture leaves, not when
         // its fetch began: the first decode after a start or a jump (a
