@@ -5,6 +5,8 @@
 #include "util/commandlineparser.h"
 
 #include <QDebug>
+#include <QMutexLocker>
+#include <QThread>
 
 namespace Admin {
 
@@ -31,8 +33,42 @@ static ServiceDetails cachedDetails(Server *server, ServiceDetails Server::Serve
                                     iadmin::ServiceDetails (iadmin::AdminServer::*call)(), int fallbackKind,
                                     bool adminHostLast, const char *warning, Server::ServerImpl *d)
 {
-    if (!(d->*cache).address.isNull())
-        return d->*cache;
+    {
+        QMutexLocker lock(&d->detailsMutex);
+        if (!(d->*cache).address.isNull())
+            return d->*cache;
+    }
+    // The connection's socket belongs to its own thread: a call from another (a
+    // sequence's player made in the background) would drive that socket from two
+    // threads at once. Such a caller takes what is known, and the caller's own
+    // fallback serves it until the window's thread has asked.
+    if (QThread::currentThread() != d->client.thread()) {
+        qDebug() << "Admin::Server - details asked on another thread than the connection's: none known yet";
+        bool queue = false;
+        {
+            QMutexLocker lock(&d->detailsMutex);
+            queue = !d->detailsAsked;
+            d->detailsAsked = true;
+        }
+        // Asked once on the connection's thread, so that later callers find them.
+        if (queue) {
+            QMetaObject::invokeMethod(
+                server,
+                [=] {
+                    {
+                        QMutexLocker lock(&d->detailsMutex);
+                        d->detailsAsked = false;
+                    }
+                    try {
+                        cachedDetails(server, cache, call, fallbackKind, adminHostLast, warning, d);
+                    } catch (const QRPC::Exception &e) {
+                        qWarning() << "Admin::Server - server details not read:" << e.typeName() << e.message();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return ServiceDetails();
+    }
     ServiceDetails details;
     if (server->isConnected()) {
         auto ask = [&] {
@@ -53,6 +89,7 @@ static ServiceDetails cachedDetails(Server *server, ServiceDetails Server::Serve
             ask();
         }
     }
+    QMutexLocker lock(&d->detailsMutex);
     d->*cache = details;
     return details;
 }

@@ -41,9 +41,12 @@ void Server::ServerImpl::clearSessionState()
 {
     isAdministrator = false;
     loggedIn = false;
-    databaseDetails = ServiceDetails();
-    fileServerDetails = ServiceDetails();
-    deviceControlDetails = ServiceDetails();
+    {
+        QMutexLocker lock(&detailsMutex);
+        databaseDetails = ServiceDetails();
+        fileServerDetails = ServiceDetails();
+        deviceControlDetails = ServiceDetails();
+    }
     networkMode = 0;
     askingNetworkMode = false;
     allowRememberMe = false;

@@ -6,6 +6,7 @@
 #include "util/offthreadcall.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QStringList>
@@ -63,6 +64,9 @@ public:
     int app = 0;
     QString lastError;
     QHostAddress manualAddress;
+    // The servers' details are read by players made on threads of their own as well.
+    mutable QMutex detailsMutex;
+    bool detailsAsked = false; // guarded by detailsMutex: a reading queued for the connection's thread
     ServiceDetails databaseDetails;
     ServiceDetails fileServerDetails;
     ServiceDetails deviceControlDetails;

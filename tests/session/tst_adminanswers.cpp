@@ -3,12 +3,14 @@
 // that answers late or not at all never holds the window's thread, and what it
 // answers still arrives. Everything runs with the product's time-out (10 s).
 
+#include "clients/rpc/adminservicedetails.h"
 #include "clients/rpc/channelstatus.h"
 #include "clients/rpc/clientobject.h"
 #include "data/userdata.h"
 #include "session/adminserver.h"
 #include "support/eventloopgap.h"
 #include "support/httpstandin.h"
+#include "support/messagelog.h"
 #include "support/qrpcstandin.h"
 #include "support/serviceports.h"
 #include "util/settings.h"
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using TestSupport::HttpStandIn;
 using TestSupport::QrpcStandIn;
@@ -32,6 +35,7 @@ const Version interfaceVersion(3, 2, 1);
 const Version release(4, 1, 0);
 // Far above a loaded machine's turn, far below the time-out the fault waits.
 constexpr int lateMs = 3000;
+constexpr quint16 filesPort = 12999;
 
 enum class Manner { Prompt, Late, Silent, SignInLate, SignInSilent };
 
@@ -67,6 +71,13 @@ public:
             case 8:
                 result = QrpcStandIn::body(QList<iadmin::ChannelStatus>());
                 break;
+            case 19: {
+                iadmin::ServiceDetails files;
+                files.address = QHostAddress(QHostAddress::LocalHost);
+                files.port = filesPort;
+                result = QrpcStandIn::body(files);
+                break;
+            }
             case 27:
                 result = QrpcStandIn::body(QStringLiteral("manual"));
                 break;
@@ -115,6 +126,7 @@ private slots:
     void aServerSilentAfterItsTestNeverHoldsTheWindow();
     void signingInAgainAfterAReconnectNeverHoldsTheWindow_data();
     void signingInAgainAfterAReconnectNeverHoldsTheWindow();
+    void detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn();
 
 private:
     std::unique_ptr<HttpStandIn> m_rest;
@@ -303,6 +315,40 @@ void TestAdminAnswers::signingInAgainAfterAReconnectNeverHoldsTheWindow()
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    server.shutdown();
+}
+
+// A sequence's players are made on a thread of their own and ask for the files
+// server there. The connection's socket belongs to the window's thread: driven
+// from two threads it broke, and its notifier flooded the log.
+void TestAdminAnswers::detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn()
+{
+    AdminStandIn standIn;
+    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    QCOMPARE(announced.at(0).at(0).toBool(), true);
+    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+
+    TestSupport::MessageLog log;
+    const auto askElsewhere = [&server] {
+        ServiceDetails details;
+        std::thread other([&] { details = server.fileServerDetails(); });
+        other.join();
+        return details;
+    };
+    // Nothing known yet: the caller falls back, and the window's thread asks.
+    QVERIFY(askElsewhere().address.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(standIn.operations().contains(19), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(askElsewhere().port, filesPort, 20000);
+    QCOMPARE(askElsewhere().address, QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(standIn.operations().count(19), 1);
+    QVERIFY(server.isConnected());
+    QCOMPARE(announced.count(), 1);
+    for (const QString &text : log.texts())
+        QVERIFY2(!text.contains(QStringLiteral("QSocketNotifier")), qPrintable(text));
     server.shutdown();
 }
 
