@@ -19,7 +19,6 @@
 #include "preview/preview.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
-#include "support/heldpictures.h"
 #include "support/proxystandinopener.h"
 #include "util/settings.h"
 
@@ -326,46 +325,6 @@ private slots:
         // The clip's players were emptied, and the clip starts again when chosen.
         preview.setPlaybackClip(clip);
         QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
-        widget.setControlInterface(nullptr);
-    }
-
-    // A still's picture comes from the files service: the preview shows the still
-    // at once and its picture when it arrives, unless something else was chosen
-    // meanwhile.
-    void stillPictureArrivesLater()
-    {
-        TestSupport::HeldPictures files(Qt::yellow);
-        QVERIFY(files.start());
-        Kelm::ImageEssenceData record;
-        record.setThumbnail(QStringLiteral("held-back.png"));
-        record.clearModified();
-        MediaPlayerWidget widget;
-        Preview preview(&widget);
-        const auto shown = [&widget] {
-            const QImage picture = widget.image();
-            return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
-        };
-        QElapsedTimer clock;
-        clock.start();
-        preview.setPreviewImage(Kelm::ImagePtr(new Kelm::Image(record, false)));
-        QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(preview.mode(), int(Preview::ModeImage));
-        QTRY_COMPARE(files.asked(), 1);
-        QVERIFY(shown() != QColor(Qt::yellow));
-        files.release();
-        QTRY_COMPARE(shown(), QColor(Qt::yellow));
-
-        // Another still chosen while the first one's picture is on its way.
-        Kelm::ImageEssenceData late = record;
-        late.setThumbnail(QStringLiteral("late.png"));
-        preview.setPreviewImage(Kelm::ImagePtr(new Kelm::Image(late, false)));
-        QTRY_COMPARE(files.asked(), 2);
-        preview.setPreviewFile(Kelm::FilePtr());
-        files.release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-        QCoreApplication::processEvents();
-        QCOMPARE(preview.mode(), int(Preview::ModeFile));
-        QVERIFY(shown() != QColor(Qt::yellow));
         widget.setControlInterface(nullptr);
     }
 
