@@ -407,16 +407,17 @@ void TestMetaDataImportDialog::stopEndsTheReadingAndHandsOutNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     typePath(dialog, write("A003-first.xml", "<r><scene>12B</scene></r>"));
     QVERIFY(dialog.mapping());
-    // A file whose reading, were Stop not heard, would take seconds even on an
-    // idle machine; heard, the reading ends at its next block. The test waits
-    // for no whole reading of it.
-    emit keyInPath(dialog, write("A003.xml", largeSidecar(400000)))->editingFinished();
+    // A file whose reading, were Stop not heard, would take several times the
+    // bound below even on an idle machine; heard, the reading ends at its next
+    // block. The test waits for no whole reading of it.
+    emit keyInPath(dialog, write("A003.xml", largeSidecar(600000)))->editingFinished();
     QVERIFY(dialog.isReading());
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_Stop"), Qt::LeftButton);
     WAIT_FOR_READ(dialog);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the reading ended %1 ms after Stop").arg(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs,
+             qPrintable(QString("the reading ended %1 ms after Stop").arg(clock.elapsed())));
     // Nothing of a stopped reading is handed out, nor the importer of the file
     // before: an import accepted now changes nothing.
     const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
