@@ -40,6 +40,8 @@ PACKAGES=(
   python3-lxml
   # the system keyring that keeps a remembered password
   qtkeychain-qt5-dev
+  # a private session bus for the stand-in keyring and file manager of the tests
+  dbus-daemon
   # Qt's own German translation: key sequences round-trip in another UI language
   qttranslations5-l10n
 )

@@ -1,7 +1,5 @@
 #include "archive/zuvjobmodel.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -15,7 +13,11 @@ Kelm::AssetPtr assetOf(const Zuv::ZuvJobEntry &entry)
 
 } // namespace
 
-ZuvJobModel::ZuvJobModel(QObject *parent) : QAbstractTableModel(parent) {}
+ZuvJobModel::ZuvJobModel(QObject *parent)
+    : QAbstractTableModel(parent), m_thumbnails(new Util::PictureFetches(this))
+{
+    connect(m_thumbnails, &Util::PictureFetches::arrived, this, &ZuvJobModel::thumbnailArrived);
+}
 
 void ZuvJobModel::setJob(const Zuv::ZuvJobPtr &job)
 {
@@ -23,8 +25,7 @@ void ZuvJobModel::setJob(const Zuv::ZuvJobPtr &job)
     if (m_job)
         disconnect(m_job.data(), nullptr, this, nullptr);
     m_job = job;
-    m_thumbnails.clear();
-    ++m_jobSerial;
+    m_thumbnails->clear();
     if (m_job) {
         connect(m_job.data(), &Zuv::ZuvJob::entryAdded, this, &ZuvJobModel::onEntryAdded);
         connect(m_job.data(), &Zuv::ZuvJob::entryRemoved, this, &ZuvJobModel::onEntryRemoved);
@@ -72,34 +73,18 @@ QVariant ZuvJobModel::thumbnail(const Zuv::ZuvJobEntry &entry) const
     const Kelm::AssetPtr asset = assetOf(entry);
     if (!asset)
         return {};
-    const auto cached = m_thumbnails.constFind(asset.data());
-    if (cached != m_thumbnails.constEnd())
-        return cached->image.isNull() ? QVariant() : QVariant(cached->image);
-    // The fetch waits for the service (and its retries): it runs on a worker,
-    // and the row is drawn again when the picture is there.
-    m_thumbnails.insert(asset.data(), {asset, QImage()});
-    auto *self = const_cast<ZuvJobModel *>(this);
-    auto *watcher = new QFutureWatcher<QImage>(self);
-    const int serial = m_jobSerial;
-    connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, asset, serial] {
-        watcher->deleteLater();
-        if (serial == self->m_jobSerial)
-            self->thumbnailArrived(asset.data(), watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([asset] { return asset->loadThumbnail(); }));
-    return {};
+    // The fetch waits for the service (and its retries): the row is drawn again
+    // when the picture is there.
+    const QImage image = m_thumbnails->picture(quintptr(asset.data()), [asset] { return asset->loadThumbnail(); });
+    return image.isNull() ? QVariant() : QVariant(image);
 }
 
-void ZuvJobModel::thumbnailArrived(const Kelm::Asset *asset, const QImage &image)
+void ZuvJobModel::thumbnailArrived(quint64 key, const QImage &image)
 {
-    const auto cached = m_thumbnails.find(asset);
-    if (cached == m_thumbnails.end())
-        return;
-    cached->image = image;
     if (image.isNull() || !m_job)
         return;
     for (int row = 0; row < m_job->itemCount(); ++row) {
-        if (assetOf(m_job->entry(row)).data() == asset)
+        if (quintptr(assetOf(m_job->entry(row)).data()) == key)
             emit dataChanged(index(row, PictureColumn), index(row, PictureColumn), {Qt::DecorationRole});
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "archive/zuvjob.h"
+#include "util/picturefetch.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QImage>
 
 //! The entries of one restore job as a table: name, in point, picture, out
@@ -41,21 +41,12 @@ private slots:
 private:
     void reset();
     QVariant thumbnail(const Zuv::ZuvJobEntry &entry) const;
-    void thumbnailArrived(const Kelm::Asset *asset, const QImage &image);
+    void thumbnailArrived(quint64 key, const QImage &image);
 
     Zuv::ZuvJobPtr m_job;
     //! Set while the model removes rows itself, so the job's echo resets nothing.
     bool m_removing = false;
-    //! The pictures of the job's entries as fetched, failures (null) too: a
-    //! repaint never asks the service again. A null picture is also one still
-    //! being fetched. Each holds its asset, so that no other asset can come to
-    //! the same address while the cache knows it; a new job starts an empty cache.
-    struct Thumbnail
-    {
-        Kelm::AssetPtr asset;
-        QImage image;
-    };
-    mutable QHash<const Kelm::Asset *, Thumbnail> m_thumbnails;
-    //! Counts the jobs shown, so that a picture fetched for an earlier one is dropped.
-    int m_jobSerial = 0;
+    //! The pictures of the job's entries by asset, failures too: a repaint never
+    //! asks the service again; a new job starts an empty cache.
+    Util::PictureFetches *m_thumbnails;
 };

@@ -27,8 +27,13 @@ AssetRegister::AssetRegister()
 
 AssetRegister::~AssetRegister()
 {
-    if (!m_shutdown.exchange(true))
-        m_updates.shutdown();
+    m_shutdown.store(true);
+    // Objects still go while the write-back thread ends, on any thread (a job on
+    // that thread may hold the last reference): they leave it as they always do,
+    // so that its last pass never reaches one that is gone. The pass in progress
+    // ends after its current object.
+    m_updates.shutdown();
+    m_updates.wait();
     // Objects that outlive the register must not call into it.
     const auto detach = [](QMutex &mutex, auto &index) {
         QMutexLocker lock(&mutex);
@@ -109,9 +114,7 @@ void AssetRegister::removeImpl(Clip *clip)
     QMutexLocker lock(&m_clipsMutex);
     if (!m_clips.contains(clip))
         return;
-    // Once shutting down the update thread is gone; the index still lets go.
-    if (!m_shutdown.load())
-        m_updates.removeItem(clip);
+    m_updates.removeItem(clip);
     m_clips.remove(clip);
 }
 
@@ -133,9 +136,7 @@ void AssetRegister::removeFile(File *file)
         qWarning() << "AssetRegister::removeFile: no mapping for" << file->debugString();
         return;
     }
-    // Once shutting down the update thread is gone; the index still lets go.
-    if (!m_shutdown.load())
-        m_updates.removeItem(file);
+    m_updates.removeItem(file);
     m_files.remove(file);
 }
 
@@ -157,9 +158,7 @@ void AssetRegister::removeImage(Image *image)
         qWarning() << "AssetRegister::removeImage: no mapping for" << image->debugString();
         return;
     }
-    // Once shutting down the update thread is gone; the index still lets go.
-    if (!m_shutdown.load())
-        m_updates.removeItem(image);
+    m_updates.removeItem(image);
     m_images.remove(image);
 }
 
@@ -182,9 +181,7 @@ void AssetRegister::removeSequence(Sequence *sequence)
         qWarning() << "AssetRegister::removeSequence: no mapping for" << static_cast<void *>(sequence);
         return;
     }
-    // Once shutting down the update thread is gone; the index still lets go.
-    if (!m_shutdown.load())
-        m_updates.removeItem(sequence);
+    m_updates.removeItem(sequence);
     m_sequences.remove(sequence);
 }
 

@@ -1,11 +1,16 @@
 #include "assets/sequenceentry.h"
 
+#include "assets/assetregister.h"
 #include "clients/json/kelmapi.h"
 #include "database/databaseutil.h"
 #include "media/framerate.h"
 #include "util/jsonclient.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
 
 #include <atomic>
 
@@ -17,6 +22,62 @@ std::atomic<int> keyCounter{ 0 };
 bool rateValid(const Media::Timecode &timecode)
 {
     return timecode.frameRate().isValid();
+}
+
+// The latest send handed to the register's thread for each stored entry: an
+// older one that failed is not sent again over a newer one.
+QMutex sendsMutex;
+QHash<int, quint64> latestSends;
+quint64 sendCounter = 0;
+
+bool isLatestSend(int entryId, quint64 serial)
+{
+    QMutexLocker lock(&sendsMutex);
+    return latestSends.value(entryId) == serial;
+}
+
+void endSend(int entryId, quint64 serial)
+{
+    QMutexLocker lock(&sendsMutex);
+    if (latestSends.value(entryId) == serial)
+        latestSends.remove(entryId);
+}
+
+// Sends on the register's thread, after the writes posted before it. A send the
+// service did not take after the client's own retries goes behind the writes
+// posted meanwhile and is tried again, unless a newer one of the entry is on
+// its way; a refusal (no right, no login) or a run that ends gives it up.
+void sendOnRegisterThread(const SequenceEntryData &record, quint64 serial)
+{
+    AssetRegister *reg = AssetRegister::instance();
+    const auto send = [sent = record, serial]() mutable {
+        const int entryId = sent.sequenceEntryID();
+        if (!isLatestSend(entryId, serial))
+            return;
+        if (KelmAPI::updateSequenceEntry(sent)) {
+            endSend(entryId, serial);
+            return;
+        }
+        const int status = Util::JSONClient::lastStatusCode();
+        const bool refused = status == 401 || status == 403;
+        if (refused || !KelmAPI::instance()->retry()) {
+            qWarning() << "SequenceEntry::update: the server did not take entry" << entryId << "- status" << status;
+            endSend(entryId, serial);
+            return;
+        }
+        sendOnRegisterThread(sent, serial);
+    };
+    if (!reg || !reg->post(send)) {
+        qWarning() << "SequenceEntry::update: no write-back thread for entry" << record.sequenceEntryID()
+                   << "; not sent";
+        endSend(record.sequenceEntryID(), serial);
+    }
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 } // namespace
 
@@ -146,8 +207,23 @@ QImage SequenceEntry::loadThumbnail()
 
 void SequenceEntry::sendIf(bool changed, int mode)
 {
-    if (changed && mode == 1)
+    if (!changed || mode != 1)
+        return;
+    // The window never waits for the metadata service: from the GUI thread the
+    // entry goes out on the register's write-back thread, which then owns its
+    // changes (this copy's marks are cleared, as a send clears them).
+    if (!onGuiThread() || !AssetRegister::instance() || m_record.sequenceEntryID() <= 0) {
         update();
+        return;
+    }
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&sendsMutex);
+        serial = ++sendCounter;
+        latestSends.insert(m_record.sequenceEntryID(), serial);
+    }
+    sendOnRegisterThread(m_record, serial);
+    m_record.clearModified();
 }
 
 void SequenceEntry::setInTimecode(const Media::Timecode &in, int mode)

@@ -4,6 +4,7 @@
 #include "clients/json/searchjsonclient.h"
 #include "data/userdata.h"
 #include "util/commandlineparser.h"
+#include "util/picturefetch.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -254,18 +255,16 @@ void AssetDataStore::requestThumbnail(AssetEntry *entry)
         return;
     const quint64 serial = ++m_fetchSerial;
     m_fetching.insert(entry, serial);
-    // The watcher belongs to the store: a store destroyed meanwhile hears nothing.
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, entry, serial] {
-        watcher->deleteLater();
-        if (m_fetching.value(entry) != serial)
-            return;
-        m_fetching.remove(entry);
-        entry->setFetchedThumbnail(watcher->result());
-        for (int row : indexesOf(entry))
-            emit dataChanged(row);
-    });
-    watcher->setFuture(QtConcurrent::run(&AssetEntry::fetchThumbnail, entry->thumbnailRequest()));
+    const AssetEntry::ThumbnailRequest request = entry->thumbnailRequest();
+    Util::fetchPicture(this, [request] { return AssetEntry::fetchThumbnail(request); },
+                       [this, entry, serial](const QImage &image) {
+                           if (m_fetching.value(entry) != serial)
+                               return;
+                           m_fetching.remove(entry);
+                           entry->setFetchedThumbnail(image);
+                           for (int row : indexesOf(entry))
+                               emit dataChanged(row);
+                       });
 }
 
 void AssetDataStore::markAllStale()

@@ -36,6 +36,25 @@ bool isLocalClip(const Kelm::ClipPtr &clip)
     return !clip->localVideoFilePath().isEmpty() && !(clip->statusFlags() & 1);
 }
 
+// A log entry found by its id alone whose times the store is still reading.
+bool isUnread(const AssetEntry &entry)
+{
+    return entry.logEntryId() != -1 && entry.hasValidClip()
+           && !(AssetEntry::isTimeSet(entry.in()) && AssetEntry::isTimeSet(entry.out()));
+}
+
+// The range of a log entry, or of a marked part of a clip, from what the entry
+// holds: its times and texts came with the search or from the store's update
+// thread, its picture from the store's fetch, so a drag never waits for the
+// database or a service. A picture still on its way is left out: the range then
+// shows its clip's own.
+Kelm::SequenceEntry rangeOf(const AssetEntry &entry, const Kelm::ClipPtr &clip, const QString &comment)
+{
+    Kelm::SequenceEntry range(clip, entry.in(), entry.out(), entry.name(), entry.thumbnail().toImage(), comment);
+    range.record().clearModified();
+    return range;
+}
+
 QString rangeName(const AssetEntry &entry)
 {
     return entry.name().isEmpty() ? entry.clip()->displayName(1) : entry.name();
@@ -90,6 +109,15 @@ QMimeData *MediaMetaDataModel::mimeData(const QModelIndexList &indexes) const
         if (index.isValid() && index.column() == 0)
             entries.append(entry(index));
     }
+    for (const AssetEntry &dragged : qAsConst(entries)) {
+        // Its range is not known yet: a drag without it would carry the wrong times.
+        if (isUnread(dragged)) {
+            qWarning() << "MediaMetaDataModel::mimeData - log entry" << dragged.logEntryId()
+                       << "is still being read; not dragged";
+            delete data;
+            return nullptr;
+        }
+    }
     QList<AssetEntry *> pointers;
     for (AssetEntry &copy : entries)
         pointers.append(&copy);
@@ -134,18 +162,12 @@ void MediaMetaDataModel::fillMimeData(QMimeData *data, const QList<AssetEntry *>
             localPaths.append(clip->localVideoFilePath());
         if (clip && clip->id() != -1) {
             if (entry->logEntryId() != -1) {
-                const Kelm::SequenceEntry range = Kelm::SequenceEntry::fromLogEntry(entry->logEntryId(), clip);
-                if (range.clip()) {
-                    ranges.append(range);
-                    rangeLogIds.append(entry->logEntryId());
-                    logIds.append(entry->logEntryId());
-                    previewClips.append(clip->id());
-                }
+                ranges.append(rangeOf(*entry, clip, entry->comment()));
+                rangeLogIds.append(entry->logEntryId());
+                logIds.append(entry->logEntryId());
+                previewClips.append(clip->id());
             } else if (isRanged(*entry)) {
-                Kelm::SequenceEntry range(clip, entry->in(), entry->out(), entry->name(), clip->loadThumbnail(),
-                                          QString());
-                range.record().clearModified();
-                ranges.append(range);
+                ranges.append(rangeOf(*entry, clip, QString()));
                 rangeLogIds.append(-1);
                 previewClips.append(clip->id());
             } else if (entry->markerId() == -1) {
@@ -232,10 +254,10 @@ void MediaMetaDataModel::fillMimeData(QMimeData *data, const QList<AssetEntry *>
     data->setData(QStringLiteral("application/log.entry.list"), streamed([&](QDataStream &stream) {
                       stream << qint32(ranges.size());
                       for (int i = 0; i < ranges.size(); ++i) {
-                          Kelm::SequenceEntry &range = ranges[i];
+                          const Kelm::SequenceEntry &range = ranges.at(i);
                           stream << qint32(range.clip()->id()) << range.inTimecode() << range.outTimecode()
                                  << range.name() << range.record().comment() << qint32(rangeLogIds.at(i))
-                                 << range.loadThumbnail();
+                                 << range.record().thumbnailImage();
                       }
                   }));
     if (!localPaths.isEmpty())

@@ -175,6 +175,7 @@ void Server::handleConnectionChanged(bool connected)
     if (!d)
         return;
     if (!connected) {
+        ++d->connectRound;
         d->clearCaches();
         // A connection that was refused before it was announced ends unannounced.
         if (d->announced) {
@@ -183,57 +184,167 @@ void Server::handleConnectionChanged(bool connected)
         }
         return;
     }
-    d->silent = false;
-    // A server that stops answering costs one time-out for the whole sequence.
-    const auto abandon = [this](const char *why) {
-        qWarning().noquote() << "Ingest::Server::connect:" << ManagedServer::hostAddress().toString() << why;
-        d->client.disconnectFromServer();
-        d->clearCaches();
-    };
+    // Announced once the sign-in and the first reading of the caches are done:
+    // a server that does not answer must not hold the window meanwhile.
+    d->signIn();
+}
 
-    QString build;
-    d->call("[Ingest::Server::version()] - caught exception:", [&] {
-        d->interfaceVersion = d->client.version();
-        d->releaseVersion = d->client.release();
-        build = d->client.build();
-        qDebug() << "connected to server: Interface:" << d->interfaceVersion << "Release:" << d->releaseVersion
-                 << "Build:" << build;
-    });
-    if (d->silent)
-        return abandon("does not answer");
-    d->call("[Ingest::Server::id()] - caught exception:", [&] { d->serverId = d->client.id(); });
-    if (d->silent)
-        return abandon("does not answer");
-    if (d->serverId.isNull())
+bool Server::ServerImpl::stillWanted(int round) const
+{
+    return owner->d == this && round == connectRound;
+}
+
+void Server::ServerImpl::abandon(const char *why)
+{
+    qWarning().noquote() << "Ingest::Server::connect:" << owner->ManagedServer::hostAddress().toString() << why;
+    client.disconnectFromServer();
+    clearCaches();
+}
+
+QRPC::FailureCallback Server::ServerImpl::onFailure(int round, const char *warning, std::function<void()> next)
+{
+    return [this, round, warning, next](const QRPC::CallFailure &failure) {
+        if (!stillWanted(round))
+            return;
+        qWarning().noquote() << warning << failure.typeName << failure.message;
+        // A server that stops answering costs one time-out for the whole sequence.
+        if (failure.typeName == QLatin1String("QRPC::TimeoutException"))
+            return abandon("does not answer");
+        if (next)
+            next();
+    };
+}
+
+void Server::ServerImpl::signIn()
+{
+    const int round = ++connectRound;
+    // Each step is asked after the last one's answer, in the order the server
+    // has always been asked.
+    const char *versionWarning = "[Ingest::Server::version()] - caught exception:";
+    auto readId = [this, round] { readServerId(round); };
+    client.versionLater(
+        this,
+        [this, round, versionWarning, readId](const Version &version) {
+            if (!stillWanted(round))
+                return;
+            interfaceVersion = version;
+            client.releaseLater(
+                this,
+                [this, round, versionWarning, readId](const Version &release) {
+                    if (!stillWanted(round))
+                        return;
+                    releaseVersion = release;
+                    client.buildLater(
+                        this,
+                        [this, round](const QString &build) {
+                            if (!stillWanted(round))
+                                return;
+                            qDebug() << "connected to server: Interface:" << interfaceVersion
+                                     << "Release:" << releaseVersion << "Build:" << build;
+                            readServerId(round);
+                        },
+                        onFailure(round, versionWarning, readId));
+                },
+                onFailure(round, versionWarning, readId));
+        },
+        onFailure(round, versionWarning, readId));
+}
+
+void Server::ServerImpl::readServerId(int round)
+{
+    auto check = [this, round] { checkAndLogIn(round); };
+    client.idLater(
+        this,
+        [this, round, check](const QUuid &id) {
+            if (!stillWanted(round))
+                return;
+            serverId = id;
+            check();
+        },
+        onFailure(round, "[Ingest::Server::id()] - caught exception:", check));
+}
+
+void Server::ServerImpl::checkAndLogIn(int round)
+{
+    if (serverId.isNull())
         qWarning() << "IngestServer::login: server id is null = can't be properly identified";
-    if (serverVersion() != expectedVersion()) {
-        qWarning() << "ingest server is incorrect version.  expected:" << expectedVersion();
-        d->client.disconnectFromServer();
+    if (owner->serverVersion() != owner->expectedVersion()) {
+        qWarning() << "ingest server is incorrect version.  expected:" << owner->expectedVersion();
+        client.disconnectFromServer();
         return;
     }
-
     // The password goes only to the host the admin service or Consul vouched for,
     // and only over a connection to that very address.
-    const QHostAddress peer = ManagedServer::hostAddress();
-    if (d->trustedAddress.isNull() || !peer.isEqual(d->trustedAddress)) {
+    const QHostAddress peer = owner->ManagedServer::hostAddress();
+    if (trustedAddress.isNull() || !peer.isEqual(trustedAddress))
         return abandon("is not a listed ingest server; the password is not sent");
-    }
     const Kelm::UserData user = Kelm::UserData::current();
     qDebug() << "attempting login to ingest server as: " << user.username();
-    const bool loggedIn = d->call("[login()] - caught exception:",
-                                  [&] { d->client.login(user.username(), user.password()); });
-    if (!loggedIn)
-        return abandon("refused the login");
+    client.loginLater(
+        user.username(), user.password(), this,
+        [this, round] {
+            if (stillWanted(round))
+                readCaches(round);
+        },
+        [this, round](const QRPC::CallFailure &failure) {
+            if (!stillWanted(round))
+                return;
+            qWarning().noquote() << "[login()] - caught exception:" << failure.typeName << failure.message;
+            abandon(failure.typeName == QLatin1String("QRPC::TimeoutException") ? "does not answer"
+                                                                                : "refused the login");
+        });
+}
 
-    updateSourceCache();
-    if (!d->silent)
-        refreshSourceUse();
-    if (!d->silent)
-        refreshJobs();
-    if (d->silent)
-        return abandon("does not answer");
-    d->announced = true;
-    ManagedServer::handleConnectionChanged(true);
+void Server::ServerImpl::readCaches(int round)
+{
+    qDebug() << "\n\nIngestServer::updateSourceCache";
+    sourceCache.clear();
+    auto readUse = [this, round] {
+        client.getSourceUseLater(
+            this,
+            [this, round](const AcquiredSourceList &use) {
+                if (!stillWanted(round))
+                    return;
+                sourcesInUse = use;
+                readJobs(round);
+            },
+            onFailure(round, "[Ingest::Server::getUserSources()] - caught exception:",
+                      [this, round] { readJobs(round); }));
+    };
+    client.getIngestSourcesLater(
+        this,
+        [this, round, readUse](const QList<Source> &fresh) {
+            if (!stillWanted(round))
+                return;
+            takeSources(fresh);
+            readUse();
+        },
+        onFailure(round, "[Ingest::Server::updateSourceCache()] - caught exception:", [this, readUse] {
+            takeSources({});
+            readUse();
+        }));
+}
+
+void Server::ServerImpl::readJobs(int round)
+{
+    qDebug() << "Ingest::Server:refreshJobs";
+    qDebug() << "[Server::getCaptureJobs]";
+    auto announce = [this, round] {
+        announced = true;
+        owner->ManagedServer::handleConnectionChanged(true);
+    };
+    client.getCaptureJobsLater(
+        QString(), -1, JobTypes(AnyJobType), JobStates(15), this,
+        [this, round, announce](const JobDescriptionList &read) {
+            if (!stillWanted(round))
+                return;
+            takeJobs(read);
+            announce();
+        },
+        onFailure(round, "[Server::getCaptureJobs] - caught exception:", [this, announce] {
+            takeJobs({});
+            announce();
+        }));
 }
 
 quint16 Server::streamingPort()

@@ -26,17 +26,12 @@ public:
     ServerImpl(Server *server, const QHostAddress &address, const QUuid &id);
 
     //! Runs one RPC call; a failure is logged under \a warning and answers false.
-    //! A time-out marks the server silent, so that a connection sequence stops at
-    //! the first call that got no answer instead of waiting once per call.
     template<typename F>
     bool call(const char *warning, F &&f)
     {
         try {
             f();
             return true;
-        } catch (const QRPC::TimeoutException &e) {
-            silent = true;
-            qWarning().noquote() << warning << e.typeName() << e.message();
         } catch (const QRPC::Exception &e) {
             qWarning().noquote() << warning << e.typeName() << e.message();
         }
@@ -48,6 +43,24 @@ public:
     void forgetFormats();
     void hookSignals(bool on);
     void logSourceUsage() const;
+    //! The sources read from the server, marked as this server's.
+    void takeSources(QList<Source> fresh);
+    void takeJobs(const JobDescriptionList &read);
+
+    //! A new connection: version, release and build, id, the version check and
+    //! the login, then sources, their use and the jobs, each answer taken when it
+    //! comes; the connection is announced once they are in.
+    void signIn();
+    void readServerId(int round);
+    void checkAndLogIn(int round);
+    void readCaches(int round);
+    void readJobs(int round);
+    //! Whether the answers of connection \a round are still wanted.
+    bool stillWanted(int round) const;
+    //! Logs \a warning with the failure; a time-out abandons the connection,
+    //! anything else goes on with \a next.
+    QRPC::FailureCallback onFailure(int round, const char *warning, std::function<void()> next);
+    void abandon(const char *why);
 
     QHostAddress initialHostAddress;
     iingest::IngestServer client;
@@ -64,7 +77,8 @@ public:
     Server *owner;
     bool monitoring = false;
     QHostAddress trustedAddress;
-    bool silent = false;
+    //! Counts connections: the answers of an earlier one are dropped.
+    int connectRound = 0;
     bool announced = false; //!< connectionChanged(true) went out for this connection
     Clock clock;
     QList<QMetaObject::Connection> connections;

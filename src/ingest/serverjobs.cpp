@@ -52,12 +52,17 @@ void Server::refreshJobs()
     if (!d)
         return;
     qDebug() << "Ingest::Server:refreshJobs";
-    d->jobs = getCaptureJobs(QString(), -1, JobTypes(AnyJobType), JobStates(15));
-    qDebug() << "refresh: job count" << d->jobs.size();
-    if (d->jobs.isEmpty())
+    d->takeJobs(getCaptureJobs(QString(), -1, JobTypes(AnyJobType), JobStates(15)));
+}
+
+void Server::ServerImpl::takeJobs(const JobDescriptionList &read)
+{
+    jobs = read;
+    qDebug() << "refresh: job count" << jobs.size();
+    if (jobs.isEmpty())
         return;
-    qDebug() << "\n\nAll recording jobs on" << hostAddress().toString() << ":";
-    for (const JobDescription &job : qAsConst(d->jobs))
+    qDebug() << "\n\nAll recording jobs on" << owner->hostAddress().toString() << ":";
+    for (const JobDescription &job : qAsConst(jobs))
         qDebug() << "  job:" << job.type << job.state << job.sourceIds;
     qDebug() << "\n";
 }

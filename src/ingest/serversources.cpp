@@ -20,10 +20,15 @@ void Server::updateSourceCache()
     d->sourceCache.clear();
     QList<Source> fresh;
     d->call("[Ingest::Server::updateSourceCache()] - caught exception:", [&] { fresh = d->client.getIngestSources(); });
+    d->takeSources(fresh);
+}
+
+void Server::ServerImpl::takeSources(QList<Source> fresh)
+{
     for (Source &source : fresh) {
-        source.setServerId(d->serverId);
+        source.setServerId(serverId);
         qDebug() << source;
-        d->sourceCache.append(source);
+        sourceCache.append(source);
     }
     qDebug() << "\n\n";
 }

@@ -78,6 +78,9 @@ namespace {
 const Settings::Key launchTimeKey("launch-time");
 // How long the end of the run waits for the journal's last write.
 constexpr int journalCloseMs = 2000;
+// How long the end of the run waits for a login being stored in the keyring; a
+// keyring that takes longer keeps the login it had.
+constexpr int keyringDrainMs = 1000;
 
 struct Schema
 {
@@ -468,9 +471,10 @@ int run(Util::Application &app)
     if (!styleSheet.isEmpty())
         app.setStyleSheet(styleSheet);
 
-    // The remembered password comes from the keyring, never from the settings file.
+    // The remembered password comes from the keyring, never from the settings
+    // file, and the sign-in dialog fills it in when the keyring answers.
     const QString username = Settings::instance()->value(Settings::Key("username")).toString();
-    Kelm::UserData::setCurrentLogin(username, username.isEmpty() ? QString() : PasswordStore::instance()->read(username));
+    Kelm::UserData::setCurrentLogin(username, QString());
     // Other sites are watched by monitors of the JSON-client layer, which the
     // service monitor below cannot name itself.
     ServiceMonitorSite::registerWithServiceMonitor();
@@ -484,9 +488,11 @@ int run(Util::Application &app)
     {
         LoggerLoginDialog login;
         login.setWindowTitle(QCoreApplication::translate("Startup", "Login - KELM Logger"));
+        login.readRememberedPassword(username);
         qInfo() << "Startup: waiting for the user to sign in";
         if (!login.exec()) {
             Admin::Server::instance()->shutdown();
+            Keyring::shutdown(keyringDrainMs);
             Settings::instance()->shutdown();
             return 0;
         }
@@ -501,6 +507,7 @@ int run(Util::Application &app)
     if (initDatabaseConnections().interrupted) {
         SplashScreen::finish();
         Admin::Server::instance()->shutdown();
+        Keyring::shutdown(keyringDrainMs);
         Settings::instance()->shutdown();
         closeSession(app);
         return 0;
@@ -590,6 +597,7 @@ int run(Util::Application &app)
     // Drag files outlive their drops (the editing system reads them later) and
     // go with the run.
     NLE::removeNleExportFiles();
+    Keyring::shutdown(keyringDrainMs);
     Settings::instance()->shutdown();
     closeSession(app);
     return status;

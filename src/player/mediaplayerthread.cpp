@@ -4,6 +4,7 @@
 #include "player/audioplayer.h"
 #include "player/audiosystem.h"
 #include "player/controlinterface.h"
+#include "player/decodeahead.h"
 #include "player/pacingclock.h"
 #include "player/picturesink.h"
 #include "player/playerevents.h"
@@ -43,6 +44,8 @@ public:
     QPointer<ControlInterface> control;
     mutable QMutex controlLock;
     QList<Command> commands;
+    //! Whether commands are queued, for a loop waiting for decoded frames.
+    std::atomic<bool> commandsQueued{false};
     QMutex commandLock;
     QMutex loopLock;
     QMutex levelsLock;
@@ -90,6 +93,7 @@ MediaPlayerThread::~MediaPlayerThread()
         d->abortFetch = true;
         // A hand-over waiting for the thread is let go.
         d->resume.release();
+        d->clock->wake();
         if (!wait(2000)) {
             qWarning()
                 << "MediaPlayerThread - the pacing thread is still in a read after 2000 ms, waiting on";
@@ -121,7 +125,9 @@ void MediaPlayerThread::addCommand(Command command)
             qWarning() << "MediaPlayerThread::addCommand: unknown command" << command.type;
             return;
         }
+        d->commandsQueued = !d->commands.isEmpty();
     }
+    d->clock->wake();
     if (!isRunning())
         start();
 }
@@ -133,6 +139,7 @@ void MediaPlayerThread::whileParked(const std::function<void()> &work)
         return;
     }
     d->handOverPending = true;
+    d->clock->wake();
     // A fetch under way gives up its reads: the thread parks at the top of
     // its next tick within a frame period, whatever a server does. A thread
     // that ended in the meantime never parks, and nothing is then running to
@@ -249,6 +256,7 @@ void MediaPlayerThread::resetState()
         d->speed = 0;
         d->position = -1;
         d->commands.clear();
+        d->commandsQueued = false;
     }
     d->stallStart = -1;
     if (d->shutDown)
@@ -375,12 +383,29 @@ void MediaPlayerThread::run()
         d->frameCounter = 0;
     };
 
+    // A forward run at normal speed is fetched ahead on a thread of its own;
+    // every other run (other speeds, live sources, single frames) is fetched
+    // here, one frame per tick.
+    clock.enter();
+    DecodeAhead ahead(&clock, &d->stallStart);
+    // Before this loop moves the player itself: the reader stops, and a run
+    // left off (not one handed over) goes back to the last frame handled. A
+    // local decode under way is let finish (giving it up leaves warnings); a
+    // network read, or a player being let go, gives up at once.
+    auto stopAhead = [this, &ahead](ControlInterface *control) {
+        if (ahead.flush(!control || control->readsOverNetwork()) && control && d->position >= 0)
+            control->seek(d->position, false);
+    };
+
     while (!d->stopRequested) {
         QMutexLocker loop(&d->loopLock);
         // Cleared before the hand-over check: a hand-over that raises it after
         // this point finds the check still to come, or aborts the fetch below.
         d->abortFetch = false;
         if (d->handOverPending) {
+            // The player may be swapped or its input replaced: nothing of the
+            // old one is read or kept past this point.
+            stopAhead(nullptr);
             d->parked.release();
             d->resume.acquire();
             if (d->stopRequested)
@@ -392,6 +417,7 @@ void MediaPlayerThread::run()
         const Util::StopScope fetchScope(&d->abortFetch);
         ControlInterface *control = d->current();
         if (!control || !control->isValid()) {
+            stopAhead(nullptr);
             endPlayback();
             idle();
             continue;
@@ -401,12 +427,14 @@ void MediaPlayerThread::run()
         d->commandLock.lock();
         if (d->commands.isEmpty() && d->speed == 0) {
             d->commandLock.unlock();
+            stopAhead(control);
             endPlayback();
             idle();
             continue;
         }
         if (!d->commands.isEmpty()) {
             const Command command = d->commands.takeFirst();
+            d->commandsQueued = !d->commands.isEmpty();
             // Stored before the lock is let go: addCommand compares a new
             // set-speed with the stored speed, and a command taken but not yet
             // stored made it drop a press (Play right after Stop).
@@ -414,9 +442,13 @@ void MediaPlayerThread::run()
                 d->speed = command.value;
             d->commandLock.unlock();
             if (command.type == Command::JumpTo) {
+                // The jump moves the input wherever the reader left it.
+                ahead.flush(control->readsOverNetwork());
                 control->seek(command.value, false);
                 // A jump while playing starts a new run on the frame clock.
                 d->frameCounter = 0;
+            } else {
+                stopAhead(control);
             }
             postState(control);
         } else {
@@ -425,42 +457,57 @@ void MediaPlayerThread::run()
         endCheck(control);
 
         const qint32 speed = d->speed;
-        if (speed != 0) {
-            control->seek(speed, true);
-        } else {
+        const bool fetchAhead = speed == 1 && !control->isLive();
+        if (!fetchAhead)
+            stopAhead(control);
+        if (speed == 0) {
             clock.restart();
             d->frameCounter = 0;
         }
-        if (d->stallStart < 0)
-            d->stallStart = steadyMs();
-        Media::Frame frame = control->getFrame();
-        const bool hasPicture = !frame.isNull();
-        if (hasPicture)
-            d->stallStart = -1;
-        const Media::FrameRate rate = control->frameRate();
+        DecodeAhead::Entry frame;
+        if (fetchAhead) {
+            if (ahead.idle())
+                ahead.start(control);
+            // A stall longer than the frames fetched ahead ends here; a
+            // command or a hand-over arriving meanwhile is taken up at once.
+            auto interrupted = [this] { return d->stopRequested || d->handOverPending || d->commandsQueued; };
+            bool taken = false;
+            while (!(taken = ahead.take(&frame)) && ahead.fetching() && !interrupted()) {
+                clock.waitFor([&ahead, &interrupted] { return ahead.hasEntry() || !ahead.fetching() || interrupted(); },
+                              100);
+            }
+            if (!taken)
+                continue;
+        } else {
+            if (speed != 0)
+                control->seek(speed, true);
+            if (d->stallStart < 0)
+                d->stallStart = steadyMs();
+            frame = DecodeAhead::capture(control, control->getFrame(), nullptr);
+            if (frame.hasPicture)
+                d->stallStart = -1;
+        }
+        const bool hasPicture = frame.hasPicture;
+        const Media::FrameRate rate = frame.rate;
         const double duration = hasPicture && !rate.isNull() ? rate.denominator() * 1000.0 / rate.numerator() : 40.0;
-        const bool fresh = hasPicture && control->hasNewFrame();
+        const bool fresh = frame.fresh;
         const qint32 oldPosition = d->position;
-        const qint32 newPosition = hasPicture ? control->currentFrame() : oldPosition;
+        const qint32 newPosition = hasPicture ? frame.position : oldPosition;
         const qint32 oldCount = d->lastFrameCount;
-        const qint32 newCount = qint32(qBound<qint64>(0, control->frameCount(), INT_MAX));
+        const qint32 newCount = frame.frameCount;
         d->position = newPosition;
         d->lastFrameCount = newCount;
         const bool moved = newPosition != oldPosition || newCount != oldCount;
 
-        const double playerSpeed = control->speed();
+        const double playerSpeed = frame.playerSpeed;
         const bool silence = d->muted || speed != 1 || playerSpeed != 1.0;
         Media::AudioLevels gains;
         {
             QMutexLocker levels(&d->levelsLock);
             gains = d->gains;
         }
-        // Gains and silence work on a copy: the frame's sound may be the
-        // reader's own buffer, read again for the same frame later.
-        Media::OwnedInterleavedAudio ownedSound;
-        if (!frame.audio().isNull() && !frame.audio().data().isNull())
-            ownedSound = Media::OwnedInterleavedAudio(frame.audio());
-        Media::InterleavedAudio sound = ownedSound.toInterleavedAudio();
+        // Gains and silence work on the frame's copy of the sound.
+        Media::InterleavedAudio sound = frame.sound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
         // A frame whose time slot has passed while it was fetched (a slow
@@ -470,6 +517,7 @@ void MediaPlayerThread::run()
         // shows pictures; past that the clock starts again from this frame.
         // Live sources show what they have.
         bool skip = false;
+        bool restartAfter = false;
         if (speed == 1 && hasPicture && d->frameCounter > 0 && !control->isLive()) {
             const double late = double(clock.elapsed()) - d->frameCounter * duration;
             if (late >= duration && skippedInARow < MaxSkippedInARow && newPosition < newCount - 1) {
@@ -477,6 +525,10 @@ void MediaPlayerThread::run()
             } else if (late > MaxLatePeriods * duration) {
                 clock.restart();
                 d->frameCounter = 0;
+            } else if (late >= duration) {
+                // Shown a period or more late: the frames decoded ahead after
+                // it would otherwise leave at once, in a burst, to catch up.
+                restartAfter = true;
             }
         }
         skippedInARow = skip ? skippedInARow + 1 : 0;
@@ -486,18 +538,21 @@ void MediaPlayerThread::run()
         const int wait = int(d->frameCounter * duration - double(clock.elapsed()));
         if (wait > 0)
             clock.sleep(wait);
-        const int delay = control->frameDelay();
-        if (delay > 0)
-            clock.sleep(delay);
+        if (frame.frameDelay > 0)
+            clock.sleep(frame.frameDelay);
         const bool handOver = !skip && hasPicture && (moved || fresh != previousFresh) && d->sink;
         if (handOver)
-            d->sink->offerPicture(frame.picture());
+            d->sink->offerPicture(frame.picture);
         if (speed != 0 && (handOver || skip)) {
             const qint64 late =
                 d->frameCounter > 0
                     ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))
                     : 0;
             count(handOver ? 1 : 0, handOver ? late : 0, skip ? 1 : 0, duration);
+        }
+        if (restartAfter) {
+            clock.restart();
+            d->frameCounter = 0;
         }
         // The run's frame clock starts when its first picture leaves, not when
         // its fetch began: the first decode after a start or a jump (a
@@ -514,10 +569,12 @@ void MediaPlayerThread::run()
             d->audio->stop();
         endCheck(control);
         if (hasPicture && moved && !skip && d->eventTarget)
-            QCoreApplication::postEvent(d->eventTarget, new ShowFrameEvent(control->currentTimecode(), levels));
+            QCoreApplication::postEvent(d->eventTarget, new ShowFrameEvent(frame.timecode, levels));
         ++d->frameCounter;
         previousFresh = fresh;
     }
+    stopAhead(nullptr);
+    clock.leave();
     d->speed = 0;
     endPlayback();
     if (ControlInterface *control = d->current())

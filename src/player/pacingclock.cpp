@@ -35,3 +35,23 @@ void PacingClock::sleep(int milliseconds)
     if (milliseconds > 0)
         QThread::msleep(unsigned(milliseconds));
 }
+
+void PacingClock::waitFor(const std::function<bool()> &ready, int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QMutexLocker locker(&m_lock);
+    while (!ready()) {
+        const qint64 left = milliseconds - waited.elapsed();
+        if (left <= 0)
+            return;
+        m_changed.wait(&m_lock, quint64(left));
+    }
+}
+
+void PacingClock::wake()
+{
+    // Taken so that a waiter between its ready() and its wait is not passed by.
+    QMutexLocker locker(&m_lock);
+    m_changed.wakeAll();
+}

@@ -12,6 +12,7 @@
 #include "player/playerevents.h"
 #include "player/sequenceplayer.h"
 #include "preview/livepreviewplayers.h"
+#include "util/picturefetch.h"
 #include "util/settings.h"
 #include "widgets/mountutils.h"
 
@@ -82,6 +83,10 @@ public:
     void attachAndStart(const Kelm::ClipPtr &clip);
     void emptyClip();
     bool beginClip(const Kelm::ClipPtr &clip);
+    //! Shows the picture \a fetch gives once it is there, unless the preview has
+    //! been given something else meanwhile: it may come from a service or a
+    //! mounted file, and the window never waits for either.
+    void showWhenFetched(Util::PictureFetch fetch);
 
     void choose(const Kelm::ClipPtr &clip);
     bool playLocal(const Kelm::ClipPtr &clip, const QString &video, const QStringList &audio);
@@ -103,6 +108,8 @@ public:
     int mode = ModeNone;
     Kelm::ClipPtr held;
     QPointer<PreviewInterface> announced;
+    //! Counts what the preview was given: a picture fetched for an earlier one is dropped.
+    quint64 shown = 0;
 };
 
 Preview::PreviewPrivate::PreviewPrivate(Preview *preview, MediaPlayerWidget *w)
@@ -238,8 +245,18 @@ void Preview::PreviewPrivate::clearLocalPlayer()
         local->setClip(Kelm::ClipPtr(), QString(), QStringList());
 }
 
+void Preview::PreviewPrivate::showWhenFetched(Util::PictureFetch fetch)
+{
+    const quint64 asked = ++shown;
+    Util::fetchPicture(this, std::move(fetch), [this, asked](const QImage &picture) {
+        if (asked == shown && !picture.isNull() && widget)
+            widget->setImage(picture);
+    });
+}
+
 void Preview::PreviewPrivate::detach()
 {
+    ++shown;
     if (widget)
         widget->setControlInterface(nullptr);
 }
@@ -469,9 +486,7 @@ void Preview::setPlaybackClip(Kelm::ClipPtr clip)
         return;
     if (isAudioOnly(clip)) {
         d->setMode(ModeAudioOnly);
-        const QImage thumbnail = clip->loadThumbnail();
-        if (!thumbnail.isNull() && d->widget)
-            d->widget->setImage(thumbnail);
+        d->showWhenFetched([clip] { return clip->loadThumbnail(); });
     } else {
         d->setMode(ModeHttpProxy);
     }
@@ -547,21 +562,25 @@ void Preview::setPreviewImage(Kelm::ImagePtr image)
 {
     d->detach();
     d->setMode(ModeImage);
-    QImage picture;
-    if (image && ctrlHeld()) {
-        const QString path = MountUtils::mountedFilePath(image->fileLocation());
-        if (!path.isEmpty()) {
-            QImage loaded;
-            if (loaded.load(path) && !loaded.isNull())
-                picture = loaded;
-        }
-    }
-    if (image && picture.isNull())
-        picture = image->previewImage();
-    if (image && picture.isNull())
-        picture = image->loadThumbnail();
     if (d->widget)
-        d->widget->setImage(picture);
+        d->widget->setImage(QImage());
+    if (image) {
+        // Ctrl asks for the original file rather than the server's pictures.
+        const bool original = ctrlHeld();
+        d->showWhenFetched([image, original] {
+            QImage picture;
+            if (original) {
+                const QString path = MountUtils::mountedFilePath(image->fileLocation());
+                if (!path.isEmpty())
+                    picture.load(path);
+            }
+            if (picture.isNull())
+                picture = image->previewImage();
+            if (picture.isNull())
+                picture = image->loadThumbnail();
+            return picture;
+        });
+    }
     d->attach();
     d->held.reset();
 }

@@ -23,8 +23,13 @@ bool isCaptureChain(const Kelm::SequencePtr &sequence)
 } // namespace
 
 TimelinePrivate::TimelinePrivate(Timeline *timeline, AbstractTimelineInterface *w)
-    : QObject(timeline), q(timeline), widget(w)
+    : QObject(timeline), q(timeline), widget(w), thumbnails(new Util::PictureFetches(this))
 {
+    // An entry's picture may come from the service: the marks get it when it is there.
+    connect(thumbnails, &Util::PictureFetches::arrived, this, [this](quint64, const QImage &image) {
+        if (!image.isNull())
+            updateSequenceEntries(true);
+    });
 }
 
 bool TimelinePrivate::sequenceValid() const
@@ -64,6 +69,7 @@ void TimelinePrivate::unbind()
     clip.reset();
     sequence.reset();
     focused = Kelm::SequenceEntry();
+    thumbnails->clear();
 }
 
 Media::Timecode TimelinePrivate::playerTime()
@@ -102,7 +108,7 @@ void TimelinePrivate::updateMarkers()
 void TimelinePrivate::updateSequenceEntries(bool updateOnly)
 {
     std::vector<SequenceEntrySpan> spans;
-    QList<QImage> thumbnails;
+    QList<QImage> pictures;
     if (sequenceValid() && !entryFocused()) {
         for (Kelm::SequenceEntry entry : sequence->entries()) {
             SequenceEntrySpan span;
@@ -111,13 +117,14 @@ void TimelinePrivate::updateSequenceEntries(bool updateOnly)
                 span.source = entry.clip()->period();
             span.used = entry.period();
             spans.push_back(span);
-            thumbnails.append(entry.loadThumbnail());
+            pictures.append(
+                thumbnails->picture(quint64(entry.key()), [copy = entry]() mutable { return copy.loadThumbnail(); }));
         }
     }
     QList<SequenceEntrySpan *> pointers;
     for (SequenceEntrySpan &span : spans)
         pointers.append(&span);
-    widget->setSequenceEntries(pointers, thumbnails, updateOnly);
+    widget->setSequenceEntries(pointers, pictures, updateOnly);
 }
 
 void TimelinePrivate::updateRegions()
@@ -414,6 +421,8 @@ void TimelinePrivate::onTimelineSelectedLog(int id)
 
 void TimelinePrivate::onEntriesChanged()
 {
+    // A reloaded sequence gives its entries new keys.
+    thumbnails->clear();
     recomputePeriodKeepingSelection();
     updateSequenceEntries(false);
     updateRegions();
@@ -424,6 +433,11 @@ void TimelinePrivate::onEntryChanged(Kelm::SequenceEntry entry)
 {
     if (!sequenceValid())
         return;
+    // A new picture set on the entry (a trim keeps the one shown).
+    const QImage own = entry.record().thumbnailImage();
+    const quint64 key = quint64(entry.key());
+    if (!own.isNull() && own.cacheKey() != thumbnails->picture(key, {}).cacheKey())
+        thumbnails->forget(key);
     if (entryFocused() && entry == focused) {
         focused = sequence->entryByKey(entry.key());
         setPeriod(sequencePeriod());

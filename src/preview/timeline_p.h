@@ -5,6 +5,7 @@
 #include "database/field.h"
 #include "media/timecodeperiod.h"
 #include "preview/timelineloglist.h"
+#include "util/picturefetch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,8 @@ public:
     Kelm::ClipPtr clip;
     Kelm::SequencePtr sequence;
     Kelm::SequenceEntry focused;
+    //! The pictures of the sequence's entries by entry key.
+    Util::PictureFetches *thumbnails;
 
 public slots:
     void onLogEntriesSelected();

@@ -6,6 +6,7 @@
 #include "data/userdata.h"
 #include "session/adminserver.h"
 #include "util/imageutils.h"
+#include "util/picturefetch.h"
 #include "widgets/imagelabel.h"
 #include "widgets/usersmodel.h"
 #include "widgets/warningicon.h"
@@ -300,9 +301,15 @@ void ProjectDetailsDialog::setProject(const Kelm::ProjectData &project)
     (project.isReadonly() ? d->editSelected : d->editAnyone)->setChecked(true);
     d->description->setPlainText(project.description());
     if (!project.thumbnail().isEmpty()) {
-        const QImage image = KelmAPI::getThumbnail(project.thumbnail());
-        if (!image.isNull())
-            d->thumbnail->setPixmap(QPixmap::fromImage(image));
+        // Shown when it arrives: the dialog never waits for the service.
+        const QString name = project.thumbnail();
+        const int projectId = project.projectID();
+        ProjectDetailsDialogPrivate *shown = d;
+        Util::fetchPicture(shown, [name] { return KelmAPI::getThumbnail(name); },
+                           [shown, projectId](const QImage &image) {
+                               if (!image.isNull() && shown->project.projectID() == projectId)
+                                   shown->thumbnail->setPixmap(QPixmap::fromImage(image));
+                           });
     }
     qDebug() << "setting members:" << project.members();
     d->viewers->setUsers(users);

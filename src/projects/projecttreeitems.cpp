@@ -77,16 +77,24 @@ QPixmap tintedRed(const QPixmap &source)
     return Util::tintPixmap(source, Qt::red, 0.8);
 }
 
-//! A thumbnail the metadata service keeps under \a name; the blank thumbnail when
-//! the service no longer has it, null when it has none or the fetch failed.
-QPixmap serviceThumbnail(const QString &name)
+//! Fetches the thumbnail the metadata service keeps under \a name: the blank
+//! thumbnail when the service no longer has it, null when the fetch failed.
+Util::PictureFetch serviceThumbnail(const QString &name)
 {
-    if (name.isEmpty())
-        return {};
-    QImage image = KelmAPI::client()->getThumbnail(name);
-    if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
-        image = ItemPainting::blankThumbnail();
-    return ItemPainting::fitToThumbnailSize(image);
+    return [name] {
+        QImage image = KelmAPI::client()->getThumbnail(name);
+        if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
+            image = ItemPainting::blankThumbnail();
+        return image;
+    };
+}
+
+//! The picture fetched, fitted; the grey "not yet" field while it is on its way.
+QPixmap fittedOrPending(const QImage &picture, bool fetched)
+{
+    if (!picture.isNull())
+        return ItemPainting::fitToThumbnailSize(picture);
+    return fetched ? QPixmap() : ItemPainting::fitToThumbnailSize(ItemPainting::pendingThumbnail());
 }
 
 QPixmap framed(QPixmap pixmap)
@@ -439,9 +447,42 @@ void EntryItemBase::updateProjectID()
     TreeItem::updateProjectID();
 }
 
+void EntryItemBase::dropThumbnail()
+{
+    m_thumbnailDrawn = false;
+    m_pictureAsked = false;
+    ++m_pictureSerial;
+}
+
+void EntryItemBase::askForPicture() const
+{
+    m_pictureAsked = true;
+    Util::PictureFetch fetch = thumbnailFetch();
+    if (!fetch) {
+        m_picture = QImage();
+        m_pictureFetched = true;
+        return;
+    }
+    m_pictureFetched = false;
+    const quint64 serial = ++m_pictureSerial;
+    auto *self = const_cast<EntryItemBase *>(this);
+    Util::fetchPicture(self, std::move(fetch), [self, serial](const QImage &image) {
+        if (serial != self->m_pictureSerial)
+            return;
+        self->m_picture = image;
+        self->m_pictureFetched = true;
+        self->m_thumbnailDrawn = false;
+        emit self->changed();
+    });
+}
+
 QPixmap EntryItemBase::pixmap() const
 {
     if (!m_thumbnailDrawn) {
+        // The picture may wait for a service: the item is drawn now with what it
+        // has and again when the picture arrives.
+        if (!m_pictureAsked)
+            askForPicture();
         m_thumbnail = drawThumbnail();
         m_thumbnailDrawn = true;
     }
@@ -731,16 +772,21 @@ void ClipEntryItem::onClipChanged(Kelm::Field field)
     }
 }
 
+Util::PictureFetch ClipEntryItem::thumbnailFetch() const
+{
+    if (!m_clipEntry.thumbnailImage().isNull() || !m_clip)
+        return {};
+    const Kelm::ClipPtr clip = m_clip;
+    return [clip] { return clip->loadThumbnail(); };
+}
+
 QPixmap ClipEntryItem::drawThumbnail() const
 {
     QPixmap pixmap;
     if (!m_clipEntry.thumbnailImage().isNull())
         pixmap = ItemPainting::fitToThumbnailSize(m_clipEntry.thumbnailImage());
-    else if (m_clip) {
-        const QImage image = m_clip->loadThumbnail();
-        if (!image.isNull())
-            pixmap = ItemPainting::fitToThumbnailSize(image);
-    }
+    else if (m_clip)
+        pixmap = fittedOrPending(fetchedPicture(), isPictureFetched());
     if (pixmap.isNull() && m_clip)
         pixmap = ItemPainting::entryThumbnail(m_clip->fileType());
     const int status = m_clip ? m_clip->statusFlags() : 0;
@@ -782,12 +828,16 @@ bool LogEntryItem::setData(int column, const QVariant &value)
     return true;
 }
 
+Util::PictureFetch LogEntryItem::thumbnailFetch() const
+{
+    return m_logEntry.thumbnailName().isEmpty() ? Util::PictureFetch() : serviceThumbnail(m_logEntry.thumbnailName());
+}
+
 QPixmap LogEntryItem::drawThumbnail() const
 {
-    QPixmap pixmap = serviceThumbnail(m_logEntry.thumbnailName());
     if (m_logEntry.thumbnailName().isEmpty())
-        return pixmap;
-    pixmap = framed(pixmap);
+        return {};
+    QPixmap pixmap = framed(fittedOrPending(fetchedPicture(), isPictureFetched()));
     ItemPainting::handlePixmaps(pixmap, 1.0);
     return pixmap;
 }
@@ -844,14 +894,19 @@ void MediaEntryItem::onAssetChanged(Kelm::Field field)
     }
 }
 
+Util::PictureFetch MediaEntryItem::thumbnailFetch() const
+{
+    if (!m_asset)
+        return {};
+    const QExplicitlySharedDataPointer<Kelm::Asset> asset = m_asset;
+    return [asset] { return asset->loadThumbnail(); };
+}
+
 QPixmap MediaEntryItem::drawThumbnail() const
 {
     QPixmap pixmap;
-    if (m_asset) {
-        const QImage image = m_asset->loadThumbnail();
-        if (!image.isNull())
-            pixmap = ItemPainting::fitToThumbnailSize(image);
-    }
+    if (m_asset)
+        pixmap = fittedOrPending(fetchedPicture(), isPictureFetched());
     if (pixmap.isNull())
         pixmap = ItemPainting::entryThumbnail(Util::FileType());
     const int status = m_asset ? m_asset->statusFlags() : 0;
@@ -916,13 +971,20 @@ bool SharedResouceItem::remove()
     return true;
 }
 
+Util::PictureFetch SharedResouceItem::thumbnailFetch() const
+{
+    if (m_resource.thumbnail().isEmpty() || m_pictureRead)
+        return {};
+    return serviceThumbnail(m_resource.thumbnail());
+}
+
 QPixmap SharedResouceItem::drawThumbnail() const
 {
     if (m_resource.thumbnail().isEmpty())
         return {};
     if (m_pictureRead)
         return framed(ItemPainting::fitToThumbnailSize(m_resource.thumbnailImage()));
-    return framed(serviceThumbnail(m_resource.thumbnail()));
+    return framed(fittedOrPending(fetchedPicture(), isPictureFetched()));
 }
 
 void SharedResouceItem::setNameFromServer(const QString &name)

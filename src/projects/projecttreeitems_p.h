@@ -16,6 +16,7 @@
 #include "projects/clipmarkfolder.h"
 #include "projects/projectdroppayload.h"
 #include "projects/projectlevel.h"
+#include "util/picturefetch.h"
 
 #include <QList>
 #include <QObject>
@@ -195,7 +196,14 @@ public:
 protected:
     //! Draws the thumbnail; null when the entry has none.
     virtual QPixmap drawThumbnail() const { return {}; }
-    void dropThumbnail() { m_thumbnailDrawn = false; }
+    //! What the thumbnail needs from a service, run off the GUI thread; null when
+    //! the item holds all it draws.
+    virtual Util::PictureFetch thumbnailFetch() const { return {}; }
+    //! The picture thumbnailFetch gave; null while it is on its way or when it gave none.
+    const QImage &fetchedPicture() const { return m_picture; }
+    bool isPictureFetched() const { return m_pictureFetched; }
+    //! Draws again, fetching the picture again first.
+    void dropThumbnail();
     //! Editable on column 0 and, for sequences, the lock column.
     Qt::ItemFlags editableFlags(int column, bool lockColumn) const;
     //! Publishes the rename to the other clients.
@@ -204,8 +212,16 @@ protected:
     Kelm::ProjectEntryData m_entry;
 
 private:
+    void askForPicture() const;
+
     mutable QPixmap m_thumbnail;
     mutable bool m_thumbnailDrawn = false;
+    // The picture is kept until the next one arrives, so a repaint does not flicker.
+    mutable QImage m_picture;
+    mutable bool m_pictureAsked = false;
+    mutable bool m_pictureFetched = false;
+    //! Counts the fetches asked for: a picture of an earlier one is dropped.
+    mutable quint64 m_pictureSerial = 0;
 };
 
 class SequenceItem : public EntryItemBase
@@ -258,6 +274,7 @@ public:
 
 protected:
     QPixmap drawThumbnail() const override;
+    Util::PictureFetch thumbnailFetch() const override;
 
 private slots:
     void onClipChanged(Kelm::Field field);
@@ -284,6 +301,7 @@ public:
 
 protected:
     QPixmap drawThumbnail() const override;
+    Util::PictureFetch thumbnailFetch() const override;
 
 private:
     Kelm::LogEntryData m_logEntry;
@@ -304,6 +322,7 @@ public:
 
 protected:
     QPixmap drawThumbnail() const override;
+    Util::PictureFetch thumbnailFetch() const override;
     Kelm::Asset *asset() const { return m_asset.data(); }
 
 private slots:
@@ -323,6 +342,7 @@ public:
 protected:
     //! Always the placeholder of the file's kind of media.
     QPixmap drawThumbnail() const override;
+    Util::PictureFetch thumbnailFetch() const override { return {}; }
 };
 
 class ImageEntryItem : public MediaEntryItem
@@ -354,6 +374,7 @@ public:
 
 protected:
     QPixmap drawThumbnail() const override;
+    Util::PictureFetch thumbnailFetch() const override;
 
 private:
     Kelm::SharedResourceData m_resource;

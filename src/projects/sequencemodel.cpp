@@ -16,13 +16,35 @@ QString entryTimeText(const Media::Timecode &time)
 
 } // namespace
 
-SequenceModel::SequenceModelPrivate::SequenceModelPrivate(SequenceModel *model) : QObject(model), q(model) {}
+SequenceModel::SequenceModelPrivate::SequenceModelPrivate(SequenceModel *model)
+    : QObject(model), thumbnails(new Util::PictureFetches(this)), q(model)
+{
+    connect(thumbnails, &Util::PictureFetches::arrived, this, &SequenceModelPrivate::onThumbnailArrived);
+}
+
+void SequenceModel::SequenceModelPrivate::onThumbnailArrived(quint64 key, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    for (int row = 0; row < rows.size(); ++row) {
+        if (quint64(rows.at(row).key()) == key) {
+            const QModelIndex cell = q->index(row, ThumbnailColumn);
+            emit q->dataChanged(cell, cell, { Qt::DecorationRole });
+        }
+    }
+}
+
+QImage SequenceModel::SequenceModelPrivate::thumbnail(const Kelm::SequenceEntry &entry) const
+{
+    // The picture may come from the service: the row is drawn again when it is there.
+    return thumbnails->picture(quint64(entry.key()), [copy = entry]() mutable { return copy.loadThumbnail(); });
+}
 
 void SequenceModel::SequenceModelPrivate::reset()
 {
     q->beginResetModel();
     rows = sequence ? sequence->entries() : QList<Kelm::SequenceEntry>();
-    thumbnails.clear();
+    thumbnails->clear();
     q->endResetModel();
 }
 
@@ -34,7 +56,11 @@ void SequenceModel::SequenceModelPrivate::onEntryChanged(Kelm::SequenceEntry ent
     if (row < 0 || row >= rows.size() || rows.at(row).key() != entry.key())
         return;
     rows[row] = sequence->entry(row);
-    thumbnails.remove(entry.key());
+    // A new picture set on the entry; a trim keeps the one shown.
+    const QImage own = rows.at(row).record().thumbnailImage();
+    const quint64 key = quint64(entry.key());
+    if (!own.isNull() && own.cacheKey() != thumbnails->picture(key, {}).cacheKey())
+        thumbnails->forget(key);
     emit q->dataChanged(q->index(row, 0), q->index(row, q->columnCount() - 1));
 }
 
@@ -124,12 +150,7 @@ QVariant SequenceModel::data(const QModelIndex &index, int role) const
     if (index.column() == ThumbnailColumn) {
         if (role != Qt::DecorationRole)
             return {};
-        auto found = d->thumbnails.find(entry.key());
-        if (found == d->thumbnails.end()) {
-            Kelm::SequenceEntry copy = entry;
-            found = d->thumbnails.insert(entry.key(), copy.loadThumbnail());
-        }
-        return *found;
+        return d->thumbnail(entry);
     }
     if (role == Qt::ToolTipRole && index.column() == NameColumn)
         return entry.clip() && entry.clip()->isValid() ? entry.clip()->displayName(1) : QVariant();
@@ -204,8 +225,11 @@ QMimeData *SequenceModel::mimeData(const QModelIndexList &indexes) const
         range.in = entry.inTimecode();
         range.out = entry.outTimecode();
         range.name = entry.name();
-        // The picture the row shows, fetched at most once.
-        range.thumbnail = data(this->index(index.row(), ThumbnailColumn), Qt::DecorationRole).value<QImage>();
+        // The picture the row shows, else the one the entry holds: a drag never
+        // waits for the service. Without either the target shows its clip's own.
+        range.thumbnail = d->thumbnail(entry);
+        if (range.thumbnail.isNull())
+            range.thumbnail = entry.record().thumbnailImage();
         range.comment = entry.record().comment();
         ranges.append(range);
     }
@@ -275,7 +299,7 @@ bool SequenceModel::removeRows(int row, int count, const QModelIndex &parent)
         }
         beginRemoveRows(QModelIndex(), r, r);
         d->rows.removeAt(r);
-        d->thumbnails.remove(entry.key());
+        d->thumbnails->forget(quint64(entry.key()));
         endRemoveRows();
     }
     d->busy = false;

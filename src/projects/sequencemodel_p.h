@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projects/sequencemodel.h"
+#include "util/picturefetch.h"
 
 #include <QHash>
 #include <QImage>
@@ -21,8 +22,10 @@ public:
     //! The rows as last announced: the sequence may change on another thread
     //! before its signal arrives here, and the views must not see that early.
     QList<Kelm::SequenceEntry> rows;
-    //! Thumbnails by entry id, loaded on first display.
-    mutable QHash<int, QImage> thumbnails;
+    //! The row's picture by entry key; starts its fetch on first display.
+    QImage thumbnail(const Kelm::SequenceEntry &entry) const;
+    //! Thumbnails by entry key, fetched on first display.
+    Util::PictureFetches *thumbnails;
     //! While set, the sequence's own announcements do not reset the model.
     bool busy = false;
     bool lastValid = false;
@@ -32,4 +35,5 @@ public slots:
     void onEntryChanged(Kelm::SequenceEntry entry);
     void onEntriesChanged();
     void onValidChanged(bool valid);
+    void onThumbnailArrived(quint64 key, const QImage &image);
 };

@@ -182,6 +182,23 @@ public:
     int errorCode = 0;
     QList<Cluster> clusters;
 
+    void onRememberedPassword(const QString &user, const PasswordAnswer &answer)
+    {
+        password->setPlaceholderText(QString());
+        if (answer.outcome == PasswordAnswer::Failed) {
+            qWarning() << "LoginDialog: the remembered password of" << user
+                       << "could not be read from the keyring:" << answer.error;
+            password->setPlaceholderText(LoginDialog::tr("The keyring could not be read"));
+            return;
+        }
+        // What the user typed meanwhile, or a login for another name, wins.
+        if (answer.outcome == PasswordAnswer::Done && q->username() == user && password->text().isEmpty()
+            && !password->isModified())
+            password->setText(answer.password);
+    }
+
+    bool probing = false;
+
 public slots:
     void onClusterCurrentIndexChanged(int) { q->clusterChosen(q->currentCluster()); }
 
@@ -200,10 +217,23 @@ public slots:
         }
     }
 
+    // The keyring may take long to say whether it is there (see Keyring): the box
+    // stays live meanwhile, and the note comes when the answer does, while the
+    // box is still checked. One question at a time: toggling again while the
+    // keyring is silent does not pile up more.
     void onRememberToggled(bool on)
     {
-        if (on && rememberMe->isEnabled() && !PasswordStore::instance()->isAvailable())
-            q->setMessage(LoginDialog::tr("No keyring service is available, so the login will not be remembered."));
+        if (!on || !rememberMe->isEnabled() || probing)
+            return;
+        probing = true;
+        Keyring::probe(this, [this](const PasswordAnswer &answer) {
+            probing = false;
+            if (answer.outcome != PasswordAnswer::Failed)
+                return;
+            qWarning() << "LoginDialog: no keyring service answers:" << answer.error;
+            if (rememberMe->isChecked() && rememberMe->isEnabled())
+                q->setMessage(LoginDialog::tr("No keyring service is available, so the login will not be remembered."));
+        });
     }
 };
 
@@ -363,6 +393,30 @@ int LoginDialog::checkLogin()
     return Accepted;
 }
 
+void LoginDialog::readRememberedPassword(const QString &user)
+{
+    if (user.isEmpty())
+        return;
+    d->password->setPlaceholderText(tr("Reading the keyring..."));
+    Keyring::read(user, d, [this, user](const PasswordAnswer &answer) { d->onRememberedPassword(user, answer); });
+}
+
+// The login lasts for this run only, and the password remembered for the name
+// stored until now leaves the keyring.
+static void keepForThisRunOnly(const QString &user)
+{
+    Settings *settings = Settings::instance();
+    const QString previous = settings->value(usernameKey(), QString(), Settings::LocalStore).toString();
+    if (!previous.isEmpty())
+        Keyring::remove(previous, nullptr, [previous](const PasswordAnswer &answer) {
+            if (answer.outcome == PasswordAnswer::Failed)
+                qWarning() << "LoginDialog::saveLogin: the keyring still holds a password for" << previous << ":"
+                           << answer.error;
+        });
+    settings->setValue(usernameKey(), QString(), Settings::LocalStore);
+    settings->setValue(usernameKey(), user, Settings::SessionStore);
+}
+
 void LoginDialog::saveLogin()
 {
     Kelm::UserData::setCurrentLogin(username(), password());
@@ -372,20 +426,23 @@ void LoginDialog::saveLogin()
     // The password never goes to the settings file; the key is kept empty so that
     // what an older build wrote there is gone.
     settings->setValue(passwordKey(), QString(), Settings::LocalStore);
-    bool remembered = false;
     if (d->rememberMe->isEnabled() && d->rememberMe->isChecked()) {
-        QString error;
-        remembered = PasswordStore::instance()->write(username(), password(), &error);
-        if (!remembered)
-            qWarning() << "LoginDialog::saveLogin: the login is not remembered, the keyring refused it:" << error;
-    }
-    if (remembered) {
-        settings->setValue(usernameKey(), username(), Settings::LocalStore);
+        // The keyring's answer may come after the dialog has gone (it may wait
+        // for the user to unlock the keyring), so what follows it runs on the
+        // keyring thread with the settings alone: the name is stored for the
+        // next start once the keyring holds the password.
+        const QString user = username();
+        Keyring::write(user, password(), nullptr, [user](const PasswordAnswer &answer) {
+            if (answer.outcome == PasswordAnswer::Done) {
+                Settings::instance()->setValue(usernameKey(), user, Settings::LocalStore);
+                return;
+            }
+            qWarning() << "LoginDialog::saveLogin: the login is not remembered, the keyring refused it:"
+                       << answer.error;
+            keepForThisRunOnly(user);
+        });
     } else {
-        const QString previous = settings->value(usernameKey(), QString(), Settings::LocalStore).toString();
-        PasswordStore::instance()->remove(previous);
-        settings->setValue(usernameKey(), QString(), Settings::LocalStore);
-        settings->setValue(usernameKey(), username(), Settings::SessionStore);
+        keepForThisRunOnly(username());
     }
     settings->endTransaction();
 }

@@ -50,6 +50,11 @@ public:
     int errorCode() const;
 
     virtual void initialise();
+    //! Asks the keyring for the password remembered for \a user and fills it in
+    //! when it comes, unless the user typed one or changed the name meanwhile.
+    //! The dialog stays live while the keyring answers; the password field says
+    //! that it is being read, and says so when the keyring could not be read.
+    void readRememberedPassword(const QString &user);
     virtual int checkLogin();
     virtual void saveLogin();
     virtual bool isLoginOk() const;

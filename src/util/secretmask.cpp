@@ -682,4 +682,12 @@ QString maskedExcerpt(const QString &text, const QString &name)
     return excerpt + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
+QString maskKnownSecret(const QString &text, const QString &secret)
+{
+    QString masked = text;
+    if (!secret.isEmpty())
+        masked.replace(secret, QLatin1String(secretMask));
+    return maskUrlUserInfo(masked);
+}
+
 } // namespace Util

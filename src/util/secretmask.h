@@ -71,4 +71,9 @@ QString maskedJsonExcerpt(const QByteArray &text, int position);
 //! an XPath) names a secret; URL passwords and JSON secrets inside are masked.
 QString maskedExcerpt(const QString &text, const QString &name = QString());
 
+//! A text from outside (an error a keyring or a server sends back) with every
+//! occurrence of a secret the caller holds replaced by the mask, and URL
+//! passwords masked: a peer that echoes the request must not put it in a log.
+QString maskKnownSecret(const QString &text, const QString &secret);
+
 } // namespace Util

@@ -19,6 +19,6 @@ public:
     bool updateNow();
 
 private:
-    friend class UpdateThreadImpl;
+    friend class UpdateThreadItems;
     QMutex m_mutex;
 };

@@ -9,9 +9,14 @@
 #include "support/messagelog.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtConcurrent>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using Kelm::AssetRegister;
 using Kelm::Clip;
@@ -37,6 +42,8 @@ private slots:
     void anIdThatChangesIsFoundWithoutAskingForTheOldOne();
     void lookupsWhileIdsChangeAndObjectsGo();
     void objectsLeaveTheRegisterThatHoldsThem();
+    void objectsThatGoWhileTheRegisterEndsAreNeverUpdated_data();
+    void objectsThatGoWhileTheRegisterEndsAreNeverUpdated();
     void manyObjectsComeAndGo();
     void idTableAgreesWithAHash();
     void concurrentRequestsShareOneObject();
@@ -273,6 +280,110 @@ void TestAssetRegister::objectsLeaveTheRegisterThatHoldsThem()
     QVERIFY(!shared->clip(92));
     outliving.reset();
     QCOMPARE(AssetRegister::instance(), shared);
+}
+
+namespace {
+enum HowObjectGoes { DroppedByAJob, DroppedAheadOfThePass, DroppedWhileWritten };
+
+// Until the register refuses jobs it has not begun to end; it cannot finish ending
+// while its thread is held, so asking it is safe.
+void waitUntilEnding(AssetRegister *ending)
+{
+    QDeadlineTimer deadline(10000);
+    while (ending->post([] {}) && !deadline.hasExpired())
+        QThread::msleep(1);
+}
+} // namespace
+
+// Objects go on any thread while the register ends and its write-back thread still
+// runs: a queued job that holds the last reference, or another thread, while a
+// pass waits for the service. The pass never reaches one that is gone.
+void TestAssetRegister::objectsThatGoWhileTheRegisterEndsAreNeverUpdated_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("job on the write-back thread") << int(DroppedByAJob);
+    QTest::newRow("another thread, ahead of the pass") << int(DroppedAheadOfThePass);
+    QTest::newRow("another thread, while the pass writes it") << int(DroppedWhileWritten);
+}
+
+void TestAssetRegister::objectsThatGoWhileTheRegisterEndsAreNeverUpdated()
+{
+    QFETCH(int, how);
+    QSemaphore writing;
+    QSemaphore serviceAnswers;
+    m_fixture.server.addRoute("PUT", "/metadata/*", [&](const TestSupport::HttpStandInRequest &) {
+        writing.release();
+        serviceAnswers.tryAcquire(1, 10000);
+        return HttpStandIn::json(QVariantMap{ { "error", "no such metadata" } }, 404);
+    });
+    const auto answerAgain = qScopeGuard([this] {
+        m_fixture.server.addRoute("PUT", "/metadata/*", QList<TestSupport::HttpStandInReply>{ HttpStandIn::json({}) });
+    });
+    auto own = std::make_unique<AssetRegister>();
+    own->startUpdates(3600 * 1000);
+    AssetRegister *const ending = own.get();
+    QSemaphore inJob;
+    QSemaphore jobMayEnd;
+    const auto holdingJob = [&] {
+        inJob.release();
+        jobMayEnd.tryAcquire(1, 10000);
+    };
+    // The thread is held while what follows is queued behind it.
+    QVERIFY(own->post(holdingJob));
+    QVERIFY(inJob.tryAcquire(1, 5000));
+    ClipPtr written(new Clip(clipRecord(61), false));
+    written->setName("unsent", 0); // marked: a pass writes it
+    ClipPtr other(new Clip(clipRecord(62), false));
+    const QPointer<Clip> otherWatch(other.data());
+    if (how == DroppedByAJob) {
+        // One batch of the thread's events: a job that holds the thread while the
+        // register begins to end, a job with the last reference, a pass over it.
+        QVERIFY(own->post(holdingJob));
+        QVERIFY(own->post([keep = other] {}));
+        own->addImpl(other.data());
+        other.reset();
+        jobMayEnd.release();
+        QVERIFY(inJob.tryAcquire(1, 5000));
+    } else {
+        own->addImpl(written.data());
+        own->addImpl(other.data());
+        jobMayEnd.release();
+        QVERIFY(writing.tryAcquire(1, 5000)); // the pass waits for the service inside "written"
+    }
+
+    MessageLog log;
+    std::atomic<bool> answered{ false };
+    std::atomic<bool> droppedAfterTheAnswer{ false };
+    std::thread dropper([&] {
+        waitUntilEnding(ending);
+        if (how == DroppedByAJob) {
+            jobMayEnd.release();
+            return;
+        }
+        if (how == DroppedAheadOfThePass) {
+            other.reset();
+            serviceAnswers.release();
+            return;
+        }
+        // Dropping the object being written waits for its write to end.
+        std::thread answerer([&] {
+            QDeadlineTimer deadline(10000);
+            while (!log.contains("UpdateThread::removeItem - update in progress") && !deadline.hasExpired())
+                QThread::msleep(1);
+            answered = true;
+            serviceAnswers.release();
+        });
+        written.reset();
+        droppedAfterTheAnswer = answered.load();
+        answerer.join();
+    });
+    own.reset();
+    dropper.join();
+    if (how == DroppedWhileWritten)
+        QVERIFY(droppedAfterTheAnswer);
+    else
+        QVERIFY(otherWatch.isNull());
+    QVERIFY2(!log.contains(QtWarningMsg, "QMutex"), qPrintable(log.warningText()));
 }
 
 void TestAssetRegister::manyObjectsComeAndGo()

@@ -1,10 +1,17 @@
+#include "assets/assetregister.h"
 #include "assets/sequenceentry.h"
 #include "assetsfixture.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "util/retrydelay.h"
 
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSet>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
 
 using Kelm::Clip;
 using Kelm::ClipPtr;
@@ -21,6 +28,8 @@ private slots:
     void entriesAreValidOnlyOnceKeyed();
     void openEndFollowsTheClip();
     void settersMarkAndSendByMode();
+    void sendAtOnceNeverHoldsTheWindow();
+    void sendAtOnceOutlastsFailures();
     void keysAreUniqueAcrossThreads();
 
 private:
@@ -77,8 +86,8 @@ void TestSequenceEntry::settersMarkAndSendByMode()
     QVERIFY(entry.isModified());
     QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/sequence_entries/").size(), 0);
     entry.setOutTimecode(Media::Timecode(10, 0, 6, 0, pal), 1);
+    QTRY_COMPARE(requestsUnder(m_fixture.server, "PUT", "/sequence_entries/").size(), 1);
     const auto puts = requestsUnder(m_fixture.server, "PUT", "/sequence_entries/");
-    QCOMPARE(puts.size(), 1);
     QCOMPARE(puts.first().target, QByteArray("/sequence_entries/50"));
     QVERIFY(!entry.isModified());
     SequenceEntry unsaved(ClipPtr(), Media::Timecode(), Media::Timecode(), "x", QImage(), QString());
@@ -86,6 +95,132 @@ void TestSequenceEntry::settersMarkAndSendByMode()
     MessageLog log;
     QVERIFY(!unsaved.update());
     QVERIFY(log.contains(QtWarningMsg, "SequenceEntry::update: can update when it hasn't been added"));
+}
+
+namespace {
+
+Kelm::SequenceEntryData storedEntry(int id)
+{
+    Kelm::SequenceEntryData record(3, Media::Timecode(10, 0, 0, 0, pal), Media::Timecode(10, 0, 5, 0, pal), "n",
+                                   QString(), QString());
+    record.setSequenceEntryID(id);
+    record.clearModified();
+    return record;
+}
+
+QString sentEnd(const TestSupport::HttpStandInRequest &request)
+{
+    return requestJson(request).toMap().value("end").toString();
+}
+
+// The product's retries, with their pauses recorded instead of slept.
+// The service's routes are the test's own meanwhile.
+struct ClientRetries
+{
+    explicit ClientRetries(HttpStandIn &server) : server(server), previous(Util::setRetrySleeper([](quint64) {}))
+    {
+        KelmAPI::instance()->setRetry(true);
+        server.clearRoutes();
+    }
+    ~ClientRetries()
+    {
+        KelmAPI::instance()->setRetry(false);
+        Util::setRetrySleeper(previous);
+        server.clearRoutes();
+        server.addRoute("PUT", "/sequence_entries/*", { HttpStandIn::json(QVariantMap()) });
+    }
+    HttpStandIn &server;
+    Util::RetrySleeper previous;
+};
+
+// Waits until the register's thread has run every job posted before this call.
+bool registerThreadCaughtUp()
+{
+    std::atomic<bool> ran{ false };
+    if (!Kelm::AssetRegister::instance()->post([&ran] { ran = true; }))
+        return false;
+    return QTest::qWaitFor([&ran] { return ran.load(); }, 60000);
+}
+
+} // namespace
+
+// A trim sent at once from the window goes out on the register's thread: the
+// setter returns while the service still sits on its answer.
+void TestSequenceEntry::sendAtOnceNeverHoldsTheWindow()
+{
+    ClientRetries retries(m_fixture.server);
+    QSemaphore answer;
+    m_fixture.server.addRoute("PUT", "/sequence_entries/61", [&answer](const TestSupport::HttpStandInRequest &) {
+        answer.tryAcquire(1, 30000);
+        return HttpStandIn::json(QVariantMap());
+    });
+    const auto release = qScopeGuard([&answer] { answer.release(100); });
+    m_fixture.server.clearRequests();
+    SequenceEntry entry(storedEntry(61));
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    entry.setOutTimecode(Media::Timecode(10, 0, 4, 0, pal), 1);
+    QTRY_COMPARE(m_fixture.server.requests("PUT", "/sequence_entries/61").size(), 1);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the setter took %1 ms").arg(took)));
+    QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
+    // The change is the register thread's to send: this copy has nothing left to send.
+    QVERIFY(!entry.isModified());
+    answer.release();
+    QVERIFY(registerThreadCaughtUp());
+    const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/61");
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(sentEnd(puts.first()), Media::Timecode(10, 0, 4, 0, pal).toString(Media::Timecode::FormatWithRate));
+}
+
+// The service fails longer than the client's own retries: the trim is sent again
+// until it is taken; a newer trim of the entry is never overwritten by an older
+// one that failed; a refusal is given up with a warning.
+void TestSequenceEntry::sendAtOnceOutlastsFailures()
+{
+    ClientRetries retries(m_fixture.server);
+    QSemaphore firstHeld;
+    std::atomic<int> attempts{ 0 };
+    std::atomic<bool> refuse{ false };
+    m_fixture.server.addRoute("PUT", "/sequence_entries/62", [&](const TestSupport::HttpStandInRequest &) {
+        const int attempt = ++attempts;
+        if (attempt == 1)
+            firstHeld.tryAcquire(1, 30000);
+        TestSupport::HttpStandInReply reply = HttpStandIn::json(QVariantMap());
+        if (attempt <= 8 || refuse)
+            reply.status = refuse ? 403 : 500;
+        return reply;
+    });
+    const auto release = qScopeGuard([&firstHeld] { firstHeld.release(100); });
+    m_fixture.server.clearRequests();
+    SequenceEntry entry(storedEntry(62));
+    const Media::Timecode older(10, 0, 3, 0, pal);
+    const Media::Timecode newer(10, 0, 2, 0, pal);
+    entry.setOutTimecode(older, 1);
+    QTRY_COMPARE(int(attempts), 1);
+    // The newer trim is asked for while the older one waits for its answer.
+    entry.setOutTimecode(newer, 1);
+    firstHeld.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.server.requests("PUT", "/sequence_entries/62").isEmpty()
+                                 && int(attempts) > 8,
+                             30000);
+    QVERIFY(registerThreadCaughtUp());
+    QVERIFY(registerThreadCaughtUp());
+    const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/62");
+    QVERIFY(puts.size() > 8);
+    // What the service took last is the newer trim.
+    QCOMPARE(sentEnd(puts.last()), newer.toString(Media::Timecode::FormatWithRate));
+    const int settled = puts.size();
+    QVERIFY(registerThreadCaughtUp());
+    QCOMPARE(m_fixture.server.requests("PUT", "/sequence_entries/62").size(), settled);
+
+    refuse = true;
+    MessageLog log;
+    entry.setOutTimecode(older, 1);
+    QTRY_VERIFY(log.contains(QtWarningMsg, "SequenceEntry::update: the server did not take entry"));
+    QVERIFY(registerThreadCaughtUp());
+    QCOMPARE(m_fixture.server.requests("PUT", "/sequence_entries/62").size(), settled + 1);
 }
 
 void TestSequenceEntry::keysAreUniqueAcrossThreads()

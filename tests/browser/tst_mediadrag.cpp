@@ -2,10 +2,15 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/mediadragexport.h"
+#include "browser/entryupdatethread.h"
 #include "browser/mediametadataassetmodel.h"
 #include "support/altheld.h"
+#include "support/eventloopgap.h"
+#include "support/messagelog.h"
 #include "widgets/editingsystemdrag.h"
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +126,7 @@ private slots:
     void twoClipsGiveOneUrlEachInOrder();
     void rangesAndMarkers();
     void groupingByStartTime();
+    void rangesTravelAsTheRowsHoldThem();
     void dropsAndTooltips();
     void altDragCarriesThePageAndText_data();
     void altDragCarriesThePageAndText();
@@ -219,6 +225,95 @@ void TestMediaDrag::rangesAndMarkers()
     QCOMPARE(logId, -1);
     QVERIFY(ranges.atEnd());
     QCOMPARE(fileNames(both.urls()), (QStringList{"master-41", "sub-42"}));
+}
+
+// A drag starts at once while the database and the services are away: a log
+// entry's range is what its row holds (times, texts and the picture the store
+// fetched), a marked part of a clip carries no picture until its row has one,
+// and a log entry whose times are still being read is not dragged until they are.
+void TestMediaDrag::rangesTravelAsTheRowsHoldThem()
+{
+    TestSupport::HttpStandIn silent;
+    silent.setNeverAnswer(true);
+    QVERIFY(silent.start());
+    Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), silent.port(), 0);
+    KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
+    KelmAPI::instance()->setTimeout(10);
+    AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher([](int) { return Kelm::LogEntryData(); });
+    const auto restore = qScopeGuard([] {
+        KelmAPI::instance()->setTimeout(60);
+        AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher({});
+    });
+    auto withPicture = [](int id) {
+        Kelm::ClipData record = clipWithVideo(id, QStringLiteral("clip %1").arg(id), QStringLiteral("/nowhere/x.mov"));
+        record.asset().setThumbnail(QStringLiteral("picture-%1.png").arg(id));
+        record.clearModified();
+        return ClipPtr(new Clip(record, false));
+    };
+    QImage shown(16, 9, QImage::Format_RGB32);
+    shown.fill(Qt::red);
+    AssetEntry logged(withPicture(61), 77, QStringLiteral("goal"), Media::Timecode(10, 0, 1, 0, pal),
+                      Media::Timecode(10, 0, 3, 0, pal), QStringLiteral("what a shot"), QStringLiteral("entry.png"));
+    logged.setFetchedThumbnail(shown);
+    AssetEntry part(withPicture(62), -1, QString(), Media::Timecode(10, 0, 2, 0, pal),
+                    Media::Timecode(10, 0, 4, 0, pal), QString(), QString());
+    QMimeData data;
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    MediaMetaDataModel::handleDrag(&data, {&logged, &part});
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the drag took %1 ms").arg(took)));
+    QVERIFY(silent.requests().isEmpty());
+
+    QDataStream ranges(data.data("application/log.entry.list"));
+    qint32 count = 0;
+    ranges >> count;
+    QCOMPARE(count, 2);
+    struct Range
+    {
+        qint32 clipId = 0, logId = 0;
+        Media::Timecode in, out;
+        QString name, comment;
+        QImage picture;
+    } first, second;
+    for (Range *range : {&first, &second}) {
+        ranges >> range->clipId >> range->in >> range->out >> range->name >> range->comment >> range->logId
+            >> range->picture;
+    }
+    QCOMPARE(ranges.status(), QDataStream::Ok);
+    QCOMPARE(first.clipId, 61);
+    QCOMPARE(first.in, Media::Timecode(10, 0, 1, 0, pal));
+    QCOMPARE(first.out, Media::Timecode(10, 0, 3, 0, pal));
+    QCOMPARE(first.name, QStringLiteral("goal"));
+    QCOMPARE(first.comment, QStringLiteral("what a shot"));
+    QCOMPARE(first.logId, 77);
+    QCOMPARE(first.picture.size(), shown.size());
+    QCOMPARE(first.picture.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(second.clipId, 62);
+    QCOMPARE(second.logId, -1);
+    QVERIFY(second.picture.isNull());
+    QCOMPARE(ints(data.data("application/preview/log.id")), QList<qint32>());
+
+    // Found by its id alone: its range comes with the store's next reading.
+    DragStore store;
+    MediaMetaDataAssetModel model;
+    model.setStore(&store);
+    auto *unread = new AssetEntry(withPicture(63), 78, -1);
+    store.addEntry(unread);
+    {
+        TestSupport::MessageLog log;
+        std::unique_ptr<QMimeData> refused(model.mimeData({model.index(0, 0)}));
+        QVERIFY(!refused);
+        QVERIFY(log.contains(QtWarningMsg, "is still being read; not dragged"));
+    }
+    unread->setLogEntryValues(Media::Timecode(10, 0, 1, 0, pal), Media::Timecode(10, 0, 2, 0, pal), QString(),
+                              QStringLiteral("later"), QString());
+    std::unique_ptr<QMimeData> dragged(model.mimeData({model.index(0, 0)}));
+    QVERIFY(dragged);
+    QCOMPARE(ints(dragged->data("application/preview/log.id")), (QList<qint32>{63, 78}));
+    QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
 }
 
 void TestMediaDrag::groupingByStartTime()

@@ -3,6 +3,7 @@
 // a lost connection, the caches and their notices, the job queries, the user's
 // mounts and the disk figures that decide whether a recording may start.
 
+#include "support/eventloopgap.h"
 #include "support/ingeststandin.h"
 #include "support/messagelog.h"
 
@@ -180,6 +181,66 @@ private slots:
         QVERIFY(!rig.server->isConnected());
         QCOMPARE(rig.spy->count(), 0);
         setSetting("qrpc-timeout", 3000);
+    }
+
+    // With the product's time-out, a server that answers slowly or not at all
+    // never holds the window: the sign-in and the first reading of the caches
+    // take their answers when they come, in the order they were always asked,
+    // and the connection is announced once they are in.
+    void signInNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("slow login") << false;
+        QTest::newRow("silent server") << true;
+    }
+
+    void signInNeverHoldsTheWindow()
+    {
+        QFETCH(bool, silent);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        const QUuid id = QUuid::createUuid();
+        rig.standin.setId(id);
+        rig.standin.setSources({source(1)});
+        rig.standin.setJobs({job(1, QStringLiteral("bob"), Ingest::UserJob, JobInProgress, {})});
+        rig.standin.setSilent(silent);
+        // Longer than a window may stand still, shorter than the time-out.
+        rig.standin.setDelay(8, int(TestSupport::guiStallLimitMs) + 1000);
+        TestSupport::EventLoopGap gap;
+        rig.server->setMonitoringEnabled(true);
+        if (silent) {
+            QVERIFY(QTest::qWaitFor([&] { return rig.standin.calls(1) > 0; }, 10000));
+            QTest::qWait(int(TestSupport::guiStallLimitMs) + 500);
+            QCOMPARE(rig.spy->count(), 0);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return rig.spy->count() > 0; }, 10000));
+        }
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        setSetting("qrpc-timeout", 3000);
+        if (silent) {
+            // Quitting while the server is asked ends at once, and nothing is
+            // announced after it.
+            QElapsedTimer clock;
+            clock.start();
+            rig.server.reset();
+            QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(rig.spy->count(), 0);
+            return;
+        }
+        QList<qint32> asked;
+        for (const TestSupport::QrpcStandIn::Request &request : rig.standin.rpc().requests()) {
+            if (request.interfaceName == QLatin1String("IngestServer"))
+                asked.append(request.operation());
+        }
+        QCOMPARE(asked, (QList<qint32>{1, 3, 2, 4, 8, 10, 30, 31}));
+        QCOMPARE(rig.spy->count(), 1);
+        QVERIFY(rig.spy->first().first().toBool());
+        QVERIFY(rig.server->isConnected());
+        QCOMPARE(rig.server->id(), id);
+        QCOMPARE(rig.server->jobs().size(), 1);
+        QCOMPARE(rig.server->sources().size(), 1);
+        QCOMPARE(rig.server->sources().first().serverId(), id);
     }
 
     void lostConnectionEmptiesCaches()

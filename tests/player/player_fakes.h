@@ -19,33 +19,108 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <functional>
 
 namespace PlayerFakes {
 
-//! Virtual milliseconds: a sleep moves the time on at once.
+//! Virtual milliseconds shared by the threads that wait through the clock
+//! (the pacing thread and the one decoding ahead): time moves on, to the
+//! earliest end of a wait, only once every such thread waits and none of
+//! them has what it waits for. A thread's sleep thus lasts while the other
+//! works, as on a real clock, and nothing waits for real.
 class FakeClock : public PacingClock
 {
 public:
-    void restart() override { m_base = m_now.load(); }
-    qint64 elapsed() const override { return m_now - m_base; }
+    void restart() override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        m_base = m_now;
+    }
+    qint64 elapsed() const override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        return m_now - m_base;
+    }
     void sleep(int milliseconds) override
     {
-        if (milliseconds > 0)
-            m_now += milliseconds;
+        if (milliseconds > 0) {
+            std::unique_lock<std::mutex> locker(m_lock);
+            block(locker, m_now + milliseconds, nullptr);
+        }
         // Let the test thread run; idle ticks would otherwise spin.
         if (milliseconds >= 100)
             QThread::msleep(1);
         else
             QThread::yieldCurrentThread();
     }
-    qint64 now() const { return m_now; }
+    void waitFor(const std::function<bool()> &ready, int milliseconds) override
+    {
+        std::unique_lock<std::mutex> locker(m_lock);
+        if (!ready())
+            block(locker, m_now + qMax(1, milliseconds), &ready);
+    }
+    void wake() override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        moveOn();
+        m_changed.notify_all();
+    }
+    void enter() override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        ++m_threads;
+    }
+    void leave() override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        --m_threads;
+        moveOn();
+        m_changed.notify_all();
+    }
+    qint64 now() const
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        return m_now;
+    }
 
 private:
-    std::atomic<qint64> m_now{0};
-    std::atomic<qint64> m_base{0};
-};
+    struct Waiter
+    {
+        qint64 until;
+        const std::function<bool()> *ready;
+    };
+    void block(std::unique_lock<std::mutex> &locker, qint64 until, const std::function<bool()> *ready)
+    {
+        auto it = m_waiters.insert(m_waiters.end(), Waiter{until, ready});
+        moveOn();
+        m_changed.wait(locker, [&] { return m_now >= until || (ready && (*ready)()); });
+        m_waiters.erase(it);
+    }
+    // With the lock held.
+    void moveOn()
+    {
+        if (m_waiters.empty() || int(m_waiters.size()) < m_threads)
+            return;
+        qint64 next = m_waiters.front().until;
+        for (const Waiter &waiter : m_waiters) {
+            if (waiter.until <= m_now || (waiter.ready && (*waiter.ready)()))
+                return;
+            next = qMin(next, waiter.until);
+        }
+        m_now = next;
+        m_changed.notify_all();
+    }
 
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::list<Waiter> m_waiters;
+    qint64 m_now = 0;
+    qint64 m_base = 0;
+    int m_threads = 0;
+};
 //! A player over an input, its transport left to the test.
 class FakePlayer : public ControlInterface
 {

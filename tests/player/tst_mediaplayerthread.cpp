@@ -1,5 +1,7 @@
+#include "media/heldpictures.h"
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
+#include "util/stoprequest.h"
 
 #include "player_fakes.h"
 #include "player_testsupport.h"
@@ -85,6 +87,49 @@ private:
     int m_jumpAt;
     int m_jumpTo;
     bool m_jumped = false;
+};
+
+//! Numbered frames whose pictures are lent as a decoder lends its held
+//! buffers: each a block of its own, alive while anybody holds it. At the
+//! fetch of frame commandAt it queues a command to the thread, as a user
+//! pressing a key while the frames ahead of the one on screen are decoded.
+class LendingInput : public NumberedInput
+{
+public:
+    LendingInput(int count, MediaPlayerThread **thread, int commandAt, MediaPlayerThread::Command command)
+        : NumberedInput(count), m_thread(thread), m_commandAt(commandAt), m_command(command)
+    {
+    }
+    Media::Frame getFrame() override
+    {
+        if (position() == m_commandAt && !m_commanded && *m_thread) {
+            m_commanded = true;
+            (*m_thread)->addCommand(m_command);
+        }
+        const Media::Frame frame = NumberedInput::getFrame();
+        Media::Picture picture = frame.picture();
+        picture.setKeepsBufferWhileHeld(true);
+        QMutexLocker locker(&m_lock);
+        m_lent << picture.plane(0).data().blockRef();
+        return Media::Frame(picture, frame.audio(), frame.ancData());
+    }
+    //! Blocks lent and still held by anybody, the input's current one among them.
+    int held()
+    {
+        QMutexLocker locker(&m_lock);
+        int alive = 0;
+        for (const auto &block : m_lent)
+            alive += block.expired() ? 0 : 1;
+        return alive;
+    }
+
+private:
+    MediaPlayerThread **m_thread;
+    int m_commandAt;
+    MediaPlayerThread::Command m_command;
+    bool m_commanded = false;
+    QMutex m_lock;
+    QList<Mem::WeakBlockPtr> m_lent;
 };
 
 bool settlesStopped(Rig &rig, int shown)
@@ -319,9 +364,10 @@ private slots:
     void aLoopBehindTheClockSkipsInsteadOfBursting()
     {
         Rig rig;
-        // Frame 5 takes 130 ms, 3.25 frame periods: its own time and frame 6's
-        // pass while it decodes.
-        FakePlayer player(new SlowInput(20, rig.clock, {{5, 130}}), Media::FrameRate(25, 1, false));
+        // Frames 1 to 4 come at once and frame 5 takes 90 ms longer than they
+        // last on screen: its own time and frame 6's pass while it decodes.
+        const int stall = (Media::PicturesDecodedAhead - 1) * 40 + 90;
+        FakePlayer player(new SlowInput(20, rig.clock, {{5, stall}}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
         rig.thread.addCommand({Command::JumpTo, 0});
         QVERIFY(settlesStopped(rig, 2));
@@ -392,9 +438,9 @@ private slots:
         const QStringList clip = ffmpegLumaMd5s(path);
         QCOMPARE(clip.size(), frames);
         // The pictures the run passes: from 1, and from the jump's next one.
+        // The jump is asked while frame jumpAt is fetched, ahead of the one on
+        // screen: it takes effect at the next tick, before that frame is shown.
         QStringList passed = clip.mid(1);
-        if (jumpAt > 0)
-            passed = clip.mid(1, jumpAt) + clip.mid(jumpTo + 1);
         MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
         QVERIFY(input->init());
         Rig rig;
@@ -417,6 +463,13 @@ private slots:
 
         // Every picture the run passes is either shown or skipped, once, in order.
         const QStringList shown = rig.sink.shownHashes().mid(before);
+        if (jumpAt > 0) {
+            const int resumed = shown.indexOf(clip.value(jumpTo + 1));
+            QVERIFY(resumed > 0);
+            const int left = clip.indexOf(shown.value(resumed - 1));
+            QVERIFY2(left >= 1 && left <= jumpAt, qPrintable(QStringLiteral("left the run at %1").arg(left)));
+            passed = clip.mid(1, left) + clip.mid(jumpTo + 1);
+        }
         const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
         QCOMPARE(figures.shown, qint64(shown.size()));
         QCOMPARE(figures.shown + figures.dropped, qint64(passed.size()));
@@ -433,6 +486,172 @@ private slots:
         } else {
             QVERIFY(figures.dropped > 0);
         }
+    }
+
+    void aStallShorterThanThePicturesDecodedAheadSkipsNothing_data()
+    {
+        QTest::addColumn<int>("stall");
+        QTest::addColumn<bool>("absorbed");
+        // Frames are decoded ahead while the earlier ones wait for their
+        // time: a stall that those pictures cover shows every picture on time.
+        QTest::newRow("none") << 0 << true;
+        QTest::newRow("two periods") << 80 << true;
+        QTest::newRow("three and a half periods") << 140 << true;
+        QTest::newRow("one period short of the queue")
+            << (Media::PicturesDecodedAhead - 1) * 40 << true;
+        // A longer one runs the queue dry: frames past their time are skipped,
+        // a few in a row at most, and none is handed over in a burst.
+        QTest::newRow("ten periods") << 400 << false;
+        QTest::newRow("a second") << 1000 << false;
+    }
+
+    void aStallShorterThanThePicturesDecodedAheadSkipsNothing()
+    {
+        QFETCH(int, stall);
+        QFETCH(bool, absorbed);
+        const int frames = 60;
+        Rig rig;
+        FakePlayer player(new SlowInput(frames, rig.clock, {{20, stall}}), Media::FrameRate(25, 1, false));
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(settlesStopped(rig, 2));
+        rig.sink.lumas.clear();
+        rig.sink.times.clear();
+        rig.thread.resetFigures();
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents();
+                const QList<int> shown = rig.sink.shownLumas();
+                return rig.thread.speed() == 0 && !shown.isEmpty() && shown.last() == frames - 1;
+            },
+            30000));
+
+        QList<int> shown;
+        QList<qint64> times;
+        {
+            QMutexLocker locker(&rig.sink.lock);
+            for (int i = 0; i < rig.sink.lumas.size(); ++i) {
+                if (rig.sink.lumas[i] >= 0) {
+                    shown << rig.sink.lumas[i];
+                    times << rig.sink.times[i];
+                }
+            }
+        }
+        const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
+        QCOMPARE(figures.shown, qint64(shown.size()));
+        QCOMPARE(figures.shown + figures.dropped, qint64(frames - 1));
+        QCOMPARE(shown.first(), 1);
+        for (int i = 1; i < shown.size(); ++i) {
+            // In order, at most three skipped in a row, each at its own time.
+            QVERIFY2(shown[i] > shown[i - 1] && shown[i] - shown[i - 1] <= 4,
+                     qPrintable(QStringLiteral("%1 after %2").arg(shown[i]).arg(shown[i - 1])));
+            QVERIFY2(times[i] > times[i - 1], qPrintable(QStringLiteral("pictures %1 and %2 at %3 ms")
+                                                             .arg(shown[i - 1])
+                                                             .arg(shown[i])
+                                                             .arg(times[i])));
+        }
+        if (absorbed) {
+            QCOMPARE(figures.dropped, qint64(0));
+            QCOMPARE(figures.late, qint64(0));
+            // Every picture at its slot on the frame clock of the run.
+            for (int i = 1; i < times.size(); ++i)
+                QCOMPARE(times[i] - times[0], qint64(i) * 40);
+        } else {
+            QVERIFY(figures.dropped > 0);
+        }
+    }
+
+    void stopAndJumpWhilePlayingDropWhatWasDecodedAhead_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("value");
+        QTest::newRow("stop") << int(Command::SetSpeed) << 0;
+        QTest::newRow("jump") << int(Command::JumpTo) << 40;
+    }
+
+    void stopAndJumpWhilePlayingDropWhatWasDecodedAhead()
+    {
+        QFETCH(int, command);
+        QFETCH(int, value);
+        // The command comes while frame 12 is fetched, frames ahead of the one
+        // on screen.
+        const int commandAt = 12;
+        MediaPlayerThread *thread = nullptr;
+        auto *input = new LendingInput(60, &thread, commandAt, {command, value});
+        FakePlayer player(input, Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(settlesStopped(rig, 2));
+        thread = &rig.thread;
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        if (command == Command::SetSpeed) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.sink.shownLumas().size() > 2 && rig.thread.speed() == 0, 10000);
+            const qint64 then = rig.clock->now();
+            QTRY_VERIFY_WITH_TIMEOUT(rig.clock->now() > then + 500, 10000);
+            const QList<int> shown = rig.sink.shownLumas();
+            // Stopped on the picture on screen: none fetched ahead of it shows,
+            // and the input is back at it for what comes next.
+            QVERIFY2(shown.last() < commandAt, qPrintable(QString::number(shown.last())));
+            QCOMPARE(player.currentFrame(), shown.last());
+            for (int i = 1; i < shown.size(); ++i)
+                QCOMPARE(shown[i], shown[i - 1] + 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.sink.shownLumas().contains(value + 3), 10000);
+            rig.thread.addCommand({Command::SetSpeed, 0});
+            QTRY_VERIFY_WITH_TIMEOUT(rig.thread.speed() == 0, 10000);
+            const QList<int> shown = rig.sink.shownLumas();
+            const int resumed = shown.indexOf(value + 1);
+            QVERIFY(resumed > 1);
+            // Straight from the picture on screen to the jump's next one.
+            QVERIFY(shown[resumed - 1] < commandAt);
+            for (int i = 1; i < shown.size(); ++i) {
+                if (i != resumed)
+                    QCOMPARE(shown[i], shown[i - 1] + 1);
+            }
+        }
+        // Nothing decoded ahead is held once the run is over: the input's
+        // current picture is the only lent block alive.
+        QTRY_COMPARE_WITH_TIMEOUT(input->held(), 1, 10000);
+    }
+
+    void aReadStuckAheadGivesUpWhenThePlayerIsLetGo()
+    {
+        // A read that waits for a server until it is told to give up.
+        class StuckInput : public NumberedInput
+        {
+        public:
+            explicit StuckInput(FakeClock *clock) : NumberedInput(100), m_clock(clock) {}
+            Media::Frame getFrame() override
+            {
+                if (position() == 8) {
+                    stuck = true;
+                    while (!Util::stopRequested())
+                        m_clock->sleep(5);
+                    gaveUp = true;
+                    return Media::Frame();
+                }
+                return NumberedInput::getFrame();
+            }
+            std::atomic<bool> stuck{false};
+            std::atomic<bool> gaveUp{false};
+
+        private:
+            FakeClock *m_clock;
+        };
+        Rig rig;
+        auto *input = new StuckInput(rig.clock);
+        FakePlayer player(input, Media::FrameRate(25, 1, false));
+        FakePlayer other(new NumberedInput(10), Media::FrameRate(25, 1, false));
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(input->stuck, 10000);
+        // The hand-over waits for the thread to park, which the read ahead
+        // must let it do.
+        rig.thread.setControlInterface(&other);
+        QVERIFY(input->gaveUp);
+        QCOMPARE(rig.thread.controlInterface().data(), &other);
     }
 
     void commandsOfOneTypeReplaceEachOther()

@@ -13,12 +13,21 @@
 #include "projects/sequencemodel.h"
 #include "projects/sequenceview.h"
 #include "projects/sequenceview_p.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
+#include "services/servicemonitorinterface.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "support/serviceports.h"
 #include "util/settings.h"
 #include "widgets/kelmsignals.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
@@ -79,6 +88,7 @@ private slots:
     void initTestCase();
     void init();
     void rowsFollowTheSequence();
+    void thumbnailsArriveWithoutHoldingTheTable();
     void rowHeight_data();
     void rowHeight();
     void selectionTravelsWithoutEcho();
@@ -142,6 +152,67 @@ void TestSequenceBrowser::rowsFollowTheSequence()
     model.setSequence({});
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(!model.isReadOnly());
+}
+
+// The files service sits on an entry's picture: the table is drawn at once
+// without it, and again when it arrives; a repaint or a copy asks no more.
+void TestSequenceBrowser::thumbnailsArriveWithoutHoldingTheTable()
+{
+    TestSupport::HttpStandIn files;
+    QVERIFY(files.start());
+    TestSupport::setServicePorts({ { ServiceKind::toKey(ServiceKind::FilesHttp), files.port() } });
+    ServiceMonitorInterface *monitor = ServiceMonitor::instance()->primaryMonitor();
+    QVERIFY(monitor);
+    monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    QSemaphore answer;
+    files.setHandler([&](const TestSupport::HttpStandInRequest &) {
+        answer.tryAcquire(1, 30000);
+        TestSupport::HttpStandInReply reply;
+        reply.headers << qMakePair(QByteArray("Content-Type"), QByteArray("image/png"));
+        reply.body = png;
+        return reply;
+    });
+    const auto restore = qScopeGuard([&] {
+        answer.release(1000);
+        QThreadPool::globalInstance()->waitForDone(60000);
+        monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+    });
+
+    Kelm::SequencePtr sequence = localSequence({});
+    Kelm::SequenceEntry entry(m_clip, clipTime(0), clipTime(9), "held", QImage(), QString());
+    entry.record().setThumbnail(QStringLiteral("held-back.png"));
+    sequence->insertEntry(entry, -1);
+    SequenceModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSequence(sequence);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QModelIndex cell = model.index(0, SequenceModel::ThumbnailColumn);
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(cell.data(Qt::DecorationRole).value<QImage>().isNull());
+    std::unique_ptr<QMimeData> copied(model.mimeData({ model.index(0, 0) }));
+    QVERIFY(copied);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the table waited %1 ms").arg(took)));
+    QTRY_COMPARE(files.requests().size(), 1);
+
+    answer.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!cell.data(Qt::DecorationRole).value<QImage>().isNull(), 30000);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toModelIndex(), cell);
+    QCOMPARE(cell.data(Qt::DecorationRole).value<QImage>().pixelColor(0, 0), QColor(Qt::green));
+    for (int repaint = 0; repaint < 3; ++repaint)
+        QVERIFY(!cell.data(Qt::DecorationRole).value<QImage>().isNull());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(files.requests().size(), 1);
+    QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
 }
 
 void TestSequenceBrowser::rowHeight_data()

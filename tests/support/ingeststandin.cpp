@@ -68,11 +68,13 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
     ++m_calls[op];
     if (m_silent)
         return {};
+    const int delay = m_delays.value(op);
     const auto ok = [&](const QByteArray &bytes = QByteArray()) {
-        return QrpcStandIn::Answer{QrpcStandIn::reply(request.id, bytes), 0, false};
+        return QrpcStandIn::Answer{QrpcStandIn::reply(request.id, bytes), delay, false};
     };
     const auto fail = [&](const char *type, const QString &message) {
-        return QrpcStandIn::Answer{QrpcStandIn::exceptionReply(request.id, QLatin1String(type), message), 0, false};
+        return QrpcStandIn::Answer{QrpcStandIn::exceptionReply(request.id, QLatin1String(type), message), delay,
+                                   false};
     };
     if (m_failing.contains(op))
         return fail("SourceException", QStringLiteral("refused by script"));
@@ -161,6 +163,12 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
     default:
         return ok();
     }
+}
+
+void IngestStandIn::setDelay(qint32 operation, int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delays.insert(operation, ms);
 }
 
 void IngestStandIn::setVersion(const Version &version)

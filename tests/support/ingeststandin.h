@@ -61,6 +61,8 @@ public:
     void setRouterId(const QUuid &id);
     //! The next calls of \a operation get a "SourceException".
     void setFailing(qint32 operation, bool failing);
+    //! Answers to \a operation come \a ms late, as from a slow server.
+    void setDelay(qint32 operation, int ms);
 
     //! Every login seen: user name and password.
     QList<QPair<QString, QString>> logins() const;
@@ -119,6 +121,7 @@ private:
     QList<Ingest::OutputFormat> m_formats;
     QUuid m_routerId;
     QSet<qint32> m_failing;
+    QHash<qint32, int> m_delays;
     QList<QPair<QString, QString>> m_logins;
     QStringList m_unmounted;
     QList<QPair<QUuid, QString>> m_modules;

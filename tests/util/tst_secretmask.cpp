@@ -15,6 +15,8 @@ private slots:
     void urlUserInfo();
     void excerpts_data();
     void excerpts();
+    void knownSecret_data();
+    void knownSecret();
 };
 
 void TestSecretMask::variants_data()
@@ -95,6 +97,27 @@ void TestSecretMask::excerpts()
     QFETCH(QString, name);
     QFETCH(QString, excerpt);
     QCOMPARE(Util::maskedExcerpt(text, name), excerpt);
+}
+
+void TestSecretMask::knownSecret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("echoed twice") << "writePassword(ann, s3cret): s3cret refused" << "s3cret"
+                                  << "writePassword(ann, ******): ****** refused";
+    QTest::newRow("not in the text") << "No keychain service available" << "s3cret"
+                                     << "No keychain service available";
+    QTest::newRow("no secret held, URL still masked") << "at amqp://ann:hunter2@broker/" << ""
+                                                      << "at amqp://ann:******@broker/";
+}
+
+void TestSecretMask::knownSecret()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, secret);
+    QFETCH(QString, masked);
+    QCOMPARE(Util::maskKnownSecret(text, secret), masked);
 }
 
 QTEST_GUILESS_MAIN(TestSecretMask)

@@ -51,6 +51,29 @@ private:
     bool m_blocking;
 };
 
+// Destroyed by its own update, as an object whose update drops the last reference
+// to it: its destructor unregisters it, as every item's must.
+class SelfEndingItem : public UpdateThreadItem
+{
+public:
+    SelfEndingItem(UpdateThreadManager &manager, std::atomic<bool> &gone) : m_manager(manager), m_gone(gone) {}
+    ~SelfEndingItem() override
+    {
+        m_manager.removeItem(this);
+        m_gone = true;
+    }
+
+    bool update() override
+    {
+        delete this;
+        return true;
+    }
+
+private:
+    UpdateThreadManager &m_manager;
+    std::atomic<bool> &m_gone;
+};
+
 struct Started
 {
     explicit Started(int interval = 3600000)
@@ -64,6 +87,26 @@ struct Started
         manager.wait(5000);
     }
     UpdateThreadManager manager;
+};
+
+// A pass over [current, next] that waits inside current's update.
+struct BlockedPass
+{
+    bool start()
+    {
+        if (!QTest::qWaitFor([this] { return s.manager.isReady(); }, 5000))
+            return false;
+        s.manager.addItem(&current);
+        if (!current.entered.tryAcquire(1, 5000)) // pass 1: [current]
+            return false;
+        s.manager.addItem(&next);
+        current.gate.release();
+        return current.entered.tryAcquire(1, 5000);
+    }
+
+    Item current { QStringLiteral("current"), true };
+    Item next { QStringLiteral("next") };
+    Started s;
 };
 
 } // namespace
@@ -82,6 +125,9 @@ private slots:
     void removeWaitsForTheUpdateInProgress();
     void removalEndsThePassAtThatItem();
     void updateNowWaitsForThePass();
+    void anItemThatEndsInItsOwnUpdateIsLetGo();
+    void shutdownEndsThePassAtTheCurrentItem();
+    void itemsLeaveWhileTheThreadEnds();
     void shutdownThenDestroy();
 };
 
@@ -258,6 +304,69 @@ void TestUpdateThread::updateNowWaitsForThePass()
     caller.join();
     QCOMPARE(item.count.load(), 2);
     s.manager.removeItem(&item);
+}
+
+void TestUpdateThread::anItemThatEndsInItsOwnUpdateIsLetGo()
+{
+    Started s;
+    QTRY_VERIFY(s.manager.isReady());
+    TestSupport::MessageLog capture;
+    std::atomic<bool> gone { false };
+    Item blocker(QStringLiteral("blocker"), true);
+    Item after(QStringLiteral("after"));
+    s.manager.addItem(&blocker);
+    QVERIFY(blocker.entered.tryAcquire(1, 5000)); // pass 1: [blocker]
+    s.manager.addItem(new SelfEndingItem(s.manager, gone));
+    s.manager.addItem(&after);
+    blocker.gate.release(100);
+    // Pass 2, [blocker, self-ending, after], goes on past the item that went.
+    QTRY_COMPARE_WITH_TIMEOUT(after.count.load(), 1, 5000);
+    QVERIFY(gone);
+    QVERIFY2(capture.warnings().isEmpty(), qPrintable(capture.warningText()));
+    s.manager.removeItem(&after);
+    s.manager.removeItem(&blocker);
+}
+
+void TestUpdateThread::shutdownEndsThePassAtTheCurrentItem()
+{
+    BlockedPass blocked;
+    QVERIFY(blocked.start());
+    blocked.s.manager.shutdown();
+    blocked.current.gate.release();
+    QVERIFY(blocked.s.manager.wait(5000));
+    // The shutdown waited for one update, not for the rest of the pass.
+    QCOMPARE(blocked.current.count.load(), 2);
+    QCOMPARE(blocked.next.count.load(), 0);
+    blocked.s.manager.removeItem(&blocked.current);
+    blocked.s.manager.removeItem(&blocked.next);
+}
+
+// The items live beside the thread, not in it: removing one while the thread body
+// ends, or after, touches nothing that the thread took with it.
+void TestUpdateThread::itemsLeaveWhileTheThreadEnds()
+{
+    BlockedPass blocked;
+    QVERIFY(blocked.start());
+    UpdateThreadManager &manager = blocked.s.manager;
+    TestSupport::MessageLog capture;
+    manager.shutdown();
+    std::atomic<bool> nextRemoved { false };
+    std::atomic<bool> currentRemoved { false };
+    std::thread remover([&] {
+        manager.removeItem(&blocked.next); // not being updated: at once
+        nextRemoved = true;
+        manager.removeItem(&blocked.current); // waits for its update to end
+        currentRemoved = true;
+    });
+    QTRY_VERIFY(capture.texts().filter("UpdateThread::removeItem - update in progress").size() >= 2);
+    QVERIFY(nextRemoved);
+    QVERIFY(!currentRemoved);
+    blocked.current.gate.release();
+    QVERIFY(manager.wait(5000));
+    remover.join();
+    QVERIFY(currentRemoved);
+    manager.removeItem(&blocked.current); // after the thread: still sound
+    QCOMPARE(blocked.next.count.load(), 0);
 }
 
 void TestUpdateThread::shutdownThenDestroy()

@@ -114,6 +114,56 @@ JobDescriptionList IngestServer::getCaptureJobs(const QString &user, int channel
 QVariant IngestServer::checkIngestServerDetails() { return call<QVariant>(&throwException, 32); }
 int IngestServer::streamingPort() { return call<qint32>(&throwException, 33); }
 
+void IngestServer::versionLater(QObject *context, std::function<void(const Version &)> done,
+                                QRPC::FailureCallback failed)
+{
+    callLater<Version>(&throwException, 1, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::buildLater(QObject *context, std::function<void(const QString &)> done,
+                              QRPC::FailureCallback failed)
+{
+    callLater<QString>(&throwException, 2, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::releaseLater(QObject *context, std::function<void(const Version &)> done,
+                                QRPC::FailureCallback failed)
+{
+    callLater<Version>(&throwException, 3, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::idLater(QObject *context, std::function<void(const QUuid &)> done, QRPC::FailureCallback failed)
+{
+    callLater<QUuid>(&throwException, 4, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::loginLater(const QString &username, const QString &password, QObject *context,
+                              std::function<void()> done, QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 8, context, std::move(done), std::move(failed), username, password);
+}
+
+void IngestServer::getIngestSourcesLater(QObject *context, std::function<void(const QList<Source> &)> done,
+                                         QRPC::FailureCallback failed)
+{
+    callLater<QList<Source>>(&throwException, 10, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::getSourceUseLater(QObject *context, std::function<void(const AcquiredSourceList &)> done,
+                                     QRPC::FailureCallback failed)
+{
+    callLater<AcquiredSourceList>(&throwException, 30, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::getCaptureJobsLater(const QString &user, int channel_db_id, JobTypes jobTypes,
+                                       JobStates jobStates, QObject *context,
+                                       std::function<void(const JobDescriptionList &)> done,
+                                       QRPC::FailureCallback failed)
+{
+    callLater<JobDescriptionList>(&throwException, 31, context, std::move(done), std::move(failed), user,
+                                  qint32(channel_db_id), jobTypes, jobStates);
+}
+
 void IngestServer::handleSignalPacket(const QByteArray &payload)
 {
     QDataStream in(payload);

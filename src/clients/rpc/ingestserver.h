@@ -31,6 +31,22 @@ public:
     void postUnmount(const QString &id);
     void postLogout();
 
+    // The operations of a connection's start with the answer taken when it comes
+    // (see callLater), for callers on the window's thread.
+    void versionLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
+    void releaseLater(QObject *context, std::function<void(const Version &)> done, QRPC::FailureCallback failed);
+    void buildLater(QObject *context, std::function<void(const QString &)> done, QRPC::FailureCallback failed);
+    void idLater(QObject *context, std::function<void(const QUuid &)> done, QRPC::FailureCallback failed);
+    void loginLater(const QString &username, const QString &password, QObject *context, std::function<void()> done,
+                    QRPC::FailureCallback failed);
+    void getIngestSourcesLater(QObject *context, std::function<void(const QList<Ingest::Source> &)> done,
+                               QRPC::FailureCallback failed);
+    void getSourceUseLater(QObject *context, std::function<void(const Ingest::AcquiredSourceList &)> done,
+                           QRPC::FailureCallback failed);
+    void getCaptureJobsLater(const QString &user, int channel_db_id, Ingest::JobTypes jobTypes, JobStates jobStates,
+                             QObject *context, std::function<void(const Ingest::JobDescriptionList &)> done,
+                             QRPC::FailureCallback failed);
+
 signals:
     void pingClient();
     void mountedChanged(const QStringList &mounted_ids);

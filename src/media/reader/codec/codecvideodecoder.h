@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/heldpictures.h"
 #include "media/ownedpicture.h"
 #include "media/reader/codec/codecbufstream.h"
 #include "media/reader/codec/codeccallbacks.h"
@@ -26,9 +27,8 @@ public:
     static constexpr int MaxStateReads = 16;
     //! Pictures one flush drains at most.
     static constexpr int MaxFlushedPictures = 256;
-    //! Pictures a player holds at once besides the decoder: the one its pacing
-    //! thread has in hand, the one handed over to the view and the one on screen.
-    static constexpr int PicturesHeldByView = 3;
+    //! Pictures a player holds at once besides the decoder.
+    static constexpr int PicturesHeldByView = Media::PicturesHeldByPlayer;
     //! Released pictures kept for their buffers: enough that one the view has
     //! let go is among them, plus one for a view that is late.
     static constexpr int MaxSparePictures = PicturesHeldByView + 1;

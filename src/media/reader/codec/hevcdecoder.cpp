@@ -1,6 +1,7 @@
 #include "media/reader/codec/hevcdecoder.h"
 
 #include "media/encodings.h"
+#include "media/heldpictures.h"
 #include "media/reader/codec/avcodecstream.h"
 #include "media/reader/h264bitreader.h"
 #include "util/profileblock.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr int TimecodePayload = 136;
 constexpr int PictureHashPayload = 132;
 constexpr int MaxStreamRounds = 1024;
-// Output pictures kept for reuse besides the current one: a view holds one,
-// its hand-over another.
-constexpr size_t MaxSpareFrames = 3;
+// Output pictures kept for reuse besides the current one: one more than a
+// player holds, so that one it let go is always among them.
+constexpr size_t MaxSpareFrames = size_t(Media::PicturesHeldByPlayer) + 1;
 
 // The output encodings by fourcc, for both output modes.
 Encoding outputEncodingFor(quint32 fourcc)

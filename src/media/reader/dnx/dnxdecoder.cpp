@@ -1,5 +1,6 @@
 #include "media/reader/dnx/dnxdecoder.h"
 
+#include "media/heldpictures.h"
 #include "media/ownedpicture.h"
 #include "media/pixeltransfer.h"
 #include "media/reader/codec/codeccallbacks.h"
@@ -36,8 +37,8 @@ public:
 namespace {
 
 constexpr int DnxHrFamily = 30;
-// Pictures a view holds at once: one waiting, one shown, one being drawn.
-constexpr size_t MaxSpareOutputs = 4;
+// Released outputs kept for reuse: one more than a player holds at once.
+constexpr size_t MaxSpareOutputs = size_t(Media::PicturesHeldByPlayer) + 1;
 
 bool heldElsewhere(const OwnedPicture &picture)
 {
