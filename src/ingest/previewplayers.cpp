@@ -6,11 +6,17 @@
 #include "ingest/server.h"
 #include "ingest/servers.h"
 #include "ingest/tulvopreview.h"
+#include "util/backgroundwork.h"
+#include "util/stoprequest.h"
 
 #include <QDebug>
 
+#include <memory>
+
 namespace Ingest {
 
+
+PreviewPlayers::PreviewPlayers(Clients clients) : m_clients(std::move(clients)) {}
 
 ControlInterface *PreviewPlayers::create(Kind kind, MediaPlayerWidget *widget, QObject *parent)
 {
@@ -43,26 +49,17 @@ void PreviewPlayers::setPreviewDescription(ControlInterface *preview, const Prev
         player->setPreviewDescription(description);
 }
 
-LivePreviewPlayers::CaptureRoute PreviewPlayers::routeFor(const CaptureDescription &capture)
+namespace {
+
+//! Asks the Tulvo servers' REST interfaces in turn; blocks, so runs on a worker.
+LivePreviewPlayers::CaptureRoute tulvoRoute(const QList<QSharedPointer<JSONClient>> &clients,
+                                            const CaptureDescription &capture)
 {
-    CaptureRoute route;
-    Servers *servers = Servers::instance();
-    if (Server *server = servers->serverForId(capture.serverId)) {
-        qDebug() << " - kelm server";
-        const QList<QUuid> sources = server->sourceForJob(capture.jobId);
-        if (sources.isEmpty()) {
-            route.warning = QStringLiteral("no sources for job.  can't preview");
-            return route;
-        }
-        route.server = server;
-        route.sourceId = sources.first();
-        return route;
-    }
-    // Not one of ours: a Tulvo server, found by its id or, for clients that do
-    // not know theirs, by being able to show the capture.
-    qDebug() << " - tulvo server";
+    LivePreviewPlayers::CaptureRoute route;
     bool taken = false;
-    for (const QSharedPointer<JSONClient> &client : servers->jsonClients()) {
+    for (const QSharedPointer<JSONClient> &client : clients) {
+        if (Util::stopRequested())
+            break;
         if (client->hostId() == capture.serverId) {
             route.tulvo = client->getPreviewPorts(capture);
             taken = true;
@@ -84,6 +81,38 @@ LivePreviewPlayers::CaptureRoute PreviewPlayers::routeFor(const CaptureDescripti
     else
         route.isTulvo = true;
     return route;
+}
+
+} // namespace
+
+void PreviewPlayers::routeFor(const CaptureDescription &capture, QObject *context, RouteFound found)
+{
+    CaptureRoute route;
+    Servers *servers = Servers::instance();
+    if (Server *server = servers->serverForId(capture.serverId)) {
+        qDebug() << " - kelm server";
+        const QList<QUuid> sources = server->sourceForJob(capture.jobId);
+        if (sources.isEmpty()) {
+            route.warning = QStringLiteral("no sources for job.  can't preview");
+        } else {
+            route.server = server;
+            route.sourceId = sources.first();
+        }
+        found(route);
+        return;
+    }
+    // Not one of ours: a Tulvo server, found by its id or, for clients that do
+    // not know theirs, by being able to show the capture. Their REST interfaces
+    // may be slow or silent, so they are asked off the window's thread.
+    qDebug() << " - tulvo server";
+    const QList<QSharedPointer<JSONClient>> clients = m_clients ? m_clients() : servers->jsonClients();
+    auto answer = std::make_shared<CaptureRoute>();
+    auto *lookup = new Util::BackgroundWork(context);
+    QObject::connect(lookup, &Util::BackgroundWork::finished, context, [lookup, answer, found] {
+        lookup->deleteLater();
+        found(*answer);
+    });
+    lookup->start([clients, capture, answer] { *answer = tulvoRoute(clients, capture); });
 }
 
 void PreviewPlayers::install()

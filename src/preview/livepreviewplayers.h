@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 class CaptureDescription;
 class ControlInterface;
 class MediaPlayerWidget;
@@ -44,9 +46,12 @@ public:
     virtual void setConfiguration(ControlInterface *control, Ingest::CaptureConfiguration *configuration) = 0;
     virtual void setInputModule(ControlInterface *preview, Ingest::Server *server, const QUuid &sourceId) = 0;
     virtual void setPreviewDescription(ControlInterface *preview, const PreviewDescription &description) = 0;
-    //! Finds the server that streams a capture (may ask the servers and block
-    //! briefly, as the ingest clients do).
-    virtual CaptureRoute routeFor(const CaptureDescription &capture) = 0;
+    using RouteFound = std::function<void(const CaptureRoute &route)>;
+    //! Finds the server that streams a capture. A route known without asking a
+    //! server reaches \a found inside this call; one a server must be asked for
+    //! is looked up off the calling thread and reaches \a found later on that
+    //! thread, unless \a context is gone by then (which stops the lookup).
+    virtual void routeFor(const CaptureDescription &capture, QObject *context, RouteFound found) = 0;
 
     //! The registered implementation, null when none.
     static LivePreviewPlayers *instance();

@@ -363,26 +363,36 @@ void Preview::setCapture(const CaptureDescription &capture)
     d->ui.controls->hide();
     if (capture.serverId.isNull() || capture.jobId.isNull())
         clearLivePreview();
+    delete d->routeLookup;
+    d->routeLookup = nullptr;
     LivePreviewPlayers *players = LivePreviewPlayers::instance();
     if (!players) {
         qWarning() << "Logging::Preview::setCapture: no live players registered.  can't preview";
     } else {
-        const LivePreviewPlayers::CaptureRoute route = players->routeFor(capture);
-        if (!route.warning.isEmpty()) {
-            qWarning().noquote() << route.warning;
-        } else if (route.isTulvo) {
-            for (ImageButton *button : d->ui.buttons)
-                button->hide();
-            d->disconnectPlayer();
-            d->controller->setTulvoIngestSource(route.tulvo);
-            d->connectPlayer();
-        } else if (route.server) {
-            d->disconnectPlayer();
-            d->controller->setKelmIngestSource(route.server, route.sourceId);
-            d->connectPlayer();
-        }
+        d->routeLookup = new QObject(d);
+        PreviewPanelPrivate *panel = d;
+        players->routeFor(capture, d->routeLookup,
+                          [panel](const LivePreviewPlayers::CaptureRoute &route) { panel->showRoute(route); });
     }
     d->timeline->setPreviewInterface(d->current());
+}
+
+void PreviewPanelPrivate::showRoute(const LivePreviewPlayers::CaptureRoute &route)
+{
+    if (!route.warning.isEmpty()) {
+        qWarning().noquote() << route.warning;
+    } else if (route.isTulvo) {
+        for (ImageButton *button : ui.buttons)
+            button->hide();
+        disconnectPlayer();
+        controller->setTulvoIngestSource(route.tulvo);
+        connectPlayer();
+    } else if (route.server) {
+        disconnectPlayer();
+        controller->setKelmIngestSource(route.server, route.sourceId);
+        connectPlayer();
+    }
+    timeline->setPreviewInterface(current());
 }
 
 void Preview::clearLivePreview()

@@ -3,6 +3,7 @@
 #include "media/audiolevels.h"
 #include "media/timecode.h"
 #include "player/previewinterface.h"
+#include "preview/livepreviewplayers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,7 @@ public:
     void silenceMeters();
     //! Every call of a transport button goes to the player current at the click.
     PreviewInterface *current() const;
+    void showRoute(const LivePreviewPlayers::CaptureRoute &route);
 
     struct
     {
@@ -55,6 +57,9 @@ public:
     ::Timeline *timeline = nullptr;
     AbstractTimelineInterface *slider;
     QPointer<PreviewInterface> connectedPlayer;
+    //! The context of the route lookup of the capture chosen last: a capture
+    //! chosen since replaces it, which drops the earlier answer and stops its lookup.
+    QObject *routeLookup = nullptr;
 
 public slots:
     void onAudioLevelsChanged(Media::AudioLevels levels);

@@ -54,7 +54,7 @@ public:
     {
         calls.append(description.hostAddress.isNull() ? QStringLiteral("tulvo null") : QStringLiteral("tulvo"));
     }
-    CaptureRoute routeFor(const CaptureDescription &) override { return CaptureRoute(); }
+    void routeFor(const CaptureDescription &, QObject *, RouteFound found) override { found(CaptureRoute()); }
 
     QList<Kind> created;
     QStringList calls;

@@ -106,6 +106,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&browser));
         browser.view()->setColumnWidth(SequenceModel::ThumbnailColumn, 176);
         browser.view()->selectRow(2);
+        // The pictures reach the table from a worker thread.
+        const QAbstractItemModel *model = browser.view()->model();
+        for (int row = 0; row < names.size(); ++row) {
+            const QModelIndex cell = model->index(row, SequenceModel::ThumbnailColumn);
+            QTRY_VERIFY(!cell.data(Qt::DecorationRole).value<QImage>().isNull());
+        }
         QCoreApplication::processEvents();
         QCOMPARE(browser.view()->verticalHeader()->sectionSize(0), 90);
         const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");

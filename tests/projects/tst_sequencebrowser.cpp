@@ -13,20 +13,15 @@
 #include "projects/sequencemodel.h"
 #include "projects/sequenceview.h"
 #include "projects/sequenceview_p.h"
-#include "services/servicekind.h"
-#include "services/servicemonitor.h"
-#include "services/servicemonitorinterface.h"
 #include "support/eventloopgap.h"
+#include "support/heldpictures.h"
 #include "support/messagelog.h"
-#include "support/serviceports.h"
 #include "util/settings.h"
 #include "widgets/kelmsignals.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QClipboard>
 #include <QHeaderView>
@@ -158,31 +153,8 @@ void TestSequenceBrowser::rowsFollowTheSequence()
 // without it, and again when it arrives; a repaint or a copy asks no more.
 void TestSequenceBrowser::thumbnailsArriveWithoutHoldingTheTable()
 {
-    TestSupport::HttpStandIn files;
+    TestSupport::HeldPictures files(Qt::green);
     QVERIFY(files.start());
-    TestSupport::setServicePorts({ { ServiceKind::toKey(ServiceKind::FilesHttp), files.port() } });
-    ServiceMonitorInterface *monitor = ServiceMonitor::instance()->primaryMonitor();
-    QVERIFY(monitor);
-    monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(picture.save(&buffer, "PNG"));
-    QSemaphore answer;
-    files.setHandler([&](const TestSupport::HttpStandInRequest &) {
-        answer.tryAcquire(1, 30000);
-        TestSupport::HttpStandInReply reply;
-        reply.headers << qMakePair(QByteArray("Content-Type"), QByteArray("image/png"));
-        reply.body = png;
-        return reply;
-    });
-    const auto restore = qScopeGuard([&] {
-        answer.release(1000);
-        QThreadPool::globalInstance()->waitForDone(60000);
-        monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
-    });
 
     Kelm::SequencePtr sequence = localSequence({});
     Kelm::SequenceEntry entry(m_clip, clipTime(0), clipTime(9), "held", QImage(), QString());
@@ -201,9 +173,9 @@ void TestSequenceBrowser::thumbnailsArriveWithoutHoldingTheTable()
     QVERIFY(copied);
     const qint64 took = clock.elapsed();
     QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the table waited %1 ms").arg(took)));
-    QTRY_COMPARE(files.requests().size(), 1);
+    QTRY_COMPARE(files.asked(), 1);
 
-    answer.release();
+    files.release();
     QTRY_VERIFY_WITH_TIMEOUT(!cell.data(Qt::DecorationRole).value<QImage>().isNull(), 30000);
     QVERIFY(!changed.isEmpty());
     QCOMPARE(changed.last().at(0).toModelIndex(), cell);
@@ -211,7 +183,7 @@ void TestSequenceBrowser::thumbnailsArriveWithoutHoldingTheTable()
     for (int repaint = 0; repaint < 3; ++repaint)
         QVERIFY(!cell.data(Qt::DecorationRole).value<QImage>().isNull());
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-    QCOMPARE(files.requests().size(), 1);
+    QCOMPARE(files.asked(), 1);
     QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
 }
 

@@ -41,6 +41,9 @@ class AdminStandIn
 public:
     AdminStandIn()
     {
+        // The server's connection test and its lasting connection may overlap, as
+        // they do with the real server.
+        m_server.setConcurrent(true);
         m_server.setHandler([this](const QrpcStandIn::Request &request) {
             const Manner manner = m_manner.load();
             const bool signIn = request.operation() == 4;
@@ -195,6 +198,7 @@ void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
     QSignalSpy announced(&server, &ManagedServer::connectionChanged);
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
     QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    QCOMPARE(announced.at(0).at(0).toBool(), true);
     QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
     QVERIFY(server.isLoggedIn());
 
@@ -274,6 +278,7 @@ void TestAdminAnswers::signingInAgainAfterAReconnectNeverHoldsTheWindow()
     QSignalSpy announced(&server, &ManagedServer::connectionChanged);
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
     QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    QCOMPARE(announced.at(0).at(0).toBool(), true);
     QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
 
     standIn.setManner(manner);

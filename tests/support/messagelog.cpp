@@ -1,28 +1,35 @@
 #include "support/messagelog.h"
 
-#include <atomic>
 
 namespace TestSupport {
 
 namespace {
-std::atomic<MessageLog *> g_current{nullptr};
+// Held by a handler for the whole of its append, and by a log as it comes and
+// goes: a worker thread that logs while a test's log is destroyed must not
+// append to it after it is gone.
+QMutex g_currentLock;
+MessageLog *g_current = nullptr;
 }
 
 MessageLog::MessageLog()
 {
-    m_outer = g_current.exchange(this);
+    QMutexLocker current(&g_currentLock);
+    m_outer = g_current;
+    g_current = this;
     m_previous = qInstallMessageHandler(&MessageLog::handler);
 }
 
 MessageLog::~MessageLog()
 {
+    QMutexLocker current(&g_currentLock);
     qInstallMessageHandler(m_previous);
-    g_current.store(m_outer);
+    g_current = m_outer;
 }
 
 void MessageLog::handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    MessageLog *log = g_current.load();
+    QMutexLocker current(&g_currentLock);
+    MessageLog *log = g_current;
     if (!log)
         return;
     QMutexLocker lock(&log->m_mutex);
