@@ -13,6 +13,8 @@
 #include "widgets/markercolours.h"
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -289,6 +291,24 @@ bool SearchFieldWidget::SearchFieldWidgetPrivate::offer(const FieldChoice &choic
     if (!groups.contains(Search::SEARCH_ALL_FIELDS) && !groups.contains(choice.field.group))
         return false;
     choices.append(choice);
+    // A template may name a field as a built-in one is named ("Scene", "Take"):
+    // two entries of one name would leave the user guessing which is searched.
+    if (!choice.field.customField.isEmpty()) {
+        const auto taken = [this](const QString &name) {
+            for (int i = 0; i + 1 < choices.size(); ++i) {
+                if (choices.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+            return false;
+        };
+        QString &name = choices.last().name;
+        if (taken(name)) {
+            const QString plain = name;
+            name = tr("%1 (template)").arg(plain);
+            if (taken(name))
+                name = tr("%1 (template, %2)").arg(plain, choice.field.customField);
+        }
+    }
     return true;
 }
 
@@ -430,8 +450,23 @@ void SearchFieldWidget::SearchFieldWidgetPrivate::setEditor(CustomUIWidget *made
     form.fieldValueLayout->addWidget(editor->widget());
 }
 
+void SearchFieldWidget::SearchFieldWidgetPrivate::fitFieldChooser()
+{
+    // The chooser stays narrow in a narrow panel, but never cuts the name of
+    // the field it shows ("Archive Dat").
+    QStyleOptionComboBox option;
+    option.initFrom(form.field);
+    option.currentText = form.field->currentText();
+    const QFontMetrics metrics = form.field->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(option.currentText), metrics.height());
+    form.field->setMinimumWidth(
+        form.field->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, form.field).width());
+    form.field->setToolTip(option.currentText);
+}
+
 void SearchFieldWidget::SearchFieldWidgetPrivate::onCurrentFieldChanged()
 {
+    fitFieldChooser();
     if (!hasChoice())
         return;
     const FieldChoice choice = currentChoice();

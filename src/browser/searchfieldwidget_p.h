@@ -37,6 +37,7 @@ public:
     //! A choice that shows a stored criterion no list offers, as it was stored.
     static FieldChoice storedChoice(const Search::Filter &filter);
     void refillFields();
+    void fitFieldChooser();
     void refillMatches();
     void addMatch(Search::Match match);
     bool hasChoice() const;

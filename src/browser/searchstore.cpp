@@ -154,10 +154,37 @@ void SearchStore::setSorting(const Search::Sorting &sorting)
     sendRange();
 }
 
+QList<Search::Result> SearchStore::rowsOf(const QList<Search::Result> &hits)
+{
+    // Hits that make the same row (the markers of one sequence, found with it,
+    // come back as that sequence) are one result: the count is of the rows the
+    // user sees, and a hit that names nothing the store shows is none.
+    QSet<QString> seen;
+    QList<Search::Result> rows;
+    for (const Search::Result &hit : hits) {
+        QString key;
+        if (hit.clipId != -1)
+            key = QStringLiteral("c%1/%2/%3").arg(hit.clipId).arg(hit.logEntryId).arg(hit.markerId);
+        else if (hit.sequenceId != -1)
+            key = QStringLiteral("s%1/%2").arg(hit.sequenceId).arg(hit.projectId);
+        else if (hit.imageId != -1)
+            key = QStringLiteral("i%1").arg(hit.imageId);
+        else if (hit.fileId != -1)
+            key = QStringLiteral("f%1").arg(hit.fileId);
+        else
+            continue;
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            rows.append(hit);
+        }
+    }
+    return rows;
+}
+
 void SearchStore::onBasicSearchCompleted(Search::Description)
 {
     qDebug() << "search completed:" << QThread::currentThread();
-    const QList<Search::Result> results = m_thread->takeResults();
+    const QList<Search::Result> results = rowsOf(m_thread->takeResults());
     Search::ResultsNotifier::instance()->notifyCompleted(m_description, results.size());
     m_matches = results;
     QTimer::singleShot(0, this, &SearchStore::onAddSomeMatches);

@@ -71,6 +71,9 @@ private:
     bool retryLater(int attempt, const std::function<void()> &again);
     //! What the status line says of a page that arrived.
     static QString pageMessage(const Search::ResultPage &page);
+    //! The hits that make a row each, in order: the first of those that make
+    //! the same row, none that makes no row.
+    static QList<Search::Result> rowsOf(const QList<Search::Result> &hits);
 
     Search::Thread *m_thread;
     Search::Description m_description;

@@ -646,6 +646,9 @@ void Logger::LoggerPrivate::setUpToolbar()
     toolbar->addWidget(label);
     templateBox = new QComboBox;
     templateBox->setObjectName(QStringLiteral("templateBox"));
+    // The templates arrive after the window is shown: the box grows to the
+    // names it is given rather than keeping the width of "None Available".
+    templateBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(templateBox);
     userButton = new UserButton;
     toolbar->addWidget(userButton);

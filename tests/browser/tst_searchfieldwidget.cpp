@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Search;
@@ -138,6 +141,9 @@ private slots:
     void announcing();
     void criterionSurvivesNewLists();
     void fieldOfTheCurrentTemplate();
+    void templateFieldNamedAsABuiltInOne();
+    void fieldNameIsReadWhole_data();
+    void fieldNameIsReadWhole();
 };
 
 void TestSearchFieldWidget::init()
@@ -574,6 +580,65 @@ void TestSearchFieldWidget::fieldOfTheCurrentTemplate()
     widget.setFilter(marked);
     QCOMPARE(widget.filter(false), marked);
     QCOMPARE(fieldChooser(widget)->currentText(), QStringLiteral("MARK"));
+}
+
+void TestSearchFieldWidget::templateFieldNamedAsABuiltInOne()
+{
+    // The template names two log fields as built-in asset fields are named, and
+    // one asset field twice over (once in other letter case).
+    SearchFieldWidget widget;
+    widget.setCustomFields({custom("LOG_SCENE", "Scene", Kelm::CustomMetaDataField::Logs),
+                            custom("LOG_TAKE", "Take", Kelm::CustomMetaDataField::Logs),
+                            custom("MOOD", "Mood", Kelm::CustomMetaDataField::Assets),
+                            custom("MOOD_2", "mood", Kelm::CustomMetaDataField::Assets)});
+    widget.setGroups({SEARCH_ALL_FIELDS});
+    widget.populate();
+    const QStringList names = fieldNames(widget);
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const char *name : {"Scene", "Take", "Scene (template)", "Take (template)", "Mood", "mood (template)"})
+        QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
+
+    // Each entry searches its own field.
+    fieldChooser(widget)->setCurrentIndex(names.indexOf("Scene (template)"));
+    QCOMPARE(widget.filter(true).field, SearchField(SEARCH_LOGS, QStringLiteral("LOG_SCENE"), QMetaType::QString));
+    QVERIFY(widget.filterText().isEmpty() || widget.filterText().startsWith("Scene (template) "));
+    fieldChooser(widget)->setCurrentIndex(names.indexOf("Scene"));
+    QCOMPARE(widget.filter(true).field, SearchField(SCENE));
+}
+
+void TestSearchFieldWidget::fieldNameIsReadWhole_data()
+{
+    QTest::addColumn<int>("field");
+    for (Field field : {ARCHIVE_DATE, MEDIA_SPACES_NAMES, SEQUENCE_ENTRY_COMMENTS, CLIP_START_TIME, LOG_RATING})
+        QTest::newRow(qPrintable(fieldAsUserName(field))) << int(field);
+}
+
+void TestSearchFieldWidget::fieldNameIsReadWhole()
+{
+    QFETCH(int, field);
+    // As narrow as the search panel in its dock.
+    QWidget panel;
+    auto *layout = new QVBoxLayout(&panel);
+    auto *widget = new SearchFieldWidget;
+    layout->addWidget(widget);
+    prepare(*widget, false);
+    panel.resize(480, 80);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    choose(*widget, Field(field));
+    QComboBox *chooser = fieldChooser(*widget);
+    const QString name = fieldAsUserName(Field(field));
+    QCOMPARE(chooser->currentText(), name);
+    const auto textRoom = [chooser] {
+        QStyleOptionComboBox option;
+        option.initFrom(chooser);
+        return chooser->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, chooser).width();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(textRoom() >= chooser->fontMetrics().horizontalAdvance(name),
+                              qPrintable(QStringLiteral("%1 px for %2 px").arg(textRoom()).arg(chooser->fontMetrics().horizontalAdvance(name))),
+                              10000);
+    // The row still fits the panel: the value keeps some room.
+    QVERIFY(widget->width() <= panel.width());
 }
 
 QTEST_MAIN(TestSearchFieldWidget)

@@ -96,6 +96,7 @@ private slots:
     void unfinishedCacheEndsInItsFailure();
     void directHitsInBatches();
     void directRefreshDropsVanishedHits();
+    void countIsOfTheRowsShown();
     void pageArithmetic();
     void mediaSpaceOfTheDescription();
 
@@ -443,6 +444,40 @@ void TestSearchStore::directRefreshDropsVanishedHits()
     QTRY_VERIFY_WITH_TIMEOUT(!clipIds(*store).contains(5) && !clipIds(*store).contains(4), 10000);
     QVERIFY(clipIds(*store).contains(1));
     QCOMPARE(store->entryAt(clipIds(*store).indexOf(1)), kept);
+}
+
+void TestSearchStore::countIsOfTheRowsShown()
+{
+    MessageLog log;
+    // A sequence found with two of its markers, a clip with one of its log
+    // entries, the same log entry again, and a hit that names nothing shown.
+    TestSupport::HttpStandIn service;
+    const auto hit = [](std::initializer_list<std::pair<const char *, int>> ids) {
+        QVariantMap map;
+        for (const auto &id : ids)
+            map.insert(QLatin1String(id.first), id.second);
+        return map;
+    };
+    service.addRoute("GET", "/search",
+                     { TestSupport::HttpStandIn::qvariant(QVariantList{
+                         hit({ { "sequence_id", 9 } }), hit({ { "sequence_marker_id", 1 }, { "sequence_id", 9 } }),
+                         hit({ { "sequence_marker_id", 2 }, { "sequence_id", 9 } }),
+                         hit({ { "clip_id", 1 }, { "log_entry_id", 5 } }), hit({ { "clip_id", 2 } }),
+                         hit({ { "clip_id", 1 }, { "log_entry_id", 5 } }), hit({ { "project_id", 3 } }) }) });
+    QVERIFY(service.start());
+    m_store.reset(newStore(SearchStore::Direct, 30000, service.port()));
+    SearchStore *store = m_store.get();
+    store->setDescription(tapeSearch(1));
+    QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
+    store->init();
+    QVERIFY(completed.wait(10000));
+    // The sequence, the clip's log entry and the other clip.
+    QCOMPARE(completed.first().at(1).toInt(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(clipsShown(*store).size(), 2, 10000);
+    QList<int> shown = clipsShown(*store);
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, (QList<int>{ 1, 2 }));
+    QVERIFY(store->count() <= 3);
 }
 
 void TestSearchStore::pageArithmetic()

@@ -11,6 +11,8 @@
 #include "windowsettings.h"
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +33,8 @@ QStringList boxItems(const QComboBox *box)
     return items;
 }
 
+const QString longName = QStringLiteral("Documentary logging, second unit");
+
 } // namespace
 
 class TestTemplateBox : public QObject
@@ -49,8 +53,9 @@ private slots:
         m_service.addRoute("GET", "/custom_metadata_configurations",
                            { HttpStandIn::json(QVariantList{ basicDetails(3, "News", false),
                                                              basicDetails(5, "Sport", true),
-                                                             basicDetails(8, "Drama", false) }) });
-        const QMap<int, QString> names{ { 3, "News" }, { 5, "Sport" }, { 8, "Drama" } };
+                                                             basicDetails(8, "Drama", false),
+                                                             basicDetails(9, longName, false) }) });
+        const QMap<int, QString> names{ { 3, "News" }, { 5, "Sport" }, { 8, "Drama" }, { 9, longName } };
         for (auto entry = names.cbegin(); entry != names.cend(); ++entry) {
             m_service.addRoute("GET", "/custom_metadata_configurations/" + QByteArray::number(entry.key()),
                                { HttpStandIn::json(QVariantMap{ { "configuration_id", entry.key() },
@@ -75,8 +80,12 @@ private slots:
             Logger window;
             auto *box = window.findChild<QComboBox *>(QStringLiteral("templateBox"));
             QVERIFY(box);
+            // Shown before the list arrives, as a window is at start-up.
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_COMPARE_WITH_TIMEOUT(boxItems(box), (QStringList{ "None", longName, "Drama", "News", "Sport" }),
+                                      10000);
             // The default template is current on a first run.
-            QTRY_COMPARE_WITH_TIMEOUT(boxItems(box), (QStringList{ "None", "Drama", "News", "Sport" }), 10000);
             QCOMPARE(box->currentText(), QStringLiteral("Sport"));
             QTRY_VERIFY_WITH_TIMEOUT(!editors.isEmpty(), 10000);
             QCOMPARE(editors.last().at(0).toInt(), 5);
@@ -90,6 +99,20 @@ private slots:
             QCOMPARE(editors.last().at(0).toInt(), 3);
             QCOMPARE(CustomUI::instance()->currentTemplate().id(), 3);
             QCOMPARE(box->currentText(), QStringLiteral("News"));
+
+            // The longest name is read whole once chosen, not cut to the width
+            // the box had before the templates came.
+            const int longest = box->findText(longName);
+            box->setCurrentIndex(longest);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = longName;
+            QTRY_VERIFY_WITH_TIMEOUT(box->style()
+                                             ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, box)
+                                             .width()
+                                         >= box->fontMetrics().horizontalAdvance(longName),
+                                     10000);
         }
         Kelm::MetadataService::setInstance(nullptr);
     }

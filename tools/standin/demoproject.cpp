@@ -303,6 +303,35 @@ bool DemoProject::makeMedia(const Clip &clip, QString *error)
     return true;
 }
 
+QString DemoProject::entryThumbnail(const Clip &clip, int second)
+{
+    if (!clip.video)
+        return QString();
+    // The picture at the entry's in point, as the client grabs it from the
+    // preview when a logger makes an entry.
+    const QStringList grab{ QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                            QStringLiteral("-ss"), QString::number(second), QStringLiteral("-i"), mainFile(clip),
+                            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                            QStringLiteral("scale=320:-2"), QStringLiteral("-f"), QStringLiteral("image2"),
+                            QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("pipe:1") };
+    const MediaCache cache(QStringList{ QStringLiteral("entry-thumbnail"), clip.file } + clip.make + grab.mid(3, 2)
+                           + grab.mid(7));
+    QByteArray png;
+    QFile cached(cache.file(QStringLiteral("thumbnail.png")));
+    if (cached.open(QIODevice::ReadOnly))
+        png = cached.readAll();
+    if (png.isEmpty()) {
+        QByteArray err;
+        if (clip.imageSequence || TestSupport::runProgram(QStringLiteral("ffmpeg"), grab, &png, &err, 60000) != 0
+            || png.isEmpty()) {
+            qWarning() << "DemoProject: no picture for a log entry of" << clip.name << err.left(200);
+            return QString();
+        }
+        cache.store({ {}, { { png, QStringLiteral("thumbnail.png") } } });
+    }
+    return m_service.storeImage(png, QStringLiteral("png"));
+}
+
 int DemoProject::storeClip(const Clip &clip, int captureId, QString *error)
 {
     const QString original = m_mediaRoot + QStringLiteral("/originals/") + clip.file;
@@ -642,6 +671,7 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
         const Clip &clip = clips.at(e.clip);
         QVariantMap entry = normalised<Kelm::LogEntryData>(
             { { QStringLiteral("capture_id"), captureBase + e.clip },
+              { QStringLiteral("thumbnail"), entryThumbnail(clip, e.second) },
               { QStringLiteral("name"), QLatin1String(e.name) },
               { QStringLiteral("comment"), QLatin1String(e.comment) },
               { QStringLiteral("user"), user },
@@ -651,15 +681,26 @@ bool DemoProject::seed(const QString &user, const QString &secondUser, QString *
               { QStringLiteral("created_date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) } });
         m_service.create(QStringLiteral("log_entries"), entry);
     }
+    // A marker lies in an entry of the cut and is stored, as the client and the
+    // server keep it, by that entry and its time in the entry's clip; its time
+    // on the sequence follows from them.
     for (int second : { 1, 4 }) {
+        qint64 entryStart = 0; // the entry's first frame on the sequence
+        int entry = 0;
+        const qint64 at = qint64(second) * 25;
+        while (entry + 1 < int(sizeof(cut) / sizeof(cut[0]))
+               && at >= entryStart + cut[entry].out.frames() - cut[entry].in.frames() + 1) {
+            entryStart += cut[entry].out.frames() - cut[entry].in.frames() + 1;
+            ++entry;
+        }
+        const Media::Timecode inEntry = Media::Timecode::fromFrames(cut[entry].in.frames() + at - entryStart, pal);
         QVariantMap marker = normalised<Kelm::SequenceMarkerData>(
             { { QStringLiteral("sequence_id"), sequenceId },
-              // The entry under the marker: the second starts at 4 s.
-              { QStringLiteral("sequence_entry_id"), sequenceEntryIds.at(second < 4 ? 0 : 1) },
+              { QStringLiteral("sequence_entry_id"), sequenceEntryIds.at(entry) },
               { QStringLiteral("name"), QStringLiteral("Marker at %1 s").arg(second) },
               { QStringLiteral("comment"), QStringLiteral("Check the cut here") },
               { QStringLiteral("user"), user },
-              { QStringLiteral("time_in_sequence"), timecodeText(0, 0, second, 0, pal) } });
+              { QStringLiteral("time_in_sequence_entry"), inEntry.toString(Media::Timecode::FormatWithRate) } });
         m_service.create(QStringLiteral("sequence_markers"), marker);
     }
     return m_database.setSetting(seededKey, QStringLiteral("yes"));

@@ -45,6 +45,9 @@ private:
     bool locateDemoClips();
     bool makeMedia(const Clip &clip, QString *error);
     int storeClip(const Clip &clip, int captureId, QString *error);
+    //! The stored picture of a clip at \a second from its start; empty when it
+    //! has none.
+    QString entryThumbnail(const Clip &clip, int second);
 
     MetadataService &m_service;
     SiteDatabase &m_database;

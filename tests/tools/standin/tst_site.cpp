@@ -8,6 +8,7 @@
 #include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
+#include "data/markerdata.h"
 #include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
 #include "data/userdata.h"
@@ -114,6 +115,16 @@ RawReply tlsRequest(quint16 port, const QByteArray &request)
     if (!socket.waitForEncrypted(10000))
         return RawReply();
     return exchange(socket, request);
+}
+
+//! A picture the files server keeps under the thumbnail name \a name.
+RawReply servedPicture(quint16 port, const QString &name)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(10000))
+        return RawReply();
+    return exchange(socket, "GET /images/images-" + name.mid(34, 2).toLatin1() + '/' + name.toLatin1() + " HTTP/1.1\r\n\r\n");
 }
 
 QByteArray basic(const QString &user, const QString &password)
@@ -272,23 +283,37 @@ void TestSite::demoProjectIsSeeded()
         QCOMPARE(thumbnail.isEmpty(), names.at(id - 1) == QLatin1String("Room tone"));
         if (thumbnail.isEmpty())
             continue;
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), m_filesServer.port());
-        QVERIFY(socket.waitForConnected(10000));
-        const RawReply picture = exchange(
-            socket, "GET /images/images-" + thumbnail.mid(34, 2).toLatin1() + '/' + thumbnail.toLatin1() + " HTTP/1.1\r\n\r\n");
+        const RawReply picture = servedPicture(m_filesServer.port(), thumbnail);
         QCOMPARE(picture.status, 200);
         QVERIFY(picture.body.startsWith("\x89PNG"));
     }
     QCOMPARE(m_client->getAllCustomMetaDataConfigurationsBasicDetails().size(), 1);
     QVERIFY(m_client->getAllCustomMetaDataFields().size() >= 5);
     QCOMPARE(m_client->getProjectNames(), QStringList{ QStringLiteral("Demo project") });
-    QCOMPARE(m_client->getSequenceMarkers(1).size(), 2);
     // The sequence is read with its clips in timeline order, each naming the part
     // of its clip it plays: the client's time span of the sequence is made of
     // them, and without it nothing can be logged against the sequence.
     const QList<Kelm::SequenceEntryData> cut = m_client->getSequence(1).entries();
     QCOMPARE(cut.size(), 2);
+    // Each marker names the entry it lies in and its time in that entry's clip,
+    // the form the client writes and reads for a marker of an entry.
+    const QList<Kelm::SequenceMarkerData> markers = m_client->getSequenceMarkers(1);
+    QCOMPARE(markers.size(), 2);
+    QStringList placed;
+    for (const Kelm::SequenceMarkerData &marker : markers) {
+        int index = -1;
+        for (int i = 0; i < cut.size(); ++i) {
+            if (cut.at(i).sequenceEntryID() == marker.sequenceEntryID())
+                index = i;
+        }
+        QVERIFY2(index >= 0, qPrintable(marker.name()));
+        QVERIFY2(marker.timeInSequence().isValid(), qPrintable(marker.name()));
+        QVERIFY(Media::TimecodePeriod(cut.at(index).start(), cut.at(index).end()).contains(marker.timeInSequence()));
+        placed << QStringLiteral("%1: entry %2 at %3").arg(marker.name()).arg(index).arg(marker.timeInSequence().toString());
+    }
+    placed.sort();
+    QCOMPARE(placed, (QStringList{ QStringLiteral("Marker at 1 s: entry 0 at 10:00:01:00"),
+                                   QStringLiteral("Marker at 4 s: entry 1 at 11:00:00:00") }));
     for (int i = 0; i < cut.size(); ++i) {
         const Kelm::SequenceEntryData &entry = cut.at(i);
         QVERIFY(entry.isValid());
@@ -310,6 +335,14 @@ void TestSite::demoProjectIsSeeded()
                                  + QLatin1String(" - ") + clip.end().toString();
             QVERIFY2(entry.inTime().frames() >= clip.start().frames(), qPrintable(what));
             QVERIFY2(entry.outTime().frames() <= clip.end().frames(), qPrintable(what));
+            // Entries of a clip with a picture show one, as entries a logger makes do.
+            const QString thumbnail = entry.thumbnailName();
+            QCOMPARE(thumbnail.isEmpty(), m_client->getClip(id).asset().thumbnail().isEmpty());
+            if (!thumbnail.isEmpty()) {
+                const RawReply picture = servedPicture(m_filesServer.port(), thumbnail);
+                QCOMPARE(picture.status, 200);
+                QVERIFY2(picture.body.startsWith("\x89PNG"), qPrintable(what));
+            }
             ++entries;
         }
     }
