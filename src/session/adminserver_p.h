@@ -5,6 +5,7 @@
 #include "session/adminserver.h"
 #include "util/offthreadcall.h"
 
+#include <QEventLoop>
 #include <QMap>
 #include <QPointer>
 #include <QThread>
@@ -54,6 +55,8 @@ public:
 
     iadmin::AdminServer client;
     Util::OffThreadCall signInCall;
+    //! The wait for the admin connection's answers about the services, if any.
+    QPointer<QEventLoop> locating;
     Kelm::Features features;
     bool isAdministrator = false;
     bool loggedIn = false;
