@@ -1,6 +1,7 @@
 #include "assetio/metadatakelmxmlreader.h"
 
 #include "assetio/assetxml.h"
+#include "util/dom.h"
 
 #include <QDebug>
 
@@ -25,8 +26,11 @@ QList<ImportAsset> fromAssetHeaders(const QList<Kelm::AssetData> &headers)
 QList<ImportAsset> MetadataKelmXMLReader::clips(QIODevice *device)
 {
     // The first kind the document holds wins: clips, else images, else files.
-    const QByteArray bytes = deviceBytes(device);
-    const QList<ClipLogData> clipList = clipsFromXMLData(bytes);
+    // One parse serves all three, as a large file's parse is most of its read.
+    QDomDocument document;
+    if (!Util::Dom::readXMLFile(document, deviceBytes(device)))
+        return {};
+    const QList<ClipLogData> clipList = clipsFromXML(document);
     if (!clipList.isEmpty()) {
         if (clipList.size() > 1)
             qDebug() << "MetadataKelmXMLReader: more than 1 clip in the XML";
@@ -36,13 +40,13 @@ QList<ImportAsset> MetadataKelmXMLReader::clips(QIODevice *device)
             result.append(ImportAsset(clip));
         return result;
     }
-    const QList<Kelm::AssetData> images = imagesFromXMLData(bytes);
+    const QList<Kelm::AssetData> images = imagesFromXML(document);
     if (!images.isEmpty()) {
         if (images.size() > 1)
             qDebug() << "MetadataKelmXMLReader: more than 1 image in the XML";
         return fromAssetHeaders(images);
     }
-    const QList<Kelm::AssetData> files = filesFromXMLData(bytes);
+    const QList<Kelm::AssetData> files = filesFromXML(document);
     if (files.size() > 1)
         qDebug() << "MetadataKelmXMLReader: more than 1 file in the XML";
     return fromAssetHeaders(files);

@@ -8,10 +8,13 @@
 #include "media/framerate.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace Kelm {
 
@@ -89,6 +92,45 @@ bool AssetRegister::post(std::function<void()> job)
     if (!m_jobs || m_shutdown.load() || !m_updates.isRunning())
         return false;
     return QMetaObject::invokeMethod(m_jobs, std::move(job), Qt::QueuedConnection);
+}
+
+QStringList AssetRegister::sendPendingEdits(int milliseconds)
+{
+    ClipPtrList unsent;
+    {
+        QMutexLocker lock(&m_clipsMutex);
+        m_clips.forEach([&unsent](Clip *c) {
+            if (c->ref.loadAcquire() <= 0)
+                return;
+            if (ClipPtr held = Asset::tryRef(c))
+                unsent.append(held);
+        });
+    }
+    // Asked outside the list's lock: each answer takes the clip's own lock.
+    unsent.erase(std::remove_if(unsent.begin(), unsent.end(), [](const ClipPtr &c) { return !c->hasUnsentEdits(); }),
+                 unsent.end());
+    if (unsent.isEmpty())
+        return {};
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const bool posted = post([this, unsent, done] {
+        for (const ClipPtr &c : unsent) {
+            if (m_shutdown.load())
+                break;
+            c->updateNow();
+        }
+        done->store(true);
+    });
+    // The service may not answer: what it has not taken within the bound stays
+    // marked, and the register's end does not wait for it (the run is ending).
+    const QDeadlineTimer deadline(milliseconds);
+    while (posted && !done->load() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QStringList names;
+    for (const ClipPtr &c : qAsConst(unsent)) {
+        if (c->hasUnsentEdits())
+            names.append(c->displayName(0));
+    }
+    return names;
 }
 
 void AssetRegister::addImpl(Clip *clip)

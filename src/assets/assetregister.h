@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 
 namespace Media {
@@ -47,6 +48,11 @@ public:
     //! on the calling thread. False, with \a job dropped, when the thread does
     //! not take jobs (not started, or shutting down).
     bool post(std::function<void()> job);
+    //! At the end of the run: the registered clips' edits that the service has not
+    //! stored get one more send, on the write-back thread; the caller waits at most
+    //! \a milliseconds for it. Returns the names of the clips whose edits are still
+    //! unsent then.
+    QStringList sendPendingEdits(int milliseconds);
 
     // Registration, by the kinds' constructors and destructors.
     void addImpl(Clip *clip);

@@ -799,6 +799,18 @@ bool Clip::sendChanges(int source)
     return sent && !failed;
 }
 
+bool Clip::hasUnsentEdits() const
+{
+    if (!d)
+        return false;
+    QMutexLocker lock(&d->mutex);
+    const ClipData &r = d->record;
+    return (r.asset().assetID() > 0 && r.asset().isModified())
+           || (r.metadata().metadataID() > 0 && r.metadata().isModified())
+           || (r.capture().captureID() > 0 && r.capture().isModified()) || !d->assetInFlight.parts().isEmpty()
+           || !d->metadataInFlight.parts().isEmpty() || !d->captureInFlight.parts().isEmpty();
+}
+
 bool Clip::update()
 {
     // Views show the written state; a failure keeps its marks for the next pass.

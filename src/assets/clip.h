@@ -127,6 +127,9 @@ public:
     //! With source 1: sends the marked parts; true when something was sent and
     //! every call succeeded.
     bool sendChanges(int source);
+    //! Whether edits that the write-back would send are not stored yet (marked,
+    //! or on their way to the service).
+    bool hasUnsentEdits() const;
 
     static FileData quickFileRecord(const QFileInfo &file);
     static FileData hashedFileRecord(const QFileInfo &file);

@@ -23,6 +23,7 @@
 #include "browser/assetentry.h"
 #include "logger/mediabrowser.h"
 #include "browser/searchpage.h"
+#include "assets/assetregister.h"
 #include "assets/clip.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
@@ -103,6 +104,9 @@ const Settings::Key loggingModeKey("current_logging-mode");
 const Settings::Key logsEnabledKey("logs/enabled");
 // How long closing the window waits for the last entries to be stored.
 constexpr int quitFlushMs = 1500;
+// The clips' last send at the quit, beside the log entries' flush: together
+// they keep the close within seconds when the service does not answer.
+constexpr int clipSendMs = 1000;
 const Settings::Key verbatimVisibleKey("verbatim_text/visible");
 const Settings::Key showLogEntriesKey("logger/timeline/show-log-entries");
 const Settings::Key captureDisplayKey("logger/capture/display-preference");
@@ -1725,6 +1729,15 @@ void Logger::closeEvent(QCloseEvent *event)
     // not take within the bound is kept in the journal, never waited for.
     if (d->loggingPanel)
         d->loggingPanel->model()->flush(quitFlushMs);
+    // Clip edits the service refused or did not answer get one more send, off
+    // this thread; what it still does not take is named in the log.
+    if (Kelm::AssetRegister *assets = Kelm::AssetRegister::instance()) {
+        const QStringList unsent = assets->sendPendingEdits(clipSendMs);
+        if (!unsent.isEmpty()) {
+            qWarning() << "Logger::closeEvent: the metadata service did not store the edits of" << unsent.size()
+                       << "clips:" << unsent;
+        }
+    }
     Logging::WriteJournal *journal = Logging::WriteJournal::instance();
     journal->flush(quitFlushMs);
     // Nobody may be there to read a box (a desktop's logout closes the window):

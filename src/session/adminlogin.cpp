@@ -98,11 +98,15 @@ void Server::cancelLogin()
         qInfo() << "Admin::Server::cancelLogin - the user stopped waiting for the admin service";
         d->signInCall.cancel();
     }
+    if (d && d->locating) {
+        qInfo() << "Admin::Server::cancelLogin - the user stopped waiting for the admin server";
+        d->locating->quit();
+    }
 }
 
 bool Server::isSigningIn() const
 {
-    return d && d->signInCall.isRunning();
+    return d && (d->signInCall.isRunning() || d->locating);
 }
 
 QString Server::defaultUserAgent()

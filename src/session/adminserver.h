@@ -86,7 +86,11 @@ public:
     static QString defaultUserAgent();
 
     // Where the family's services are.
-    void serviceLocations(const Util::Credentials &credentials);
+    //! Returns when the admin side's answers are in and applied, keeping this
+    //! thread's events going meanwhile; false (nothing applied after the fixed
+    //! hosts of the family server) when cancelLogin() or the application's end
+    //! stopped the wait first.
+    bool serviceLocations(const Util::Credentials &credentials);
 
     // Server details.
     ServiceDetails databaseServerDetails();

@@ -5,6 +5,7 @@
 #include "session/adminserver.h"
 #include "util/offthreadcall.h"
 
+#include <QEventLoop>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
 
     iadmin::AdminServer client;
     Util::OffThreadCall signInCall;
+    //! The wait for the admin connection's answers about the services, if any.
+    QPointer<QEventLoop> locating;
     Kelm::Features features;
     bool isAdministrator = false;
     bool loggedIn = false;

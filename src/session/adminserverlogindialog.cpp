@@ -394,11 +394,18 @@ int AdminServerLoginDialog::checkLogin()
     setMessage(tr("Signing in..."));
     button(QDialogButtonBox::Ok)->setEnabled(false);
     const int result = admin->login(username(), password(), d->applicationKind, QString());
-    button(QDialogButtonBox::Ok)->setEnabled(true);
     if (result == Admin::Server::LoggedIn) {
-        admin->serviceLocations(Util::Credentials(username(), password()));
-        return Accepted;
+        const bool located = admin->serviceLocations(Util::Credentials(username(), password()));
+        button(QDialogButtonBox::Ok)->setEnabled(true);
+        if (located)
+            return Accepted;
+        // Without the services' locations the program would reach for the wrong
+        // hosts: the sign-in is undone and may be tried again.
+        admin->logout();
+        setError(tr("Sign-in cancelled."));
+        return Admin::Server::Refused;
     }
+    button(QDialogButtonBox::Ok)->setEnabled(true);
     setError(admin->lastError().isEmpty() ? tr("Failed to login") : admin->lastError());
     return result;
 }

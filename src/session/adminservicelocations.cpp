@@ -6,9 +6,15 @@
 #include "services/servicekind.h"
 #include "util/commandlineparser.h"
 #include "util/json.h"
+#include "util/stoprequest.h"
 #include "util/synchttp.h"
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
 
 namespace Admin {
 
@@ -30,6 +36,82 @@ struct OptionOverride
     const char *logText;
     QList<int> kinds;
 };
+
+//! What the admin service named for the services, in the order it was found.
+struct FoundHost
+{
+    int kind;
+    QHostAddress address;
+    bool add; //!< one more host of the kind, rather than the one host
+};
+
+struct FoundServices
+{
+    QList<FoundHost> hosts;
+    bool amqpKnown = false;
+    Util::Credentials amqp;
+};
+
+//! Asks the family server's service list and the admin service's details; blocks,
+//! so runs on a worker, and touches nothing of the window's thread.
+void lookUpServices(const QHostAddress &family, bool loginOverride, const Util::Credentials &credentials,
+                    FoundServices &found)
+{
+    if (loginOverride) {
+        QList<int> open{ ServiceKind::Zeq,      ServiceKind::Scan,     ServiceKind::Zuv,
+                         ServiceKind::Automation, ServiceKind::Gateway, ServiceKind::Sync,
+                         ServiceKind::Vindler,  ServiceKind::Transfer, ServiceKind::SSO,
+                         ServiceKind::GPI,      ServiceKind::RenderMaster };
+        SyncHttp http(family, ServiceKind::port(ServiceKind::Daemon));
+        QByteArray reply;
+        if (http.syncGet(QStringLiteral("/services"), reply)) {
+            const QVariantList entries =
+                Util::JSON::toVariant(reply).toMap().value(QStringLiteral("data")).toList();
+            for (const QVariant &entry : entries) {
+                const int kind = ServiceKind::fromName(entry.toMap().value(QStringLiteral("name")).toString());
+                if (!open.contains(kind))
+                    continue;
+                qDebug() << "using manual override configuration for" << ServiceKind::key(kind) << "host:"
+                         << family.toString();
+                found.hosts.append({ kind, family, false });
+                open.removeAll(kind);
+            }
+        }
+        Admin::JSONClient client(credentials);
+        for (int kind : qAsConst(open)) {
+            if (Util::stopRequested())
+                return;
+            const ServiceDetails details = client.serviceDetails(kind);
+            if (details.address.isNull())
+                continue;
+            qDebug() << "using manual override configuration for" << ServiceKind::key(kind) << "host:"
+                     << details.address.toString();
+            found.hosts.append({ kind, details.address, false });
+            found.hosts.append({ ServiceKind::Daemon, details.address, true });
+        }
+        for (int kind : { ServiceKind::Ingest, ServiceKind::ProxyWorker, ServiceKind::Transcode }) {
+            if (Util::stopRequested())
+                return;
+            const QList<ServiceDetails> list = client.serviceDetailsList(kind);
+            for (const ServiceDetails &details : list) {
+                if (details.address.isNull())
+                    continue;
+                qDebug() << "using manual override configuration for" << ServiceKind::key(kind) << "host:"
+                         << details.address.toString();
+                found.hosts.append({ kind, details.address, true });
+                found.hosts.append({ ServiceKind::Daemon, details.address, true });
+            }
+        }
+    }
+    if (Util::stopRequested())
+        return;
+    Admin::JSONClient client(credentials);
+    const ServiceDetails amqp = client.serviceDetails(ServiceKind::AMQP);
+    if (!Util::JSONClient::hasError()) {
+        found.amqpKnown = true;
+        found.amqp = Util::Credentials(amqp.username, amqp.password);
+    }
+}
 
 } // namespace
 
@@ -59,10 +141,10 @@ void registerServerAddressOptions()
                                      option.type);
 }
 
-void Server::serviceLocations(const Util::Credentials &credentials)
+bool Server::serviceLocations(const Util::Credentials &credentials)
 {
     if (!d)
-        return;
+        return false;
     ServiceMonitor *monitor = ServiceMonitor::instance();
 
     QHostAddress family;
@@ -89,82 +171,86 @@ void Server::serviceLocations(const Util::Credentials &credentials)
         servicesChanged = true;
     }
 
-    if (loginOverride) {
-        QList<int> open{ ServiceKind::Zeq,      ServiceKind::Scan,     ServiceKind::Zuv,
-                         ServiceKind::Automation, ServiceKind::Gateway, ServiceKind::Sync,
-                         ServiceKind::Vindler,  ServiceKind::Transfer, ServiceKind::SSO,
-                         ServiceKind::GPI,      ServiceKind::RenderMaster };
-        SyncHttp http(family, ServiceKind::port(ServiceKind::Daemon));
-        QByteArray reply;
-        if (http.syncGet(QStringLiteral("/services"), reply)) {
-            const QVariantList entries =
-                Util::JSON::toVariant(reply).toMap().value(QStringLiteral("data")).toList();
-            for (const QVariant &entry : entries) {
-                const int kind = ServiceKind::fromName(entry.toMap().value(QStringLiteral("name")).toString());
-                if (!open.contains(kind))
-                    continue;
-                qDebug() << "using manual override configuration for" << ServiceKind::key(kind) << "host:"
-                         << family.toString();
-                monitor->setStaticHost(kind, family);
-                open.removeAll(kind);
-            }
-        }
-        Admin::JSONClient client(credentials);
-        for (int kind : qAsConst(open)) {
-            const ServiceDetails details = client.serviceDetails(kind);
-            if (details.address.isNull())
-                continue;
-            qDebug() << "using manual override configuration for" << ServiceKind::key(kind) << "host:"
-                     << details.address.toString();
-            monitor->setStaticHost(kind, details.address);
-            monitor->addStaticHost(ServiceKind::Daemon, details.address, true);
-        }
-        for (int kind : { ServiceKind::Ingest, ServiceKind::ProxyWorker, ServiceKind::Transcode }) {
-            const QList<ServiceDetails> list = client.serviceDetailsList(kind);
-            for (const ServiceDetails &details : list) {
-                if (details.address.isNull())
-                    continue;
-                qDebug() << "using manual override configuration for" << ServiceKind::key(kind) << "host:"
-                         << details.address.toString();
-                monitor->addStaticHost(kind, details.address, true);
-                monitor->addStaticHost(ServiceKind::Daemon, details.address, true);
-            }
-        }
+    // The admin service's REST side may answer slowly or not at all, and its
+    // client retries with long pauses: it is asked on a worker while this
+    // thread's events go on (Cancel in the sign-in dialog ends the wait), and
+    // what it names is applied here in the order it always was.
+    auto found = std::make_shared<FoundServices>();
+    const bool finished = d->signInCall.run(
+        [found, family, loginOverride, credentials] { lookUpServices(family, loginOverride, credentials, *found); });
+    if (!d)
+        return false;
+    if (!finished) {
+        qWarning() << "Admin::Server::serviceLocations: stopped before the admin service answered";
+        return false;
+    }
+    for (const FoundHost &host : qAsConst(found->hosts)) {
+        if (host.add)
+            monitor->addStaticHost(host.kind, host.address, true);
+        else
+            monitor->setStaticHost(host.kind, host.address);
+    }
+    if (loginOverride)
         monitor->publishStaticHosts();
+    if (found->amqpKnown)
+        SystemMessageHandler::systemMessages()->setCredentials(found->amqp);
+
+    // The admin connection's three answers are taken when they come, asked at
+    // once and answered in order, while this thread's events go on.
+    struct RpcAnswers
+    {
+        std::optional<iadmin::ServiceDetails> automation;
+        std::optional<iadmin::ServiceDetails> scan;
+        std::optional<QList<iadmin::ServiceDetails>> ingest;
+        int outstanding = 3;
+        QPointer<QEventLoop> wait;
+    };
+    auto rpc = std::make_shared<RpcAnswers>();
+    const auto answered = [rpc] {
+        if (--rpc->outstanding == 0 && rpc->wait)
+            rpc->wait->quit();
+    };
+    const auto failed = [answered](const char *warning) {
+        return [answered, warning](const QRPC::CallFailure &failure) {
+            qWarning() << warning << failure.typeName << failure.message;
+            answered();
+        };
+    };
+    d->client.getAutomationServerDetailsLater(
+        d, [rpc, answered](const iadmin::ServiceDetails &details) { rpc->automation = details; answered(); },
+        failed("[getAutomationServerDetails] - caught exception:"));
+    d->client.getScanServerDetailsLater(
+        d, [rpc, answered](const iadmin::ServiceDetails &details) { rpc->scan = details; answered(); },
+        failed("[getScanServerDetails] - caught exception:"));
+    d->client.getIngestServersDetailsLater(
+        d, [rpc, answered](const QList<iadmin::ServiceDetails> &list) { rpc->ingest = list; answered(); },
+        failed("[getIngestServersDetails] - caught exception:"));
+    QEventLoop wait;
+    rpc->wait = &wait;
+    d->locating = &wait;
+    if (rpc->outstanding > 0)
+        wait.exec();
+    if (!d)
+        return false;
+    d->locating = nullptr;
+    if (rpc->outstanding > 0) {
+        qWarning() << "Admin::Server::serviceLocations: stopped before the admin server answered";
+        return false;
     }
 
+    const struct
     {
-        Admin::JSONClient client(credentials);
-        const ServiceDetails amqp = client.serviceDetails(ServiceKind::AMQP);
-        if (!Util::JSONClient::hasError())
-            SystemMessageHandler::systemMessages()->setCredentials(
-                Util::Credentials(amqp.username, amqp.password));
-    }
-
-    struct RpcDetails
-    {
-        iadmin::ServiceDetails (iadmin::AdminServer::*call)();
+        const std::optional<iadmin::ServiceDetails> &details;
         const char *logText;
-        const char *warning;
         int kind;
+    } rpcDetails[] = {
+        { rpc->automation, "using manual configuration for automation server", ServiceKind::Automation },
+        { rpc->scan, "using manual configuration for scan server", ServiceKind::Scan },
     };
-    static const RpcDetails rpcDetails[] = {
-        { &iadmin::AdminServer::getAutomationServerDetails, "using manual configuration for automation server",
-          "[getAutomationServerDetails] - caught exception:", ServiceKind::Automation },
-        { &iadmin::AdminServer::getScanServerDetails, "using manual configuration for scan server",
-          "[getScanServerDetails] - caught exception:", ServiceKind::Scan },
-    };
-    for (const RpcDetails &entry : rpcDetails) {
-        if (!d)
-            return;
-        try {
-            const iadmin::ServiceDetails details = (d->client.*entry.call)();
-            if (!details.address.isNull()) {
-                qDebug() << entry.logText;
-                monitor->setStaticHost(entry.kind, details.address);
-            }
-        } catch (const QRPC::Exception &e) {
-            qWarning() << entry.warning << e.typeName() << e.message();
+    for (const auto &entry : rpcDetails) {
+        if (entry.details && !entry.details->address.isNull()) {
+            qDebug() << entry.logText;
+            monitor->setStaticHost(entry.kind, entry.details->address);
         }
     }
 
@@ -190,21 +276,17 @@ void Server::serviceLocations(const Util::Credentials &credentials)
             monitor->setStaticHost(kind, address);
     }
 
-    if (d) {
-        try {
-            const QList<iadmin::ServiceDetails> ingest = d->client.getIngestServersDetails();
-            const QHostAddress address = ingest.isEmpty() ? QHostAddress() : ingest.first().address;
-            if (!address.isNull()) {
-                qDebug() << "using manual configuration for ingest server";
-                monitor->setStaticHost(ServiceKind::Ingest, address);
-            }
-        } catch (const QRPC::Exception &e) {
-            qWarning() << "[getIngestServersDetails] - caught exception:" << e.typeName() << e.message();
+    if (rpc->ingest) {
+        const QHostAddress address = rpc->ingest->isEmpty() ? QHostAddress() : rpc->ingest->first().address;
+        if (!address.isNull()) {
+            qDebug() << "using manual configuration for ingest server";
+            monitor->setStaticHost(ServiceKind::Ingest, address);
         }
     }
 
     if (servicesChanged)
         monitor->notifyServicesChanged();
+    return true;
 }
 
 } // namespace Admin

@@ -1,5 +1,8 @@
 #include "util/dom.h"
 
+#include "util/stoppabledevice.h"
+
+#include <QBuffer>
 #include <QDebug>
 #include <QDomCharacterData>
 #include <QDomNodeList>
@@ -93,11 +96,22 @@ QString elementText(const QDomElement &element, const QString &tagName)
 
 bool readXMLFile(QDomDocument &document, const QByteArray &bytes)
 {
+    // The parser takes the bytes a block at a time from a device whose reads end
+    // once the parsing thread is asked to stop: a sidecar of many megabytes
+    // has no other point at which its parse could give up.
+    Util::StoppableDevice<QBuffer> device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
     QString message;
     int line = 0;
     int column = 0;
-    if (document.setContent(bytes, false, &message, &line, &column))
+    if (document.setContent(&device, false, &message, &line, &column))
         return true;
+    if (Util::stopRequested()) {
+        document.clear();
+        qDebug() << "readXMLFile: the parse was stopped at line" << line;
+        return false;
+    }
     qWarning() << "readXMLFile:" << message << "(" << line << "," << column << ")";
     return false;
 }

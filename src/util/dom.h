@@ -38,7 +38,8 @@ QDomElement childElement(const QDomNode &node, const QString &tagName);
 QString elementText(const QDomElement &element, const QString &tagName);
 
 //! Parses the bytes (no namespace processing); a failure is logged with its
-//! line and column and returns false.
+//! line and column and returns false. A parse on a thread asked to stop
+//! (Util::stopRequested) ends at once and returns false with an empty document.
 bool readXMLFile(QDomDocument &document, const QByteArray &bytes);
 
 } // namespace Util::Dom

@@ -36,6 +36,10 @@ bool OffThreadCall::run(const std::function<void()> &work)
     emit runningChanged(true);
     if (!thread->isFinished())
         loop.exec(QEventLoop::AllEvents);
+    // The application's end leaves every event loop with the work still going:
+    // that is a cancelled call, whose results the caller must not read.
+    if (!m_cancelled && m_thread && !m_thread->isFinished())
+        cancel();
     const bool finished = !m_cancelled;
     m_thread.clear();
     if (finished)

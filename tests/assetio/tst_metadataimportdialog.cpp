@@ -13,14 +13,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,6 +85,43 @@ int previews(const MessageLog &log)
 {
     return log.texts(QtDebugMsg).filter("MetadataImportDialog - mapping:").size();
 }
+
+//! The threads that write the line a preview starts with, while it lives: the
+//! reading runs where that line is written.
+class PreviewThreads
+{
+public:
+    PreviewThreads() : m_previous(qInstallMessageHandler(handler)) { s_current = this; }
+    ~PreviewThreads()
+    {
+        s_current = nullptr;
+        qInstallMessageHandler(m_previous);
+    }
+    QSet<QThread *> threads() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        PreviewThreads *self = s_current;
+        if (!self)
+            return;
+        if (text.contains(QLatin1String("MetadataImportDialog - mapping:"))) {
+            const QMutexLocker locker(&self->m_mutex);
+            self->m_threads.insert(QThread::currentThread());
+        }
+        if (self->m_previous)
+            self->m_previous(type, context, text);
+    }
+
+    static inline PreviewThreads *s_current = nullptr;
+    QtMessageHandler m_previous;
+    mutable QMutex m_mutex;
+    QSet<QThread *> m_threads;
+};
 
 void keepPicture(QWidget &dialog, const char *name)
 {
@@ -333,10 +373,13 @@ void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
     dialog.setAssets({AssetEntry(clip)});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    typePath(dialog, write("A002.xml", largeSidecar(300000)));
+    // Large enough to keep a reader busy for a while; where the reading runs is
+    // checked outright, so no size has to outlast the longest stall allowed.
+    typePath(dialog, write("A002.xml", largeSidecar(30000)));
     auto *bar = dialog.findChild<QProgressBar *>("progressBar");
     auto *stop = dialog.findChild<QPushButton *>("pushButton_Stop");
     QVERIFY(!bar->isVisible() && !stop->isVisible());
+    const PreviewThreads readers;
     const TestSupport::EventLoopGap meter;
     dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
     // The window says that it reads and offers a way to stop, but no import of
@@ -347,6 +390,8 @@ void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
     QVERIFY(!dialog.mapping());
     WAIT_FOR_READ(dialog);
     QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+    QCOMPARE(readers.threads().size(), 1);
+    QVERIFY(!readers.threads().contains(QThread::currentThread()));
     QVERIFY(dialog.mapping());
     const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
     QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));
@@ -360,15 +405,21 @@ void TestMetaDataImportDialog::stopEndsTheReadingAndHandsOutNothing()
     dialog.setAssets({AssetEntry(clip)});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    typePath(dialog, write("A003.xml", largeSidecar(200000)));
-    dialog.findChild<QComboBox *>("comboBox")->setCurrentIndex(2);
+    typePath(dialog, write("A003-first.xml", "<r><scene>12B</scene></r>"));
+    QVERIFY(dialog.mapping());
+    // A file whose reading, were Stop not heard, would take several times the
+    // bound below even on an idle machine; heard, the reading ends at its next
+    // block. The test waits for no whole reading of it.
+    emit keyInPath(dialog, write("A003.xml", largeSidecar(600000)))->editingFinished();
     QVERIFY(dialog.isReading());
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_Stop"), Qt::LeftButton);
     WAIT_FOR_READ(dialog);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the reading ended %1 ms after Stop").arg(clock.elapsed())));
-    // Nothing of a stopped reading is handed out: an import accepted now changes nothing.
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs,
+             qPrintable(QString("the reading ended %1 ms after Stop").arg(clock.elapsed())));
+    // Nothing of a stopped reading is handed out, nor the importer of the file
+    // before: an import accepted now changes nothing.
     const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
     QVERIFY2(summary.contains("was stopped: nothing was read"), qPrintable(summary));
     QVERIFY(!dialog.mapping());

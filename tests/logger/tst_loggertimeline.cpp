@@ -69,16 +69,20 @@ private slots:
 
     void anEntryTypedAgainstTheChosenClipShowsOnTheTimeline()
     {
+        // Twenty seconds: the entry is typed and closed while the clip plays on,
+        // however long a loaded machine takes between the keystrokes.
+        const int frames = 500;
         const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("chosen.mov"), 41,
-                                                             QStringLiteral("Harbour, take 1"));
+                                                             QStringLiteral("Harbour, take 1"), frames);
         QVERIFY(clip && clip->isValid());
 
         OpenAlSystem audio;
-        auto *window = new Logger;
+        // Deleted also when a check fails: the next case starts without it.
+        const std::unique_ptr<Logger> window(new Logger);
         window->resize(1280, 800);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        TimelineSlider *slider = WindowTest::timelineSlider(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TimelineSlider *slider = WindowTest::timelineSlider(window.get());
         QVERIFY(slider);
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
@@ -98,14 +102,26 @@ private slots:
         text->setFocus();
         QCoreApplication::processEvents();
         QTest::keyClicks(text, QStringLiteral("boat leaves"));
+        // The first keystroke logged the entry where the playing clip stood.
+        QCOMPARE(panel->entryCount(), 1);
+        const Media::Timecode typedIn = panel->entryAt(0).inTime();
+        QVERIFY(!typedIn.frameRate().isNull());
         const int typedAt = slider->currentFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(slider->currentFrame() >= typedAt + 5, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(slider->currentFrame() >= typedAt + 5,
+                                  qPrintable(QStringLiteral("the player stands at frame %1 of %2, typed at %3")
+                                                 .arg(slider->currentFrame())
+                                                 .arg(frames)
+                                                 .arg(typedAt)),
+                                  10000);
+        QVERIFY(preview->previewInterface()->isPlaying());
         QTest::keyClick(text, Qt::Key_Return);
         QCOMPARE(panel->entryCount(), 1);
         const Logging::LogListEntry entry = panel->entryAt(0);
         QCOMPARE(entry.comment(), QStringLiteral("boat leaves"));
-        QVERIFY(!entry.inTime().frameRate().isNull());
+        QCOMPARE(entry.inTime(), typedIn);
         QVERIFY(!entry.outTime().frameRate().isNull());
+        // Closed later in the clip than it was opened.
+        QVERIFY(entry.outTime().frames() > entry.inTime().frames());
         QVERIFY(text->toPlainText().isEmpty());
 
         // The mark follows the table's selection, and the timeline edits the entry.
@@ -118,6 +134,10 @@ private slots:
         KelmUndoStack::instance()->undo();
         QCOMPARE(panel->entry(entry.id()).comment(), QStringLiteral("boat leaves"));
 
+        // The rest of the clip plays out from near its end.
+        const Media::FrameRate rate(25, 1, false);
+        preview->previewInterface()->seek(
+            Media::Timecode::fromFrames(Media::Timecode(10, 0, 0, 0, rate).frames() + frames - 10, rate));
         QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying(), 20000);
         // OUT moves the current entry's out point to where the player stands.
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("out")), Qt::LeftButton);
@@ -126,9 +146,8 @@ private slots:
         QCOMPARE(panel->entry(entry.id()).inTime(), entry.inTime());
         QVERIFY(KelmUndoStack::instance()->canUndo());
         QCoreApplication::processEvents();
-        StartupTest::keepPicture(window, QStringLiteral("logger-timeline.png"));
+        StartupTest::keepPicture(window.get(), QStringLiteral("logger-timeline.png"));
         KelmUndoStack::instance()->clear();
-        delete window;
     }
 
     void theTimelineCommandsWorkFromTheirKeys()
@@ -261,9 +280,9 @@ private slots:
     void liveCapturesBecomeTheTarget()
     {
         OpenAlSystem audio;
-        auto *window = new Logger;
+        const std::unique_ptr<Logger> window(new Logger);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         Logging::Panel *panel = Logging::Panel::instance();
         auto *log = window->findChild<QPushButton *>(QStringLiteral("log"));
         QList<CaptureDescription> captures;
@@ -293,7 +312,6 @@ private slots:
         window->chooseLiveCaptures({});
         QVERIFY(!panel->sequence());
         QVERIFY(!log->isEnabled());
-        delete window;
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// A clip for tests of the main window: three seconds of 640x360 H.264 at 25
-// frames a second with a start timecode of 10:00:00:00, made by ffmpeg in
-// `folder`, and its live clip with that timecode range.
+// A clip for tests of the main window: three seconds (or `frames` frames) of
+// 640x360 H.264 at 25 frames a second with a start timecode of 10:00:00:00,
+// made by ffmpeg in `folder`, and its live clip with that timecode range.
 
 #include "../assets/assetsfixture.h"
 
@@ -19,16 +19,22 @@
 namespace WindowTest {
 
 //! The live clip, or a null pointer when ffmpeg could not make the file.
-inline Kelm::ClipPtr timecodedClip(const QString &folder, const QString &file, int id, const QString &name)
+inline Kelm::ClipPtr timecodedClip(const QString &folder, const QString &file, int id, const QString &name,
+                                   int frames = 75)
 {
-    const QString path = PlayerTestSupport::makeClip(
-        folder, file, QStringLiteral("640x360"), QStringLiteral("25"), 75,
-        { QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-          QStringLiteral("-timecode"), QStringLiteral("10:00:00:00") });
+    QStringList codec{ QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"), QStringLiteral("-timecode"), QStringLiteral("10:00:00:00") };
+    // A long clip is only there to play for long: it is made quickly, or a
+    // loaded machine spends longer making it than playing it.
+    if (frames > 75)
+        codec << QStringLiteral("-preset") << QStringLiteral("ultrafast");
+    const QString path =
+        PlayerTestSupport::makeClip(folder, file, QStringLiteral("640x360"), QStringLiteral("25"), frames, codec);
     if (path.isEmpty())
         return {};
     Kelm::ClipData record = clipWithVideo(id, name, path);
-    record.video().first().setTimecodeEnd(Media::Timecode(10, 0, 2, 24, pal));
+    const Media::Timecode start(10, 0, 0, 0, pal);
+    record.video().first().setTimecodeEnd(Media::Timecode::fromFrames(start.frames() + frames - 1, pal));
     record.clearModified();
     return Kelm::Clip::fromData(record);
 }

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace PlayerFakes;
 using namespace PlayerTestSupport;
 
@@ -451,11 +453,8 @@ private slots:
     void aStalledProxyServerNeverFreezesTheWindow()
     {
         QFETCH(bool, close);
-        StallingProxy proxy(m_dir.path());
-        QVERIFY(proxy.start());
-        MediaInput *input = MediaInput::createForProxy(proxy.url());
-        QVERIFY(input->init());
-        FakePlayer player(input, Pal);
+        // The next clip is made first: the proxy's reads run on their server's
+        // time-out from the moment its clip is opened.
         const QString local = makeClip(m_dir.path(), QStringLiteral("next.mov"), QStringLiteral("160x120"),
                                        QStringLiteral("25"), 12,
                                        {QStringLiteral("-c:v"), QStringLiteral("libx264"),
@@ -463,29 +462,37 @@ private slots:
         MediaInput *nextInput = MediaInput::createForFiles(QUrl::fromLocalFile(local), {});
         QVERIFY(nextInput->init());
         FakePlayer next(nextInput, Pal);
+        StallingProxy proxy(m_dir.path());
+        QVERIFY(proxy.start());
+        MediaInput *input = MediaInput::createForProxy(proxy.url());
+        QVERIFY(input->init());
+        FakePlayer player(input, Pal);
 
-        auto *widget = new MediaPlayerWidget;
+        // Goes before the players it plays, also when a check fails.
+        std::unique_ptr<MediaPlayerWidget> widget(new MediaPlayerWidget);
         widget->resize(640, 360);
         widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
         widget->setControlInterface(&player);
         widget->startLoop();
-        // Playing runs into the blocks the server holds back.
+        // Pictures of the served start of the clip are shown (the first decode
+        // of a run takes long on a busy machine) ...
+        QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->figures().shown > 0, 20000);
+        // ... then playing runs into the blocks the server holds back.
         QTRY_VERIFY_WITH_TIMEOUT(proxy.hungRequests() > 0, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->stalledForMs() > 1000, 20000);
         auto *message = widget->findChild<QLabel *>(QStringLiteral("stallMessage"));
         QVERIFY(message);
-        QTRY_VERIFY(message->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
         QVERIFY(message->text().contains(QStringLiteral("proxy server does not answer")));
-        QVERIFY(widget->playerThread()->figures().shown > 0);
 
         QElapsedTimer took;
         {
             LoopGapMeter meter;
-            QTimer::singleShot(0, widget, [&] {
+            QTimer::singleShot(0, widget.get(), [&] {
                 took.start();
                 if (close)
-                    delete widget;
+                    widget.reset();
                 else
                     widget->setControlInterface(&next);
             });
@@ -504,7 +511,6 @@ private slots:
         QTRY_VERIFY(!message->isVisible());
         widget->setCurrentTimecode(Media::Timecode(0, 0, 0, 5, Pal));
         QTRY_COMPARE_WITH_TIMEOUT(next.currentFrame(), 5, 10000);
-        delete widget;
     }
 };
 

@@ -3,12 +3,16 @@
 
 #include "assets/clip.h"
 #include "assets/sequence.h"
+#include "preview/mark.h"
 #include "preview/timeline.h"
 #include "preview/timelineloglist.h"
 #include "preview/timelineslider.h"
+#include "support/eventloopgap.h"
+#include "support/heldpictures.h"
 #include "widgets/kelmsignals.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMouseEvent>
@@ -372,6 +376,44 @@ private slots:
         timeline.setClip(makeClip(Media::Timecode(), Media::Timecode()));
         view.slider->setCurrentTimecode(later);
         QCOMPARE(view.slider->period(), Media::TimecodePeriod(at(0), at(9, 24)));
+    }
+
+    // A clip's picture comes from the files service: the sequence is on the
+    // timeline at once, its entry's mark with the placeholder until the picture
+    // arrives.
+    void entryPicturesArriveLater()
+    {
+        TestSupport::HeldPictures files(Qt::cyan);
+        QVERIFY(files.start());
+        Kelm::ClipData record = clipWithVideo(++m_nextId, QStringLiteral("clip"), QStringLiteral("/nowhere.mov"));
+        record.asset().setThumbnail(QStringLiteral("held-back.png"));
+        record.clearModified();
+        const Kelm::SequencePtr chain(
+            new Kelm::Sequence(Kelm::ClipPtrList{ Kelm::Clip::fromData(record) }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        SliderView view;
+        ::Timeline timeline(view.slider);
+        const auto entryPicture = [&view] {
+            for (QGraphicsItem *item : view.slider->childItems()) {
+                const auto *mark = dynamic_cast<const Mark *>(item);
+                if (mark && mark->kind() == Mark::SequenceEntry) {
+                    const QImage picture = mark->thumbnail().toImage();
+                    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+                }
+            }
+            return QColor();
+        };
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        timeline.setSequence(chain);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the timeline waited %1 ms").arg(took)));
+        QTRY_COMPARE(files.asked(), 1);
+        QVERIFY(entryPicture().isValid());
+        QVERIFY(entryPicture() != QColor(Qt::cyan));
+        files.release();
+        QTRY_COMPARE(entryPicture(), QColor(Qt::cyan));
+        QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
     }
 
     void captureChainTrims()

@@ -7,6 +7,7 @@
 #include "standin/servicethread.h"
 #include "support/eventloopgap.h"
 #include "support/httpstandin.h"
+#include "support/messagelog.h"
 #include "support/serviceports.h"
 #include "util/retrydelay.h"
 #include "util/settings.h"
@@ -67,6 +68,7 @@ private slots:
     void cancelEndsTheWaitForASilentService();
     void singleSignOnLookupLeavesTheDialogLive();
     void pushedRightsAreReadBackOffTheGuiThread();
+    void serviceLocationsLeaveTheEventLoopRunning();
 
 private:
     std::unique_ptr<StandIn::ServiceThread> m_admin;
@@ -82,6 +84,9 @@ void TestSignInWait::initTestCase()
     StandIn::AdminState state;
     state.user = user;
     state.password = password;
+    iadmin::ServiceDetails ingest;
+    ingest.address = QHostAddress(QStringLiteral("127.0.0.77"));
+    state.ingestServers = { ingest };
     m_admin = std::make_unique<StandIn::ServiceThread>(state);
     QVERIFY(m_admin->startListening());
     Settings *settings = Settings::instance();
@@ -279,6 +284,53 @@ void TestSignInWait::pushedRightsAreReadBackOffTheGuiThread()
     QCOMPARE(m_guiRanDuringPause, (QList<bool>{ true }));
     QVERIFY(!admin->isAdministrator());
     QCOMPARE(m_rest->requests("GET", "/users").size(), 2);
+    admin->logout();
+}
+
+void TestSignInWait::serviceLocationsLeaveTheEventLoopRunning()
+{
+    // After the sign-in the admin side names where the services are: its REST
+    // service answers late, then its RPC server stops answering. The window's
+    // events go on throughout, what was named is applied once it is all in, and
+    // Cancel ends a wait that has no end in sight.
+    m_rest->addRoute("GET", "/users", { userRecord() });
+    HttpStandInReply late = HttpStandIn::json(QVariantMap(), 404);
+    late.delayMs = int(TestSupport::guiStallLimitMs) + 1000;
+    m_rest->addRoute("GET", "/service-details/*", { late, HttpStandIn::json(QVariantMap(), 404) });
+    m_rest->clearRequests();
+    Admin::Server *admin = Admin::Server::instance();
+    QCOMPARE(admin->login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    const Util::Credentials credentials(user, password);
+    {
+        TestSupport::MessageLog log;
+        TestSupport::EventLoopGap gap;
+        QVERIFY(admin->serviceLocations(credentials));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QVERIFY(!m_rest->requests().isEmpty());
+        // The admin server's list of ingest servers came last and was applied.
+        QVERIFY(log.contains(QtDebugMsg, "using manual configuration for ingest server"));
+    }
+
+    m_admin->hold();
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    QTimer userCancels;
+    userCancels.setSingleShot(true);
+    userCancels.setInterval(int(TestSupport::guiStallLimitMs) + 500);
+    QObject::connect(&userCancels, &QTimer::timeout, [&] {
+        QVERIFY(admin->isSigningIn());
+        clock.start();
+        admin->cancelLogin();
+    });
+    userCancels.start();
+    QVERIFY(!admin->serviceLocations(credentials));
+    QVERIFY(clock.isValid());
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+    QVERIFY(!admin->isSigningIn());
+    m_admin->release();
     admin->logout();
 }
 

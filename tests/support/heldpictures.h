@@ -1,14 +1,15 @@
 #pragma once
 
 // A files service that holds back the pictures asked of it until the test lets
-// them go: the stand-in listens on a free port, and the service list and the
-// monitor point the family's clients at it for the test's life.
+// them go: the stand-in listens on a free port, and the files service's port and
+// the monitor's address for it point the family's clients at it for the test's
+// life; both are put back as they were afterwards.
 
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "services/servicemonitorinterface.h"
 #include "support/httpstandin.h"
-#include "support/serviceports.h"
+#include "util/settings.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -35,18 +36,26 @@ public:
     {
         release(1000);
         QThreadPool::globalInstance()->waitForDone(60000);
-        if (m_monitor)
-            m_monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+        if (!m_monitor)
+            return;
+        m_monitor->setStaticHost(ServiceKind::FilesHttp, m_previousHost);
+        if (m_previousPort.isValid())
+            Settings::instance()->setValue(portKey(), m_previousPort, Settings::LocalStore);
+        else
+            Settings::instance()->remove(portKey());
     }
 
     bool start()
     {
         if (m_png.isEmpty() || !m_files.start())
             return false;
-        setServicePorts({ { ServiceKind::toKey(ServiceKind::FilesHttp), m_files.port() } });
-        m_monitor = ServiceMonitor::instance()->primaryMonitor();
-        if (!m_monitor)
+        ServiceMonitorInterface *monitor = ServiceMonitor::instance()->primaryMonitor();
+        if (!monitor)
             return false;
+        m_monitor = monitor;
+        m_previousHost = monitor->hostAddress(ServiceKind::FilesHttp);
+        m_previousPort = Settings::instance()->value(portKey(), QVariant(), Settings::LocalStore);
+        Settings::instance()->setValue(portKey(), m_files.port(), Settings::LocalStore);
         m_monitor->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
         m_files.setHandler([this](const HttpStandInRequest &) {
             m_answer.tryAcquire(1, 30000);
@@ -63,7 +72,14 @@ public:
     int asked() const { return m_files.requests().size(); }
 
 private:
+    static Settings::Key portKey()
+    {
+        return Settings::Key(QStringLiteral("service-ports/") + ServiceKind::toKey(ServiceKind::FilesHttp));
+    }
+
     HttpStandIn m_files;
+    QHostAddress m_previousHost;
+    QVariant m_previousPort;
     QByteArray m_png;
     QSemaphore m_answer;
     ServiceMonitorInterface *m_monitor = nullptr;

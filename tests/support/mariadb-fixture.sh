@@ -257,6 +257,13 @@ thaw)
     ;;
 resume)
     read_env
+    # A server still running keeps its data folder locked. A second one would
+    # wait for that lock, then start over the folder once the first has gone,
+    # even while stop removes it: resuming a running server does nothing.
+    running=$(cat "$KELM_DB_PIDFILE" 2>/dev/null || true)
+    if [ -n "$running" ] && [ "$(cat "/proc/$running/comm" 2>/dev/null)" = mariadbd ]; then
+        exit 0
+    fi
     launch "$KELM_DB_DATA" "$KELM_DB_SOCKET" "$KELM_DB_PORT" "$KELM_DB_PIDFILE" \
         "$([ "${KELM_DB_DURABLE:-}" = yes ] && echo durable)"
     ;;

@@ -1,6 +1,9 @@
 #include "support/messagelog.h"
 #include "util/dom.h"
+#include "util/stoprequest.h"
 
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -21,6 +24,8 @@ private slots:
     void elementText_data();
     void elementText();
     void readXmlFile();
+    void readXmlFileEndsWhenAskedToStop_data();
+    void readXmlFileEndsWhenAskedToStop();
 };
 
 void TestDom::buildersAppendInOrder()
@@ -163,6 +168,46 @@ void TestDom::readXmlFile()
     QCOMPARE(log.texts(QtWarningMsg).size(), 1);
     QVERIFY2(log.texts(QtWarningMsg).first().startsWith("readXMLFile:"), qPrintable(log.texts(QtWarningMsg).first()));
     QVERIFY2(log.texts(QtWarningMsg).first().contains("( 2 ,"), qPrintable(log.texts(QtWarningMsg).first()));
+}
+
+void TestDom::readXmlFileEndsWhenAskedToStop_data()
+{
+    QTest::addColumn<bool>("threadStopped");
+    QTest::addColumn<bool>("runEnding");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a worker asked to stop reads nothing") << true << false << false;
+    QTest::newRow("the run ending: nothing is read") << false << true << false;
+    QTest::newRow("unasked: the whole document") << false << false << true;
+}
+
+void TestDom::readXmlFileEndsWhenAskedToStop()
+{
+    QFETCH(bool, threadStopped);
+    QFETCH(bool, runEnding);
+    QFETCH(bool, read);
+    // Many blocks long, so that a parse which ignored the stop would read it all.
+    QByteArray xml = "<r>";
+    for (int i = 0; i < 2000; ++i)
+        xml += "<note n=\"" + QByteArray::number(i) + "\">a note of the take</note>";
+    xml += "</r>";
+    MessageLog log;
+    Util::setRunEnding(runEnding);
+    const auto restore = qScopeGuard([] { Util::setRunEnding(false); });
+    bool parsed = !read;
+    int notes = -1;
+    QScopedPointer<QThread> worker(QThread::create([&] {
+        if (threadStopped)
+            QThread::currentThread()->requestInterruption();
+        QDomDocument document;
+        parsed = Util::Dom::readXMLFile(document, xml);
+        notes = document.elementsByTagName("note").size();
+    }));
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    QCOMPARE(parsed, read);
+    QCOMPARE(notes, read ? 2000 : 0);
+    // A stop is no fault of the file: nothing to warn of.
+    QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts(QtWarningMsg).join("\n")));
 }
 
 QTEST_GUILESS_MAIN(TestDom)

@@ -76,6 +76,26 @@ void AdminServer::getAllowRememberMeLater(QObject *context, std::function<void(c
 {
     callLater<bool>(&throwException, 32, context, std::move(done), std::move(failed));
 }
+
+void AdminServer::getScanServerDetailsLater(QObject *context, std::function<void(const ServiceDetails &)> done,
+                                            QRPC::FailureCallback failed)
+{
+    callLater<ServiceDetails>(&throwException, 20, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::getAutomationServerDetailsLater(QObject *context, std::function<void(const ServiceDetails &)> done,
+                                                  QRPC::FailureCallback failed)
+{
+    callLater<ServiceDetails>(&throwException, 21, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::getIngestServersDetailsLater(QObject *context,
+                                               std::function<void(const QList<ServiceDetails> &)> done,
+                                               QRPC::FailureCallback failed)
+{
+    callLater<QList<ServiceDetails>>(&throwException, 23, context, std::move(done), std::move(failed));
+}
+
 bool AdminServer::acquireChannel(int channel_id) { return call<bool>(&throwException, 6, qint32(channel_id)); }
 void AdminServer::releaseChannel(int channel_id) { call<void>(&throwException, 7, qint32(channel_id)); }
 QList<ChannelStatus> AdminServer::getChannelStatus() { return call<QList<ChannelStatus>>(&throwException, 8); }

@@ -49,6 +49,14 @@ public:
                              QRPC::FailureCallback failed);
     void getAllowRememberMeLater(QObject *context, std::function<void(const bool &)> done,
                                  QRPC::FailureCallback failed);
+    void getScanServerDetailsLater(QObject *context, std::function<void(const iadmin::ServiceDetails &)> done,
+                                   QRPC::FailureCallback failed);
+    void getAutomationServerDetailsLater(QObject *context,
+                                         std::function<void(const iadmin::ServiceDetails &)> done,
+                                         QRPC::FailureCallback failed);
+    void getIngestServersDetailsLater(QObject *context,
+                                      std::function<void(const QList<iadmin::ServiceDetails> &)> done,
+                                      QRPC::FailureCallback failed);
 
 signals:
     void pingClient();

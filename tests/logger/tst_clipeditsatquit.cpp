@@ -1,0 +1,119 @@
+// A clip edit the metadata service refused is tried once more when the window
+// closes, off the GUI thread; one it still does not take is named in the log,
+// and the close stays within its bound.
+
+#include "startupdriver.h"
+
+#include "assets/assetregister.h"
+#include "assets/clip.h"
+#include "util/json.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
+
+namespace {
+
+QByteArray metadataPath(int metadataId)
+{
+    return "/metadata/00000000-0000-0000-0000-" + QByteArray::number(metadataId).rightJustified(12, '0');
+}
+
+Kelm::ClipPtr editedClip(int id, const QString &name)
+{
+    Kelm::ClipData record;
+    record.setClipID(id);
+    record.metadata().setMetadataID(id + 1000);
+    record.metadata().setMetadataUuid(QUuid(QString::fromLatin1(metadataPath(id + 1000).mid(10))));
+    record.metadata().setClipName(QStringLiteral("as loaded"));
+    record.clearModified();
+    Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
+    clip->setName(name, Kelm::SourceSendNow);
+    return clip;
+}
+
+} // namespace
+
+class TestClipEditsAtQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedEditsAreSentOnceMoreAtTheClose();
+};
+
+// One run (the start-up runs once a process): one clip whose service takes its
+// edit only once the window closes, one whose service refuses it every time.
+void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
+{
+    StandIn::AdminState state;
+    state.user = QStringLiteral("demo");
+    state.password = QStringLiteral("right-password");
+    StartupTest::Script script{ QStringLiteral("demo"), { QStringLiteral("right-password") }, QString() };
+    const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "error", "not now" } }, 404);
+    const QByteArray laterPath = metadataPath(1007);
+    const QByteArray neverPath = metadataPath(1008);
+    std::unique_ptr<HttpStandIn> metadata;
+    // Takes the first clip's edit only once the window is being closed.
+    std::atomic<bool> closing{ false };
+    int neverBeforeClose = 0;
+    QString failure;
+    script.services = [&](StandIn::AdminState &, StartupTest::SitePorts &ports) {
+        metadata = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
+        metadata->addRoute("PUT", laterPath, [&](const TestSupport::HttpStandInRequest &) {
+            return closing ? HttpStandIn::json(QVariantMap()) : refused;
+        });
+        metadata->addRoute("PUT", neverPath, { refused });
+        if (!metadata->start())
+            failure = QStringLiteral("the metadata service cannot listen");
+        ports.services.insert(QStringLiteral("metadata"), metadata->port());
+    };
+    Kelm::ClipPtr storedLater;
+    Kelm::ClipPtr neverStored;
+    bool refusedOnce = false;
+    script.whenShown = [&](HttpStandIn &) {
+        if (!Kelm::AssetRegister::instance())
+            return;
+        storedLater = editedClip(7, QStringLiteral("typed, stored later"));
+        neverStored = editedClip(8, QStringLiteral("typed, never stored"));
+        // The window closes right after the refusals, well before the next pass.
+        refusedOnce = QTest::qWaitFor(
+            [&] {
+                return metadata->routeHits("PUT", laterPath) >= 1 && metadata->routeHits("PUT", neverPath) >= 1
+                       && storedLater->hasUnsentEdits() && neverStored->hasUnsentEdits();
+            },
+            10000);
+        neverBeforeClose = metadata->routeHits("PUT", neverPath);
+        closing = true;
+    };
+    const StartupTest::Outcome outcome = StartupTest::runStartup(state, script);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(outcome.windowShown);
+    QCOMPARE(outcome.status, 0);
+    QVERIFY(refusedOnce);
+    QVERIFY(outcome.closeCallMs >= 0);
+    QVERIFY2(outcome.closeCallMs < 5000, qPrintable(QString::number(outcome.closeCallMs)));
+
+    const QList<TestSupport::HttpStandInRequest> later = metadata->requests("PUT", laterPath);
+    QVERIFY(!later.isEmpty());
+    QCOMPARE(Util::JSON::toVariant(later.last().body).toMap().value("clip_name"), QVariant("typed, stored later"));
+    QVERIFY(!storedLater->hasUnsentEdits());
+
+    // Not dropped without a word: the clip is named, its edit still marked.
+    QVERIFY(metadata->routeHits("PUT", neverPath) > neverBeforeClose);
+    QVERIFY(neverStored->hasUnsentEdits());
+    const QStringList named = outcome.warnings.filter("did not store the edits of");
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().contains("typed, never stored") && !named.first().contains("typed, stored later"),
+             qPrintable(named.first()));
+    storedLater.reset();
+    neverStored.reset();
+    metadata.reset();
+}
+
+QTEST_APPLESS_MAIN(TestClipEditsAtQuit)
+#include "tst_clipeditsatquit.moc"
