@@ -5,10 +5,11 @@
 #include "util/json.h"
 #include "util/texttable.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <time.h>
 
 using TestSupport::MessageLog;
 
@@ -450,11 +451,16 @@ void TestTextTable::weReadWhatPythonWrites()
 void TestTextTable::largeTablesStayLinear()
 {
     // 200000 lines: a check against every earlier line on each add, or a
-    // rescan of the pending text per line, takes minutes here; the linear road
-    // takes well under a second (a few seconds on a loaded machine).
+    // rescan of the pending text per line, takes minutes of processor time; the
+    // linear road takes well under a second. The thread's own processor time is
+    // measured, which a busy machine does not stretch as it stretches the clock.
     const int count = 200000;
-    QElapsedTimer timer;
-    timer.start();
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const qint64 started = cpuMs();
     TextTable table;
     for (int i = 0; i < count; ++i)
         table.addFields({QString::number(i), QStringLiteral("clip, take %1").arg(i), QStringLiteral("x")});
@@ -471,7 +477,8 @@ void TestTextTable::largeTablesStayLinear()
     const TextTable one = TextTable::read(wrapped);
     QCOMPARE(one.lines().size(), 1);
     QCOMPARE(one.lines().first().fields.at(0).size(), 600000);
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    const qint64 spent = cpuMs() - started;
+    QVERIFY2(spent < 20000, qPrintable(QString::number(spent)));
 }
 
 void TestTextTable::readerGivesTheLinesOfRead_data()
