@@ -30,6 +30,7 @@ private slots:
     void settersMarkAndSendByMode();
     void sendAtOnceNeverHoldsTheWindow();
     void sendAtOnceOutlastsFailures();
+    void aFailingServiceWithTheProductsPausesNeverHoldsTheWindow();
     void keysAreUniqueAcrossThreads();
 
 private:
@@ -113,11 +114,14 @@ QString sentEnd(const TestSupport::HttpStandInRequest &request)
     return requestJson(request).toMap().value("end").toString();
 }
 
-// The product's retries, with their pauses recorded instead of slept.
-// The service's routes are the test's own meanwhile.
+// The product's retries, with their pauses recorded instead of slept unless the
+// product's own pauses are asked for. The service's routes are the test's own meanwhile.
 struct ClientRetries
 {
-    explicit ClientRetries(HttpStandIn &server) : server(server), previous(Util::setRetrySleeper([](quint64) {}))
+    enum Pauses { Skipped, Slept };
+    explicit ClientRetries(HttpStandIn &server, Pauses pauses = Skipped)
+        : server(server),
+          previous(Util::setRetrySleeper(pauses == Skipped ? Util::RetrySleeper([](quint64) {}) : Util::RetrySleeper()))
     {
         KelmAPI::instance()->setRetry(true);
         server.clearRoutes();
@@ -221,6 +225,34 @@ void TestSequenceEntry::sendAtOnceOutlastsFailures()
     QTRY_VERIFY(log.contains(QtWarningMsg, "SequenceEntry::update: the server did not take entry"));
     QVERIFY(registerThreadCaughtUp());
     QCOMPARE(m_fixture.server.requests("PUT", "/sequence_entries/62").size(), settled + 1);
+}
+
+// With the product's own retries and pauses (the first is 5 s), a service that
+// fails once holds the register's thread for that pause, never the window, and
+// the trim is taken when the service answers again.
+void TestSequenceEntry::aFailingServiceWithTheProductsPausesNeverHoldsTheWindow()
+{
+    ClientRetries retries(m_fixture.server, ClientRetries::Slept);
+    std::atomic<int> attempts{ 0 };
+    m_fixture.server.addRoute("PUT", "/sequence_entries/63", [&attempts](const TestSupport::HttpStandInRequest &) {
+        TestSupport::HttpStandInReply reply = HttpStandIn::json(QVariantMap());
+        if (++attempts == 1)
+            reply.status = 503;
+        return reply;
+    });
+    m_fixture.server.clearRequests();
+    SequenceEntry entry(storedEntry(63));
+    TestSupport::EventLoopGap gap;
+    const Media::Timecode trimmed(10, 0, 1, 0, pal);
+    entry.setOutTimecode(trimmed, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(int(attempts), 2, 60000);
+    QVERIFY(registerThreadCaughtUp());
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/63");
+    QCOMPARE(puts.size(), 2);
+    QCOMPARE(sentEnd(puts.last()), trimmed.toString(Media::Timecode::FormatWithRate));
 }
 
 void TestSequenceEntry::keysAreUniqueAcrossThreads()
