@@ -48,6 +48,8 @@ public:
         // The server's connection test and its lasting connection may overlap, as
         // they do with the real server.
         m_server.setConcurrent(true);
+        // The admin server the client finds is this one.
+        Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), m_server.port(), Settings::LocalStore);
         m_server.setHandler([this](const QrpcStandIn::Request &request) {
             const Manner manner = m_manner.load();
             const bool signIn = request.operation() == 4;
@@ -109,6 +111,14 @@ private:
     std::atomic<Manner> m_manner{ Manner::Prompt };
 };
 
+//! Waits for the connection to be announced, then signs in on it.
+void signIn(Admin::Server &server, const QSignalSpy &announced)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    QCOMPARE(announced.at(0).at(0).toBool(), true);
+    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Manner)
@@ -158,7 +168,6 @@ void TestAdminAnswers::connectingTakesTheAnswersWhenTheyCome()
     QFETCH(Manner, manner);
     AdminStandIn standIn;
     standIn.setManner(manner);
-    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
 
     TestSupport::EventLoopGap gap;
     Admin::Server server;
@@ -205,13 +214,12 @@ void TestAdminAnswers::signOutTakesTheAnswerWhenItComes()
 {
     QFETCH(Manner, manner);
     AdminStandIn standIn;
-    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
     Admin::Server server;
     QSignalSpy announced(&server, &ManagedServer::connectionChanged);
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
-    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
-    QCOMPARE(announced.at(0).at(0).toBool(), true);
-    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    signIn(server, announced);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(server.isLoggedIn());
 
     standIn.setManner(manner);
@@ -251,7 +259,6 @@ void TestAdminAnswers::aServerSilentAfterItsTestNeverHoldsTheWindow()
 {
     AdminStandIn standIn;
     standIn.silenceLaterHandshakes();
-    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
 
     TestSupport::EventLoopGap gap;
     Admin::Server server;
@@ -284,14 +291,13 @@ void TestAdminAnswers::signingInAgainAfterAReconnectNeverHoldsTheWindow()
 {
     QFETCH(Manner, manner);
     AdminStandIn standIn;
-    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
     Kelm::UserData::setCurrentLogin(user, password);
     Admin::Server server;
     QSignalSpy announced(&server, &ManagedServer::connectionChanged);
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
-    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
-    QCOMPARE(announced.at(0).at(0).toBool(), true);
-    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    signIn(server, announced);
+    if (QTest::currentTestFailed())
+        return;
 
     standIn.setManner(manner);
     QSignalSpy loggedIn(&server, &Admin::Server::loggedInChanged);
@@ -324,13 +330,12 @@ void TestAdminAnswers::signingInAgainAfterAReconnectNeverHoldsTheWindow()
 void TestAdminAnswers::detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn()
 {
     AdminStandIn standIn;
-    Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), standIn.port(), Settings::LocalStore);
     Admin::Server server;
     QSignalSpy announced(&server, &ManagedServer::connectionChanged);
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
-    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
-    QCOMPARE(announced.at(0).at(0).toBool(), true);
-    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    signIn(server, announced);
+    if (QTest::currentTestFailed())
+        return;
 
     TestSupport::MessageLog log;
     const auto askElsewhere = [&server] {
