@@ -44,6 +44,8 @@ private slots:
     void updateThreadSendsDeferredChanges();
     void failedWriteBackIsAFailureAndIsTriedAgain();
     void failedReloadKeepsIdRecordAndEdits();
+    void earlierEditsAreTakenUnderTheNewerOnes_data();
+    void earlierEditsAreTakenUnderTheNewerOnes();
     void reloadDuringAWriteKeepsTheTypedText_data();
     void reloadDuringAWriteKeepsTheTypedText();
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
@@ -308,6 +310,52 @@ void TestClip::reloadDuringAWriteKeepsTheTypedText()
         QCOMPARE(requestJson(puts.first()).toMap().value("clip_name"), QVariant(expected));
     QCOMPARE(clip->metaData().clipName(), expected);
     QVERIFY(!clip->metaData().isModified());
+}
+
+void TestClip::earlierEditsAreTakenUnderTheNewerOnes_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("editedHere"); // a name typed in this run, not sent yet
+    QTest::addColumn<int>("earlierClip");
+    QTest::addColumn<int>("earlierMetadata");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("not loaded: the part whole") << false << QString() << 130 << 1130 << true << "older" << "s1";
+    QTest::newRow("loaded, clean") << true << QString() << 130 << 1130 << true << "older" << "s1";
+    QTest::newRow("loaded, the name typed here wins") << true << "newer" << 130 << 1130 << true << "newer" << "s1";
+    QTest::newRow("another metadata record") << true << QString() << 130 << 1999 << false << "loaded" << "";
+    QTest::newRow("another clip") << true << QString() << 131 << 1130 << false << "loaded" << "";
+}
+
+// The edits an earlier run could not store become this clip's unsent edits,
+// except where this run has a newer one; edits of another record are refused.
+void TestClip::earlierEditsAreTakenUnderTheNewerOnes()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, editedHere);
+    QFETCH(int, earlierClip);
+    QFETCH(int, earlierMetadata);
+    QFETCH(bool, taken);
+    QFETCH(QString, name);
+    QFETCH(QString, scene);
+    // Unregistered: no pass sends what the test looks at.
+    ClipPtr clip(loaded ? new Clip(clipRecord(130, "loaded"), false) : new Clip(130, false));
+    if (!editedHere.isEmpty())
+        clip->setName(editedHere, 0);
+    Kelm::ClipData earlier = clipRecord(earlierClip);
+    earlier.metadata().setMetadataID(earlierMetadata);
+    earlier.metadata().setClipName(QStringLiteral("older"));
+    earlier.metadata().setScene(QStringLiteral("s1"));
+    QCOMPARE(clip->takeEarlierEdits(earlier), taken);
+    const Kelm::ClipMetaData unsent = clip->unsentEdits().metadata();
+    QCOMPARE(unsent.clipName(), loaded || taken ? name : QString());
+    QCOMPARE(unsent.scene(), scene);
+    QCOMPARE(unsent.isFieldModified(Kelm::ClipMetaData::SceneField), taken);
+    QCOMPARE(unsent.isFieldModified(Kelm::ClipMetaData::ClipNameField), taken || !editedHere.isEmpty());
+    QCOMPARE(clip->hasUnsentEdits(), taken || !editedHere.isEmpty());
+    if (taken)
+        QCOMPARE(unsent.metadataID(), 1130);
 }
 
 void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()
