@@ -1,5 +1,7 @@
 #include "assets/assetregister.h"
 #include "assets/clip.h"
+#include "assets/unsenteditrecords.h"
+#include "util/json.h"
 #include "assetsfixture.h"
 #include "media/framerate.h"
 #include "support/messagelog.h"
@@ -46,6 +48,7 @@ private slots:
     void failedReloadKeepsIdRecordAndEdits();
     void earlierEditsAreTakenUnderTheNewerOnes_data();
     void earlierEditsAreTakenUnderTheNewerOnes();
+    void keptEditsHoldNoSecretInTheClear();
     void reloadDuringAWriteKeepsTheTypedText_data();
     void reloadDuringAWriteKeepsTheTypedText();
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
@@ -356,6 +359,28 @@ void TestClip::earlierEditsAreTakenUnderTheNewerOnes()
     QCOMPARE(clip->hasUnsentEdits(), taken || !editedHere.isEmpty());
     if (taken)
         QCOMPARE(unsent.metadataID(), 1130);
+}
+
+// The form a file keeps unsent edits in reads back to the same marks, and a value
+// under a secret name is only ever kept masked.
+void TestClip::keptEditsHoldNoSecretInTheClear()
+{
+    Kelm::ClipData edits = clipRecord(140);
+    edits.asset().setCustomValue(QStringLiteral("api_token"), QStringLiteral("s3cr3t-value"));
+    edits.asset().setCustomValue(QStringLiteral("rating"), QStringLiteral("five stars"));
+    edits.metadata().setTake(QStringLiteral("3"));
+    const QVariantMap item = Kelm::UnsentEdits::clipItem(edits);
+    const QByteArray text = Util::JSON::toJson(item);
+    QVERIFY2(!text.contains("s3cr3t-value"), text.constData());
+    QVERIFY(text.contains("five stars"));
+    Kelm::ClipData back;
+    QVERIFY(Kelm::UnsentEdits::clipFromItem(Util::JSON::toVariant(text).toMap(), &back));
+    QCOMPARE(back.clipID(), 140);
+    QCOMPARE(back.metadata().take(), QStringLiteral("3"));
+    QCOMPARE(back.metadata().modifiedFields(), edits.metadata().modifiedFields());
+    QCOMPARE(back.asset().modifiedCustomFields(), edits.asset().modifiedCustomFields());
+    QCOMPARE(back.asset().customValue(QStringLiteral("rating")), QVariant(QStringLiteral("five stars")));
+    QCOMPARE(back.capture().isModified(), false);
 }
 
 void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()
