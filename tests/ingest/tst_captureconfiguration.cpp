@@ -4,6 +4,7 @@
 // link to the user's recording found again after a restart.
 
 #include "capturerig.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
 #include "clients/json/ingestjsonclient.h"
@@ -42,7 +43,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        QCOMPARE(c->setSources({ source(1), source(2) }).size(), 2);
+        QCOMPARE(acquireAll(*c, { source(1), source(2) }).size(), 2);
         DeviceControl::DeviceInput input;
         input.inputId = 7;
         c->setDeviceInputs({ input });
@@ -101,15 +102,90 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
+        MessageLog log;
         rig.rpc.setAcquireAnswer(false);
         QVERIFY(c->setSources({ source(1) }).isEmpty());
+        QTRY_VERIFY(log.contains(QtWarningMsg, "could not acquire"));
         QVERIFY(c->sources().isEmpty());
         rig.rpc.setAcquireAnswer(true);
         const Ingest::Source kept = source(2);
-        QCOMPARE(c->setSources({ kept }).size(), 1);
+        QCOMPARE(acquireAll(*c, { kept }).size(), 1);
         rig.rpc.setFailing(29, true);
-        QVERIFY(!c->removeSource(kept.id())); // the refused release is reported
+        QVERIFY(c->removeSource(kept.id()));
         QVERIFY(c->sources().isEmpty());
+        // The refused release is reported when the server answers.
+        QTRY_VERIFY(log.contains(QtWarningMsg, "CaptureConfiguration::removeSource: the server did not release"));
+    }
+
+
+    // A server that stops answering holds none of the channel's calls to it: the
+    // window goes on, and the channel keeps what the server last confirmed.
+    void silentServerHoldsNoChannelCall_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("operation");
+        QTest::newRow("take another source") << 0 << 28;
+        QTest::newRow("remove a source") << 1 << 29;
+        QTest::newRow("rejoin the recording") << 2 << 31;
+        QTest::newRow("whether it can record") << 3 << 27;
+    }
+
+    void silentServerHoldsNoChannelCall()
+    {
+        QFETCH(int, call);
+        QFETCH(int, operation);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        MessageLog log;
+        auto c = rig.configuration();
+        const Ingest::Source held = source(1);
+        QCOMPARE(acquireAll(*c, { held }).size(), 1);
+        c->setOutputs({ output(1, "bob@news") });
+        QVERIFY(c->canRecordToOutput(0));
+        // The channel's first look for a recording to rejoin has its answer.
+        QTRY_VERIFY(log.contains(QtDebugMsg, "No current job on"));
+        rig.rpc.setSilent(true);
+        const int asked = rig.rpc.calls(operation);
+        TestSupport::EventLoopGap gap;
+        switch (call) {
+        case 0:
+            QCOMPARE(c->setSources({ held, source(2) }), QList<Ingest::Source>{ held });
+            break;
+        case 1:
+            QVERIFY(c->removeSource(held.id()));
+            break;
+        case 2:
+            c->restoreCaptureJobLinks();
+            break;
+        case 3:
+            rig.now += 60000; // the figures have aged
+            QVERIFY(!c->canRecordToOutput(0));
+            break;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return rig.rpc.calls(operation) > asked; }, 10000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(c->sources().size(), call == 1 ? 0 : 1);
+        QVERIFY(c->job()->id().isNull());
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // A source dropped while the server was asked for it is given back when the
+    // server hands it over, not held by a channel that no longer shows it.
+    void sourceDroppedWhileAskedIsGivenBack()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        rig.rpc.setDelay(28, 300);
+        QVERIFY(c->setSources({ source(1) }).isEmpty());
+        QVERIFY(c->setSources({}).isEmpty());
+        QTRY_COMPARE(rig.rpc.calls(29), 1);
+        QVERIFY(c->sources().isEmpty());
+        // Two sources asked together join in the order asked.
+        rig.rpc.setDelay(28, 0);
+        const Ingest::Source one = source(1), two = source(2);
+        QCOMPARE(acquireAll(*c, { one, two }), (QList<Ingest::Source>{ one, two }));
+        QCOMPARE(rig.rpc.calls(29), 1);
     }
 
     void refusesBeforeCreating_data()
@@ -135,10 +211,12 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, directory);
         Rig rig;
-        if (used)
+        if (used) {
             rig.rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(1000 * kGiB, used));
+            rig.readFigures();
+        }
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         CaptureConfiguration::Output o = output(1, mount);
         if (!directory.isEmpty()) {
             Ingest::OutputLocation location;
@@ -156,7 +234,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         CaptureConfiguration::Output o = output(1, "bob@news");
         o.record.clipNameTokens = { StringToken::autoIncrementToken(1, 2) };
         c->setOutputs({ o });
@@ -213,7 +291,7 @@ private slots:
         QFETCH(QString, reason);
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         c->setOutputs({ output(1, "bob@news") });
         rig.rest.setFailing(IngestRestStandIn::Step(step), status);
         QSignalSpy left(c.get(), &CaptureConfiguration::createdJobLeft);
@@ -266,7 +344,7 @@ private slots:
         channel.addSource(Ingest::ChannelRoleData(camera.id(), camera.description(), camera.timecodeSource(), 9));
         running.addChannel(channel);
         rig.rest.addJob(running);
-        QTRY_VERIFY(!rig.server->jobs().isEmpty() || true);
+        rig.readSources();
 
         MessageLog log;
         auto c = rig.configuration();
@@ -280,11 +358,11 @@ private slots:
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->restoreCaptureJobLinks();
         if (!linked) {
-            QVERIFY(log.contains(QtWarningMsg, "restoreCaptureJobLinks: job has no capture id- removing"));
+            QTRY_VERIFY(log.contains(QtWarningMsg, "restoreCaptureJobLinks: job has no capture id- removing"));
             QVERIFY(c->job()->id().isNull());
             return;
         }
-        QCOMPARE(c->job()->id(), running.jobId);
+        QTRY_COMPARE(c->job()->id(), running.jobId);
         QVERIFY(c->isRecording());
         QCOMPARE(c->sources().size(), 1);
         QCOMPARE(c->sources().first().description(), camera.description());
@@ -310,7 +388,7 @@ private slots:
             return written.value(group.toString() + QLatin1Char('/') + QLatin1String(key));
         };
         const Ingest::Source one = source(1), two = source(2), stranger = source(3);
-        QCOMPARE(c->setSources({ one, two }).size(), 2);
+        QCOMPARE(acquireAll(*c, { one, two }).size(), 2);
         QCOMPARE(stored("input-sources").toList().size(), 2);
         QCOMPARE(stored("input-sources").toList().at(1).value<Ingest::Source>().id(), two.id());
 
@@ -329,7 +407,7 @@ private slots:
         QCOMPARE(c->currentSourceId(), two.id());
         // Sources the channel holds are not acquired again; one that leaves is released.
         const int acquires = rig.rpc.calls(28);
-        c->setSources({ two });
+        acquireAll(*c, { two });
         QCOMPARE(rig.rpc.calls(28), acquires);
         QCOMPARE(stored("input-sources").toList().size(), 1);
 
@@ -408,7 +486,7 @@ private slots:
             sources.append(source(i));
             sources.last().setRouterOutput(10 + i);
         }
-        c->setSources(sources);
+        acquireAll(*c, sources);
         if (withRouter && withService) {
             QCOMPARE(c->enabledDevicesInputs(), inputs);
             QCOMPARE(c->getDeviceInputFromServer(41).mnemonic, QStringLiteral("VTR1"));
@@ -441,13 +519,14 @@ private slots:
         camera.setDataChannels(false);
         Ingest::Source other(QUuid::createUuid(), QStringLiteral("sdi"), QStringLiteral("Other"), 2);
         rig.rpc.setSources({ camera, other });
+        rig.readSources();
         auto c = rig.configuration();
         Ingest::Source assigned(QUuid(), QStringLiteral("sdi"), QString(), 1);
         assigned.setLabel(QStringLiteral("Studio A"));
         c->setUserInputs([assigned](qint32 channelId) {
             return channelId == 21 ? QList<Ingest::Source>{ assigned } : QList<Ingest::Source>();
         });
-        c->setSources({ camera });
+        acquireAll(*c, { camera });
         CaptureConfiguration::Output withData = output(1, "bob@news");
         withData.record.hasAudioChannels = true;
         withData.record.hasCaptureData = true;
@@ -476,8 +555,10 @@ private slots:
         rig.rpc.setSources({ camera, other });
         rig.server->updateSourceCache();
         changed.clear();
+        // The notice meets the reading under way: the sources are matched once it is in.
         c->onServerSourcesChanged(camera.id());
-        QVERIFY(c->hasVtrControl());
+        QVERIFY(changed.isEmpty());
+        QTRY_VERIFY(c->hasVtrControl());
         QCOMPARE(changed.first().first().value<Channel::Configuration::Field>(), Channel::Configuration::RECORDING_STATE);
     }
 };
