@@ -612,7 +612,8 @@ void TestSearchFieldWidget::templateFieldNamedAsABuiltInOne()
 void TestSearchFieldWidget::fieldNameIsReadWhole_data()
 {
     QTest::addColumn<int>("field");
-    // Rows in the search panel's scroll area, more than fit its height.
+    // Rows in the search panel's scroll area, more than fit its height, shown
+    // once the panel is up (as a saved search's criteria open).
     QTest::addColumn<bool>("scrolled");
     // The width the panel is given; 0: as narrow as it lets itself be made.
     QTest::addColumn<int>("width");
@@ -636,9 +637,14 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
     prepare(*widget, false);
     QWidget *shown = &panel;
     RowsScrollArea *scroll = nullptr;
+    QFrame *rows = nullptr;
     if (scrolled) {
         scroll = new RowsScrollArea;
-        auto *rows = new QFrame;
+        auto *contents = new QFrame;
+        auto *contentsLayout = new QVBoxLayout(contents);
+        rows = new QFrame;
+        rows->hide();
+        contentsLayout->addWidget(rows);
         auto *rowsLayout = new QVBoxLayout(rows);
         rowsLayout->addWidget(widget);
         for (int i = 0; i < 5; ++i) {
@@ -646,7 +652,7 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
             prepare(*more, false);
             rowsLayout->addWidget(more);
         }
-        scroll->setWidget(rows);
+        scroll->setWidget(contents);
         layout->addWidget(scroll);
         shown = scroll->viewport();
     } else {
@@ -655,6 +661,8 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
     panel.resize(width > 0 ? width : 1, 120);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    if (rows)
+        rows->show();
     choose(*widget, Field(field));
     QComboBox *chooser = fieldChooser(*widget);
     const QString name = fieldAsUserName(Field(field));
