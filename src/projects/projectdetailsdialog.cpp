@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,7 +90,18 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
         box->addWidget(selected);
         list = userList(model, this, q);
         list->setObjectName(QStringLiteral("listView_%1_users").arg(prefix));
-        box->addWidget(list);
+        // In the list's place while the users are on their way, or could not be had.
+        auto *state = new QLabel(q);
+        state->setObjectName(QStringLiteral("label_%1_users_state").arg(prefix));
+        state->setAlignment(Qt::AlignCenter);
+        state->setWordWrap(true);
+        state->setFrameShape(QFrame::StyledPanel);
+        auto *stack = new QStackedWidget(q);
+        stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+        stack->addWidget(list);
+        stack->addWidget(state);
+        usersStates.append(state);
+        box->addWidget(stack);
         auto *row = new QHBoxLayout;
         button = new QPushButton(QStringLiteral("Edit"), q);
         button->setObjectName(QStringLiteral("button_%1_users").arg(prefix));
@@ -104,11 +116,6 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
     access->addLayout(column(ProjectDetailsDialog::tr("Can be modified by:"), editAnyone, editSelected, editGroup,
                              editUsers, editButton, editors, QStringLiteral("edit")));
     layout->addLayout(access);
-    usersState = new QLabel(q);
-    usersState->setObjectName(QStringLiteral("label_users_state"));
-    usersState->setAlignment(Qt::AlignCenter);
-    usersState->hide();
-    layout->addWidget(usersState);
     auto *form = new QFormLayout;
     description = new QPlainTextEdit(q);
     description->setObjectName(QStringLiteral("plainTextEdit"));
@@ -215,14 +222,20 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateListButtons()
     owner->setEnabled(editable);
 }
 
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::showUsersState(const QString &text)
+{
+    for (QLabel *state : qAsConst(usersStates)) {
+        state->setText(text);
+        auto *stack = qobject_cast<QStackedWidget *>(state->parentWidget());
+        stack->setCurrentIndex(text.isEmpty() ? 0 : 1);
+    }
+}
+
 void ProjectDetailsDialog::ProjectDetailsDialogPrivate::fetchUsers()
 {
     usersLoaded = false;
-    usersState->setText(ProjectDetailsDialog::tr("Loading users..."));
-    usersState->show();
     // Without the names the lists would show empty rows for the checked users.
-    viewUsers->hide();
-    editUsers->hide();
+    showUsersState(ProjectDetailsDialog::tr("Loading users..."));
     auto answer = std::make_shared<UsersAnswer>();
     usersAnswer = answer;
     Metadata::JSONClient *client = KelmAPI::client();
@@ -246,7 +259,7 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onUsersFetched()
         // The owner and the access lists keep the project's own values, so a
         // save changes nothing the user could not see.
         qWarning() << "ProjectDetailsDialog: the users could not be read:" << answer->error;
-        usersState->setText(ProjectDetailsDialog::tr("The list of users could not be loaded."));
+        showUsersState(ProjectDetailsDialog::tr("The list of users could not be loaded."));
         return;
     }
     owner->clear();
@@ -258,9 +271,7 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onUsersFetched()
     viewers->setUsers(answer->users);
     editors->setUsers(answer->users);
     usersLoaded = true;
-    usersState->hide();
-    viewUsers->show();
-    editUsers->show();
+    showUsersState(QString());
     updateListButtons();
 }
 

@@ -3,6 +3,7 @@
 #include "projects/projectdetailsdialog.h"
 #include "util/backgroundwork.h"
 
+#include <QList>
 #include <QTimer>
 
 #include <memory>
@@ -42,6 +43,8 @@ public:
     //! lists show it.
     void onUsersFetched();
     void updateListButtons();
+    //! \a text in the lists' places; empty shows the lists.
+    void showUsersState(const QString &text);
 
     //! What the users' worker hands over; each fetch has its own.
     struct UsersAnswer
@@ -77,8 +80,8 @@ public:
     QPlainTextEdit *description;
     QDialogButtonBox *buttons;
     WarningIcon *warning;
-    //! Says that the users are on their way, or could not be had.
-    QLabel *usersState;
+    //! In the lists' places: the users are on their way, or could not be had.
+    QList<QLabel *> usersStates;
     UsersModel *viewers;
     UsersModel *editors;
 

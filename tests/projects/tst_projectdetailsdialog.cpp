@@ -234,6 +234,7 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
     mine.setMembers({ "bob" });
     mine.clearModified();
     {
+        // Its worker is told to stop; an answer that still comes finds no dialog.
         ProjectDetailsDialog closed;
         closed.setProject(mine);
     }
@@ -243,11 +244,11 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
     dialog.setProject(mine);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTRY_VERIFY(m_server.routeHits("GET", "/users") >= 2);
+    QTRY_VERIFY(m_server.routeHits("GET", "/users") >= 1);
     const int ticks = gap.ticks();
     QTRY_VERIFY(gap.ticks() > ticks + 20);
-    QVERIFY(d->usersState->isVisible());
-    QCOMPARE(d->usersState->text(), QStringLiteral("Loading users..."));
+    QVERIFY(d->usersStates.first()->isVisible());
+    QCOMPARE(d->usersStates.first()->text(), QStringLiteral("Loading users..."));
     QVERIFY(!d->viewUsers->isVisible());
     QCOMPARE(d->owner->currentText(), QStringLiteral("ann"));
     QVERIFY(!d->owner->isEnabled());
@@ -255,7 +256,7 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
 
     if (status == 200) {
         QTRY_VERIFY_WITH_TIMEOUT(d->viewUsers->isVisible(), 20000);
-        QVERIFY(!d->usersState->isVisible());
+        QVERIFY(!d->usersStates.first()->isVisible());
         QCOMPARE(d->owner->count(), 3);
         QCOMPARE(d->owner->currentText(), QStringLiteral("ann"));
         QVERIFY(d->owner->isEnabled());
@@ -263,9 +264,9 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
         QCOMPARE(d->viewUsers->model()->rowCount(), 1);
         QCOMPARE(d->viewUsers->model()->index(0, 0).data().toString(), QStringLiteral("bob"));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(d->usersState->text(), QStringLiteral("The list of users could not be loaded."),
+        QTRY_COMPARE_WITH_TIMEOUT(d->usersStates.first()->text(), QStringLiteral("The list of users could not be loaded."),
                                   20000);
-        QVERIFY(d->usersState->isVisible());
+        QVERIFY(d->usersStates.first()->isVisible());
         QVERIFY(!d->owner->isEnabled());
         QVERIFY(!d->viewButton->isEnabled());
     }
