@@ -1,32 +1,21 @@
 #pragma once
 
 #include "assets/asset.h"
+#include "assets/unsenteditrecords.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace Kelm {
 
-class ClipData;
-class SequenceEntryData;
-
 //! The edits of live clips and of sequence entries that the metadata service has
-//! not stored, as items a file can keep (maps of JSON values whose "road" is
-//! "clip"), and their return in a later run. Values under secret names are
-//! masked, never kept in the clear; the service reads the mask as "unchanged".
+//! not stored, gathered as journal items (unsenteditrecords.h), and their return
+//! in a later run.
 namespace UnsentEdits {
-
-QString road();
 
 //! One item per clip of \a clips whose edits are unsent, then one per
 //! sequence-entry send still on its way; oldest first.
 QVariantList collect(const ClipPtrList &clips);
-
-QVariantMap clipItem(const ClipData &edits);
-//! False, with a warning, for an item this program does not write.
-bool clipFromItem(const QVariantMap &item, ClipData *edits);
-QVariantMap sequenceEntryItem(const SequenceEntryData &record);
-bool sequenceEntryFromItem(const QVariantMap &item, SequenceEntryData *record);
 
 //! Hands the edits of an earlier run back: each clip's become the unsent edits of
 //! its live clip (made, unloaded, when there is none; a field this run has

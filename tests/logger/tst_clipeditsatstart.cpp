@@ -114,17 +114,19 @@ void TestClipEditsAtStart::earlierEditsAreSentAtTheStart()
         if (!assets)
             return;
         // The journal's edit of clip 9 has been refused once before the new one.
-        if (!QTest::qWaitFor([&] { return metadata->routeHits("PUT", metadataPath(1009)) >= 1 && assets->clip(9); },
-                             10000))
+        if (!QTest::qWaitFor(
+                [&] { return metadata->routeHits("PUT", metadataPath(1009)) >= 1 && assets->clip(9); },
+                10000))
             return;
         nine = assets->clip(9);
         nine->setName(QStringLiteral("newer"), Kelm::SourceSendNow);
         editedAnew = true;
         settled = QTest::qWaitFor(
             [&] {
+                // The run lets a clip go once its kept edits are stored.
                 const Kelm::ClipPtr seven = assets->clip(7);
-                return seven && !seven->hasUnsentEdits() && !nine->hasUnsentEdits()
-                       && metadata->routeHits("PUT", "/sequence_entries/55") >= 1
+                return metadata->routeHits("PUT", metadataPath(1007)) >= 1 && !(seven && seven->hasUnsentEdits())
+                       && !nine->hasUnsentEdits() && metadata->routeHits("PUT", "/sequence_entries/55") >= 1
                        && metadata->routeHits("PUT", metadataPath(1008)) >= 1;
             },
             10000);
