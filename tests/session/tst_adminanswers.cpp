@@ -1,7 +1,10 @@
 // What the admin server is asked on connecting (version, release, build, network
 // mode, remember-me) and a sign-out take their answers when they come: a server
 // that answers late or not at all never holds the window's thread, and what it
-// answers still arrives. Everything runs with the product's time-out (10 s).
+// answers still arrives. The calls' time-out is the product's setting, set to
+// half its default: a window that waited for a silent server would still stand
+// still for more than twice the longest stall allowed, and a late answer still
+// comes well inside it, while the silent cases wait out less.
 
 #include "clients/rpc/adminservicedetails.h"
 #include "clients/rpc/channelstatus.h"
@@ -33,8 +36,12 @@ const QString user = QStringLiteral("demo");
 const QString password = QStringLiteral("admin-answers");
 const Version interfaceVersion(3, 2, 1);
 const Version release(4, 1, 0);
-// Far above a loaded machine's turn, far below the time-out the fault waits.
+// The calls' time-out ("qrpc-timeout", 10 s by default).
+constexpr int callTimeoutMs = 5000;
+// Far above a loaded machine's turn, far below the time-out.
 constexpr int lateMs = 3000;
+static_assert(callTimeoutMs >= 2 * TestSupport::guiStallLimitMs && lateMs + TestSupport::guiStallLimitMs <= callTimeoutMs,
+              "a silent server must show as a stall, a late answer must beat the time-out");
 constexpr quint16 filesPort = 12999;
 
 enum class Manner { Prompt, Late, Silent, SignInLate, SignInSilent };
@@ -144,6 +151,7 @@ private:
 
 void TestAdminAnswers::initTestCase()
 {
+    Settings::instance()->setValue(Settings::Key("qrpc-timeout"), callTimeoutMs, Settings::LocalStore);
     Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
                                    Settings::LocalStore);
     Kelm::UserData record;
@@ -266,7 +274,7 @@ void TestAdminAnswers::aServerSilentAfterItsTestNeverHoldsTheWindow()
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
     QTRY_VERIFY_WITH_TIMEOUT(standIn.handshakes() >= 2, 20000);
     QVERIFY(!server.isConnected());
-    // The handshake's time-out (10 s) passes; the test may then find the server again.
+    // The handshake's time-out passes; the test may then find the server again.
     QTRY_VERIFY_WITH_TIMEOUT(!server.client()->isConnecting(), 30000);
     QVERIFY(!server.isConnected());
     for (const QList<QVariant> &change : announced)
