@@ -122,7 +122,7 @@ int Server::login(const QString &username, const QString &password, int app, con
             d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
         return NotConnected;
     }
-    if (d->signInCall.isRunning() || d->relogging) {
+    if (d->signInCall.isRunning() || d->locating || d->relogging) {
         qWarning() << "Admin::Server::login - a login is already waiting for the admin service";
         return RpcFailure;
     }
