@@ -350,9 +350,14 @@ void TestSignInWait::closingDuringTheLocationsWaitEndsItOnce()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
+    // The services' details asked after the user's record (the dialog's own
+    // single sign-on lookup asks its own earlier).
     auto locating = [this] {
+        bool userRead = false;
         for (const auto &request : m_rest->requests()) {
-            if (request.target.startsWith("/service-details/"))
+            userRead = userRead || request.target.startsWith("/users");
+            if (userRead && request.target.startsWith("/service-details/")
+                && request.target != "/service-details/sso")
                 return true;
         }
         return false;
