@@ -94,7 +94,7 @@ bool AssetRegister::post(std::function<void()> job)
     return QMetaObject::invokeMethod(m_jobs, std::move(job), Qt::QueuedConnection);
 }
 
-QStringList AssetRegister::sendPendingEdits(int milliseconds)
+ClipPtrList AssetRegister::clipsWithUnsentEdits() const
 {
     ClipPtrList unsent;
     {
@@ -109,6 +109,12 @@ QStringList AssetRegister::sendPendingEdits(int milliseconds)
     // Asked outside the list's lock: each answer takes the clip's own lock.
     unsent.erase(std::remove_if(unsent.begin(), unsent.end(), [](const ClipPtr &c) { return !c->hasUnsentEdits(); }),
                  unsent.end());
+    return unsent;
+}
+
+QStringList AssetRegister::sendPendingEdits(int milliseconds)
+{
+    const ClipPtrList unsent = clipsWithUnsentEdits();
     if (unsent.isEmpty())
         return {};
     auto done = std::make_shared<std::atomic<bool>>(false);

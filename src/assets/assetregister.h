@@ -53,6 +53,9 @@ public:
     //! \a milliseconds for it. Returns the names of the clips whose edits are still
     //! unsent then.
     QStringList sendPendingEdits(int milliseconds);
+    //! The registered clips whose edits the service has not stored, in the order
+    //! of registration.
+    ClipPtrList clipsWithUnsentEdits() const;
 
     // Registration, by the kinds' constructors and destructors.
     void addImpl(Clip *clip);

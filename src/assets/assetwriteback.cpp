@@ -81,6 +81,17 @@ Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, GetId getId
     return Failed;
 }
 
+template<typename Part, typename GetId>
+void takeOlderPart(const Part &older, Part &live, GetId getId)
+{
+    if (!older.isModified() || getId(older) != getId(live))
+        return;
+    Part taken = older;
+    unmarkAs(live, taken);
+    carryUnsent(taken, live);
+    markAs(taken, live);
+}
+
 template<typename Part>
 void carryInFlightParts(const InFlight<Part> &inFlight, Part &loaded)
 {
@@ -192,6 +203,26 @@ void carryInFlight(const InFlight<ClipMetaData> &inFlight, ClipMetaData &loaded)
 void carryInFlight(const InFlight<CaptureData> &inFlight, CaptureData &loaded)
 {
     carryInFlightParts(inFlight, loaded);
+}
+
+void takeOlder(const AssetData &older, AssetData &live)
+{
+    takeOlderPart(older, live, [](const AssetData &a) { return a.assetID(); });
+}
+
+void takeOlder(const ClipMetaData &older, ClipMetaData &live)
+{
+    takeOlderPart(older, live, [](const ClipMetaData &m) { return m.metadataID(); });
+}
+
+void takeOlder(const CaptureData &older, CaptureData &live)
+{
+    takeOlderPart(older, live, [](const CaptureData &c) { return c.captureID(); });
+}
+
+void takeOlder(const SequenceEntryData &older, SequenceEntryData &live)
+{
+    takeOlderPart(older, live, [](const SequenceEntryData &e) { return e.sequenceEntryID(); });
 }
 
 } // namespace Kelm::AssetWriteBack

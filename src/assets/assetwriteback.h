@@ -74,5 +74,25 @@ void carryInFlight(const InFlight<AssetData> &inFlight, AssetData &loaded);
 void carryInFlight(const InFlight<ClipMetaData> &inFlight, ClipMetaData &loaded);
 void carryInFlight(const InFlight<CaptureData> &inFlight, CaptureData &loaded);
 
+//! Puts older edits (an earlier run's, or those on their way to the server) onto
+//! \a live, marked, except in the fields \a live has marked itself: those hold
+//! newer values. Nothing happens when the two name different records.
+void takeOlder(const AssetData &older, AssetData &live);
+void takeOlder(const ClipMetaData &older, ClipMetaData &live);
+void takeOlder(const CaptureData &older, CaptureData &live);
+void takeOlder(const SequenceEntryData &older, SequenceEntryData &live);
+
+//! The part as the server would hold it once everything unsent is stored: \a live
+//! with the values on their way taken in, marked (newest first).
+template<typename Part>
+Part withInFlight(const Part &live, const InFlight<Part> &inFlight)
+{
+    Part all = live;
+    const QList<Part> parts = inFlight.parts();
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+        takeOlder(*it, all);
+    return all;
+}
+
 } // namespace AssetWriteBack
 } // namespace Kelm

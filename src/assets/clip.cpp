@@ -811,6 +811,65 @@ bool Clip::hasUnsentEdits() const
            || !d->metadataInFlight.parts().isEmpty() || !d->captureInFlight.parts().isEmpty();
 }
 
+ClipData Clip::unsentEdits() const
+{
+    if (!d)
+        return {};
+    using AssetWriteBack::withInFlight;
+    QMutexLocker lock(&d->mutex);
+    ClipData all = d->record;
+    all.asset() = withInFlight(d->record.asset(), d->assetInFlight);
+    all.metadata() = withInFlight(d->record.metadata(), d->metadataInFlight);
+    all.capture() = withInFlight(d->record.capture(), d->captureInFlight);
+    return all;
+}
+
+namespace {
+//! Takes an earlier run's part onto the live one: whole when the live part is
+//! not loaded (no id yet), else field by field, the live marks winning.
+template<typename Part, typename GetId>
+bool takeEarlierPart(const Part &earlier, Part &live, GetId getId)
+{
+    if (getId(earlier) <= 0 || !earlier.isModified())
+        return true;
+    if (getId(live) <= 0) {
+        live = earlier;
+        return true;
+    }
+    if (getId(live) != getId(earlier))
+        return false;
+    AssetWriteBack::takeOlder(earlier, live);
+    return true;
+}
+} // namespace
+
+bool Clip::takeEarlierEdits(const ClipData &earlier)
+{
+    if (!d || earlier.clipID() <= 0)
+        return false;
+    {
+        QMutexLocker lock(&d->mutex);
+        ClipData &r = d->record;
+        if (r.clipID() != earlier.clipID())
+            return false;
+        // All parts or none: one that names another record means the clip is not
+        // the one the edits were made on.
+        ClipData taken = r;
+        const bool ok = takeEarlierPart(earlier.asset(), taken.asset(), [](const AssetData &a) { return a.assetID(); })
+                        && takeEarlierPart(earlier.metadata(), taken.metadata(),
+                                           [](const ClipMetaData &m) { return m.metadataID(); })
+                        && takeEarlierPart(earlier.capture(), taken.capture(),
+                                           [](const CaptureData &c) { return c.captureID(); });
+        if (!ok)
+            return false;
+        r.asset() = taken.asset();
+        r.metadata() = taken.metadata();
+        r.capture() = taken.capture();
+    }
+    bumpRevision();
+    return true;
+}
+
 bool Clip::update()
 {
     // Views show the written state; a failure keeps its marks for the next pass.

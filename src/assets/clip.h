@@ -130,6 +130,15 @@ public:
     //! Whether edits that the write-back would send are not stored yet (marked,
     //! or on their way to the service).
     bool hasUnsentEdits() const;
+    //! The record with every edit the service has not stored marked: those still
+    //! marked and those on their way (which a failure would mark again).
+    ClipData unsentEdits() const;
+    //! Takes the edits an earlier run could not store (the marked parts of
+    //! \a earlier), marked, so that the write-back sends them; a field this run
+    //! has marked keeps its newer value. A part this clip has not loaded yet is
+    //! taken whole, so the edits keep their record's ids until the clip loads.
+    //! False when \a earlier names another clip or a part of another record.
+    bool takeEarlierEdits(const ClipData &earlier);
 
     static FileData quickFileRecord(const QFileInfo &file);
     static FileData hashedFileRecord(const QFileInfo &file);

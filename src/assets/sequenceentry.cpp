@@ -1,6 +1,7 @@
 #include "assets/sequenceentry.h"
 
 #include "assets/assetregister.h"
+#include "assets/assetwriteback.h"
 #include "clients/json/kelmapi.h"
 #include "database/databaseutil.h"
 #include "media/framerate.h"
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -24,23 +26,40 @@ bool rateValid(const Media::Timecode &timecode)
     return timecode.frameRate().isValid();
 }
 
-// The latest send handed to the register's thread for each stored entry: an
-// older one that failed is not sent again over a newer one.
+// The latest send handed to the register's thread for each stored entry, with
+// the values it carries (kept for the journal when the run ends before the
+// service takes them): an older one that failed is not sent again over a newer
+// one. Beside it the fields this run has sent of each entry, which an earlier
+// run's change of the entry does not overwrite.
+struct PendingSend
+{
+    quint64 serial = 0;
+    SequenceEntryData record;
+};
 QMutex sendsMutex;
-QHash<int, quint64> latestSends;
+QHash<int, PendingSend> latestSends;
+QHash<int, QSet<int>> fieldsSentThisRun;
 quint64 sendCounter = 0;
 
 bool isLatestSend(int entryId, quint64 serial)
 {
     QMutexLocker lock(&sendsMutex);
-    return latestSends.value(entryId) == serial;
+    return latestSends.value(entryId).serial == serial;
 }
 
 void endSend(int entryId, quint64 serial)
 {
     QMutexLocker lock(&sendsMutex);
-    if (latestSends.value(entryId) == serial)
+    if (latestSends.value(entryId).serial == serial)
         latestSends.remove(entryId);
+}
+
+//! Makes \a record the latest send of its entry; the caller holds sendsMutex.
+quint64 registerSend(const SequenceEntryData &record)
+{
+    const quint64 serial = ++sendCounter;
+    latestSends.insert(record.sequenceEntryID(), PendingSend{ serial, record });
+    return serial;
 }
 
 // Sends on the register's thread, after the writes posted before it. A send the
@@ -219,8 +238,8 @@ void SequenceEntry::sendIf(bool changed, int mode)
     quint64 serial = 0;
     {
         QMutexLocker lock(&sendsMutex);
-        serial = ++sendCounter;
-        latestSends.insert(m_record.sequenceEntryID(), serial);
+        serial = registerSend(m_record);
+        fieldsSentThisRun[m_record.sequenceEntryID()] += m_record.modifiedFields();
     }
     sendOnRegisterThread(m_record, serial);
     m_record.clearModified();
@@ -258,6 +277,43 @@ void SequenceEntry::setThumbnail(const QImage &image, int mode)
         m_record.setThumbnail(QString());
     }
     sendIf(changed, mode);
+}
+
+QList<SequenceEntryData> SequenceEntry::unsentSends()
+{
+    QMutexLocker lock(&sendsMutex);
+    QList<SequenceEntryData> records;
+    for (const PendingSend &send : qAsConst(latestSends))
+        records.append(send.record);
+    return records;
+}
+
+void SequenceEntry::sendEarlier(const SequenceEntryData &record)
+{
+    const int entryId = record.sequenceEntryID();
+    if (entryId <= 0 || !record.isModified())
+        return;
+    SequenceEntryData send;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&sendsMutex);
+        SequenceEntryData older = record;
+        for (int field : fieldsSentThisRun.value(entryId))
+            older.unmarkModified(field);
+        if (!older.isModified())
+            return;
+        // A send of this run still on its way goes out together with the older
+        // fields, its own values winning.
+        auto pending = latestSends.constFind(entryId);
+        if (pending != latestSends.constEnd()) {
+            send = pending->record;
+            AssetWriteBack::takeOlder(older, send);
+        } else {
+            send = older;
+        }
+        serial = registerSend(send);
+    }
+    sendOnRegisterThread(send, serial);
 }
 
 bool SequenceEntry::update()

@@ -63,6 +63,14 @@ public:
     //! the server took it.
     bool update();
 
+    //! The sends handed to the register's thread (mode 1 from the GUI thread)
+    //! that the service has not taken yet, each with the values it carries.
+    static QList<SequenceEntryData> unsentSends();
+    //! Sends the change an earlier run could not store (its marked fields) the
+    //! way this run's mode-1 changes go; a field that a send of this run carries
+    //! keeps that newer value.
+    static void sendEarlier(const SequenceEntryData &record);
+
 private:
     void sendIf(bool changed, int mode);
 

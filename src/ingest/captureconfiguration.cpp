@@ -52,6 +52,12 @@ CaptureConfiguration::CaptureConfiguration(Server *server, qint32 channelId, qin
     // The first look for a recording to rejoin comes once the server is there.
     if (server) {
         connect(server, &Server::sourceChanged, this, &CaptureConfiguration::onServerSourcesChanged);
+        connect(server, &Server::sourcesRead, this, [this] {
+            if (!m_awaitingSources)
+                return;
+            m_awaitingSources = false;
+            onServerSourcesChanged(QUuid());
+        });
         connect(server, &ManagedServer::connectionChanged, this, [this](bool connected) {
             if (connected)
                 m_restoreTimer.start(0);
@@ -70,30 +76,70 @@ QList<Source> CaptureConfiguration::setSources(const QList<Source> &sources)
     return kept;
 }
 
+namespace {
+
+bool holds(const QList<Source> &list, const QUuid &id)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&id](const Source &s) { return s.id() == id; });
+}
+
+} // namespace
+
 QList<Source> CaptureConfiguration::takeSources(const QList<Source> &sources)
 {
     qInfo() << "setSources";
-    const auto holds = [](const QList<Source> &list, const QUuid &id) {
-        return std::any_of(list.cbegin(), list.cend(), [&id](const Source &s) { return s.id() == id; });
-    };
     for (const Source &current : qAsConst(m_sources)) {
-        if (!holds(sources, current.id()) && server() && !server()->releaseSource(current, m_channelPosition))
-            qWarning() << "CaptureConfiguration::setSources: the server did not release" << current.description();
+        if (!holds(sources, current.id()))
+            release(current, "CaptureConfiguration::setSources: the server did not release");
     }
+    m_wanted = sources;
     QList<Source> kept;
     for (const Source &source : sources) {
         qDebug() << source.description();
         // Sources the channel holds already are not acquired a second time.
-        if (!holds(m_sources, source.id()) && server() && !server()->acquireSource(source, m_channelPosition)) {
-            qWarning() << "CaptureConfiguration::setSources: could not acquire" << source.description()
-                       << "- left out";
+        if (holds(m_sources, source.id()) || !server()) {
+            kept.append(source);
             continue;
         }
-        kept.append(source);
+        server()->acquireSource(source, m_channelPosition, this,
+                                [this, source](bool acquired) { onAcquired(source, acquired); });
     }
     m_sources = kept;
     storeSources();
     return kept;
+}
+
+void CaptureConfiguration::onAcquired(const Source &source, bool acquired)
+{
+    if (!acquired) {
+        qWarning() << "CaptureConfiguration::setSources: could not acquire" << source.description() << "- left out";
+        return;
+    }
+    // Dropped from the list while the server was asked: not held on to.
+    if (!holds(m_wanted, source.id())) {
+        release(source, "CaptureConfiguration::setSources: the server did not release");
+        return;
+    }
+    if (holds(m_sources, source.id()))
+        return;
+    QList<Source> ordered;
+    for (const Source &wanted : qAsConst(m_wanted)) {
+        if (wanted.id() == source.id() || holds(m_sources, wanted.id()))
+            ordered.append(wanted);
+    }
+    m_sources = ordered;
+    storeSources();
+    emit configurationChanged(INGEST_SOURCE);
+}
+
+void CaptureConfiguration::release(const Source &source, const char *warning)
+{
+    if (!server())
+        return;
+    server()->releaseSource(source, m_channelPosition, this, [source, warning](bool released) {
+        if (!released)
+            qWarning() << warning << source.description();
+    });
 }
 
 void CaptureConfiguration::setCurrentInputSource(const Source &source)
@@ -309,6 +355,12 @@ void CaptureConfiguration::updateEnabledChannels()
 void CaptureConfiguration::onServerSourcesChanged(QUuid id)
 {
     qDebug() << "Ingest source changed" << id;
+    // The notice emptied the server's list: it is matched once the server has
+    // told its sources anew.
+    if (server() && (server()->sources(), server()->sourcesReading() == Server::Reading::Asking)) {
+        m_awaitingSources = true;
+        return;
+    }
     const bool before = hasVtrControl();
     refreshSources(enabledSources());
     if (hasVtrControl() != before)
@@ -350,11 +402,13 @@ bool CaptureConfiguration::removeSource(const QUuid &id)
         if (m_sources.at(i).id() != id)
             continue;
         const Source source = m_sources.takeAt(i);
-        const bool released = server() && server()->releaseSource(source, m_channelPosition);
-        if (!released)
-            qWarning() << "CaptureConfiguration::removeSource: the server did not release" << source.description();
+        m_wanted = m_sources;
+        if (server())
+            release(source, "CaptureConfiguration::removeSource: the server did not release");
+        else
+            qWarning() << "CaptureConfiguration::removeSource: no server to release" << source.description();
         emit configurationChanged(INGEST_SOURCE);
-        return released;
+        return true;
     }
     return false;
 }
@@ -575,7 +629,25 @@ void CaptureConfiguration::restoreCaptureJobLinks()
         m_restoreTimer.start(500);
         return;
     }
-    const QUuid id = server()->getCaptureJob(m_channelPosition);
+    if (m_restoring)
+        return;
+    m_restoring = true;
+    server()->getCaptureJob(m_channelPosition, this, [this](const QUuid &id, bool answered) {
+        m_restoring = false;
+        if (!answered) {
+            qWarning() << "restoreCaptureJobLinks: the ingest server did not answer; no recording on" << m_channelId
+                       << "is linked";
+            return;
+        }
+        linkCaptureJob(id);
+    });
+}
+
+void CaptureConfiguration::linkCaptureJob(const QUuid &id)
+{
+    // A recording started here while the server was asked is the channel's job.
+    if (!server() || !job()->id().isNull())
+        return;
     if (id.isNull()) {
         qDebug() << "No current job on" << m_channelId;
         job()->reset();

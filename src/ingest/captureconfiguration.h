@@ -46,15 +46,18 @@ public:
 
     qint32 channelId() const { return m_channelId; }
 
-    //! Acquires the sources for the channel. A source the server would not give
-    //! is not kept: the channel cannot record from it. The kept list is returned.
+    //! Acquires the sources for the channel, without waiting for the server: the
+    //! sources the channel holds already are kept and returned at once, and each
+    //! other joins the list (in the order asked, announced with INGEST_SOURCE) when
+    //! the server gives it. A source the server would not give is not kept: the
+    //! channel cannot record from it.
     QList<Source> setSources(const QList<Source> &sources);
     QList<Source> sources() const { return m_sources; }
     //! The source shown and controlled; the first source until one is chosen.
     Source currentInputSource() const;
     QUuid currentSourceId() const { return currentInputSource().id(); }
-    //! Releases a source and takes it off the list; false when the server refused
-    //! the release (it is still taken off the list, and the refusal is logged).
+    //! Takes a source off the list and asks the server to release it; a refused
+    //! release is logged when the answer comes. False when the list held no such source.
     bool removeSource(const QUuid &id);
     //! Taken even when not in the list (logged); an empty source takes none.
     void setCurrentInputSource(const Source &source);
@@ -124,6 +127,11 @@ private:
     //! The sources acquired and stored, without announcing them.
     QList<Source> takeSources(const QList<Source> &sources);
     void storeSources();
+    //! Asks the server to release a source the channel no longer wants.
+    void release(const Source &source, const char *warning);
+    //! The server gave (or refused) a source asked for by takeSources.
+    void onAcquired(const Source &source, bool acquired);
+    void linkCaptureJob(const QUuid &id);
     void storeDeviceInputs();
     //! Narrows the outputs' audio and data channels to what the current source carries.
     void updateEnabledChannels();
@@ -144,6 +152,13 @@ private:
     qint32 m_channelId;
     qint32 m_channelPosition;
     QList<Source> m_sources;
+    //! The sources last asked for, in order: an acquired one joins the list only
+    //! while it is still wanted.
+    QList<Source> m_wanted;
+    //! A source notice came while the server was asked for its sources.
+    bool m_awaitingSources = false;
+    //! The server is asked for the channel's job.
+    bool m_restoring = false;
     Source m_currentSource;
     QList<DeviceControl::DeviceInput> m_inputs;
     QBitArray m_templateAudio;

@@ -57,6 +57,9 @@ ConfigurationPrivate::ConfigurationPrivate(Configuration *configuration, Server 
         QObject::connect(server, &ManagedServer::connectionChanged, this,
                          &ConfigurationPrivate::onManagedServerConnectionChanged);
         QObject::connect(server, &Server::mediaSpacesChanged, this, &ConfigurationPrivate::onMediaSpacesChanged);
+        // Whether a recording can start waits on these answers too.
+        QObject::connect(server, &Server::diskInfoChanged, this, &ConfigurationPrivate::onMediaSpacesChanged);
+        QObject::connect(server, &Server::outputFormatsRead, this, &ConfigurationPrivate::onMediaSpacesChanged);
         QObject::connect(server, &Server::sourceAdded, this, &ConfigurationPrivate::onSourceCountChanged);
         QObject::connect(server, &Server::sourceRemoved, this, &ConfigurationPrivate::onSourceCountChanged);
     }

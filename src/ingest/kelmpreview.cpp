@@ -31,6 +31,7 @@ public:
 
     void createSocketOutputModule();
     void createStores();
+    void openSockets(quint16 port);
     void connectInput();
     void destroySocketOutputModule();
     PreviewInterface::State computeState() const
@@ -45,6 +46,7 @@ public:
     QUuid outputModule;
     QUuid connectionId;
     qint32 state = 0;
+    QMetaObject::Connection waitingForPort;
 
 public slots:
     void onServerConnectionChanged(bool connected);
@@ -79,8 +81,27 @@ void KelmPreview::KelmPreviewImpl::createStores()
     q->reset();
     if (inputModule.isNull() || !server)
         return;
-    const QHostAddress address = server->hostAddress();
     const quint16 port = server->streamingPort();
+    if (port != 0)
+        return openSockets(port);
+    if (!server->isConnected() || waitingForPort)
+        return;
+    // The server tells its port when it answers; the sockets open then.
+    waitingForPort = connect(server, &Server::streamingPortRead, this, [this](quint16 told) {
+        disconnect(waitingForPort);
+        waitingForPort = QMetaObject::Connection();
+        if (told == 0) {
+            qWarning() << "KelmPreview: the ingest server gave no streaming port; the source is not shown";
+            return;
+        }
+        if (!inputModule.isNull() && !outputModule.isNull())
+            openSockets(told);
+    });
+}
+
+void KelmPreview::KelmPreviewImpl::openSockets(quint16 port)
+{
+    const QHostAddress address = server->hostAddress();
     QTcpSocket *video = FrameSockets::open(address, port, QStringLiteral("VIDEO"), connectionId, q->socketLogName());
     QTcpSocket *audio = FrameSockets::open(address, port, QStringLiteral("AUDIO"), connectionId, q->socketLogName());
     q->showSockets(video, audio);
@@ -126,6 +147,8 @@ void KelmPreview::KelmPreviewImpl::destroySocketOutputModule()
 void KelmPreview::KelmPreviewImpl::onServerConnectionChanged(bool isConnected)
 {
     if (!isConnected) {
+        disconnect(waitingForPort);
+        waitingForPort = QMetaObject::Connection();
         q->reset();
         outputModule = QUuid();
         connectionId = QUuid();
@@ -179,8 +202,10 @@ QUuid KelmPreview::connectionId() const
 void KelmPreview::setInputModule(Server *server, const QUuid &inputModule)
 {
     qDebug() << "KelmPreview::setInputModule: " << inputModule;
-    if (d->server)
+    if (d->server) {
         QObject::disconnect(d->server, nullptr, d, nullptr);
+        d->waitingForPort = QMetaObject::Connection();
+    }
     if (d->server != server || !server) {
         reset();
         d->destroySocketOutputModule();

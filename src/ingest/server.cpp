@@ -25,12 +25,13 @@ Server::ServerImpl::ServerImpl(Server *server, const QHostAddress &address, cons
 
 void Server::ServerImpl::clearCaches()
 {
-    sourceCache.clear();
-    forgetFormats();
+    forgetSources();
     sourcesInUse.clear();
     mounts.clear();
+    mountsAsking = false;
     jobs.clear();
     streamingPort = 0;
+    portReading = Reading::Unread;
 }
 
 void Server::ServerImpl::hookSignals(bool on)
@@ -224,44 +225,36 @@ void Server::ServerImpl::signIn()
     auto readId = [this, round] { readServerId(round); };
     client.versionLater(
         this,
-        [this, round, versionWarning, readId](const Version &version) {
-            if (!stillWanted(round))
-                return;
-            interfaceVersion = version;
-            client.releaseLater(
-                this,
-                [this, round, versionWarning, readId](const Version &release) {
-                    if (!stillWanted(round))
-                        return;
-                    releaseVersion = release;
-                    client.buildLater(
-                        this,
-                        [this, round](const QString &build) {
-                            if (!stillWanted(round))
-                                return;
-                            qDebug() << "connected to server: Interface:" << interfaceVersion
-                                     << "Release:" << releaseVersion << "Build:" << build;
-                            readServerId(round);
-                        },
-                        onFailure(round, versionWarning, readId));
-                },
-                onFailure(round, versionWarning, readId));
-        },
+        whenWanted(round,
+                   [this, round, versionWarning, readId](const Version &version) {
+                       interfaceVersion = version;
+                       client.releaseLater(
+                           this,
+                           whenWanted(round,
+                                      [this, round, versionWarning, readId](const Version &release) {
+                                          releaseVersion = release;
+                                          client.buildLater(
+                                              this, whenWanted(round, [this, round](const QString &build) {
+                                                  qDebug() << "connected to server: Interface:" << interfaceVersion
+                                                           << "Release:" << releaseVersion << "Build:" << build;
+                                                  readServerId(round);
+                                              }),
+                                              onFailure(round, versionWarning, readId));
+                                      }),
+                           onFailure(round, versionWarning, readId));
+                   }),
         onFailure(round, versionWarning, readId));
 }
 
 void Server::ServerImpl::readServerId(int round)
 {
     auto check = [this, round] { checkAndLogIn(round); };
-    client.idLater(
-        this,
-        [this, round, check](const QUuid &id) {
-            if (!stillWanted(round))
-                return;
-            serverId = id;
-            check();
-        },
-        onFailure(round, "[Ingest::Server::id()] - caught exception:", check));
+    client.idLater(this, whenWanted(round,
+                                    [this, check](const QUuid &id) {
+                                        serverId = id;
+                                        check();
+                                    }),
+                   onFailure(round, "[Ingest::Server::id()] - caught exception:", check));
 }
 
 void Server::ServerImpl::checkAndLogIn(int round)
@@ -281,11 +274,7 @@ void Server::ServerImpl::checkAndLogIn(int round)
     const Kelm::UserData user = Kelm::UserData::current();
     qDebug() << "attempting login to ingest server as: " << user.username();
     client.loginLater(
-        user.username(), user.password(), this,
-        [this, round] {
-            if (stillWanted(round))
-                readCaches(round);
-        },
+        user.username(), user.password(), this, whenWanted(round, [this, round] { readCaches(round); }),
         [this, round](const QRPC::CallFailure &failure) {
             if (!stillWanted(round))
                 return;
@@ -297,50 +286,34 @@ void Server::ServerImpl::checkAndLogIn(int round)
 
 void Server::ServerImpl::readCaches(int round)
 {
-    qDebug() << "\n\nIngestServer::updateSourceCache";
-    sourceCache.clear();
-    auto readUse = [this, round] {
+    askSources([this, round] {
         client.getSourceUseLater(
             this,
-            [this, round](const AcquiredSourceList &use) {
-                if (!stillWanted(round))
-                    return;
-                sourcesInUse = use;
-                readJobs(round);
-            },
+            whenWanted(round,
+                       [this, round](const AcquiredSourceList &use) {
+                           sourcesInUse = use;
+                           readJobs(round);
+                       }),
             onFailure(round, "[Ingest::Server::getUserSources()] - caught exception:",
                       [this, round] { readJobs(round); }));
-    };
-    client.getIngestSourcesLater(
-        this,
-        [this, round, readUse](const QList<Source> &fresh) {
-            if (!stillWanted(round))
-                return;
-            takeSources(fresh);
-            readUse();
-        },
-        onFailure(round, "[Ingest::Server::updateSourceCache()] - caught exception:", [this, readUse] {
-            takeSources({});
-            readUse();
-        }));
+    });
 }
 
 void Server::ServerImpl::readJobs(int round)
 {
     qDebug() << "Ingest::Server:refreshJobs";
     qDebug() << "[Server::getCaptureJobs]";
-    auto announce = [this, round] {
+    auto announce = [this] {
         announced = true;
         owner->ManagedServer::handleConnectionChanged(true);
     };
     client.getCaptureJobsLater(
         QString(), -1, JobTypes(AnyJobType), JobStates(15), this,
-        [this, round, announce](const JobDescriptionList &read) {
-            if (!stillWanted(round))
-                return;
-            takeJobs(read);
-            announce();
-        },
+        whenWanted(round,
+                   [this, announce](const JobDescriptionList &read) {
+                       takeJobs(read);
+                       announce();
+                   }),
         onFailure(round, "[Server::getCaptureJobs] - caught exception:", [this, announce] {
             takeJobs({});
             announce();
@@ -351,16 +324,28 @@ quint16 Server::streamingPort()
 {
     if (!d || !isConnected())
         return 0;
-    if (d->streamingPort != 0)
+    if (d->streamingPort != 0 || d->portReading == Reading::Asking)
         return d->streamingPort;
-    d->call("[Ingest::Server::getFreeRawport()] caught exception:", [&] {
-        const int port = d->client.streamingPort();
-        if (port > 0 && port <= 0xffff)
-            d->streamingPort = quint16(port);
-        else
-            qWarning() << "Ingest::Server::streamingPort: the server reported no usable port:" << port;
-    });
-    return d->streamingPort;
+    d->portReading = Reading::Asking;
+    const int round = d->connectRound;
+    const char *warning = "[Ingest::Server::getFreeRawport()] caught exception:";
+    d->client.streamingPortLater(d,
+                                 d->whenWanted(round,
+                                               [this](const qint32 &port) {
+                                                   d->portReading = Reading::Read;
+                                                   if (port > 0 && port <= 0xffff)
+                                                       d->streamingPort = quint16(port);
+                                                   else
+                                                       qWarning() << "Ingest::Server::streamingPort: the server "
+                                                                     "reported no usable port:"
+                                                                  << port;
+                                                   emit streamingPortRead(d->streamingPort);
+                                               }),
+                                 d->onFailure(round, warning, [this] {
+                                     d->portReading = Reading::Unanswered;
+                                     emit streamingPortRead(0);
+                                 }));
+    return 0;
 }
 
 } // namespace Ingest

@@ -44,7 +44,8 @@ public:
     int serviceType() const override;
 
     QUuid id() const;
-    //! 0 while not connected; asked once per connection.
+    //! 0 until the server has told it: asked once per connection, in the
+    //! background; streamingPortRead() brings the answer (0: none usable).
     quint16 streamingPort();
 
     //! The address the user's password may go to: the host the admin service
@@ -53,25 +54,43 @@ public:
     void setTrustedAddress(const QHostAddress &address);
     QHostAddress trustedAddress() const;
 
+    // Nothing below waits for the server: a getter answers from the cache and asks
+    // in the background when the cache has not been read, and a signal brings the
+    // fresh value; an operation takes a callback, run on this thread in the order
+    // asked and never once the connection it was asked on is gone.
+
+    //! Whether the last reading of a cache got no answer: an empty cache is then no
+    //! answer, not "none".
+    enum class Reading { Unread, Asking, Read, Unanswered };
+
     // Sources and their use.
     QList<Source> sources();
+    //! Asks anew; sourcesRead() follows whether or not the server answered.
     void updateSourceCache();
+    Reading sourcesReading() const;
     //! The formats the server records in, asked once per connection: a change of
-    //! the server's sources asks again, a failed call is not kept.
+    //! the server's sources asks again. outputFormatsRead() brings them.
     QList<OutputFormat> outputFormats();
     void refreshSourceUse();
     AcquiredSourceList sourcesInUse() const;
-    bool acquireSource(const Source &source, int channel);
-    //! False when the server refused or could not be asked.
-    bool releaseSource(const Source &source, int channel);
+    //! \a done gets whether the server acquired the source (false also when it
+    //! refused or failed; a connection that is not there is not asked).
+    void acquireSource(const Source &source, int channel, QObject *context, std::function<void(bool)> done);
+    //! \a done gets false when the server refused or could not be asked.
+    void releaseSource(const Source &source, int channel, QObject *context, std::function<void(bool)> done);
 
     // Capture jobs.
-    JobDescriptionList getCaptureJobs(const QString &user, int channel, JobTypes types, JobStates states);
+    //! \a done gets the jobs and whether the server answered.
+    using JobsAnswer = std::function<void(const JobDescriptionList &, bool answered)>;
+    void getCaptureJobs(const QString &user, int channel, JobTypes types, JobStates states, QObject *context,
+                        JobsAnswer done);
+    //! Reads the job list anew; recordingJobsChanged() brings it.
     void refreshJobs();
     JobDescriptionList jobs() const;
     //! Mode 1: the current user's jobs only; any state.
-    QList<QUuid> captureJobIds(int mode, JobTypes types, int channel);
-    QUuid getCaptureJob(int channel);
+    void captureJobIds(int mode, JobTypes types, int channel, QObject *context,
+                       std::function<void(const QList<QUuid> &, bool answered)> done);
+    void getCaptureJob(int channel, QObject *context, std::function<void(const QUuid &, bool answered)> done);
     bool isChannelRecording(int channel) const;
     bool isChannelRecordingByUser(int channel) const;
     bool isSourceRecording(const QUuid &sourceId) const;
@@ -80,14 +99,18 @@ public:
     QList<QUuid> sourceForJob(const QUuid &jobId) const;
 
     // Mounts of the current user (names "user@space").
+    //! From the mount table; an empty one is asked for, and mediaSpacesChanged()
+    //! follows when the answer changes it.
     bool mounted(const QString &mountName);
     QStringList mountNames() const;
-    //! Refresh 1 reads anew when the cached figures are more than 10 s old.
+    //! Refresh 1 asks anew when the cached figures are more than 10 s old; the
+    //! cached figures come back meanwhile and diskInfoChanged() brings the new.
     DiskInfo getMountDiskInfo(const QString &mountName, int refresh);
 
     //! Whether a recording may start onto the mount: connected, mounted for the
     //! current user, and fresh disk figures (at most 10 s old) showing at least
-    //! 1 GiB free and at most 98 percent used. \a why gets the reason of a refusal.
+    //! 1 GiB free and at most 98 percent used. \a why gets the reason of a refusal;
+    //! figures not yet fresh are asked for and refused until they are in.
     bool hasRoomToRecord(const QString &mountName, QString *why = nullptr);
 
     //! Replaces the clock (tests age the disk figures without waiting).
@@ -102,6 +125,10 @@ signals:
     void sourceRemoved(QUuid id);
     void recordingJobsChanged();
     void mediaSpacesChanged();
+    void sourcesRead();
+    void outputFormatsRead();
+    void streamingPortRead(quint16 port);
+    void diskInfoChanged(const QString &mountName);
 
 protected:
     void handleConnectionChanged(bool connected) override;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 namespace Ingest {
 
@@ -21,6 +22,8 @@ public:
     {
         DiskInfo info;
         qint64 readAt = -1; //!< clock ms of the last read; -1: never read
+        bool asking = false;
+        bool unanswered = false; //!< the last reading got no answer
     };
 
     ServerImpl(Server *server, const QHostAddress &address, const QUuid &id);
@@ -38,14 +41,40 @@ public:
         return false;
     }
 
+    //! An answer of connection \a round, applied only while that connection is
+    //! still the server's: later ones, and those of a gone server, are dropped.
+    template<typename F>
+    auto whenWanted(int round, F apply)
+    {
+        return [this, round, apply](const auto &...answer) {
+            if (stillWanted(round))
+                apply(answer...);
+        };
+    }
+
+    //! \a apply, run only while \a context (the caller) is still there.
+    template<typename F>
+    static auto whileThere(QObject *context, F apply)
+    {
+        const QPointer<QObject> caller(context);
+        return [caller, apply](const auto &...answer) {
+            if (caller)
+                apply(answer...);
+        };
+    }
+
     void clearCaches();
     //! The server's sources changed: what it records in may have too.
     void forgetFormats();
+    //! A source notice: the next look at the sources asks again.
+    void forgetSources();
     void hookSignals(bool on);
     void logSourceUsage() const;
     //! The sources read from the server, marked as this server's.
-    void takeSources(QList<Source> fresh);
+    void takeSources(QList<Source> fresh, Reading reading);
     void takeJobs(const JobDescriptionList &read);
+    //! Asks for the sources; sourcesRead() follows, then \a then.
+    void askSources(std::function<void()> then = nullptr);
 
     //! A new connection: version, release and build, id, the version check and
     //! the login, then sources, their use and the jobs, each answer taken when it
@@ -67,8 +96,11 @@ public:
     QUuid serverId;
     QMap<QString, Mount> mounts;
     QList<Source> sourceCache;
+    Reading sourcesReading = Reading::Unread;
     QList<OutputFormat> formats;
-    bool formatsRead = false;
+    Reading formatsReading = Reading::Unread;
+    Reading portReading = Reading::Unread;
+    bool mountsAsking = false;
     AcquiredSourceList sourcesInUse;
     quint16 streamingPort = 0;
     Version interfaceVersion;

@@ -36,23 +36,40 @@ void logChecking(const JobDescription &job)
 
 } // namespace
 
-JobDescriptionList Server::getCaptureJobs(const QString &user, int channel, JobTypes types, JobStates states)
+void Server::getCaptureJobs(const QString &user, int channel, JobTypes types, JobStates states, QObject *context,
+                            JobsAnswer done)
 {
-    if (!d)
-        return {};
+    if (!d || !isConnected()) {
+        QMetaObject::invokeMethod(context, [done] { done({}, false); }, Qt::QueuedConnection);
+        return;
+    }
     qDebug() << "[Server::getCaptureJobs]";
-    JobDescriptionList jobs;
-    d->call("[Server::getCaptureJobs] - caught exception:",
-            [&] { jobs = d->client.getCaptureJobs(user, channel, types, states); });
-    return jobs;
+    const int round = d->connectRound;
+    d->client.getCaptureJobsLater(
+        user, channel, types, states, d,
+        d->whenWanted(round,
+                      ServerImpl::whileThere(context, [done](const JobDescriptionList &jobs) { done(jobs, true); })),
+        d->onFailure(round, "[Server::getCaptureJobs] - caught exception:",
+                     ServerImpl::whileThere(context, [done] { done({}, false); })));
 }
 
 void Server::refreshJobs()
 {
-    if (!d)
+    // Not yet connected: the sign-in reads the jobs.
+    if (!d || !isConnected())
         return;
     qDebug() << "Ingest::Server:refreshJobs";
-    d->takeJobs(getCaptureJobs(QString(), -1, JobTypes(AnyJobType), JobStates(15)));
+    getCaptureJobs(QString(), -1, JobTypes(AnyJobType), JobStates(15), d,
+                   [this](const JobDescriptionList &read, bool answered) {
+                       // A list the server did not give is not shown as "nothing records".
+                       if (!answered) {
+                           qWarning().noquote() << "Ingest::Server::refreshJobs:" << hostAddress().toString()
+                                                << "did not answer; the job list is kept as it was";
+                           return;
+                       }
+                       d->takeJobs(read);
+                       emit recordingJobsChanged();
+                   });
 }
 
 void Server::ServerImpl::takeJobs(const JobDescriptionList &read)
@@ -72,23 +89,26 @@ JobDescriptionList Server::jobs() const
     return d ? d->jobs : JobDescriptionList();
 }
 
-QList<QUuid> Server::captureJobIds(int mode, JobTypes types, int channel)
+void Server::captureJobIds(int mode, JobTypes types, int channel, QObject *context,
+                           std::function<void(const QList<QUuid> &, bool answered)> done)
 {
     const QString user = mode == 1 ? currentUserName() : QString();
-    QList<QUuid> ids;
-    for (const JobDescription &job : getCaptureJobs(user, channel, types, JobStates(JobAnyState)))
-        ids.append(job.id);
-    return ids;
+    getCaptureJobs(user, channel, types, JobStates(JobAnyState), context,
+                   [done](const JobDescriptionList &jobs, bool answered) {
+                       QList<QUuid> ids;
+                       for (const JobDescription &job : jobs)
+                           ids.append(job.id);
+                       done(ids, answered);
+                   });
 }
 
-QUuid Server::getCaptureJob(int channel)
+void Server::getCaptureJob(int channel, QObject *context, std::function<void(const QUuid &, bool answered)> done)
 {
-    const QList<QUuid> ids = captureJobIds(1, JobTypes(UserJob), channel);
-    if (ids.isEmpty())
-        return QUuid();
-    if (ids.size() > 1)
-        qWarning() << "Server::getCaptureJobs - more than one user job on channel" << channel;
-    return ids.first();
+    captureJobIds(1, JobTypes(UserJob), channel, context, [channel, done](const QList<QUuid> &ids, bool answered) {
+        if (ids.size() > 1)
+            qWarning() << "Server::getCaptureJobs - more than one user job on channel" << channel;
+        done(ids.isEmpty() ? QUuid() : ids.first(), answered);
+    });
 }
 
 bool Server::isChannelRecording(int channel) const
@@ -179,11 +199,18 @@ bool Server::mounted(const QString &mountName)
 {
     if (!d || !isConnected())
         return false;
-    if (d->mounts.isEmpty()) {
+    if (d->mounts.isEmpty() && !d->mountsAsking) {
         qDebug() << "[Ingest::Server::mounted()]";
-        QStringList names;
-        if (d->call("[Ingest::Server::mounted()] caught exception:", [&] { names = d->client.mounted(); }))
-            updateMounted(names);
+        d->mountsAsking = true;
+        const int round = d->connectRound;
+        d->client.mountedLater(d, d->whenWanted(round,
+                                                [this](const QStringList &names) {
+                                                    d->mountsAsking = false;
+                                                    if (updateMounted(names))
+                                                        emit mediaSpacesChanged();
+                                                }),
+                               d->onFailure(round, "[Ingest::Server::mounted()] caught exception:",
+                                            [this] { d->mountsAsking = false; }));
     }
     return d->mounts.contains(mountName);
 }
@@ -206,25 +233,44 @@ DiskInfo Server::getMountDiskInfo(const QString &mountName, int refresh)
     // Elapsed time, not the time of day: figures read before midnight are not
     // taken for fresh after it.
     const qint64 now = d->clock();
-    if (it->readAt >= 0 && now >= it->readAt && now - it->readAt <= kDiskFiguresMaxAgeMs)
+    if ((it->readAt >= 0 && now >= it->readAt && now - it->readAt <= kDiskFiguresMaxAgeMs) || it->asking
+        || !isConnected())
         return it->info;
-    DiskInfo info;
-    if (!d->call("[Ingest::Server::getMountDiskInfo()] caught exception:",
-                 [&] { info = d->client.getMountDiskInfo(mountName); }))
-        return it->info;
-    if (!plausible(info)) {
-        qWarning() << "Ingest::Server::getMountDiskInfo: the server reported impossible figures for" << mountName
-                   << "total" << qint64(info.total) << "used" << qint64(info.used) << "free" << qint64(info.free)
-                   << "percent" << info.percentUsed;
-        info = DiskInfo();
-    }
-    // The call may have run the event loop; look the entry up again.
-    it = d->mounts.find(mountName);
-    if (it == d->mounts.end())
-        return info;
-    it->info = info;
-    it->readAt = now;
-    return info;
+    it->asking = true;
+    const int round = d->connectRound;
+    const auto entry = [this, mountName]() -> ServerImpl::Mount * {
+        // The table may have changed while the server was asked.
+        auto at = d->mounts.find(mountName);
+        return at == d->mounts.end() ? nullptr : &*at;
+    };
+    d->client.getMountDiskInfoLater(
+        mountName, d,
+        d->whenWanted(round,
+                      [this, mountName, entry](const DiskInfo &answer) {
+                          DiskInfo info = answer;
+                          if (!plausible(info)) {
+                              qWarning() << "Ingest::Server::getMountDiskInfo: the server reported impossible "
+                                            "figures for"
+                                         << mountName << "total" << qint64(info.total) << "used" << qint64(info.used)
+                                         << "free" << qint64(info.free) << "percent" << info.percentUsed;
+                              info = DiskInfo();
+                          }
+                          ServerImpl::Mount *mount = entry();
+                          if (!mount)
+                              return;
+                          mount->asking = false;
+                          mount->unanswered = false;
+                          mount->info = info;
+                          mount->readAt = d->clock();
+                          emit diskInfoChanged(mountName);
+                      }),
+        d->onFailure(round, "[Ingest::Server::getMountDiskInfo()] caught exception:", [entry] {
+            if (ServerImpl::Mount *mount = entry()) {
+                mount->asking = false;
+                mount->unanswered = true;
+            }
+        }));
+    return it->info;
 }
 
 bool Server::hasRoomToRecord(const QString &mountName, QString *why)
@@ -237,9 +283,22 @@ bool Server::hasRoomToRecord(const QString &mountName, QString *why)
     };
     if (!d || !isConnected())
         return refuse(tr("The ingest server is not connected."));
-    if (!mounted(mountName))
+    if (!mounted(mountName)) {
+        if (d->mountsAsking)
+            return refuse(tr("The ingest server has not yet said which media spaces are mounted."));
         return refuse(tr("The media space is not mounted on the ingest server."));
+    }
+    const bool unanswered = d->mounts.value(mountName).unanswered;
     const DiskInfo info = getMountDiskInfo(mountName, 1);
+    const ServerImpl::Mount mount = d->mounts.value(mountName);
+    const qint64 now = d->clock();
+    const bool fresh = mount.readAt >= 0 && now >= mount.readAt && now - mount.readAt <= kDiskFiguresMaxAgeMs;
+    if (!fresh) {
+        if (unanswered)
+            return refuse(tr("The ingest server did not answer for the disk figures of the media space; "
+                             "they are asked for again."));
+        return refuse(tr("The ingest server has not yet reported fresh disk figures for the media space."));
+    }
     if (!info.isValid())
         return refuse(tr("The ingest server reports no usable disk figures for the media space."));
     if (info.free < kMinimumFreeBytes || info.percentUsed > kMaximumPercentUsed)

@@ -7,38 +7,74 @@ QList<Source> Server::sources()
 {
     if (!d || !isConnected())
         return {};
-    if (d->sourceCache.isEmpty())
-        updateSourceCache();
-    return d ? d->sourceCache : QList<Source>();
+    // A reading that got no answer is asked again by a notice or updateSourceCache,
+    // not by every look at the list.
+    if (d->sourcesReading == Reading::Unread)
+        d->askSources();
+    return d->sourceCache;
 }
 
 void Server::updateSourceCache()
 {
-    if (!d)
-        return;
-    qDebug() << "\n\nIngestServer::updateSourceCache";
-    d->sourceCache.clear();
-    QList<Source> fresh;
-    d->call("[Ingest::Server::updateSourceCache()] - caught exception:", [&] { fresh = d->client.getIngestSources(); });
-    d->takeSources(fresh);
+    if (d && isConnected() && d->sourcesReading != Reading::Asking)
+        d->askSources();
 }
 
-void Server::ServerImpl::takeSources(QList<Source> fresh)
+Server::Reading Server::sourcesReading() const
 {
+    return d ? d->sourcesReading : Reading::Unread;
+}
+
+void Server::ServerImpl::askSources(std::function<void()> then)
+{
+    qDebug() << "\n\nIngestServer::updateSourceCache";
+    sourceCache.clear();
+    sourcesReading = Reading::Asking;
+    const int round = connectRound;
+    client.getIngestSourcesLater(this,
+                                 whenWanted(round,
+                                            [this, then](const QList<Source> &fresh) {
+                                                // A notice since the question makes this answer old.
+                                                if (sourcesReading == Reading::Asking)
+                                                    takeSources(fresh, Reading::Read);
+                                                if (then)
+                                                    then();
+                                            }),
+                                 onFailure(round, "[Ingest::Server::updateSourceCache()] - caught exception:",
+                                           [this, then] {
+                                               takeSources({}, Reading::Unanswered);
+                                               if (then)
+                                                   then();
+                                           }));
+}
+
+void Server::ServerImpl::takeSources(QList<Source> fresh, Reading reading)
+{
+    sourceCache.clear();
+    sourcesReading = reading;
+    if (reading == Reading::Unanswered)
+        qWarning().noquote() << "Ingest::Server:" << owner->hostAddress().toString()
+                             << "did not answer for its sources; none are shown as its own";
     for (Source &source : fresh) {
         source.setServerId(serverId);
         qDebug() << source;
         sourceCache.append(source);
     }
     qDebug() << "\n\n";
+    emit owner->sourcesRead();
 }
 
 void Server::refreshSourceUse()
 {
-    if (!d)
+    if (!d || !isConnected())
         return;
-    d->call("[Ingest::Server::getUserSources()] - caught exception:",
-            [&] { d->sourcesInUse = d->client.getSourceUse(); });
+    d->client.getSourceUseLater(d, d->whenWanted(d->connectRound,
+                                                 [this](const AcquiredSourceList &use) {
+                                                     d->sourcesInUse = use;
+                                                     emit sourcesInUseChanged();
+                                                 }),
+                                d->onFailure(d->connectRound, "[Ingest::Server::getUserSources()] - caught exception:",
+                                             nullptr));
 }
 
 AcquiredSourceList Server::sourcesInUse() const
@@ -46,28 +82,37 @@ AcquiredSourceList Server::sourcesInUse() const
     return d ? d->sourcesInUse : AcquiredSourceList();
 }
 
-bool Server::acquireSource(const Source &source, int channel)
+void Server::acquireSource(const Source &source, int channel, QObject *context, std::function<void(bool)> done)
 {
-    if (!d || !isConnected())
-        return false;
+    if (!d || !isConnected()) {
+        QMetaObject::invokeMethod(context, [done] { done(false); }, Qt::QueuedConnection);
+        return;
+    }
     qDebug() << "Server::acquireSource" << source.description() << "on" << channel;
     qDebug() << "[Ingest::Server::acquireSource()]";
-    bool acquired = false;
-    d->call("[Ingest::Server::acquireSource()] caught exception:",
-            [&] { acquired = d->client.acquireSource(channel, source.id(), 0); });
-    return acquired;
+    const int round = d->connectRound;
+    // Both the server's part and the caller must still be there for an answer.
+    d->client.acquireSourceLater(
+        channel, source.id(), 0, d,
+        d->whenWanted(round, ServerImpl::whileThere(context, [done](const bool &acquired) { done(acquired); })),
+        d->onFailure(round, "[Ingest::Server::acquireSource()] caught exception:",
+                     ServerImpl::whileThere(context, [done] { done(false); })));
 }
 
-bool Server::releaseSource(const Source &source, int channel)
+void Server::releaseSource(const Source &source, int channel, QObject *context, std::function<void(bool)> done)
 {
     if (!d || !isConnected()) {
         qWarning() << "Ingest::Server::releaseSource: not connected; the source stays held:" << source.description();
-        return false;
+        QMetaObject::invokeMethod(context, [done] { done(false); }, Qt::QueuedConnection);
+        return;
     }
     qDebug() << "Server::releaseSource" << source.description();
     qDebug() << "[Ingest::Server::releaseSource()]";
-    return d->call("[Ingest::Server::releaseSource()] caught exception:",
-                   [&] { d->client.releaseSource(channel, source.id(), 0); });
+    const int round = d->connectRound;
+    d->client.releaseSourceLater(channel, source.id(), 0, d,
+                                 d->whenWanted(round, ServerImpl::whileThere(context, [done] { done(true); })),
+                                 d->onFailure(round, "[Ingest::Server::releaseSource()] caught exception:",
+                                              ServerImpl::whileThere(context, [done] { done(false); })));
 }
 
 void Server::ServerImpl::logSourceUsage() const
@@ -104,42 +149,56 @@ QList<OutputFormat> Server::outputFormats()
 {
     if (!d || !isConnected())
         return {};
-    if (!d->formatsRead) {
-        QList<OutputFormat> read;
-        if (!d->call("[getOutputFormats] - caught exception:", [&] { read = d->client.getOutputFormats(); }))
-            return {};
-        d->formats = read;
-        d->formatsRead = true;
+    if (d->formatsReading == Reading::Unread) {
+        d->formatsReading = Reading::Asking;
+        const int round = d->connectRound;
+        d->client.getOutputFormatsLater(d, d->whenWanted(round,
+                                                         [this](const QList<OutputFormat> &read) {
+                                                             if (d->formatsReading != Reading::Asking)
+                                                                 return;
+                                                             d->formats = read;
+                                                             d->formatsReading = Reading::Read;
+                                                             emit outputFormatsRead();
+                                                         }),
+                                        d->onFailure(round, "[getOutputFormats] - caught exception:", [this] {
+                                            d->formats.clear();
+                                            d->formatsReading = Reading::Unanswered;
+                                            emit outputFormatsRead();
+                                        }));
     }
     return d->formats;
+}
+
+void Server::ServerImpl::forgetSources()
+{
+    sourceCache.clear();
+    sourcesReading = Reading::Unread;
+    forgetFormats();
 }
 
 void Server::ServerImpl::forgetFormats()
 {
     formats.clear();
-    formatsRead = false;
+    formatsReading = Reading::Unread;
 }
 
 void Server::ServerImpl::onServerSourceChanged(const QUuid &id)
 {
-    sourceCache.clear();
-    forgetFormats();
+    forgetSources();
     emit owner->sourceChanged(id);
 }
 
 void Server::ServerImpl::onSourceAdded(const QUuid &id)
 {
     qDebug() << "onSourceAdded" << id;
-    sourceCache.clear();
-    forgetFormats();
+    forgetSources();
     emit owner->sourceAdded(id);
 }
 
 void Server::ServerImpl::onSourceRemoved(const QUuid &id)
 {
     qDebug() << "onSourceRemoved" << id;
-    sourceCache.clear();
-    forgetFormats();
+    forgetSources();
     emit owner->sourceRemoved(id);
 }
 

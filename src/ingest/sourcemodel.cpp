@@ -91,9 +91,12 @@ void SourceModel::refresh()
     const QList<Server *> servers = m_servers ? m_servers->servers() : QList<Server *>();
     for (Server *server : servers) {
         disconnect(server, &Server::recordingJobsChanged, this, &SourceModel::onJobChanged);
+        disconnect(server, &Server::sourcesRead, this, &SourceModel::onJobChanged);
         if (!server->isConnected())
             continue;
         connect(server, &Server::recordingJobsChanged, this, &SourceModel::onJobChanged);
+        // The list is asked for in the background and shown when it comes.
+        connect(server, &Server::sourcesRead, this, &SourceModel::onJobChanged);
         QList<Source> sources = server->sources();
         for (Source &source : sources)
             source.setLabel(findMatchingSourceName(inputs, source));

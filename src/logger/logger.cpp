@@ -15,6 +15,7 @@
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
 #include "logging/writejournal.h"
+#include "logger/clipeditjournal.h"
 #include "markers/markerregister.h"
 #include "markers/markersmodelitemdelegate.h"
 #include "markers/predefinedmarker.h"
@@ -1730,15 +1731,18 @@ void Logger::closeEvent(QCloseEvent *event)
     if (d->loggingPanel)
         d->loggingPanel->model()->flush(quitFlushMs);
     // Clip edits the service refused or did not answer get one more send, off
-    // this thread; what it still does not take is named in the log.
+    // this thread; what it still does not take is named in the log and kept in
+    // the journal for the next start, as are sequence-entry changes on their way.
+    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
     if (Kelm::AssetRegister *assets = Kelm::AssetRegister::instance()) {
         const QStringList unsent = assets->sendPendingEdits(clipSendMs);
+        if (ClipEditJournal *clipEdits = ClipEditJournal::instance())
+            clipEdits->keepUnsent();
         if (!unsent.isEmpty()) {
             qWarning() << "Logger::closeEvent: the metadata service did not store the edits of" << unsent.size()
-                       << "clips:" << unsent;
+                       << "clips:" << unsent << (journal->isOpen() ? "- kept for the next start" : "");
         }
     }
-    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
     journal->flush(quitFlushMs);
     // Nobody may be there to read a box (a desktop's logout closes the window):
     // the next start tells the user of what waits.

@@ -19,6 +19,7 @@
 #include "logger/loggerlogindialog.h"
 #include "logger/windowdestroywatch.h"
 #include "logging/writejournal.h"
+#include "logger/clipeditjournal.h"
 #include "markers/markerwriter.h"
 #include "markers/markersmessagehandler.h"
 #include "media/aspectratio.h"
@@ -380,7 +381,8 @@ static void tellOfUnsentChanges(QWidget *window, Logging::WriteJournal *journal)
         auto *box = new QMessageBox(
             QMessageBox::Information, target->windowTitle(),
             QCoreApplication::translate("Startup",
-                                        "%n log entries and markers of an earlier session were not stored: the "
+                                        "%n log entries, markers and clip edits of an earlier session were not "
+                                        "stored: the "
                                         "metadata service did not answer.\nThey were kept on this computer and are "
                                         "sent to it now.",
                                         nullptr, kept),
@@ -530,6 +532,9 @@ int run(Util::Application &app)
     // the receiver of the servers' file and clip messages that changes them;
     // both go, in reverse order, when the run ends.
     Kelm::AssetSystemHolder assetSystem;
+    // Clip edits an earlier run could not store go to the register's write-back
+    // once the journal is read; those unsent at the close are kept there.
+    ClipEditJournal clipEdits(journal);
     MarkersMessageHandler markerMessages;
     FileMessageHandler fileMessages;
 
@@ -592,6 +597,7 @@ int run(Util::Application &app)
     delete window;
     // Whatever is still unsent is in the journal when the run ends.
     markerBacklog.finish(0);
+    clipEdits.finish();
     journal->close(journalCloseMs);
     Logger::finishBackgroundWork();
     // Drag files outlive their drops (the editing system reads them later) and

@@ -42,8 +42,8 @@ void WriteBackStatus::update()
         m_shownWaiting = true;
         m_storedShown.stop();
         m_label->setText(tr("Entries wait for the metadata service: %n not stored yet", nullptr, waiting));
-        m_label->setToolTip(tr("Log entries and markers are kept on this computer and sent as soon as the "
-                               "metadata service answers, also after the program is started again."));
+        m_label->setToolTip(tr("Log entries, markers and clip edits are kept on this computer and sent as soon "
+                               "as the metadata service answers, also after the program is started again."));
         m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); padding-left: 12px; }"));
         m_label->show();
         return;

@@ -17,7 +17,8 @@ class RequestQueue;
 //! program ends, or dies, while the service is away: the next sign-in to the
 //! same site sends them. Each source (a logging table, a sequence's marker
 //! writer) keeps its own part current; a part is a list of items, JSON objects
-//! whose "road" ("log" or "marker") names the kind of source that reads them.
+//! whose "road" ("log", "marker" or "clip") names the kind of source that reads
+//! them.
 //! The file (one per site and user, in the user's data folder, readable by the
 //! user only) is rewritten atomically on a thread of its own shortly after each
 //! change, and removed when nothing waits. It holds records and the names of

@@ -1,5 +1,7 @@
 #include "assets/assetregister.h"
 #include "assets/clip.h"
+#include "assets/unsenteditrecords.h"
+#include "util/json.h"
 #include "assetsfixture.h"
 #include "media/framerate.h"
 #include "support/messagelog.h"
@@ -44,6 +46,9 @@ private slots:
     void updateThreadSendsDeferredChanges();
     void failedWriteBackIsAFailureAndIsTriedAgain();
     void failedReloadKeepsIdRecordAndEdits();
+    void earlierEditsAreTakenUnderTheNewerOnes_data();
+    void earlierEditsAreTakenUnderTheNewerOnes();
+    void keptEditsHoldNoSecretInTheClear();
     void reloadDuringAWriteKeepsTheTypedText_data();
     void reloadDuringAWriteKeepsTheTypedText();
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
@@ -308,6 +313,74 @@ void TestClip::reloadDuringAWriteKeepsTheTypedText()
         QCOMPARE(requestJson(puts.first()).toMap().value("clip_name"), QVariant(expected));
     QCOMPARE(clip->metaData().clipName(), expected);
     QVERIFY(!clip->metaData().isModified());
+}
+
+void TestClip::earlierEditsAreTakenUnderTheNewerOnes_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("editedHere"); // a name typed in this run, not sent yet
+    QTest::addColumn<int>("earlierClip");
+    QTest::addColumn<int>("earlierMetadata");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("not loaded: the part whole") << false << QString() << 130 << 1130 << true << "older" << "s1";
+    QTest::newRow("loaded, clean") << true << QString() << 130 << 1130 << true << "older" << "s1";
+    QTest::newRow("loaded, the name typed here wins") << true << "newer" << 130 << 1130 << true << "newer" << "s1";
+    QTest::newRow("another metadata record") << true << QString() << 130 << 1999 << false << "loaded" << "";
+    QTest::newRow("another clip") << true << QString() << 131 << 1130 << false << "loaded" << "";
+}
+
+// The edits an earlier run could not store become this clip's unsent edits,
+// except where this run has a newer one; edits of another record are refused.
+void TestClip::earlierEditsAreTakenUnderTheNewerOnes()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, editedHere);
+    QFETCH(int, earlierClip);
+    QFETCH(int, earlierMetadata);
+    QFETCH(bool, taken);
+    QFETCH(QString, name);
+    QFETCH(QString, scene);
+    // Unregistered: no pass sends what the test looks at.
+    ClipPtr clip(loaded ? new Clip(clipRecord(130, "loaded"), false) : new Clip(130, false));
+    if (!editedHere.isEmpty())
+        clip->setName(editedHere, 0);
+    Kelm::ClipData earlier = clipRecord(earlierClip);
+    earlier.metadata().setMetadataID(earlierMetadata);
+    earlier.metadata().setClipName(QStringLiteral("older"));
+    earlier.metadata().setScene(QStringLiteral("s1"));
+    QCOMPARE(clip->takeEarlierEdits(earlier), taken);
+    const Kelm::ClipMetaData unsent = clip->unsentEdits().metadata();
+    QCOMPARE(unsent.clipName(), loaded || taken ? name : QString());
+    QCOMPARE(unsent.scene(), scene);
+    QCOMPARE(unsent.isFieldModified(Kelm::ClipMetaData::SceneField), taken);
+    QCOMPARE(unsent.isFieldModified(Kelm::ClipMetaData::ClipNameField), taken || !editedHere.isEmpty());
+    QCOMPARE(clip->hasUnsentEdits(), taken || !editedHere.isEmpty());
+    if (taken)
+        QCOMPARE(unsent.metadataID(), 1130);
+}
+
+// The form a file keeps unsent edits in reads back to the same marks, and a value
+// under a secret name is only ever kept masked.
+void TestClip::keptEditsHoldNoSecretInTheClear()
+{
+    Kelm::ClipData edits = clipRecord(140);
+    edits.asset().setCustomValue(QStringLiteral("api_token"), QStringLiteral("s3cr3t-value"));
+    edits.asset().setCustomValue(QStringLiteral("rating"), QStringLiteral("five stars"));
+    edits.metadata().setTake(QStringLiteral("3"));
+    const QVariantMap item = Kelm::UnsentEdits::clipItem(edits);
+    const QByteArray text = Util::JSON::toJson(item);
+    QVERIFY2(!text.contains("s3cr3t-value"), text.constData());
+    QVERIFY(text.contains("five stars"));
+    Kelm::ClipData back;
+    QVERIFY(Kelm::UnsentEdits::clipFromItem(Util::JSON::toVariant(text).toMap(), &back));
+    QCOMPARE(back.clipID(), 140);
+    QCOMPARE(back.metadata().take(), QStringLiteral("3"));
+    QCOMPARE(back.metadata().modifiedFields(), edits.metadata().modifiedFields());
+    QCOMPARE(back.asset().modifiedCustomFields(), edits.asset().modifiedCustomFields());
+    QCOMPARE(back.asset().customValue(QStringLiteral("rating")), QVariant(QStringLiteral("five stars")));
+    QCOMPARE(back.capture().isModified(), false);
 }
 
 void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()

@@ -31,6 +31,7 @@ private slots:
     void sendAtOnceNeverHoldsTheWindow();
     void sendAtOnceOutlastsFailures();
     void aFailingServiceWithTheProductsPausesNeverHoldsTheWindow();
+    void anEarlierRunsChangeYieldsToThisRunsSends();
     void keysAreUniqueAcrossThreads();
 
 private:
@@ -253,6 +254,57 @@ void TestSequenceEntry::aFailingServiceWithTheProductsPausesNeverHoldsTheWindow(
     const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/63");
     QCOMPARE(puts.size(), 2);
     QCOMPARE(sentEnd(puts.last()), trimmed.toString(Media::Timecode::FormatWithRate));
+}
+
+// A send not taken yet is listed with its values (the run's end keeps it); an
+// earlier run's change of the entry goes out with it, this run's values
+// winning, and a field this run has sent is never sent again from the earlier
+// change.
+void TestSequenceEntry::anEarlierRunsChangeYieldsToThisRunsSends()
+{
+    ClientRetries retries(m_fixture.server);
+    QSemaphore firstHeld;
+    std::atomic<int> attempts{ 0 };
+    m_fixture.server.addRoute("PUT", "/sequence_entries/64", [&](const TestSupport::HttpStandInRequest &) {
+        if (++attempts == 1)
+            firstHeld.tryAcquire(1, 30000);
+        return HttpStandIn::json(QVariantMap());
+    });
+    const auto release = qScopeGuard([&firstHeld] { firstHeld.release(100); });
+    m_fixture.server.clearRequests();
+    SequenceEntry entry(storedEntry(64));
+    const Media::Timecode mine(10, 0, 4, 0, pal);
+    const Media::Timecode earlierEnd(10, 0, 1, 0, pal);
+    entry.setOutTimecode(mine, 1);
+    QTRY_COMPARE(int(attempts), 1);
+    const auto listed = [] {
+        for (const Kelm::SequenceEntryData &record : SequenceEntry::unsentSends()) {
+            if (record.sequenceEntryID() == 64)
+                return record;
+        }
+        return Kelm::SequenceEntryData();
+    };
+    QCOMPARE(listed().end(), mine);
+    QVERIFY(listed().isFieldModified(Kelm::SequenceEntryData::EndField));
+
+    Kelm::SequenceEntryData earlier = storedEntry(64);
+    earlier.setEnd(earlierEnd);
+    earlier.setName(QStringLiteral("named earlier"));
+    SequenceEntry::sendEarlier(earlier);
+    firstHeld.release();
+    QVERIFY(registerThreadCaughtUp());
+    QVERIFY(registerThreadCaughtUp());
+    const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/64");
+    QCOMPARE(puts.size(), 2);
+    QCOMPARE(sentEnd(puts.last()), mine.toString(Media::Timecode::FormatWithRate));
+    QCOMPARE(requestJson(puts.last()).toMap().value("name").toString(), QStringLiteral("named earlier"));
+    QCOMPARE(listed().sequenceEntryID(), -1);
+
+    Kelm::SequenceEntryData endOnly = storedEntry(64);
+    endOnly.setEnd(earlierEnd);
+    SequenceEntry::sendEarlier(endOnly);
+    QVERIFY(registerThreadCaughtUp());
+    QCOMPARE(m_fixture.server.requests("PUT", "/sequence_entries/64").size(), 2);
 }
 
 void TestSequenceEntry::keysAreUniqueAcrossThreads()

@@ -99,6 +99,31 @@ struct Rig
         // earlier has them replace its jobs' records midway.
         QVERIFY(QTest::qWaitFor([&] { return !up.isEmpty() && up.last().first().toBool(); }, 10000));
         QVERIFY(server->isConnected());
+        // The figures stay fresh for the test however slowly the machine runs it.
+        server->setClock([this] { return now; });
+        QVERIFY(QTest::qWaitFor([this] { return server->mounted(QStringLiteral("bob@news")); }, 10000));
+        QSignalSpy formats(server.get(), &Ingest::Server::outputFormatsRead);
+        server->outputFormats();
+        QVERIFY(QTest::qWaitFor([&] { return !formats.isEmpty(); }, 10000));
+        readFigures();
+    }
+
+    //! Has the server read its sources anew, as after a notice of a change.
+    void readSources()
+    {
+        QSignalSpy read(server.get(), &Ingest::Server::sourcesRead);
+        server->updateSourceCache();
+        QVERIFY(QTest::qWaitFor([&] { return !read.isEmpty(); }, 10000));
+    }
+
+    //! Has the server read the disk figures of "bob@news" anew, as a recording's
+    //! start looks at them (they are asked for in the background).
+    void readFigures()
+    {
+        now += 60000;
+        QSignalSpy figures(server.get(), &Ingest::Server::diskInfoChanged);
+        server->getMountDiskInfo(QStringLiteral("bob@news"), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !figures.isEmpty(); }, 10000));
     }
 
     std::unique_ptr<CaptureConfiguration> configuration(int position = 3)
@@ -125,7 +150,18 @@ struct Rig
     IngestStandIn rpc;
     IngestRestStandIn rest;
     std::unique_ptr<Ingest::Server> server;
+    qint64 now = 0;
 };
+
+//! Sets the channel's sources and waits until the server has given each of them.
+inline QList<Ingest::Source> acquireAll(Ingest::CaptureConfiguration &c, const QList<Ingest::Source> &sources)
+{
+    c.setSources(sources);
+    // A source the server refuses never comes: the caller compares what did.
+    if (!QTest::qWaitFor([&] { return c.sources().size() == sources.size(); }, 10000))
+        qWarning() << "not every source was acquired";
+    return c.sources();
+}
 
 
 } // namespace CaptureRig

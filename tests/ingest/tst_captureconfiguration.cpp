@@ -42,7 +42,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        QCOMPARE(c->setSources({ source(1), source(2) }).size(), 2);
+        QCOMPARE(acquireAll(*c, { source(1), source(2) }).size(), 2);
         DeviceControl::DeviceInput input;
         input.inputId = 7;
         c->setDeviceInputs({ input });
@@ -101,15 +101,19 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
+        MessageLog log;
         rig.rpc.setAcquireAnswer(false);
         QVERIFY(c->setSources({ source(1) }).isEmpty());
+        QTRY_VERIFY(log.contains(QtWarningMsg, "could not acquire"));
         QVERIFY(c->sources().isEmpty());
         rig.rpc.setAcquireAnswer(true);
         const Ingest::Source kept = source(2);
-        QCOMPARE(c->setSources({ kept }).size(), 1);
+        QCOMPARE(acquireAll(*c, { kept }).size(), 1);
         rig.rpc.setFailing(29, true);
-        QVERIFY(!c->removeSource(kept.id())); // the refused release is reported
+        QVERIFY(c->removeSource(kept.id()));
         QVERIFY(c->sources().isEmpty());
+        // The refused release is reported when the server answers.
+        QTRY_VERIFY(log.contains(QtWarningMsg, "CaptureConfiguration::removeSource: the server did not release"));
     }
 
     void refusesBeforeCreating_data()
@@ -135,10 +139,12 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, directory);
         Rig rig;
-        if (used)
+        if (used) {
             rig.rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(1000 * kGiB, used));
+            rig.readFigures();
+        }
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         CaptureConfiguration::Output o = output(1, mount);
         if (!directory.isEmpty()) {
             Ingest::OutputLocation location;
@@ -156,7 +162,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         CaptureConfiguration::Output o = output(1, "bob@news");
         o.record.clipNameTokens = { StringToken::autoIncrementToken(1, 2) };
         c->setOutputs({ o });
@@ -213,7 +219,7 @@ private slots:
         QFETCH(QString, reason);
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         c->setOutputs({ output(1, "bob@news") });
         rig.rest.setFailing(IngestRestStandIn::Step(step), status);
         QSignalSpy left(c.get(), &CaptureConfiguration::createdJobLeft);
@@ -266,7 +272,7 @@ private slots:
         channel.addSource(Ingest::ChannelRoleData(camera.id(), camera.description(), camera.timecodeSource(), 9));
         running.addChannel(channel);
         rig.rest.addJob(running);
-        QTRY_VERIFY(!rig.server->jobs().isEmpty() || true);
+        rig.readSources();
 
         MessageLog log;
         auto c = rig.configuration();
@@ -280,11 +286,11 @@ private slots:
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->restoreCaptureJobLinks();
         if (!linked) {
-            QVERIFY(log.contains(QtWarningMsg, "restoreCaptureJobLinks: job has no capture id- removing"));
+            QTRY_VERIFY(log.contains(QtWarningMsg, "restoreCaptureJobLinks: job has no capture id- removing"));
             QVERIFY(c->job()->id().isNull());
             return;
         }
-        QCOMPARE(c->job()->id(), running.jobId);
+        QTRY_COMPARE(c->job()->id(), running.jobId);
         QVERIFY(c->isRecording());
         QCOMPARE(c->sources().size(), 1);
         QCOMPARE(c->sources().first().description(), camera.description());
@@ -310,7 +316,7 @@ private slots:
             return written.value(group.toString() + QLatin1Char('/') + QLatin1String(key));
         };
         const Ingest::Source one = source(1), two = source(2), stranger = source(3);
-        QCOMPARE(c->setSources({ one, two }).size(), 2);
+        QCOMPARE(acquireAll(*c, { one, two }).size(), 2);
         QCOMPARE(stored("input-sources").toList().size(), 2);
         QCOMPARE(stored("input-sources").toList().at(1).value<Ingest::Source>().id(), two.id());
 
@@ -329,7 +335,7 @@ private slots:
         QCOMPARE(c->currentSourceId(), two.id());
         // Sources the channel holds are not acquired again; one that leaves is released.
         const int acquires = rig.rpc.calls(28);
-        c->setSources({ two });
+        acquireAll(*c, { two });
         QCOMPARE(rig.rpc.calls(28), acquires);
         QCOMPARE(stored("input-sources").toList().size(), 1);
 
@@ -408,7 +414,7 @@ private slots:
             sources.append(source(i));
             sources.last().setRouterOutput(10 + i);
         }
-        c->setSources(sources);
+        acquireAll(*c, sources);
         if (withRouter && withService) {
             QCOMPARE(c->enabledDevicesInputs(), inputs);
             QCOMPARE(c->getDeviceInputFromServer(41).mnemonic, QStringLiteral("VTR1"));
@@ -441,13 +447,14 @@ private slots:
         camera.setDataChannels(false);
         Ingest::Source other(QUuid::createUuid(), QStringLiteral("sdi"), QStringLiteral("Other"), 2);
         rig.rpc.setSources({ camera, other });
+        rig.readSources();
         auto c = rig.configuration();
         Ingest::Source assigned(QUuid(), QStringLiteral("sdi"), QString(), 1);
         assigned.setLabel(QStringLiteral("Studio A"));
         c->setUserInputs([assigned](qint32 channelId) {
             return channelId == 21 ? QList<Ingest::Source>{ assigned } : QList<Ingest::Source>();
         });
-        c->setSources({ camera });
+        acquireAll(*c, { camera });
         CaptureConfiguration::Output withData = output(1, "bob@news");
         withData.record.hasAudioChannels = true;
         withData.record.hasCaptureData = true;
@@ -476,8 +483,10 @@ private slots:
         rig.rpc.setSources({ camera, other });
         rig.server->updateSourceCache();
         changed.clear();
+        // The notice meets the reading under way: the sources are matched once it is in.
         c->onServerSourcesChanged(camera.id());
-        QVERIFY(c->hasVtrControl());
+        QVERIFY(changed.isEmpty());
+        QTRY_VERIFY(c->hasVtrControl());
         QCOMPARE(changed.first().first().value<Channel::Configuration::Field>(), Channel::Configuration::RECORDING_STATE);
     }
 };

@@ -221,8 +221,13 @@ private slots:
 
         Rig rig;
         rig.rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(total, used));
-        if (!mounted)
+        rig.readFigures();
+        if (!mounted) {
             rig.rpc.setMounted({});
+            QSignalSpy spaces(rig.server.get(), &Ingest::Server::mediaSpacesChanged);
+            rig.rpc.push(TestSupport::IngestStandIn::MountedChanged, QStringList());
+            QVERIFY(QTest::qWaitFor([&] { return !spaces.isEmpty(); }, 10000));
+        }
         Configuration c(rig.server.get(), 3);
         Configuration::Output o = output(1, "bob@news");
         o.record.codec = codec;

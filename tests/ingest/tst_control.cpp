@@ -57,7 +57,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         c->setOutputs({ output(1, "bob@news") });
         MediaPlayerWidget widget;
         Control control(&widget);
@@ -89,8 +89,11 @@ private slots:
     {
         Rig rig;
         rig.rpc.setMounted({});
+        QSignalSpy spaces(rig.server.get(), &Ingest::Server::mediaSpacesChanged);
+        rig.rpc.push(IngestStandIn::MountedChanged, QStringList());
+        QTRY_COMPARE(spaces.count(), 1);
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         c->setOutputs({ output(1, "bob@news") });
         MediaPlayerWidget widget;
         Control control(&widget);
@@ -106,7 +109,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         CaptureConfiguration::Output unnamed = output(1, "bob@news");
         unnamed.record.clipName.clear();
         c->setOutputs({ unnamed });
@@ -126,7 +129,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         CaptureConfiguration::Output unknownCodec = output(1, "bob@news");
         unknownCodec.record.codec = QStringLiteral("prores");
         c->setOutputs({ unknownCodec, output(1, "bob@elsewhere") });
@@ -144,7 +147,7 @@ private slots:
     {
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         c->setOutputs({ output(1, "bob@news"), output(1, "bob@news") });
         MediaPlayerWidget widget;
         Control control(&widget);
@@ -157,8 +160,10 @@ private slots:
         QCOMPARE(rig.rpc.calls(11), asked);
 
         rig.rpc.setOutputFormats({ format(QStringLiteral("prores")) });
+        QSignalSpy read(rig.server.get(), &Ingest::Server::outputFormatsRead);
         rig.rpc.push(IngestStandIn::SourceAdded, QUuid::createUuid());
-        QTRY_VERIFY(!control.canRecord());
+        // Asked anew by the first look after the notice, and answered in the background.
+        QTRY_VERIFY(!control.canRecord() && read.count() == 1);
         QCOMPARE(rig.rpc.calls(11), asked + 1);
     }
 
@@ -179,7 +184,7 @@ private slots:
         QFETCH(QString, line);
         Rig rig;
         auto c = rig.configuration();
-        c->setSources({ source(1) });
+        acquireAll(*c, { source(1) });
         MediaPlayerWidget widget;
         Control control(&widget);
         control.setConfiguration(c.get());
@@ -189,7 +194,7 @@ private slots:
         if (change == 0)
             c->setActive(true);
         else
-            c->setSources(change == 1 ? QList<Ingest::Source>{ source(2) } : QList<Ingest::Source>{});
+            acquireAll(*c, change == 1 ? QList<Ingest::Source>{ source(2) } : QList<Ingest::Source>{});
         QVERIFY2(log.texts(QtDebugMsg).contains(line), qPrintable(log.texts(QtDebugMsg).join('\n')));
     }
 
@@ -214,7 +219,7 @@ private slots:
         auto c = rig.configuration();
         Ingest::Source deck = source(1);
         deck.setVtrControl(vtr);
-        c->setSources({ deck });
+        acquireAll(*c, { deck });
         MediaPlayerWidget widget;
         Control control(&widget);
         control.setConfiguration(c.get());

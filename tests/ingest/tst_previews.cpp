@@ -262,7 +262,7 @@ private slots:
         MessageLog log;
         player->setInputModule(&server, QUuid::createUuid());
         const QString expected = QStringLiteral("%1: failed to connect to socket: \"127.0.0.1\" %2").arg(name).arg(closed);
-        QCOMPARE(log.warnings().count(expected), 2);
+        QTRY_COMPARE(log.warnings().count(expected), 2);
         player->setInputModule(nullptr, QUuid());
         server.shutdown();
     }

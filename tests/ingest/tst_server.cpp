@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using Ingest::Server;
 using TestSupport::IngestStandIn;
@@ -46,6 +47,35 @@ Ingest::JobDescription job(int channel, const QString &user, Ingest::JobType typ
     j.state = state;
     j.sourceIds = sources;
     return j;
+}
+
+//! The answer an operation hands its callback, once it has come (the callback
+//! may outlive a failed wait, so the answer is shared).
+template<typename T>
+struct Answer
+{
+    std::shared_ptr<std::optional<T>> value = std::make_shared<std::optional<T>>();
+    std::function<void(T)> take() const
+    {
+        auto v = value;
+        return [v](T got) { *v = got; };
+    }
+    bool came() const { return QTest::qWaitFor([this] { return value->has_value(); }, 10000); }
+    T operator*() const { return **value; }
+};
+
+std::optional<bool> acquired(Server &server, const Ingest::Source &s, QObject *context)
+{
+    Answer<bool> answer;
+    server.acquireSource(s, 2, context, answer.take());
+    return answer.came() ? std::optional<bool>(*answer) : std::nullopt;
+}
+
+std::optional<bool> released(Server &server, const Ingest::Source &s, QObject *context)
+{
+    Answer<bool> answer;
+    server.releaseSource(s, 2, context, answer.take());
+    return answer.came() ? std::optional<bool>(*answer) : std::nullopt;
 }
 
 //! A stand-in and a server pointed at it, connected when \a trusted.
@@ -243,16 +273,182 @@ private slots:
         QCOMPARE(rig.server->sources().first().serverId(), id);
     }
 
+
+    // After the sign-in too, a server that stops answering never holds the window:
+    // each call is asked in the background, and the server may go while its
+    // answer is outstanding, quickly and without the answer ever being taken.
+    void callsNeverHoldTheWindow_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("operation");
+        QTest::newRow("monitoring on") << 0 << 31;
+        QTest::newRow("sources") << 1 << 10;
+        QTest::newRow("output formats") << 2 << 11;
+        QTest::newRow("acquire a source") << 3 << 28;
+        QTest::newRow("release a source") << 4 << 29;
+        QTest::newRow("streaming port") << 5 << 33;
+        QTest::newRow("the channel's job") << 6 << 31;
+        QTest::newRow("job ids") << 7 << 31;
+        QTest::newRow("mounts") << 8 << 26;
+        QTest::newRow("room to record") << 9 << 27;
+        QTest::newRow("source use") << 10 << 30;
+    }
+
+    void callsNeverHoldTheWindow()
+    {
+        QFETCH(int, call);
+        QFETCH(int, operation);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        QVERIFY(rig.connect());
+        if (call == 9) {
+            rig.standin.push(IngestStandIn::MountedChanged, QStringList{"bob@news"});
+            QTRY_COMPARE(rig.server->mountNames(), QStringList{"bob@news"});
+        }
+        if (call == 0)
+            rig.server->setMonitoringEnabled(false);
+        rig.standin.setSilent(true);
+        const int asked = rig.standin.calls(operation);
+        int answers = 0;
+        const auto count = [&answers](auto &&...) { ++answers; };
+        TestSupport::EventLoopGap gap;
+        switch (call) {
+        case 0: rig.server->setMonitoringEnabled(true); break;
+        case 1: rig.server->updateSourceCache(); break;
+        case 2: QVERIFY(rig.server->outputFormats().isEmpty()); break;
+        case 3: rig.server->acquireSource(source(1), 1, this, count); break;
+        case 4: rig.server->releaseSource(source(1), 1, this, count); break;
+        case 5: QCOMPARE(rig.server->streamingPort(), quint16(0)); break;
+        case 6: rig.server->getCaptureJob(1, this, count); break;
+        case 7: rig.server->captureJobIds(0, Ingest::JobTypes(Ingest::AnyJobType), 1, this, count); break;
+        case 8: QVERIFY(!rig.server->mounted("bob@news")); break;
+        case 9: {
+            QString why;
+            QVERIFY(!rig.server->hasRoomToRecord("bob@news", &why));
+            QVERIFY(why.contains("not yet reported"));
+            break;
+        }
+        case 10: rig.server->refreshSourceUse(); break;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return rig.standin.calls(operation) > asked; }, 10000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QElapsedTimer clock;
+        clock.start();
+        rig.server.reset();
+        QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+        rig.standin.setSilent(false);
+        QTest::qWait(50);
+        QCOMPARE(answers, 0);
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // Answers that come late are taken in the order asked, each announced as it
+    // comes, while the window goes on.
+    void lateAnswersTakenInOrder()
+    {
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        rig.standin.setSources({source(1), source(2)});
+        rig.standin.setMounted({"bob@news"});
+        rig.standin.setDiskInfo("bob@news", DiskInfo(100, 10));
+        Ingest::OutputFormat format;
+        format.name = QStringLiteral("dnxhd");
+        rig.standin.setOutputFormats({format});
+        QVERIFY(rig.connect());
+        QTRY_VERIFY(rig.server->mounted("bob@news"));
+        rig.standin.setJobs({job(1, QStringLiteral("bob"), Ingest::UserJob, JobInProgress, {})});
+        const int late = int(TestSupport::guiStallLimitMs) + 500;
+        for (int op : {10, 11, 27, 28, 31, 33})
+            rig.standin.setDelay(op, late);
+        QStringList order;
+        const auto note = [&order](const char *what) { return [&order, what](auto &&...) { order << what; }; };
+        connect(rig.server.get(), &Server::sourcesRead, this, note("sources"));
+        connect(rig.server.get(), &Server::outputFormatsRead, this, note("formats"));
+        connect(rig.server.get(), &Server::streamingPortRead, this, note("port"));
+        connect(rig.server.get(), &Server::diskInfoChanged, this, note("disk"));
+        connect(rig.server.get(), &Server::recordingJobsChanged, this, note("jobs"));
+        TestSupport::EventLoopGap gap;
+        rig.server->updateSourceCache();
+        rig.server->outputFormats();
+        rig.server->acquireSource(source(1), 1, this, note("acquire"));
+        rig.server->streamingPort();
+        rig.server->getMountDiskInfo("bob@news", 1);
+        rig.server->refreshJobs();
+        QVERIFY(QTest::qWaitFor([&] { return order.size() == 6; }, 20000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(order, (QStringList{"sources", "formats", "acquire", "port", "disk", "jobs"}));
+        QCOMPARE(rig.server->sources().size(), 2);
+        QCOMPARE(rig.server->sourcesReading(), Server::Reading::Read);
+        QCOMPARE(rig.server->outputFormats().size(), 1);
+        QCOMPARE(rig.server->streamingPort(), quint16(9100));
+        QCOMPARE(rig.server->getMountDiskInfo("bob@news", 0).total, quint64(100));
+        QCOMPARE(rig.server->jobs().size(), 1);
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // A call the server fails is said so: no empty list passes for its answer.
+    void failedAnswersAreSaidSo_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("sources") << 10 << "did not answer for its sources";
+        QTest::newRow("jobs") << 31 << "did not answer; the job list is kept as it was";
+        QTest::newRow("disk figures") << 27 << "[Ingest::Server::getMountDiskInfo()] caught exception:";
+    }
+
+    void failedAnswersAreSaidSo()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, warning);
+        MessageLog log;
+        Rig rig;
+        rig.standin.setSources({source(1)});
+        rig.standin.setMounted({"bob@news"});
+        rig.standin.setDiskInfo("bob@news", DiskInfo(100, 10));
+        rig.standin.setJobs({job(1, QStringLiteral("bob"), Ingest::UserJob, JobInProgress, {})});
+        QVERIFY(rig.connect());
+        QTRY_VERIFY(rig.server->mounted("bob@news"));
+        rig.standin.setFailing(operation, true);
+        QString why;
+        switch (operation) {
+        case 10:
+            rig.server->updateSourceCache();
+            QTRY_COMPARE(rig.server->sourcesReading(), Server::Reading::Unanswered);
+            QVERIFY(rig.server->sources().isEmpty());
+            // Looking again does not ask again: a notice or a new reading does.
+            QCOMPARE(rig.standin.calls(10), 2);
+            break;
+        case 31:
+            rig.server->refreshJobs();
+            QTRY_VERIFY(log.contains(QtWarningMsg, warning));
+            QCOMPARE(rig.server->jobs().size(), 1);
+            break;
+        case 27:
+            rig.server->hasRoomToRecord("bob@news", &why);
+            QTRY_VERIFY(log.contains(QtWarningMsg, warning));
+            QVERIFY(!rig.server->hasRoomToRecord("bob@news", &why));
+            QVERIFY2(why.contains("did not answer"), qPrintable(why));
+            break;
+        }
+        QTRY_VERIFY(log.contains(QtWarningMsg, warning));
+        QVERIFY(rig.server->isConnected());
+    }
+
     void lostConnectionEmptiesCaches()
     {
         Rig rig;
         rig.standin.setSources({source(1)});
         rig.standin.setMounted({QStringLiteral("bob@news")});
         QVERIFY(rig.connect());
-        QCOMPARE(rig.server->streamingPort(), quint16(9100));
+        QSignalSpy port(rig.server.get(), &Server::streamingPortRead);
+        QCOMPARE(rig.server->streamingPort(), quint16(0));
+        QTRY_COMPARE(port.count(), 1);
+        QCOMPARE(port.first().first().value<quint16>(), quint16(9100));
         QCOMPARE(rig.server->streamingPort(), quint16(9100));
         QCOMPARE(rig.standin.calls(33), 1);
-        QVERIFY(rig.server->mounted(QStringLiteral("bob@news")));
+        QTRY_VERIFY(rig.server->mounted(QStringLiteral("bob@news")));
         rig.standin.rpc().dropConnection();
         QTRY_COMPARE(rig.spy->count(), 2);
         QCOMPARE(rig.spy->at(1).at(0).toBool(), false);
@@ -260,8 +456,9 @@ private slots:
         QCOMPARE(rig.server->streamingPort(), quint16(0));
         QVERIFY(rig.server->sources().isEmpty());
         QCOMPARE(rig.standin.calls(10), 1);
-        QVERIFY(!rig.server->acquireSource(source(1), 1));
-        QVERIFY(!rig.server->releaseSource(source(1), 1));
+        QCOMPARE(acquired(*rig.server, source(1), this), std::optional<bool>(false));
+        QCOMPARE(released(*rig.server, source(1), this), std::optional<bool>(false));
+        QCOMPARE(rig.standin.calls(28), 0);
     }
 
     void streamingPortChecked_data()
@@ -282,6 +479,10 @@ private slots:
         Rig rig;
         rig.standin.setStreamingPort(reported);
         QVERIFY(rig.connect());
+        QSignalSpy told(rig.server.get(), &Server::streamingPortRead);
+        rig.server->streamingPort();
+        QTRY_COMPARE(told.count(), 1);
+        QCOMPARE(int(told.first().first().value<quint16>()), port);
         QCOMPARE(int(rig.server->streamingPort()), port);
     }
 
@@ -299,7 +500,7 @@ private slots:
         QTRY_COMPARE(added.count(), 1);
         QCOMPARE(added.first().first().toUuid(), id);
         rig.standin.setSources({source(1), source(2)});
-        QCOMPARE(rig.server->sources().size(), 2);
+        QTRY_COMPARE(rig.server->sources().size(), 2);
         QCOMPARE(rig.standin.calls(10), 2);
 
         QSignalSpy inUse(rig.server.get(), &Server::sourcesInUseChanged);
@@ -337,7 +538,12 @@ private slots:
 
         rig.standin.setJobs({pending, job(1, "bob", Ingest::UserJob, JobConfigured, {b})});
         MessageLog log;
-        QCOMPARE(rig.server->getCaptureJob(1), pending.id);
+        Answer<QUuid> found;
+        rig.server->getCaptureJob(1, this, [take = found.take()](const QUuid &id, bool answered) {
+            take(answered ? id : QUuid());
+        });
+        QVERIFY(found.came());
+        QCOMPARE(*found, pending.id);
         QVERIFY(log.contains(QtWarningMsg, "more than one user job on channel"));
 
         QSignalSpy changed(rig.server.get(), &Server::recordingJobsChanged);
@@ -405,8 +611,8 @@ private slots:
         rig.standin.setMounted({"bob@news"});
         rig.standin.setDiskInfo("bob@news", DiskInfo(100, 10));
         QVERIFY(rig.connect());
-        QVERIFY(rig.server->mounted("bob@news"));
-        QCOMPARE(rig.server->getMountDiskInfo("bob@news", 0).total, quint64(100));
+        QTRY_VERIFY(rig.server->mounted("bob@news"));
+        QTRY_COMPARE(rig.server->getMountDiskInfo("bob@news", 0).total, quint64(100));
         QCOMPARE(rig.standin.calls(27), 1);
         now += 5000;
         rig.server->getMountDiskInfo("bob@news", 1);
@@ -414,7 +620,8 @@ private slots:
         QCOMPARE(rig.standin.calls(27), 1);
         now += 6000;
         rig.standin.setDiskInfo("bob@news", DiskInfo(100, 50));
-        QCOMPARE(rig.server->getMountDiskInfo("bob@news", 1).used, quint64(50));
+        QCOMPARE(rig.server->getMountDiskInfo("bob@news", 1).used, quint64(10)); // the cached figures meanwhile
+        QTRY_COMPARE(rig.server->getMountDiskInfo("bob@news", 1).used, quint64(50));
         QCOMPARE(rig.standin.calls(27), 2);
         QCOMPARE(rig.server->getMountDiskInfo("bob@other", 1).total, quint64(0));
         QCOMPARE(rig.standin.calls(27), 2);
@@ -456,7 +663,14 @@ private slots:
         rig.standin.setMounted({"bob@news"});
         rig.standin.setDiskFigures("bob@news", total, used, free, percent);
         QVERIFY(rig.connect());
+        QTRY_VERIFY(rig.server->mounted("bob@news"));
         QString why;
+        QSignalSpy figures(rig.server.get(), &Server::diskInfoChanged);
+        // Refused, with the reason, until the fresh figures are in.
+        QVERIFY(!rig.server->hasRoomToRecord("bob@news", &why));
+        QVERIFY(why.contains("not yet reported"));
+        QTRY_COMPARE(figures.count(), 1);
+        why.clear();
         QCOMPARE(rig.server->hasRoomToRecord("bob@news", &why), room);
         QCOMPARE(why.isEmpty(), room);
         QVERIFY(!rig.server->hasRoomToRecord("bob@sport", &why));
@@ -467,13 +681,13 @@ private slots:
     {
         Rig rig;
         QVERIFY(rig.connect());
-        QVERIFY(rig.server->acquireSource(source(1), 2));
+        QCOMPARE(acquired(*rig.server, source(1), this), std::optional<bool>(true));
         rig.standin.setAcquireAnswer(false);
-        QVERIFY(!rig.server->acquireSource(source(1), 2));
-        QVERIFY(rig.server->releaseSource(source(1), 2));
+        QCOMPARE(acquired(*rig.server, source(1), this), std::optional<bool>(false));
+        QCOMPARE(released(*rig.server, source(1), this), std::optional<bool>(true));
         MessageLog log;
         rig.standin.setFailing(29, true);
-        QVERIFY(!rig.server->releaseSource(source(1), 2));
+        QCOMPARE(released(*rig.server, source(1), this), std::optional<bool>(false));
         QVERIFY(log.contains(QtWarningMsg, "[Ingest::Server::releaseSource()] caught exception:"));
     }
 };

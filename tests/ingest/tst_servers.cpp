@@ -254,7 +254,8 @@ private slots:
         Ingest::SourceModel model(f.servers.get(), [labelled] { return QList<Ingest::Source>{labelled}; });
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.refresh();
-        QCOMPARE(model.rowCount(), 2);
+        // The sources come when the server answers, and the model shows them then.
+        QTRY_COMPARE(model.rowCount(), 2);
         QCOMPARE(model.sources().at(0).id(), a.id());
         QCOMPARE(model.sources().at(1).label(), QStringLiteral("Camera B"));
         QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("Camera B"));
@@ -262,7 +263,8 @@ private slots:
         QCOMPARE(model.data(model.index(0, 0)).toString(), a.displayName());
         QCOMPARE(Ingest::SourceModel::findMatchingSourceName({}, a), QString());
         model.refresh();
-        QCOMPARE(model.rowCount(), 2);
+        // The sources come when the server answers, and the model shows them then.
+        QTRY_COMPARE(model.rowCount(), 2);
     }
 
     void restClients()

@@ -1,7 +1,9 @@
 // A clip edit the metadata service refused is tried once more when the window
-// closes, off the GUI thread; one it still does not take is named in the log,
-// and the close stays within its bound.
+// closes, off the GUI thread; one it still does not take is named in the log and
+// kept in the user's journal for the next start, and the close stays within its
+// bound.
 
+#include "journalfile.h"
 #include "startupdriver.h"
 
 #include "assets/assetregister.h"
@@ -110,6 +112,16 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
     QCOMPARE(named.size(), 1);
     QVERIFY2(named.first().contains("typed, never stored") && !named.first().contains("typed, stored later"),
              qPrintable(named.first()));
+
+    // Kept for the next start, once, with the edit marked; the stored one is not.
+    const QVariantList kept = StartupTest::itemsOfRoad(StartupTest::journalItems(state.user), QStringLiteral("clip"));
+    QCOMPARE(kept.size(), 1);
+    const QVariantMap item = kept.first().toMap();
+    QCOMPARE(item.value("kind").toString(), QStringLiteral("clip"));
+    QCOMPARE(item.value("clip").toInt(), 8);
+    const QVariantMap metadataPart = item.value("metadata").toMap();
+    QCOMPARE(metadataPart.value("record").toMap().value("clip_name").toString(), QStringLiteral("typed, never stored"));
+    QCOMPARE(metadataPart.value("modified").toList(), QVariantList{ 1 });
     storedLater.reset();
     neverStored.reset();
     metadata.reset();

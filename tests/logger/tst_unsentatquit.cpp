@@ -2,11 +2,9 @@
 // holds nothing, and a quit while they still wait ends without a box for
 // someone to press (nobody may be there, as at a desktop's logout).
 
+#include "journalfile.h"
 #include "startupdriver.h"
-#include "logging/writejournal.h"
-#include "util/json.h"
 
-#include <QCryptographicHash>
 #include <QtTest>
 
 class TestUnsentAtQuit : public QObject
@@ -18,23 +16,10 @@ private slots:
     {
         // The journal an earlier run of this user on this site left: two items of
         // a road nobody takes, so that they still wait when the window closes.
-        QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-        QCoreApplication::setApplicationName(QStringLiteral("Logger"));
-        const QString site = QStringLiteral("admin:127.0.0.1");
         const QString user = QStringLiteral("demo");
-        const QByteArray hash =
-            QCryptographicHash::hash(site.toUtf8() + '\n' + user.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-        const QDir folder(Logging::WriteJournal::folder());
-        QVERIFY(folder.mkpath(QStringLiteral(".")));
         const QVariantMap item{ { QStringLiteral("road"), QStringLiteral("elsewhere") } };
-        const QVariantMap root{ { QStringLiteral("format"), 1 },
-                                { QStringLiteral("site"), site },
-                                { QStringLiteral("user"), user },
-                                { QStringLiteral("items"), QVariantList{ item, item } } };
-        QFile journal(folder.filePath(QStringLiteral("unsent-%1.json").arg(QString::fromLatin1(hash))));
-        QVERIFY(journal.open(QIODevice::WriteOnly));
-        QVERIFY(journal.write(Util::JSON::toJson(root)) > 0);
-        journal.close();
+        QVERIFY(StartupTest::writeJournal(user, QVariantList{ item, item }));
+        QFile journal(StartupTest::journalPath(user));
 
         StandIn::AdminState state;
         state.user = user;
@@ -56,7 +41,7 @@ private slots:
         QVERIFY2(outcome.blockingBoxes.isEmpty(), qPrintable(outcome.blockingBoxes.join(QLatin1Char('\n'))));
         QVERIFY(outcome.closeCallMs >= 0);
         QCOMPARE(outcome.notices.size(), 1);
-        QVERIFY2(outcome.notices.first().startsWith(QLatin1String("2 log entries and markers of an earlier session")),
+        QVERIFY2(outcome.notices.first().startsWith(QLatin1String("2 log entries, markers and clip edits of an earlier session")),
                  qPrintable(outcome.notices.first()));
         // Still kept for the next start.
         QVERIFY(journal.exists());

@@ -164,6 +164,44 @@ void IngestServer::getCaptureJobsLater(const QString &user, int channel_db_id, J
                                   qint32(channel_db_id), jobTypes, jobStates);
 }
 
+void IngestServer::getOutputFormatsLater(QObject *context, std::function<void(const QList<OutputFormat> &)> done,
+                                         QRPC::FailureCallback failed)
+{
+    callLater<QList<OutputFormat>>(&throwException, 11, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::acquireSourceLater(int channel_db_id, const QUuid &source_id, int as, QObject *context,
+                                      std::function<void(const bool &)> done, QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 28, context, std::move(done), std::move(failed), qint32(channel_db_id),
+                    source_id, qint32(as));
+}
+
+void IngestServer::releaseSourceLater(int channel_db_id, const QUuid &source_id, int as, QObject *context,
+                                      std::function<void()> done, QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 29, context, std::move(done), std::move(failed), qint32(channel_db_id),
+                    source_id, qint32(as));
+}
+
+void IngestServer::mountedLater(QObject *context, std::function<void(const QStringList &)> done,
+                                QRPC::FailureCallback failed)
+{
+    callLater<QStringList>(&throwException, 26, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::getMountDiskInfoLater(const QString &id, QObject *context,
+                                         std::function<void(const DiskInfo &)> done, QRPC::FailureCallback failed)
+{
+    callLater<DiskInfo>(&throwException, 27, context, std::move(done), std::move(failed), id);
+}
+
+void IngestServer::streamingPortLater(QObject *context, std::function<void(const qint32 &)> done,
+                                      QRPC::FailureCallback failed)
+{
+    callLater<qint32>(&throwException, 33, context, std::move(done), std::move(failed));
+}
+
 void IngestServer::handleSignalPacket(const QByteArray &payload)
 {
     QDataStream in(payload);

@@ -46,6 +46,17 @@ public:
     void getCaptureJobsLater(const QString &user, int channel_db_id, Ingest::JobTypes jobTypes, JobStates jobStates,
                              QObject *context, std::function<void(const Ingest::JobDescriptionList &)> done,
                              QRPC::FailureCallback failed);
+    // The operations of a signed-in connection, likewise.
+    void getOutputFormatsLater(QObject *context, std::function<void(const QList<Ingest::OutputFormat> &)> done,
+                               QRPC::FailureCallback failed);
+    void acquireSourceLater(int channel_db_id, const QUuid &source_id, int as, QObject *context,
+                            std::function<void(const bool &)> done, QRPC::FailureCallback failed);
+    void releaseSourceLater(int channel_db_id, const QUuid &source_id, int as, QObject *context,
+                            std::function<void()> done, QRPC::FailureCallback failed);
+    void mountedLater(QObject *context, std::function<void(const QStringList &)> done, QRPC::FailureCallback failed);
+    void getMountDiskInfoLater(const QString &id, QObject *context, std::function<void(const DiskInfo &)> done,
+                               QRPC::FailureCallback failed);
+    void streamingPortLater(QObject *context, std::function<void(const qint32 &)> done, QRPC::FailureCallback failed);
 
 signals:
     void pingClient();

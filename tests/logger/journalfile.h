@@ -1,0 +1,67 @@
+#pragma once
+
+// The journal file of unsent changes that a run of the start-up keeps for the
+// test's user on the stand-in's site, as an earlier run would have left it.
+
+#include "logging/writejournal.h"
+#include "util/json.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+namespace StartupTest {
+
+inline QString journalSite()
+{
+    return QStringLiteral("admin:127.0.0.1");
+}
+
+inline QString journalPath(const QString &user)
+{
+    // The run's journal folder is the one of the program's names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QCoreApplication::setApplicationName(QStringLiteral("Logger"));
+    const QByteArray hash = QCryptographicHash::hash(journalSite().toUtf8() + '\n' + user.toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(24);
+    return QDir(Logging::WriteJournal::folder()).filePath(QStringLiteral("unsent-%1.json").arg(QString::fromLatin1(hash)));
+}
+
+//! Writes a journal of \a items; false when the file cannot be written.
+inline bool writeJournal(const QString &user, const QVariantList &items)
+{
+    const QString path = journalPath(user);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QVariantMap root{ { QStringLiteral("format"), 1 },
+                            { QStringLiteral("site"), journalSite() },
+                            { QStringLiteral("user"), user },
+                            { QStringLiteral("items"), items } };
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(Util::JSON::toJson(root)) > 0;
+}
+
+//! The items of the journal file; none when there is no file.
+inline QVariantList journalItems(const QString &user)
+{
+    QFile file(journalPath(user));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return Util::JSON::toVariant(file.readAll()).toMap().value(QStringLiteral("items")).toList();
+}
+
+//! The items of \a road.
+inline QVariantList itemsOfRoad(const QVariantList &items, const QString &road)
+{
+    QVariantList found;
+    for (const QVariant &item : items) {
+        if (item.toMap().value(QStringLiteral("road")).toString() == road)
+            found.append(item);
+    }
+    return found;
+}
+
+} // namespace StartupTest
