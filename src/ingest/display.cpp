@@ -19,6 +19,8 @@ Display::Display(MediaPlayerWidget *widget, QObject *parent) : ControlInterface(
 Display::~Display()
 {
     qDebug() << "IngestDisplay DTOR";
+    // The live input is read on the pacing thread until it lets go of us.
+    detachFromPacer();
 }
 
 SocketInput *Display::socketInput() const

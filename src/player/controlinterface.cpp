@@ -1,6 +1,7 @@
 #include "player/controlinterface.h"
 
 #include "player/frameinput.h"
+#include "player/mediaplayerthread.h"
 #include "player/player.h"
 #include "util/settings.h"
 
@@ -24,6 +25,9 @@ ControlInterface::ControlInterface(Player *view, QObject *parent) : PreviewInter
 ControlInterface::~ControlInterface()
 {
     qDebug() << "ControlInterface DTOR >>";
+    // The last moment before the input (and the decoder in it) goes, for a
+    // player whose own destructor did not let go of the pacing thread.
+    detachFromPacer();
     delete m_input;
     m_input = nullptr;
     m_inFrame = m_outFrame = m_startFrame = m_frameCount = 0;
@@ -99,8 +103,26 @@ void ControlInterface::setInput(FrameInput *input)
 {
     if (input == m_input)
         return;
-    delete m_input;
-    m_input = input;
+    whileInputIdle([this, input] {
+        delete m_input;
+        m_input = input;
+    });
+}
+
+void ControlInterface::detachFromPacer()
+{
+    if (MediaPlayerThread *pacer = m_pacer.data())
+        pacer->release(this);
+    m_pacer = nullptr;
+}
+
+void ControlInterface::whileInputIdle(const std::function<void()> &work)
+{
+    MediaPlayerThread *pacer = m_pacer.data();
+    if (pacer && pacer->controlInterface() == this)
+        pacer->whileParked(work);
+    else
+        work();
 }
 
 qint64 ControlInterface::absoluteFrame()
@@ -155,8 +177,10 @@ void ControlInterface::singleFrameForward()
 
 void ControlInterface::reset()
 {
-    delete m_input;
-    m_input = nullptr;
+    whileInputIdle([this] {
+        delete m_input;
+        m_input = nullptr;
+    });
     m_inFrame = m_outFrame = m_startFrame = m_frameCount = 0;
 }
 

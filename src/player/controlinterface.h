@@ -4,9 +4,13 @@
 #include "media/framerate.h"
 #include "player/previewinterface.h"
 
+#include <QPointer>
 #include <QVariant>
 
+#include <functional>
+
 class FrameInput;
+class MediaPlayerThread;
 class Player;
 
 //! The base of every player that shows its pictures through the player
@@ -72,9 +76,21 @@ protected:
     void setFrameCount(qint64 count) { m_frameCount = count; }
     void setStartFrameOnly(qint64 frame) { m_startFrame = frame; }
     void setView(Player *view) { m_view = view; }
+    //! Runs work that replaces or deletes the input while no pacing thread
+    //! reads it: a thread playing this player is parked for it (at most one
+    //! tick, its reads giving up), any other caller runs it at once.
+    void whileInputIdle(const std::function<void()> &work);
+    //! First thing in a concrete player's destructor: a pacing thread that
+    //! plays it lets go of it (at most one tick, its reads giving up) before
+    //! any of the player's state goes; it calls the player's overrides until then.
+    void detachFromPacer();
 
 private:
+    friend class MediaPlayerThread;
     Player *m_view = nullptr;
+    //! The pacing thread this player was last handed to; only that thread
+    //! fetches frames of the input while it plays this player.
+    QPointer<MediaPlayerThread> m_pacer;
     qint64 m_inFrame = 0;
     qint64 m_outFrame = 0;
     qint64 m_startFrame = 0;

@@ -153,16 +153,11 @@ void FilePlayer::customEvent(QEvent *event)
 
 void FilePlayer::replaceInput(FrameInput *input)
 {
-    auto swap = [this, input] {
-        if (input)
-            setInput(input);
-        else
-            ControlInterface::reset();
-    };
-    if (m_widget && m_widget->controlInterface() == this)
-        m_widget->playerThread()->whileParked(swap);
+    // Both wait for a pacing thread that plays this player to park.
+    if (input)
+        setInput(input);
     else
-        swap();
+        ControlInterface::reset();
 }
 
 void FilePlayer::announceNewMedia()

@@ -57,6 +57,9 @@ public:
     qint32 lastFrameCount = 0;
     std::atomic<bool> shutDown{false};
     std::atomic<bool> handOverPending{false};
+    //! One caller at a time holds the thread parked; it may park it again.
+    QMutex parkLock;
+    std::atomic<QThread *> parkedFor{nullptr};
     //! Raised to make the frame fetch under way give up its reads.
     std::atomic<bool> abortFetch{false};
     //! Steady-clock milliseconds since fetches began to fail or to take long;
@@ -134,10 +137,16 @@ void MediaPlayerThread::addCommand(Command command)
 
 void MediaPlayerThread::whileParked(const std::function<void()> &work)
 {
-    if (!isRunning()) {
+    // The pacing thread itself, and a caller that holds it parked already (a
+    // player let go of in a hand-over replacing its input), run the work at
+    // once: nothing else reads the player meanwhile, and waiting for a park
+    // would never end.
+    QThread *caller = QThread::currentThread();
+    if (!isRunning() || caller == this || d->parkedFor.load() == caller) {
         work();
         return;
     }
+    QMutexLocker parking(&d->parkLock);
     d->handOverPending = true;
     d->clock->wake();
     // A fetch under way gives up its reads: the thread parks at the top of
@@ -150,12 +159,25 @@ void MediaPlayerThread::whileParked(const std::function<void()> &work)
         if (!isRunning())
             break;
     }
+    d->parkedFor = caller;
     work();
+    d->parkedFor = nullptr;
     d->clock->restart();
     d->frameCounter = 0;
     d->handOverPending = false;
     if (parked)
         d->resume.release();
+}
+
+void MediaPlayerThread::release(ControlInterface *control)
+{
+    if (!control || controlInterface() != control)
+        return;
+    whileParked([this, control] {
+        QMutexLocker locker(&d->controlLock);
+        if (d->control == control)
+            d->control = nullptr;
+    });
 }
 
 void MediaPlayerThread::setControlInterface(ControlInterface *control)
@@ -166,8 +188,13 @@ void MediaPlayerThread::setControlInterface(ControlInterface *control)
     if (!isRunning())
         start();
     whileParked([this, control] {
-        if (ControlInterface *old = d->current())
+        if (ControlInterface *old = d->current()) {
             old->shutdown();
+            if (old->m_pacer == this)
+                old->m_pacer = nullptr;
+        }
+        if (control)
+            control->m_pacer = this;
         QMutexLocker locker(&d->controlLock);
         d->control = control;
     });

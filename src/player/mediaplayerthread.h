@@ -52,6 +52,10 @@ public:
     //! Runs work on the calling thread while the pacing thread is parked
     //! between ticks, so that it can replace the current player's input.
     void whileParked(const std::function<void()> &work);
+    //! Lets go of a player that is going away, parked as for a hand-over, so
+    //! that no fetch of its input is under way once this returns; the thread
+    //! then idles. Does nothing for a player the thread does not play.
+    void release(ControlInterface *control);
     //! Makes the frame fetch under way give up its network reads; the frame is
     //! then missing. For a player that must let go of an entry player being read.
     void abortFetch();

@@ -4,6 +4,7 @@
 // link to the user's recording found again after a restart.
 
 #include "capturerig.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
 #include "clients/json/ingestjsonclient.h"
@@ -114,6 +115,77 @@ private slots:
         QVERIFY(c->sources().isEmpty());
         // The refused release is reported when the server answers.
         QTRY_VERIFY(log.contains(QtWarningMsg, "CaptureConfiguration::removeSource: the server did not release"));
+    }
+
+
+    // A server that stops answering holds none of the channel's calls to it: the
+    // window goes on, and the channel keeps what the server last confirmed.
+    void silentServerHoldsNoChannelCall_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("operation");
+        QTest::newRow("take another source") << 0 << 28;
+        QTest::newRow("remove a source") << 1 << 29;
+        QTest::newRow("rejoin the recording") << 2 << 31;
+        QTest::newRow("whether it can record") << 3 << 27;
+    }
+
+    void silentServerHoldsNoChannelCall()
+    {
+        QFETCH(int, call);
+        QFETCH(int, operation);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        MessageLog log;
+        auto c = rig.configuration();
+        const Ingest::Source held = source(1);
+        QCOMPARE(acquireAll(*c, { held }).size(), 1);
+        c->setOutputs({ output(1, "bob@news") });
+        QVERIFY(c->canRecordToOutput(0));
+        // The channel's first look for a recording to rejoin has its answer.
+        QTRY_VERIFY(log.contains(QtDebugMsg, "No current job on"));
+        rig.rpc.setSilent(true);
+        const int asked = rig.rpc.calls(operation);
+        TestSupport::EventLoopGap gap;
+        switch (call) {
+        case 0:
+            QCOMPARE(c->setSources({ held, source(2) }), QList<Ingest::Source>{ held });
+            break;
+        case 1:
+            QVERIFY(c->removeSource(held.id()));
+            break;
+        case 2:
+            c->restoreCaptureJobLinks();
+            break;
+        case 3:
+            rig.now += 60000; // the figures have aged
+            QVERIFY(!c->canRecordToOutput(0));
+            break;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return rig.rpc.calls(operation) > asked; }, 10000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(c->sources().size(), call == 1 ? 0 : 1);
+        QVERIFY(c->job()->id().isNull());
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // A source dropped while the server was asked for it is given back when the
+    // server hands it over, not held by a channel that no longer shows it.
+    void sourceDroppedWhileAskedIsGivenBack()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        rig.rpc.setDelay(28, 300);
+        QVERIFY(c->setSources({ source(1) }).isEmpty());
+        QVERIFY(c->setSources({}).isEmpty());
+        QTRY_COMPARE(rig.rpc.calls(29), 1);
+        QVERIFY(c->sources().isEmpty());
+        // Two sources asked together join in the order asked.
+        rig.rpc.setDelay(28, 0);
+        const Ingest::Source one = source(1), two = source(2);
+        QCOMPARE(acquireAll(*c, { one, two }), (QList<Ingest::Source>{ one, two }));
+        QCOMPARE(rig.rpc.calls(29), 1);
     }
 
     void refusesBeforeCreating_data()
@@ -439,6 +511,7 @@ private slots:
 
     void narrowsTheOutputsToTheCurrentSource()
     {
+        MessageLog log;
         Rig rig;
         Ingest::Source camera(QUuid::createUuid(), QStringLiteral("sdi"), QStringLiteral("Camera"), 1);
         Media::AudioInfo audio;
@@ -463,6 +536,8 @@ private slots:
         unselected.record.hasAudioChannels = false;
         unselected.record.audioChannels = QBitArray();
         c->setOutputs({ withData, unselected });
+        // The channel's own first look for a recording to rejoin is answered first.
+        QTRY_VERIFY(log.contains(QtDebugMsg, "No current job on"));
 
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->onServerSourcesChanged(camera.id());

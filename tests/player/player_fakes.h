@@ -131,6 +131,8 @@ public:
         setInput(input);
         setFrameCount(input ? input->frameCount() : 0);
     }
+    // As every player: the pacing thread lets go before the fake's state goes.
+    ~FakePlayer() override { detachFromPacer(); }
     bool isLive() override { return m_live; }
     State state() override { return Stopped; }
     bool isPlaying() override { return false; }

@@ -142,6 +142,81 @@ bool settlesStopped(Rig &rig, int shown)
         30000);
 }
 
+//! Who is inside a source: each call that touches its decoder, and its
+//! deletion, counts; two at once is an overlap.
+struct SourceWatch
+{
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<bool> stalled{false};
+    std::atomic<bool> gone{false};
+};
+
+class SourceUse
+{
+public:
+    explicit SourceUse(std::shared_ptr<SourceWatch> watch) : m_watch(std::move(watch))
+    {
+        if (m_watch->inside.fetch_add(1) > 0)
+            ++m_watch->overlaps;
+    }
+    ~SourceUse() { --m_watch->inside; }
+
+private:
+    std::shared_ptr<SourceWatch> m_watch;
+};
+
+//! A clip decoded for real (the decoder's frame threads as the product sets
+//! them) whose fetch of one frame then waits as a read from a proxy server
+//! that does not answer, until its reads are told to give up.
+class StallingSource : public FrameInput
+{
+public:
+    StallingSource(FrameInput *decoder, int stallAt, FakeClock *clock, std::shared_ptr<SourceWatch> watch)
+        : m_decoder(decoder), m_stallAt(stallAt), m_clock(clock), m_watch(std::move(watch))
+    {
+    }
+    ~StallingSource() override
+    {
+        const std::shared_ptr<SourceWatch> watch = m_watch;
+        SourceUse use(watch);
+        // A fetch still inside (the fault) is let out before the decoder goes,
+        // so that the overlap is reported instead of crashing the run.
+        watch->gone = true;
+        while (watch->inside.load() > 1)
+            QThread::yieldCurrentThread();
+        delete m_decoder;
+    }
+    int frameCount() override { return m_decoder->frameCount(); }
+    int position() override { return m_decoder->position(); }
+    bool setPosition(int position) override
+    {
+        SourceUse use(m_watch);
+        return m_decoder->setPosition(position);
+    }
+    Media::Frame getFrame() override
+    {
+        const std::shared_ptr<SourceWatch> watch = m_watch;
+        FakeClock *clock = m_clock;
+        SourceUse use(watch);
+        Media::Frame frame = m_decoder->getFrame();
+        if (m_decoder->position() == m_stallAt && !watch->stalled.exchange(true)) {
+            while (!Util::stopRequested() && !watch->gone)
+                clock->sleep(5);
+            return Media::Frame();
+        }
+        return frame;
+    }
+    bool readsOverNetwork() const override { return true; }
+    void refreshIndex() override {}
+
+private:
+    FrameInput *m_decoder;
+    int m_stallAt;
+    FakeClock *m_clock;
+    std::shared_ptr<SourceWatch> m_watch;
+};
+
 } // namespace
 
 class TestMediaPlayerThread : public QObject
@@ -149,6 +224,19 @@ class TestMediaPlayerThread : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QString m_timedClip;
+    static constexpr int TimedClipFrames = 25;
+
+    //! A small H.264 clip for the tests that decode for real, made once.
+    QString timedClip()
+    {
+        if (m_timedClip.isEmpty())
+            m_timedClip = makeClip(m_dir.path(), QStringLiteral("timed.mov"), QStringLiteral("160x120"),
+                                   QStringLiteral("25"), TimedClipFrames,
+                                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                                    QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        return m_timedClip;
+    }
 
 private slots:
     void initTestCase() { registerFormats(); }
@@ -429,11 +517,8 @@ private slots:
         QFETCH(int, jumpAt);
         QFETCH(int, jumpTo);
         QFETCH(bool, inTime);
-        const int frames = 25;
-        const QString path = makeClip(m_dir.path(), QStringLiteral("timed.mov"), QStringLiteral("160x120"),
-                                      QStringLiteral("25"), frames,
-                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
-                                       QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        const int frames = TimedClipFrames;
+        const QString path = timedClip();
         QVERIFY(!path.isEmpty());
         const QStringList clip = ffmpegLumaMd5s(path);
         QCOMPARE(clip.size(), frames);
@@ -652,6 +737,67 @@ private slots:
         rig.thread.setControlInterface(&other);
         QVERIFY(input->gaveUp);
         QCOMPARE(rig.thread.controlInterface().data(), &other);
+    }
+
+    void theDecoderHasOneUserWhateverHappensMidFetch_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("close") << "close";
+        QTest::newRow("seek") << "seek";
+        QTest::newRow("clip change") << "clip change";
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("player deleted") << "player deleted";
+        QTest::newRow("input replaced") << "input replaced";
+        QTest::newRow("player reset") << "player reset";
+    }
+
+    void theDecoderHasOneUserWhateverHappensMidFetch()
+    {
+        QFETCH(QString, action);
+        const QString path = timedClip();
+        QVERIFY(!path.isEmpty());
+        MediaInput *decoder = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        QVERIFY(decoder->init());
+        auto rig = std::make_unique<Rig>();
+        auto watch = std::make_shared<SourceWatch>();
+        const Media::FrameRate pal(25, 1, false);
+        auto *player = new FakePlayer(new StallingSource(decoder, 6, rig->clock, watch), pal);
+        FakePlayer other(new NumberedInput(10), pal);
+        rig->thread.setControlInterface(player);
+        rig->thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(watch->stalled && watch->inside > 0, 20000);
+
+        if (action == QLatin1String("close")) {
+            rig.reset();
+        } else if (action == QLatin1String("seek")) {
+            rig->thread.addCommand({Command::JumpTo, 2});
+            // Played on from the jump to the end.
+            QTRY_VERIFY_WITH_TIMEOUT(rig->thread.speed() == 0 && player->currentFrame() == TimedClipFrames - 1,
+                                     20000);
+        } else if (action == QLatin1String("clip change")) {
+            rig->thread.setControlInterface(&other);
+            delete player;
+            player = nullptr;
+            QCOMPARE(rig->thread.controlInterface().data(), &other);
+        } else if (action == QLatin1String("stop")) {
+            rig->thread.addCommand({Command::SetSpeed, 0});
+            QTRY_COMPARE_WITH_TIMEOUT(rig->thread.speed(), 0, 20000);
+        } else if (action == QLatin1String("player deleted")) {
+            delete player;
+            player = nullptr;
+            QVERIFY(rig->thread.controlInterface().isNull());
+        } else if (action == QLatin1String("input replaced")) {
+            player->setInput(new NumberedInput(10));
+            // The new input plays from its start up to its last frame.
+            QTRY_COMPARE_WITH_TIMEOUT(player->currentFrame(), 9, 20000);
+        } else if (action == QLatin1String("player reset")) {
+            player->reset();
+            QVERIFY(!player->isValid());
+            QCOMPARE(rig->thread.controlInterface().data(), player);
+        }
+        rig.reset();
+        delete player;
+        QCOMPARE(watch->overlaps.load(), 0);
     }
 
     void commandsOfOneTypeReplaceEachOther()
