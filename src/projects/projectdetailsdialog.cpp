@@ -129,7 +129,6 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
 
     warning = new WarningIcon(name);
     warning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    projectNames = KelmAPI::client()->getProjectNames();
     nameTimer.setSingleShot(true);
     nameTimer.setInterval(500);
     connect(name, &QLineEdit::textEdited, this, &ProjectDetailsDialogPrivate::onProjectNameEdited);
@@ -166,6 +165,10 @@ bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::checkProjectName(QString
     }
     if (project.isValid() && text == project.name())
         return true;
+    if (!namesLoaded) {
+        *message = ProjectDetailsDialog::tr("Checking the name...");
+        return false;
+    }
     for (const QString &existing : projectNames) {
         if (existing.compare(text, Qt::CaseInsensitive) == 0) {
             *message = ProjectDetailsDialog::tr("There is already a project called '%1'").arg(text);
@@ -240,6 +243,10 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::fetchUsers()
     usersAnswer = answer;
     Metadata::JSONClient *client = KelmAPI::client();
     usersFetch.start([answer, client] {
+        answer->projectNames = client->getProjectNames();
+        if (Util::JSONClient::hasError())
+            qWarning() << "ProjectDetailsDialog: the project names could not be read:"
+                       << Util::JSONClient::lastError();
         const QList<Kelm::UserData> users = client->getAllUsersBasicDetails();
         answer->ok = !Util::JSONClient::hasError();
         answer->error = Util::JSONClient::lastError();
@@ -255,6 +262,11 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onUsersFetched()
     const std::shared_ptr<UsersAnswer> answer = usersAnswer;
     if (!answer)
         return;
+    // Names that could not be read check nothing, as an empty list would.
+    projectNames = answer->projectNames;
+    namesLoaded = true;
+    if (!populating)
+        updateOk();
     if (!answer->ok) {
         // The owner and the access lists keep the project's own values, so a
         // save changes nothing the user could not see.

@@ -37,7 +37,8 @@ public:
     //! The list of one access choice ("Anyone" or "Selected Users").
     void showGroup(QRadioButton *selected, UsersModel *model, QPushButton *button, const QStringList &users);
     static void toggle(UsersModel *model, QPushButton *button);
-    //! The users are read on a worker: the dialog never waits for the service.
+    //! The existing projects' names and the users are read on a worker: the
+    //! dialog never waits for the service.
     void fetchUsers();
     //! The list has come (or could not be had): the owner choice and the user
     //! lists show it.
@@ -52,6 +53,7 @@ public:
         QList<Kelm::UserData> users;
         bool ok = false;
         QString error;
+        QStringList projectNames;
     };
 
     ProjectDetailsDialog *q;
@@ -63,6 +65,8 @@ public:
     Util::BackgroundWork usersFetch;
     std::shared_ptr<UsersAnswer> usersAnswer;
     bool usersLoaded = false;
+    //! The existing projects' names have come (the name check waits for them).
+    bool namesLoaded = false;
 
     QLineEdit *name;
     ImageLabel *thumbnail;

@@ -116,6 +116,7 @@ void TestProjectDetailsDialog::okWaitsForAValidName()
     ProjectDetailsDialog dialog;
     dialog.setProject(Kelm::ProjectData());
     auto *d = privateOf(dialog);
+    QTRY_VERIFY(d->namesLoaded);
     QPushButton *ok = d->buttons->button(QDialogButtonBox::Ok);
     QVERIFY(!ok->isEnabled()); // a new project starts without a name
     QTest::keyClicks(d->name, typed);
@@ -253,6 +254,11 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
     QCOMPARE(d->owner->currentText(), QStringLiteral("ann"));
     QVERIFY(!d->owner->isEnabled());
     QVERIFY(!d->viewButton->isEnabled());
+    // A new name waits for the existing projects' names, which come with the users.
+    QTest::keyClicks(d->name, "2");
+    d->onCheckProjectName();
+    QCOMPARE(d->warning->message(), QStringLiteral("Checking the name..."));
+    QVERIFY(!d->buttons->button(QDialogButtonBox::Ok)->isEnabled());
 
     if (status == 200) {
         QTRY_VERIFY_WITH_TIMEOUT(d->viewUsers->isVisible(), 20000);
@@ -272,8 +278,10 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
     }
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    QVERIFY(d->warning->message().isEmpty());
+    QVERIFY(d->buttons->button(QDialogButtonBox::Ok)->isEnabled());
     // Whatever came, a save keeps the owner and the members.
-    const QVariantMap body = saved(dialog, "2");
+    const QVariantMap body = saved(dialog, "");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // Only changed fields are sent: an owner or members sent would be a change.
     QCOMPARE(body.value("name").toString(), QStringLiteral("Alpha2"));
