@@ -13,6 +13,7 @@
 #include "logging/writejournal.h"
 #include "player/previewinterface.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/promiseddragfiles.h"
 #include "widgets/itempainting.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
@@ -1723,10 +1724,10 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         for (const Kelm::SequenceEntry &range : clipRanges(entry))
             dragged.append({ range, entry });
     }
-    QMimeData *data = nullptr;
+    PromisedDragFiles *data = nullptr;
     QList<QUrl> files;
     if (!dragged.isEmpty()) {
-        data = new QMimeData;
+        data = new PromisedDragFiles;
         QByteArray list;
         {
             QDataStream out(&list, QIODevice::WriteOnly);
@@ -1739,21 +1740,29 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
             }
         }
         data->setData(QStringLiteral("application/log.entry.list"), list);
-        // Editing systems take the ranges as interchange files.
+        // Editing systems take the ranges as interchange files, which need the
+        // servers and the database: a worker writes them while the drag starts.
+        QList<PromisedDragFiles::FileMaker> makers;
         for (const auto &item : qAsConst(dragged)) {
             if (alt)
                 break;
             const Kelm::SequenceEntry &range = item.first;
-            const QString path = EditingSystemDrag::rangeFile(range.clip()->id(), item.second->logEntryId(),
-                                                              range.inTimecode(), range.outTimecode(),
-                                                              item.second->name(), item.second->comment());
-            if (!path.isEmpty() && QFileInfo(path).isFile()) {
-                qDebug() << "Created a subclip file:" << path;
-                files.append(QUrl::fromLocalFile(path));
-            } else {
-                qDebug() << "Failed to create a subclip file for:" << range.clip()->displayName(0);
-            }
+            const Kelm::ClipPtr clip = range.clip();
+            const int logEntryId = item.second->logEntryId();
+            const Media::Timecode in = range.inTimecode(), out = range.outTimecode();
+            const QString name = item.second->name(), comment = item.second->comment();
+            makers.append([clip, logEntryId, in, out, name, comment]() -> QStringList {
+                const QString path = EditingSystemDrag::rangeFile(clip->id(), logEntryId, in, out, name, comment);
+                if (!path.isEmpty() && QFileInfo(path).isFile()) {
+                    qDebug() << "Created a subclip file:" << path;
+                    return {path};
+                }
+                qDebug() << "Failed to create a subclip file for:" << clip->displayName(0);
+                return {};
+            });
         }
+        if (!makers.isEmpty())
+            data->promiseFiles(makers);
         if (clipIds.size() == 1 && logIds.size() == 1) {
             QByteArray ids;
             QDataStream out(&ids, QIODevice::WriteOnly);
@@ -1773,13 +1782,13 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         const QString text = EditingSystemDrag::plainText(this, indexes);
         if (!text.isEmpty()) {
             if (!data)
-                data = new QMimeData;
+                data = new PromisedDragFiles;
             data->setText(text);
         }
     }
     if (!files.isEmpty()) {
         if (!data)
-            data = new QMimeData;
+            data = new PromisedDragFiles;
         data->setUrls(files);
     }
     return data;

@@ -13,16 +13,19 @@
 #include "widgets/editingsystemdrag.h"
 #include "widgets/itempainting.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
+#include "widgets/promiseddragfiles.h"
 #include "support/altheld.h"
 #include "support/messagelog.h"
 #include "support/serviceports.h"
 #include "support/eventloopgap.h"
+#include "util/backgroundwork.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -105,6 +108,7 @@ private slots:
     void drops();
     void altDragCarriesTheRowsAsAPage_data();
     void altDragCarriesTheRowsAsAPage();
+    void rangeFilesOfAHeldServiceDoNotHoldTheDrag();
     void systemMessagesReachTheModel();
     void twoClientsOnOneStore();
 
@@ -113,6 +117,8 @@ private:
     void openModel();
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
     LogListEntry typed(int seconds, const QString &comment);
+    //! One logged range of a clip in the table, as a drag takes it.
+    bool oneDraggableRange();
 
     LogStore *m_store = nullptr;
     Logging::KelmLogDataProvider *m_provider = nullptr;
@@ -960,6 +966,19 @@ void TestLoggingModel::drops()
     QCOMPARE(m_model->mimeTypes().first(), QStringLiteral("application/clip.mark.in.out"));
 }
 
+bool TestLoggingModel::oneDraggableRange()
+{
+    Kelm::SequencePtr sequence = logging({ 7 });
+    sequence->addEntry(Kelm::ClipPtr(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false)),
+                       clipTime(0), clipTime(249), -1);
+    m_model->setSequences({ sequence });
+    if (!settled(m_model))
+        return false;
+    LogListEntry entry = typed(1, QStringLiteral("goal"));
+    entry.setOutTime(Media::Timecode(10, 0, 3, 0, m_rate));
+    return m_model->insertEntry(entry, -1) >= 0;
+}
+
 void TestLoggingModel::altDragCarriesTheRowsAsAPage_data()
 {
     QTest::addColumn<bool>("alt");
@@ -973,14 +992,7 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
 {
     QFETCH(bool, alt);
     QFETCH(bool, pageMade);
-    Kelm::SequencePtr sequence = logging({ 7 });
-    sequence->addEntry(Kelm::ClipPtr(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false)),
-                       clipTime(0), clipTime(249), -1);
-    m_model->setSequences({ sequence });
-    QVERIFY(settled(m_model));
-    LogListEntry entry = typed(1, QStringLiteral("goal"));
-    entry.setOutTime(Media::Timecode(10, 0, 3, 0, m_rate));
-    QVERIFY(m_model->insertEntry(entry, -1) >= 0);
+    QVERIFY(oneDraggableRange());
 
     QTemporaryDir dir;
     const QString clipFile = dir.filePath(QStringLiteral("range.xml"));
@@ -1035,6 +1047,53 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
     QCOMPARE(data->formats().contains(QStringLiteral("text/plain")), alt);
     if (alt)
         QCOMPARE(data->text(), QStringLiteral("rows as text"));
+}
+
+// The range's interchange file waits for the servers (its clip, markers and
+// fields): the drag starts at once with what the rows hold, a drop waits a
+// bounded time and goes without the file, and the file travels once written.
+void TestLoggingModel::rangeFilesOfAHeldServiceDoNotHoldTheDrag()
+{
+    QVERIFY(oneDraggableRange());
+
+    QTemporaryDir dir;
+    const QString clipFile = dir.filePath(QStringLiteral("range.xml"));
+    QSemaphore asked;
+    QSemaphore held;
+    EditingSystemDrag::setRangeFile([&](int, int, const Media::Timecode &, const Media::Timecode &, const QString &,
+                                        const QString &) {
+        asked.release();
+        held.acquire(); // the servers answer only when the test lets them
+        QFile file(clipFile);
+        return file.open(QIODevice::WriteOnly) ? clipFile : QString();
+    });
+    const auto unregister = qScopeGuard([&] {
+        held.release(100);
+        Util::BackgroundWork::endAllRuns(10000);
+        EditingSystemDrag::setRangeFile({});
+    });
+    const QModelIndexList row{ m_model->index(0, 0), m_model->index(0, 1) };
+    TestSupport::EventLoopGap gap;
+    QScopedPointer<QMimeData> data(m_model->mimeData(row));
+    QVERIFY(data);
+    QVERIFY(asked.tryAcquire(1, 10000));
+    QVERIFY(data->hasFormat(QStringLiteral("application/log.entry.list")));
+    // Offered while on its way, so that the target takes the drop.
+    QVERIFY(data->hasUrls());
+    {
+        TestSupport::MessageLog log;
+        QCOMPARE(data->urls(), QList<QUrl>());
+        QVERIFY(log.contains(QtWarningMsg, "dropped without them"));
+    }
+    QVERIFY(!data->hasUrls());
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+
+    held.release();
+    auto *promised = qobject_cast<PromisedDragFiles *>(data.data());
+    QVERIFY(promised);
+    QVERIFY(promised->waitForFiles(10000));
+    QCOMPARE(data->urls(), QList<QUrl>{ QUrl::fromLocalFile(clipFile) });
 }
 
 void TestLoggingModel::systemMessagesReachTheModel()
