@@ -1,12 +1,14 @@
 // The display-only live previews: a source of the family's own ingest server on
 // the ingest stand-in (output module, its connection id, the two 44-byte id
-// packets on the frame port, the input linked to it, the module destroyed), a
-// Tulvo channel from two plain listeners, and the transport that a display
-// refuses.
+// packets on the frame port, the input linked to it, the module destroyed), its
+// connection ended by the keep-alive watch while the picture plays and made
+// again, a Tulvo channel from two plain listeners, and the transport that a
+// display refuses.
 
 #include "support/ingeststandin.h"
 #include "support/messagelog.h"
 
+#include "clients/rpc/clientobject.h"
 #include "data/userdata.h"
 #include "ingest/control.h"
 #include "ingest/kelmpreview.h"
@@ -19,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -219,6 +222,61 @@ private slots:
         QCOMPARE(standin.destroyedModules().size(), 1);
         widget.setControlInterface(nullptr);
         server.shutdown();
+    }
+
+    // The keep-alive watch ends the connection while the live picture plays and
+    // answers are still out: the preview lets go of its sockets while the
+    // player's thread reads them, the late answers are dropped, and the next
+    // connection shows the source again.
+    void keepAliveLossWhilePlaying()
+    {
+        setSetting("qrpc-connection-test-interval", 1000);
+        IngestStandIn standin;
+        FramePort port;
+        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
+
+        MediaPlayerWidget widget;
+        KelmPreview preview(&widget);
+        preview.setInputModule(&server, QUuid::createUuid());
+        widget.setControlInterface(&preview);
+        QTRY_COMPARE(port.sockets.size(), 2);
+        int frame = 0;
+        QTimer feed;
+        QObject::connect(&feed, &QTimer::timeout, [&port, &frame] {
+            for (int i = 0; i < 3; ++i, ++frame) {
+                const int n = port.sockets.size();
+                if (port.sockets.at(n - 2)->state() == QAbstractSocket::ConnectedState)
+                    port.sockets.at(n - 2)->write(RawStream::picture(frame / 25 % 60, frame % 25, 64, 32));
+                if (port.sockets.at(n - 1)->state() == QAbstractSocket::ConnectedState)
+                    port.sockets.at(n - 1)->write(RawStream::silence(frame / 25 % 60, frame % 25));
+            }
+        });
+        feed.start(5);
+        QTRY_VERIFY(preview.currentTimecode().isValid());
+
+        // Answers that are still out when the watch fires.
+        standin.setDelay(10, 1500);
+        server.updateSourceCache();
+        Ingest::Source source(QUuid::createUuid(), QStringLiteral("sdi1"), QStringLiteral("Input 1"), 1);
+        server.acquireSource(source, 2, &preview, [](bool) {});
+
+        QSignalSpy changes(&server, &Server::connectionChanged);
+        emit server.client()->keepAliveTimedOut();
+        QTRY_VERIFY(!changes.isEmpty());
+        QCOMPARE(changes.first().first().toBool(), false);
+        QVERIFY(!preview.currentTimecode().isValid());
+
+        standin.setDelay(10, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 2, 15000);
+        QCOMPARE(changes.at(1).first().toBool(), true);
+        QTRY_COMPARE(port.sockets.size(), 4);
+        QTRY_VERIFY(preview.currentTimecode().isValid());
+        feed.stop();
+        widget.setControlInterface(nullptr);
+        preview.setInputModule(nullptr, QUuid());
+        server.shutdown();
+        setSetting("qrpc-connection-test-interval", QVariant());
     }
 
     // The warning of a refused frame socket names the preview as written, so a
