@@ -632,6 +632,58 @@ int LoggingModelPrivate::markerSequenceId() const
     return -1;
 }
 
+Kelm::SequencePtr LoggingModelPrivate::markerSequence() const
+{
+    for (const Kelm::SequencePtr &sequence : sequences) {
+        if (sequence && sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE)
+            return sequence;
+    }
+    return {};
+}
+
+bool LoggingModelPrivate::placeMarker(LogListEntry *entry)
+{
+    if (!entry->isMarker() || entry->markerEntryId() < 1)
+        return false;
+    const Kelm::SequencePtr sequence = markerSequence();
+    const Media::Timecode time =
+        sequence ? sequence->toSequenceTime(entry->markerEntryId(), entry->markerTimeInEntry()) : Media::Timecode();
+    const int dbId = entry->logEntryId();
+    if (time.isValid()) {
+        unplacedMarkers.remove(dbId);
+    } else if (sequence && sequence->entryCount() > 0 && !unplacedMarkers.contains(dbId)) {
+        // Shown without a time rather than at a wrong one; the next change of
+        // the sequence's entries places it again.
+        unplacedMarkers.insert(dbId);
+        qWarning() << "LoggingModel: marker" << dbId << "lies in no entry of the sequence (entry"
+                   << entry->markerEntryId() << "at" << entry->markerTimeInEntry().toString(0) << ") - shown without a time";
+    }
+    bool changed = false;
+    for (Record &record : entry->records()) {
+        if (record.inTime() == time && record.outTime() == time)
+            continue;
+        changed = true;
+        // A marker is one frame; its place is the server's, never this row's
+        // change to write.
+        record.setInTime(time);
+        record.setOutTime(time);
+        record.unmarkModified(Record::InTimeField);
+        record.unmarkModified(Record::OutTimeField);
+    }
+    return changed;
+}
+
+void LoggingModelPrivate::onMarkerTimesChanged()
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        LogListEntry *entry = rows.at(row);
+        if (!placeMarker(entry))
+            continue;
+        emit q->dataChanged(q->index(row, LoggingModel::InColumn), q->index(row, LoggingModel::OutColumn));
+        emit KelmSignals::instance()->signalLogUpdated(entry->id());
+    }
+}
+
 bool LoggingModelPrivate::showsCapture(const Kelm::SequencePtr &sequence, int captureId) const
 {
     return logIdsOf(sequence).contains(captureId);
@@ -997,12 +1049,14 @@ void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &e
     if (failed)
         qWarning() << "LoggingModel: the entries of the logging target could not be read; reading again";
     QList<LogListEntry *> fresh;
-    for (const LogListEntry &loaded : entries) {
+    for (LogListEntry loaded : entries) {
+        placeMarker(&loaded);
         const Record &theirs = loaded.record(-1);
         const int dbId = theirs.logEntryID();
         const int row = rowOfDbId(dbId);
         if (row >= 0) {
             // Read again after a failure, or a row kept with unsent changes.
+            rows.at(row)->setMarkerPlace(loaded.markerEntryId(), loaded.markerTimeInEntry());
             mergeFromServer(rows.at(row), dbId, theirs, theirs.thumbnailImage());
             announceRow(row, 0, 3);
             continue;
@@ -1191,6 +1245,7 @@ void LoggingModelPrivate::applyRemoteAdd(int captureId, int dbId, const QList<Lo
             continue;
         }
         auto *entry = new LogListEntry(one);
+        placeMarker(entry);
         appendRow(entry);
         emit KelmSignals::instance()->signalLogAdded(entry->id());
     }
@@ -1247,7 +1302,10 @@ void LoggingModelPrivate::applyRemoteUpdate(int dbId, const LogListEntry &fetche
     if (row < 0)
         return;
     LogListEntry *entry = rows.at(row);
-    const Record &theirs = fetched.record(-1);
+    LogListEntry placed = fetched;
+    placeMarker(&placed);
+    entry->setMarkerPlace(placed.markerEntryId(), placed.markerTimeInEntry());
+    const Record &theirs = placed.record(-1);
     mergeFromServer(entry, dbId, theirs, theirs.thumbnailImage());
     announceRow(row, 0, 3);
     emit KelmSignals::instance()->signalLogUpdated(entry->id());
@@ -2194,9 +2252,10 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
     d->rows.clear();
     for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {
         if (sequence)
-            disconnect(sequence.data(), &Kelm::Sequence::validChanged, d, &LoggingModelPrivate::onSequenceValidChanged);
+            disconnect(sequence.data(), nullptr, d, nullptr);
     }
     d->sequences = sequences;
+    d->unplacedMarkers.clear();
     for (auto it = d->detached.begin(); it != d->detached.end();) {
         if (d->showsAnyCapture(*it)) {
             d->rows.append(*it);
@@ -2214,9 +2273,17 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
             qWarning() << "LoggingModel::sync - no log provider, can't sync";
         } else {
             for (const Kelm::SequencePtr &sequence : sequences) {
-                if (sequence)
-                    connect(sequence.data(), &Kelm::Sequence::validChanged, d,
-                            &LoggingModelPrivate::onSequenceValidChanged);
+                if (!sequence)
+                    continue;
+                connect(sequence.data(), &Kelm::Sequence::validChanged, d, &LoggingModelPrivate::onSequenceValidChanged);
+                if (sequence->type() != Kelm::Sequence::SEQUENCE_DATABASE)
+                    continue;
+                // Entries read again, added, removed, moved or trimmed.
+                connect(sequence.data(), &Kelm::Sequence::timeAdded, d, &LoggingModelPrivate::onMarkerTimesChanged);
+                connect(sequence.data(), &Kelm::Sequence::timeRemoved, d, &LoggingModelPrivate::onMarkerTimesChanged);
+                connect(sequence.data(), &Kelm::Sequence::timeMoved, d, &LoggingModelPrivate::onMarkerTimesChanged);
+                connect(sequence.data(), &Kelm::Sequence::entriesChanged, d,
+                        &LoggingModelPrivate::onMarkerTimesChanged);
             }
             d->postLoad();
         }

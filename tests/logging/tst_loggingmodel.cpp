@@ -12,6 +12,7 @@
 #include "services/servicemonitor.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/itempainting.h"
+#include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "widgets/promiseddragfiles.h"
 #include "support/altheld.h"
@@ -100,6 +101,8 @@ private slots:
     void remoteAddAndDelete();
     void pendingThumbnailWaitsForItsUpload();
     void markersGoThroughMarkerRoutes();
+    void markersKeptByTheirEntryShowTheirTimelineTime_data();
+    void markersKeptByTheirEntryShowTheirTimelineTime();
     void cells();
     void timesStayInTheCapture_data();
     void timesStayInTheCapture();
@@ -813,6 +816,97 @@ void TestLoggingModel::markersGoThroughMarkerRoutes()
     QCOMPARE(m_store->requestCount("PUT", "/log_entries"), 0);
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries"), 0);
     QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers/" + QByteArray::number(dbId)), 1);
+}
+
+// A database sequence of two stored entries of one clip: entry 101 plays clip
+// frames 0-49 (timeline 0-49), entry 102 is trimmed to clip frames 110-149
+// (timeline 50-89). A marker stored by its entry and its clip time there shows
+// at its timeline time, In and Out alike, and moves when the entries change.
+void TestLoggingModel::markersKeptByTheirEntryShowTheirTimelineTime_data()
+{
+    QTest::addColumn<int>("entryId");
+    QTest::addColumn<int>("clipFrame");
+    QTest::addColumn<int>("shownAt");        // timeline frame; -1 for no time
+    QTest::addColumn<int>("afterTrim");      // once entry 101 starts 10 frames later
+    QTest::addColumn<bool>("announced");     // added by another client after the load
+    QTest::addColumn<bool>("entriesLater");  // the sequence's entries read after its markers
+    QTest::newRow("first entry") << 101 << 25 << 25 << 15 << false << false;
+    QTest::newRow("frame the trim takes away") << 101 << 5 << 5 << -1 << false << false;
+    QTest::newRow("trimmed entry at its in point") << 102 << 110 << 50 << 40 << false << false;
+    QTest::newRow("trimmed entry") << 102 << 130 << 70 << 60 << false << false;
+    QTest::newRow("before the trimmed entry's in point") << 102 << 105 << -1 << -1 << false << false;
+    QTest::newRow("entry the sequence does not have") << 999 << 10 << -1 << -1 << false << false;
+    QTest::newRow("announced by another client") << 102 << 130 << 70 << 60 << true << false;
+    QTest::newRow("entries read after the markers") << 102 << 130 << 70 << 60 << false << true;
+}
+
+void TestLoggingModel::markersKeptByTheirEntryShowTheirTimelineTime()
+{
+    QFETCH(int, entryId);
+    QFETCH(int, clipFrame);
+    QFETCH(int, shownAt);
+    QFETCH(int, afterTrim);
+    QFETCH(bool, announced);
+    QFETCH(bool, entriesLater);
+    constexpr int sequenceId = 40;
+    const Kelm::ClipPtr clip(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false));
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, sequenceId));
+    // The marked entry comes first, then the other goes before it: a marker's
+    // entry is known from the moment the sequence's entries change.
+    const auto addEntries = [&] {
+        const int ranges[][4] = { { 102, 110, 149, -1 }, { 101, 0, 49, 0 } };
+        for (const auto &range : ranges) {
+            Kelm::SequenceEntry entry(clip, clipTime(range[1]), clipTime(range[2]));
+            entry.record().setSequenceEntryID(range[0]);
+            sequence->insertEntry(entry, range[3]);
+        }
+    };
+    if (!entriesLater)
+        addEntries();
+    const QVariantMap marker{ { "sequence_id", sequenceId },
+                              { "sequence_entry_id", entryId },
+                              { "time_in_sequence_entry", clipTime(clipFrame).toString(3) },
+                              { "comment", "kept by its entry" } };
+    const auto shown = [](int frame) {
+        return frame < 0 ? Media::Timecode().toString(4) : seqTime(frame).toString(4);
+    };
+    const auto cell = [this](int column) { return m_model->index(0, column).data().toString(); };
+
+    TestSupport::MessageLog log;
+    int dbId = -1;
+    if (!announced)
+        dbId = m_store->addMarker(QVariantMap(marker));
+    m_model->setSequences({ sequence });
+    QVERIFY(settled(m_model));
+    if (announced) {
+        QCOMPARE(m_model->rowCount(), 0);
+        dbId = m_store->addMarker(QVariantMap(marker));
+        m_remote.clipLogEntryAdded(sequenceId, dbId);
+        QVERIFY(settled(m_model));
+    }
+    QCOMPARE(m_model->rowCount(), 1);
+    if (entriesLater) {
+        // Nothing to place it by yet: no time, and nothing to warn of.
+        QCOMPARE(cell(LoggingModel::InColumn), shown(-1));
+        QVERIFY2(!log.contains(QtWarningMsg, "lies in no entry"), qPrintable(log.warningText()));
+        addEntries();
+    }
+    QCOMPARE(cell(LoggingModel::InColumn), shown(shownAt));
+    QCOMPARE(cell(LoggingModel::OutColumn), shown(shownAt));
+    QCOMPARE(log.contains(QtWarningMsg, { "marker", QString::number(dbId), "lies in no entry" }), shownAt < 0);
+    QVERIFY(!m_model->entryAt(m_model->index(0, 0))->isModified());
+
+    // The first entry now starts ten clip frames later: the markers move with
+    // the entries, and the timeline hears of each row that moved.
+    QSignalSpy updated(KelmSignals::instance(), &KelmSignals::signalLogUpdated);
+    sequence->setEntryStart(sequence->entryById(101), clipTime(10), false);
+    QCOMPARE(cell(LoggingModel::InColumn), shown(afterTrim));
+    QCOMPARE(cell(LoggingModel::OutColumn), shown(afterTrim));
+    QCOMPARE(updated.size(), afterTrim == shownAt ? 0 : 1);
+    // Where a marker lies is the server's to say: nothing is written back.
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->requestCount("PUT", "/"), 0);
+    QCOMPARE(m_store->markers().first().value("time_in_sequence_entry").toString(), clipTime(clipFrame).toString(3));
 }
 
 void TestLoggingModel::cells()
