@@ -8,6 +8,7 @@
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/mediaspacesource.h"
+#include "widgets/rowsscrollarea.h"
 #include "widgets/splashscreen.h"
 
 #include <QCompleter>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStringListModel>
 #include <QTimer>
@@ -130,11 +130,10 @@ SearchPage::SearchPagePrivate::SearchPagePrivate(SearchPage *q) : QObject(q), q(
     contentsFrame->setObjectName(QStringLiteral("search_contents_frame"));
     auto *contentsLayout = new QVBoxLayout(contentsFrame);
     contentsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(contentsFrame);
+    // The panel keeps room for a whole criterion row beside the scroll bar.
+    auto *scroll = new RowsScrollArea(contentsFrame);
     scroll->setObjectName(QStringLiteral("search_scroll_area"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *contents = new QFrame;
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     contents->setFrameShape(QFrame::StyledPanel);

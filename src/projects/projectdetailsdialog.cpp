@@ -6,6 +6,7 @@
 #include "data/userdata.h"
 #include "session/adminserver.h"
 #include "util/imageutils.h"
+#include "util/jsonclient.h"
 #include "util/picturefetch.h"
 #include "widgets/imagelabel.h"
 #include "widgets/usersmodel.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,7 +90,18 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
         box->addWidget(selected);
         list = userList(model, this, q);
         list->setObjectName(QStringLiteral("listView_%1_users").arg(prefix));
-        box->addWidget(list);
+        // In the list's place while the users are on their way, or could not be had.
+        auto *state = new QLabel(q);
+        state->setObjectName(QStringLiteral("label_%1_users_state").arg(prefix));
+        state->setAlignment(Qt::AlignCenter);
+        state->setWordWrap(true);
+        state->setFrameShape(QFrame::StyledPanel);
+        auto *stack = new QStackedWidget(q);
+        stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+        stack->addWidget(list);
+        stack->addWidget(state);
+        usersStates.append(state);
+        box->addWidget(stack);
         auto *row = new QHBoxLayout;
         button = new QPushButton(QStringLiteral("Edit"), q);
         button->setObjectName(QStringLiteral("button_%1_users").arg(prefix));
@@ -116,7 +129,6 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
 
     warning = new WarningIcon(name);
     warning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    projectNames = KelmAPI::client()->getProjectNames();
     nameTimer.setSingleShot(true);
     nameTimer.setInterval(500);
     connect(name, &QLineEdit::textEdited, this, &ProjectDetailsDialogPrivate::onProjectNameEdited);
@@ -127,6 +139,7 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
             &ProjectDetailsDialogPrivate::onEditGroupClicked);
     connect(viewButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersViewClicked);
     connect(editButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersEditClicked);
+    connect(&usersFetch, &Util::BackgroundWork::finished, this, &ProjectDetailsDialogPrivate::onUsersFetched);
 }
 
 bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::isReadOnly() const
@@ -152,6 +165,10 @@ bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::checkProjectName(QString
     }
     if (project.isValid() && text == project.name())
         return true;
+    if (!namesLoaded) {
+        *message = ProjectDetailsDialog::tr("Checking the name...");
+        return false;
+    }
     for (const QString &existing : projectNames) {
         if (existing.compare(text, Qt::CaseInsensitive) == 0) {
             *message = ProjectDetailsDialog::tr("There is already a project called '%1'").arg(text);
@@ -196,8 +213,78 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::showGroup(QRadioButton *
         model->setCheckable(false);
         model->setCheckedUsers(users);
     }
-    button->setEnabled(selected->isChecked() && !isReadOnly());
+    button->setEnabled(selected->isChecked() && !isReadOnly() && usersLoaded);
     button->setText(model->isCheckable() ? QStringLiteral("Done") : QStringLiteral("Edit"));
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateListButtons()
+{
+    const bool editable = !isReadOnly() && usersLoaded;
+    viewButton->setEnabled(viewSelected->isChecked() && editable);
+    editButton->setEnabled(editSelected->isChecked() && editable);
+    owner->setEnabled(editable);
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::showUsersState(const QString &text)
+{
+    for (QLabel *state : qAsConst(usersStates)) {
+        state->setText(text);
+        auto *stack = qobject_cast<QStackedWidget *>(state->parentWidget());
+        stack->setCurrentIndex(text.isEmpty() ? 0 : 1);
+    }
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::fetchUsers()
+{
+    usersLoaded = false;
+    // Without the names the lists would show empty rows for the checked users.
+    showUsersState(ProjectDetailsDialog::tr("Loading users..."));
+    auto answer = std::make_shared<UsersAnswer>();
+    usersAnswer = answer;
+    Metadata::JSONClient *client = KelmAPI::client();
+    usersFetch.start([answer, client] {
+        answer->projectNames = client->getProjectNames();
+        if (Util::JSONClient::hasError())
+            qWarning() << "ProjectDetailsDialog: the project names could not be read:"
+                       << Util::JSONClient::lastError();
+        const QList<Kelm::UserData> users = client->getAllUsersBasicDetails();
+        answer->ok = !Util::JSONClient::hasError();
+        answer->error = Util::JSONClient::lastError();
+        for (const Kelm::UserData &user : users) {
+            if (user.username() != QLatin1String("quillmere"))
+                answer->users.append(user);
+        }
+    });
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onUsersFetched()
+{
+    const std::shared_ptr<UsersAnswer> answer = usersAnswer;
+    if (!answer)
+        return;
+    // Names that could not be read check nothing, as an empty list would.
+    projectNames = answer->projectNames;
+    namesLoaded = true;
+    if (!populating)
+        updateOk();
+    if (!answer->ok) {
+        // The owner and the access lists keep the project's own values, so a
+        // save changes nothing the user could not see.
+        qWarning() << "ProjectDetailsDialog: the users could not be read:" << answer->error;
+        showUsersState(ProjectDetailsDialog::tr("The list of users could not be loaded."));
+        return;
+    }
+    owner->clear();
+    owner->addItem(QString());
+    for (const Kelm::UserData &user : qAsConst(answer->users))
+        owner->addItem(user.username());
+    const QString ownerName = project.isValid() ? project.ownerName() : Kelm::UserData::current().username();
+    owner->setCurrentIndex(owner->findText(ownerName, Qt::MatchExactly));
+    viewers->setUsers(answer->users);
+    editors->setUsers(answer->users);
+    usersLoaded = true;
+    showUsersState(QString());
+    updateListButtons();
 }
 
 void ProjectDetailsDialog::ProjectDetailsDialogPrivate::toggle(UsersModel *model, QPushButton *button)
@@ -286,17 +373,15 @@ void ProjectDetailsDialog::setProject(const Kelm::ProjectData &project)
     d->populating = true;
     d->project = project;
     d->name->setText(project.name());
-    QList<Kelm::UserData> users;
-    for (const Kelm::UserData &user : KelmAPI::client()->getAllUsersBasicDetails()) {
-        if (user.username() != QLatin1String("quillmere"))
-            users.append(user);
-    }
+    // Until the users come the owner choice holds the owner alone, so that a
+    // save keeps it.
     d->owner->clear();
     d->owner->addItem(QString());
-    for (const Kelm::UserData &user : qAsConst(users))
-        d->owner->addItem(user.username());
     const QString ownerName = project.isValid() ? project.ownerName() : Kelm::UserData::current().username();
+    if (!ownerName.isEmpty())
+        d->owner->addItem(ownerName);
     d->owner->setCurrentIndex(d->owner->findText(ownerName, Qt::MatchExactly));
+    d->fetchUsers();
     (project.isPublic() ? d->viewAnyone : d->viewSelected)->setChecked(true);
     (project.isReadonly() ? d->editSelected : d->editAnyone)->setChecked(true);
     d->description->setPlainText(project.description());
@@ -312,18 +397,17 @@ void ProjectDetailsDialog::setProject(const Kelm::ProjectData &project)
                            });
     }
     qDebug() << "setting members:" << project.members();
-    d->viewers->setUsers(users);
     d->viewers->setCheckedUsers(project.members());
     d->viewers->setCheckable(false);
-    d->editors->setUsers(users);
     d->editors->setCheckedUsers(project.editors());
     d->editors->setCheckable(false);
     const bool readOnly = d->isReadOnly();
     d->name->setReadOnly(readOnly);
     d->description->setReadOnly(readOnly);
-    for (QWidget *widget : std::initializer_list<QWidget *>{ d->thumbnail, d->owner, d->viewAnyone, d->viewSelected,
+    for (QWidget *widget : std::initializer_list<QWidget *>{ d->thumbnail, d->viewAnyone, d->viewSelected,
                                                              d->editAnyone, d->editSelected })
         widget->setEnabled(!readOnly);
+    d->owner->setEnabled(!readOnly && d->usersLoaded);
     d->onViewGroupClicked();
     d->onEditGroupClicked();
     d->populating = false;

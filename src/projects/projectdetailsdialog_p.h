@@ -1,13 +1,18 @@
 #pragma once
 
 #include "projects/projectdetailsdialog.h"
+#include "util/backgroundwork.h"
 
+#include <QList>
 #include <QTimer>
+
+#include <memory>
 
 class ImageLabel;
 class QButtonGroup;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -32,6 +37,24 @@ public:
     //! The list of one access choice ("Anyone" or "Selected Users").
     void showGroup(QRadioButton *selected, UsersModel *model, QPushButton *button, const QStringList &users);
     static void toggle(UsersModel *model, QPushButton *button);
+    //! The existing projects' names and the users are read on a worker: the
+    //! dialog never waits for the service.
+    void fetchUsers();
+    //! The list has come (or could not be had): the owner choice and the user
+    //! lists show it.
+    void onUsersFetched();
+    void updateListButtons();
+    //! \a text in the lists' places; empty shows the lists.
+    void showUsersState(const QString &text);
+
+    //! What the users' worker hands over; each fetch has its own.
+    struct UsersAnswer
+    {
+        QList<Kelm::UserData> users;
+        bool ok = false;
+        QString error;
+        QStringList projectNames;
+    };
 
     ProjectDetailsDialog *q;
     Kelm::ProjectData project;
@@ -39,6 +62,11 @@ public:
     QStringList projectNames;
     QTimer nameTimer;
     bool populating = false;
+    Util::BackgroundWork usersFetch;
+    std::shared_ptr<UsersAnswer> usersAnswer;
+    bool usersLoaded = false;
+    //! The existing projects' names have come (the name check waits for them).
+    bool namesLoaded = false;
 
     QLineEdit *name;
     ImageLabel *thumbnail;
@@ -56,6 +84,8 @@ public:
     QPlainTextEdit *description;
     QDialogButtonBox *buttons;
     WarningIcon *warning;
+    //! In the lists' places: the users are on their way, or could not be had.
+    QList<QLabel *> usersStates;
     UsersModel *viewers;
     UsersModel *editors;
 

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -78,27 +80,20 @@ void makeCurrent(Kelm::UserData user, const QString &username, const QString &pa
 
 } // namespace
 
-Kelm::UserData Server::ServerImpl::readUserWhileWaiting(const QString &username, const QString &password,
-                                                        bool *cancelled)
-{
-    // The worker shares only this with the login: a cancelled lookup that ends
-    // later writes into a record nobody reads.
-    auto user = std::make_shared<Kelm::UserData>();
-    const QHostAddress host = q->hostAddress();
-    *cancelled = !signInCall.run([user, host, username, password] {
-        UserLookup lookup(host, username, password);
-        *user = lookup.userByName(username);
-    });
-    return *cancelled ? Kelm::UserData() : *user;
-}
-
 void Server::cancelLogin()
 {
-    if (d && d->signInCall.isRunning()) {
+    if (!d)
+        return;
+    if (d->loginWait) {
+        qInfo() << "Admin::Server::cancelLogin - the user stopped waiting for the admin server";
+        d->loginCancelled = true;
+        d->loginWait->quit();
+    }
+    if (d->signInCall.isRunning()) {
         qInfo() << "Admin::Server::cancelLogin - the user stopped waiting for the admin service";
         d->signInCall.cancel();
     }
-    if (d && d->locating) {
+    if (d->locating) {
         qInfo() << "Admin::Server::cancelLogin - the user stopped waiting for the admin server";
         d->locating->quit();
     }
@@ -106,7 +101,7 @@ void Server::cancelLogin()
 
 bool Server::isSigningIn() const
 {
-    return d && (d->signInCall.isRunning() || d->locating);
+    return d && (d->loginWait || d->signInCall.isRunning() || d->locating);
 }
 
 QString Server::defaultUserAgent()
@@ -122,46 +117,52 @@ int Server::login(const QString &username, const QString &password, int app, con
             d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
         return NotConnected;
     }
-    if (d->signInCall.isRunning() || d->relogging) {
+    if (d->loginWait || d->signInCall.isRunning() || d->locating || d->signingIn) {
         qWarning() << "Admin::Server::login - a login is already waiting for the admin service";
         return RpcFailure;
     }
-    int result = RpcFailure;
-    d->loggedIn = false;
     d->app = app;
-    const QString agent = userAgent.isEmpty() ? defaultUserAgent() : userAgent;
-    qDebug() << "attempting login to admin server as: " << username << "for" << Kelm::appToInternalName(app);
-    try {
-        d->client.login(username, password, Kelm::App(app), agent);
-        KelmAPI::setCredentials(username, password);
-        bool cancelled = false;
-        const Kelm::UserData user = d->readUserWhileWaiting(username, password, &cancelled);
-        if (!d)
-            return result;
-        if (cancelled)
-            throw iadmin::LoginException(QStringLiteral("cancelled##%1").arg(
-                QCoreApplication::translate("Admin::Server", "Sign-in cancelled.")));
-        if (user.userID() <= 0)
-            throw iadmin::LoginException(QStringLiteral("bad_user##Failed to get user details from api service"));
-        d->features = user.effectiveFeatures();
-        d->isAdministrator = user.isAdministrator();
-        makeCurrent(user, username, password);
-        d->loggedIn = true;
-        d->reloginOnConnect = true;
-        result = LoggedIn;
-        d->channelStatus = d->client.getChannelStatus();
-    } catch (const iadmin::LoginException &e) {
-        qWarning() << "FAILED TO LOGIN";
-        qWarning() << "[login] - caught exception:" << e.typeName() << e.message();
-        result = d->refusedLogin(e.message());
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[login()] - caught exception:" << e.typeName() << e.message();
-        d->client.disconnectFromServer();
-        if (d)
-            d->features = Kelm::Features();
-    }
+    // The answers are taken as they come while this thread's events go on; the
+    // caller (the sign-in dialog) waits here, and cancelLogin() ends the wait.
+    struct Outcome
+    {
+        int result = RpcFailure;
+        bool answered = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop wait;
+    QPointer<QEventLoop> waiting(&wait);
+    d->loginCancelled = false;
+    d->signInLater(username, password, userAgent.isEmpty() ? defaultUserAgent() : userAgent, true,
+                   [outcome, waiting](int result) {
+                       outcome->result = result;
+                       outcome->answered = true;
+                       if (waiting)
+                           waiting->quit();
+                   });
+    if (outcome->answered)
+        return outcome->result;
+    d->loginWait = &wait;
+    emit signingInChanged(true);
+    wait.exec();
     if (!d)
-        return result;
+        return RpcFailure;
+    d->loginWait = nullptr;
+    emit signingInChanged(false);
+    if (outcome->answered)
+        return outcome->result;
+    // The wait ended before the answers: what comes later is dropped.
+    d->abandonSignIn();
+    int result = RpcFailure;
+    if (d->loginCancelled) {
+        qWarning() << "FAILED TO LOGIN";
+        result = d->refusedLogin(QStringLiteral("cancelled##%1").arg(
+            QCoreApplication::translate("Admin::Server", "Sign-in cancelled.")));
+    } else {
+        qWarning() << "[login()] - the connection ended before the admin server answered";
+        d->features = Kelm::Features();
+    }
+    d->loggedIn = false;
     qDebug() << "Admin::Server::login:" << d->loggedIn << featureNames(d->features);
     emit loggedInChanged(d->loggedIn);
     return result;
@@ -194,84 +195,108 @@ void Server::ServerImpl::onTryAgainTimeout()
 
 void Server::ServerImpl::reloginLater()
 {
-    if (!q->isConnected() || signInCall.isRunning() || relogging)
+    if (!q->isConnected() || loginWait || signInCall.isRunning() || signingIn)
         return;
     const Kelm::UserData current = Kelm::UserData::current();
-    const QString username = current.username();
-    const QString password = current.password();
+    signInLater(current.username(), current.password(), Server::defaultUserAgent(), false, nullptr);
+}
+
+void Server::ServerImpl::abandonSignIn()
+{
+    ++signInAttempt;
+    signingIn = false;
+    userRead.cancel();
+    userReadDone = nullptr;
+}
+
+void Server::ServerImpl::signInLater(const QString &username, const QString &password, const QString &userAgent,
+                                     bool takeAsCurrent, std::function<void(int)> done)
+{
     const int round = connectRound;
-    relogging = true;
+    const int attempt = ++signInAttempt;
+    signingIn = true;
     loggedIn = false;
     qDebug() << "attempting login to admin server as: " << username << "for" << Kelm::appToInternalName(app);
-    // Answers of a connection gone, or of a server object shut down, are dropped.
-    auto stillWanted = [this, round] { return q->d == this && round == connectRound; };
-    auto finish = [this] {
-        relogging = false;
+    // Answers of a connection gone, of a sign-in given up, or of a server object
+    // shut down, are dropped.
+    auto stillWanted = [this, round, attempt] {
+        if (q->d == this && round == connectRound && attempt == signInAttempt)
+            return true;
+        if (attempt == signInAttempt)
+            signingIn = false;
+        return false;
+    };
+    auto finish = [this, done](int result) {
+        signingIn = false;
         qDebug() << "Admin::Server::login:" << loggedIn << featureNames(features);
         emit q->loggedInChanged(loggedIn);
+        if (done)
+            done(result);
     };
-    auto failedCall = [this, stillWanted, finish](const QRPC::CallFailure &failure) {
-        qWarning() << "[login] - caught exception:" << failure.typeName << failure.message;
-        if (!stillWanted()) {
-            relogging = false;
-            return;
-        }
-        if (failure.typeName == QLatin1String("LoginException")) {
-            qWarning() << "FAILED TO LOGIN";
-            refusedLogin(failure.message);
-        } else {
+    // A failed call; \a signedIn when the server had accepted the login already
+    // (only the channels were still to come), which the result says.
+    auto failedCall = [this, stillWanted, finish](bool signedIn) {
+        return [this, stillWanted, finish, signedIn](const QRPC::CallFailure &failure) {
+            if (!stillWanted())
+                return;
+            if (failure.typeName == QLatin1String("LoginException")) {
+                qWarning() << "FAILED TO LOGIN";
+                qWarning() << "[login] - caught exception:" << failure.typeName << failure.message;
+                loggedIn = false;
+                finish(refusedLogin(failure.message));
+                return;
+            }
+            qWarning() << "[login()] - caught exception:" << failure.typeName << failure.message;
+            // Signed in until the dropped connection says otherwise.
+            loggedIn = signedIn;
             client.disconnectFromServer();
             features = Kelm::Features();
-        }
-        finish();
+            finish(signedIn ? int(LoggedIn) : int(RpcFailure));
+        };
     };
     auto readChannels = [this, stillWanted, finish, failedCall] {
         client.getChannelStatusLater(
             this,
             [this, stillWanted, finish](const QList<iadmin::ChannelStatus> &status) {
-                if (!stillWanted()) {
-                    relogging = false;
+                if (!stillWanted())
                     return;
-                }
                 channelStatus = status;
+                // Signed in once the channels are in too, when the change is told.
                 loggedIn = true;
-                finish();
+                finish(LoggedIn);
             },
-            failedCall);
+            failedCall(true));
+    };
+    auto takeUser = [this, stillWanted, finish, readChannels, username, password, takeAsCurrent](
+                        const Kelm::UserData &user) {
+        if (!stillWanted())
+            return;
+        if (user.userID() <= 0) {
+            qWarning() << "FAILED TO LOGIN";
+            finish(refusedLogin(QStringLiteral("bad_user##Failed to get user details from api service")));
+            return;
+        }
+        features = user.effectiveFeatures();
+        isAdministrator = user.isAdministrator();
+        if (takeAsCurrent)
+            makeCurrent(user, username, password);
+        reloginOnConnect = true;
+        readChannels();
     };
     client.loginLater(
-        username, password, Kelm::App(app), Server::defaultUserAgent(), this,
-        [this, stillWanted, finish, readChannels, username, password](const bool &) {
-            if (!stillWanted()) {
-                relogging = false;
+        username, password, Kelm::App(app), userAgent, this,
+        [this, stillWanted, takeUser, username, password](const bool &) {
+            if (!stillWanted())
                 return;
-            }
             KelmAPI::setCredentials(username, password);
+            // The admin service may be slow or silent and its client retries with
+            // pauses: the record is read on a worker that a cancelled sign-in stops.
             auto user = std::make_shared<Kelm::UserData>();
             const QHostAddress host = q->hostAddress();
-            QThread *worker = QThread::create(
-                [user, host, username, password] { *user = lookUpUser(host, username, password); });
-            connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-            connect(worker, &QThread::finished, this, [this, user, stillWanted, finish, readChannels] {
-                if (!stillWanted()) {
-                    relogging = false;
-                    return;
-                }
-                if (user->userID() <= 0) {
-                    qWarning() << "FAILED TO LOGIN";
-                    refusedLogin(QStringLiteral("bad_user##Failed to get user details from api service"));
-                    finish();
-                    return;
-                }
-                features = user->effectiveFeatures();
-                isAdministrator = user->isAdministrator();
-                reloginOnConnect = true;
-                // Signed in once the channels are in too, when the change is told.
-                readChannels();
-            });
-            worker->start();
+            userReadDone = [user, takeUser] { takeUser(*user); };
+            userRead.start([user, host, username, password] { *user = lookUpUser(host, username, password); });
         },
-        failedCall);
+        failedCall(false));
 }
 
 void Server::logout()

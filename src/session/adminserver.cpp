@@ -35,6 +35,12 @@ Server::ServerImpl::ServerImpl(Server *server) : QObject(server), q(server)
     connect(&client, &iadmin::AdminServer::channelStatusChanged, this, &ServerImpl::onChannelStatusChanged);
     connect(&client, &iadmin::AdminServer::loggedInUsersChanged, q, &Server::loggedInUsersChanged);
     connect(&signInCall, &Util::OffThreadCall::runningChanged, q, &Server::signingInChanged);
+    connect(&userRead, &Util::BackgroundWork::finished, this, [this] {
+        const std::function<void()> next = std::move(userReadDone);
+        userReadDone = nullptr;
+        if (next)
+            next();
+    });
 }
 
 void Server::ServerImpl::clearSessionState()
@@ -99,6 +105,9 @@ void Server::shutdown()
     disconnect(this, nullptr, nullptr, nullptr);
     // Answers still to come belong to no connection any more.
     ++d->connectRound;
+    d->abandonSignIn();
+    if (d->loginWait)
+        d->loginWait->quit();
     d->client.disconnectFromServer();
     SystemMessageHandler::systemMessages()->unregisterHandler(d);
     d = nullptr;
@@ -203,6 +212,9 @@ void Server::handleConnectionChanged(bool connected)
         return;
     }
     ++d->connectRound;
+    // A login waiting for this connection's answers gets none.
+    if (d->loginWait)
+        d->loginWait->quit();
     d->readingServer = false;
     d->clearSessionState();
     emit loggedInChanged(false);

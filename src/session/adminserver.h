@@ -66,12 +66,12 @@ public:
     QString lastError() const;
 
     // Login, logout and rights.
-    //! Blocks the caller until the login ends, but keeps its event loop running
-    //! while the admin service's REST side is waited for; cancelLogin() (from an
+    //! Returns when the login ends, keeping the caller's event loop running while
+    //! the admin server and its service are waited for; cancelLogin() (from an
     //! event of that loop) ends the wait with Refused.
     int login(const QString &username, const QString &password, int app, const QString &userAgent);
     void cancelLogin();
-    //! Whether a login waits for the admin service.
+    //! Whether a login waits for the admin server or its service.
     bool isSigningIn() const;
     //! Signed out here at once; the server's answer is taken when it comes, and a
     //! sign-out the server does not confirm ends the connection (the server then

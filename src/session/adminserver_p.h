@@ -3,6 +3,7 @@
 #include "clients/rpc/adminserver.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "session/adminserver.h"
+#include "util/backgroundwork.h"
 #include "util/offthreadcall.h"
 
 #include <QEventLoop>
@@ -10,6 +11,8 @@
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
+
+#include <functional>
 #include <QStringList>
 
 namespace Admin {
@@ -28,10 +31,6 @@ public:
     Kelm::UserData readUser(const QString &username, const QString &password) const;
     //! readUser for any thread: asks the admin service at \a host.
     static Kelm::UserData lookUpUser(const QHostAddress &host, const QString &username, const QString &password);
-    //! readUser for a login: on a worker while this thread's events go on, so that
-    //! the sign-in dialog stays live through the service's time-outs and retry
-    //! pauses; \a cancelled is set when cancelLogin() ended the wait.
-    Kelm::UserData readUserWhileWaiting(const QString &username, const QString &password, bool *cancelled);
     //! The user and administrator messages.
     using SystemMessageHandlerInterface::handleMessage;
     bool handleMessage(const QString &flags, const QVariant &value) override;
@@ -47,23 +46,41 @@ public:
     void readServerSwitches(int round);
     void askNetworkMode();
     //! The sign-in again of a user who was signed in, after a reconnect or a
-    //! refusal: each answer taken when it comes, the user's record read on a
-    //! thread of its own, so the window never waits for the server.
+    //! refusal, with the stored name and password.
     void reloginLater();
+    //! A sign-in (the dialog's or a re-login): the login, the user's record and
+    //! the channels, each answer taken when it comes and the record read on a
+    //! worker, so the window never waits for the server. \a done gets the result
+    //! (Server::LoginResult) once loggedInChanged was told; it never comes for a
+    //! sign-in abandoned or overtaken by a lost connection. \a takeAsCurrent
+    //! makes the record read the process's current user.
+    void signInLater(const QString &username, const QString &password, const QString &userAgent,
+                     bool takeAsCurrent, std::function<void(int)> done);
+    //! The sign-in under way is given up: its later answers are dropped and its
+    //! record's reading is asked to stop.
+    void abandonSignIn();
     //! A refused sign-in: the reason's code, with its text kept as the last
     //! error; a re-login is tried again after the retry delay.
     int refusedLogin(const QString &message);
 
     iadmin::AdminServer client;
     Util::OffThreadCall signInCall;
+    //! The user's record of a sign-in, and what takes it when it is read.
+    Util::BackgroundWork userRead;
+    std::function<void()> userReadDone;
+    //! Counts sign-ins: the answers of one given up are dropped.
+    int signInAttempt = 0;
+    //! The wait of a login() for its answers, if any, and whether the user ended it.
+    QPointer<QEventLoop> loginWait;
+    bool loginCancelled = false;
     //! The wait for the admin connection's answers about the services, if any.
     QPointer<QEventLoop> locating;
     Kelm::Features features;
     bool isAdministrator = false;
     bool loggedIn = false;
     bool reloginOnConnect = false;
-    //! A reloginLater waits for its answers.
-    bool relogging = false;
+    //! A sign-in waits for its answers.
+    bool signingIn = false;
     int app = 0;
     QString lastError;
     QHostAddress manualAddress;

@@ -4,15 +4,18 @@
 #include "widgets/customui/customui.h"
 #include "widgets/customui/fakemetadataservice.h"
 #include "widgets/markercolours.h"
+#include "widgets/rowsscrollarea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -609,22 +612,57 @@ void TestSearchFieldWidget::templateFieldNamedAsABuiltInOne()
 void TestSearchFieldWidget::fieldNameIsReadWhole_data()
 {
     QTest::addColumn<int>("field");
+    // Rows in the search panel's scroll area, more than fit its height, shown
+    // once the panel is up (as a saved search's criteria open).
+    QTest::addColumn<bool>("scrolled");
+    // The width the panel is given; 0: as narrow as it lets itself be made.
+    QTest::addColumn<int>("width");
     for (Field field : {ARCHIVE_DATE, MEDIA_SPACES_NAMES, SEQUENCE_ENTRY_COMMENTS, CLIP_START_TIME, LOG_RATING})
-        QTest::newRow(qPrintable(fieldAsUserName(field))) << int(field);
+        QTest::newRow(qPrintable(fieldAsUserName(field))) << int(field) << false << 480;
+    for (Field field : {ARCHIVE_DATE, SEQUENCE_ENTRY_COMMENTS}) {
+        QTest::newRow(qPrintable(fieldAsUserName(field) + " under a scroll bar")) << int(field) << true << 480;
+        QTest::newRow(qPrintable(fieldAsUserName(field) + " under a scroll bar, narrowest")) << int(field) << true << 0;
+    }
 }
 
 void TestSearchFieldWidget::fieldNameIsReadWhole()
 {
     QFETCH(int, field);
+    QFETCH(bool, scrolled);
+    QFETCH(int, width);
     // As narrow as the search panel in its dock.
     QWidget panel;
     auto *layout = new QVBoxLayout(&panel);
     auto *widget = new SearchFieldWidget;
-    layout->addWidget(widget);
     prepare(*widget, false);
-    panel.resize(480, 80);
+    QWidget *shown = &panel;
+    RowsScrollArea *scroll = nullptr;
+    QFrame *rows = nullptr;
+    if (scrolled) {
+        scroll = new RowsScrollArea;
+        auto *contents = new QFrame;
+        auto *contentsLayout = new QVBoxLayout(contents);
+        rows = new QFrame;
+        rows->hide();
+        contentsLayout->addWidget(rows);
+        auto *rowsLayout = new QVBoxLayout(rows);
+        rowsLayout->addWidget(widget);
+        for (int i = 0; i < 5; ++i) {
+            auto *more = new SearchFieldWidget;
+            prepare(*more, false);
+            rowsLayout->addWidget(more);
+        }
+        scroll->setWidget(contents);
+        layout->addWidget(scroll);
+        shown = scroll->viewport();
+    } else {
+        layout->addWidget(widget);
+    }
+    panel.resize(width > 0 ? width : 1, 120);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    if (rows)
+        rows->show();
     choose(*widget, Field(field));
     QComboBox *chooser = fieldChooser(*widget);
     const QString name = fieldAsUserName(Field(field));
@@ -638,7 +676,29 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
                               qPrintable(QStringLiteral("%1 px for %2 px").arg(textRoom()).arg(chooser->fontMetrics().horizontalAdvance(name))),
                               10000);
     // The row still fits the panel: the value keeps some room.
-    QVERIFY(widget->width() <= panel.width());
+    QVERIFY(widget->width() <= shown->width());
+    if (scroll)
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->isVisible(), 10000);
+
+    // Every control of the row is whole in sight and takes a click: none is cut
+    // at the right or lies under the scroll bar.
+    const QList<QWidget *> controls{chooser, matchChooser(*widget), editorWidget(*widget),
+                                    widget->findChild<QWidget *>("add"), widget->findChild<QWidget *>("remove")};
+    for (QWidget *control : controls) {
+        QVERIFY(control);
+        const QString what = control->objectName().isEmpty() ? QString(control->metaObject()->className())
+                                                             : control->objectName();
+        QTRY_VERIFY2_WITH_TIMEOUT(control->mapTo(shown, QPoint(control->width(), 0)).x() <= shown->width(),
+                                  qPrintable(QStringLiteral("%1 ends at %2 of %3 px")
+                                                 .arg(what)
+                                                 .arg(control->mapTo(shown, QPoint(control->width(), 0)).x())
+                                                 .arg(shown->width())),
+                                  10000);
+        const QPoint centre = control->mapTo(&panel, control->rect().center());
+        QWidget *hit = panel.childAt(centre);
+        QVERIFY2(hit && (hit == control || control->isAncestorOf(hit)),
+                 qPrintable(what + QStringLiteral(" is covered by ") + (hit ? hit->metaObject()->className() : "nothing")));
+    }
 }
 
 QTEST_MAIN(TestSearchFieldWidget)

@@ -511,6 +511,7 @@ private slots:
 
     void narrowsTheOutputsToTheCurrentSource()
     {
+        MessageLog log;
         Rig rig;
         Ingest::Source camera(QUuid::createUuid(), QStringLiteral("sdi"), QStringLiteral("Camera"), 1);
         Media::AudioInfo audio;
@@ -535,6 +536,8 @@ private slots:
         unselected.record.hasAudioChannels = false;
         unselected.record.audioChannels = QBitArray();
         c->setOutputs({ withData, unselected });
+        // The channel's own first look for a recording to rejoin is answered first.
+        QTRY_VERIFY(log.contains(QtDebugMsg, "No current job on"));
 
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->onServerSourcesChanged(camera.id());

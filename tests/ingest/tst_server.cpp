@@ -7,6 +7,7 @@
 #include "support/ingeststandin.h"
 #include "support/messagelog.h"
 
+#include "clients/rpc/clientobject.h"
 #include "data/userdata.h"
 #include "ingest/server.h"
 #include "util/settings.h"
@@ -211,6 +212,25 @@ private slots:
         QVERIFY(!rig.server->isConnected());
         QCOMPARE(rig.spy->count(), 0);
         setSetting("qrpc-timeout", 3000);
+    }
+
+    // A call after the sign-in that gets no answer within the time-out ends the
+    // connection as the sign-in's would: the server is shown gone, not empty.
+    void silentAfterSignInEndsTheConnection()
+    {
+        Rig rig;
+        rig.standin.setSources({source(1)});
+        QVERIFY(rig.connect());
+        rig.server->client()->setTimeout(400);
+        MessageLog log;
+        rig.standin.setSilent(true);
+        rig.server->updateSourceCache();
+        QTRY_COMPARE(rig.spy->count(), 2);
+        QCOMPARE(rig.spy->last().first().toBool(), false);
+        QVERIFY(log.contains(QtWarningMsg, "does not answer"));
+        QVERIFY(!rig.server->isConnected());
+        QVERIFY(rig.server->sources().isEmpty());
+        QCOMPARE(rig.server->sourcesReading(), Server::Reading::Unread);
     }
 
     // With the product's time-out, a server that answers slowly or not at all
@@ -550,7 +570,12 @@ private slots:
         rig.standin.push(IngestStandIn::RecordingJobsChanged, Ingest::JobDescriptionList{alices});
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(rig.server->jobs().size(), 1);
+        // A reading under way as monitoring goes off does not fill the list again.
+        rig.standin.setDelay(31, 200);
+        rig.server->refreshJobs();
         rig.server->setMonitoringEnabled(false);
+        QVERIFY(rig.server->jobs().isEmpty());
+        QTRY_COMPARE(rig.server->client()->callsAwaitingReply(), 0);
         QVERIFY(rig.server->jobs().isEmpty());
     }
 

@@ -4,8 +4,11 @@
 
 #include <QIODevice>
 #include <QMutex>
+#include <QSemaphore>
 #include <QStringList>
 #include <QThread>
+
+#include <atomic>
 
 //! Log lists as the tests write them: one record a line, "in|out|comment" with
 //! timecodes at 25 fps and optional "|name=value" custom cells. Records every
@@ -25,12 +28,19 @@ public:
         }
         QList<Kelm::LogEntryData> records;
         const Media::FrameRate rate(25, 1, false);
+        linesRead = 0;
         // Line by line, as the real readers read: a stopped read ends at the
         // next line.
         for (;;) {
             const QByteArray line = device->readLine();
             if (line.isEmpty())
                 break;
+            if (linesRead++ == 0 && holdReads) {
+                // Under way, as a test that acts during a read wants it.
+                underWay.release();
+                if (!goOn.tryAcquire(1, 60000))
+                    qWarning("FakeLogFileFormats: a held read was never let go on");
+            }
             const QList<QByteArray> cells = line.trimmed().split('|');
             if (cells.size() < 3)
                 continue;
@@ -58,6 +68,13 @@ public:
     QList<int> reads;
     //! The thread of each read.
     QList<QThread *> readThreads;
+    //! Lines the last read took from its device.
+    std::atomic<int> linesRead{0};
+    //! Each read stops after its first line, announces it on underWay and goes on
+    //! when goOn is released: a test acts while the read is surely going.
+    std::atomic<bool> holdReads{false};
+    QSemaphore underWay;
+    QSemaphore goOn;
     QList<QList<Kelm::LogEntryData>> exported;
     QStringList exportNames;
 };

@@ -110,6 +110,7 @@ void TestLoggingImportDialog::init()
     clearSettings();
     m_formats->reads.clear();
     m_formats->readThreads.clear();
+    m_formats->holdReads = false;
 }
 
 QString TestLoggingImportDialog::write(const QString &name, const QByteArray &bytes)
@@ -325,19 +326,30 @@ void TestLoggingImportDialog::readingLeavesTheWindowAnswering()
 
 void TestLoggingImportDialog::stopEndsTheReadAndKeepsNothing()
 {
-    const QString path = write("stopped.csv", largeList(300000));
+    constexpr int lines = 300000;
+    const QString path = write("stopped.csv", largeList(lines));
     LoggingImportDialog dialog;
     dialog.setImportKind(0);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Stop is pressed while the reader is surely inside the file, however the
+    // threads are scheduled.
+    m_formats->holdReads = true;
     dialog.setFileName(path);
+    const bool underWay = m_formats->underWay.tryAcquire(1, 30000);
     auto *stop = dialog.findChild<QPushButton *>("pushButton_Stop");
     QVERIFY(stop->isVisible());
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(stop, Qt::LeftButton);
+    m_formats->goOn.release();
+    QVERIFY(underWay);
     WAIT_FOR_READ(dialog);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the read ended %1 ms after Stop").arg(clock.elapsed())));
+    // The reader ended at its next read of the file, not at the file's end.
+    QVERIFY2(m_formats->linesRead < lines / 10,
+             qPrintable(QString("the reader went on for %1 of %2 lines after Stop").arg(m_formats->linesRead).arg(lines)));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs,
+             qPrintable(QString("the read ended %1 ms after Stop").arg(clock.elapsed())));
     // What a stopped read found is not the file's content: it is not offered.
     QVERIFY2(dialog.summary().contains("was stopped: nothing was read"), qPrintable(dialog.summary()));
     QVERIFY(!dialog.summary().contains("Read "));

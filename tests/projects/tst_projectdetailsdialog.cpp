@@ -1,6 +1,7 @@
 #include "projectfixtures.h"
 #include "projects/projectdetailsdialog.h"
 #include "projects/projectdetailsdialog_p.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 
 #include "data/userdata.h"
@@ -9,6 +10,8 @@
 #include "widgets/warningicon.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListView>
 #include <QDialogButtonBox>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 
 using ProjectFixtures::project;
 using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
 using TestSupport::HttpStandInRequest;
 
 namespace {
@@ -44,6 +48,8 @@ private slots:
     void newProjectWithAccessChoices();
     void editorsCanAlsoView();
     void unchangedProjectIsNotWritten();
+    void theUsersComeWhileTheDialogRuns_data();
+    void theUsersComeWhileTheDialogRuns();
 
 private:
     ProjectDetailsDialog::ProjectDetailsDialogPrivate *privateOf(ProjectDetailsDialog &dialog)
@@ -58,6 +64,17 @@ private:
                 list.append(r);
         }
         return list;
+    }
+    //! Types \a typed after the name and presses OK: the one body written (empty
+    //! when there was not exactly one write).
+    QVariantMap saved(ProjectDetailsDialog &dialog, const char *typed)
+    {
+        auto *d = privateOf(dialog);
+        QTest::keyClicks(d->name, typed);
+        d->onCheckProjectName();
+        dialog.accept();
+        const QList<HttpStandInRequest> sent = writes();
+        return sent.size() == 1 ? QJsonDocument::fromJson(sent.first().body).toVariant().toMap() : QVariantMap();
     }
 
     HttpStandIn m_server;
@@ -99,6 +116,7 @@ void TestProjectDetailsDialog::okWaitsForAValidName()
     ProjectDetailsDialog dialog;
     dialog.setProject(Kelm::ProjectData());
     auto *d = privateOf(dialog);
+    QTRY_VERIFY(d->namesLoaded);
     QPushButton *ok = d->buttons->button(QDialogButtonBox::Ok);
     QVERIFY(!ok->isEnabled()); // a new project starts without a name
     QTest::keyClicks(d->name, typed);
@@ -136,7 +154,8 @@ void TestProjectDetailsDialog::newProjectWithAccessChoices()
     dialog.setProject(fresh);
     auto *d = privateOf(dialog);
     QCOMPARE(d->owner->currentText(), QStringLiteral("ann")); // the creator owns it
-    QCOMPARE(d->owner->count(), 3);                           // the built-in user is left out
+    QTRY_COMPARE(d->owner->count(), 3);                       // the built-in user is left out
+    QCOMPARE(d->owner->currentText(), QStringLiteral("ann"));
     // "Selected Users" without members starts ready to pick.
     QVERIFY(d->viewSelected->isChecked());
     QVERIFY(d->viewers->isCheckable());
@@ -145,13 +164,8 @@ void TestProjectDetailsDialog::newProjectWithAccessChoices()
     QVERIFY(!d->viewButton->isEnabled());
     QVERIFY(d->viewers->checkedUsers().isEmpty());
 
-    QTest::keyClicks(d->name, "Harbour");
-    d->onCheckProjectName();
-    dialog.accept();
+    const QVariantMap body = saved(dialog, "Harbour");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    const QList<HttpStandInRequest> sent = writes();
-    QCOMPARE(sent.size(), 1);
-    const QVariantMap body = QJsonDocument::fromJson(sent.first().body).toVariant().toMap();
     QCOMPARE(body.value("name").toString(), QStringLiteral("Harbour"));
     QCOMPARE(body.value("is_public").toBool(), true);
     QVERIFY(body.value("members").toList().isEmpty());
@@ -193,6 +207,89 @@ void TestProjectDetailsDialog::unchangedProjectIsNotWritten()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.wasUpdated());
     QVERIFY(writes().isEmpty());
+}
+
+void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("answered") << 200;
+    QTest::newRow("refused") << 403;
+}
+
+// The service answers the list of users late: the dialog is drawn and answers
+// meanwhile, says that the users are on their way, and fills its owner choice
+// and lists when they come; a dialog closed before its answer takes none. A
+// list that cannot be had is said so, and the project's owner and members stay
+// as they are for a save.
+void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
+{
+    QFETCH(int, status);
+    HttpStandInReply late =
+        status == 200 ? HttpStandIn::json(QVariantList{ user("ann", 1), user("bob", 2), user("quillmere", 3) })
+                      : HttpStandIn::json(QVariantMap{ { "error", "forbidden" } }, status);
+    late.delayMs = int(TestSupport::guiStallLimitMs) + 1000;
+    m_server.addRoute("GET", "/users", { late });
+    Kelm::ProjectData mine = project(1, "Alpha");
+    mine.setOwnerName("ann");
+    mine.setIsPublic(false);
+    mine.setMembers({ "bob" });
+    mine.clearModified();
+    {
+        // Its worker is told to stop; an answer that still comes finds no dialog.
+        ProjectDetailsDialog closed;
+        closed.setProject(mine);
+    }
+    ProjectDetailsDialog dialog;
+    auto *d = privateOf(dialog);
+    TestSupport::EventLoopGap gap;
+    dialog.setProject(mine);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(m_server.routeHits("GET", "/users") >= 1);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QVERIFY(d->usersStates.first()->isVisible());
+    QCOMPARE(d->usersStates.first()->text(), QStringLiteral("Loading users..."));
+    QVERIFY(!d->viewUsers->isVisible());
+    QCOMPARE(d->owner->currentText(), QStringLiteral("ann"));
+    QVERIFY(!d->owner->isEnabled());
+    QVERIFY(!d->viewButton->isEnabled());
+    // A new name waits for the existing projects' names, which come with the users.
+    QTest::keyClicks(d->name, "2");
+    d->onCheckProjectName();
+    QCOMPARE(d->warning->message(), QStringLiteral("Checking the name..."));
+    QVERIFY(!d->buttons->button(QDialogButtonBox::Ok)->isEnabled());
+
+    if (status == 200) {
+        QTRY_VERIFY_WITH_TIMEOUT(d->viewUsers->isVisible(), 20000);
+        QVERIFY(!d->usersStates.first()->isVisible());
+        QCOMPARE(d->owner->count(), 3);
+        QCOMPARE(d->owner->currentText(), QStringLiteral("ann"));
+        QVERIFY(d->owner->isEnabled());
+        QVERIFY(d->viewButton->isEnabled());
+        QCOMPARE(d->viewUsers->model()->rowCount(), 1);
+        QCOMPARE(d->viewUsers->model()->index(0, 0).data().toString(), QStringLiteral("bob"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(d->usersStates.first()->text(), QStringLiteral("The list of users could not be loaded."),
+                                  20000);
+        QVERIFY(d->usersStates.first()->isVisible());
+        QVERIFY(!d->owner->isEnabled());
+        QVERIFY(!d->viewButton->isEnabled());
+    }
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    QVERIFY(d->warning->message().isEmpty());
+    QVERIFY(d->buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    // Whatever came, a save keeps the owner and the members.
+    const QVariantMap body = saved(dialog, "");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // Only changed fields are sent: an owner or members sent would be a change.
+    QCOMPARE(body.value("name").toString(), QStringLiteral("Alpha2"));
+    QVERIFY2(!body.contains("owner_name") && !body.contains("members"), qPrintable(body.keys().join(',')));
+    QCOMPARE(dialog.project().ownerName(), QStringLiteral("ann"));
+    QCOMPARE(dialog.project().members(), QStringList({ "bob" }));
+    m_server.addRoute("GET", "/users",
+                      { HttpStandIn::json(QVariantList{ user("ann", 1), user("bob", 2), user("quillmere", 3) }) });
 }
 
 QTEST_MAIN(TestProjectDetailsDialog)

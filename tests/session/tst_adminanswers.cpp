@@ -1,7 +1,10 @@
 // What the admin server is asked on connecting (version, release, build, network
 // mode, remember-me) and a sign-out take their answers when they come: a server
 // that answers late or not at all never holds the window's thread, and what it
-// answers still arrives. Everything runs with the product's time-out (10 s).
+// answers still arrives. The calls' time-out is the product's setting, set to
+// half its default: a window that waited for a silent server would still stand
+// still for more than twice the longest stall allowed, and a late answer still
+// comes well inside it, while the silent cases wait out less.
 
 #include "clients/rpc/adminservicedetails.h"
 #include "clients/rpc/channelstatus.h"
@@ -17,6 +20,8 @@
 #include "util/version.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,8 +38,12 @@ const QString user = QStringLiteral("demo");
 const QString password = QStringLiteral("admin-answers");
 const Version interfaceVersion(3, 2, 1);
 const Version release(4, 1, 0);
-// Far above a loaded machine's turn, far below the time-out the fault waits.
+// The calls' time-out ("qrpc-timeout", 10 s by default).
+constexpr int callTimeoutMs = 5000;
+// Far above a loaded machine's turn, far below the time-out.
 constexpr int lateMs = 3000;
+static_assert(callTimeoutMs >= 2 * TestSupport::guiStallLimitMs && lateMs + TestSupport::guiStallLimitMs <= callTimeoutMs,
+              "a silent server must show as a stall, a late answer must beat the time-out");
 constexpr quint16 filesPort = 12999;
 
 enum class Manner { Prompt, Late, Silent, SignInLate, SignInSilent };
@@ -55,6 +64,13 @@ public:
             const bool signIn = request.operation() == 4;
             if (manner == Manner::Silent || (signIn && manner == Manner::SignInSilent))
                 return QrpcStandIn::Answer{};
+            if (signIn) {
+                QMutexLocker lock(&m_mutex);
+                if (!m_refusal.isEmpty())
+                    return QrpcStandIn::Answer{
+                        QrpcStandIn::exceptionReply(request.id, QStringLiteral("LoginException"), m_refusal), 0, false
+                    };
+            }
             QByteArray result;
             switch (request.operation()) {
             case 1:
@@ -93,6 +109,12 @@ public:
     ~AdminStandIn() { m_server.stop(); }
 
     void setManner(Manner manner) { m_manner = manner; }
+    //! The server refuses every sign-in with this message (none: it accepts).
+    void setRefusal(const QString &message)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refusal = message;
+    }
     //! The first connection (the connection test's) is greeted, later ones never.
     void silenceLaterHandshakes() { m_server.setLaterHandshakeAnswer(1, -1); }
     int handshakes() const { return m_server.interfaceNames().size(); }
@@ -109,6 +131,8 @@ public:
 private:
     QrpcStandIn m_server;
     std::atomic<Manner> m_manner{ Manner::Prompt };
+    mutable QMutex m_mutex;
+    QString m_refusal;
 };
 
 //! Waits for the connection to be announced, then signs in on it.
@@ -134,6 +158,8 @@ private slots:
     void signOutTakesTheAnswerWhenItComes_data();
     void signOutTakesTheAnswerWhenItComes();
     void aServerSilentAfterItsTestNeverHoldsTheWindow();
+    void signingInNeverHoldsTheWindow_data();
+    void signingInNeverHoldsTheWindow();
     void signingInAgainAfterAReconnectNeverHoldsTheWindow_data();
     void signingInAgainAfterAReconnectNeverHoldsTheWindow();
     void detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn();
@@ -144,6 +170,9 @@ private:
 
 void TestAdminAnswers::initTestCase()
 {
+    Settings::instance()->setValue(Settings::Key("qrpc-timeout"), callTimeoutMs, Settings::LocalStore);
+    // A dropped connection is found again within a second, not at the next 10 s tick.
+    Settings::instance()->setValue(Settings::Key("qrpc-connection-test-interval"), 1000, Settings::LocalStore);
     Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
                                    Settings::LocalStore);
     Kelm::UserData record;
@@ -266,7 +295,7 @@ void TestAdminAnswers::aServerSilentAfterItsTestNeverHoldsTheWindow()
     server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
     QTRY_VERIFY_WITH_TIMEOUT(standIn.handshakes() >= 2, 20000);
     QVERIFY(!server.isConnected());
-    // The handshake's time-out (10 s) passes; the test may then find the server again.
+    // The handshake's time-out passes; the test may then find the server again.
     QTRY_VERIFY_WITH_TIMEOUT(!server.client()->isConnecting(), 30000);
     QVERIFY(!server.isConnected());
     for (const QList<QVariant> &change : announced)
@@ -275,6 +304,87 @@ void TestAdminAnswers::aServerSilentAfterItsTestNeverHoldsTheWindow()
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    server.shutdown();
+}
+
+void TestAdminAnswers::signingInNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<Manner>("manner");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("userCancels");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("lastError");
+    QTest::newRow("accepted") << Manner::Prompt << QString() << false << int(Admin::Server::LoggedIn) << QString();
+    QTest::newRow("bad password") << Manner::Prompt << QStringLiteral("bad_password##Wrong password") << false
+                                  << int(Admin::Server::BadPassword) << QStringLiteral("Wrong password");
+    QTest::newRow("no database") << Manner::Prompt << QStringLiteral("no_database_bad_password##No database")
+                                 << false << int(Admin::Server::NoDatabase) << QStringLiteral("No database");
+    QTest::newRow("refused") << Manner::Prompt << QStringLiteral("locked") << false
+                             << int(Admin::Server::Refused) << QString();
+    QTest::newRow("late") << Manner::SignInLate << QString() << false << int(Admin::Server::LoggedIn) << QString();
+    QTest::newRow("silent, cancelled") << Manner::SignInSilent << QString() << true
+                                       << int(Admin::Server::Refused) << QStringLiteral("Sign-in cancelled.");
+}
+
+// The sign-in the dialog waits for: the window's thread runs its events while
+// the server's answers are on their way, the result is the server's, and the
+// user's Cancel ends a wait for a server that says nothing.
+void TestAdminAnswers::signingInNeverHoldsTheWindow()
+{
+    QFETCH(Manner, manner);
+    QFETCH(QString, refusal);
+    QFETCH(bool, userCancels);
+    QFETCH(int, result);
+    QFETCH(QString, lastError);
+    AdminStandIn standIn;
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 20000);
+    standIn.setManner(manner);
+    standIn.setRefusal(refusal);
+
+    QSignalSpy loggedIn(&server, &Admin::Server::loggedInChanged);
+    QElapsedTimer clock;
+    QTimer userActs;
+    userActs.setInterval(10);
+    QObject::connect(&userActs, &QTimer::timeout, [&] {
+        if (!standIn.operations().contains(4))
+            return;
+        userActs.stop();
+        // The user waits a little, then gives up.
+        QTimer::singleShot(int(TestSupport::guiStallLimitMs) / 2, &server, [&] {
+            QVERIFY(server.isSigningIn());
+            clock.start();
+            server.cancelLogin();
+        });
+    });
+    if (userCancels)
+        userActs.start();
+    TestSupport::EventLoopGap gap;
+    QCOMPARE(server.login(user, password, 0, QString()), result);
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    QVERIFY(!server.isSigningIn());
+    QCOMPARE(server.isLoggedIn(), result == int(Admin::Server::LoggedIn));
+    QCOMPARE(loggedIn.count(), 1);
+    QCOMPARE(loggedIn.at(0).at(0).toBool(), result == int(Admin::Server::LoggedIn));
+    if (result != int(Admin::Server::LoggedIn))
+        QCOMPARE(server.lastError(), lastError);
+    if (userCancels) {
+        QVERIFY(clock.isValid());
+        QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+        // The server comes back: the same connection signs in, and the answer
+        // left over from the cancelled sign-in changes nothing.
+        standIn.setManner(Manner::Prompt);
+        QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+        QVERIFY(server.isLoggedIn());
+        QCOMPARE(loggedIn.count(), 2);
+        QVERIFY(loggedIn.at(1).at(0).toBool());
+    } else {
+        QCOMPARE(standIn.operations().count(4), 1);
+    }
     server.shutdown();
 }
 

@@ -18,8 +18,17 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 namespace RunScriptTest {
 
@@ -59,6 +68,115 @@ inline QList<quint16> waitForFreePorts(const QList<quint16> &ports, int ms)
         QTest::qWait(500);
     }
 }
+
+//! The turn of one test program that runs the run command, among every such
+//! program on the machine: of this user or another, from this clone or another.
+//! Each run of the command starts a broker on the AMQP port when it is free (and
+//! these tests their site on the usual ports), so two at once take each other's
+//! ports; CTest's resource lock orders the tests of one CTest only. The turn is a
+//! lock on a file in /tmp that any user may open, taken once per program and kept
+//! until it ends, when the kernel lets go of it however the program ends.
+class MachineTurn
+{
+public:
+    //! Takes the turn, waiting up to \a ms for another run to end and saying so;
+    //! false, with why in \a why, when it is not this program's by then.
+    static bool take(int ms, QByteArray *why)
+    {
+        static MachineTurn turn;
+        return turn.waitFor(ms, why);
+    }
+
+private:
+    static constexpr const char *path = "/tmp/kelm-run-command-tests.lock";
+
+    MachineTurn() : m_state(std::make_shared<std::atomic<int>>(Waiting))
+    {
+        m_fd = open();
+        if (m_fd < 0) {
+            m_error = QByteArray("cannot open ") + path + ": " + QByteArray(std::strerror(errno));
+            m_state->store(Failed);
+            return;
+        }
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_state->store(Held);
+            return;
+        }
+        // A blocked lock is granted the moment the other run lets go, before that
+        // run's next program asks again: a waiter that polled would lose most turns.
+        const int fd = m_fd;
+        const std::shared_ptr<std::atomic<int>> state = m_state;
+        std::thread([fd, state] {
+            int result;
+            do
+                result = ::flock(fd, LOCK_EX);
+            while (result != 0 && errno == EINTR);
+            state->store(result == 0 ? Held : Failed);
+        }).detach();
+    }
+
+    //! The lock file, made by whichever user came first; a read-only descriptor
+    //! is all a lock needs, so one that another user made serves as it is.
+    static int open()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // Without O_CREAT first: a file of another user in the sticky /tmp may
+            // be refused to O_CREAT (fs.protected_regular).
+            int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) {
+                fd = ::open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::fchmod(fd, 0644); // whatever the umask: the other users read it
+                else if (errno == EEXIST)
+                    continue;
+            }
+            if (fd < 0)
+                return -1;
+            struct stat info;
+            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                ::close(fd);
+                errno = EINVAL;
+                return -1;
+            }
+            return fd;
+        }
+        return -1;
+    }
+
+    bool waitFor(int ms, QByteArray *why)
+    {
+        if (m_state->load() == Waiting) {
+            qInfo("waiting for the site's usual ports (held by another run): up to %d s for %s", ms / 1000, path);
+            QDeadlineTimer deadline(ms);
+            while (m_state->load() == Waiting && !deadline.hasExpired())
+                QTest::qWait(100);
+            if (m_state->load() == Held)
+                qInfo("the other run let go of the site's usual ports");
+        }
+        switch (m_state->load()) {
+        case Held:
+            return true;
+        case Failed:
+            *why = m_error.isEmpty() ? QByteArray("cannot lock ") + path : m_error;
+            return false;
+        default:
+            *why = QByteArray("another run held the site's usual ports (") + path + ") for longer than "
+                   + QByteArray::number(ms / 1000) + " s";
+            return false;
+        }
+    }
+
+    enum { Waiting, Held, Failed };
+    // The waiting thread may outlive a wait that gave up: it keeps the state,
+    // and the descriptor stays open for it.
+    std::shared_ptr<std::atomic<int>> m_state;
+    int m_fd = -1;
+    QByteArray m_error;
+};
+
+//! How long a test waits for another run's turn: a whole run of the other's
+//! site tests on a loaded machine, with room to spare.
+constexpr int machineTurnMs = 900000;
 
 //! One run of scripts/run.sh in a home of its own: with the site only (no
 //! client window), or, given an X display, the site and the client on it.
@@ -111,7 +229,7 @@ public:
         env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
         if (!options.display.isEmpty()) {
             // The client finds the services on their usual ports, as at a real
-            // site: the test holds them (CTest's resource lock).
+            // site: the test holds them (the machine's turn, below).
             env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(options.display));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             env.insert(QStringLiteral("HOME"), home);
@@ -138,6 +256,13 @@ public:
         m_site = home + QStringLiteral("/site");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // Every run may start a broker on the AMQP port; a further client
+        // joins the site that this program started already.
+        QByteArray why;
+        if (!options.join && !MachineTurn::take(machineTurnMs, &why)) {
+            m_output += why + "; the run was not started";
+            return;
+        }
         if (options.usualPorts && !options.join) {
             QList<quint16> ports = usualSitePorts();
             if (!options.machineBroker)

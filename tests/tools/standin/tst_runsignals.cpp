@@ -130,6 +130,9 @@ void TestRunSignals::signalEndsTheWholeRun()
     QVERIFY(brokerFolder.isValid());
     std::unique_ptr<MachineBroker> broker;
     if (machineBroker) {
+        // The broker takes the AMQP port before the run: in this program's turn.
+        QByteArray why;
+        QVERIFY2(MachineTurn::take(machineTurnMs, &why), why.constData());
         QCOMPARE(waitForFreePorts({ brokerPort }, 600000), QList<quint16>());
         broker = std::make_unique<MachineBroker>(brokerFolder.path());
         QVERIFY2(broker->isStarted(), broker->output().constData());
