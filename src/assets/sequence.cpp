@@ -353,19 +353,24 @@ Media::Timecode Sequence::toSequenceTime(const SequenceEntry &entry, const Media
     if (!isValid())
         return {};
     QReadLocker locker(&d->lock);
-    if (d->entries.isEmpty())
+    return d->sequenceTimeLocked(entry.key(), time);
+}
+
+Media::Timecode Sequence::toSequenceTime(int sequenceEntryId, const Media::Timecode &timeInEntry, int *key) const
+{
+    if (key)
+        *key = 0;
+    if (!isValid() || sequenceEntryId < 1)
         return {};
-    qint64 position = d->startLocked().frames();
+    // One lock for the look-up and the placing: an entry removed in between
+    // would otherwise place the point by a stale key.
+    QReadLocker locker(&d->lock);
     for (const SequenceEntry &e : qAsConst(d->entries)) {
-        if (e.key() != entry.key()) {
-            position += SequenceImpl::lengthOf(e);
+        if (e.record().sequenceEntryID() != sequenceEntryId)
             continue;
-        }
-        const Media::Timecode in = e.inTimecode();
-        const Media::Timecode out = e.outTimecode();
-        if (time < in || time > out)
-            return {};
-        return Media::Timecode::fromFrames(time.frames() - in.frames() + position, in.frameRate());
+        if (key)
+            *key = e.key();
+        return d->sequenceTimeLocked(e.key(), timeInEntry);
     }
     return {};
 }

@@ -70,6 +70,11 @@ public:
     //! Where clip time \a time of \a entry falls on the timeline; invalid when the
     //! time is outside the entry.
     Media::Timecode toSequenceTime(const SequenceEntry &entry, const Media::Timecode &time) const;
+    //! Where a point kept against a stored entry (the entry's sequence_entry_id and
+    //! the clip time in it, as markers are stored) falls on the timeline: invalid
+    //! when no entry has that id or the time is outside the entry. \a key, when
+    //! given, gets the entry's key, 0 when no entry has that id.
+    Media::Timecode toSequenceTime(int sequenceEntryId, const Media::Timecode &timeInEntry, int *key = nullptr) const;
     //! False when an entry is invalid or a clip is offline for its range (names in
     //! \a offline); an empty sequence counts as online.
     bool allFilesOnline(QStringList *offline) const;

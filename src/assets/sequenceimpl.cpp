@@ -85,6 +85,28 @@ Media::TimecodePeriod SequenceImpl::spanLocked(int index) const
                                  Media::Timecode::fromFrames(first + length - 1, rate));
 }
 
+Media::Timecode SequenceImpl::sequenceTimeLocked(int key, const Media::Timecode &time) const
+{
+    if (entries.isEmpty())
+        return {};
+    qint64 position = startLocked().frames();
+    for (const SequenceEntry &e : qAsConst(entries)) {
+        if (e.key() != key) {
+            position += lengthOf(e);
+            continue;
+        }
+        const Media::Timecode in = e.inTimecode();
+        const Media::Timecode out = e.outTimecode();
+        // A time at another rate names no frame of this entry; a clip that runs
+        // past midnight counts on from its in point.
+        if (lengthOf(e) <= 0 || !time.isValid() || time.frameRate() != in.frameRate()
+            || !Media::TimecodePeriod(in, out).contains(time))
+            return {};
+        return Media::Timecode::fromFrames(position + Media::TimecodePeriod::framesBetween(in, time), in.frameRate());
+    }
+    return {};
+}
+
 int SequenceImpl::indexOfKeyLocked(int key) const
 {
     for (int i = 0; i < entries.size(); ++i) {

@@ -79,6 +79,7 @@ public:
     Media::Timecode endLocked() const;
     Media::TimecodePeriod spanLocked(int index) const;
     int indexOfKeyLocked(int key) const;
+    Media::Timecode sequenceTimeLocked(int key, const Media::Timecode &time) const;
     void clearEntries() { entries.clear(); }
     //! Connects the clip's valueChanged to onMetaDataChanged exactly once.
     void follow(const ClipPtr &clip);

@@ -9,9 +9,12 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <functional>
+
 class AssetDataStore;
 class AssetEntry;
 struct DragFolder;
+class PromisedDragFiles;
 class QMimeData;
 
 //! The base of the media models: it points at a store (never owning it or its
@@ -105,19 +108,24 @@ public:
     //! A fresh drag payload for the rows of \a indexes (column 0 counts); the
     //! caller owns it.
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    //! Fills \a data for \a entries: editing-system files first, then the typed formats.
-    static void handleDrag(QMimeData *data, const QList<AssetEntry *> &entries, const DragFolder *folder = nullptr);
+    //! Fills \a data for \a entries: editing-system files first (promised: a
+    //! worker writes them while the drag starts), then the typed formats.
+    static void handleDrag(PromisedDragFiles *data, const QList<AssetEntry *> &entries,
+                           const DragFolder *folder = nullptr);
     //! The typed formats that the application's own drop targets read.
     static void fillMimeData(QMimeData *data, const QList<AssetEntry *> &entries);
-    //! Interchange files (or media paths) for \a entries, appended as URLs.
-    static void addNleFiles(QMimeData *data, QList<AssetEntry> entries, const DragFolder *folder);
+    //! Interchange files (or media paths) for \a entries, promised as URLs.
+    static void addNleFiles(PromisedDragFiles *data, QList<AssetEntry> entries, const DragFolder *folder);
     //! Clips without local media that start at one time become one chain entry.
     static QList<AssetEntry> groupClipsByStartTime(const QList<AssetEntry> &entries);
-    static void dragClip(const AssetEntry &entry, QStringList &paths);
-    static void dragSubClip(const AssetEntry &entry, QStringList &paths);
-    static void dragLogEntry(const AssetEntry &entry, QStringList &paths);
-    static void dragMulticam(const AssetEntry &entry, QStringList &paths);
-    static void dragSequence(const AssetEntry &entry, QStringList &paths);
+    //! Each appends the writing of the entry's file; the makers run on the
+    //! drag's worker and read only what they captured.
+    using FileMakers = QList<std::function<QStringList()>>;
+    static void dragClip(const AssetEntry &entry, FileMakers &files);
+    static void dragSubClip(const AssetEntry &entry, FileMakers &files);
+    static void dragLogEntry(const AssetEntry &entry, FileMakers &files);
+    static void dragMulticam(const AssetEntry &entry, FileMakers &files);
+    static void dragSequence(const AssetEntry &entry, FileMakers &files);
 
 signals:
     void firstEntryAdded();

@@ -5,6 +5,7 @@
 #include "browser/mediametadatamodel.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/mountutils.h"
+#include "widgets/promiseddragfiles.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -55,6 +56,17 @@ Kelm::SequenceEntry rangeOf(const AssetEntry &entry, const Kelm::ClipPtr &clip, 
     return range;
 }
 
+// The file a range's export gave, when it was made.
+QStringList madeRangeFile(const QString &file, const char *kind, const Kelm::ClipPtr &clip)
+{
+    if (fileExists(file)) {
+        qDebug().noquote() << "Created a" << kind << "file:" << file;
+        return {file};
+    }
+    qDebug().noquote() << "Failed to create a" << kind << "file for:" << clip->displayName(0);
+    return {};
+}
+
 QString rangeName(const AssetEntry &entry)
 {
     return entry.name().isEmpty() ? entry.clip()->displayName(1) : entry.name();
@@ -91,7 +103,7 @@ QStringList MediaMetaDataModel::mimeTypes() const
 
 QMimeData *MediaMetaDataModel::mimeData(const QModelIndexList &indexes) const
 {
-    auto *data = new QMimeData;
+    auto *data = new PromisedDragFiles;
     if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
         MediaDragExport *exporter = MediaDragExport::instance();
         const QString html = exporter ? exporter->exportToHTMLFile(indexes) : QString();
@@ -127,7 +139,7 @@ QMimeData *MediaMetaDataModel::mimeData(const QModelIndexList &indexes) const
     return data;
 }
 
-void MediaMetaDataModel::handleDrag(QMimeData *data, const QList<AssetEntry *> &entries, const DragFolder *folder)
+void MediaMetaDataModel::handleDrag(PromisedDragFiles *data, const QList<AssetEntry *> &entries, const DragFolder *folder)
 {
     qDebug() << "handleDrag:" << entries.size() << "entries";
     QList<AssetEntry> copies;
@@ -267,7 +279,7 @@ void MediaMetaDataModel::fillMimeData(QMimeData *data, const QList<AssetEntry *>
                       }));
 }
 
-void MediaMetaDataModel::addNleFiles(QMimeData *data, QList<AssetEntry> entries, const DragFolder *)
+void MediaMetaDataModel::addNleFiles(PromisedDragFiles *data, QList<AssetEntry> entries, const DragFolder *)
 {
     qDebug() << "assets:" << entries.size();
     MediaDragExport *exporter = MediaDragExport::instance();
@@ -275,33 +287,30 @@ void MediaMetaDataModel::addNleFiles(QMimeData *data, QList<AssetEntry> entries,
                           || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
     if (grouping)
         entries = groupClipsByStartTime(entries);
-    QStringList paths;
+    // The files need the servers and the database (markers, field values, AAF
+    // the metadata server builds) and the media spaces' mounts: a worker writes
+    // them while the drag starts with the formats the rows already hold.
+    FileMakers files;
     for (int i = 0; i < entries.size(); ++i) {
         const AssetEntry &entry = entries.at(i);
         qDebug() << "entry" << i;
-        if (!entry.chainClips().isEmpty())
-            dragMulticam(entry, paths);
-        else if (entry.hasValidClip())
-            dragClip(entry, paths);
-        else if (entry.hasValidSequence())
-            dragSequence(entry, paths);
-        else if (entry.hasValidImage())
-            paths.append(MountUtils::mountedFilePath(entry.image()->fileLocation()));
-        else if (entry.hasValidFile())
-            paths.append(MountUtils::mountedFilePath(entry.file()->locationData()));
-        else
+        if (!entry.chainClips().isEmpty()) {
+            dragMulticam(entry, files);
+        } else if (entry.hasValidClip()) {
+            dragClip(entry, files);
+        } else if (entry.hasValidSequence()) {
+            dragSequence(entry, files);
+        } else if (entry.hasValidImage()) {
+            const Kelm::FileLocationData location = entry.image()->fileLocation();
+            files.append([location] { return QStringList{MountUtils::mountedFilePath(location)}; });
+        } else if (entry.hasValidFile()) {
+            const Kelm::FileLocationData location = entry.file()->locationData();
+            files.append([location] { return QStringList{MountUtils::mountedFilePath(location)}; });
+        } else {
             qDebug() << "unhandled:" << entry.name();
+        }
     }
-    QList<QUrl> urls = data->urls();
-    bool added = false;
-    for (const QString &path : qAsConst(paths)) {
-        if (path.isEmpty())
-            continue;
-        urls.append(QUrl::fromLocalFile(path));
-        added = true;
-    }
-    if (added)
-        data->setUrls(urls);
+    data->promiseFiles(files);
 }
 
 QList<AssetEntry> MediaMetaDataModel::groupClipsByStartTime(const QList<AssetEntry> &entries)
@@ -334,100 +343,112 @@ QList<AssetEntry> MediaMetaDataModel::groupClipsByStartTime(const QList<AssetEnt
     return result;
 }
 
-void MediaMetaDataModel::dragClip(const AssetEntry &entry, QStringList &paths)
+void MediaMetaDataModel::dragClip(const AssetEntry &entry, FileMakers &files)
 {
     const Kelm::ClipPtr clip = entry.clip();
     qDebug() << "  clip:" << entry.name() << clip->id();
     if (entry.logEntryId() != -1) {
-        dragLogEntry(entry, paths);
+        dragLogEntry(entry, files);
         return;
     }
     if (isRanged(entry)) {
-        dragSubClip(entry, paths);
-        return;
-    }
-    if (isLocalClip(clip)) {
-        qDebug() << " - local file:" << clip->localVideoFilePath();
-        paths.append(clip->localVideoFilePath());
+        dragSubClip(entry, files);
         return;
     }
     MediaDragExport *exporter = MediaDragExport::instance();
-    const QString file = exporter ? exporter->createMasterClipFile(clip) : QString();
-    if (fileExists(file)) {
-        qDebug() << "Created a master clip file:" << file;
-        paths.append(file);
-    } else {
-        paths.append(MountUtils::mountedFilePath(clip->mainFileLocation()));
-    }
+    files.append([clip, exporter]() -> QStringList {
+        if (isLocalClip(clip)) {
+            qDebug() << " - local file:" << clip->localVideoFilePath();
+            return {clip->localVideoFilePath()};
+        }
+        const QString file = exporter ? exporter->createMasterClipFile(clip) : QString();
+        if (fileExists(file)) {
+            qDebug() << "Created a master clip file:" << file;
+            return {file};
+        }
+        return {MountUtils::mountedFilePath(clip->mainFileLocation())};
+    });
 }
 
-void MediaMetaDataModel::dragSubClip(const AssetEntry &entry, QStringList &paths)
+void MediaMetaDataModel::dragSubClip(const AssetEntry &entry, FileMakers &files)
 {
     MediaDragExport *exporter = MediaDragExport::instance();
-    const QString file = exporter ? exporter->createSubClipFile(entry.clip(), entry.in(), entry.out(),
-                                                                rangeName(entry), QString())
-                                  : QString();
-    if (fileExists(file)) {
-        qDebug() << "Created a subclip file:" << file;
-        paths.append(file);
-    } else {
-        qDebug() << "Failed to create a subclip file for:" << entry.clip()->displayName(0);
-    }
-}
-
-void MediaMetaDataModel::dragLogEntry(const AssetEntry &entry, QStringList &paths)
-{
-    MediaDragExport *exporter = MediaDragExport::instance();
-    const QString file = exporter ? exporter->createLogClipFile(entry.clip(), entry.logEntryId(), entry.in(),
-                                                                entry.out(), rangeName(entry), entry.comment())
-                                  : QString();
-    if (fileExists(file)) {
-        qDebug() << "Created a log entry file:" << file;
-        paths.append(file);
-    } else {
-        qDebug() << "Failed to create a log entry file for:" << entry.clip()->displayName(0);
-    }
-}
-
-void MediaMetaDataModel::dragMulticam(const AssetEntry &entry, QStringList &paths)
-{
-    MediaDragExport *exporter = MediaDragExport::instance();
-    const QString file = exporter ? exporter->createMulticamFile(entry.chainClips()) : QString();
-    if (fileExists(file)) {
-        qDebug() << "Created a multicam clip file:" << file;
-        paths.append(file);
+    if (!exporter)
         return;
-    }
-    qWarning() << "Failed to create a multicam clip";
-    // Each angle then goes on its own.
-    for (const Kelm::AssetPtr &asset : entry.chainClips()) {
+    const Kelm::ClipPtr clip = entry.clip();
+    const Media::Timecode in = entry.in(), out = entry.out();
+    const QString name = rangeName(entry);
+    files.append([exporter, clip, in, out, name] {
+        return madeRangeFile(exporter->createSubClipFile(clip, in, out, name, QString()), "subclip", clip);
+    });
+}
+
+void MediaMetaDataModel::dragLogEntry(const AssetEntry &entry, FileMakers &files)
+{
+    MediaDragExport *exporter = MediaDragExport::instance();
+    if (!exporter)
+        return;
+    const Kelm::ClipPtr clip = entry.clip();
+    const int logEntryId = entry.logEntryId();
+    const Media::Timecode in = entry.in(), out = entry.out();
+    const QString name = rangeName(entry), comment = entry.comment();
+    files.append([exporter, clip, logEntryId, in, out, name, comment] {
+        return madeRangeFile(exporter->createLogClipFile(clip, logEntryId, in, out, name, comment), "log entry",
+                             clip);
+    });
+}
+
+void MediaMetaDataModel::dragMulticam(const AssetEntry &entry, FileMakers &files)
+{
+    MediaDragExport *exporter = MediaDragExport::instance();
+    const QList<Kelm::AssetPtr> chain = entry.chainClips();
+    FileMakers angles;
+    // Should the group fail, each angle goes on its own.
+    for (const Kelm::AssetPtr &asset : chain) {
         if (auto *clip = qobject_cast<Kelm::Clip *>(asset.data())) {
             const AssetEntry angle{Kelm::ClipPtr(clip)};
             if (angle.hasValidClip())
-                dragClip(angle, paths);
+                dragClip(angle, angles);
         }
     }
+    files.append([exporter, chain, angles]() -> QStringList {
+        const QString file = exporter ? exporter->createMulticamFile(chain) : QString();
+        if (fileExists(file)) {
+            qDebug() << "Created a multicam clip file:" << file;
+            return {file};
+        }
+        qWarning() << "Failed to create a multicam clip";
+        QStringList paths;
+        for (const auto &angle : angles)
+            paths += angle();
+        return paths;
+    });
 }
 
-void MediaMetaDataModel::dragSequence(const AssetEntry &entry, QStringList &paths)
+void MediaMetaDataModel::dragSequence(const AssetEntry &entry, FileMakers &files)
 {
-    const Kelm::SequencePtr sequence = entry.sequence();
     MediaDragExport *exporter = MediaDragExport::instance();
-    QString file;
-    if (exporter && (exporter->isDragGroupEnabled() || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))) {
-        file = exporter->createSequenceGroupFile(sequence);
-        if (fileExists(file))
-            qDebug() << "Created a sequence group file:" << file;
-    }
-    if (exporter && !fileExists(file)) {
-        file = exporter->createSequenceFile(sequence);
-        if (fileExists(file))
-            qDebug() << "Created a regular sequence  file:" << file;
-    }
-    if (fileExists(file)) {
-        qDebug() << "Created a sequence file:" << file;
-        paths.append(file);
-    } else {
+    if (!exporter)
+        return;
+    const Kelm::SequencePtr sequence = entry.sequence();
+    const bool group = exporter->isDragGroupEnabled() || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    files.append([exporter, sequence, group]() -> QStringList {
+        QString file;
+        if (group) {
+            file = exporter->createSequenceGroupFile(sequence);
+            if (fileExists(file))
+                qDebug() << "Created a sequence group file:" << file;
+        }
+        if (!fileExists(file)) {
+            file = exporter->createSequenceFile(sequence);
+            if (fileExists(file))
+                qDebug() << "Created a regular sequence  file:" << file;
+        }
+        if (fileExists(file)) {
+            qDebug() << "Created a sequence file:" << file;
+            return {file};
+        }
         qDebug() << "Failed to create a sequence file for:" << sequence->sequenceName();
-    }
+        return {};
+    });
 }

@@ -67,6 +67,9 @@ void Server::refreshJobs()
                                                 << "did not answer; the job list is kept as it was";
                            return;
                        }
+                       // Monitoring switched off meanwhile keeps the list empty.
+                       if (!d->monitoring)
+                           return;
                        d->takeJobs(read);
                        emit recordingJobsChanged();
                    });

@@ -992,12 +992,24 @@ void Logger::LoggerPrivate::onToggleAspectRatio()
 
 void Logger::LoggerPrivate::onSwitchToLiveLogging()
 {
+    const bool was = loggingMode == 1;
     q->setLoggingMode(1);
+    if (was)
+        return;
+    // The file's target goes with the media browser: entries typed now wait
+    // for a capture chosen in the capture view.
+    q->chooseLiveCaptures({});
 }
 
 void Logger::LoggerPrivate::onSwitchToFileLogging()
 {
+    const bool was = loggingMode == 0;
     q->setLoggingMode(0);
+    if (was)
+        return;
+    // The captures' target goes with the capture view: entries typed now wait
+    // for an entry chosen in the media browser.
+    q->chooseLoggingTarget(Kelm::ClipPtr(), Kelm::SequencePtr());
 }
 
 void Logger::LoggerPrivate::onSwitchToGangedMode()

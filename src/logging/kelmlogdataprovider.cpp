@@ -9,11 +9,21 @@ namespace Logging {
 
 namespace {
 
-LogListEntry *unmarked(const Kelm::LogEntryData &record, bool marker = false)
+LogListEntry *unmarked(const Kelm::LogEntryData &record)
 {
     auto *entry = new LogListEntry(record);
     entry->clearModified();
-    entry->setMarker(marker);
+    return entry;
+}
+
+//! A marker's row keeps where the marker is stored: one kept by its entry has
+//! no time on the timeline until the model places it on the sequence.
+LogListEntry *markerRow(const Kelm::SequenceMarkerData &marker)
+{
+    LogListEntry *entry = unmarked(Kelm::LogEntryData(marker));
+    entry->setMarker(true);
+    if (marker.sequenceEntryID() >= 1 && !marker.inTime().isValid())
+        entry->setMarkerPlace(marker.sequenceEntryID(), marker.timeInSequence());
     return entry;
 }
 
@@ -54,7 +64,7 @@ QList<LogListEntry *> KelmLogDataProvider::fetchEntries(int kind, int id, const 
         m_readFailed = Util::JSONClient::hasError();
         for (const Kelm::SequenceMarkerData &marker : markers) {
             m_markers.insert(marker.logEntryID(), marker);
-            entries.append(unmarked(Kelm::LogEntryData(marker), true));
+            entries.append(markerRow(marker));
         }
     } else {
         const QList<Kelm::LogEntryData> records = KelmAPI::getLogEntriesForCapture(id);
@@ -73,7 +83,7 @@ LogListEntry *KelmLogDataProvider::fetchEntry(int kind, int dbId, bool withCusto
         if (!marker.isValid())
             return nullptr;
         m_markers.insert(marker.logEntryID(), marker);
-        return unmarked(Kelm::LogEntryData(marker), true);
+        return markerRow(marker);
     }
     const Kelm::LogEntryData record = KelmAPI::getLogEntry(dbId, withCustom);
     m_readFailed = unanswered();

@@ -13,6 +13,7 @@
 #include "logging/writejournal.h"
 #include "player/previewinterface.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/promiseddragfiles.h"
 #include "widgets/itempainting.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
@@ -631,6 +632,58 @@ int LoggingModelPrivate::markerSequenceId() const
     return -1;
 }
 
+Kelm::SequencePtr LoggingModelPrivate::markerSequence() const
+{
+    for (const Kelm::SequencePtr &sequence : sequences) {
+        if (sequence && sequence->type() == Kelm::Sequence::SEQUENCE_DATABASE)
+            return sequence;
+    }
+    return {};
+}
+
+bool LoggingModelPrivate::placeMarker(LogListEntry *entry)
+{
+    if (!entry->isMarker() || entry->markerEntryId() < 1)
+        return false;
+    const Kelm::SequencePtr sequence = markerSequence();
+    const Media::Timecode time =
+        sequence ? sequence->toSequenceTime(entry->markerEntryId(), entry->markerTimeInEntry()) : Media::Timecode();
+    const int dbId = entry->logEntryId();
+    if (time.isValid()) {
+        unplacedMarkers.remove(dbId);
+    } else if (sequence && sequence->entryCount() > 0 && !unplacedMarkers.contains(dbId)) {
+        // Shown without a time rather than at a wrong one; the next change of
+        // the sequence's entries places it again.
+        unplacedMarkers.insert(dbId);
+        qWarning() << "LoggingModel: marker" << dbId << "lies in no entry of the sequence (entry"
+                   << entry->markerEntryId() << "at" << entry->markerTimeInEntry().toString(0) << ") - shown without a time";
+    }
+    bool changed = false;
+    for (Record &record : entry->records()) {
+        if (record.inTime() == time && record.outTime() == time)
+            continue;
+        changed = true;
+        // A marker is one frame; its place is the server's, never this row's
+        // change to write.
+        record.setInTime(time);
+        record.setOutTime(time);
+        record.unmarkModified(Record::InTimeField);
+        record.unmarkModified(Record::OutTimeField);
+    }
+    return changed;
+}
+
+void LoggingModelPrivate::onMarkerTimesChanged()
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        LogListEntry *entry = rows.at(row);
+        if (!placeMarker(entry))
+            continue;
+        emit q->dataChanged(q->index(row, LoggingModel::InColumn), q->index(row, LoggingModel::OutColumn));
+        emit KelmSignals::instance()->signalLogUpdated(entry->id());
+    }
+}
+
 bool LoggingModelPrivate::showsCapture(const Kelm::SequencePtr &sequence, int captureId) const
 {
     return logIdsOf(sequence).contains(captureId);
@@ -996,12 +1049,14 @@ void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &e
     if (failed)
         qWarning() << "LoggingModel: the entries of the logging target could not be read; reading again";
     QList<LogListEntry *> fresh;
-    for (const LogListEntry &loaded : entries) {
+    for (LogListEntry loaded : entries) {
+        placeMarker(&loaded);
         const Record &theirs = loaded.record(-1);
         const int dbId = theirs.logEntryID();
         const int row = rowOfDbId(dbId);
         if (row >= 0) {
             // Read again after a failure, or a row kept with unsent changes.
+            rows.at(row)->setMarkerPlace(loaded.markerEntryId(), loaded.markerTimeInEntry());
             mergeFromServer(rows.at(row), dbId, theirs, theirs.thumbnailImage());
             announceRow(row, 0, 3);
             continue;
@@ -1190,6 +1245,7 @@ void LoggingModelPrivate::applyRemoteAdd(int captureId, int dbId, const QList<Lo
             continue;
         }
         auto *entry = new LogListEntry(one);
+        placeMarker(entry);
         appendRow(entry);
         emit KelmSignals::instance()->signalLogAdded(entry->id());
     }
@@ -1246,7 +1302,10 @@ void LoggingModelPrivate::applyRemoteUpdate(int dbId, const LogListEntry &fetche
     if (row < 0)
         return;
     LogListEntry *entry = rows.at(row);
-    const Record &theirs = fetched.record(-1);
+    LogListEntry placed = fetched;
+    placeMarker(&placed);
+    entry->setMarkerPlace(placed.markerEntryId(), placed.markerTimeInEntry());
+    const Record &theirs = placed.record(-1);
     mergeFromServer(entry, dbId, theirs, theirs.thumbnailImage());
     announceRow(row, 0, 3);
     emit KelmSignals::instance()->signalLogUpdated(entry->id());
@@ -1723,10 +1782,10 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         for (const Kelm::SequenceEntry &range : clipRanges(entry))
             dragged.append({ range, entry });
     }
-    QMimeData *data = nullptr;
+    PromisedDragFiles *data = nullptr;
     QList<QUrl> files;
     if (!dragged.isEmpty()) {
-        data = new QMimeData;
+        data = new PromisedDragFiles;
         QByteArray list;
         {
             QDataStream out(&list, QIODevice::WriteOnly);
@@ -1739,21 +1798,29 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
             }
         }
         data->setData(QStringLiteral("application/log.entry.list"), list);
-        // Editing systems take the ranges as interchange files.
+        // Editing systems take the ranges as interchange files, which need the
+        // servers and the database: a worker writes them while the drag starts.
+        QList<PromisedDragFiles::FileMaker> makers;
         for (const auto &item : qAsConst(dragged)) {
             if (alt)
                 break;
             const Kelm::SequenceEntry &range = item.first;
-            const QString path = EditingSystemDrag::rangeFile(range.clip()->id(), item.second->logEntryId(),
-                                                              range.inTimecode(), range.outTimecode(),
-                                                              item.second->name(), item.second->comment());
-            if (!path.isEmpty() && QFileInfo(path).isFile()) {
-                qDebug() << "Created a subclip file:" << path;
-                files.append(QUrl::fromLocalFile(path));
-            } else {
-                qDebug() << "Failed to create a subclip file for:" << range.clip()->displayName(0);
-            }
+            const Kelm::ClipPtr clip = range.clip();
+            const int logEntryId = item.second->logEntryId();
+            const Media::Timecode in = range.inTimecode(), out = range.outTimecode();
+            const QString name = item.second->name(), comment = item.second->comment();
+            makers.append([clip, logEntryId, in, out, name, comment]() -> QStringList {
+                const QString path = EditingSystemDrag::rangeFile(clip->id(), logEntryId, in, out, name, comment);
+                if (!path.isEmpty() && QFileInfo(path).isFile()) {
+                    qDebug() << "Created a subclip file:" << path;
+                    return {path};
+                }
+                qDebug() << "Failed to create a subclip file for:" << clip->displayName(0);
+                return {};
+            });
         }
+        if (!makers.isEmpty())
+            data->promiseFiles(makers);
         if (clipIds.size() == 1 && logIds.size() == 1) {
             QByteArray ids;
             QDataStream out(&ids, QIODevice::WriteOnly);
@@ -1773,13 +1840,13 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         const QString text = EditingSystemDrag::plainText(this, indexes);
         if (!text.isEmpty()) {
             if (!data)
-                data = new QMimeData;
+                data = new PromisedDragFiles;
             data->setText(text);
         }
     }
     if (!files.isEmpty()) {
         if (!data)
-            data = new QMimeData;
+            data = new PromisedDragFiles;
         data->setUrls(files);
     }
     return data;
@@ -2185,9 +2252,10 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
     d->rows.clear();
     for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {
         if (sequence)
-            disconnect(sequence.data(), &Kelm::Sequence::validChanged, d, &LoggingModelPrivate::onSequenceValidChanged);
+            disconnect(sequence.data(), nullptr, d, nullptr);
     }
     d->sequences = sequences;
+    d->unplacedMarkers.clear();
     for (auto it = d->detached.begin(); it != d->detached.end();) {
         if (d->showsAnyCapture(*it)) {
             d->rows.append(*it);
@@ -2205,9 +2273,17 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
             qWarning() << "LoggingModel::sync - no log provider, can't sync";
         } else {
             for (const Kelm::SequencePtr &sequence : sequences) {
-                if (sequence)
-                    connect(sequence.data(), &Kelm::Sequence::validChanged, d,
-                            &LoggingModelPrivate::onSequenceValidChanged);
+                if (!sequence)
+                    continue;
+                connect(sequence.data(), &Kelm::Sequence::validChanged, d, &LoggingModelPrivate::onSequenceValidChanged);
+                if (sequence->type() != Kelm::Sequence::SEQUENCE_DATABASE)
+                    continue;
+                // Entries read again, added, removed, moved or trimmed.
+                connect(sequence.data(), &Kelm::Sequence::timeAdded, d, &LoggingModelPrivate::onMarkerTimesChanged);
+                connect(sequence.data(), &Kelm::Sequence::timeRemoved, d, &LoggingModelPrivate::onMarkerTimesChanged);
+                connect(sequence.data(), &Kelm::Sequence::timeMoved, d, &LoggingModelPrivate::onMarkerTimesChanged);
+                connect(sequence.data(), &Kelm::Sequence::entriesChanged, d,
+                        &LoggingModelPrivate::onMarkerTimesChanged);
             }
             d->postLoad();
         }

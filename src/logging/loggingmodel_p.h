@@ -124,6 +124,10 @@ public:
     static QList<int> logIdsOf(const Kelm::SequencePtr &sequence);
     //! The sequence whose markers are shown, or -1.
     int markerSequenceId() const;
+    Kelm::SequencePtr markerSequence() const;
+    //! Gives a marker row kept by its entry its time on the timeline, worked out
+    //! from the sequence's entries as they are now; true when its times changed.
+    bool placeMarker(LogListEntry *entry);
     bool showsCapture(const Kelm::SequencePtr &sequence, int captureId) const;
     Media::TimecodePeriod periodOf(const LogListEntry *entry) const;
     Kelm::ClipPtr clipUnder(const LogListEntry *entry, const Media::Timecode &time) const;
@@ -168,6 +172,8 @@ public:
     //! Tells, once a pass has run this long, that the service keeps it waiting.
     QTimer slowPassTimer;
     bool takesJournal = false;
+    //! Marker rows already reported as lying in no entry, by server id.
+    QSet<int> unplacedMarkers;
     //! Pictures asked for on the request thread and not answered yet, by name.
     QSet<QString> thumbnailsAsked;
     //! The journal's form (PNG in base 64) of the pictures of unsent entries, by image.
@@ -182,6 +188,9 @@ public slots:
     void onRemoteLogEntryUpdated(int captureId, int dbId);
     void onRemoteLogEntryDeleted(int captureId, int dbId);
     void onSequenceValidChanged(bool valid);
+    //! The sequence's entries moved, changed or were read again: its markers'
+    //! rows move with them.
+    void onMarkerTimesChanged();
     void onTimeout();
 };
 

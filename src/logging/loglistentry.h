@@ -30,6 +30,17 @@ public:
     //! Rows read as a sequence's markers are written through the marker routes.
     bool isMarker() const { return m_marker; }
     void setMarker(bool marker) { m_marker = marker; }
+    //! Where a marker row is kept on the server: the stored entry of its sequence
+    //! and the clip time in that entry. Its time on the timeline follows from
+    //! them and the sequence's entries as they are now (-1 and an invalid time
+    //! for a marker kept by its time on the timeline).
+    int markerEntryId() const { return m_markerEntryId; }
+    Media::Timecode markerTimeInEntry() const { return m_markerTimeInEntry; }
+    void setMarkerPlace(int sequenceEntryId, const Media::Timecode &timeInEntry)
+    {
+        m_markerEntryId = sequenceEntryId;
+        m_markerTimeInEntry = timeInEntry;
+    }
 
     int captureId() const;
     QList<int> captureIds() const;
@@ -89,6 +100,8 @@ private:
     int m_id = -1;
     int m_sortIndex = -1;
     bool m_marker = false;
+    int m_markerEntryId = -1;
+    Media::Timecode m_markerTimeInEntry;
     QList<Kelm::LogEntryData> m_records;
 };
 

@@ -159,18 +159,15 @@ QList<Marker *> SequenceMarkers::MarkersImpl::markersFrom(const QList<Kelm::Sequ
     QList<Marker *> read;
     if (!isDatabase() || sequence->entryCount() == 0)
         return read;
-    QHash<int, int> keys;
-    for (const Kelm::SequenceEntry &entry : sequence->entries())
-        keys.insert(entry.record().sequenceEntryID(), entry.key());
     for (const Kelm::SequenceMarkerData &record : records) {
         auto *marker = new Marker(record);
-        marker->entryKey = keys.value(record.sequenceEntryID(), 0);
+        const Media::Timecode time =
+            sequence->toSequenceTime(record.sequenceEntryID(), record.timeInSequence(), &marker->entryKey);
+        marker->sequenceMarker.setInTime(time);
         marker->sequenceMarker.setSequenceID(sequence->id());
+        marker->sequenceMarker.clearModified();
         read.append(marker);
     }
-    updateTimesFromEntries(read);
-    for (Marker *marker : read)
-        marker->sequenceMarker.clearModified();
     return read;
 }
 
@@ -180,10 +177,8 @@ bool SequenceMarkers::MarkersImpl::matchMarkerToEntry(Marker *marker) const
         return true;
     Kelm::SequenceMarkerData &record = marker->sequenceMarker;
     if (!record.inTime().isValid() && record.timeInSequence().isValid()) {
-        const Kelm::SequenceEntry entry = sequence->entryById(record.sequenceEntryID());
-        record.setInTime(sequence->toSequenceTime(entry, record.timeInSequence()));
-        marker->entryKey = entry.key();
-        return entry.isValid();
+        record.setInTime(sequence->toSequenceTime(record.sequenceEntryID(), record.timeInSequence(), &marker->entryKey));
+        return record.inTime().isValid();
     }
     if (!record.inTime().isValid())
         return false;

@@ -1,8 +1,12 @@
 #include "nle/dragclient.h"
 
 #include "clients/json/kelmapi.h"
+#include "widgets/customui/customui.h"
 
+#include <QThreadStorage>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace NLE {
 
@@ -34,12 +38,58 @@ void followSharedClient(Metadata::JSONClient &client)
 
 Metadata::JSONClient *dragClient()
 {
-    static Metadata::JSONClient client;
+    static QThreadStorage<Metadata::JSONClient *> clients;
+    if (!clients.hasLocalData())
+        clients.setLocalData(new Metadata::JSONClient);
+    Metadata::JSONClient &client = *clients.localData();
     // The login may change the user between drags.
     followSharedClient(client);
     client.setTimeout(dragTimeoutSeconds());
     client.setRetry(false);
     return &client;
+}
+
+namespace {
+
+struct WorkerState
+{
+    Kelm::CustomConfiguration current;
+    QList<Kelm::MetadataMapping> mappings;
+};
+
+//! What a drag's worker was handed; nothing elsewhere.
+thread_local std::shared_ptr<const WorkerState> workerState;
+
+} // namespace
+
+Kelm::CustomConfiguration dragTemplate()
+{
+    if (workerState)
+        return workerState->current;
+    return CustomUI::instance()->currentTemplate();
+}
+
+bool dragMetadataMapping(int format, Kelm::MetadataMapping *mapping)
+{
+    if (!workerState)
+        return CustomUI::instance()->metadataMapping(format, mapping);
+    for (const Kelm::MetadataMapping &m : workerState->mappings) {
+        if (m.baseFormat() == format) {
+            if (mapping)
+                *mapping = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::function<void()> prepareDragWorker()
+{
+    auto state = std::make_shared<WorkerState>();
+    state->current = CustomUI::instance()->currentTemplate();
+    state->mappings = CustomUI::instance()->metadataMappings();
+    std::shared_ptr<const WorkerState> handed = state;
+    return [handed] { workerState = handed; };
 }
 
 } // namespace NLE

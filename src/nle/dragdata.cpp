@@ -107,11 +107,8 @@ void sequenceMarkersForDrag(const Kelm::SequencePtr &sequence, QList<Kelm::Inter
     QList<Kelm::SequenceMarkerData> records = NLE::dragClient()->getSequenceMarkers(sequence->id());
     // A marker stored against an entry is placed where that entry sits now.
     for (Kelm::SequenceMarkerData &record : records) {
-        if (!record.inTime().isValid() && record.timeInSequence().isValid()) {
-            const Kelm::SequenceEntry entry = sequence->entryById(record.sequenceEntryID());
-            if (entry.isValid())
-                record.setInTime(sequence->toSequenceTime(entry, record.timeInSequence()));
-        }
+        if (!record.inTime().isValid() && record.timeInSequence().isValid())
+            record.setInTime(sequence->toSequenceTime(record.sequenceEntryID(), record.timeInSequence()));
     }
     sequenceMarkersFromRecords(records, sequence->startTimecode(), markers, fcpMarkers);
 }

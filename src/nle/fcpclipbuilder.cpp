@@ -5,7 +5,6 @@
 #include "nle/dragflags.h"
 #include "nle/dragsequence.h"
 #include "media/reader/mov/movencoding.h"
-#include "widgets/customui/customui.h"
 #include "widgets/mountutils.h"
 
 #include <QDebug>
@@ -20,7 +19,7 @@ constexpr int FcpXmlFormat = 5;
 
 QList<Kelm::CustomMetaDataFieldData> templateFields(bool withLogFields)
 {
-    const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
+    const Kelm::CustomConfiguration current = NLE::dragTemplate();
     if (!current.isValid())
         return {};
     QList<Kelm::CustomMetaDataFieldData> fields = current.fieldsExtending(Kelm::CustomMetaDataField::Assets);
@@ -145,7 +144,7 @@ FCPClipData createSubClip(const Kelm::ClipPtr &clip, const QList<Kelm::CustomMet
     data.reel = clip->captureData().tape();
 
     Kelm::MetadataMapping mapping;
-    if (!fields.isEmpty() && CustomUI::instance()->metadataMapping(FcpXmlFormat, &mapping)) {
+    if (!fields.isEmpty() && NLE::dragMetadataMapping(FcpXmlFormat, &mapping)) {
         for (const Kelm::CustomMetaDataFieldData &field : fields) {
             const Kelm::MetadataFieldMapping &rule = mapping.fieldMappingFor(field.name());
             if (!rule.hasId() || rule.matchCriteria().isEmpty())

@@ -9,7 +9,6 @@
 #include "nle/fcpsequencefiles.h"
 #include "nle/subclipfile.h"
 #include "util/wrappertype.h"
-#include "widgets/customui/customui.h"
 #include "widgets/mountutils.h"
 
 #include <QDebug>
@@ -44,7 +43,7 @@ QFileInfo createMasterClipFile(Kelm::ClipPtr clip)
     QList<Kelm::InterchangeMarker> markers;
     QList<FCP::FCPMarkerData> fcpMarkers;
     clipMarkersForDrag(clip->captureId(), clip->period(), origin, markers, fcpMarkers);
-    const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
+    const Kelm::CustomConfiguration current = NLE::dragTemplate();
     const QList<Kelm::CustomMetaDataFieldData> definitions =
         current.isValid() ? current.fieldsExtending(Kelm::CustomMetaDataField::Assets)
                           : QList<Kelm::CustomMetaDataFieldData>();

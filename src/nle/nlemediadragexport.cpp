@@ -1,6 +1,7 @@
 #include "nle/nlemediadragexport.h"
 
 #include "nle/aafimportdialog.h"
+#include "nle/dragclient.h"
 #include "nle/dragexport.h"
 #include "nle/dragflags.h"
 #include "nle/fcpinterchange.h"
@@ -8,6 +9,7 @@
 #include "util/settings.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/projecthandovers.h"
+#include "widgets/promiseddragfiles.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ void NleMediaDragExport::install()
     NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10).toInt());
     NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
+    PromisedDragFiles::setPreparation(&NLE::prepareDragWorker);
     EditingSystemDrag::setRangeFile(&rangeFile);
     EditingSystemDrag::setHtmlFile(&htmlFile);
     EditingSystemDrag::setPlainText([](const QAbstractItemModel *model, const QModelIndexList &indexes) {

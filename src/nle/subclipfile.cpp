@@ -8,7 +8,6 @@
 #include "nle/dragsequence.h"
 #include "nle/fcpclipbuilder.h"
 #include "nle/fcpinterchange.h"
-#include "widgets/customui/customui.h"
 
 #include <QDebug>
 #include <QHash>
@@ -35,7 +34,7 @@ QFileInfo buildSubClipFile(Kelm::ClipPtr clip, int logEntryId, const Media::Time
     const Media::Timecode origin = Media::Timecode::fromFrames(0, clip->videoEssenceData().frameRate());
     clipMarkersForDrag(clip->captureId(), period, origin, markers, fcpMarkers);
 
-    const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
+    const Kelm::CustomConfiguration current = NLE::dragTemplate();
     QList<Kelm::CustomMetaDataFieldData> definitions;
     if (current.isValid())
         definitions = current.fieldsExtending(Kelm::CustomMetaDataField::Assets);

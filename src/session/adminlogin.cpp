@@ -117,7 +117,7 @@ int Server::login(const QString &username, const QString &password, int app, con
             d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
         return NotConnected;
     }
-    if (d->loginWait || d->signInCall.isRunning() || d->signingIn) {
+    if (d->loginWait || d->signInCall.isRunning() || d->locating || d->signingIn) {
         qWarning() << "Admin::Server::login - a login is already waiting for the admin service";
         return RpcFailure;
     }

@@ -410,6 +410,17 @@ int AdminServerLoginDialog::checkLogin()
     return result;
 }
 
+void AdminServerLoginDialog::accept()
+{
+    // OK is off during the wait, but Return in a field, a double click or a
+    // queued call still arrive here through the running events.
+    if (Admin::Server::instance()->isSigningIn()) {
+        qWarning() << "AdminServerLoginDialog::accept - a sign-in is already under way";
+        return;
+    }
+    LoginDialog::accept();
+}
+
 void AdminServerLoginDialog::reject()
 {
     Admin::Server *admin = Admin::Server::instance();

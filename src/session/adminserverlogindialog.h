@@ -24,6 +24,9 @@ public:
     void initialise() override;
     int checkLogin() override;
     void clusterChosen(const Cluster &cluster) override;
+    //! Ignored while a sign-in waits: that wait runs the window's events, and a
+    //! second sign-in started from inside it would outlive it.
+    void accept() override;
     //! While a login waits for the admin service, ends that wait (the dialog stays
     //! with "Sign-in cancelled."); otherwise closes the dialog.
     void reject() override;

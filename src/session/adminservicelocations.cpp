@@ -145,6 +145,12 @@ bool Server::serviceLocations(const Util::Credentials &credentials)
 {
     if (!d)
         return false;
+    // The waits below run this thread's events; one started from inside them
+    // would leave the outer wait without its cancel.
+    if (isSigningIn()) {
+        qWarning() << "Admin::Server::serviceLocations: already waiting for the admin side";
+        return false;
+    }
     ServiceMonitor *monitor = ServiceMonitor::instance();
 
     QHostAddress family;

@@ -79,7 +79,7 @@ void TestServiceThread::run()
 {
     QObject parent;
     auto *impl = new TestServiceThreadImpl(&parent);
-    impl->timer().start(interval, impl);
+    impl->timer().start(QRPC::connectionTestInterval(), impl);
     ManagedServer *server;
     {
         QMutexLocker lock(&m_mutex);

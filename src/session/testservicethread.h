@@ -8,7 +8,8 @@
 
 class ManagedServer;
 
-//! Lives on the connection test thread: every 10000 ms, and at once when asked,
+//! Lives on the connection test thread: every QRPC::connectionTestInterval() ms
+//! (10 s unless set), and at once when asked,
 //! it tries a throw-away RPC connection to its server's host and port.
 class TestServiceThreadImpl : public QObject
 {
@@ -44,9 +45,6 @@ class TestServiceThread : public QThread
     Q_OBJECT
 
 public:
-    //! The tick of the test, in ms.
-    static constexpr int interval = 10000;
-
     explicit TestServiceThread(QObject *parent = nullptr);
     ~TestServiceThread() override;
 

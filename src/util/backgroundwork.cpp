@@ -57,22 +57,14 @@ bool BackgroundWork::endAllRuns(int timeoutMs)
     return ended;
 }
 
-BackgroundWork::~BackgroundWork()
+void BackgroundWork::waitAtEnd(QThread *thread)
 {
-    cancel();
-}
-
-void BackgroundWork::start(const std::function<void()> &work)
-{
-    cancel();
     static const bool waitsAtEnd = [] {
         if (QCoreApplication::instance())
             qAddPostRoutine(waitAtApplicationEnd);
         return true;
     }();
     Q_UNUSED(waitsAtEnd);
-    QThread *thread = QThread::create(work);
-    thread->setObjectName(QStringLiteral("BackgroundWork"));
     {
         QMutexLocker locker(&liveLock);
         live().insert(thread);
@@ -85,6 +77,19 @@ void BackgroundWork::start(const std::function<void()> &work)
             live().remove(thread);
         },
         Qt::DirectConnection);
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    cancel();
+}
+
+void BackgroundWork::start(const std::function<void()> &work)
+{
+    cancel();
+    QThread *thread = QThread::create(work);
+    thread->setObjectName(QStringLiteral("BackgroundWork"));
+    waitAtEnd(thread);
     const quint64 run = ++m_run;
     connect(thread, &QThread::finished, this, [this, run] {
         if (run != m_run || !m_running)

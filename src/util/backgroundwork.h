@@ -38,6 +38,9 @@ public:
     //! end does this (ten seconds), so that no run outlives Qt's own objects.
     //! Call it on the application's thread, outside its event loop.
     static bool endAllRuns(int timeoutMs);
+    //! Puts a thread that is not a BackgroundWork run (not started yet, deleted
+    //! when it finishes) among the runs endAllRuns() stops and waits for.
+    static void waitAtEnd(QThread *thread);
     //! Whether a run is going whose end is still to come.
     bool isRunning() const { return m_running; }
     bool stopRequested() const { return m_stopRequested; }

@@ -1,5 +1,6 @@
 #include "util/offthreadcall.h"
 
+#include "util/backgroundwork.h"
 #include "util/stoprequest.h"
 
 #include <QDebug>
@@ -23,6 +24,9 @@ bool OffThreadCall::run(const std::function<void()> &work)
     }
     m_cancelled = false;
     QThread *thread = QThread::create(work);
+    // A cancelled call's worker may still be inside a request when the
+    // application ends; the end stops it and waits, as for the other runs.
+    BackgroundWork::waitAtEnd(thread);
     // The thread object goes when its work ends, whether the caller still waits or not.
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     m_thread = thread;

@@ -21,6 +21,8 @@ private slots:
     void initTestCase();
     void timelineLookups_data();
     void timelineLookups();
+    void storedEntryTimesPlaceOnTheTimeline_data();
+    void storedEntryTimesPlaceOnTheTimeline();
     void kindsKeepTheirOwnStartAndIds();
     void nameComesFromTheFirstClip_data();
     void nameComesFromTheFirstClip();
@@ -78,6 +80,45 @@ void TestSequence::timelineLookups()
     // And back: the clip time of the entry is where the lookup started.
     QCOMPARE(sequence->toSequenceTime(found, inEntry), seqTime(at));
     QVERIFY(sequence->toSequenceTime(found, clipTime(clipFrame + 100)).isNull());
+}
+
+// Points kept against stored entries, as markers are: entry 101 plays clip
+// frames 0-9 (timeline 0-9), entry 102 is trimmed to clip frames 30-34
+// (timeline 10-14).
+void TestSequence::storedEntryTimesPlaceOnTheTimeline_data()
+{
+    QTest::addColumn<int>("entryId");
+    QTest::addColumn<Media::Timecode>("inEntry");
+    QTest::addColumn<int>("at"); // -1: no place
+    QTest::addColumn<bool>("entryKnown");
+    QTest::newRow("first entry") << 101 << clipTime(4) << 4 << true;
+    QTest::newRow("trimmed entry's in point") << 102 << clipTime(30) << 10 << true;
+    QTest::newRow("trimmed entry's out point") << 102 << clipTime(34) << 14 << true;
+    QTest::newRow("trimmed away before") << 102 << clipTime(29) << -1 << true;
+    QTest::newRow("trimmed away after") << 102 << clipTime(35) << -1 << true;
+    QTest::newRow("no entry of that id") << 103 << clipTime(4) << -1 << false;
+    QTest::newRow("no stored id") << -1 << clipTime(4) << -1 << false;
+    QTest::newRow("no time") << 101 << Media::Timecode() << -1 << true;
+    QTest::newRow("another rate") << 101 << Media::Timecode(10, 0, 0, 4, Media::FrameRate(30, 1, false)) << -1 << true;
+}
+
+void TestSequence::storedEntryTimesPlaceOnTheTimeline()
+{
+    QFETCH(int, entryId);
+    QFETCH(Media::Timecode, inEntry);
+    QFETCH(int, at);
+    QFETCH(bool, entryKnown);
+    SequencePtr sequence(new Sequence(Sequence::SEQUENCE_DATABASE, 40));
+    const int ranges[][3] = { { 101, 0, 9 }, { 102, 30, 34 } };
+    for (const auto &range : ranges) {
+        SequenceEntry entry(m_clip, clipTime(range[1]), clipTime(range[2]));
+        entry.record().setSequenceEntryID(range[0]);
+        sequence->insertEntry(entry, -1);
+    }
+    int key = -1;
+    const Media::Timecode placed = sequence->toSequenceTime(entryId, inEntry, &key);
+    QCOMPARE(placed, at < 0 ? Media::Timecode() : seqTime(at));
+    QCOMPARE(key, entryKnown ? sequence->entryById(entryId).key() : 0);
 }
 
 void TestSequence::kindsKeepTheirOwnStartAndIds()

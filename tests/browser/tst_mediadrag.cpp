@@ -8,6 +8,7 @@
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/promiseddragfiles.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -186,8 +187,11 @@ void TestMediaDrag::twoClipsGiveOneUrlEachInOrder()
     // Without an export the drag still carries its typed formats, and no URL.
     MediaDragExport::setInstance(nullptr);
     data.reset(model.mimeData({model.index(0, 0)}));
-    QVERIFY(!data->hasUrls());
     QCOMPARE(ints(data->data("application/clip.id.list")), (QList<qint32>{31}));
+    // Its media's mounted path is looked up off the GUI thread; there is none.
+    auto *promised = qobject_cast<PromisedDragFiles *>(data.get());
+    QVERIFY(promised && promised->waitForFiles(10000));
+    QVERIFY(!data->hasUrls());
 }
 
 void TestMediaDrag::rangesAndMarkers()
@@ -196,7 +200,7 @@ void TestMediaDrag::rangesAndMarkers()
     MediaDragExport::setInstance(std::make_unique<RecordingExport>(dir.path(), false));
     const ClipPtr clip = clipAt(41, 0);
     AssetEntry marker(clip, 7, QStringLiteral("goal"), Media::Timecode(10, 0, 1, 0, pal), QColor(Qt::red));
-    QMimeData markerOnly;
+    PromisedDragFiles markerOnly;
     MediaMetaDataModel::handleDrag(&markerOnly, {&marker});
     QCOMPARE(ints(markerOnly.data("application/preview/marker.id")), (QList<qint32>{41, 7}));
     QVERIFY(!markerOnly.hasFormat("application/clip.id.list"));
@@ -205,7 +209,7 @@ void TestMediaDrag::rangesAndMarkers()
     const ClipPtr other = clipAt(42, 0);
     AssetEntry range(other, -1, QStringLiteral("part"), Media::Timecode(10, 0, 1, 0, pal),
                      Media::Timecode(10, 0, 2, 0, pal), QStringLiteral("note"), QString());
-    QMimeData both;
+    PromisedDragFiles both;
     MediaMetaDataModel::handleDrag(&both, {&marker, &range});
     for (const char *preview : {"application/preview/marker.id", "application/preview/log.id", "application/preview/clip.id"})
         QVERIFY2(!both.hasFormat(preview), preview);
@@ -258,7 +262,7 @@ void TestMediaDrag::rangesTravelAsTheRowsHoldThem()
     logged.setFetchedThumbnail(shown);
     AssetEntry part(withPicture(62), -1, QString(), Media::Timecode(10, 0, 2, 0, pal),
                     Media::Timecode(10, 0, 4, 0, pal), QString(), QString());
-    QMimeData data;
+    PromisedDragFiles data;
     TestSupport::EventLoopGap gap;
     QElapsedTimer clock;
     clock.start();
@@ -327,10 +331,12 @@ void TestMediaDrag::groupingByStartTime()
     QList<AssetEntry *> pointers;
     for (AssetEntry &entry : entries)
         pointers << &entry;
-    QMimeData data;
+    PromisedDragFiles data;
     MediaMetaDataModel::handleDrag(&data, pointers);
+    // The files are written off the GUI thread; the drop waits for them.
+    const QStringList dropped = fileNames(data.urls());
     QCOMPARE(asked, (QStringList{"multicam-51-52-53", "master-54"}));
-    QCOMPARE(fileNames(data.urls()), asked);
+    QCOMPARE(dropped, asked);
 }
 
 void TestMediaDrag::dropsAndTooltips()

@@ -570,7 +570,12 @@ private slots:
         rig.standin.push(IngestStandIn::RecordingJobsChanged, Ingest::JobDescriptionList{alices});
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(rig.server->jobs().size(), 1);
+        // A reading under way as monitoring goes off does not fill the list again.
+        rig.standin.setDelay(31, 200);
+        rig.server->refreshJobs();
         rig.server->setMonitoringEnabled(false);
+        QVERIFY(rig.server->jobs().isEmpty());
+        QTRY_COMPARE(rig.server->client()->callsAwaitingReply(), 0);
         QVERIFY(rig.server->jobs().isEmpty());
     }
 

@@ -312,6 +312,27 @@ private slots:
         window->chooseLiveCaptures({});
         QVERIFY(!panel->sequence());
         QVERIFY(!log->isEnabled());
+
+        // Switching to file logging drops the live target: nothing typed then
+        // goes to a capture the window no longer shows. Asking for the mode
+        // already on keeps the target.
+        window->chooseLiveCaptures(captures);
+        const Kelm::SequencePtr live = panel->sequence();
+        QVERIFY(live);
+        const auto command = [&window](const char *key) {
+            for (QAction *action : window->actions()) {
+                if (action->objectName() == QLatin1String(key))
+                    return action;
+            }
+            return static_cast<QAction *>(nullptr);
+        };
+        QVERIFY(command("logger/switch_to_live_logging") && command("logger/switch_to_file_logging"));
+        command("logger/switch_to_live_logging")->trigger();
+        QCOMPARE(panel->sequence(), live);
+        command("logger/switch_to_file_logging")->trigger();
+        QCOMPARE(window->loggingMode(), 0);
+        QVERIFY(!panel->sequence());
+        QVERIFY(!log->isEnabled());
     }
 };
 

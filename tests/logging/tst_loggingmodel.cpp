@@ -12,17 +12,21 @@
 #include "services/servicemonitor.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/itempainting.h"
+#include "widgets/kelmsignals.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
+#include "widgets/promiseddragfiles.h"
 #include "support/altheld.h"
 #include "support/messagelog.h"
 #include "support/serviceports.h"
 #include "support/eventloopgap.h"
+#include "util/backgroundwork.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +101,8 @@ private slots:
     void remoteAddAndDelete();
     void pendingThumbnailWaitsForItsUpload();
     void markersGoThroughMarkerRoutes();
+    void markersKeptByTheirEntryShowTheirTimelineTime_data();
+    void markersKeptByTheirEntryShowTheirTimelineTime();
     void cells();
     void timesStayInTheCapture_data();
     void timesStayInTheCapture();
@@ -105,6 +111,7 @@ private slots:
     void drops();
     void altDragCarriesTheRowsAsAPage_data();
     void altDragCarriesTheRowsAsAPage();
+    void rangeFilesOfAHeldServiceDoNotHoldTheDrag();
     void systemMessagesReachTheModel();
     void twoClientsOnOneStore();
 
@@ -113,6 +120,8 @@ private:
     void openModel();
     Kelm::SequencePtr logging(const QList<int> &captures, bool withEnd = true);
     LogListEntry typed(int seconds, const QString &comment);
+    //! One logged range of a clip in the table, as a drag takes it.
+    bool oneDraggableRange();
 
     LogStore *m_store = nullptr;
     Logging::KelmLogDataProvider *m_provider = nullptr;
@@ -809,6 +818,97 @@ void TestLoggingModel::markersGoThroughMarkerRoutes()
     QCOMPARE(m_store->requestCount("DELETE", "/sequence_markers/" + QByteArray::number(dbId)), 1);
 }
 
+// A database sequence of two stored entries of one clip: entry 101 plays clip
+// frames 0-49 (timeline 0-49), entry 102 is trimmed to clip frames 110-149
+// (timeline 50-89). A marker stored by its entry and its clip time there shows
+// at its timeline time, In and Out alike, and moves when the entries change.
+void TestLoggingModel::markersKeptByTheirEntryShowTheirTimelineTime_data()
+{
+    QTest::addColumn<int>("entryId");
+    QTest::addColumn<int>("clipFrame");
+    QTest::addColumn<int>("shownAt");        // timeline frame; -1 for no time
+    QTest::addColumn<int>("afterTrim");      // once entry 101 starts 10 frames later
+    QTest::addColumn<bool>("announced");     // added by another client after the load
+    QTest::addColumn<bool>("entriesLater");  // the sequence's entries read after its markers
+    QTest::newRow("first entry") << 101 << 25 << 25 << 15 << false << false;
+    QTest::newRow("frame the trim takes away") << 101 << 5 << 5 << -1 << false << false;
+    QTest::newRow("trimmed entry at its in point") << 102 << 110 << 50 << 40 << false << false;
+    QTest::newRow("trimmed entry") << 102 << 130 << 70 << 60 << false << false;
+    QTest::newRow("before the trimmed entry's in point") << 102 << 105 << -1 << -1 << false << false;
+    QTest::newRow("entry the sequence does not have") << 999 << 10 << -1 << -1 << false << false;
+    QTest::newRow("announced by another client") << 102 << 130 << 70 << 60 << true << false;
+    QTest::newRow("entries read after the markers") << 102 << 130 << 70 << 60 << false << true;
+}
+
+void TestLoggingModel::markersKeptByTheirEntryShowTheirTimelineTime()
+{
+    QFETCH(int, entryId);
+    QFETCH(int, clipFrame);
+    QFETCH(int, shownAt);
+    QFETCH(int, afterTrim);
+    QFETCH(bool, announced);
+    QFETCH(bool, entriesLater);
+    constexpr int sequenceId = 40;
+    const Kelm::ClipPtr clip(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false));
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, sequenceId));
+    // The marked entry comes first, then the other goes before it: a marker's
+    // entry is known from the moment the sequence's entries change.
+    const auto addEntries = [&] {
+        const int ranges[][4] = { { 102, 110, 149, -1 }, { 101, 0, 49, 0 } };
+        for (const auto &range : ranges) {
+            Kelm::SequenceEntry entry(clip, clipTime(range[1]), clipTime(range[2]));
+            entry.record().setSequenceEntryID(range[0]);
+            sequence->insertEntry(entry, range[3]);
+        }
+    };
+    if (!entriesLater)
+        addEntries();
+    const QVariantMap marker{ { "sequence_id", sequenceId },
+                              { "sequence_entry_id", entryId },
+                              { "time_in_sequence_entry", clipTime(clipFrame).toString(3) },
+                              { "comment", "kept by its entry" } };
+    const auto shown = [](int frame) {
+        return frame < 0 ? Media::Timecode().toString(4) : seqTime(frame).toString(4);
+    };
+    const auto cell = [this](int column) { return m_model->index(0, column).data().toString(); };
+
+    TestSupport::MessageLog log;
+    int dbId = -1;
+    if (!announced)
+        dbId = m_store->addMarker(QVariantMap(marker));
+    m_model->setSequences({ sequence });
+    QVERIFY(settled(m_model));
+    if (announced) {
+        QCOMPARE(m_model->rowCount(), 0);
+        dbId = m_store->addMarker(QVariantMap(marker));
+        m_remote.clipLogEntryAdded(sequenceId, dbId);
+        QVERIFY(settled(m_model));
+    }
+    QCOMPARE(m_model->rowCount(), 1);
+    if (entriesLater) {
+        // Nothing to place it by yet: no time, and nothing to warn of.
+        QCOMPARE(cell(LoggingModel::InColumn), shown(-1));
+        QVERIFY2(!log.contains(QtWarningMsg, "lies in no entry"), qPrintable(log.warningText()));
+        addEntries();
+    }
+    QCOMPARE(cell(LoggingModel::InColumn), shown(shownAt));
+    QCOMPARE(cell(LoggingModel::OutColumn), shown(shownAt));
+    QCOMPARE(log.contains(QtWarningMsg, { "marker", QString::number(dbId), "lies in no entry" }), shownAt < 0);
+    QVERIFY(!m_model->entryAt(m_model->index(0, 0))->isModified());
+
+    // The first entry now starts ten clip frames later: the markers move with
+    // the entries, and the timeline hears of each row that moved.
+    QSignalSpy updated(KelmSignals::instance(), &KelmSignals::signalLogUpdated);
+    sequence->setEntryStart(sequence->entryById(101), clipTime(10), false);
+    QCOMPARE(cell(LoggingModel::InColumn), shown(afterTrim));
+    QCOMPARE(cell(LoggingModel::OutColumn), shown(afterTrim));
+    QCOMPARE(updated.size(), afterTrim == shownAt ? 0 : 1);
+    // Where a marker lies is the server's to say: nothing is written back.
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->requestCount("PUT", "/"), 0);
+    QCOMPARE(m_store->markers().first().value("time_in_sequence_entry").toString(), clipTime(clipFrame).toString(3));
+}
+
 void TestLoggingModel::cells()
 {
     m_model->setSequences({ logging({ 7 }) });
@@ -960,6 +1060,19 @@ void TestLoggingModel::drops()
     QCOMPARE(m_model->mimeTypes().first(), QStringLiteral("application/clip.mark.in.out"));
 }
 
+bool TestLoggingModel::oneDraggableRange()
+{
+    Kelm::SequencePtr sequence = logging({ 7 });
+    sequence->addEntry(Kelm::ClipPtr(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false)),
+                       clipTime(0), clipTime(249), -1);
+    m_model->setSequences({ sequence });
+    if (!settled(m_model))
+        return false;
+    LogListEntry entry = typed(1, QStringLiteral("goal"));
+    entry.setOutTime(Media::Timecode(10, 0, 3, 0, m_rate));
+    return m_model->insertEntry(entry, -1) >= 0;
+}
+
 void TestLoggingModel::altDragCarriesTheRowsAsAPage_data()
 {
     QTest::addColumn<bool>("alt");
@@ -973,14 +1086,7 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
 {
     QFETCH(bool, alt);
     QFETCH(bool, pageMade);
-    Kelm::SequencePtr sequence = logging({ 7 });
-    sequence->addEntry(Kelm::ClipPtr(new Kelm::Clip(clipOf(7, QStringLiteral("clip"), Util::FileType::mov()), false)),
-                       clipTime(0), clipTime(249), -1);
-    m_model->setSequences({ sequence });
-    QVERIFY(settled(m_model));
-    LogListEntry entry = typed(1, QStringLiteral("goal"));
-    entry.setOutTime(Media::Timecode(10, 0, 3, 0, m_rate));
-    QVERIFY(m_model->insertEntry(entry, -1) >= 0);
+    QVERIFY(oneDraggableRange());
 
     QTemporaryDir dir;
     const QString clipFile = dir.filePath(QStringLiteral("range.xml"));
@@ -1035,6 +1141,53 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
     QCOMPARE(data->formats().contains(QStringLiteral("text/plain")), alt);
     if (alt)
         QCOMPARE(data->text(), QStringLiteral("rows as text"));
+}
+
+// The range's interchange file waits for the servers (its clip, markers and
+// fields): the drag starts at once with what the rows hold, a drop waits a
+// bounded time and goes without the file, and the file travels once written.
+void TestLoggingModel::rangeFilesOfAHeldServiceDoNotHoldTheDrag()
+{
+    QVERIFY(oneDraggableRange());
+
+    QTemporaryDir dir;
+    const QString clipFile = dir.filePath(QStringLiteral("range.xml"));
+    QSemaphore asked;
+    QSemaphore held;
+    EditingSystemDrag::setRangeFile([&](int, int, const Media::Timecode &, const Media::Timecode &, const QString &,
+                                        const QString &) {
+        asked.release();
+        held.acquire(); // the servers answer only when the test lets them
+        QFile file(clipFile);
+        return file.open(QIODevice::WriteOnly) ? clipFile : QString();
+    });
+    const auto unregister = qScopeGuard([&] {
+        held.release(100);
+        Util::BackgroundWork::endAllRuns(10000);
+        EditingSystemDrag::setRangeFile({});
+    });
+    const QModelIndexList row{ m_model->index(0, 0), m_model->index(0, 1) };
+    TestSupport::EventLoopGap gap;
+    QScopedPointer<QMimeData> data(m_model->mimeData(row));
+    QVERIFY(data);
+    QVERIFY(asked.tryAcquire(1, 10000));
+    QVERIFY(data->hasFormat(QStringLiteral("application/log.entry.list")));
+    // Offered while on its way, so that the target takes the drop.
+    QVERIFY(data->hasUrls());
+    {
+        TestSupport::MessageLog log;
+        QCOMPARE(data->urls(), QList<QUrl>());
+        QVERIFY(log.contains(QtWarningMsg, "dropped without them"));
+    }
+    QVERIFY(!data->hasUrls());
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+
+    held.release();
+    auto *promised = qobject_cast<PromisedDragFiles *>(data.data());
+    QVERIFY(promised);
+    QVERIFY(promised->waitForFiles(10000));
+    QCOMPARE(data->urls(), QList<QUrl>{ QUrl::fromLocalFile(clipFile) });
 }
 
 void TestLoggingModel::systemMessagesReachTheModel()

@@ -8,8 +8,14 @@
 
 #include "assets/assetsfixture.h"
 #include "assets/sequencefixture.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetentry.h"
+#include "browser/mediametadatamodel.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "util/backgroundwork.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/promiseddragfiles.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -130,6 +136,7 @@ private slots:
     void mediaViewsReachTheExport();
     void sequenceGroupUsesThePreparedSequence();
     void serverCallsDuringADragAreBounded();
+    void mediaDragsStartWhileTheServerHoldsItsAnswers();
     void everyFileGoesAtExit();
 
 private:
@@ -641,6 +648,52 @@ void tst_NleDragFiles::serverCallsDuringADragAreBounded()
     NLE::setDragTimeoutSeconds(0);
     QCOMPARE(NLE::dragTimeoutSeconds(), 1);
     NLE::setDragTimeoutSeconds(dragTimeout);
+}
+
+// A drag out of the media views starts at once while the metadata server
+// holds its answers: the typed formats travel, a drop waits a bounded time and
+// goes without the server's file. With the server answering the file travels,
+// written on the drag's worker with the template of the drag's start.
+void tst_NleDragFiles::mediaDragsStartWhileTheServerHoldsItsAnswers()
+{
+    NleMediaDragExport::install();
+    const auto uninstall = qScopeGuard([this] {
+        m_fixture.server.setNeverAnswer(false);
+        Util::BackgroundWork::endAllRuns(20000);
+        MediaDragExport::setInstance(nullptr);
+    });
+    AssetEntry held(opAtomClip(77, QStringLiteral("held")));
+    m_fixture.server.setNeverAnswer(true);
+    {
+        TestSupport::EventLoopGap gap;
+        PromisedDragFiles data;
+        MediaMetaDataModel::handleDrag(&data, {&held});
+        QDataStream ids(data.data(QStringLiteral("application/clip.id.list")));
+        qint32 id = 0;
+        ids >> id;
+        QCOMPARE(id, 77);
+        QVERIFY(data.hasUrls());
+        MessageLog log;
+        QCOMPARE(data.urls(), QList<QUrl>());
+        QVERIFY(log.contains(QtWarningMsg, "dropped without them"));
+        QVERIFY(!data.hasUrls());
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+    }
+    // The drag is over: its worker is asked to stop and ends on its own.
+    QVERIFY(Util::BackgroundWork::endAllRuns(20000));
+    m_fixture.server.setNeverAnswer(false);
+
+    const QByteArray aaf("AAF of the answering server");
+    m_fixture.server.addRoute("POST", "/interchange/master_clip",
+                              {HttpStandInReply{200, {{"Content-Type", "application/octet-stream"}}, aaf, true, false}});
+    PromisedDragFiles answered;
+    MediaMetaDataModel::handleDrag(&answered, {&held});
+    // The user is still moving the mouse meanwhile.
+    QVERIFY(answered.waitForFiles(20000));
+    const QList<QUrl> urls = answered.urls();
+    QCOMPARE(urls.size(), 1);
+    QCOMPARE(fileBytes(QFileInfo(urls.first().toLocalFile())), aaf);
 }
 
 void tst_NleDragFiles::everyFileGoesAtExit()

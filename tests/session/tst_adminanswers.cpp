@@ -190,6 +190,8 @@ private:
 void TestAdminAnswers::initTestCase()
 {
     Settings::instance()->setValue(Settings::Key("qrpc-timeout"), callTimeoutMs, Settings::LocalStore);
+    // A dropped connection is found again within a second, not at the next 10 s tick.
+    Settings::instance()->setValue(Settings::Key("qrpc-connection-test-interval"), 1000, Settings::LocalStore);
     Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
                                    Settings::LocalStore);
     m_rest = startAdminService();

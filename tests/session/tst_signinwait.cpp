@@ -69,6 +69,7 @@ private slots:
     void singleSignOnLookupLeavesTheDialogLive();
     void pushedRightsAreReadBackOffTheGuiThread();
     void serviceLocationsLeaveTheEventLoopRunning();
+    void closingDuringTheLocationsWaitEndsItOnce();
 
 private:
     std::unique_ptr<StandIn::ServiceThread> m_admin;
@@ -332,6 +333,71 @@ void TestSignInWait::serviceLocationsLeaveTheEventLoopRunning()
     QVERIFY(!admin->isSigningIn());
     m_admin->release();
     admin->logout();
+}
+
+void TestSignInWait::closingDuringTheLocationsWaitEndsItOnce()
+{
+    // The user is known, but the admin service never names the services. While
+    // the dialog waits (its events running) a second sign-in arrives (Return in
+    // a field) and is turned away; closing the window ends the wait, and the
+    // dialog stays with the reason, signed out.
+    m_rest->addRoute("GET", "/users", { userRecord() });
+    m_rest->addRoute("GET", "/service-details/*", { silent() });
+    m_rest->clearRequests();
+    AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
+    dialog.setUsername(user);
+    dialog.setPassword(password);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // The services' details asked after the user's record (the dialog's own
+    // single sign-on lookup asks its own earlier).
+    auto locating = [this] {
+        bool userRead = false;
+        for (const auto &request : m_rest->requests()) {
+            userRead = userRead || request.target.startsWith("/users");
+            if (userRead && request.target.startsWith("/service-details/")
+                && request.target != "/service-details/sso")
+                return true;
+        }
+        return false;
+    };
+    bool waitSeen = false;
+    bool okAfterSecond = true;
+    QString shownAfterSecond;
+    int userRequestsAfterSecond = -1;
+    QTimer userActs;
+    userActs.setInterval(10);
+    QObject::connect(&userActs, &QTimer::timeout, [&] {
+        if (!Admin::Server::instance()->isSigningIn() || !locating())
+            return;
+        waitSeen = true;
+        userActs.stop();
+        TestSupport::MessageLog log;
+        dialog.accept();
+        QVERIFY(log.contains(QtWarningMsg, "a sign-in is already under way"));
+        okAfterSecond = dialog.button(QDialogButtonBox::Ok)->isEnabled();
+        shownAfterSecond = dialog.message();
+        userRequestsAfterSecond = m_rest->requests("GET", "/users").size();
+        dialog.close();
+    });
+    userActs.start();
+    QElapsedTimer clock;
+    clock.start();
+    dialog.accept();
+    QVERIFY(waitSeen);
+    // Far below one attempt's time-out: the wait ended with the close.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!okAfterSecond);
+    QCOMPARE(shownAfterSecond, QStringLiteral("Signing in..."));
+    QCOMPARE(userRequestsAfterSecond, 1);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isLoginOk());
+    QVERIFY2(dialog.message().contains(QStringLiteral("Sign-in cancelled.")), qPrintable(dialog.message()));
+    QVERIFY(dialog.button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!Admin::Server::instance()->isLoggedIn());
+    QVERIFY(!Admin::Server::instance()->isSigningIn());
+    QCOMPARE(m_rest->requests("GET", "/users").size(), 1);
 }
 
 QTEST_MAIN(TestSignInWait)

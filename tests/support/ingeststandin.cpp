@@ -308,6 +308,16 @@ void IngestStandIn::push(Signal signal, const QByteArray &arguments)
     m_rpc.sendTo(QStringLiteral("IngestServer"), QrpcStandIn::signal(payload + arguments));
 }
 
+void IngestStandIn::ping()
+{
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << qint32(0);
+    }
+    m_rpc.sendToAll(QStringLiteral("IngestServer"), QrpcStandIn::signal(payload));
+}
+
 QList<qint32> IngestStandIn::jobCalls() const
 {
     QMutexLocker lock(&m_mutex);

@@ -85,6 +85,8 @@ public:
 
     //! Pushes a signal packet with the arguments' stream form.
     void push(Signal signal, const QByteArray &arguments);
+    //! The server's keep-alive ping (signal 0) to every signed-in client.
+    void ping();
     template<typename T>
     void push(Signal signal, const T &value)
     {

@@ -334,6 +334,19 @@ void QrpcStandIn::sendTo(const QString &interfaceName, const QByteArray &bytes)
         Qt::BlockingQueuedConnection);
 }
 
+void QrpcStandIn::sendToAll(const QString &interfaceName, const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, interfaceName, bytes] {
+            for (auto it = m_worker->m_socketNames.cbegin(); it != m_worker->m_socketNames.cend(); ++it) {
+                if (it.value() == interfaceName && it.key()->state() == QAbstractSocket::ConnectedState)
+                    m_worker->writeTo(it.key(), bytes);
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 void QrpcStandIn::setEcho(bool echo)
 {
     QMetaObject::invokeMethod(

@@ -68,6 +68,9 @@ public:
     void setConcurrent(bool concurrent);
     //! Writes bytes to the newest open connection whose handshake named the interface.
     void sendTo(const QString &interfaceName, const QByteArray &bytes);
+    //! The same to every open connection of that interface (a server's
+    //! keep-alive ping reaches each of its clients).
+    void sendToAll(const QString &interfaceName, const QByteArray &bytes);
     //! Writes are cut into pieces of this many bytes, each flushed alone (0: whole).
     void setChunkSize(int bytes);
     //! Answers every request at once with status 0 and the request's payload

@@ -3,11 +3,13 @@
 // own objects are destroyed crashed the process on its way out.
 
 #include "util/backgroundwork.h"
+#include "util/offthreadcall.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 class TestBackgroundWork : public QObject
@@ -17,6 +19,7 @@ class TestBackgroundWork : public QObject
 private slots:
     void endWaitsForRunsItAsksToStop();
     void endGivesUpOnARunThatDoesNotStop();
+    void endWaitsForACancelledCallStillInItsRequest();
 };
 
 void TestBackgroundWork::endWaitsForRunsItAsksToStop()
@@ -57,6 +60,39 @@ void TestBackgroundWork::endGivesUpOnARunThatDoesNotStop()
     release.release();
     QVERIFY(Util::BackgroundWork::endAllRuns(5000));
     QCOMPARE(returned.loadAcquire(), 1);
+}
+
+// A sign-in cancelled (or left by the event loop's end) while its request is
+// still under way leaves its worker running: a step that does not look at the
+// stop request (a database query with its own time-out) holds it. The end of
+// the application stops and waits for it like any other run.
+void TestBackgroundWork::endWaitsForACancelledCallStillInItsRequest()
+{
+    QSemaphore held;
+    QAtomicInt started;
+    QAtomicInt returned;
+    {
+        Util::OffThreadCall call;
+        QTimer cancelOnceStarted;
+        cancelOnceStarted.setInterval(1);
+        connect(&cancelOnceStarted, &QTimer::timeout, &call, [&] {
+            if (started.loadAcquire() == 1)
+                call.cancel();
+        });
+        cancelOnceStarted.start();
+        QVERIFY(!call.run([&] {
+            started.storeRelease(1);
+            held.acquire(); // the held service
+            returned.storeRelease(1);
+        }));
+    }
+    QCOMPARE(returned.loadAcquire(), 0);
+    // Still going: the end knows it and does not report all runs ended.
+    QVERIFY(!Util::BackgroundWork::endAllRuns(100));
+    held.release();
+    QVERIFY(Util::BackgroundWork::endAllRuns(5000));
+    QCOMPARE(returned.loadAcquire(), 1);
+    QVERIFY(Util::BackgroundWork::endAllRuns(0));
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundWork)

@@ -64,6 +64,11 @@ SiteIngest::SiteIngest(const QString &user, const QString &password, QObject *pa
 {
     m_growTimer.setInterval(growIntervalMs);
     connect(&m_growTimer, &QTimer::timeout, this, &SiteIngest::grow);
+    m_pingTimer.setInterval(pingIntervalMs);
+    connect(&m_pingTimer, &QTimer::timeout, this, [this] {
+        if (m_rpc)
+            m_rpc->ping();
+    });
     m_rest = std::make_unique<TestSupport::IngestRestStandIn>(nullptr, TestSupport::HttpStandIn::Tls);
     m_rest->setAccount(user, password);
     // The capture view asks for the list and the thumbnails without signing in.
@@ -127,6 +132,7 @@ bool SiteIngest::start(quint16 rpcPort, quint16 restPort, quint16 *failedPort)
         return false;
     }
     m_growTimer.start();
+    m_pingTimer.start();
     return true;
 }
 

@@ -37,6 +37,9 @@ public:
     static constexpr int captureId = 200;
     //! How often the clip's length and the thumbnail catch up with the picture.
     static constexpr int growIntervalMs = 1000;
+    //! How often the server pings its clients: a client that hears nothing for
+    //! its keep-alive time drops the connection and signs in again.
+    static constexpr int pingIntervalMs = 10000;
 
     //! The server's id: the same at every start, as a real server's is.
     static QUuid serverId();
@@ -72,6 +75,7 @@ public:
     static QByteArray thumbnail(qint64 frame);
 
     TestSupport::IngestStandIn &rpc() { return *m_rpc; }
+    void setPingInterval(int ms) { m_pingTimer.setInterval(ms); }
 
 private:
     void grow();
@@ -83,6 +87,7 @@ private:
     QString m_password;
     QHash<QString, QString> m_otherUsers;
     QTimer m_growTimer;
+    QTimer m_pingTimer;
     int m_grown = 0;
     SiteDatabase *m_database = nullptr;
     int m_clipId = -1;

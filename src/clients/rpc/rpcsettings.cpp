@@ -12,6 +12,7 @@ const Settings::Key heartbeatKey("qrpc-heartbeat");
 const Settings::Key heartbeatFactorKey("qrpc-heartbeat-timeout-f");
 const Settings::Key timeoutKey("qrpc-timeout");
 const Settings::Key maxPayloadKey("qrpc-max-payload");
+const Settings::Key connectionTestKey("qrpc-connection-test-interval");
 
 int intSetting(const Settings::Key &key, int fallback)
 {
@@ -42,6 +43,11 @@ int heartbeatTimeout()
 int timeout()
 {
     return intSetting(timeoutKey, 10000);
+}
+
+int connectionTestInterval()
+{
+    return qMax(1000, intSetting(connectionTestKey, 10000));
 }
 
 qint32 maxPayload()

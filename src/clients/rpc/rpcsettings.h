@@ -14,6 +14,9 @@ int heartbeatInterval();
 int heartbeatTimeout();
 //! "qrpc-timeout" (default 10000 ms): how long a call waits for its reply; 0 waits for ever.
 int timeout();
+//! "qrpc-connection-test-interval" (default 10000 ms, at least 1000): how often a
+//! server that is not connected is tried again.
+int connectionTestInterval();
 //! "qrpc-max-payload" (default 64 MiB): the largest packet payload a server may
 //! send; a server that announces more is disconnected. Values below 1 KiB count
 //! as 1 KiB.

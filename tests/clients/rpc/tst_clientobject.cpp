@@ -615,11 +615,14 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("timeout");
-        QTest::newRow("defaults") << QVariant() << QVariant() << true << 20000 << 100000;
-        QTest::newRow("short") << QVariant(500) << QVariant(2) << true << 1000 << 3000;
-        QTest::newRow("off") << QVariant(0) << QVariant() << false << 1000 << 5000;
+        // How often a server not connected is tried again: set, and as taken.
+        QTest::addColumn<QVariant>("testEvery");
+        QTest::addColumn<int>("testInterval");
+        QTest::newRow("defaults") << QVariant() << QVariant() << true << 20000 << 100000 << QVariant() << 10000;
+        QTest::newRow("short") << QVariant(500) << QVariant(2) << true << 1000 << 3000 << QVariant(500) << 1000;
+        QTest::newRow("off") << QVariant(0) << QVariant() << false << 1000 << 5000 << QVariant(0) << 1000;
         QTest::newRow("huge") << QVariant(2000000000) << QVariant(100) << true << 2000000000
-                              << std::numeric_limits<int>::max();
+                              << std::numeric_limits<int>::max() << QVariant(2000000000) << 2000000000;
     }
     void settings()
     {
@@ -630,6 +633,11 @@ private slots:
         const Settings::Key factorKey("qrpc-heartbeat-timeout-f");
         settings->setValue(heartbeatKey, heartbeat, Settings::SessionStore);
         settings->setValue(factorKey, factor, Settings::SessionStore);
+        const Settings::Key testKey("qrpc-connection-test-interval");
+        QFETCH(QVariant, testEvery);
+        settings->setValue(testKey, testEvery, Settings::SessionStore);
+        QTEST(QRPC::connectionTestInterval(), "testInterval");
+        settings->setValue(testKey, QVariant(), Settings::SessionStore);
         QTEST(QRPC::heartbeatEnabled(), "enabled");
         QTEST(QRPC::heartbeatInterval(), "interval");
         QTEST(QRPC::heartbeatTimeout(), "timeout");

@@ -5,6 +5,7 @@
 
 #include "clients/json/metadatajsonclient.h"
 #include "clients/json/searchjsonclient.h"
+#include "clients/rpc/ingestserver.h"
 #include "data/capturedescription.h"
 #include "data/clipdata.h"
 #include "data/logentrydata.h"
@@ -887,6 +888,21 @@ void TestSite::liveCaptureOfTheIngestServer()
     QString why;
     QVERIFY2(ingest.recordCapture(*m_metadata, *m_database, &why), qPrintable(why));
     QVERIFY(ingest.clipId() > 0);
+
+    // The server pings each of its clients, as a real one does: a client that
+    // hears nothing for its keep-alive time drops the connection (and the live
+    // pictures with it) and signs in again.
+    QCOMPARE(StandIn::SiteIngest::pingIntervalMs, 10000);
+    ingest.setPingInterval(20);
+    iingest::IngestServer first;
+    iingest::IngestServer second;
+    first.connectToServer(QStringLiteral("127.0.0.1"), ingest.rpcPort());
+    second.connectToServer(QStringLiteral("127.0.0.1"), ingest.rpcPort());
+    QSignalSpy firstPings(&first, &iingest::IngestServer::pingClient);
+    QSignalSpy secondPings(&second, &iingest::IngestServer::pingClient);
+    QTRY_VERIFY_WITH_TIMEOUT(firstPings.count() >= 2 && secondPings.count() >= 2, 10000);
+    first.disconnectFromServer();
+    second.disconnectFromServer();
 
     // The capture list and the thumbnails, as the capture view asks for them: over
     // HTTPS, without signing in.
