@@ -445,6 +445,16 @@ QMenu *AssetView::createContextMenu()
     return d->buildContextMenu();
 }
 
+void AssetView::setOpenEntryInProjectHandled(bool handled)
+{
+    d->openEntryInProjectHandled = handled;
+}
+
+void AssetView::setOpenCapturesHandled(bool handled)
+{
+    d->openCapturesHandled = handled;
+}
+
 QMenu *AssetView::MediaViewPrivate::buildContextMenu()
 {
     const QList<AssetEntry> entries = view->selectedEntries();
@@ -481,7 +491,8 @@ QMenu *AssetView::MediaViewPrivate::buildContextMenu()
         && (first.hasValidClip() || first.hasValidFile() || first.hasValidImage()))
         add(menu, tr("Scan"), &MediaViewPrivate::onScanAsset);
     if (single && first.hasValidSequence())
-        add(menu, tr("Find in Project"), &MediaViewPrivate::onOpenSequenceInProject);
+        add(menu, tr("Find in Project"), &MediaViewPrivate::onOpenSequenceInProject)
+            ->setEnabled(openEntryInProjectHandled);
     if (featureCheck()(Kelm::DownloadFeature))
         add(menu, tr("Download Proxy..."), &MediaViewPrivate::onDownloadProxy);
     // The metadata dialogs and the deletion come from later folders: offered once registered.
@@ -520,7 +531,8 @@ QMenu *AssetView::MediaViewPrivate::buildContextMenu()
         }
     }
     if (entries.size() > 1)
-        add(menu, tr("Open Captures..."), &MediaViewPrivate::onOpenInterleavedViewOfCaptures);
+        add(menu, tr("Open Captures..."), &MediaViewPrivate::onOpenInterleavedViewOfCaptures)
+            ->setEnabled(openCapturesHandled);
     QMenu *copy = menu->addMenu(tr("Copy..."));
     add(copy, tr("Name"), &MediaViewPrivate::onCopyAssetName);
     add(copy, tr("Asset ID"), &MediaViewPrivate::onCopyAssetID);

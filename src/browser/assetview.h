@@ -58,6 +58,12 @@ public:
 
     //! The context menu for the selection as it is now; null without a selection.
     QMenu *createContextMenu();
+    //! Whether the owner acts on openEntryInProject and openCaptures. Until it
+    //! says so, "Find in Project" and "Open Captures..." are shown disabled: a
+    //! signal relayed by the browser reaches no one in a window without a
+    //! project panel, and an item that does nothing must not look as if it did.
+    void setOpenEntryInProjectHandled(bool handled);
+    void setOpenCapturesHandled(bool handled);
     //! Whether the signed-in user has every one of the feature bits (the
     //! sign-in server by default).
     using FeatureCheck = std::function<bool(int features)>;

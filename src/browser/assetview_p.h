@@ -28,6 +28,8 @@ public:
     //! while the layout is the first start's (no stored one, nothing resized
     //! by the user).
     void fitColumnsToContents();
+    bool openEntryInProjectHandled = false;
+    bool openCapturesHandled = false;
     bool fitColumns = false;
     bool fittingColumns = false;
     // The layout last handed out while the columns still followed their

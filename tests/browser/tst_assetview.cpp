@@ -1,4 +1,5 @@
 #include "assets/assetsfixture.h"
+#include "assets/sequence.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/assetview.h"
@@ -133,6 +134,8 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void searchesByTheClip();
+    void itemsOnlyOfferedWhenSomethingActsOnThem_data();
+    void itemsOnlyOfferedWhenSomethingActsOnThem();
 };
 
 void TestAssetView::initTestCase()
@@ -520,6 +523,70 @@ void TestAssetView::searchesByTheClip()
             action->trigger();
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("3001"));
+}
+
+void TestAssetView::itemsOnlyOfferedWhenSomethingActsOnThem_data()
+{
+    QTest::addColumn<bool>("handled");
+    QTest::newRow("nothing acts on them") << false;
+    QTest::newRow("the owner acts on them") << true;
+}
+
+// The items that hand their work to the view's owner through a signal are
+// offered only once the owner says it acts on them; until then they show
+// disabled rather than doing nothing.
+void TestAssetView::itemsOnlyOfferedWhenSomethingActsOnThem()
+{
+    QFETCH(bool, handled);
+    MessageLog log;
+    const auto item = [](QMenu *menu, const QString &text) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    AssetView view;
+    view.setOpenCapturesHandled(handled);
+    view.setOpenEntryInProjectHandled(handled);
+    QSignalSpy captures(&view, &AssetView::openCaptures);
+    QSignalSpy inProject(&view, &AssetView::openEntryInProject);
+
+    ViewStore *store = relatedClips({ 25, 25 }, 0);
+    store->addEntry(new AssetEntry(Kelm::SequencePtr(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40)), 3));
+    view.setStore(store);
+    view.setViewMode(0);
+    QTRY_COMPARE(view.sortModel()->rowCount(), 3);
+    QItemSelectionModel *selection = view.currentItemView()->selectionModel();
+    int sequenceRow = -1;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = view.sortModel()->index(row, 0);
+        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (view.selectedEntries().size() == row + 1 && view.selectedEntries().last().hasValidSequence())
+            sequenceRow = row;
+    }
+    std::unique_ptr<QMenu> many(view.createContextMenu());
+    QAction *open = item(many.get(), QStringLiteral("Open Captures..."));
+    QVERIFY(open);
+    QCOMPARE(open->isEnabled(), handled);
+    if (handled) {
+        open->trigger();
+        QCOMPARE(captures.size(), 1);
+        QCOMPARE(captures.first().first().value<QSet<int>>(), (QSet<int>{ 2001, 2002 }));
+    }
+
+    QVERIFY(sequenceRow >= 0);
+    selection->clearSelection();
+    selection->setCurrentIndex(view.sortModel()->index(sequenceRow, 0),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMenu> one(view.createContextMenu());
+    QAction *find = item(one.get(), QStringLiteral("Find in Project"));
+    QVERIFY(find);
+    QCOMPARE(find->isEnabled(), handled);
+    if (handled) {
+        find->trigger();
+        QCOMPARE(inProject.size(), 1);
+    }
 }
 
 QTEST_MAIN(TestAssetView)
