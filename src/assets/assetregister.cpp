@@ -6,6 +6,7 @@
 #include "assets/sequence.h"
 #include "database/databaseutil.h"
 #include "media/framerate.h"
+#include "util/retrydelay.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -92,6 +93,19 @@ bool AssetRegister::post(std::function<void()> job)
     if (!m_jobs || m_shutdown.load() || !m_updates.isRunning())
         return false;
     return QMetaObject::invokeMethod(m_jobs, std::move(job), Qt::QueuedConnection);
+}
+
+bool AssetRegister::postAfterRetryPause(quint32 retry, std::function<void()> job)
+{
+    QMutexLocker lock(&m_jobsMutex);
+    if (!m_jobs || m_shutdown.load() || !m_updates.isRunning())
+        return false;
+    // The timer is armed on the write-back thread, and goes with the jobs object
+    // when that thread ends.
+    QObject *jobs = m_jobs;
+    return QMetaObject::invokeMethod(
+        jobs, [jobs, retry, job = std::move(job)]() mutable { Util::afterRetryPause(retry, jobs, std::move(job)); },
+        Qt::QueuedConnection);
 }
 
 ClipPtrList AssetRegister::clipsWithUnsentEdits() const

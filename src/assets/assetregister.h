@@ -48,6 +48,10 @@ public:
     //! on the calling thread. False, with \a job dropped, when the thread does
     //! not take jobs (not started, or shutting down).
     bool post(std::function<void()> job);
+    //! Runs \a job on the write-back thread once the shared retry pause before
+    //! retry \a retry has passed (util/retrydelay.h); the thread serves its other
+    //! jobs and passes meanwhile. False, with \a job dropped, as for post.
+    bool postAfterRetryPause(quint32 retry, std::function<void()> job);
     //! At the end of the run: the registered clips' edits that the service has not
     //! stored get one more send, on the write-back thread; the caller waits at most
     //! \a milliseconds for it. Returns the names of the clips whose edits are still

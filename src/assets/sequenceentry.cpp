@@ -6,6 +6,7 @@
 #include "database/databaseutil.h"
 #include "media/framerate.h"
 #include "util/jsonclient.h"
+#include "util/stoprequest.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -62,35 +63,42 @@ quint64 registerSend(const SequenceEntryData &record)
     return serial;
 }
 
+//! Whether the service's answer says the send will never be taken as it is: a
+//! refusal other than "took too long" (408) or "too many requests" (429).
+bool refusedForGood(int status)
+{
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
 // Sends on the register's thread, after the writes posted before it. A send the
-// service did not take after the client's own retries goes behind the writes
-// posted meanwhile and is tried again, unless a newer one of the entry is on
-// its way; a refusal (no right, no login) or a run that ends gives it up.
-void sendOnRegisterThread(const SequenceEntryData &record, quint64 serial)
+// service did not take after the client's own retries is tried again once the
+// shared retry pause has passed (growing with each failure), the thread serving
+// newer work meanwhile, unless a newer send of the entry is on its way. A
+// refusal for good, a client told not to retry or a run that ends gives it up;
+// the change then stays among the unsent ones, which the run's end keeps.
+void sendOnRegisterThread(const SequenceEntryData &record, quint64 serial, quint32 failures)
 {
     AssetRegister *reg = AssetRegister::instance();
-    const auto send = [sent = record, serial]() mutable {
+    const auto send = [sent = record, serial, failures]() mutable {
         const int entryId = sent.sequenceEntryID();
-        if (!isLatestSend(entryId, serial))
+        if (!isLatestSend(entryId, serial) || Util::stopRequested())
             return;
         if (KelmAPI::updateSequenceEntry(sent)) {
             endSend(entryId, serial);
             return;
         }
         const int status = Util::JSONClient::lastStatusCode();
-        const bool refused = status == 401 || status == 403;
-        if (refused || !KelmAPI::instance()->retry()) {
-            qWarning() << "SequenceEntry::update: the server did not take entry" << entryId << "- status" << status;
-            endSend(entryId, serial);
+        if (refusedForGood(status) || !KelmAPI::instance()->retry()) {
+            qWarning() << "SequenceEntry::update: the server did not take entry" << entryId << "- status" << status
+                       << "; the change is given up for this run and kept unsent";
             return;
         }
-        sendOnRegisterThread(sent, serial);
+        sendOnRegisterThread(sent, serial, failures + 1);
     };
-    if (!reg || !reg->post(send)) {
+    const bool queued = reg && (failures == 0 ? reg->post(send) : reg->postAfterRetryPause(failures, send));
+    if (!queued)
         qWarning() << "SequenceEntry::update: no write-back thread for entry" << record.sequenceEntryID()
-                   << "; not sent";
-        endSend(record.sequenceEntryID(), serial);
-    }
+                   << "; kept unsent";
 }
 
 bool onGuiThread()
@@ -235,13 +243,18 @@ void SequenceEntry::sendIf(bool changed, int mode)
         update();
         return;
     }
+    SequenceEntryData send = m_record;
     quint64 serial = 0;
     {
         QMutexLocker lock(&sendsMutex);
-        serial = registerSend(m_record);
+        // A send of the entry not taken yet goes out with this one, whose values win.
+        auto pending = latestSends.constFind(send.sequenceEntryID());
+        if (pending != latestSends.constEnd())
+            AssetWriteBack::takeOlder(pending->record, send);
+        serial = registerSend(send);
         fieldsSentThisRun[m_record.sequenceEntryID()] += m_record.modifiedFields();
     }
-    sendOnRegisterThread(m_record, serial);
+    sendOnRegisterThread(send, serial, 0);
     m_record.clearModified();
 }
 
@@ -313,7 +326,7 @@ void SequenceEntry::sendEarlier(const SequenceEntryData &record)
         }
         serial = registerSend(send);
     }
-    sendOnRegisterThread(send, serial);
+    sendOnRegisterThread(send, serial, 0);
 }
 
 bool SequenceEntry::update()

@@ -64,7 +64,9 @@ public:
     bool update();
 
     //! The sends handed to the register's thread (mode 1 from the GUI thread)
-    //! that the service has not taken yet, each with the values it carries.
+    //! that the service has not taken yet, each with the values it carries:
+    //! those on their way or waiting to be tried again, and those given up
+    //! (refused, or the run ending), which the run's end keeps.
     static QList<SequenceEntryData> unsentSends();
     //! Sends the change an earlier run could not store (its marked fields) the
     //! way this run's mode-1 changes go; a field that a send of this run carries

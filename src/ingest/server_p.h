@@ -97,8 +97,12 @@ public:
     QMap<QString, Mount> mounts;
     QList<Source> sourceCache;
     Reading sourcesReading = Reading::Unread;
+    //! Counts the readings of the sources and of the formats, and the notices
+    //! that make a reading under way old: only the answer to the newest counts.
+    int sourcesAsked = 0;
     QList<OutputFormat> formats;
     Reading formatsReading = Reading::Unread;
+    int formatsAsked = 0;
     Reading portReading = Reading::Unread;
     bool mountsAsking = false;
     AcquiredSourceList sourcesInUse;

@@ -31,18 +31,21 @@ void Server::ServerImpl::askSources(std::function<void()> then)
     sourceCache.clear();
     sourcesReading = Reading::Asking;
     const int round = connectRound;
+    const int asked = ++sourcesAsked;
+    // A notice or a newer reading since the question makes its answer, or its
+    // failure, old: neither may stand over the newer one.
     client.getIngestSourcesLater(this,
                                  whenWanted(round,
-                                            [this, then](const QList<Source> &fresh) {
-                                                // A notice since the question makes this answer old.
-                                                if (sourcesReading == Reading::Asking)
+                                            [this, then, asked](const QList<Source> &fresh) {
+                                                if (asked == sourcesAsked)
                                                     takeSources(fresh, Reading::Read);
                                                 if (then)
                                                     then();
                                             }),
                                  onFailure(round, "[Ingest::Server::updateSourceCache()] - caught exception:",
-                                           [this, then] {
-                                               takeSources({}, Reading::Unanswered);
+                                           [this, then, asked] {
+                                               if (asked == sourcesAsked)
+                                                   takeSources({}, Reading::Unanswered);
                                                if (then)
                                                    then();
                                            }));
@@ -152,15 +155,18 @@ QList<OutputFormat> Server::outputFormats()
     if (d->formatsReading == Reading::Unread) {
         d->formatsReading = Reading::Asking;
         const int round = d->connectRound;
+        const int asked = ++d->formatsAsked;
         d->client.getOutputFormatsLater(d, d->whenWanted(round,
-                                                         [this](const QList<OutputFormat> &read) {
-                                                             if (d->formatsReading != Reading::Asking)
+                                                         [this, asked](const QList<OutputFormat> &read) {
+                                                             if (asked != d->formatsAsked)
                                                                  return;
                                                              d->formats = read;
                                                              d->formatsReading = Reading::Read;
                                                              emit outputFormatsRead();
                                                          }),
-                                        d->onFailure(round, "[getOutputFormats] - caught exception:", [this] {
+                                        d->onFailure(round, "[getOutputFormats] - caught exception:", [this, asked] {
+                                            if (asked != d->formatsAsked)
+                                                return;
                                             d->formats.clear();
                                             d->formatsReading = Reading::Unanswered;
                                             emit outputFormatsRead();
@@ -173,6 +179,7 @@ void Server::ServerImpl::forgetSources()
 {
     sourceCache.clear();
     sourcesReading = Reading::Unread;
+    ++sourcesAsked;
     forgetFormats();
 }
 
@@ -180,6 +187,7 @@ void Server::ServerImpl::forgetFormats()
 {
     formats.clear();
     formatsReading = Reading::Unread;
+    ++formatsAsked;
 }
 
 void Server::ServerImpl::onServerSourceChanged(const QUuid &id)

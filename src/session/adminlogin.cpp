@@ -281,6 +281,8 @@ void Server::ServerImpl::signInLater(const QString &username, const QString &pas
         if (takeAsCurrent)
             makeCurrent(user, username, password);
         reloginOnConnect = true;
+        // The sign-in does not wait for the list: it is the same for every user.
+        readServerFeaturesLater(q->hostAddress(), username, password);
         readChannels();
     };
     client.loginLater(
@@ -297,6 +299,30 @@ void Server::ServerImpl::signInLater(const QString &username, const QString &pas
             userRead.start([user, host, username, password] { *user = lookUpUser(host, username, password); });
         },
         failedCall(false));
+}
+
+void Server::ServerImpl::readServerFeaturesLater(const QHostAddress &host, const QString &username,
+                                                 const QString &password)
+{
+    if (serverFeaturesLoaded || serverFeaturesRead.isRunning())
+        return;
+    auto names = std::make_shared<QStringList>();
+    serverFeaturesComing = names;
+    serverFeaturesRead.start([names, host, username, password] {
+        Admin::JSONClient client(host, username, password);
+        *names = client.getFeatures();
+    });
+}
+
+void Server::ServerImpl::takeServerFeatures()
+{
+    if (!serverFeaturesComing)
+        return;
+    // A failed request leaves the list empty and is not asked again.
+    serverFeatures = *serverFeaturesComing;
+    serverFeaturesComing.reset();
+    serverFeaturesLoaded = true;
+    qDebug() << "Admin::Server: the server's features are" << serverFeatures;
 }
 
 void Server::logout()
@@ -358,9 +384,12 @@ bool Server::isServerFeatureEnabled(const QString &name)
     normalised.remove(QLatin1Char('-'));
     normalised.remove(QLatin1Char('_'));
     if (!d->serverFeaturesLoaded) {
-        Admin::JSONClient client(Kelm::UserData::current());
-        d->serverFeatures = client.getFeatures();
-        d->serverFeaturesLoaded = true;
+        if (!d->serverFeaturesEarlyLogged) {
+            d->serverFeaturesEarlyLogged = true;
+            qDebug() << "Admin::Server::isServerFeatureEnabled - the server's features are not in yet:" << normalised
+                     << "counts as off";
+        }
+        return false;
     }
     return d->serverFeatures.contains(normalised);
 }

@@ -41,6 +41,7 @@ Server::ServerImpl::ServerImpl(Server *server) : QObject(server), q(server)
         if (next)
             next();
     });
+    connect(&serverFeaturesRead, &Util::BackgroundWork::finished, this, &ServerImpl::takeServerFeatures);
 }
 
 void Server::ServerImpl::clearSessionState()
@@ -106,6 +107,7 @@ void Server::shutdown()
     // Answers still to come belong to no connection any more.
     ++d->connectRound;
     d->abandonSignIn();
+    d->serverFeaturesRead.cancel();
     if (d->loginWait)
         d->loginWait->quit();
     d->client.disconnectFromServer();

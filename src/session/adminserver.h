@@ -81,6 +81,8 @@ public:
     bool isAdministrator() const;
     bool hasFeatures(Kelm::Features features) const;
     bool isCommentSearchEnabled();
+    //! Answers from the list a sign-in reads on a worker; false (off) until it
+    //! is in, and for every name when the server did not give it.
     bool isServerFeatureEnabled(const QString &name);
     //! The user agent a login sends when the caller gives none.
     static QString defaultUserAgent();

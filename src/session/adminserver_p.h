@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <QStringList>
 
 namespace Admin {
@@ -99,8 +100,17 @@ public:
     int connectRound = 0;
     QList<iadmin::ChannelStatus> channelStatus;
     QMap<int, QList<Ingest::Source>> userInputs;
+    //! The server's feature names, read once per run on a worker after the
+    //! first accepted sign-in; until they are in, every name counts as off.
     bool serverFeaturesLoaded = false;
     QStringList serverFeatures;
+    Util::BackgroundWork serverFeaturesRead;
+    std::shared_ptr<QStringList> serverFeaturesComing;
+    //! The early answer was logged (once per wait, not on every repaint).
+    bool serverFeaturesEarlyLogged = false;
+    //! Starts reading the server's feature names, unless they are in or coming.
+    void readServerFeaturesLater(const QHostAddress &host, const QString &username, const QString &password);
+    void takeServerFeatures();
     //! The read-back of pushed rights under way, and whether another push came meanwhile.
     QPointer<QThread> rightsReload;
     bool rightsReloadAgain = false;

@@ -4,6 +4,7 @@
 #include "util/utilities.h"
 
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <QDebug>
 #include <QMutex>
@@ -19,6 +20,15 @@ RetrySleeper &installedSleeper()
     static RetrySleeper sleeper;
     return sleeper;
 }
+
+RetryTimer &installedTimer()
+{
+    static RetryTimer timer;
+    return timer;
+}
+
+// The client's sixth attempt is its last: its pauses grow no further.
+constexpr quint32 lastRetry = 5;
 
 } // namespace
 
@@ -73,6 +83,29 @@ RetrySleeper setRetrySleeper(RetrySleeper sleeper)
     QMutexLocker lock(&sleeperMutex);
     RetrySleeper previous = std::move(installedSleeper());
     installedSleeper() = std::move(sleeper);
+    return previous;
+}
+
+void afterRetryPause(quint32 retry, QObject *context, std::function<void()> then)
+{
+    const quint64 seconds = retryPauseSeconds(qBound<quint32>(1, retry, lastRetry));
+    RetryTimer timer;
+    {
+        QMutexLocker lock(&sleeperMutex);
+        timer = installedTimer();
+    }
+    if (timer) {
+        timer(seconds, context, std::move(then));
+        return;
+    }
+    QTimer::singleShot(int(seconds * 1000), context, std::move(then));
+}
+
+RetryTimer setRetryTimer(RetryTimer timer)
+{
+    QMutexLocker lock(&sleeperMutex);
+    RetryTimer previous = std::move(installedTimer());
+    installedTimer() = std::move(timer);
     return previous;
 }
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace Util {
 
 //! Growth rule of retryDelay. Values outside the enumeration behave as RetryConstant.
@@ -28,5 +30,19 @@ using RetrySleeper = std::function<void(quint64 seconds)>;
 //! one; an empty function restores the real sleep. Tests install a recorder here so
 //! that no retry loop ever sleeps for seconds.
 RetrySleeper setRetrySleeper(RetrySleeper sleeper);
+
+//! For a thread that serves other work while a failed call waits to be tried again:
+//! runs \a then on \a context's thread (the calling thread, which runs an event
+//! loop) once the shared back-off before retry n has passed, without blocking it.
+//! Retries past the client's last (the fifth) wait as long as that one. Nothing
+//! runs when \a context goes first.
+void afterRetryPause(quint32 retry, QObject *context, std::function<void()> then);
+
+using RetryTimer = std::function<void(quint64 seconds, QObject *context, std::function<void()> then)>;
+
+//! Replaces the timer afterRetryPause waits through and returns the previous one;
+//! an empty function restores the real timer. Tests install one that runs the
+//! pauses on a clock of their own.
+RetryTimer setRetryTimer(RetryTimer timer);
 
 } // namespace Util

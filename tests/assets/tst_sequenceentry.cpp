@@ -1,5 +1,6 @@
 #include "assets/assetregister.h"
 #include "assets/sequenceentry.h"
+#include "assets/unsentedits.h"
 #include "assetsfixture.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
 
 using Kelm::Clip;
 using Kelm::ClipPtr;
@@ -31,6 +33,8 @@ private slots:
     void sendAtOnceNeverHoldsTheWindow();
     void sendAtOnceOutlastsFailures();
     void aFailingServiceWithTheProductsPausesNeverHoldsTheWindow();
+    void aFailedSendWaitsOrIsGivenUp_data();
+    void aFailedSendWaitsOrIsGivenUp();
     void anEarlierRunsChangeYieldsToThisRunsSends();
     void keysAreUniqueAcrossThreads();
 
@@ -254,6 +258,137 @@ void TestSequenceEntry::aFailingServiceWithTheProductsPausesNeverHoldsTheWindow(
     const auto puts = m_fixture.server.requests("PUT", "/sequence_entries/63");
     QCOMPARE(puts.size(), 2);
     QCOMPARE(sentEnd(puts.last()), trimmed.toString(Media::Timecode::FormatWithRate));
+}
+
+namespace {
+
+// The retry pauses of the register's thread on the test's own clock: each pause
+// the product asks for is added to it, and lasts a millisecond of real time.
+struct InjectedPauses
+{
+    InjectedPauses()
+        : previous(Util::setRetryTimer([this](quint64 seconds, QObject *context, std::function<void()> then) {
+              {
+                  QMutexLocker lock(&mutex);
+                  asked.append(seconds);
+              }
+              clockSeconds += seconds;
+              QTimer::singleShot(1, context, std::move(then));
+          }))
+    {
+    }
+    ~InjectedPauses() { Util::setRetryTimer(previous); }
+    QList<quint64> pauses()
+    {
+        QMutexLocker lock(&mutex);
+        return asked;
+    }
+    QMutex mutex;
+    QList<quint64> asked;
+    std::atomic<quint64> clockSeconds{ 0 };
+    Util::RetryTimer previous;
+};
+
+// Processor time the register's thread has used, read on that thread.
+qint64 registerThreadCpuMs()
+{
+    std::atomic<qint64> used{ -1 };
+    Kelm::AssetRegister::instance()->post([&used] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        used = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    });
+    QTest::qWaitFor([&used] { return used.load() >= 0; }, 60000);
+    return used.load();
+}
+
+bool listedUnsent(int entryId, const Media::Timecode &end)
+{
+    for (const QVariant &item : Kelm::UnsentEdits::collect({})) {
+        Kelm::SequenceEntryData record;
+        if (Kelm::UnsentEdits::isSequenceEntryItem(item.toMap())
+            && Kelm::UnsentEdits::sequenceEntryFromItem(item.toMap(), &record) && record.sequenceEntryID() == entryId)
+            return record.end() == end && record.isFieldModified(Kelm::SequenceEntryData::EndField);
+    }
+    return false;
+}
+
+} // namespace
+
+void TestSequenceEntry::aFailedSendWaitsOrIsGivenUp_data()
+{
+    QTest::addColumn<int>("entryId");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("not found") << 71 << 404 << true;
+    QTest::newRow("bad request") << 72 << 400 << true;
+    QTest::newRow("bad gateway") << 73 << 502 << false;
+    QTest::newRow("too many requests") << 74 << 429 << false;
+}
+
+// A trim the service fails is tried again only after the product's retry pause,
+// growing with each failure, while newer work goes through; a refusal for good
+// is given up with one warning and the trim stays among the unsent changes the
+// run's end keeps. Either way the register's thread does not spin.
+void TestSequenceEntry::aFailedSendWaitsOrIsGivenUp()
+{
+    QFETCH(int, entryId);
+    QFETCH(int, status);
+    QFETCH(bool, givenUp);
+    ClientRetries retries(m_fixture.server);
+    InjectedPauses pauses;
+    const QByteArray path = "/sequence_entries/" + QByteArray::number(entryId);
+    std::atomic<bool> failing{ true };
+    m_fixture.server.addRoute("PUT", path, [&failing, status](const TestSupport::HttpStandInRequest &) {
+        TestSupport::HttpStandInReply reply = HttpStandIn::json(QVariantMap{ { "error", "no" } });
+        if (failing)
+            reply.status = status;
+        return reply;
+    });
+    m_fixture.server.addRoute("PUT", "/sequence_entries/70", { HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.clearRequests();
+    const qint64 cpuBefore = registerThreadCpuMs();
+    MessageLog log;
+    SequenceEntry entry(storedEntry(entryId));
+    const Media::Timecode trimmed(10, 0, 3, 0, pal);
+    entry.setOutTimecode(trimmed, 1);
+    // Newer work of another entry is taken while this one fails.
+    SequenceEntry other(storedEntry(70));
+    other.setOutTimecode(trimmed, 1);
+    QTRY_COMPARE(m_fixture.server.requests("PUT", "/sequence_entries/70").size(), 1);
+    const auto sends = [&] { return m_fixture.server.requests("PUT", path).size(); };
+    if (givenUp) {
+        QTRY_VERIFY(log.contains(QtWarningMsg, "SequenceEntry::update: the server did not take entry"));
+        QVERIFY(registerThreadCaughtUp());
+        QVERIFY(registerThreadCaughtUp());
+        QCOMPARE(sends(), 1);
+        const QStringList warned = log.warnings().filter("did not take entry");
+        QCOMPARE(warned.size(), 1);
+        QVERIFY2(warned.first().contains(QString::number(entryId)), qPrintable(warned.first()));
+        QVERIFY(pauses.pauses().isEmpty());
+        QVERIFY(listedUnsent(entryId, trimmed));
+    } else {
+        // Ten minutes of the product's time.
+        QTRY_VERIFY_WITH_TIMEOUT(pauses.clockSeconds.load() >= 600, 30000);
+        const QList<quint64> asked = pauses.pauses();
+        QCOMPARE(asked.mid(0, 6), (QList<quint64>{ 5, 10, 20, 40, 80, 80 }));
+        QVERIFY2(sends() <= asked.size() + 1, qPrintable(QString::number(sends())));
+        QVERIFY(listedUnsent(entryId, trimmed));
+        // A newer change of the entry carries the trim still unsent, and once the
+        // service answers again both are taken.
+        entry.setName(QStringLiteral("renamed"), 1);
+        failing = false;
+        QTRY_VERIFY(!listedUnsent(entryId, trimmed));
+        const QVariantMap last = requestJson(m_fixture.server.requests("PUT", path).last()).toMap();
+        QCOMPARE(last.value("name").toString(), QStringLiteral("renamed"));
+        QCOMPARE(last.value("end").toString(), trimmed.toString(Media::Timecode::FormatWithRate));
+        QTRY_VERIFY(!listedUnsent(entryId, trimmed));
+        QVERIFY(registerThreadCaughtUp());
+        QVERIFY(log.warnings().filter("did not take entry").isEmpty());
+    }
+    const qint64 cpuUsed = registerThreadCpuMs() - cpuBefore;
+    qInfo() << "the register's thread used" << cpuUsed << "ms of processor time for" << sends() << "sends";
+    QVERIFY2(cpuUsed < 1000, qPrintable(QString::number(cpuUsed)));
 }
 
 // A send not taken yet is listed with its values (the run's end keeps it); an

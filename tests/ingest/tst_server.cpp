@@ -456,6 +456,55 @@ private slots:
         QVERIFY(rig.server->isConnected());
     }
 
+    // A reading made old by a notice fails after the newer one was asked: its
+    // failure must not empty the list nor hide the newer answer.
+    void oldFailureLeavesNewerAnswer_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sources") << 10 << "[Ingest::Server::updateSourceCache()] - caught exception:" << 2;
+        QTest::newRow("output formats") << 11 << "[getOutputFormats] - caught exception:" << 1;
+    }
+
+    void oldFailureLeavesNewerAnswer()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, warning);
+        QFETCH(int, expected);
+        MessageLog log;
+        Rig rig;
+        rig.standin.setSources({source(1)});
+        Ingest::OutputFormat format;
+        format.name = QStringLiteral("dnxhd");
+        rig.standin.setOutputFormats({format});
+        QVERIFY(rig.connect());
+        QTRY_COMPARE(rig.server->sourcesReading(), Server::Reading::Read);
+        const auto read = [&] {
+            return operation == 10 ? rig.server->sources().size() : rig.server->outputFormats().size();
+        };
+        // Both readings are answered late and in the order asked.
+        rig.standin.setDelay(operation, 1500);
+        rig.standin.setFailing(operation, true);
+        const int before = rig.standin.calls(operation);
+        if (operation == 10)
+            rig.server->updateSourceCache();
+        else
+            rig.server->outputFormats();
+        QTRY_COMPARE(rig.standin.calls(operation), before + 1);
+        rig.standin.setFailing(operation, false);
+        rig.standin.setSources({source(1), source(2)});
+        QSignalSpy added(rig.server.get(), &Server::sourceAdded);
+        rig.standin.push(IngestStandIn::SourceAdded, QUuid::createUuid());
+        QTRY_COMPARE(added.count(), 1);
+        QVERIFY2(!log.contains(QtWarningMsg, warning), "the first reading was to be still under way");
+        read();
+        QTRY_COMPARE(rig.standin.calls(operation), before + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QtWarningMsg, warning), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(read(), expected, 10000);
+        QVERIFY(rig.server->isConnected());
+    }
+
     void lostConnectionEmptiesCaches()
     {
         Rig rig;

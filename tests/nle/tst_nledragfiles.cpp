@@ -136,6 +136,7 @@ private slots:
     void mediaViewsReachTheExport();
     void sequenceGroupUsesThePreparedSequence();
     void serverCallsDuringADragAreBounded();
+    void aDragsWorkerKeepsTheUserOfItsStart();
     void mediaDragsStartWhileTheServerHoldsItsAnswers();
     void everyFileGoesAtExit();
 
@@ -648,6 +649,36 @@ void tst_NleDragFiles::serverCallsDuringADragAreBounded()
     NLE::setDragTimeoutSeconds(0);
     QCOMPARE(NLE::dragTimeoutSeconds(), 1);
     NLE::setDragTimeoutSeconds(dragTimeout);
+}
+
+// The worker of a drag reads the shared client's user as it was when the drag
+// started: a sign-in on the GUI thread meanwhile changes the shared client, and
+// reading it from the worker would race with that change.
+void tst_NleDragFiles::aDragsWorkerKeepsTheUserOfItsStart()
+{
+    Metadata::JSONClient *shared = KelmAPI::instance();
+    const QString userName = shared->userName();
+    const QString password = shared->password();
+    const auto restore = qScopeGuard([&] { shared->setCredentials(userName, password); });
+    shared->setCredentials(QStringLiteral("starter"), QStringLiteral("first"));
+    const std::function<void()> prepared = NLE::prepareDragWorker();
+    shared->setCredentials(QStringLiteral("later"), QStringLiteral("second"));
+
+    QString workerUser;
+    QString workerPassword;
+    QThread *worker = QThread::create([&] {
+        prepared();
+        const Metadata::JSONClient *client = NLE::dragClient();
+        workerUser = client->userName();
+        workerPassword = client->password();
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QCOMPARE(workerUser, QStringLiteral("starter"));
+    QCOMPARE(workerPassword, QStringLiteral("first"));
+    // Outside a drag's worker the client follows the shared one.
+    QCOMPARE(NLE::dragClient()->userName(), QStringLiteral("later"));
 }
 
 // A drag out of the media views starts at once while the metadata server

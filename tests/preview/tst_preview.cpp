@@ -19,6 +19,8 @@
 #include "preview/preview.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
+#include "support/eventloopgap.h"
+#include "support/heldpictures.h"
 #include "support/proxystandinopener.h"
 #include "util/settings.h"
 
@@ -326,6 +328,49 @@ private slots:
         preview.setPlaybackClip(clip);
         QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
         widget.setControlInterface(nullptr);
+    }
+
+    // The still of an image comes from the files service off the window's
+    // thread: the window goes on while the service holds it back, the picture
+    // shows once it comes, and one that comes after the preview moved on is
+    // dropped. Its own preview and files service: nothing outlives the case.
+    void stillsComeWithoutHoldingTheWindow()
+    {
+        // The stand-in puts back the files service's monitored address, which
+        // is none here: the static one the other cases play proxies from is
+        // put back after it.
+        const QHostAddress filesHost = ServiceMonitor::instance()->provider(ServiceKind::FilesHttp).address;
+        const auto putBack = qScopeGuard(
+            [filesHost] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, filesHost); });
+        TestSupport::HeldPictures files(Qt::blue);
+        QVERIFY(files.start());
+        auto imageNamed = [](const QString &name) {
+            Kelm::ImageEssenceData record;
+            record.setThumbnail(name);
+            return Kelm::ImagePtr(new Kelm::Image(record, false));
+        };
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        const auto detach = qScopeGuard([&widget] { widget.setControlInterface(nullptr); });
+        TestSupport::EventLoopGap gap;
+        preview.setPreviewImage(imageNamed(QStringLiteral("still.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(files.asked(), 1, 10000);
+        QVERIFY(widget.image().isNull());
+        files.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!widget.image().isNull(), 10000);
+        QCOMPARE(widget.image().pixelColor(0, 0), QColor(Qt::blue));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+
+        // Asked, then left before it came: the late picture is not shown.
+        preview.setPreviewImage(imageNamed(QStringLiteral("late.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(files.asked(), 2, 10000);
+        preview.setPreviewImage(Kelm::ImagePtr());
+        files.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(widget.image().isNull());
     }
 
     void sequences()

@@ -30,6 +30,7 @@
 #include <thread>
 
 using TestSupport::HttpStandIn;
+using TestSupport::HttpStandInReply;
 using TestSupport::QrpcStandIn;
 
 namespace {
@@ -135,6 +136,21 @@ private:
     QString m_refusal;
 };
 
+//! The admin service's REST side, known to the client as the admin service.
+std::unique_ptr<HttpStandIn> startAdminService()
+{
+    Kelm::UserData record;
+    record.setUserID(1);
+    record.setUsername(user);
+    auto rest = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
+    rest->addRoute("GET", "/clients", { HttpStandIn::json(QVariantList()) });
+    rest->addRoute("GET", "/users", { HttpStandIn::json(record.toJSON()) });
+    if (!rest->start())
+        return nullptr;
+    TestSupport::setServicePorts({ { QStringLiteral("admin"), rest->port() } });
+    return rest;
+}
+
 //! Waits for the connection to be announced, then signs in on it.
 void signIn(Admin::Server &server, const QSignalSpy &announced)
 {
@@ -153,6 +169,8 @@ class TestAdminAnswers : public QObject
 
 private slots:
     void initTestCase();
+    //! A case with an admin service of its own leaves the shared one known again.
+    void cleanup() { TestSupport::setServicePorts({ { QStringLiteral("admin"), m_rest->port() } }); }
     void connectingTakesTheAnswersWhenTheyCome_data();
     void connectingTakesTheAnswersWhenTheyCome();
     void signOutTakesTheAnswerWhenItComes_data();
@@ -163,6 +181,7 @@ private slots:
     void signingInAgainAfterAReconnectNeverHoldsTheWindow_data();
     void signingInAgainAfterAReconnectNeverHoldsTheWindow();
     void detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn();
+    void serverFeaturesComeWithoutHoldingTheWindow();
 
 private:
     std::unique_ptr<HttpStandIn> m_rest;
@@ -175,14 +194,8 @@ void TestAdminAnswers::initTestCase()
     Settings::instance()->setValue(Settings::Key("qrpc-connection-test-interval"), 1000, Settings::LocalStore);
     Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), HttpStandIn::certificateFile(),
                                    Settings::LocalStore);
-    Kelm::UserData record;
-    record.setUserID(1);
-    record.setUsername(user);
-    m_rest = std::make_unique<HttpStandIn>(HttpStandIn::Tls);
-    m_rest->addRoute("GET", "/clients", { HttpStandIn::json(QVariantList()) });
-    m_rest->addRoute("GET", "/users", { HttpStandIn::json(record.toJSON()) });
-    QVERIFY(m_rest->start());
-    TestSupport::setServicePorts({ { QStringLiteral("admin"), m_rest->port() } });
+    m_rest = startAdminService();
+    QVERIFY(m_rest);
 }
 
 void TestAdminAnswers::connectingTakesTheAnswersWhenTheyCome_data()
@@ -464,6 +477,59 @@ void TestAdminAnswers::detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn()
     QCOMPARE(announced.count(), 1);
     for (const QString &text : log.texts())
         QVERIFY2(!text.contains(QStringLiteral("QSocketNotifier")), qPrintable(text));
+    server.shutdown();
+}
+
+// The server's feature names are read while signing in; a window asking for
+// one before they are in gets "off" at once, and the right answer once they are.
+void TestAdminAnswers::serverFeaturesComeWithoutHoldingTheWindow()
+{
+    // A service of its own: the earlier cases' sign-ins asked the shared one.
+    const std::unique_ptr<HttpStandIn> rest = startAdminService();
+    QVERIFY(rest);
+    HttpStandInReply list = HttpStandIn::json(QStringList{ QStringLiteral("browsecommentsearch"),
+                                                           QStringLiteral("Upper-Case") });
+    list.delayMs = lateMs;
+    rest->addRoute("GET", "/features", { list });
+    AdminStandIn standIn;
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    TestSupport::EventLoopGap gap;
+    signIn(server, announced);
+    if (QTest::currentTestFailed())
+        return;
+    const struct
+    {
+        const char *name;
+        bool enabled;
+    } names[] = {
+        { "Browse_Comment-search", true }, // looked for in lower case, without "-" and "_"
+        { "browse-comment-search", true },
+        { "upper-case", false }, // a server entry in upper case never matches
+        { "Upper-Case", false },
+        { "browse-comments", false },
+    };
+    // Asked while the list is held back: the answer is "off", at once.
+    QElapsedTimer asking;
+    asking.start();
+    for (const auto &name : names)
+        QVERIFY2(!server.isServerFeatureEnabled(QLatin1String(name.name)), name.name);
+    QVERIFY(!server.isCommentSearchEnabled());
+    QVERIFY2(asking.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(asking.elapsed())));
+
+    QTRY_VERIFY_WITH_TIMEOUT(server.isCommentSearchEnabled(), 20000);
+    for (const auto &name : names)
+        QVERIFY2(server.isServerFeatureEnabled(QLatin1String(name.name)) == name.enabled, name.name);
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+
+    // The list is read once per run: signing in again does not ask for it.
+    server.logout();
+    QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    QVERIFY(server.isCommentSearchEnabled());
+    QCOMPARE(rest->requests("GET", "/features").size(), 1);
     server.shutdown();
 }
 
