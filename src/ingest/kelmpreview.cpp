@@ -179,6 +179,8 @@ KelmPreview::KelmPreview(MediaPlayerWidget *widget, QObject *parent)
 
 KelmPreview::~KelmPreview()
 {
+    // The pacing thread may still ask state() until it lets go of this player.
+    detachFromPacer();
     delete d;
     d = nullptr;
 }
