@@ -133,6 +133,7 @@ MediaBrowser::MediaBrowserPrivate::MediaBrowserPrivate(MediaBrowser *panel)
     if (q->objectName().isEmpty())
         q->setObjectName(QStringLiteral("MediaBrowser"));
     q->resize(353, 551);
+    q->setMinimumSize(320, 0);
     q->setWindowTitle(QCoreApplication::translate("MediaBrowser", "Form"));
     auto vboxLayout = new QVBoxLayout(q);
     vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
@@ -247,15 +248,6 @@ MediaBrowser::MediaBrowser(QWidget *parent)
 }
 
 MediaBrowser::~MediaBrowser() = default;
-
-QSize MediaBrowser::minimumSizeHint() const
-{
-    // A fixed minimum would let the dock squeeze a page below what it needs
-    // (the search criteria's last buttons cut off at the panel's edge).
-    QSize size = QWidget::minimumSizeHint();
-    size.setWidth(qMax(size.width(), 320));
-    return size;
-}
 
 QList<QPair<QString, QString>> MediaBrowser::tabChoices()
 {

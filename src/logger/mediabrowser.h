@@ -47,10 +47,6 @@ public:
     QWidget *searchPage() const;
     QTabWidget *tabs() const;
 
-    //! Never narrower than 320 pixels, nor than its pages need to show their
-    //! controls whole.
-    QSize minimumSizeHint() const override;
-
 signals:
     void entryChosen(AssetEntry entry);
 

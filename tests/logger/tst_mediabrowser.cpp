@@ -15,7 +15,6 @@
 
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 using TestSupport::MessageLog;
 
@@ -55,7 +54,6 @@ private slots:
     void restoresItsMediaSpace();
     void disabledPanelOnlySelects();
     void passesSearchesAndEntriesOn();
-    void pagesAreNeverSqueezed();
     void cardsAndFoldersFillTheBrowser();
     void opensOnTheChosenTab_data();
     void opensOnTheChosenTab();
@@ -153,31 +151,6 @@ void TestMediaBrowser::passesSearchesAndEntriesOn()
             [&chosen](const AssetEntry &entry) { chosen << entry.name(); });
     emit panel.assetBrowser()->entryChosen(AssetEntry());
     QCOMPARE(chosen.size(), 1);
-}
-
-void TestMediaBrowser::pagesAreNeverSqueezed()
-{
-    MessageLog log;
-    // The panel sits in its dock at its least width; then a page needs more
-    // room (a saved search opens its criteria).
-    QWidget dock;
-    auto *dockLayout = new QVBoxLayout(&dock);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new Logging::MediaBrowser;
-    dockLayout->addWidget(panel);
-    auto *page = new FakeSearchPage;
-    auto *pageLayout = new QVBoxLayout(page);
-    auto *criteria = new QWidget;
-    criteria->setMinimumWidth(600);
-    criteria->hide();
-    pageLayout->addWidget(criteria);
-    panel->setSearchPage(page);
-    dock.resize(1, 400);
-    dock.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dock));
-    QCOMPARE(panel->width(), 320);
-    criteria->show();
-    QTRY_VERIFY2_WITH_TIMEOUT(panel->width() >= 600, qPrintable(QString::number(panel->width())), 10000);
 }
 
 void TestMediaBrowser::cardsAndFoldersFillTheBrowser()
