@@ -9,6 +9,7 @@
 #include "logger/writebackstatus.h"
 #include "logging/customfields.h"
 #include "logging/kelmcmdaddlog.h"
+#include "logging/kelmcmdsettemplate.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
 #include "logging/loggingpanelactionhandler.h"
@@ -1526,11 +1527,11 @@ void Logger::finishBackgroundWork()
 
 void Logger::LoggerPrivate::onTemplateSelected()
 {
-    bool ok = false;
-    const int id = templateBox->currentData(Qt::UserRole).toInt(&ok);
+    // "None" carries no id: it reads as 0, no template.
+    const int id = templateBox->currentData(Qt::UserRole).toInt();
+    // Edits made under the old template's fields are not undone under the new one.
     KelmUndoStack::instance()->clear();
-    if (ok)
-        CustomUI::instance()->setCurrentTemplate(id);
+    KelmUndoStack::instance()->push(new KelmCmdSetTemplate(id));
 }
 
 void Logger::LoggerPrivate::onTemplatesChanged()
