@@ -127,6 +127,17 @@ bool connectThrough(IngestStandIn &standin, quint16 streamingPort, Server &serve
     return QTest::qWaitFor([&connected] { return connected.count() == 1; });
 }
 
+//! A stand-in with its frame port, a server signed in to it and a player widget.
+struct SignedIn
+{
+    SignedIn() : connected(connectThrough(standin, port.server.serverPort(), server)) {}
+    IngestStandIn standin;
+    FramePort port;
+    Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+    bool connected;
+    MediaPlayerWidget widget;
+};
+
 } // namespace
 
 class TestIngestPreviews : public QObject
@@ -246,12 +257,11 @@ private slots:
     {
         QFETCH(int, step);
         setSetting("qrpc-timeout", QVariant());
-        IngestStandIn standin;
-        FramePort port;
-        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
-        MediaPlayerWidget widget;
-        auto preview = std::make_unique<KelmPreview>(&widget);
+        SignedIn rig;
+        QVERIFY(rig.connected);
+        IngestStandIn &standin = rig.standin;
+        Server &server = rig.server;
+        auto preview = std::make_unique<KelmPreview>(&rig.widget);
         const QUuid input = QUuid::createUuid();
         const int held = int(TestSupport::guiStallLimitMs) * 10;
         if (step == 0)
@@ -307,12 +317,12 @@ private slots:
         QFETCH(int, failing);
         QFETCH(bool, gone);
         QFETCH(QString, warning);
-        IngestStandIn standin;
-        FramePort port;
-        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
-        MediaPlayerWidget widget;
-        auto preview = std::make_unique<KelmPreview>(&widget);
+        SignedIn rig;
+        QVERIFY(rig.connected);
+        IngestStandIn &standin = rig.standin;
+        FramePort &port = rig.port;
+        Server &server = rig.server;
+        auto preview = std::make_unique<KelmPreview>(&rig.widget);
         MessageLog log;
         if (failing) {
             standin.setFailing(failing, true);
