@@ -512,26 +512,6 @@ void CaptureConfiguration::setClientFactory(const Job::ClientFactory &factory)
     job()->setClientFactory(factory);
 }
 
-QUuid CaptureConfiguration::createJob(const JobData &job, QString *error)
-{
-    Job *own = this->job();
-    own->setServer(server());
-    std::unique_ptr<JSONClient> client = own->restClient();
-    if (!client) {
-        if (error)
-            *error = tr("No ingest server");
-        return QUuid();
-    }
-    const QUuid id = client->createJob(job);
-    if (Util::JSONClient::hasError() || id.isNull()) {
-        qWarning() << "failed to create job:" << Util::JSONClient::lastError();
-        if (error)
-            *error = Util::JSONClient::replyDetails();
-        return QUuid();
-    }
-    return id;
-}
-
 void CaptureConfiguration::refuse(const QString &reason)
 {
     m_lastError = reason;
@@ -542,17 +522,34 @@ void CaptureConfiguration::abandon(const QUuid &id, const QString &reason)
 {
     // The service keeps a created job; one that got as far as its link is told
     // to stop, so that it cannot start recording later with nobody to stop it.
-    const bool stopped = job()->isLinked() && job()->stop();
-    job()->reset();
-    const QString text = stopped ? reason : tr("%1; the created job %2 could not be stopped")
-                                                .arg(reason, id.toString(QUuid::WithoutBraces));
-    refuse(text);
-    emit createdJobLeft(id, text);
+    const auto left = [this, id, reason](bool stopped) {
+        job()->reset();
+        const QString text = stopped ? reason : tr("%1; the created job %2 could not be stopped")
+                                                    .arg(reason, id.toString(QUuid::WithoutBraces));
+        refuse(text);
+        emit createdJobLeft(id, text);
+        finishStart(false);
+    };
+    if (job()->isLinked())
+        job()->stop(left);
+    else
+        left(false);
+}
+
+void CaptureConfiguration::finishStart(bool started)
+{
+    m_starting = false;
+    emit recordingStartFinished(started, started ? QString() : m_lastError);
+    emit configurationChanged(RECORDING_STATE);
 }
 
 bool CaptureConfiguration::startRecording()
 {
     qDebug() << "Ingest::CaptureConfiguration::startRecording";
+    if (m_starting) {
+        qWarning() << "Ingest::CaptureConfiguration::startRecording - the recording is starting already";
+        return true;
+    }
     m_lastError.clear();
     if (isRecording())
         return true;
@@ -581,27 +578,42 @@ bool CaptureConfiguration::startRecording()
             return false;
         }
     }
-    QString error;
-    const QUuid id = createJob(buildJob(), &error);
-    if (id.isNull()) {
-        qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not create job";
-        refuse(error.isEmpty() ? tr("The ingest service did not create the job") : error);
-        return false;
-    }
+    // Created, linked and started in turn, each once the service has answered
+    // the step before; the window goes on meanwhile.
+    m_starting = true;
+    emit recordingStarting();
+    emit configurationChanged(RECORDING_STATE);
     job()->setServer(server());
-    if (!job()->syncJob(id) || !job()->connect()) {
-        qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not link to created job";
-        abandon(id, tr("Could not link to the created job"));
-        return false;
-    }
-    if (!job()->startJob()) {
-        qDebug() << "Ingest::CaptureConfiguration::start - failed";
-        abandon(id, tr("The ingest service did not start the job"));
-        return false;
-    }
-    const bool advanced = incrementClipNameCounters();
-    if (advanced)
-        emit configurationChanged(CLIP_NAME_COUNTERS);
+    job()->createJob(buildJob(), [this](const QUuid &id, const QString &error) {
+        if (id.isNull()) {
+            qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not create job";
+            refuse(error.isEmpty() ? tr("The ingest service did not create the job") : error);
+            return finishStart(false);
+        }
+        job()->setServer(server());
+        job()->syncJob(id, [this, id](bool read) {
+            const auto unlinked = [this, id] {
+                qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not link to created job";
+                abandon(id, tr("Could not link to the created job"));
+            };
+            if (!read)
+                return unlinked();
+            job()->connect([this, id, unlinked](bool linked) {
+                if (!linked)
+                    return unlinked();
+                job()->startJob([this, id](bool started) {
+                    if (!started) {
+                        qDebug() << "Ingest::CaptureConfiguration::start - failed";
+                        return abandon(id, tr("The ingest service did not start the job"));
+                    }
+                    const bool advanced = incrementClipNameCounters();
+                    if (advanced)
+                        emit configurationChanged(CLIP_NAME_COUNTERS);
+                    finishStart(true);
+                });
+            });
+        });
+    });
     return true;
 }
 
@@ -610,10 +622,11 @@ bool CaptureConfiguration::chunkNow(const Media::Timecode &at)
     if (!isRecording())
         return false;
     qDebug() << "Ingest::Configuration::chunkNow";
-    if (job()->chunk(at))
-        return true;
-    qDebug() << "IngestConfiguration::chunkNow - failed";
-    return false;
+    job()->chunk(at, [](bool chunked) {
+        if (!chunked)
+            qWarning() << "IngestConfiguration::chunkNow - failed: the ingest service did not chunk the recording";
+    });
+    return true;
 }
 
 bool CaptureConfiguration::stopRecording()
@@ -621,10 +634,11 @@ bool CaptureConfiguration::stopRecording()
     if (!isRecording())
         return false;
     qDebug() << "Ingest::Configuration::stopRecording";
-    if (job()->stop())
-        return true;
-    qDebug() << "IngestConfiguration::stop - failed";
-    return false;
+    job()->stop([](bool stopped) {
+        if (!stopped)
+            qWarning() << "IngestConfiguration::stop - failed: the ingest server did not take the request to stop";
+    });
+    return true;
 }
 
 void CaptureConfiguration::restoreCaptureJobLinks()
@@ -661,11 +675,23 @@ void CaptureConfiguration::linkCaptureJob(const QUuid &id)
         return;
     }
     job()->setServer(server());
-    if (!job()->syncJob(id)) {
-        qWarning() << "restoreCaptureJobLinks: failed to link job on" << m_channelId;
-        job()->reset();
+    job()->syncJob(id, [this, id](bool read) {
+        // A recording started here meanwhile is the channel's job.
+        if (job()->id() != id)
+            return;
+        if (!read) {
+            qWarning() << "restoreCaptureJobLinks: failed to link job on" << m_channelId;
+            job()->reset();
+            return;
+        }
+        takeLinkedJob();
+    });
+}
+
+void CaptureConfiguration::takeLinkedJob()
+{
+    if (!server())
         return;
-    }
     if (job()->captureId() == -1) {
         qWarning() << "restoreCaptureJobLinks: job has no capture id- removing";
         job()->reset();

@@ -85,14 +85,16 @@ public:
     void setCroppingEnabled(bool enabled) { m_cropping = enabled; }
 
     JobData buildJob() const;
-    //! The new job's id, or null with \a error filled.
-    QUuid createJob(const JobData &job, QString *error);
-    //! True when the recording was created, linked and started. A refusal or
-    //! failure leaves the reason in lastError().
+    //! Starts a recording without waiting for the services: false with the reason
+    //! in lastError() when refused at once; true when recording already or when
+    //! the job is asked for, and recordingStartFinished() follows once it was
+    //! created, linked and started, or with the reason it was not.
     bool startRecording();
-    //! The chunk's own result; false while not recording.
+    //! The job is being created, linked and started.
+    bool isStartingRecording() const { return m_starting; }
+    //! False while not recording; true when asked (a failure is logged).
     bool chunkNow(const Media::Timecode &at);
-    //! True when the server took the request to stop; false while not recording.
+    //! False while not recording; true when asked (a refusal is logged).
     bool stopRecording();
     QString lastError() const { return m_lastError; }
 
@@ -114,6 +116,10 @@ public:
 signals:
     //! A job was created on the service but could not be linked or started.
     void createdJobLeft(QUuid jobId, QString reason);
+    //! A start of the recording was asked for.
+    void recordingStarting();
+    //! The start asked for ended: recording, or not with the reason in words.
+    void recordingStartFinished(bool started, QString reason);
 
 public slots:
     //! Links the channel to the current user's recording on the server, if any.
@@ -133,6 +139,9 @@ private:
     //! The server gave (or refused) a source asked for by takeSources.
     void onAcquired(const Source &source, bool acquired);
     void linkCaptureJob(const QUuid &id);
+    //! Takes the sources and router inputs of the job just linked.
+    void takeLinkedJob();
+    void finishStart(bool started);
     void storeDeviceInputs();
     //! Narrows the outputs' audio and data channels to what the current source carries.
     void updateEnabledChannels();
@@ -162,6 +171,7 @@ private:
     bool m_awaitingSources = false;
     //! The server is asked for the channel's job.
     bool m_restoring = false;
+    bool m_starting = false;
     Source m_currentSource;
     QList<DeviceControl::DeviceInput> m_inputs;
     QBitArray m_templateAudio;
