@@ -257,59 +257,71 @@ void CaptureConfiguration::storeDeviceInputs()
         Settings::instance()->setValue(Settings::Key(group, Settings::Key("device-inputs")), list);
 }
 
-std::unique_ptr<DeviceControl::JSONClient> CaptureConfiguration::routerClient(const RouterTexts &texts, QUuid *routerId)
+void CaptureConfiguration::askRouter(const RouterTexts &texts, RouterFound found)
 {
-    auto log = [&texts](const QString &text) {
-        if (texts.level == QtWarningMsg)
+    // The texts are static: they outlive the answer.
+    const RouterTexts *t = &texts;
+    const auto log = [t](const QString &text) {
+        if (t->level == QtWarningMsg)
             qWarning().noquote() << text;
         else
             qDebug().noquote() << text;
     };
-    std::unique_ptr<DeviceControl::JSONClient> client = m_deviceClient ? m_deviceClient() : nullptr;
+    const auto none = [this, found] { m_routerWork.addResult([found] { found(nullptr, QUuid()); }); };
+    std::shared_ptr<DeviceControl::JSONClient> client(m_deviceClient ? m_deviceClient().release() : nullptr);
     if (!client) {
-        log(QLatin1String(texts.noDetails));
-        return nullptr;
+        log(QLatin1String(t->noDetails));
+        return none();
     }
     auto *rpc = server() ? qobject_cast<iingest::IngestServer *>(server()->client()) : nullptr;
     if (!rpc) {
-        log(QLatin1String(texts.noServer));
-        return nullptr;
+        log(QLatin1String(t->noServer));
+        return none();
     }
-    try {
-        *routerId = rpc->routerID();
-    } catch (const QRPC::Exception &e) {
-        log(QLatin1String(texts.exception) + QLatin1Char(' ') + e.typeName() + QLatin1Char(' ') + e.message());
-        return nullptr;
-    }
-    if (routerId->isNull()) {
-        log(QLatin1String(texts.noRouter));
-        return nullptr;
-    }
-    return client;
+    rpc->routerIDLater(
+        this,
+        [t, log, client, found](const QUuid &router) {
+            if (router.isNull()) {
+                log(QLatin1String(t->noRouter));
+                return found(nullptr, QUuid());
+            }
+            found(client, router);
+        },
+        [t, log, found](const QRPC::CallFailure &failure) {
+            log(QLatin1String(t->exception) + QLatin1Char(' ') + failure.typeName + QLatin1Char(' ')
+                + failure.message);
+            found(nullptr, QUuid());
+        });
 }
 
-QList<DeviceControl::DeviceInput> CaptureConfiguration::enabledDevicesInputs()
+void CaptureConfiguration::enabledDevicesInputs(InputsDone done)
 {
     static const RouterTexts texts{ QtDebugMsg,
                                     "CaptureConfigurationPrivate::enabledDevicesInputs Invalid DeviceControl server details",
                                     "CaptureConfigurationPrivate::enabledDevicesInputs Ingest::Server pointer is NULL",
                                     "CaptureConfigurationPrivate::enabledDevicesInputs Exception",
                                     "CaptureConfigurationPrivate::enabledDevicesInputs The router id is NULL" };
-    QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
-    return client ? client->getRouterInputs(router) : QList<DeviceControl::DeviceInput>();
+    askRouter(texts, [this, done](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client)
+            return done({});
+        m_routerWork.add<QList<DeviceControl::DeviceInput>>([client, router] { return client->getRouterInputs(router); },
+                                                            done);
+    });
 }
 
-DeviceControl::DeviceInput CaptureConfiguration::getDeviceInputFromServer(qint32 inputId)
+void CaptureConfiguration::getDeviceInputFromServer(qint32 inputId, InputDone done)
 {
     static const RouterTexts texts{ QtDebugMsg,
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer Invalid DeviceControl server details",
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer Ingest::Server pointer is NULL",
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer Exception",
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer The router id is NULL" };
-    QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
-    return client ? client->getRouterInput(router, inputId) : DeviceControl::DeviceInput();
+    askRouter(texts, [this, inputId, done](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client)
+            return done(DeviceControl::DeviceInput());
+        m_routerWork.add<DeviceControl::DeviceInput>(
+            [client, router, inputId] { return client->getRouterInput(router, inputId); }, done);
+    });
 }
 
 bool CaptureConfiguration::setCrosspoint(int index)
@@ -328,11 +340,20 @@ bool CaptureConfiguration::setCrosspoint(int index)
     static const RouterTexts texts{ QtWarningMsg, "setCrosspoint : failed to get devicecontrol server details",
                                     "setCrosspoint : Ingest::Server pointer is NULL", "setCrosspoint : Exception.",
                                     "setCrosspoint : router id is NULL" };
-    QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
-    if (!client)
-        return false;
-    return client->setRouterCrosspoints(router, { crosspoint }, QDateTime());
+    askRouter(texts, [this, index, crosspoint](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client) {
+            emit crosspointSet(index, false);
+            return;
+        }
+        m_routerWork.add<bool>(
+            [client, router, crosspoint] { return client->setRouterCrosspoints(router, { crosspoint }, QDateTime()); },
+            [this, index](const bool &routed) {
+                if (!routed)
+                    qWarning() << "setCrosspoint : the router did not take the crosspoint of input" << index;
+                emit crosspointSet(index, routed);
+            });
+    });
+    return true;
 }
 
 void CaptureConfiguration::updateEnabledChannels()
@@ -715,23 +736,49 @@ void CaptureConfiguration::takeLinkedJob()
             }
         }
     }
-    // The job names its router inputs by number only; the router gives their
-    // names. One it cannot name keeps the number the job records with.
-    for (DeviceControl::DeviceInput &input : inputs) {
-        if (!input.mnemonic.isEmpty())
-            continue;
-        const DeviceControl::DeviceInput named = getDeviceInputFromServer(input.inputId);
-        if (named.inputId == input.inputId)
-            input = named;
-    }
     // The job holds the sources already: they are taken as they are, not acquired again.
     m_sources = sources;
-    setDeviceInputs(inputs);
-    refreshDeviceInputs(enabledDevicesInputs());
-    emit configurationChanged(INGEST_SOURCE);
-    emit configurationChanged(SOURCES);
-    emit configurationChanged(DEVICE_INPUTS);
-    emit configurationChanged(RECORDING_STATE);
+    // The job names its router inputs by number only; the router gives their
+    // names. One it cannot name keeps the number the job records with.
+    static const RouterTexts texts{ QtDebugMsg,
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Invalid DeviceControl server details",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Ingest::Server pointer is NULL",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Exception",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer The router id is NULL" };
+    struct Named
+    {
+        QList<DeviceControl::DeviceInput> inputs;
+        QList<DeviceControl::DeviceInput> enabled;
+    };
+    const QUuid id = job()->id();
+    const auto take = [this, id](const Named &named) {
+        if (job()->id() != id)
+            return;
+        setDeviceInputs(named.inputs);
+        refreshDeviceInputs(named.enabled);
+        emit configurationChanged(INGEST_SOURCE);
+        emit configurationChanged(SOURCES);
+        emit configurationChanged(DEVICE_INPUTS);
+        emit configurationChanged(RECORDING_STATE);
+    };
+    askRouter(texts, [this, inputs, take](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client)
+            return take(Named{ inputs, {} });
+        m_routerWork.add<Named>(
+            [client, router, inputs] {
+                Named named{ inputs, {} };
+                for (DeviceControl::DeviceInput &input : named.inputs) {
+                    if (!input.mnemonic.isEmpty())
+                        continue;
+                    const DeviceControl::DeviceInput found = client->getRouterInput(router, input.inputId);
+                    if (found.inputId == input.inputId)
+                        input = found;
+                }
+                named.enabled = client->getRouterInputs(router);
+                return named;
+            },
+            take);
+    });
 }
 
 } // namespace Ingest

@@ -7,6 +7,7 @@
 #include "ingest/configuration.h"
 #include "ingest/job.h"
 #include "media/timecode.h"
+#include "util/serialwork.h"
 
 #include <QBitArray>
 #include <QPointer>
@@ -75,10 +76,14 @@ public:
     //! Keeps the inputs still enabled, in their order; an empty list changes nothing.
     void refreshDeviceInputs(const QList<DeviceControl::DeviceInput> &enabled);
     bool removeDeviceInput(const DeviceControl::DeviceInput &input);
+    using InputsDone = std::function<void(const QList<DeviceControl::DeviceInput> &)>;
+    using InputDone = std::function<void(const DeviceControl::DeviceInput &)>;
+    // The router is asked without waiting: its id from the ingest server, then
+    // the device-control service on a worker; the answer comes on this thread.
     //! The inputs of the channel's video router; empty on any failure.
-    QList<DeviceControl::DeviceInput> enabledDevicesInputs();
+    void enabledDevicesInputs(InputsDone done);
     //! One input of the router; id -1 on any failure.
-    DeviceControl::DeviceInput getDeviceInputFromServer(qint32 inputId);
+    void getDeviceInputFromServer(qint32 inputId, InputDone done);
     QList<DeviceControl::DeviceInput> deviceInputs() const { return m_inputs; }
     //! The audio channels the current metadata template selects; empty for none.
     void setTemplateAudioChannels(const QBitArray &channels) { m_templateAudio = channels; }
@@ -120,11 +125,14 @@ signals:
     void recordingStarting();
     //! The start asked for ended: recording, or not with the reason in words.
     void recordingStartFinished(bool started, QString reason);
+    //! The router's answer to setCrosspoint(\a index).
+    void crosspointSet(int index, bool routed);
 
 public slots:
     //! Links the channel to the current user's recording on the server, if any.
     void restoreCaptureJobLinks();
-    //! Routes router input \a index to the router output of source \a index.
+    //! Routes router input \a index to the router output of source \a index:
+    //! false when refused at once, true when asked; crosspointSet() follows.
     bool setCrosspoint(int index);
     void onServerSourcesChanged(QUuid id);
     void onJobChanged();
@@ -154,8 +162,10 @@ private:
         const char *exception;
         const char *noRouter;
     };
-    //! The device-control client and the router id, or null with the failure logged.
-    std::unique_ptr<DeviceControl::JSONClient> routerClient(const RouterTexts &texts, QUuid *routerId);
+    using RouterFound = std::function<void(std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router)>;
+    //! The device-control client and the router id, or null with the failure
+    //! logged; \a found gets them on this thread, never inside this call.
+    void askRouter(const RouterTexts &texts, RouterFound found);
     //! Stops a job that was created but not started, as far as the calls allow.
     void abandon(const QUuid &id, const QString &reason);
 
@@ -181,6 +191,8 @@ private:
     UserInputs m_userInputs;
     DeviceClientFactory m_deviceClient;
     QTimer m_restoreTimer;
+    //! The device-control requests, in turn.
+    Util::SerialWork m_routerWork;
 };
 
 } // namespace Ingest

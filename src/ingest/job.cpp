@@ -6,7 +6,6 @@
 #include "clients/rpc/rpcsettings.h"
 #include "data/userdata.h"
 #include "ingest/server.h"
-#include "util/backgroundwork.h"
 #include "util/jsonclient.h"
 
 #include <QDebug>
@@ -71,43 +70,17 @@ std::function<std::unique_ptr<JSONClient>()> Job::JobPrivate::restMaker() const
 template<typename T>
 void Job::JobPrivate::rest(std::function<T(JSONClient &)> work, std::function<void(const T &, bool asked)> apply)
 {
-    restQueue.append([this, work, apply] {
-        const auto make = restMaker();
-        if (!make) {
-            apply(T{}, false);
-            return nextRest();
-        }
-        // The result reaches this thread through what the worker shares with it;
-        // a job that has gone by then drops it with the run.
-        auto result = std::make_shared<T>();
-        auto *run = new Util::BackgroundWork(this);
-        QObject::connect(run, &Util::BackgroundWork::finished, this, [this, run, result, apply] {
-            run->deleteLater();
-            apply(*result, true);
-            nextRest();
-        });
-        run->start([make, work, result] {
-            std::unique_ptr<JSONClient> client = make();
-            if (client)
-                *result = work(*client);
-        });
-    });
-    // Never from inside the caller's own call.
-    if (!restBusy) {
-        restBusy = true;
-        QMetaObject::invokeMethod(this, [this] { nextRest(); }, Qt::QueuedConnection);
-    }
-}
-
-void Job::JobPrivate::nextRest()
-{
-    if (restQueue.isEmpty()) {
-        restBusy = false;
+    const auto make = restMaker();
+    if (!make) {
+        restWork.addResult([apply] { apply(T{}, false); });
         return;
     }
-    restBusy = true;
-    const std::function<void()> step = restQueue.takeFirst();
-    step();
+    restWork.add<T>(
+        [make, work] {
+            std::unique_ptr<JSONClient> client = make();
+            return client ? work(*client) : T{};
+        },
+        [apply](const T &result) { apply(result, true); });
 }
 
 void Job::JobPrivate::later(const Done &done, bool ok)
@@ -573,7 +546,7 @@ void Job::connect(Done done)
 
 bool Job::isBusy() const
 {
-    return d->restBusy || d->linking;
+    return d->restWork.isBusy() || d->linking;
 }
 
 void Job::reset()

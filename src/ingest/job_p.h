@@ -3,6 +3,7 @@
 #include "ingest/job.h"
 
 #include "clients/rpc/capturejob.h"
+#include "util/serialwork.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -24,7 +25,6 @@ public:
     //! false, when there is no server to ask).
     template<typename T>
     void rest(std::function<T(JSONClient &)> work, std::function<void(const T &, bool asked)> apply);
-    void nextRest();
     //! Links over RPC when not linked: \a done gets whether it is.
     void link(Done done);
     void linkFailed(bool retry);
@@ -45,8 +45,7 @@ public:
     //! Counts the link attempts: the answers of an attempt given up are dropped.
     int linkAttempt = 0;
     QList<Done> linkWaiters;
-    QList<std::function<void()>> restQueue;
-    bool restBusy = false;
+    Util::SerialWork restWork;
     bool polling = false;
     iingest::CaptureJob client;
     QPointer<Server> server;

@@ -622,17 +622,27 @@ private slots:
             sources.last().setRouterOutput(10 + i);
         }
         acquireAll(*c, sources);
+        QList<DeviceControl::DeviceInput> enabled{ DeviceControl::DeviceInput() };
+        DeviceControl::DeviceInput one;
+        c->enabledDevicesInputs([&enabled](const QList<DeviceControl::DeviceInput> &got) { enabled = got; });
+        c->getDeviceInputFromServer(41, [&one](const DeviceControl::DeviceInput &got) { one = got; });
         if (withRouter && withService) {
-            QCOMPARE(c->enabledDevicesInputs(), inputs);
-            QCOMPARE(c->getDeviceInputFromServer(41).mnemonic, QStringLiteral("VTR1"));
+            QTRY_COMPARE(enabled, inputs);
+            QTRY_COMPARE(one.mnemonic, QStringLiteral("VTR1"));
         } else {
-            QVERIFY(c->enabledDevicesInputs().isEmpty());
-            QCOMPARE(c->getDeviceInputFromServer(41).inputId, -1);
+            QTRY_VERIFY(enabled.isEmpty());
+            QCOMPARE(one.inputId, -1);
         }
         c->setDeviceInputs(inputs);
 
         MessageLog log;
-        QCOMPARE(c->setCrosspoint(index), routed);
+        QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
+        const bool asked = c->setCrosspoint(index);
+        QCOMPARE(asked, index >= 0 && index < 2);
+        if (asked) {
+            QTRY_COMPARE(answered.count(), 1);
+            QCOMPARE(answered.first(), (QList<QVariant>{ index, routed }));
+        }
         if (routed) {
             QCOMPARE(rig.rest.crosspoints().size(), 1);
             const QVariantMap body = rig.rest.crosspoints().first();
@@ -642,6 +652,59 @@ private slots:
             QVERIFY(rig.rest.crosspoints().isEmpty());
             QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warnings().join('\n')));
         }
+    }
+
+    // The router's id comes from the ingest server, late or not at all, without
+    // holding the window; a refusal is said so and routes nothing.
+    void routerNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("router id late") << false;
+        QTest::newRow("router id refused") << true;
+    }
+
+    void routerNeverHoldsTheWindow()
+    {
+        QFETCH(bool, refused);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        const QUuid router = QUuid::createUuid();
+        DeviceControl::DeviceInput input;
+        input.inputId = 40;
+        input.mnemonic = QStringLiteral("VTR0");
+        rig.rest.setRouterInputs(router, { input });
+        rig.rpc.setRouterId(router);
+        auto c = rig.configuration();
+        const quint16 port = rig.rest.port();
+        c->setDeviceClientFactory([port] {
+            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
+                                                                      Util::Credentials("bob", "pw"));
+            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+            return client;
+        });
+        Ingest::Source routed = source(1);
+        routed.setRouterOutput(10);
+        acquireAll(*c, { routed });
+        c->setDeviceInputs({ input });
+        if (refused)
+            rig.rpc.setFailing(5, true);
+        else
+            rig.rpc.setDelay(5, int(TestSupport::guiStallLimitMs) + 500);
+        MessageLog log;
+        QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(c->setCrosspoint(0));
+        const qint64 took = clock.elapsed();
+        QVERIFY(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(answered.first(), (QList<QVariant>{ 0, !refused }));
+        QCOMPARE(rig.rest.crosspoints().size(), refused ? 0 : 1);
+        QCOMPARE(log.contains(QtWarningMsg, "setCrosspoint : Exception."), refused);
+        setSetting("qrpc-timeout", 3000);
     }
 
     void narrowsTheOutputsToTheCurrentSource()
