@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,9 +41,18 @@ State &state()
     return s;
 }
 
+// The drag files are written on drag workers while the window's thread may
+// clear them: the folder and the lists of files are taken under this lock.
+QRecursiveMutex &filesLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
+
 // The folder goes once neither list holds a file of it any more.
 void dropFolderWhenUnused()
 {
+    QMutexLocker locker(&filesLock());
     State &s = state();
     if (s.fcpFiles.isEmpty() && s.aafFiles.isEmpty())
         s.folder.reset();
@@ -192,6 +202,7 @@ QString writeMulticlipSequenceFile(const FCPMultiClipSequenceData &sequence)
 
 QString temporaryFolder()
 {
+    QMutexLocker locker(&filesLock());
     State &s = state();
     if (!s.folder) {
         const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::TempLocation);
@@ -228,6 +239,7 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
         return QString();
     }
     qDebug() << "FCP - created temporary file for clip data" << path;
+    QMutexLocker locker(&filesLock());
     state().fcpFiles.append(path);
     return path;
 }
@@ -242,6 +254,7 @@ QString writeDragFile(const QString &suffix, const QByteArray &bytes)
             QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1Char('.') + suffix);
         bool exists = false;
         if (writeExclusive(path, bytes, exists)) {
+            QMutexLocker locker(&filesLock());
             state().fcpFiles.append(path);
             return path;
         }
@@ -254,6 +267,7 @@ QString writeDragFile(const QString &suffix, const QByteArray &bytes)
 
 void removeTemporaryFiles()
 {
+    QMutexLocker locker(&filesLock());
     State &s = state();
     for (const QString &path : qAsConst(s.fcpFiles))
         QFile::remove(path);
@@ -386,12 +400,14 @@ QString createAaf(const QString &name, const QByteArray &bytes)
         qWarning() << "Aaf - could not create temporary file for aaf data" << path;
         return QString();
     }
+    QMutexLocker locker(&FCP::filesLock());
     FCP::state().aafFiles.append(path);
     return path;
 }
 
 void removeTemporaryAafFiles()
 {
+    QMutexLocker locker(&FCP::filesLock());
     FCP::State &s = FCP::state();
     for (const QString &path : qAsConst(s.aafFiles))
         QFile::remove(path);
