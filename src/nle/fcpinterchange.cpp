@@ -41,9 +41,11 @@ State &state()
     return s;
 }
 
-// The drag files are written on drag workers while the window's thread may
-// clear them: the folder and the lists of files are taken under this lock.
-QRecursiveMutex &filesLock()
+// Every drag writes its files on a worker of its own, and the worker of a drop
+// that is over may still be writing when the next drag starts (a slow metadata
+// server): the writer, its version and the lists of written files are shared
+// by all of them. Recursive, as the writers ask for the version while they write.
+QRecursiveMutex &stateLock()
 {
     static QRecursiveMutex lock;
     return lock;
@@ -52,7 +54,6 @@ QRecursiveMutex &filesLock()
 // The folder goes once neither list holds a file of it any more.
 void dropFolderWhenUnused()
 {
-    QMutexLocker locker(&filesLock());
     State &s = state();
     if (s.fcpFiles.isEmpty() && s.aafFiles.isEmpty())
         s.folder.reset();
@@ -117,17 +118,20 @@ IInterchangeFormat *createInterchangeFormat(int version, int nleType)
 
 int version()
 {
+    QMutexLocker locker(&stateLock());
     return state().version;
 }
 
 void setVersion(int version)
 {
+    QMutexLocker locker(&stateLock());
     state().version = version;
     interchangeFormat(&version);
 }
 
 IInterchangeFormat *interchangeFormat(const int *version)
 {
+    QMutexLocker locker(&stateLock());
     State &s = state();
     if (!version && s.writer)
         return s.writer.get();
@@ -141,6 +145,7 @@ IInterchangeFormat *interchangeFormat(const int *version)
 
 int xmemlVersion()
 {
+    QMutexLocker locker(&stateLock());
     switch (state().version) {
     case 5:
         return 3;
@@ -202,7 +207,7 @@ QString writeMulticlipSequenceFile(const FCPMultiClipSequenceData &sequence)
 
 QString temporaryFolder()
 {
-    QMutexLocker locker(&filesLock());
+    QMutexLocker locker(&stateLock());
     State &s = state();
     if (!s.folder) {
         const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::TempLocation);
@@ -221,6 +226,7 @@ QString temporaryFolder()
 
 QString writeTemporaryFile(const QString &name, const QByteArray &document)
 {
+    QMutexLocker locker(&stateLock());
     const QString baseName = name.isEmpty() ? QStringLiteral("fcptmp") : Util::safeFileName(name);
     const QString folder = temporaryFolder();
     if (folder.isEmpty()) {
@@ -239,13 +245,13 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
         return QString();
     }
     qDebug() << "FCP - created temporary file for clip data" << path;
-    QMutexLocker locker(&filesLock());
     state().fcpFiles.append(path);
     return path;
 }
 
 QString writeDragFile(const QString &suffix, const QByteArray &bytes)
 {
+    QMutexLocker locker(&stateLock());
     const QString folder = temporaryFolder();
     if (folder.isEmpty())
         return QString();
@@ -254,7 +260,6 @@ QString writeDragFile(const QString &suffix, const QByteArray &bytes)
             QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1Char('.') + suffix);
         bool exists = false;
         if (writeExclusive(path, bytes, exists)) {
-            QMutexLocker locker(&filesLock());
             state().fcpFiles.append(path);
             return path;
         }
@@ -267,7 +272,7 @@ QString writeDragFile(const QString &suffix, const QByteArray &bytes)
 
 void removeTemporaryFiles()
 {
-    QMutexLocker locker(&filesLock());
+    QMutexLocker locker(&stateLock());
     State &s = state();
     for (const QString &path : qAsConst(s.fcpFiles))
         QFile::remove(path);
@@ -324,10 +329,14 @@ LegacyVersionScope::~LegacyVersionScope()
 {
     if (m_switched)
         setVersion(10);
+    stateLock().unlock();
 }
 
 void LegacyVersionScope::enter(bool premiereStyle)
 {
+    // The switched writer is this scope's alone until it ends: the other
+    // drags' writers wait.
+    stateLock().lock();
     if (version() == 10 && premiereStyle) {
         m_switched = true;
         setVersion(7);
@@ -378,6 +387,7 @@ namespace NLE {
 QString createAaf(const QString &name, const QByteArray &bytes)
 {
     qDebug() << "createAaf:" << name << bytes.size();
+    QMutexLocker locker(&FCP::stateLock());
     // An empty AAF file is no clip: the editing system would reject the drop.
     if (bytes.isEmpty()) {
         qWarning() << "Aaf: no data for" << name;
@@ -400,14 +410,13 @@ QString createAaf(const QString &name, const QByteArray &bytes)
         qWarning() << "Aaf - could not create temporary file for aaf data" << path;
         return QString();
     }
-    QMutexLocker locker(&FCP::filesLock());
     FCP::state().aafFiles.append(path);
     return path;
 }
 
 void removeTemporaryAafFiles()
 {
-    QMutexLocker locker(&FCP::filesLock());
+    QMutexLocker locker(&FCP::stateLock());
     FCP::State &s = FCP::state();
     for (const QString &path : qAsConst(s.aafFiles))
         QFile::remove(path);
