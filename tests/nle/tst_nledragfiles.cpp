@@ -5,6 +5,7 @@
 #include "nle/fcpsequencefiles.h"
 #include "nle/nledragfiles.h"
 #include "nle/nlemediadragexport.h"
+#include "nle/subclipfile.h"
 
 #include "assets/assetsfixture.h"
 #include "assets/sequencefixture.h"
@@ -24,6 +25,9 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using Kelm::Clip;
 using Kelm::ClipPtr;
@@ -119,6 +123,7 @@ private slots:
     void audioOnlyClipIsItsMediaFile();
     void subclipAndLogClip();
     void unnamedServerSubclipsAreNumbered();
+    void subclipNumbersOfTwoDragWorkersDiffer();
     void multicam();
     void multicamOfMultiFileMxfAngles();
     void sequenceWithItsMasterClips();
@@ -272,6 +277,31 @@ void tst_NleDragFiles::unnamedServerSubclipsAreNumbered()
     for (const HttpStandInRequest &request : requestsUnder(m_fixture.server, "POST", "/interchange/"))
         names.append(requestJson(request).toMap().value("name").toString());
     QCOMPARE(names, QStringList({"Alpha_0", "Alpha_1", "Beta_0", "Named"}));
+}
+
+// Two drags' workers may number the subclips of one clip at the same time.
+void tst_NleDragFiles::subclipNumbersOfTwoDragWorkersDiffer()
+{
+    constexpr int each = 3000;
+    QStringList first, second;
+    std::atomic<int> waiting{2};
+    auto number = [&waiting](QStringList *names) {
+        return std::thread([&waiting, names] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int i = 0; i < each; ++i)
+                names->append(nextSubClipName(QStringLiteral("Gamma")));
+        });
+    };
+    std::thread a = number(&first);
+    std::thread b = number(&second);
+    a.join();
+    b.join();
+    const QStringList all = first + second;
+    QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), 2 * each);
+    QVERIFY(all.contains(QStringLiteral("Gamma_0")));
+    QVERIFY(all.contains(QStringLiteral("Gamma_%1").arg(2 * each - 1)));
 }
 
 void tst_NleDragFiles::multicam()
