@@ -24,12 +24,14 @@ void NleMediaDragExport::install()
 {
     Settings *settings = Settings::instance();
     NLE::setFcpDragAnamorphic(settings->value(Settings::Key("fcp-drag-anamorphic"), true).toBool());
-    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10).toInt());
+    // The editing system installed here decides the version: this machine's
+    // settings file, not the user's settings on the site's database.
+    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10, Settings::LocalStore).toInt());
     NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     PromisedDragFiles::setPreparation(&NLE::prepareDragWorker);
     EditingSystemDrag::setRangeFile(&rangeFile);
-    EditingSystemDrag::setHtmlFile(&htmlFile);
+    EditingSystemDrag::setHtmlPage(&modelPage);
     EditingSystemDrag::setPlainText([](const QAbstractItemModel *model, const QModelIndexList &indexes) {
         return ::exportToPlainText(model, &indexes);
     });
@@ -42,9 +44,10 @@ void NleMediaDragExport::install()
     });
 }
 
-QString NleMediaDragExport::htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
+std::function<QString()> NleMediaDragExport::modelPage(const QAbstractItemModel *model, const QModelIndexList &indexes)
 {
-    return ::exportToHTMLFile(model, &indexes, QString());
+    const HtmlRows rows = readHtmlRows(model, &indexes, QString());
+    return [rows] { return writeHtmlFile(rows); };
 }
 
 QString NleMediaDragExport::rangeFile(int clipId, int logEntryId, const Media::Timecode &in,
@@ -105,9 +108,9 @@ QString NleMediaDragExport::createSequenceGroupFile(const Kelm::SequencePtr &seq
     return pathOf(NLE::createSequenceGroupFile(sequence));
 }
 
-QString NleMediaDragExport::exportToHTMLFile(const QModelIndexList &indexes)
+std::function<QString()> NleMediaDragExport::htmlPage(const QModelIndexList &indexes)
 {
     if (indexes.isEmpty())
-        return QString();
-    return htmlFile(indexes.first().model(), indexes);
+        return [] { return QString(); };
+    return modelPage(indexes.first().model(), indexes);
 }

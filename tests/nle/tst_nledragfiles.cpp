@@ -12,6 +12,7 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/mediametadatamodel.h"
+#include "logger/windowsettings.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "util/backgroundwork.h"
@@ -139,6 +140,7 @@ private slots:
     void mappedLoggingFields();
     void sequenceMarkersAreOffsets();
     void mediaViewsReachTheExport();
+    void fcpVersionIsThisMachines();
     void sequenceGroupUsesThePreparedSequence();
     void serverCallsDuringADragAreBounded();
     void aDragsWorkerKeepsTheUserOfItsStart();
@@ -614,7 +616,7 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(html.contains("<th>Comment</th>"));
     QVERIFY(html.contains("&lt;b onclick=\"x()\">bold&lt;/b> &amp; co"));
     QVERIFY(!html.contains("<b "));
-    EditingSystemDrag::setHtmlFile({});
+    EditingSystemDrag::setHtmlPage({});
     QVERIFY(EditingSystemDrag::htmlFile(&rows, dragged).isEmpty());
     // The same rows for a text target, in fields of twenty.
     QCOMPARE(EditingSystemDrag::plainText(&rows, dragged),
@@ -709,6 +711,26 @@ void tst_NleDragFiles::aDragsWorkerKeepsTheUserOfItsStart()
     QCOMPARE(workerPassword, QStringLiteral("first"));
     // Outside a drag's worker the client follows the shared one.
     QCOMPARE(NLE::dragClient()->userName(), QStringLiteral("later"));
+}
+
+// The FCP version is read from this machine's settings file, also once the
+// site's database holds the user's other settings.
+void tst_NleDragFiles::fcpVersionIsThisMachines()
+{
+    Settings *settings = Settings::instance();
+    const Settings::Key version("fcp-version-nle");
+    const int before = settings->currentStore();
+    settings->setStore(Settings::DatabaseStore, new WindowTest::MemoryStore);
+    settings->setValue(version, 7, Settings::LocalStore);
+    settings->setCurrentStore(Settings::DatabaseStore);
+    const auto restore = qScopeGuard([settings, version, before] {
+        settings->setCurrentStore(before);
+        settings->remove(version);
+        MediaDragExport::setInstance(nullptr);
+    });
+    NLE::FCP::setVersion(10);
+    NleMediaDragExport::install();
+    QCOMPARE(NLE::FCP::version(), 7);
 }
 
 // A drag out of the media views starts at once while the metadata server
