@@ -178,6 +178,7 @@ void Control::setConfiguration(CaptureConfiguration *configuration)
     qDebug().noquote() << "Control::setConfiguration:" << Configuration::debugDescription(configuration);
     if (CaptureConfiguration *old = d->configuration) {
         old->disconnectConfigurationChanged(d);
+        QObject::disconnect(old, nullptr, d, nullptr);
         if (old->server())
             QObject::disconnect(old->server(), nullptr, d, nullptr);
     }
@@ -190,6 +191,13 @@ void Control::setConfiguration(CaptureConfiguration *configuration)
         return;
     }
     d->showSource();
+    connect(configuration, &CaptureConfiguration::recordingStarting, d,
+            [this] { emit recordingStartChanged(true, tr("Starting the recording...")); });
+    connect(configuration, &CaptureConfiguration::recordingStartFinished, d, [this](bool started, const QString &why) {
+        emit recordingStartChanged(false, started ? tr("The recording started.")
+                                                  : tr("The recording did not start: %1").arg(why));
+        emit stateChanged(state());
+    });
     if (!configuration->connectConfigurationChanged(d, SLOT(onConfigurationChanged(Channel::Configuration::Field))))
         qWarning() << "Configuration::connectConfigurationChanged - failed to connect";
     if (Server *server = configuration->server()) {
@@ -332,7 +340,7 @@ bool Control::startRecord()
         qWarning() << "Already recording. Ignoring";
         return false;
     }
-    if (c && c->isPending()) {
+    if (c && (c->isPending() || c->isStartingRecording())) {
         qWarning() << "Already told to start recording. Ignoring";
         return false;
     }
@@ -344,8 +352,9 @@ bool Control::startRecord()
         qWarning() << "One or more required fields is empty.";
         return false;
     }
-    // Accepted means the service created and started the job; the recording
-    // state follows from the server's signals.
+    // Accepted means the job is asked for; the configuration tells when the
+    // service created and started it, and the recording state follows from the
+    // server's signals.
     if (!c->startRecording()) {
         qWarning() << "IngestControl::startRecord: refused:" << c->lastError();
         return false;

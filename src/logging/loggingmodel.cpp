@@ -1565,12 +1565,11 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
         if (clip) {
             // The range counts as online when the clip or a child clip holding it
             // is: a parent kept offline still plays through its online children.
+            // The lit sub-clip mark stays the clip's own: an online parent's
+            // offline children do not light it.
             int flags = clip->statusFlags();
-            if (clip->isOnlineFor(Media::TimecodePeriod(entry->inTime(), entry->outTime()))) {
+            if (clip->isOnlineFor(Media::TimecodePeriod(entry->inTime(), entry->outTime())))
                 flags |= 1;
-                if (flags & 128)
-                    flags |= 256;
-            }
             return flags;
         }
         for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {
@@ -1834,12 +1833,12 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         }
     }
     if (alt) {
-        const QString html = EditingSystemDrag::htmlFile(this, indexes);
-        if (!html.isEmpty() && QFileInfo(html).isFile()) {
-            qDebug() << "Created a html file:" << html;
-            files.append(QUrl::fromLocalFile(html));
-        } else {
-            qWarning() << "Failed to create a html file:" << html;
+        // The rows are read now; the drag's worker writes the page and its
+        // pictures, so that the drag starts at once.
+        if (const auto page = EditingSystemDrag::htmlPageMaker(this, indexes)) {
+            if (!data)
+                data = new PromisedDragFiles;
+            data->promiseFiles({ page });
         }
         // A text target takes the rows as text.
         const QString text = EditingSystemDrag::plainText(this, indexes);

@@ -5,11 +5,16 @@
 #include "nle/dragexport.h"
 #include "nle/dragflags.h"
 #include "nle/fcpinterchange.h"
+#include "nle/iinterchangeformat.h"
 #include "nle/nledragfiles.h"
 #include "util/settings.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/projecthandovers.h"
 #include "widgets/promiseddragfiles.h"
+
+#include <QDebug>
+
+#include <memory>
 
 namespace {
 
@@ -24,12 +29,22 @@ void NleMediaDragExport::install()
 {
     Settings *settings = Settings::instance();
     NLE::setFcpDragAnamorphic(settings->value(Settings::Key("fcp-drag-anamorphic"), true).toBool());
-    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10).toInt());
+    // The editing system installed here decides the version: this machine's
+    // settings file, not the user's settings on the site's database.
+    const QVariant stored = settings->value(Settings::Key("fcp-version-nle"), 10, Settings::LocalStore);
+    int version = stored.toInt();
+    // A version no writer serves would leave every drag without its file.
+    if (!std::unique_ptr<NLE::FCP::IInterchangeFormat>(NLE::FCP::createInterchangeFormat(version, 0))) {
+        qWarning().noquote() << "NleMediaDragExport: \"fcp-version-nle\" holds" << stored.toString()
+                             << "which no FCP writer serves; version 10 is used";
+        version = 10;
+    }
+    NLE::FCP::setVersion(version);
     NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     PromisedDragFiles::setPreparation(&NLE::prepareDragWorker);
     EditingSystemDrag::setRangeFile(&rangeFile);
-    EditingSystemDrag::setHtmlFile(&htmlFile);
+    EditingSystemDrag::setHtmlPage(&modelPage);
     EditingSystemDrag::setPlainText([](const QAbstractItemModel *model, const QModelIndexList &indexes) {
         return ::exportToPlainText(model, &indexes);
     });
@@ -42,9 +57,10 @@ void NleMediaDragExport::install()
     });
 }
 
-QString NleMediaDragExport::htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
+std::function<QString()> NleMediaDragExport::modelPage(const QAbstractItemModel *model, const QModelIndexList &indexes)
 {
-    return ::exportToHTMLFile(model, &indexes, QString());
+    const HtmlRows rows = readHtmlRows(model, &indexes, QString());
+    return [rows] { return writeHtmlFile(rows); };
 }
 
 QString NleMediaDragExport::rangeFile(int clipId, int logEntryId, const Media::Timecode &in,
@@ -105,9 +121,9 @@ QString NleMediaDragExport::createSequenceGroupFile(const Kelm::SequencePtr &seq
     return pathOf(NLE::createSequenceGroupFile(sequence));
 }
 
-QString NleMediaDragExport::exportToHTMLFile(const QModelIndexList &indexes)
+std::function<QString()> NleMediaDragExport::htmlPage(const QModelIndexList &indexes)
 {
     if (indexes.isEmpty())
-        return QString();
-    return htmlFile(indexes.first().model(), indexes);
+        return [] { return QString(); };
+    return modelPage(indexes.first().model(), indexes);
 }

@@ -63,9 +63,17 @@ private slots:
         Control control(&widget);
         control.setConfiguration(c.get());
         QVERIFY(control.canRecord());
+        QSignalSpy finished(c.get(), &Ingest::CaptureConfiguration::recordingStartFinished);
+        QSignalSpy said(&control, &PreviewInterface::recordingStartChanged);
         QVERIFY(control.startRecord());
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(said.first(), (QList<QVariant>{ true, QStringLiteral("Starting the recording...") }));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(said.last(), (QList<QVariant>{ false, QStringLiteral("The recording started.") }));
         QCOMPARE(rig.rest.startedJobs().size(), 1);
-        QVERIFY(c->job()->syncJob(c->job()->id()));
+        QCOMPARE(heard([&](Ingest::Job::Done done) { c->job()->syncJob(c->job()->id(), done); }),
+                 std::optional<bool>(true));
         QCOMPARE(control.state(), PreviewInterface::Recording);
         MessageLog log;
         QVERIFY(!control.startRecord());
@@ -73,16 +81,38 @@ private slots:
         QCOMPARE(rig.rest.createdBodies().size(), 1);
 
         QVERIFY(control.chunkNow(at(2)));
+        QTRY_COMPARE(rig.rest.chunks().size(), 1);
         rig.rest.setFailing(IngestRestStandIn::Chunk, 409);
-        QVERIFY(!control.chunkNow(at(3)));
+        QVERIFY(control.chunkNow(at(3)));
+        QTRY_VERIFY(log.contains(QtWarningMsg, "chunkNow - failed"));
 
         // The stop key during a recording stops the recording, not the deck.
         const int transportStops = rig.rpc.controlCalls().count(10);
         control.stop();
-        QVERIFY(rig.rpc.jobCalls().contains(4));
+        QTRY_VERIFY(rig.rpc.jobCalls().contains(4));
         QCOMPARE(rig.rpc.controlCalls().count(10), transportStops);
         control.setConfiguration(nullptr);
         QCOMPARE(control.state(), PreviewInterface::Invalid);
+    }
+
+    // A start the service turns down is said in words, once the answer is in.
+    void aFailedStartIsSaidInWords()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        acquireAll(*c, { source(1) });
+        c->setOutputs({ output(1, "bob@news") });
+        rig.rest.setFailing(IngestRestStandIn::Start, 409);
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QSignalSpy said(&control, &PreviewInterface::recordingStartChanged);
+        QVERIFY(control.startRecord());
+        QTRY_COMPARE(said.count(), 2);
+        QCOMPARE(said.last().first().toBool(), false);
+        QCOMPARE(said.last().last().toString(),
+                 QStringLiteral("The recording did not start: The ingest service did not start the job"));
+        QVERIFY(!control.isRecording());
     }
 
     void refusedStartReturnsFalse()

@@ -12,6 +12,7 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/mediametadatamodel.h"
+#include "logger/windowsettings.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "util/backgroundwork.h"
@@ -139,6 +140,8 @@ private slots:
     void mappedLoggingFields();
     void sequenceMarkersAreOffsets();
     void mediaViewsReachTheExport();
+    void fcpVersionIsThisMachines_data();
+    void fcpVersionIsThisMachines();
     void sequenceGroupUsesThePreparedSequence();
     void serverCallsDuringADragAreBounded();
     void aDragsWorkerKeepsTheUserOfItsStart();
@@ -614,7 +617,7 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(html.contains("<th>Comment</th>"));
     QVERIFY(html.contains("&lt;b onclick=\"x()\">bold&lt;/b> &amp; co"));
     QVERIFY(!html.contains("<b "));
-    EditingSystemDrag::setHtmlFile({});
+    EditingSystemDrag::setHtmlPage({});
     QVERIFY(EditingSystemDrag::htmlFile(&rows, dragged).isEmpty());
     // The same rows for a text target, in fields of twenty.
     QCOMPARE(EditingSystemDrag::plainText(&rows, dragged),
@@ -709,6 +712,43 @@ void tst_NleDragFiles::aDragsWorkerKeepsTheUserOfItsStart()
     QCOMPARE(workerPassword, QStringLiteral("first"));
     // Outside a drag's worker the client follows the shared one.
     QCOMPARE(NLE::dragClient()->userName(), QStringLiteral("later"));
+}
+
+void tst_NleDragFiles::fcpVersionIsThisMachines_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("a version a writer serves") << QVariant(7) << 7 << false;
+    QTest::newRow("a version no writer serves") << QVariant(8) << 10 << true;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("ten")) << 10 << true;
+}
+
+// The FCP version is read from this machine's settings file, also once the
+// site's database holds the user's other settings; a version no writer serves
+// would leave every drag without its file, and is told of.
+void tst_NleDragFiles::fcpVersionIsThisMachines()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, used);
+    QFETCH(bool, warned);
+    Settings *settings = Settings::instance();
+    const Settings::Key version("fcp-version-nle");
+    const int before = settings->currentStore();
+    settings->setStore(Settings::DatabaseStore, new WindowTest::MemoryStore);
+    settings->setValue(version, stored, Settings::LocalStore);
+    settings->setCurrentStore(Settings::DatabaseStore);
+    const auto restore = qScopeGuard([settings, version, before] {
+        settings->setCurrentStore(before);
+        settings->remove(version);
+        MediaDragExport::setInstance(nullptr);
+    });
+    NLE::FCP::setVersion(5);
+    MessageLog log;
+    NleMediaDragExport::install();
+    QCOMPARE(NLE::FCP::version(), used);
+    QVERIFY(NLE::FCP::interchangeFormat());
+    QCOMPARE(log.contains(QtWarningMsg, "fcp-version-nle"), warned);
 }
 
 // A drag out of the media views starts at once while the metadata server
