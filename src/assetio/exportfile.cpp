@@ -1,5 +1,7 @@
 #include "assetio/exportfile.h"
 
+#include "util/stoprequest.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -32,7 +34,13 @@ QString writeExportFile(const QString &path, const QByteArray &bytes)
         qWarning() << "AssetIO::writeExportFile: cannot open" << path << file.errorString();
         return QCoreApplication::translate("AssetIO", "Could not write %1: %2").arg(nativePath, file.errorString());
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool written = file.write(bytes) == bytes.size();
+    // A dialog closed while its file was being written wants no file.
+    if (Util::stopRequested()) {
+        file.cancelWriting();
+        return QCoreApplication::translate("AssetIO", "The export was stopped.");
+    }
+    if (!written || !file.commit()) {
         qWarning() << "AssetIO::writeExportFile: cannot write" << path << file.errorString();
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -8,6 +8,7 @@
 #include "assetio/markerimport.h"
 #include "data/customfielddata.h"
 #include "data/importexportformat.h"
+#include "util/backgroundwork.h"
 #include "util/filenames.h"
 #include "util/settings.h"
 #include "widgets/customui/customui.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +67,9 @@ public:
     QPushButton *folderButton = nullptr;
     QLabel *errorLabel = nullptr;
     std::function<QMap<QString, QString>(int)> fieldNameSource;
+    QDialogButtonBox *buttonBox = nullptr;
+    //! Writes the file: the chosen folder may be a mount that stalls.
+    Util::BackgroundWork *writing = nullptr;
 
     bool assetMode = false;
     QList<Kelm::LogEntryData> entries;
@@ -167,10 +173,14 @@ MetaDataExportDialog::MetaDataExportDialogPrivate::MetaDataExportDialogPrivate(M
     errorLabel->hide();
     layout->addWidget(errorLabel);
 
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Export"));
     connect(buttonBox, &QDialogButtonBox::accepted, q, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, [this] {
+        if (writing)
+            writing->cancel();
+    });
     connect(buttonBox, &QDialogButtonBox::rejected, q, &QDialog::reject);
     layout->addWidget(buttonBox);
 
@@ -430,19 +440,38 @@ void MetaDataExportDialog::updateDefaultFileName()
 
 void MetaDataExportDialog::accept()
 {
+    if (d->writing && d->writing->isRunning())
+        return;
     const QByteArray bytes = d->text();
     const QString target = d->path->text().trimmed();
-    const QString error = AssetIO::writeExportFile(target, bytes);
-    if (!error.isEmpty()) {
-        d->errorLabel->setText(error);
+    const int format = d->currentFormat();
+    if (bytes.isEmpty()) {
+        d->errorLabel->setText(AssetIO::writeExportFile(target, bytes));
         d->errorLabel->show();
         return;
     }
+    // The window goes on answering while the file is written; it closes, or
+    // says why it could not write, once the write has returned.
+    if (!d->writing)
+        d->writing = new Util::BackgroundWork(d);
+    auto error = std::make_shared<QString>();
+    disconnect(d->writing, &Util::BackgroundWork::finished, this, nullptr);
+    connect(d->writing, &Util::BackgroundWork::finished, this, [this, error, target, format] {
+        d->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+        if (!error->isEmpty()) {
+            d->errorLabel->setText(*error);
+            d->errorLabel->show();
+            return;
+        }
+        d->errorLabel->hide();
+        Settings *settings = Settings::instance();
+        settings->setValue(d->key("format_as_string"), AssetIO::importExportFormatEnumName(format));
+        settings->setValue(d->key("folder"), target);
+        QDialog::accept();
+    });
+    d->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     d->errorLabel->hide();
-    Settings *settings = Settings::instance();
-    settings->setValue(d->key("format_as_string"), AssetIO::importExportFormatEnumName(d->currentFormat()));
-    settings->setValue(d->key("folder"), target);
-    QDialog::accept();
+    d->writing->start([error, target, bytes] { *error = AssetIO::writeExportFile(target, bytes); });
 }
 
 #include "metadataexportdialog.moc"

@@ -32,8 +32,9 @@ public:
     void updateDefaultFileName();
 
 public slots:
-    //! Writes the file; a file that cannot be written, or nothing to write,
-    //! is reported in the dialog, which then stays open.
+    //! Writes the file on a worker and closes the dialog once it is written;
+    //! a file that cannot be written, or nothing to write, is reported in the
+    //! dialog, which then stays open.
     void accept() override;
 
 private:

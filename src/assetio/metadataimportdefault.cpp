@@ -45,6 +45,9 @@ ImportAsset MetaDataImportDefault::importAssetOf(const AssetEntry &entry)
         asset.name = clip->localVideoFilePath();
         if (asset.name.isEmpty())
             asset.name = clip->mediaFileName();
+    } else {
+        // Stills and plain files are named by their media file, as catalogues name them.
+        asset.name = entry.mainFileLocation().localPath();
     }
     if (const Kelm::AssetPtr live = entry.asset()) {
         if (const Kelm::AssetData *data = live->assetData())

@@ -281,7 +281,7 @@ void AssetView::MediaViewPrivate::onTemplateChanged()
     if (!data.sortOrder().given || !data.sortOrder().value.isValid())
         return;
     const Search::Sorting sorting = data.sortOrder().value;
-    const int column = MediaMetaDataModel::columnForField(sorting);
+    const int column = model ? model->columnShowing(sorting) : -1;
     if (column < 0)
         return;
     const Qt::SortOrder order = sorting.order ? Qt::DescendingOrder : Qt::AscendingOrder;

@@ -49,6 +49,18 @@ int MediaMetaDataModel::columnForField(const Search::Sorting &sorting)
     return -1;
 }
 
+int MediaMetaDataModel::columnShowing(const Search::Sorting &sorting) const
+{
+    if (sorting.fixedField == Search::NO_FIELD)
+        return -1;
+    const int columns = columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (sortingForColumn(column).fixedField == sorting.fixedField)
+            return column;
+    }
+    return -1;
+}
+
 int MediaMetaDataModel::columnFieldFor(int column)
 {
     return column >= 0 && column < FixedColumns ? int(columnFields[column]) : int(Search::NO_FIELD);

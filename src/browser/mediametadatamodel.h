@@ -56,6 +56,9 @@ public:
     static int columnForField(const Search::Sorting &sorting);
     //! The fixed field that sorts a fixed column (NO_FIELD for "Backups" and others).
     static int columnFieldFor(int column);
+    //! The column of this model that shows the sort's fixed field (its own
+    //! layout: the captures tree has columns of its own); -1 when none does.
+    int columnShowing(const Search::Sorting &sorting) const;
     bool excludeVirtualSubclips() const;
     QVariant displayData(const AssetEntry &entry, int column) const;
     //! What the list page shows for an entry: name, where the media is, size and format.

@@ -101,8 +101,14 @@ QList<Source> CaptureConfiguration::takeSources(const QList<Source> &sources)
             kept.append(source);
             continue;
         }
-        server()->acquireSource(source, m_channelPosition, this,
-                                [this, source](bool acquired) { onAcquired(source, acquired); });
+        // One asked for already joins when its answer comes, if still wanted.
+        if (m_acquiring.contains(source.id()))
+            continue;
+        m_acquiring.insert(source.id());
+        server()->acquireSource(source, m_channelPosition, this, [this, source](bool acquired) {
+            m_acquiring.remove(source.id());
+            onAcquired(source, acquired);
+        });
     }
     m_sources = kept;
     storeSources();

@@ -11,6 +11,7 @@
 #include <QBitArray>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -155,6 +156,8 @@ private:
     //! The sources last asked for, in order: an acquired one joins the list only
     //! while it is still wanted.
     QList<Source> m_wanted;
+    //! The sources asked of the server whose answer has not come.
+    QSet<QUuid> m_acquiring;
     //! A source notice came while the server was asked for its sources.
     bool m_awaitingSources = false;
     //! The server is asked for the channel's job.

@@ -11,6 +11,23 @@
 
 namespace Ingest {
 
+namespace {
+
+iingest::IngestServer *rpcOf(Server *server)
+{
+    return server ? static_cast<iingest::IngestServer *>(server->client()) : nullptr;
+}
+
+//! Logs a failed call that nothing waits for.
+QRPC::FailureCallback logFailure(const char *prefix)
+{
+    return [prefix](const QRPC::CallFailure &failure) {
+        qWarning().noquote() << prefix << failure.typeName << failure.message;
+    };
+}
+
+} // namespace
+
 class KelmPreview::KelmPreviewImpl : public QObject
 {
     Q_OBJECT
@@ -19,21 +36,25 @@ public:
     explicit KelmPreviewImpl(KelmPreview *preview) : QObject(preview), q(preview) {}
     ~KelmPreviewImpl() override
     {
-        destroySocketOutputModule();
+        // Sent, not waited for: a server that does not answer must not hold the
+        // window while the player goes.
+        destroySocketOutputModule(true);
         server.clear();
     }
 
-    iingest::IngestServer *rpc() const
-    {
-        return server ? static_cast<iingest::IngestServer *>(server->client()) : nullptr;
-    }
+    iingest::IngestServer *rpc() const { return rpcOf(server); }
     bool connected() const { return server && server->isConnected() && rpc(); }
 
     void createSocketOutputModule();
     void createStores();
     void openSockets(quint16 port);
     void connectInput();
-    void destroySocketOutputModule();
+    //! Lets go of the module on its server: disconnected, then destroyed, each
+    //! asked in turn; \a leaving sends both without taking their answers.
+    void destroySocketOutputModule(bool leaving = false);
+    static void letGo(Server *on, const QUuid &module, bool leaving);
+    //! One warning, and no picture until the source is shown anew.
+    void fail(const QString &why);
     PreviewInterface::State computeState() const
     {
         return server && server->isSourceRecording(inputModule) ? PreviewInterface::Recording
@@ -47,32 +68,68 @@ public:
     QUuid connectionId;
     qint32 state = 0;
     QMetaObject::Connection waitingForPort;
+    //! The number of the module asked for whose answer has not come (0: none);
+    //! counted, so that the answer of one no longer wanted is let go of.
+    int creating = 0;
+    int created = 0;
 
 public slots:
     void onServerConnectionChanged(bool connected);
     void onServerJobsChanged();
 };
 
+void KelmPreview::KelmPreviewImpl::fail(const QString &why)
+{
+    qWarning().noquote() << QStringLiteral("KelmPreview: %1; the source is not shown").arg(why);
+    disconnect(waitingForPort);
+    waitingForPort = QMetaObject::Connection();
+    q->reset();
+    destroySocketOutputModule();
+    emit q->stateChanged(q->state());
+}
+
 void KelmPreview::KelmPreviewImpl::createSocketOutputModule()
 {
     qDebug() << "createSocketOutputModule";
-    connectionId = QUuid::createUuid();
-    qDebug() << "creating socket output module";
-    const QVariantMap parameters{{QStringLiteral("connection-id"), connectionId.toString()}};
-    try {
-        if (connected())
-            outputModule = rpc()->createOutputModule(QStringLiteral("rawsocket"), QString(), parameters);
-        else
-            qWarning() << "not connected to server";
-        qDebug() << "rawsocket:" << outputModule;
-        if (outputModule.isNull()) {
-            qWarning() << "failed to create raw socket output module";
-            connectionId = QUuid();
-        }
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[createOutputModule] - caught exception:" << e.typeName() << e.message();
-        connectionId = QUuid();
+    if (!connected()) {
+        qWarning() << "not connected to server";
+        return;
     }
+    // The one asked for already serves the source now wanted when it comes.
+    if (creating != 0)
+        return;
+    qDebug() << "creating socket output module";
+    const QUuid connection = QUuid::createUuid();
+    const QVariantMap parameters{{QStringLiteral("connection-id"), connection.toString()}};
+    const int number = creating = ++created;
+    const QPointer<KelmPreviewImpl> self(this);
+    const QPointer<Server> on(server);
+    // Taken on the server's client, so that a module that comes for a preview
+    // that has gone, or moved on, is let go of rather than left on the server.
+    rpc()->createOutputModuleLater(
+        QStringLiteral("rawsocket"), QString(), parameters, rpc(),
+        [self, on, number, connection](const QUuid &module) {
+            qDebug() << "rawsocket:" << module;
+            if (!self || self->creating != number) {
+                if (!module.isNull())
+                    letGo(on, module, !self);
+                return;
+            }
+            self->creating = 0;
+            if (module.isNull())
+                return self->fail(QStringLiteral("the ingest server made no raw socket output module"));
+            self->outputModule = module;
+            self->connectionId = connection;
+            self->createStores();
+            self->connectInput();
+        },
+        [self, number](const QRPC::CallFailure &failure) {
+            if (!self || self->creating != number)
+                return;
+            self->creating = 0;
+            self->fail(QStringLiteral("the ingest server did not make its output module (%1: %2)")
+                           .arg(failure.typeName, failure.message));
+        });
 }
 
 void KelmPreview::KelmPreviewImpl::createStores()
@@ -113,33 +170,55 @@ void KelmPreview::KelmPreviewImpl::connectInput()
         qWarning() << "not connected to server";
         return;
     }
-    try {
-        rpc()->connectInputToOutput(inputModule, outputModule);
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[connectInputToOutput] - caught exception:" << e.typeName() << e.message();
-    }
+    if (outputModule.isNull() || inputModule.isNull())
+        return;
+    const QUuid input = inputModule;
+    const QUuid output = outputModule;
+    rpc()->connectInputToOutputLater(
+        input, output, this, [input] { qDebug() << "connected input" << input; },
+        [this, input, output](const QRPC::CallFailure &failure) {
+            // A source or module changed meanwhile has its own answer coming.
+            if (input != inputModule || output != outputModule)
+                return;
+            fail(QStringLiteral("the ingest server did not connect the source to its output (%1: %2)")
+                     .arg(failure.typeName, failure.message));
+        });
 }
 
-void KelmPreview::KelmPreviewImpl::destroySocketOutputModule()
+void KelmPreview::KelmPreviewImpl::letGo(Server *on, const QUuid &module, bool leaving)
 {
-    qDebug() << "destroySocketOutputModule";
-    if (outputModule.isNull())
+    iingest::IngestServer *client = rpcOf(on);
+    if (!client || !on->isConnected()) {
+        qWarning() << "not connected to server";
         return;
-    if (connected()) {
-        qDebug() << "destroying socket output module";
+    }
+    qDebug() << "destroying socket output module";
+    if (leaving) {
         try {
-            rpc()->disconnectOutput(outputModule);
-            qDebug() << "disconnected";
-            rpc()->destroyOutputModule(outputModule);
-            qDebug() << "destroyed";
+            client->postDisconnectOutput(module);
+            client->postDestroyOutputModule(module);
         } catch (const QRPC::Exception &e) {
-            // The module is the server's to clean up now; holding on to its id
-            // would only keep the next source from getting a module of its own.
             qWarning() << "[destroyOutputModule] - caught exception:" << e.typeName() << e.message();
         }
-    } else {
-        qWarning() << "not connected to server";
+        return;
     }
+    // Asked in this order on the one connection, which the server answers in turn.
+    client->disconnectOutputLater(module, client, [] { qDebug() << "disconnected"; },
+                                  logFailure("[disconnectOutput] - caught exception:"));
+    client->destroyOutputModuleLater(module, client, [] { qDebug() << "destroyed"; },
+                                     logFailure("[destroyOutputModule] - caught exception:"));
+}
+
+void KelmPreview::KelmPreviewImpl::destroySocketOutputModule(bool leaving)
+{
+    qDebug() << "destroySocketOutputModule";
+    // A module still to come is let go of when it comes.
+    creating = 0;
+    if (outputModule.isNull())
+        return;
+    // The module is the server's to clean up once asked; holding on to its id
+    // would only keep the next source from getting a module of its own.
+    letGo(server, outputModule, leaving);
     outputModule = QUuid();
     connectionId = QUuid();
 }
@@ -150,17 +229,17 @@ void KelmPreview::KelmPreviewImpl::onServerConnectionChanged(bool isConnected)
         disconnect(waitingForPort);
         waitingForPort = QMetaObject::Connection();
         q->reset();
+        creating = 0;
         outputModule = QUuid();
         connectionId = QUuid();
         return;
     }
     if (inputModule.isNull())
         return;
-    if (outputModule.isNull()) {
+    if (outputModule.isNull())
         createSocketOutputModule();
-        createStores();
-    }
-    connectInput();
+    else
+        connectInput();
 }
 
 void KelmPreview::KelmPreviewImpl::onServerJobsChanged()
@@ -216,11 +295,11 @@ void KelmPreview::setInputModule(Server *server, const QUuid &inputModule)
     d->inputModule = inputModule;
     if (server) {
         if (!inputModule.isNull()) {
-            if (d->outputModule.isNull()) {
+            // Made, then connected, each once the server has answered the one before.
+            if (d->outputModule.isNull())
                 d->createSocketOutputModule();
-                d->createStores();
-            }
-            d->connectInput();
+            else
+                d->connectInput();
         }
         QObject::connect(server, &Server::connectionChanged, d, &KelmPreviewImpl::onServerConnectionChanged);
         QObject::connect(server, &Server::recordingJobsChanged, d, &KelmPreviewImpl::onServerJobsChanged);

@@ -90,6 +90,10 @@ public:
     //! anything else goes on with \a next.
     QRPC::FailureCallback onFailure(int round, const char *warning, std::function<void()> next);
     void abandon(const char *why);
+    //! The failure of an operation whose caller waits for its outcome: logged and
+    //! handed to \a failed whether or not the connection it was asked on is still
+    //! the server's (a time-out on the current one abandons it, as for any call).
+    QRPC::FailureCallback heldCallFailed(int round, const char *warning, std::function<void()> failed);
 
     QHostAddress initialHostAddress;
     iingest::IngestServer client;

@@ -98,8 +98,8 @@ void Server::acquireSource(const Source &source, int channel, QObject *context, 
     d->client.acquireSourceLater(
         channel, source.id(), 0, d,
         d->whenWanted(round, ServerImpl::whileThere(context, [done](const bool &acquired) { done(acquired); })),
-        d->onFailure(round, "[Ingest::Server::acquireSource()] caught exception:",
-                     ServerImpl::whileThere(context, [done] { done(false); })));
+        d->heldCallFailed(round, "[Ingest::Server::acquireSource()] caught exception:",
+                          ServerImpl::whileThere(context, [done] { done(false); })));
 }
 
 void Server::releaseSource(const Source &source, int channel, QObject *context, std::function<void(bool)> done)
@@ -114,8 +114,21 @@ void Server::releaseSource(const Source &source, int channel, QObject *context, 
     const int round = d->connectRound;
     d->client.releaseSourceLater(channel, source.id(), 0, d,
                                  d->whenWanted(round, ServerImpl::whileThere(context, [done] { done(true); })),
-                                 d->onFailure(round, "[Ingest::Server::releaseSource()] caught exception:",
-                                              ServerImpl::whileThere(context, [done] { done(false); })));
+                                 d->heldCallFailed(round, "[Ingest::Server::releaseSource()] caught exception:",
+                                                   ServerImpl::whileThere(context, [done] { done(false); })));
+}
+
+QRPC::FailureCallback Server::ServerImpl::heldCallFailed(int round, const char *warning, std::function<void()> failed)
+{
+    // Unlike a reading, whose caller asks again, the caller of an acquire or a
+    // release keeps a source's fate open until it hears: it hears of a time-out
+    // and of a lost connection too, also once a newer connection is up.
+    return [this, round, warning, failed](const QRPC::CallFailure &failure) {
+        qWarning().noquote() << warning << failure.typeName << failure.message;
+        if (stillWanted(round) && failure.typeName == QLatin1String("QRPC::TimeoutException"))
+            abandon("does not answer");
+        failed();
+    };
 }
 
 void Server::ServerImpl::logSourceUsage() const

@@ -9,6 +9,7 @@
 #include "logger/writebackstatus.h"
 #include "logging/customfields.h"
 #include "logging/kelmcmdaddlog.h"
+#include "logging/kelmcmdsettemplate.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
 #include "logging/loggingpanelactionhandler.h"
@@ -82,6 +83,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScreen>
 #include <QStatusBar>
@@ -451,8 +454,11 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     captureView = new CaptureView;
     captureView->setSingleSelection(!Settings::instance()->value(gangedModeKey, false).toBool());
     connect(captureView, &CaptureView::previewCaptureChanged, this, [this](const CaptureDescription &capture) {
-        if (loggingMode == 1)
-            preview->setCapture(capture);
+        if (loggingMode != 1)
+            return;
+        qDebug() << "Logger::onCaptureSelectedForPreview:" << capture.captureId << capture.clipName
+                 << capture.sourceNames;
+        preview->setCapture(capture);
     });
     connect(captureView, &CaptureView::selectedCapturesChanged, q, &Logger::liveCapturesChosen);
     // The ticked or chosen captures become the logging target in live logging.
@@ -749,6 +755,11 @@ void Logger::LoggerPrivate::setUpActions()
     for (const ShortcutAction &entry : commandActions)
         registerAction(entry);
     playerActions.setWidget(q);
+    // The player's handler cycles the ratio too: with a player both would step
+    // once on the one key press. The window's cycle is kept, as it works
+    // without a player as well.
+    if (QAction *ratio = action("playback/toggle_aspect_ratio"))
+        disconnect(ratio, SIGNAL(triggered()), &playerActions, SLOT(toggle_aspect_ratio()));
 
     QAction *ganged = action("logger/switch_to_ganged_mode");
     ganged->setCheckable(true);
@@ -1459,7 +1470,16 @@ void Logger::LoggerPrivate::onLoggingTextReturnPressed()
 
 void Logger::LoggerPrivate::adjustLogEntries(bool in, bool out, int delta)
 {
-    const Logging::LogListEntryList selected = Logging::Panel::instance()->selectedEntries();
+    Logging::Panel *panel = Logging::Panel::instance();
+    const Logging::LogListEntryList selected = panel->selectedEntries();
+    // A moved in point selects its entry alone: the next press of the key
+    // would move only the last of the entries the user chose.
+    QItemSelectionModel *selection = panel->tableView() ? panel->tableView()->selectionModel() : nullptr;
+    const QItemSelection chosen = selection ? selection->selection() : QItemSelection();
+    const auto keepChosen = qScopeGuard([selection, chosen] {
+        if (selection && !chosen.isEmpty())
+            selection->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
     for (const Logging::LogListEntry &entry : selected) {
         const bool inValid = !entry.inTime().frameRate().isNull();
         const bool outValid = !entry.outTime().frameRate().isNull();
@@ -1475,31 +1495,37 @@ void Logger::LoggerPrivate::adjustLogEntries(bool in, bool out, int delta)
 
 void Logger::LoggerPrivate::onMoveInPointBack()
 {
+    qDebug() << "Move in point back";
     adjustLogEntries(true, false, -1);
 }
 
 void Logger::LoggerPrivate::onMoveInPointForward()
 {
+    qDebug() << "Move in point forward";
     adjustLogEntries(true, false, 1);
 }
 
 void Logger::LoggerPrivate::onMoveOutPointBack()
 {
+    qDebug() << "Move out point back";
     adjustLogEntries(false, true, -1);
 }
 
 void Logger::LoggerPrivate::onMoveOutPointForward()
 {
+    qDebug() << "Move out point forward";
     adjustLogEntries(false, true, 1);
 }
 
 void Logger::LoggerPrivate::onSlipBack()
 {
+    qDebug() << "Slip back";
     adjustLogEntries(true, true, -1);
 }
 
 void Logger::LoggerPrivate::onSlipForward()
 {
+    qDebug() << "Slip forward";
     adjustLogEntries(true, true, 1);
 }
 
@@ -1510,11 +1536,11 @@ void Logger::finishBackgroundWork()
 
 void Logger::LoggerPrivate::onTemplateSelected()
 {
-    bool ok = false;
-    const int id = templateBox->currentData(Qt::UserRole).toInt(&ok);
+    // "None" carries no id: it reads as 0, no template.
+    const int id = templateBox->currentData(Qt::UserRole).toInt();
+    // Edits made under the old template's fields are not undone under the new one.
     KelmUndoStack::instance()->clear();
-    if (ok)
-        CustomUI::instance()->setCurrentTemplate(id);
+    KelmUndoStack::instance()->push(new KelmCmdSetTemplate(id));
 }
 
 void Logger::LoggerPrivate::onTemplatesChanged()

@@ -2,7 +2,6 @@
 
 #include "logging/loglist.h"
 #include "widgets/customui/customui.h"
-#include "widgets/kelmsignals.h"
 
 #include <QCoreApplication>
 
@@ -18,9 +17,12 @@ KelmCmdSetTemplate::KelmCmdSetTemplate(int templateId)
       d(new KelmCmdSetTemplatePrivate)
 {
     d->newId = templateId;
-    setValid(false);
-    if (templateId == 0 || Kelm::CustomConfiguration(templateId).isValid())
-        setValid(true);
+    // Checked against the templates the registry has listed: the command is
+    // made on the GUI thread, which asks the metadata service nothing.
+    bool known = templateId == 0;
+    for (const Kelm::CustomMetaDataConfigurationBasicDetails &entry : CustomUI::instance()->templates())
+        known = known || (templateId > 0 && entry.configurationId == templateId);
+    setValid(known);
     const Kelm::CustomConfiguration &current = CustomUI::instance()->currentTemplate();
     if (current.isValid()) {
         d->oldId = current.id();
@@ -36,10 +38,12 @@ KelmCmdSetTemplate::~KelmCmdSetTemplate()
 
 void KelmCmdSetTemplate::apply(int id)
 {
+    // The registry loads the template off this thread and announces it to the
+    // editors once it is there (signalTemplateChanged): announced now, they
+    // would rebuild from the empty template shown while it loads.
     CustomUI::instance()->setCurrentTemplate(id);
     if (Logging::LogList *list = Logging::LogList::instance())
         list->setTemplate(id);
-    emit KelmSignals::instance()->signalTemplateChanged(id);
 }
 
 void KelmCmdSetTemplate::doRedo()

@@ -127,9 +127,18 @@ void KelmCmdUpdateLog::apply(const Logging::LogListEntry &target, bool onlyChang
     const Logging::LogListEntry &other = onlyChanges ? d->before : d->after;
     const int id = target.id();
     auto differs = [&](bool changed) { return !onlyChanges || changed; };
-    if (differs(!(target.inTime() == other.inTime())))
+    const bool setIn = differs(!(target.inTime() == other.inTime()));
+    const bool setOut = differs(!(target.outTime() == other.outTime()));
+    // The table keeps the in point before the out point at every step: a range
+    // moved past its present out point takes its new out point first.
+    const Media::Timecode presentOut = list->entry(id).outTime();
+    const bool outFirst = setIn && setOut && !target.inTime().frameRate().isNull()
+                          && !presentOut.frameRate().isNull() && !(target.inTime() < presentOut);
+    if (outFirst)
+        list->setOutTime(target.outTime(), id, true);
+    if (setIn)
         list->setInTime(target.inTime(), id, true);
-    if (differs(!(target.outTime() == other.outTime())))
+    if (setOut && !outFirst)
         list->setOutTime(target.outTime(), id, true);
     if (differs(!(target.markTime() == other.markTime())))
         list->setMarkTime(target.markTime(), id);

@@ -1563,9 +1563,14 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
             return 0;
         const Kelm::ClipPtr clip = d->clipUnder(entry, entry->inTime());
         if (clip) {
+            // The range counts as online when the clip or a child clip holding it
+            // is: a parent kept offline still plays through its online children.
             int flags = clip->statusFlags();
-            if (flags & 128)
-                flags |= 256;
+            if (clip->isOnlineFor(Media::TimecodePeriod(entry->inTime(), entry->outTime()))) {
+                flags |= 1;
+                if (flags & 128)
+                    flags |= 256;
+            }
             return flags;
         }
         for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {

@@ -253,10 +253,12 @@ void PredefMarksModel::registerShortcuts()
         record.key = Markers::predefinedMarkerKey(i);
         record.title = tr("Predefined marker ") + QString::number(i);
         record.description = marker.comment;
-        // The commands stay reserved and off the toolbar in the registry (the
-        // sandbox's apply keeps them so); the editable flag lets this table edit them.
-        record.editable = true;
-        record.toolbarAllowed = true;
+        // Reserved and off the toolbar, as the registry holds them: the shortcuts
+        // page shares this sandbox and must neither take a marker's keys for
+        // another command nor put a marker on the toolbar. This table sets the
+        // rows' keys itself.
+        record.editable = false;
+        record.toolbarAllowed = false;
         marker.shortcutKey = record.key;
         records.append(record);
     }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,6 +39,16 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Every drag writes its files on a worker of its own, and the worker of a drop
+// that is over may still be writing when the next drag starts (a slow metadata
+// server): the writer, its version and the lists of written files are shared
+// by all of them. Recursive, as the writers ask for the version while they write.
+QRecursiveMutex &stateLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
 }
 
 // The folder goes once neither list holds a file of it any more.
@@ -107,17 +118,20 @@ IInterchangeFormat *createInterchangeFormat(int version, int nleType)
 
 int version()
 {
+    QMutexLocker locker(&stateLock());
     return state().version;
 }
 
 void setVersion(int version)
 {
+    QMutexLocker locker(&stateLock());
     state().version = version;
     interchangeFormat(&version);
 }
 
 IInterchangeFormat *interchangeFormat(const int *version)
 {
+    QMutexLocker locker(&stateLock());
     State &s = state();
     if (!version && s.writer)
         return s.writer.get();
@@ -131,6 +145,7 @@ IInterchangeFormat *interchangeFormat(const int *version)
 
 int xmemlVersion()
 {
+    QMutexLocker locker(&stateLock());
     switch (state().version) {
     case 5:
         return 3;
@@ -192,6 +207,7 @@ QString writeMulticlipSequenceFile(const FCPMultiClipSequenceData &sequence)
 
 QString temporaryFolder()
 {
+    QMutexLocker locker(&stateLock());
     State &s = state();
     if (!s.folder) {
         const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::TempLocation);
@@ -210,6 +226,7 @@ QString temporaryFolder()
 
 QString writeTemporaryFile(const QString &name, const QByteArray &document)
 {
+    QMutexLocker locker(&stateLock());
     const QString baseName = name.isEmpty() ? QStringLiteral("fcptmp") : Util::safeFileName(name);
     const QString folder = temporaryFolder();
     if (folder.isEmpty()) {
@@ -234,6 +251,7 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
 
 QString writeDragFile(const QString &suffix, const QByteArray &bytes)
 {
+    QMutexLocker locker(&stateLock());
     const QString folder = temporaryFolder();
     if (folder.isEmpty())
         return QString();
@@ -254,6 +272,7 @@ QString writeDragFile(const QString &suffix, const QByteArray &bytes)
 
 void removeTemporaryFiles()
 {
+    QMutexLocker locker(&stateLock());
     State &s = state();
     for (const QString &path : qAsConst(s.fcpFiles))
         QFile::remove(path);
@@ -310,10 +329,14 @@ LegacyVersionScope::~LegacyVersionScope()
 {
     if (m_switched)
         setVersion(10);
+    stateLock().unlock();
 }
 
 void LegacyVersionScope::enter(bool premiereStyle)
 {
+    // The switched writer is this scope's alone until it ends: the other
+    // drags' writers wait.
+    stateLock().lock();
     if (version() == 10 && premiereStyle) {
         m_switched = true;
         setVersion(7);
@@ -364,6 +387,7 @@ namespace NLE {
 QString createAaf(const QString &name, const QByteArray &bytes)
 {
     qDebug() << "createAaf:" << name << bytes.size();
+    QMutexLocker locker(&FCP::stateLock());
     // An empty AAF file is no clip: the editing system would reject the drop.
     if (bytes.isEmpty()) {
         qWarning() << "Aaf: no data for" << name;
@@ -392,6 +416,7 @@ QString createAaf(const QString &name, const QByteArray &bytes)
 
 void removeTemporaryAafFiles()
 {
+    QMutexLocker locker(&FCP::stateLock());
     FCP::State &s = FCP::state();
     for (const QString &path : qAsConst(s.aafFiles))
         QFile::remove(path);

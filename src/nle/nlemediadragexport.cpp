@@ -24,7 +24,9 @@ void NleMediaDragExport::install()
 {
     Settings *settings = Settings::instance();
     NLE::setFcpDragAnamorphic(settings->value(Settings::Key("fcp-drag-anamorphic"), true).toBool());
-    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10).toInt());
+    // The editing system installed here decides the version: this machine's
+    // settings file, not the user's settings on the site's database.
+    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10, Settings::LocalStore).toInt());
     NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     PromisedDragFiles::setPreparation(&NLE::prepareDragWorker);

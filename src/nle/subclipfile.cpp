@@ -11,10 +11,14 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
 
 QString nextSubClipName(const QString &clipName)
 {
+    // Drags write their files on workers of their own, which may overlap.
+    static QMutex lock;
     static QHash<QString, int> counts;
+    QMutexLocker locker(&lock);
     int &count = counts[clipName];
     return QStringLiteral("%1_%2").arg(clipName).arg(count++);
 }

@@ -233,6 +233,14 @@ void PreviewPanelPrivate::silenceMeters()
     ui.rightAudio->setLevel(0.0);
 }
 
+void PreviewPanelPrivate::showTransport()
+{
+    ui.controls->show();
+    // A file plays under the user's hand again.
+    for (ImageButton *button : ui.buttons)
+        button->show();
+}
+
 void PreviewPanelPrivate::onCurrentTimecodeChanged(Media::Timecode time)
 {
     ui.timeDisplay->setCurrentTimecode(time);
@@ -329,7 +337,7 @@ Preview::~Preview() = default;
 
 void Preview::setSequence(Kelm::SequencePtr sequence)
 {
-    d->ui.controls->show();
+    d->showTransport();
     d->disconnectPlayer();
     d->silenceMeters();
     d->controller->setPlaybackSequence(sequence);
@@ -346,7 +354,7 @@ void Preview::setSequence(Kelm::SequencePtr sequence)
 
 void Preview::setClip(Kelm::ClipPtr clip)
 {
-    d->ui.controls->show();
+    d->showTransport();
     d->disconnectPlayer();
     d->controller->setDeviceFile(clip);
     d->timeline->setPreviewInterface(d->current());

@@ -36,6 +36,8 @@ public:
     void disconnectPlayer();
     void connectPlayer();
     void silenceMeters();
+    //! The controls frame and its buttons, which a Tulvo capture hides.
+    void showTransport();
     //! Every call of a transport button goes to the player current at the click.
     PreviewInterface *current() const;
     void showRoute(const LivePreviewPlayers::CaptureRoute &route);

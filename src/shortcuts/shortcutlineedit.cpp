@@ -16,8 +16,12 @@ void ShortCutLineEdit::setKeySequence(const QKeySequence &sequence)
 void ShortCutLineEdit::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    // Keys left to the cell's editing (its delegate sees them first) neither
+    // record nor edit the text: the text keeps showing the sequence that the
+    // edit will take, and the press goes no further up (a dialog's default
+    // button would take Return).
     if (m_ignored.contains(key)) {
-        QLineEdit::keyPressEvent(event);
+        event->accept();
         return;
     }
     // A modifier alone is no shortcut yet.

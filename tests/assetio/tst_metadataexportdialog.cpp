@@ -5,8 +5,10 @@
 #include "util/settingsstore.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -101,6 +103,7 @@ private slots:
     void assetModeOffersXmlAndCsv();
     void formatSwitchSwapsOnlyTheLastSuffix();
     void writesTheFileAndRemembersIt();
+    void theWindowAnswersWhileTheFileIsWritten();
     void unwritableFileIsReported();
     void nothingToExportIsReported();
 
@@ -204,7 +207,7 @@ void TestMetaDataExportDialog::writesTheFileAndRemembersIt()
         dialog.updateDefaultFileName();
         child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
         dialog.accept();
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), child<QPlainTextEdit>(dialog, "plainTextEdit")->toPlainText());
@@ -227,12 +230,34 @@ void TestMetaDataExportDialog::unwritableFileIsReported()
     const QString target = m_dir.filePath("missing/folder/out.xml");
     child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
     dialog.accept();
+    QLabel *error = child<QLabel>(dialog, "label_error");
+    QTRY_VERIFY(error->isVisible());
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.result() != QDialog::Accepted);
-    QLabel *error = child<QLabel>(dialog, "label_error");
-    QVERIFY(error->isVisible());
+    QVERIFY(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(error->text().contains("out.xml"));
     QVERIFY(!Settings::instance()->value(Settings::Key("export/logentries/folder")).isValid());
+}
+
+// The chosen folder may be a network mount that stalls: the file is written
+// on a worker, and the window goes on answering until it is written.
+void TestMetaDataExportDialog::theWindowAnswersWhileTheFileIsWritten()
+{
+    MetaDataExportDialog dialog;
+    showLogEntryExport(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString target = m_dir.filePath("written.xml");
+    child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
+    QPushButton *ok = child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+    dialog.accept();
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QVERIFY(!ok->isEnabled());
+    dialog.accept();
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), child<QPlainTextEdit>(dialog, "plainTextEdit")->toPlainText());
+    QCOMPARE(Settings::instance()->value(Settings::Key("export/logentries/folder")).toString(), target);
 }
 
 void TestMetaDataExportDialog::nothingToExportIsReported()

@@ -58,6 +58,8 @@ private slots:
     void severalAssets();
     void failures();
     void writesOnlyWhatTheFileSet();
+    void stillsAndFilesAreNamedByTheirMedia_data();
+    void stillsAndFilesAreNamedByTheirMedia();
 
 private:
     AssetsFixture m_fixture;
@@ -149,6 +151,41 @@ void TestMetaDataImportDefault::writesOnlyWhatTheFileSet()
     importer.import(entry);
     QCOMPARE(m_fixture.server.requests().size(), before + 1);
     QCOMPARE(importer.metaDataFor(entry).name, QString());
+}
+
+void TestMetaDataImportDefault::stillsAndFilesAreNamedByTheirMedia_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::newRow("image") << true;
+    QTest::newRow("file") << false;
+}
+
+// An import names each asset by its media file, stills and plain files too.
+void TestMetaDataImportDefault::stillsAndFilesAreNamedByTheirMedia()
+{
+    QFETCH(bool, image);
+    const QString media = write(image ? "still.jpg" : "notes.pdf", "x");
+    Kelm::FileLocationData location;
+    location.setFileInfo(QFileInfo(media));
+    AssetEntry entry;
+    if (image) {
+        Kelm::ImageEssenceData record;
+        record.setFile(location);
+        entry = AssetEntry(Kelm::ImagePtr(new Kelm::Image(record, false)));
+    } else {
+        entry = AssetEntry(Kelm::FilePtr(new Kelm::File(location, false)));
+    }
+    const ImportAsset asset = MetaDataImportDefault::importAssetOf(entry);
+    QCOMPARE(asset.name, QFileInfo(media).absoluteFilePath());
+
+    const QString file = write("still.xml", "<r><note>sunset</note></r>");
+    MetaDataImportDefault importer;
+    QList<Kelm::CustomMetaDataFieldData> fields{notesField()};
+    QVERIFY(importer.run(file, notesMapping(), {asset}, fields));
+    const QString report = importer.report();
+    QVERIFY2(report.startsWith(QStringLiteral("\nFile name:\t%1\n").arg(QFileInfo(media).fileName())),
+             qPrintable(report));
+    QCOMPARE(importer.metaDataFor(entry).asset.customValue("field_7").toString(), QString("sunset"));
 }
 
 QTEST_MAIN(TestMetaDataImportDefault)

@@ -128,6 +128,8 @@ private slots:
     void selectAllAndSelectedEntries();
     void sortingForTheStore();
     void rowsFollowTheArrowAfterTemplateColumns();
+    void templateSortOrderOnTheShownColumn_data();
+    void templateSortOrderOnTheShownColumn();
     void columnMenu();
     void firstStartColumnsReadWhole_data();
     void firstStartColumnsReadWhole();
@@ -320,6 +322,50 @@ void TestAssetView::rowsFollowTheArrowAfterTemplateColumns()
         shown << view.sortModel()->index(row, MediaMetaDataModel::NameColumn).data().toString();
     QCOMPARE(shown, (QStringList{ "alpha", "bravo", "charlie", "delta" }));
     QCOMPARE(view.sortModel()->sortColumn(), int(MediaMetaDataModel::NameColumn));
+    CustomUI::instance()->setCurrentTemplate(0);
+}
+
+void TestAssetView::templateSortOrderOnTheShownColumn_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("column");
+    QTest::newRow("details, modified") << 0 << int(Search::MODIFIED) << int(MediaMetaDataModel::ModifiedColumn);
+    QTest::newRow("details, status") << 0 << int(Search::STATUS) << int(MediaMetaDataModel::StatusColumn);
+    // The captures tree has columns of its own: "Modified" is its fourth.
+    QTest::newRow("captures, modified") << 4 << int(Search::MODIFIED) << 3;
+    QTest::newRow("captures, status") << 4 << int(Search::STATUS) << 8;
+    QTest::newRow("captures, comment: no such column") << 4 << int(Search::COMMENTS) << -1;
+    QTest::newRow("folders, modified") << 5 << int(Search::MODIFIED) << int(MediaMetaDataModel::ModifiedColumn);
+}
+
+// A template's sort order lands on the column that shows its field in the
+// current view, never on a column of another view's layout.
+void TestAssetView::templateSortOrderOnTheShownColumn()
+{
+    QFETCH(int, mode);
+    QFETCH(int, field);
+    QFETCH(int, column);
+    MessageLog log;
+    FakeMetadataService service;
+    Kelm::CustomMetaDataConfigurationData shoot = FakeMetadataService::configuration(6, QStringLiteral("sorted"), {});
+    shoot.sortOrder() = { true, Search::Sorting(field, QString(), 1) };
+    service.configurations.insert(6, shoot);
+
+    AssetView view;
+    view.setStore(placedStore(3));
+    view.setViewMode(mode);
+    const int before = view.sortModel()->sortColumn();
+    CustomUI::instance()->setCurrentTemplate(6);
+    QTRY_COMPARE_WITH_TIMEOUT(CustomUI::instance()->currentTemplate().id(), 6, 10000);
+    emit KelmSignals::instance()->signalTemplateChanged(6);
+    QCOMPARE(view.sortModel()->sortColumn(), column < 0 ? before : column);
+    if (column >= 0) {
+        const QHeaderView *header = mode == 0 ? view.tableView()->horizontalHeader() : view.treeView()->header();
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QCOMPARE(view.sortModel()->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(view.sorting().fixedField, field);
+    }
     CustomUI::instance()->setCurrentTemplate(0);
 }
 

@@ -188,6 +188,69 @@ private slots:
         QCOMPARE(rig.rpc.calls(29), 1);
     }
 
+    // An acquire or a release whose answer never comes is heard of all the same,
+    // whether the connection drops under it or the server stays silent: the
+    // channel logs what became of the source.
+    void unansweredSourceCallsAreHeardOf_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("warning");
+        const QString leftOut = QStringLiteral("could not acquire");
+        const QString kept = QStringLiteral("CaptureConfiguration::removeSource: the server did not release");
+        QTest::newRow("acquire, connection dropped") << 28 << true << leftOut;
+        QTest::newRow("release, connection dropped") << 29 << true << kept;
+        QTest::newRow("acquire, server silent") << 28 << false << leftOut;
+        QTest::newRow("release, server silent") << 29 << false << kept;
+    }
+
+    void unansweredSourceCallsAreHeardOf()
+    {
+        QFETCH(int, operation);
+        QFETCH(bool, drop);
+        QFETCH(QString, warning);
+        // The product's own time-out where the connection drops, so that only the
+        // drop can bring the answer in time; a short one where the server is silent.
+        setSetting("qrpc-timeout", drop ? QVariant() : QVariant(1500));
+        Rig rig;
+        auto c = rig.configuration();
+        const Ingest::Source held = source(1);
+        QCOMPARE(acquireAll(*c, { held }).size(), 1);
+        MessageLog log;
+        rig.rpc.setSilent(true);
+        const int asked = rig.rpc.calls(operation);
+        TestSupport::EventLoopGap gap;
+        if (operation == 28)
+            QVERIFY(c->setSources({ held, source(2) }).size() == 1);
+        else
+            QVERIFY(c->removeSource(held.id()));
+        QVERIFY(QTest::qWaitFor([&] { return rig.rpc.calls(operation) > asked; }, 10000));
+        if (drop)
+            rig.rpc.rpc().dropConnection();
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QtWarningMsg, warning); }, 8000),
+                 qPrintable(log.warnings().join('\n')));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(c->sources().size(), operation == 28 ? 1 : 0);
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // A source asked for again while the server has not answered the first ask is
+    // not asked for twice; it joins once, when the answer comes.
+    void sourceAskedTwiceIsAcquiredOnce()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        const Ingest::Source one = source(1);
+        const int asked = rig.rpc.calls(28);
+        rig.rpc.setDelay(28, 500);
+        QVERIFY(c->setSources({ one }).isEmpty());
+        QVERIFY(c->setSources({ one }).isEmpty());
+        QTRY_COMPARE(c->sources(), QList<Ingest::Source>{ one });
+        QCOMPARE(rig.rpc.calls(28), asked + 1);
+        QCOMPARE(rig.rpc.calls(29), 0);
+    }
+
     void refusesBeforeCreating_data()
     {
         QTest::addColumn<QString>("mount");

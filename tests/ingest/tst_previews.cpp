@@ -5,6 +5,7 @@
 // again, a Tulvo channel from two plain listeners, and the transport that a
 // display refuses.
 
+#include "support/eventloopgap.h"
 #include "support/ingeststandin.h"
 #include "support/messagelog.h"
 
@@ -17,6 +18,7 @@
 #include "player/mediaplayerwidget.h"
 #include "util/settings.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -125,6 +127,17 @@ bool connectThrough(IngestStandIn &standin, quint16 streamingPort, Server &serve
     return QTest::qWaitFor([&connected] { return connected.count() == 1; });
 }
 
+//! A stand-in with its frame port, a server signed in to it and a player widget.
+struct SignedIn
+{
+    SignedIn() : connected(connectThrough(standin, port.server.serverPort(), server)) {}
+    IngestStandIn standin;
+    FramePort port;
+    Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
+    bool connected;
+    MediaPlayerWidget widget;
+};
+
 } // namespace
 
 class TestIngestPreviews : public QObject
@@ -173,7 +186,8 @@ private slots:
         KelmPreview preview(&widget);
         const QUuid input = QUuid::createUuid();
         preview.setInputModule(&server, input);
-        QCOMPARE(standin.modules().size(), 1);
+        QTRY_COMPARE(standin.modules().size(), 1);
+        QTRY_VERIFY(!preview.outputModule().isNull());
         const QString connectionId = standin.modules().first().second;
         QCOMPARE(connectionId, preview.connectionId().toString());
         QCOMPARE(preview.outputModule(), standin.modules().first().first);
@@ -182,6 +196,7 @@ private slots:
         QTRY_COMPARE(port.received.at(1).size(), 48);
         QCOMPARE(port.received.at(0), idPacket("VIDEO", connectionId));
         QCOMPARE(port.received.at(1), idPacket("AUDIO", connectionId));
+        QTRY_VERIFY(!standin.links().isEmpty());
         QCOMPARE(standin.links().last(), qMakePair(input, preview.outputModule()));
 
         // The pictures that arrive on the video socket reach the preview.
@@ -206,21 +221,136 @@ private slots:
         // Another source on the same server keeps the module and relinks.
         const QUuid other = QUuid::createUuid();
         preview.setInputModule(&server, other);
+        QTRY_COMPARE(standin.links().last(), qMakePair(other, preview.outputModule()));
         QCOMPARE(standin.modules().size(), 1);
-        QCOMPARE(standin.links().last(), qMakePair(other, preview.outputModule()));
 
         // A failed destroy does not keep the next source from a module of its own.
         standin.setFailing(17, true);
         MessageLog log;
         preview.setInputModule(nullptr, QUuid());
-        QVERIFY(log.contains(QtWarningMsg, "[destroyOutputModule] - caught exception:"));
         QVERIFY(preview.outputModule().isNull());
+        QTRY_VERIFY(log.contains(QtWarningMsg, "[destroyOutputModule] - caught exception:"));
         standin.setFailing(17, false);
         preview.setInputModule(&server, input);
-        QCOMPARE(standin.modules().size(), 2);
+        QTRY_COMPARE(standin.modules().size(), 2);
+        QTRY_VERIFY(!preview.outputModule().isNull());
         preview.setInputModule(nullptr, QUuid());
-        QCOMPARE(standin.destroyedModules().size(), 1);
+        QTRY_COMPARE(standin.destroyedModules().size(), 1);
         widget.setControlInterface(nullptr);
+        server.shutdown();
+    }
+
+    // A server that does not answer the output-module calls never holds the
+    // window: the module is made, connected, let go of and left behind as the
+    // preview goes without any of them being waited for, each asked after the
+    // one it needs (made before connected, disconnected before destroyed).
+    void moduleCallsNeverHoldTheWindow_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("made") << 0;
+        QTest::newRow("connected") << 1;
+        QTest::newRow("let go of") << 2;
+        QTest::newRow("preview goes") << 3;
+    }
+
+    void moduleCallsNeverHoldTheWindow()
+    {
+        QFETCH(int, step);
+        setSetting("qrpc-timeout", QVariant());
+        SignedIn rig;
+        QVERIFY(rig.connected);
+        IngestStandIn &standin = rig.standin;
+        Server &server = rig.server;
+        auto preview = std::make_unique<KelmPreview>(&rig.widget);
+        const QUuid input = QUuid::createUuid();
+        const int held = int(TestSupport::guiStallLimitMs) * 10;
+        if (step == 0)
+            standin.setSilent(true);
+        if (step == 1)
+            standin.setDelay(18, held);
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        preview->setInputModule(&server, input);
+        qint64 took = clock.elapsed();
+        const int last = step == 0 ? 16 : step == 1 ? 18 : 17;
+        if (step >= 2) {
+            QTRY_VERIFY(!preview->outputModule().isNull());
+            QTRY_COMPARE(standin.calls(18), 1);
+            standin.setSilent(true);
+            clock.restart();
+            if (step == 2)
+                preview->setInputModule(nullptr, QUuid());
+            else
+                preview.reset();
+            took = clock.elapsed();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return standin.calls(last) > 0; }, 10000));
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        const QList<QList<qint32>> order{ { 16 }, { 16, 18 }, { 16, 18, 19, 17 }, { 16, 18, 19, 17 } };
+        QCOMPARE(standin.moduleCalls(), order.at(step));
+        clock.restart();
+        preview.reset();
+        server.shutdown();
+        QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // Answers that come late, for a preview that has gone or moved on, and
+    // refusals: a module nobody wants any more is let go of, and a refusal gives
+    // one warning and a preview that shows no picture, never one that waits.
+    void moduleAnswersLateOrRefused_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("made late, preview gone") << 0 << true << QString();
+        QTest::newRow("made late, source dropped") << 0 << false << QString();
+        QTest::newRow("making refused") << 16 << false << "did not make its output module";
+        QTest::newRow("connecting refused") << 18 << false << "did not connect the source to its output";
+    }
+
+    void moduleAnswersLateOrRefused()
+    {
+        QFETCH(int, failing);
+        QFETCH(bool, gone);
+        QFETCH(QString, warning);
+        SignedIn rig;
+        QVERIFY(rig.connected);
+        IngestStandIn &standin = rig.standin;
+        FramePort &port = rig.port;
+        Server &server = rig.server;
+        auto preview = std::make_unique<KelmPreview>(&rig.widget);
+        MessageLog log;
+        if (failing) {
+            standin.setFailing(failing, true);
+            preview->setInputModule(&server, QUuid::createUuid());
+            QTRY_COMPARE(log.warnings().filter(warning).size(), 1);
+            QVERIFY2(log.warnings().filter("the source is not shown").size() == 1, qPrintable(log.warnings().join('\n')));
+            QVERIFY(preview->outputModule().isNull());
+            QVERIFY(!preview->isValid());
+            QVERIFY(!preview->currentTimecode().isValid());
+            // The module a refused connection leaves is let go of.
+            QTRY_COMPARE(standin.destroyedModules().size(), standin.modules().size());
+            QTest::qWait(100);
+            QCOMPARE(log.warnings().filter("the source is not shown").size(), 1);
+        } else {
+            standin.setDelay(16, 500);
+            preview->setInputModule(&server, QUuid::createUuid());
+            QTRY_COMPARE(standin.calls(16), 1);
+            if (gone)
+                preview.reset();
+            else
+                preview->setInputModule(nullptr, QUuid());
+            QTRY_COMPARE(standin.modules().size(), 1);
+            QTRY_COMPARE(standin.destroyedModules(), QList<QUuid>{ standin.modules().first().first });
+            QCOMPARE(standin.moduleCalls(), (QList<qint32>{ 16, 19, 17 }));
+            QVERIFY(port.sockets.isEmpty());
+            QVERIFY(!log.contains(QtWarningMsg, "the source is not shown"));
+        }
+        preview.reset();
         server.shutdown();
     }
 

@@ -15,6 +15,7 @@
 
 #include "assets/clip.h"
 #include "data/capturedescription.h"
+#include "media/aspectratio.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
 #include "player/previewinterface.h"
@@ -46,9 +47,10 @@ class TestLoggerTimeline : public QObject
 
     //! The window shown and logging against a new timecoded clip, with a player.
     //! The caller's audio system must outlive the window.
-    void openOnClip(std::unique_ptr<Logger> &window, const QString &file, int id, const QString &name)
+    void openOnClip(std::unique_ptr<Logger> &window, const QString &file, int id, const QString &name,
+                    int frames = 75)
     {
-        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), file, id, name);
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), file, id, name, frames);
         QVERIFY(clip && clip->isValid());
         window.reset(new Logger);
         window->show();
@@ -211,6 +213,81 @@ private slots:
         QCOMPARE(panel->entryCount(), 1);
         QCOMPARE(panel->entryAt(0).inTime(), second);
         QCOMPARE(panel->entryAt(0).comment(), QStringLiteral("gull"));
+
+        // The player's keys are on the window too: one press is one step of
+        // the display ratio, not one for each handler that hears it.
+        const Settings::Key ratioKey("playback/display-aspect-ratio");
+        Settings::instance()->setValue(ratioKey, QVariant::fromValue(Media::AspectRatio(2)));
+        command("playback/toggle_aspect_ratio")->trigger();
+        QCOMPARE(Settings::instance()->value(ratioKey).value<Media::AspectRatio>(), Media::AspectRatio(3));
+        Settings::instance()->remove(ratioKey);
+        KelmUndoStack::instance()->clear();
+    }
+
+    // The move and slip keys act on every selected entry, by whole seconds, and
+    // leave a point the entry does not have alone; the entries stay selected for
+    // the next press.
+    void theSelectedEntriesMoveBySeconds()
+    {
+        OpenAlSystem audio;
+        std::unique_ptr<Logger> window;
+        openOnClip(window, QStringLiteral("moves.mov"), 45, QStringLiteral("Breakwater, take 2"), 125);
+        if (QTest::currentTestFailed())
+            return;
+        Logging::Panel *panel = Logging::Panel::instance();
+        PreviewInterface *player = panel->previewInterface();
+        const auto command = [&window](const char *key) {
+            for (QAction *action : window->actions()) {
+                if (action->objectName() == QLatin1String(key))
+                    return action;
+            }
+            return static_cast<QAction *>(nullptr);
+        };
+        const Media::FrameRate rate(25, 1, false);
+        const auto at = [rate](int seconds, int frames) { return Media::Timecode(10, 0, seconds, frames, rate); };
+        const auto seek = [player](const Media::Timecode &time) {
+            player->seek(time);
+            QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), time, 10000);
+        };
+        // One entry with both points, one with an in point only.
+        seek(at(1, 10));
+        command("logging/create_in_point")->trigger();
+        const int both = panel->entryAt(0).id();
+        panel->selectEntry(both);
+        seek(at(3, 5));
+        command("logging/set_out_point")->trigger();
+        seek(at(2, 20));
+        command("logging/create_in_point")->trigger();
+        QCOMPARE(panel->entryCount(), 2);
+        const int inOnly = panel->entryAt(0).id() == both ? panel->entryAt(1).id() : panel->entryAt(0).id();
+        QVERIFY(panel->entry(inOnly).outTime().isNull());
+        panel->tableView()->selectAll();
+        QCOMPARE(panel->selectedEntries().size(), 2);
+
+        struct Step
+        {
+            const char *key;
+            const char *logged;
+            Media::Timecode bothIn, bothOut, inOnlyIn;
+        };
+        const Step steps[] = {
+            { "logger/slip_entry_back", "Slip back", at(0, 10), at(2, 5), at(1, 20) },
+            { "logger/move_out_point_forward", "Move out point forward", at(0, 10), at(3, 5), at(1, 20) },
+            { "logger/move_in_point_forward", "Move in point forward", at(1, 10), at(3, 5), at(2, 20) },
+            { "logger/move_out_point_back", "Move out point back", at(1, 10), at(2, 5), at(2, 20) },
+            { "logger/move_in_point_back", "Move in point back", at(0, 10), at(2, 5), at(1, 20) },
+            { "logger/slip_entry_forward", "Slip forward", at(1, 10), at(3, 5), at(2, 20) },
+        };
+        for (const Step &step : steps) {
+            QTest::ignoreMessage(QtDebugMsg, step.logged);
+            QAction *action = command(step.key);
+            QVERIFY2(action, step.key);
+            action->trigger();
+            QCOMPARE(panel->entry(both).inTime(), step.bothIn);
+            QCOMPARE(panel->entry(both).outTime(), step.bothOut);
+            QCOMPARE(panel->entry(inOnly).inTime(), step.inOnlyIn);
+            QVERIFY2(panel->entry(inOnly).outTime().isNull(), step.key);
+        }
         KelmUndoStack::instance()->clear();
     }
 

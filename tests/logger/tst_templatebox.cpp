@@ -8,6 +8,7 @@
 #include "widgets/customui/customui.h"
 #include "widgets/customui/metadataserviceadapter.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/kelmundostack.h"
 #include "windowsettings.h"
 
 #include <QComboBox>
@@ -99,6 +100,26 @@ private slots:
             QCOMPARE(editors.last().at(0).toInt(), 3);
             QCOMPARE(CustomUI::instance()->currentTemplate().id(), 3);
             QCOMPARE(box->currentText(), QStringLiteral("News"));
+
+            // The choice is one undo step: undone, the template before it is back.
+            QCOMPARE(KelmUndoStack::instance()->count(), 1);
+            KelmUndoStack::instance()->undo();
+            QTRY_COMPARE_WITH_TIMEOUT(CustomUI::instance()->currentTemplate().id(), 5, 10000);
+            QCOMPARE(box->currentText(), QStringLiteral("Sport"));
+            KelmUndoStack::instance()->redo();
+            QTRY_COMPARE_WITH_TIMEOUT(CustomUI::instance()->currentTemplate().id(), 3, 10000);
+
+            // "None" leaves no template current.
+            editors.clear();
+            box->setCurrentIndex(0);
+            emit box->activated(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!editors.isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!CustomUI::instance()->currentTemplate().isValid(), 10000);
+            QCOMPARE(box->currentText(), QStringLiteral("None"));
+            box->setCurrentIndex(news);
+            emit box->activated(news);
+            QTRY_COMPARE_WITH_TIMEOUT(CustomUI::instance()->currentTemplate().id(), 3, 10000);
+            KelmUndoStack::instance()->clear();
 
             // The longest name is read whole once chosen, not cut to the width
             // the box had before the templates came.

@@ -7,6 +7,7 @@
 #include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
 #include "logging/writejournal.h"
+#include "assets/assetregister.h"
 #include "assets/sequencefixture.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -104,6 +105,8 @@ private slots:
     void markersKeptByTheirEntryShowTheirTimelineTime_data();
     void markersKeptByTheirEntryShowTheirTimelineTime();
     void cells();
+    void rowsShowWhetherTheirRangeIsOnline_data();
+    void rowsShowWhetherTheirRangeIsOnline();
     void timesStayInTheCapture_data();
     void timesStayInTheCapture();
     void insertWithoutTargetIsRefused();
@@ -933,6 +936,56 @@ void TestLoggingModel::cells()
     QVERIFY(!m_model->setData(m_model->index(0, 0), QStringLiteral("x")));
     // An unset out time edits as 00:00:00:00 at the target's rate.
     QCOMPARE(m_model->index(1, 6).data(Qt::EditRole).value<Media::Timecode>(), Media::Timecode(0, 0, 0, 0, m_rate));
+}
+
+void TestLoggingModel::rowsShowWhetherTheirRangeIsOnline_data()
+{
+    QTest::addColumn<bool>("clipOnline");
+    QTest::addColumn<int>("child");   // 0 none, 1 offline, 2 online over the range, 3 online elsewhere
+    QTest::addColumn<int>("status");
+    QTest::newRow("online clip") << true << 0 << 1;
+    QTest::newRow("offline clip") << false << 0 << 0;
+    QTest::newRow("offline parent, offline child") << false << 1 << 128;
+    QTest::newRow("offline parent, child online over the range") << false << 2 << (1 | 128 | 256);
+    QTest::newRow("offline parent, child online elsewhere") << false << 3 << (128 | 256);
+}
+
+void TestLoggingModel::rowsShowWhetherTheirRangeIsOnline()
+{
+    QFETCH(bool, clipOnline);
+    QFETCH(int, child);
+    QFETCH(int, status);
+    // Child clips are found by id in the register, as in the window.
+    Kelm::AssetRegister assets;
+    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
+    Kelm::AssetRegister::setInstance(&assets);
+    const auto restore = qScopeGuard([shared] { Kelm::AssetRegister::setInstance(shared); });
+    static int nextId = 300;
+    const int parentId = nextId++;
+    const QUuid space = QUuid::createUuid();
+    Kelm::ClipData parent = clipOf(parentId, QStringLiteral("parent"), Util::FileType::mov(), pal,
+                                   clipOnline ? space : QUuid());
+    Kelm::ClipPtr children;
+    if (child != 0) {
+        const int childId = nextId++;
+        Kelm::ClipData part = clipOf(childId, QStringLiteral("part"), Util::FileType::mov(), pal,
+                                     child == 1 ? QUuid() : space);
+        if (child == 3)
+            part.video()[0].setTimecodeStart(clipTime(200));
+        part.clearModified();
+        children = Kelm::Clip::fromData(part);
+        QVERIFY(children && children->isValid());
+        parent.setChildClipIDs({ childId });
+        parent.clearModified();
+    }
+    Kelm::SequencePtr sequence = logging({ 7 });
+    sequence->addEntry(Kelm::Clip::fromData(parent), clipTime(0), clipTime(249), -1);
+    m_model->setSequences({ sequence });
+    QVERIFY(settled(m_model));
+    LogListEntry entry = typed(1, QStringLiteral("range"));
+    entry.setOutTime(Media::Timecode(10, 0, 3, 0, m_rate));
+    const int id = m_model->insertEntry(entry, -1);
+    QCOMPARE(m_model->indexOfEntry(id, LoggingModel::ThumbColumn).data(LoggingModel::StatusRole).toInt(), status);
 }
 
 void TestLoggingModel::timesStayInTheCapture_data()

@@ -121,6 +121,8 @@ private slots:
     void cleanup();
     void logActionAddsAndCloses();
     void previousAndNextSelectOnly();
+    void rangeMovesAsAWhole_data();
+    void rangeMovesAsAWhole();
     void deleteKeyIsOneUndoStep();
     void aRefusedDeleteIsToldAndTheRowKept();
     void returnKeyIsConsumed();
@@ -233,6 +235,34 @@ void TestPanel::previousAndNextSelectOnly()
     m_panel->nextEntry(true);
     QCOMPARE(m_panel->currentEntry().id(), ids.at(0));
     QCOMPARE(m_panel->entryCount(), 5);
+}
+
+void TestPanel::rangeMovesAsAWhole_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("later, past its out point") << 5;
+    QTest::newRow("earlier, past its in point") << -5;
+    QTest::newRow("a little later") << 1;
+}
+
+void TestPanel::rangeMovesAsAWhole()
+{
+    QFETCH(int, seconds);
+    const int id = addAt(at(10, 0, 20));
+    m_panel->setOutTime(at(10, 0, 22), id, true);
+    const LogListEntry before = m_panel->entry(id);
+    QCOMPARE(before.outTime(), at(10, 0, 22));
+    const Media::Timecode in = at(10, 0, 20 + seconds);
+    const Media::Timecode out = at(10, 0, 22 + seconds);
+    KelmUndoStack::instance()->push(new KelmCmdUpdateLog(id, in, out, QImage()));
+    QCOMPARE(m_panel->entry(id).inTime(), in);
+    QCOMPARE(m_panel->entry(id).outTime(), out);
+    KelmUndoStack::instance()->undo();
+    QCOMPARE(m_panel->entry(id).inTime(), before.inTime());
+    QCOMPARE(m_panel->entry(id).outTime(), before.outTime());
+    KelmUndoStack::instance()->redo();
+    QCOMPARE(m_panel->entry(id).inTime(), in);
+    QCOMPARE(m_panel->entry(id).outTime(), out);
 }
 
 void TestPanel::deleteKeyIsOneUndoStep()

@@ -4,7 +4,9 @@
 
 #include "markers/predefinedmarkerstable.h"
 #include "markers/predefmarksmodel.h"
+#include "shortcuts/shortcutlineedit.h"
 #include "shortcuts/shortcuts.h"
+#include "shortcuts/shortcutselector.h"
 #include "shortcuts/shortcutssandbox.h"
 
 #include <QAbstractItemModelTester>
@@ -58,6 +60,38 @@ private slots:
         PredefMarksModel::setPrompt([this](const QString &title, const QString &text) {
             m_prompts << title + QLatin1String(": ") + text;
         });
+        ShortCutSelector::setPrompt([this](const QString &title, const QString &text, bool) {
+            m_prompts << title + QLatin1String(": ") + text;
+            return true;
+        });
+    }
+
+    void theShortcutsPageKeepsTheMarkersCommandsReserved()
+    {
+        // The settings dialog's pages share one sandbox: once rows were added
+        // here, the shortcuts page still holds the markers' commands reserved
+        // and off the toolbar, as the registry does.
+        ShortCutsSandbox sandbox(nullptr, nullptr);
+        PredefinedMarkersTable table;
+        table.setSandbox(&sandbox);
+        table.setMarkers({ marker("a", "Alt+1") });
+        QVERIFY(table.model()->insertRow(-1));
+        ShortCutSelector selector;
+        selector.setSandbox(&sandbox);
+        selector.setShortCut(QStringLiteral("logging/edit_comment"));
+        selector.lineEdit()->setKeySequence(seq("Alt+1"));
+        selector.assign();
+        QCOMPARE(sandbox.find(Markers::predefinedMarkerKey(0)).keySequences, QList<QKeySequence>{ seq("Alt+1") });
+        QCOMPARE(m_prompts.join(QLatin1Char('|')),
+                 QStringLiteral("Reserved: Alt+1 is a reserved shortcut key. It cannot be used"));
+        for (int row = 0; row < 2; ++row) {
+            const ShortCutAction record = sandbox.find(Markers::predefinedMarkerKey(row));
+            QVERIFY(!record.editable);
+            QVERIFY(!record.toolbarAllowed);
+        }
+        // This page still sets the rows' keys.
+        QVERIFY(table.model()->setData(table.model()->index(1, 3), seq("Alt+2"), Qt::EditRole));
+        QCOMPARE(sandbox.find(Markers::predefinedMarkerKey(1)).keySequences, QList<QKeySequence>{ seq("Alt+2") });
     }
 
     void rowsAndTheirCommands()

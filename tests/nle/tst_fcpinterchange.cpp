@@ -7,6 +7,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 using NLE::FCP::FCPClipData;
 using NLE::FCP::FCPFolderData;
 using NLE::FCP::FCPFolderItemData;
@@ -45,6 +49,7 @@ private slots:
     void existingEntryIsNeverFollowedOrTruncated();
     void aafFileNames_data();
     void aafFileNames();
+    void dragWorkersWriteAtOnce();
 };
 
 static const FrameRate pal(25, 1, false);
@@ -359,6 +364,60 @@ void tst_FcpInterchange::aafFileNames()
     const QString fileName = QFileInfo(path).fileName();
     QVERIFY2(QRegularExpression(pattern).match(fileName).hasMatch(), qPrintable(fileName));
     QCOMPARE(QFileInfo(path).absolutePath(), NLE::FCP::temporaryFolder());
+}
+
+// Each drag writes its files on a worker of its own, and the worker of a drop
+// that is over may still be writing when the next drag starts: one writer
+// switching the format for an older editing system must not change (or free)
+// the writer of another, and no written file may miss the clean-up.
+void tst_FcpInterchange::dragWorkersWriteAtOnce()
+{
+    constexpr int writes = 120;
+    QStringList legacy, current, other;
+    std::atomic<int> waiting{3};
+    auto run = [&waiting](const std::function<void(int)> &write) {
+        return std::thread([&waiting, write] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int i = 0; i < writes; ++i)
+                write(i);
+        });
+    };
+    std::thread a = run([&legacy](int i) {
+        FCPClipData clip = clipAt(QStringLiteral("legacy%1").arg(i), 0, 99);
+        clip.wholeClip = true;
+        clip.premiereStyle = true;
+        legacy << NLE::FCP::writeClipFile(clip);
+    });
+    std::thread b = run([&current](int i) {
+        current << NLE::FCP::writeClipFile(clipAt(QStringLiteral("current%1").arg(i), 0, 99));
+    });
+    std::thread c = run([&other](int i) {
+        other << NLE::createAaf(QStringLiteral("aaf%1").arg(i), "AAF")
+              << NLE::FCP::writeDragFile(QStringLiteral("png"), "PNG");
+    });
+    a.join();
+    b.join();
+    c.join();
+
+    for (const QString &path : qAsConst(legacy)) {
+        QVERIFY2(path.endsWith(QLatin1String(".xml")), qPrintable(path));
+        QVERIFY2(readAll(path).contains("<xmeml"), qPrintable(path));
+    }
+    for (const QString &path : qAsConst(current)) {
+        QVERIFY2(path.endsWith(QLatin1String(".fcpxml")), qPrintable(path));
+        QVERIFY2(readAll(path).contains("<fcpxml"), qPrintable(path));
+    }
+    QCOMPARE(NLE::FCP::version(), 10);
+    const QStringList all = legacy + current + other;
+    QCOMPARE(all.size(), 4 * writes);
+    for (const QString &path : all)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+    NLE::FCP::removeTemporaryFiles();
+    NLE::removeTemporaryAafFiles();
+    for (const QString &path : all)
+        QVERIFY2(!QFile::exists(path), qPrintable(path + QStringLiteral(" was left behind")));
 }
 
 QTEST_GUILESS_MAIN(tst_FcpInterchange)

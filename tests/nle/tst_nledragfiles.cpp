@@ -5,12 +5,14 @@
 #include "nle/fcpsequencefiles.h"
 #include "nle/nledragfiles.h"
 #include "nle/nlemediadragexport.h"
+#include "nle/subclipfile.h"
 
 #include "assets/assetsfixture.h"
 #include "assets/sequencefixture.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/mediametadatamodel.h"
+#include "logger/windowsettings.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "util/backgroundwork.h"
@@ -24,6 +26,9 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using Kelm::Clip;
 using Kelm::ClipPtr;
@@ -119,6 +124,7 @@ private slots:
     void audioOnlyClipIsItsMediaFile();
     void subclipAndLogClip();
     void unnamedServerSubclipsAreNumbered();
+    void subclipNumbersOfTwoDragWorkersDiffer();
     void multicam();
     void multicamOfMultiFileMxfAngles();
     void sequenceWithItsMasterClips();
@@ -134,6 +140,7 @@ private slots:
     void mappedLoggingFields();
     void sequenceMarkersAreOffsets();
     void mediaViewsReachTheExport();
+    void fcpVersionIsThisMachines();
     void sequenceGroupUsesThePreparedSequence();
     void serverCallsDuringADragAreBounded();
     void aDragsWorkerKeepsTheUserOfItsStart();
@@ -272,6 +279,31 @@ void tst_NleDragFiles::unnamedServerSubclipsAreNumbered()
     for (const HttpStandInRequest &request : requestsUnder(m_fixture.server, "POST", "/interchange/"))
         names.append(requestJson(request).toMap().value("name").toString());
     QCOMPARE(names, QStringList({"Alpha_0", "Alpha_1", "Beta_0", "Named"}));
+}
+
+// Two drags' workers may number the subclips of one clip at the same time.
+void tst_NleDragFiles::subclipNumbersOfTwoDragWorkersDiffer()
+{
+    constexpr int each = 3000;
+    QStringList first, second;
+    std::atomic<int> waiting{2};
+    auto number = [&waiting](QStringList *names) {
+        return std::thread([&waiting, names] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int i = 0; i < each; ++i)
+                names->append(nextSubClipName(QStringLiteral("Gamma")));
+        });
+    };
+    std::thread a = number(&first);
+    std::thread b = number(&second);
+    a.join();
+    b.join();
+    const QStringList all = first + second;
+    QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), 2 * each);
+    QVERIFY(all.contains(QStringLiteral("Gamma_0")));
+    QVERIFY(all.contains(QStringLiteral("Gamma_%1").arg(2 * each - 1)));
 }
 
 void tst_NleDragFiles::multicam()
@@ -679,6 +711,26 @@ void tst_NleDragFiles::aDragsWorkerKeepsTheUserOfItsStart()
     QCOMPARE(workerPassword, QStringLiteral("first"));
     // Outside a drag's worker the client follows the shared one.
     QCOMPARE(NLE::dragClient()->userName(), QStringLiteral("later"));
+}
+
+// The FCP version is read from this machine's settings file, also once the
+// site's database holds the user's other settings.
+void tst_NleDragFiles::fcpVersionIsThisMachines()
+{
+    Settings *settings = Settings::instance();
+    const Settings::Key version("fcp-version-nle");
+    const int before = settings->currentStore();
+    settings->setStore(Settings::DatabaseStore, new WindowTest::MemoryStore);
+    settings->setValue(version, 7, Settings::LocalStore);
+    settings->setCurrentStore(Settings::DatabaseStore);
+    const auto restore = qScopeGuard([settings, version, before] {
+        settings->setCurrentStore(before);
+        settings->remove(version);
+        MediaDragExport::setInstance(nullptr);
+    });
+    NLE::FCP::setVersion(10);
+    NleMediaDragExport::install();
+    QCOMPARE(NLE::FCP::version(), 7);
 }
 
 // A drag out of the media views starts at once while the metadata server

@@ -1,8 +1,11 @@
 #pragma once
 
-// A player that records the transport requests made of it.
+// A player that records the transport requests made of it, and live players
+// that record how they are bound.
 
+#include "player/imageplayer.h"
 #include "player/previewinterface.h"
+#include "preview/livepreviewplayers.h"
 
 #include <QStringList>
 
@@ -74,6 +77,35 @@ public:
     void setInTime(const Media::Timecode &t) override { in = t; }
     void setOutTime(const Media::Timecode &t) override { out = t; }
     void setStartTime(const Media::Timecode &t) override { start = t; }
+};
+
+// Live players as the ingest folder would make them, recording how they are
+// bound; every capture takes \a route.
+class FakeLivePlayers : public LivePreviewPlayers
+{
+public:
+    ControlInterface *create(Kind kind, MediaPlayerWidget *widget, QObject *parent) override
+    {
+        created.append(kind);
+        return new ImagePlayer(widget, parent);
+    }
+    void setConfiguration(ControlInterface *, Ingest::CaptureConfiguration *configuration) override
+    {
+        calls.append(configuration ? QStringLiteral("configuration") : QStringLiteral("configuration null"));
+    }
+    void setInputModule(ControlInterface *, Ingest::Server *server, const QUuid &id) override
+    {
+        calls.append(server && !id.isNull() ? QStringLiteral("source") : QStringLiteral("source null"));
+    }
+    void setPreviewDescription(ControlInterface *, const PreviewDescription &description) override
+    {
+        calls.append(description.hostAddress.isNull() ? QStringLiteral("tulvo null") : QStringLiteral("tulvo"));
+    }
+    void routeFor(const CaptureDescription &, QObject *, RouteFound found) override { found(route); }
+
+    QList<Kind> created;
+    QStringList calls;
+    CaptureRoute route;
 };
 
 } // namespace PreviewFakes

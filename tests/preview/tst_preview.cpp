@@ -1,3 +1,4 @@
+#include "preview_fakes.h"
 #include "../assets/assetsfixture.h"
 #include "../player/player_testsupport.h"
 
@@ -35,32 +36,7 @@ namespace {
 
 const Media::Timecode clipStart(10, 0, 0, 0, pal);
 
-// Live players as the ingest folder would make them, recording how they are bound.
-class FakeLivePlayers : public LivePreviewPlayers
-{
-public:
-    ControlInterface *create(Kind kind, MediaPlayerWidget *widget, QObject *parent) override
-    {
-        created.append(kind);
-        return new ImagePlayer(widget, parent);
-    }
-    void setConfiguration(ControlInterface *, Ingest::CaptureConfiguration *configuration) override
-    {
-        calls.append(configuration ? QStringLiteral("configuration") : QStringLiteral("configuration null"));
-    }
-    void setInputModule(ControlInterface *, Ingest::Server *server, const QUuid &id) override
-    {
-        calls.append(server && !id.isNull() ? QStringLiteral("source") : QStringLiteral("source null"));
-    }
-    void setPreviewDescription(ControlInterface *, const PreviewDescription &description) override
-    {
-        calls.append(description.hostAddress.isNull() ? QStringLiteral("tulvo null") : QStringLiteral("tulvo"));
-    }
-    void routeFor(const CaptureDescription &, QObject *, RouteFound found) override { found(CaptureRoute()); }
-
-    QList<Kind> created;
-    QStringList calls;
-};
+using PreviewFakes::FakeLivePlayers;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "preview_fakes.h"
 
+#include "data/capturedescription.h"
 #include "player/mediaplayerwidget.h"
 #include "player/playerevents.h"
 #include "preview/audiochannel.h"
@@ -13,6 +14,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -211,6 +213,40 @@ private slots:
         const bool usable = player->state() != PreviewInterface::Invalid;
         for (const char *name : buttonNames)
             QCOMPARE(w.button(name)->isEnabled(), usable);
+    }
+
+    // A Tulvo server's capture plays without transport: its buttons go, and
+    // come back with the next file shown.
+    void transportComesBackAfterATulvoCapture_data()
+    {
+        QTest::addColumn<bool>("asClip");
+        QTest::newRow("sequence") << false;
+        QTest::newRow("camera card clip") << true;
+    }
+    void transportComesBackAfterATulvoCapture()
+    {
+        QFETCH(bool, asClip);
+        auto *live = new PreviewFakes::FakeLivePlayers;
+        live->route.isTulvo = true;
+        live->route.tulvo.hostAddress = QHostAddress::LocalHost;
+        live->route.tulvo.videoPort = 9001;
+        live->route.tulvo.audioPort = 9002;
+        LivePreviewPlayers::setInstance(live);
+        const auto forget = qScopeGuard([] { LivePreviewPlayers::setInstance(nullptr); });
+        PanelWindow w;
+        CaptureDescription capture;
+        capture.serverId = QUuid::createUuid();
+        capture.jobId = QUuid::createUuid();
+        w.panel->setCapture(capture);
+        QCOMPARE(live->calls.last(), QStringLiteral("tulvo"));
+        for (const char *name : buttonNames)
+            QVERIFY2(w.button(name)->isHidden(), name);
+        if (asClip)
+            w.panel->setClip(Kelm::ClipPtr());
+        else
+            w.panel->setSequence(Kelm::SequencePtr());
+        for (const char *name : buttonNames)
+            QVERIFY2(w.button(name)->isVisible(), name);
     }
 };
 

@@ -152,11 +152,18 @@ private slots:
     void lineEditRecordsKeys()
     {
         ShortCutLineEdit edit;
-        edit.setIgnoredKeys({ Qt::Key_Return });
+        edit.setIgnoredKeys({ Qt::Key_Return, Qt::Key_Backspace });
         QTest::keyClick(&edit, Qt::Key_M, Qt::ControlModifier);
         QCOMPARE(edit.keySequence(), seq("Ctrl+M"));
-        QTest::keyClick(&edit, Qt::Key_Return);
-        QCOMPARE(edit.keySequence(), seq("Ctrl+M"));
+        const QString shown = edit.text();
+        QCOMPARE(shown, seq("Ctrl+M").toString(QKeySequence::NativeText));
+        // Keys left to the cell's editing neither record nor edit the text: it
+        // keeps showing the sequence that will be taken.
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Backspace }) {
+            QTest::keyClick(&edit, key);
+            QCOMPARE(edit.keySequence(), seq("Ctrl+M"));
+            QCOMPARE(edit.text(), shown);
+        }
         QTest::keyClick(&edit, Qt::Key_Shift, Qt::ShiftModifier);
         QCOMPARE(edit.keySequence(), seq("Ctrl+M"));
     }

@@ -66,6 +66,8 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
         return {QrpcStandIn::reply(request.id, op == 20 ? body(m_speed) : QByteArray()), 0, false};
     }
     ++m_calls[op];
+    if (op >= 16 && op <= 19)
+        m_moduleCalls.append(op);
     if (m_silent)
         return {};
     const int delay = m_delays.value(op);
@@ -278,6 +280,12 @@ QList<QUuid> IngestStandIn::destroyedModules() const
 {
     QMutexLocker lock(&m_mutex);
     return m_destroyed;
+}
+
+QList<qint32> IngestStandIn::moduleCalls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_moduleCalls;
 }
 
 QList<QPair<QUuid, QUuid>> IngestStandIn::links() const

@@ -70,6 +70,9 @@ public:
     //! Every output module made: its id and the "connection-id" it was made with.
     QList<QPair<QUuid, QString>> modules() const;
     QList<QUuid> destroyedModules() const;
+    //! The operation numbers of the output-module requests (16 make, 17 destroy,
+    //! 18 connect an input, 19 disconnect), in the order they came.
+    QList<qint32> moduleCalls() const;
     //! Every input connected to an output: input, output.
     QList<QPair<QUuid, QUuid>> links() const;
     //! The operation numbers of the requests on "CaptureJob" connections, in order
@@ -128,6 +131,7 @@ private:
     QStringList m_unmounted;
     QList<QPair<QUuid, QString>> m_modules;
     QList<QUuid> m_destroyed;
+    QList<qint32> m_moduleCalls;
     QList<QPair<QUuid, QUuid>> m_links;
     QMap<qint32, int> m_calls;
     QList<qint32> m_jobCalls;

@@ -202,6 +202,40 @@ void IngestServer::streamingPortLater(QObject *context, std::function<void(const
     callLater<qint32>(&throwException, 33, context, std::move(done), std::move(failed));
 }
 
+void IngestServer::routerIDLater(QObject *context, std::function<void(const QUuid &)> done,
+                                 QRPC::FailureCallback failed)
+{
+    callLater<QUuid>(&throwException, 5, context, std::move(done), std::move(failed));
+}
+
+void IngestServer::createOutputModuleLater(const QString &pluginName, const QString &auth, const QVariant &config,
+                                           QObject *context, std::function<void(const QUuid &)> done,
+                                           QRPC::FailureCallback failed)
+{
+    callLater<QUuid>(&throwException, 16, context, std::move(done), std::move(failed), pluginName, auth, config);
+}
+
+void IngestServer::connectInputToOutputLater(const QUuid &input, const QUuid &output, QObject *context,
+                                             std::function<void()> done, QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 18, context, std::move(done), std::move(failed), input, output);
+}
+
+void IngestServer::disconnectOutputLater(const QUuid &output, QObject *context, std::function<void()> done,
+                                         QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 19, context, std::move(done), std::move(failed), output);
+}
+
+void IngestServer::destroyOutputModuleLater(const QUuid &id, QObject *context, std::function<void()> done,
+                                            QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 17, context, std::move(done), std::move(failed), id);
+}
+
+void IngestServer::postDisconnectOutput(const QUuid &output) { post(19, output); }
+void IngestServer::postDestroyOutputModule(const QUuid &id) { post(17, id); }
+
 void IngestServer::handleSignalPacket(const QByteArray &payload)
 {
     QDataStream in(payload);

@@ -57,6 +57,20 @@ public:
     void getMountDiskInfoLater(const QString &id, QObject *context, std::function<void(const DiskInfo &)> done,
                                QRPC::FailureCallback failed);
     void streamingPortLater(QObject *context, std::function<void(const qint32 &)> done, QRPC::FailureCallback failed);
+    void routerIDLater(QObject *context, std::function<void(const QUuid &)> done, QRPC::FailureCallback failed);
+    // The output modules behind the live players, likewise.
+    void createOutputModuleLater(const QString &pluginName, const QString &auth, const QVariant &config,
+                                 QObject *context, std::function<void(const QUuid &)> done,
+                                 QRPC::FailureCallback failed);
+    void connectInputToOutputLater(const QUuid &input, const QUuid &output, QObject *context,
+                                   std::function<void()> done, QRPC::FailureCallback failed);
+    void disconnectOutputLater(const QUuid &output, QObject *context, std::function<void()> done,
+                               QRPC::FailureCallback failed);
+    void destroyOutputModuleLater(const QUuid &id, QObject *context, std::function<void()> done,
+                                  QRPC::FailureCallback failed);
+    //! A player's module as the player goes: sent, not waited for.
+    void postDisconnectOutput(const QUuid &output);
+    void postDestroyOutputModule(const QUuid &id);
 
 signals:
     void pingClient();
