@@ -8,6 +8,7 @@
 #include <QModelIndexList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 //! One item of a dragged project folder, as the editing-system export takes it.
@@ -54,6 +55,8 @@ public:
     virtual QString createMulticamFile(const QList<Kelm::AssetPtr> &chainClips) = 0;
     virtual QString createSequenceFile(const Kelm::SequencePtr &sequence) = 0;
     virtual QString createSequenceGroupFile(const Kelm::SequencePtr &sequence) = 0;
-    //! A temporary HTML file describing the rows of \a indexes.
-    virtual QString exportToHTMLFile(const QModelIndexList &indexes) = 0;
+    //! A temporary HTML file describing the rows of \a indexes: the rows are
+    //! read when it is called, and what it returns writes the file on a drag's
+    //! worker and gives its path (empty when none was made).
+    virtual std::function<QString()> htmlPage(const QModelIndexList &indexes) = 0;
 };

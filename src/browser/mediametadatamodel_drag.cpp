@@ -105,11 +105,18 @@ QMimeData *MediaMetaDataModel::mimeData(const QModelIndexList &indexes) const
 {
     auto *data = new PromisedDragFiles;
     if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+        // The rows are read now; the drag's worker writes the page and its
+        // pictures, so that the drag starts at once.
         MediaDragExport *exporter = MediaDragExport::instance();
-        const QString html = exporter ? exporter->exportToHTMLFile(indexes) : QString();
-        if (fileExists(html)) {
-            qDebug() << "Created a html file:" << html;
-            data->setUrls(data->urls() << QUrl::fromLocalFile(html));
+        if (exporter) {
+            const std::function<QString()> write = exporter->htmlPage(indexes);
+            data->promiseFiles({ [write]() -> QStringList {
+                const QString html = write();
+                if (!fileExists(html))
+                    return {};
+                qDebug() << "Created a html file:" << html;
+                return { html };
+            } });
         }
         const QString text = EditingSystemDrag::plainText(this, indexes);
         if (!text.isEmpty())

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSpacerItem>
@@ -148,41 +149,75 @@ void SearchFieldWidget::SearchFieldWidgetPrivate::setupForm()
     q->setObjectName(QStringLiteral("SearchField"));
     q->setWindowTitle(QCoreApplication::translate("SearchField", "Form"));
     q->resize(550, 56);
-    form.horizontalLayout = new QHBoxLayout(q);
+    form.horizontalLayout = new QBoxLayout(QBoxLayout::LeftToRight, q);
     form.horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     form.horizontalLayout->setSpacing(4);
     form.horizontalLayout->setContentsMargins(2, 2, 2, 2);
+    form.choosers = new QBoxLayout(QBoxLayout::LeftToRight);
+    form.choosers->setObjectName(QStringLiteral("choosersLayout"));
+    form.choosers->setSpacing(4);
+    form.horizontalLayout->addLayout(form.choosers);
     form.field = new QComboBox(q);
     form.field->setObjectName(QStringLiteral("field"));
     // The criteria share a narrow panel: the field names must not widen it.
     form.field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     form.field->setMinimumContentsLength(6);
-    form.horizontalLayout->addWidget(form.field);
+    form.choosers->addWidget(form.field);
     form.match = new QComboBox(q);
     form.match->setObjectName(QStringLiteral("match"));
     form.match->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     form.match->setMinimumWidth(140);
-    form.horizontalLayout->addWidget(form.match);
+    form.choosers->addWidget(form.match);
+    auto *valueRow = new QHBoxLayout;
+    valueRow->setObjectName(QStringLiteral("valueLayout"));
+    valueRow->setSpacing(4);
     form.fieldValueLayout = new QHBoxLayout;
     form.fieldValueLayout->setObjectName(QStringLiteral("fieldValueLayout"));
     form.fieldValueLayout->setSizeConstraint(QLayout::SetDefaultConstraint);
     // The value takes what room there is: a typed value must stay readable.
-    form.horizontalLayout->addLayout(form.fieldValueLayout, 1);
-    form.horizontalLayout->addItem(new QSpacerItem(2, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    const auto makeButton = [this](const char *name, const char *image, const char *pressed) {
+    valueRow->addLayout(form.fieldValueLayout, 1);
+    valueRow->addItem(new QSpacerItem(2, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    const auto makeButton = [this, valueRow](const char *name, const char *image, const char *pressed) {
         auto *button = new ImageButton(q);
         button->setObjectName(QLatin1String(name));
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         button->setProperty("backgroundImage", QPixmap(QLatin1String(image)));
         button->setProperty("pressedImage", QPixmap(QLatin1String(pressed)));
-        form.horizontalLayout->addWidget(button);
+        valueRow->addWidget(button);
         return button;
     };
     form.add = makeButton("add", ":/search/plus", ":/search/plus_on");
     form.add->setToolTip(SearchFieldWidget::tr("Add a criterion"));
     form.remove = makeButton("remove", ":/search/minus", ":/search/minus_on");
     form.remove->setToolTip(SearchFieldWidget::tr("Remove this criterion"));
-    form.horizontalLayout->addItem(new QSpacerItem(0, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    valueRow->addItem(new QSpacerItem(0, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    form.horizontalLayout->addLayout(valueRow, 1);
+}
+
+int SearchFieldWidget::SearchFieldWidgetPrivate::narrowestWidth() const
+{
+    const QLayoutItem *valueRow = form.horizontalLayout->itemAt(1);
+    int widest = valueRow->minimumSize().width();
+    for (int i = 0; i < form.choosers->count(); ++i)
+        widest = qMax(widest, form.choosers->itemAt(i)->minimumSize().width());
+    const QMargins around = form.horizontalLayout->contentsMargins() + q->contentsMargins();
+    return widest + around.left() + around.right();
+}
+
+void SearchFieldWidget::SearchFieldWidgetPrivate::arrange(int width)
+{
+    // Decided on the parts' minimum widths only, which do not depend on the
+    // arrangement, so a new arrangement never calls for another.
+    const QMargins around = form.horizontalLayout->contentsMargins() + q->contentsMargins();
+    const int room = width - around.left() - around.right();
+    int choosers = -form.choosers->spacing();
+    for (int i = 0; i < form.choosers->count(); ++i)
+        choosers += form.choosers->spacing() + form.choosers->itemAt(i)->minimumSize().width();
+    const int value = form.horizontalLayout->itemAt(1)->minimumSize().width();
+    form.horizontalLayout->setDirection(room >= choosers + form.horizontalLayout->spacing() + value
+                                            ? QBoxLayout::LeftToRight
+                                            : QBoxLayout::TopToBottom);
+    form.choosers->setDirection(room >= choosers ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 QString SearchFieldWidget::SearchFieldWidgetPrivate::matchText(Search::Match match)
@@ -779,4 +814,21 @@ QString SearchFieldWidget::filterText() const
 QList<SearchFieldWidget::FieldChoice> SearchFieldWidget::choices() const
 {
     return d->choices;
+}
+
+QSize SearchFieldWidget::minimumSizeHint() const
+{
+    QSize size = QFrame::minimumSizeHint();
+    size.setWidth(d->narrowestWidth());
+    return size;
+}
+
+bool SearchFieldWidget::event(QEvent *event)
+{
+    // A resize, or a part that needs more room (a longer field name chosen,
+    // an editor swapped), may call for another arrangement.
+    const bool handled = QFrame::event(event);
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) && d && d->form.horizontalLayout)
+        d->arrange(width());
+    return handled;
 }

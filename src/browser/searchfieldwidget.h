@@ -57,11 +57,18 @@ public:
     //! The entries of the field chooser, in its order.
     QList<FieldChoice> choices() const;
 
+    //! As narrow as the widest of the row's parts: a narrow panel lays the
+    //! row out over more lines rather than cut its last controls.
+    QSize minimumSizeHint() const override;
+
 signals:
     void addClicked();
     void removeClicked();
     void activated();
     void changed();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     class SearchFieldWidgetPrivate;

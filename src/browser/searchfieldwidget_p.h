@@ -6,6 +6,7 @@
 
 class CustomUIWidget;
 class ImageButton;
+class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 
@@ -19,7 +20,10 @@ public:
 
     struct Form
     {
-        QHBoxLayout *horizontalLayout = nullptr;
+        //! Left to right while the whole row fits, else the choosers above the value.
+        QBoxLayout *horizontalLayout = nullptr;
+        //! The two choosers; one above the other when even they do not fit side by side.
+        QBoxLayout *choosers = nullptr;
         QComboBox *field = nullptr;
         QComboBox *match = nullptr;
         QHBoxLayout *fieldValueLayout = nullptr;
@@ -28,6 +32,10 @@ public:
     };
 
     void setupForm();
+    //! Lays the row out on as few lines as \a width allows.
+    void arrange(int width);
+    //! The narrowest the row can be made: each line's controls whole.
+    int narrowestWidth() const;
     void rebuild();
     //! Appends the choice when its group is among the offered ones.
     bool offer(const FieldChoice &choice);

@@ -257,59 +257,71 @@ void CaptureConfiguration::storeDeviceInputs()
         Settings::instance()->setValue(Settings::Key(group, Settings::Key("device-inputs")), list);
 }
 
-std::unique_ptr<DeviceControl::JSONClient> CaptureConfiguration::routerClient(const RouterTexts &texts, QUuid *routerId)
+void CaptureConfiguration::askRouter(const RouterTexts &texts, RouterFound found)
 {
-    auto log = [&texts](const QString &text) {
-        if (texts.level == QtWarningMsg)
+    // The texts are static: they outlive the answer.
+    const RouterTexts *t = &texts;
+    const auto log = [t](const QString &text) {
+        if (t->level == QtWarningMsg)
             qWarning().noquote() << text;
         else
             qDebug().noquote() << text;
     };
-    std::unique_ptr<DeviceControl::JSONClient> client = m_deviceClient ? m_deviceClient() : nullptr;
+    const auto none = [this, found] { m_routerWork.addResult([found] { found(nullptr, QUuid()); }); };
+    std::shared_ptr<DeviceControl::JSONClient> client(m_deviceClient ? m_deviceClient().release() : nullptr);
     if (!client) {
-        log(QLatin1String(texts.noDetails));
-        return nullptr;
+        log(QLatin1String(t->noDetails));
+        return none();
     }
     auto *rpc = server() ? qobject_cast<iingest::IngestServer *>(server()->client()) : nullptr;
     if (!rpc) {
-        log(QLatin1String(texts.noServer));
-        return nullptr;
+        log(QLatin1String(t->noServer));
+        return none();
     }
-    try {
-        *routerId = rpc->routerID();
-    } catch (const QRPC::Exception &e) {
-        log(QLatin1String(texts.exception) + QLatin1Char(' ') + e.typeName() + QLatin1Char(' ') + e.message());
-        return nullptr;
-    }
-    if (routerId->isNull()) {
-        log(QLatin1String(texts.noRouter));
-        return nullptr;
-    }
-    return client;
+    rpc->routerIDLater(
+        this,
+        [t, log, client, found](const QUuid &router) {
+            if (router.isNull()) {
+                log(QLatin1String(t->noRouter));
+                return found(nullptr, QUuid());
+            }
+            found(client, router);
+        },
+        [t, log, found](const QRPC::CallFailure &failure) {
+            log(QLatin1String(t->exception) + QLatin1Char(' ') + failure.typeName + QLatin1Char(' ')
+                + failure.message);
+            found(nullptr, QUuid());
+        });
 }
 
-QList<DeviceControl::DeviceInput> CaptureConfiguration::enabledDevicesInputs()
+void CaptureConfiguration::enabledDevicesInputs(InputsDone done)
 {
     static const RouterTexts texts{ QtDebugMsg,
                                     "CaptureConfigurationPrivate::enabledDevicesInputs Invalid DeviceControl server details",
                                     "CaptureConfigurationPrivate::enabledDevicesInputs Ingest::Server pointer is NULL",
                                     "CaptureConfigurationPrivate::enabledDevicesInputs Exception",
                                     "CaptureConfigurationPrivate::enabledDevicesInputs The router id is NULL" };
-    QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
-    return client ? client->getRouterInputs(router) : QList<DeviceControl::DeviceInput>();
+    askRouter(texts, [this, done](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client)
+            return done({});
+        m_routerWork.add<QList<DeviceControl::DeviceInput>>([client, router] { return client->getRouterInputs(router); },
+                                                            done);
+    });
 }
 
-DeviceControl::DeviceInput CaptureConfiguration::getDeviceInputFromServer(qint32 inputId)
+void CaptureConfiguration::getDeviceInputFromServer(qint32 inputId, InputDone done)
 {
     static const RouterTexts texts{ QtDebugMsg,
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer Invalid DeviceControl server details",
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer Ingest::Server pointer is NULL",
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer Exception",
                                     "CaptureConfigurationPrivate::getDeviceInputFromServer The router id is NULL" };
-    QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
-    return client ? client->getRouterInput(router, inputId) : DeviceControl::DeviceInput();
+    askRouter(texts, [this, inputId, done](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client)
+            return done(DeviceControl::DeviceInput());
+        m_routerWork.add<DeviceControl::DeviceInput>(
+            [client, router, inputId] { return client->getRouterInput(router, inputId); }, done);
+    });
 }
 
 bool CaptureConfiguration::setCrosspoint(int index)
@@ -328,11 +340,20 @@ bool CaptureConfiguration::setCrosspoint(int index)
     static const RouterTexts texts{ QtWarningMsg, "setCrosspoint : failed to get devicecontrol server details",
                                     "setCrosspoint : Ingest::Server pointer is NULL", "setCrosspoint : Exception.",
                                     "setCrosspoint : router id is NULL" };
-    QUuid router;
-    std::unique_ptr<DeviceControl::JSONClient> client = routerClient(texts, &router);
-    if (!client)
-        return false;
-    return client->setRouterCrosspoints(router, { crosspoint }, QDateTime());
+    askRouter(texts, [this, index, crosspoint](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client) {
+            emit crosspointSet(index, false);
+            return;
+        }
+        m_routerWork.add<bool>(
+            [client, router, crosspoint] { return client->setRouterCrosspoints(router, { crosspoint }, QDateTime()); },
+            [this, index](const bool &routed) {
+                if (!routed)
+                    qWarning() << "setCrosspoint : the router did not take the crosspoint of input" << index;
+                emit crosspointSet(index, routed);
+            });
+    });
+    return true;
 }
 
 void CaptureConfiguration::updateEnabledChannels()
@@ -512,26 +533,6 @@ void CaptureConfiguration::setClientFactory(const Job::ClientFactory &factory)
     job()->setClientFactory(factory);
 }
 
-QUuid CaptureConfiguration::createJob(const JobData &job, QString *error)
-{
-    Job *own = this->job();
-    own->setServer(server());
-    std::unique_ptr<JSONClient> client = own->restClient();
-    if (!client) {
-        if (error)
-            *error = tr("No ingest server");
-        return QUuid();
-    }
-    const QUuid id = client->createJob(job);
-    if (Util::JSONClient::hasError() || id.isNull()) {
-        qWarning() << "failed to create job:" << Util::JSONClient::lastError();
-        if (error)
-            *error = Util::JSONClient::replyDetails();
-        return QUuid();
-    }
-    return id;
-}
-
 void CaptureConfiguration::refuse(const QString &reason)
 {
     m_lastError = reason;
@@ -542,17 +543,34 @@ void CaptureConfiguration::abandon(const QUuid &id, const QString &reason)
 {
     // The service keeps a created job; one that got as far as its link is told
     // to stop, so that it cannot start recording later with nobody to stop it.
-    const bool stopped = job()->isLinked() && job()->stop();
-    job()->reset();
-    const QString text = stopped ? reason : tr("%1; the created job %2 could not be stopped")
-                                                .arg(reason, id.toString(QUuid::WithoutBraces));
-    refuse(text);
-    emit createdJobLeft(id, text);
+    const auto left = [this, id, reason](bool stopped) {
+        job()->reset();
+        const QString text = stopped ? reason : tr("%1; the created job %2 could not be stopped")
+                                                    .arg(reason, id.toString(QUuid::WithoutBraces));
+        refuse(text);
+        emit createdJobLeft(id, text);
+        finishStart(false);
+    };
+    if (job()->isLinked())
+        job()->stop(left);
+    else
+        left(false);
+}
+
+void CaptureConfiguration::finishStart(bool started)
+{
+    m_starting = false;
+    emit recordingStartFinished(started, started ? QString() : m_lastError);
+    emit configurationChanged(RECORDING_STATE);
 }
 
 bool CaptureConfiguration::startRecording()
 {
     qDebug() << "Ingest::CaptureConfiguration::startRecording";
+    if (m_starting) {
+        qWarning() << "Ingest::CaptureConfiguration::startRecording - the recording is starting already";
+        return true;
+    }
     m_lastError.clear();
     if (isRecording())
         return true;
@@ -581,27 +599,42 @@ bool CaptureConfiguration::startRecording()
             return false;
         }
     }
-    QString error;
-    const QUuid id = createJob(buildJob(), &error);
-    if (id.isNull()) {
-        qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not create job";
-        refuse(error.isEmpty() ? tr("The ingest service did not create the job") : error);
-        return false;
-    }
+    // Created, linked and started in turn, each once the service has answered
+    // the step before; the window goes on meanwhile.
+    m_starting = true;
+    emit recordingStarting();
+    emit configurationChanged(RECORDING_STATE);
     job()->setServer(server());
-    if (!job()->syncJob(id) || !job()->connect()) {
-        qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not link to created job";
-        abandon(id, tr("Could not link to the created job"));
-        return false;
-    }
-    if (!job()->startJob()) {
-        qDebug() << "Ingest::CaptureConfiguration::start - failed";
-        abandon(id, tr("The ingest service did not start the job"));
-        return false;
-    }
-    const bool advanced = incrementClipNameCounters();
-    if (advanced)
-        emit configurationChanged(CLIP_NAME_COUNTERS);
+    job()->createJob(buildJob(), [this](const QUuid &id, const QString &error) {
+        if (id.isNull()) {
+            qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not create job";
+            refuse(error.isEmpty() ? tr("The ingest service did not create the job") : error);
+            return finishStart(false);
+        }
+        job()->setServer(server());
+        job()->syncJob(id, [this, id](bool read) {
+            const auto unlinked = [this, id] {
+                qDebug() << "Ingest::CaptureConfiguration::startRecording - failed - could not link to created job";
+                abandon(id, tr("Could not link to the created job"));
+            };
+            if (!read)
+                return unlinked();
+            job()->connect([this, id, unlinked](bool linked) {
+                if (!linked)
+                    return unlinked();
+                job()->startJob([this, id](bool started) {
+                    if (!started) {
+                        qDebug() << "Ingest::CaptureConfiguration::start - failed";
+                        return abandon(id, tr("The ingest service did not start the job"));
+                    }
+                    const bool advanced = incrementClipNameCounters();
+                    if (advanced)
+                        emit configurationChanged(CLIP_NAME_COUNTERS);
+                    finishStart(true);
+                });
+            });
+        });
+    });
     return true;
 }
 
@@ -610,10 +643,11 @@ bool CaptureConfiguration::chunkNow(const Media::Timecode &at)
     if (!isRecording())
         return false;
     qDebug() << "Ingest::Configuration::chunkNow";
-    if (job()->chunk(at))
-        return true;
-    qDebug() << "IngestConfiguration::chunkNow - failed";
-    return false;
+    job()->chunk(at, [](bool chunked) {
+        if (!chunked)
+            qWarning() << "IngestConfiguration::chunkNow - failed: the ingest service did not chunk the recording";
+    });
+    return true;
 }
 
 bool CaptureConfiguration::stopRecording()
@@ -621,10 +655,11 @@ bool CaptureConfiguration::stopRecording()
     if (!isRecording())
         return false;
     qDebug() << "Ingest::Configuration::stopRecording";
-    if (job()->stop())
-        return true;
-    qDebug() << "IngestConfiguration::stop - failed";
-    return false;
+    job()->stop([](bool stopped) {
+        if (!stopped)
+            qWarning() << "IngestConfiguration::stop - failed: the ingest server did not take the request to stop";
+    });
+    return true;
 }
 
 void CaptureConfiguration::restoreCaptureJobLinks()
@@ -661,11 +696,23 @@ void CaptureConfiguration::linkCaptureJob(const QUuid &id)
         return;
     }
     job()->setServer(server());
-    if (!job()->syncJob(id)) {
-        qWarning() << "restoreCaptureJobLinks: failed to link job on" << m_channelId;
-        job()->reset();
+    job()->syncJob(id, [this, id](bool read) {
+        // A recording started here meanwhile is the channel's job.
+        if (job()->id() != id)
+            return;
+        if (!read) {
+            qWarning() << "restoreCaptureJobLinks: failed to link job on" << m_channelId;
+            job()->reset();
+            return;
+        }
+        takeLinkedJob();
+    });
+}
+
+void CaptureConfiguration::takeLinkedJob()
+{
+    if (!server())
         return;
-    }
     if (job()->captureId() == -1) {
         qWarning() << "restoreCaptureJobLinks: job has no capture id- removing";
         job()->reset();
@@ -689,23 +736,49 @@ void CaptureConfiguration::linkCaptureJob(const QUuid &id)
             }
         }
     }
-    // The job names its router inputs by number only; the router gives their
-    // names. One it cannot name keeps the number the job records with.
-    for (DeviceControl::DeviceInput &input : inputs) {
-        if (!input.mnemonic.isEmpty())
-            continue;
-        const DeviceControl::DeviceInput named = getDeviceInputFromServer(input.inputId);
-        if (named.inputId == input.inputId)
-            input = named;
-    }
     // The job holds the sources already: they are taken as they are, not acquired again.
     m_sources = sources;
-    setDeviceInputs(inputs);
-    refreshDeviceInputs(enabledDevicesInputs());
-    emit configurationChanged(INGEST_SOURCE);
-    emit configurationChanged(SOURCES);
-    emit configurationChanged(DEVICE_INPUTS);
-    emit configurationChanged(RECORDING_STATE);
+    // The job names its router inputs by number only; the router gives their
+    // names. One it cannot name keeps the number the job records with.
+    static const RouterTexts texts{ QtDebugMsg,
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Invalid DeviceControl server details",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Ingest::Server pointer is NULL",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer Exception",
+                                    "CaptureConfigurationPrivate::getDeviceInputFromServer The router id is NULL" };
+    struct Named
+    {
+        QList<DeviceControl::DeviceInput> inputs;
+        QList<DeviceControl::DeviceInput> enabled;
+    };
+    const QUuid id = job()->id();
+    const auto take = [this, id](const Named &named) {
+        if (job()->id() != id)
+            return;
+        setDeviceInputs(named.inputs);
+        refreshDeviceInputs(named.enabled);
+        emit configurationChanged(INGEST_SOURCE);
+        emit configurationChanged(SOURCES);
+        emit configurationChanged(DEVICE_INPUTS);
+        emit configurationChanged(RECORDING_STATE);
+    };
+    askRouter(texts, [this, inputs, take](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        if (!client)
+            return take(Named{ inputs, {} });
+        m_routerWork.add<Named>(
+            [client, router, inputs] {
+                Named named{ inputs, {} };
+                for (DeviceControl::DeviceInput &input : named.inputs) {
+                    if (!input.mnemonic.isEmpty())
+                        continue;
+                    const DeviceControl::DeviceInput found = client->getRouterInput(router, input.inputId);
+                    if (found.inputId == input.inputId)
+                        input = found;
+                }
+                named.enabled = client->getRouterInputs(router);
+                return named;
+            },
+            take);
+    });
 }
 
 } // namespace Ingest

@@ -7,6 +7,7 @@
 #include "ingest/configuration.h"
 #include "ingest/job.h"
 #include "media/timecode.h"
+#include "util/serialwork.h"
 
 #include <QBitArray>
 #include <QPointer>
@@ -75,24 +76,30 @@ public:
     //! Keeps the inputs still enabled, in their order; an empty list changes nothing.
     void refreshDeviceInputs(const QList<DeviceControl::DeviceInput> &enabled);
     bool removeDeviceInput(const DeviceControl::DeviceInput &input);
+    using InputsDone = std::function<void(const QList<DeviceControl::DeviceInput> &)>;
+    using InputDone = std::function<void(const DeviceControl::DeviceInput &)>;
+    // The router is asked without waiting: its id from the ingest server, then
+    // the device-control service on a worker; the answer comes on this thread.
     //! The inputs of the channel's video router; empty on any failure.
-    QList<DeviceControl::DeviceInput> enabledDevicesInputs();
+    void enabledDevicesInputs(InputsDone done);
     //! One input of the router; id -1 on any failure.
-    DeviceControl::DeviceInput getDeviceInputFromServer(qint32 inputId);
+    void getDeviceInputFromServer(qint32 inputId, InputDone done);
     QList<DeviceControl::DeviceInput> deviceInputs() const { return m_inputs; }
     //! The audio channels the current metadata template selects; empty for none.
     void setTemplateAudioChannels(const QBitArray &channels) { m_templateAudio = channels; }
     void setCroppingEnabled(bool enabled) { m_cropping = enabled; }
 
     JobData buildJob() const;
-    //! The new job's id, or null with \a error filled.
-    QUuid createJob(const JobData &job, QString *error);
-    //! True when the recording was created, linked and started. A refusal or
-    //! failure leaves the reason in lastError().
+    //! Starts a recording without waiting for the services: false with the reason
+    //! in lastError() when refused at once; true when recording already or when
+    //! the job is asked for, and recordingStartFinished() follows once it was
+    //! created, linked and started, or with the reason it was not.
     bool startRecording();
-    //! The chunk's own result; false while not recording.
+    //! The job is being created, linked and started.
+    bool isStartingRecording() const { return m_starting; }
+    //! False while not recording; true when asked (a failure is logged).
     bool chunkNow(const Media::Timecode &at);
-    //! True when the server took the request to stop; false while not recording.
+    //! False while not recording; true when asked (a refusal is logged).
     bool stopRecording();
     QString lastError() const { return m_lastError; }
 
@@ -114,11 +121,18 @@ public:
 signals:
     //! A job was created on the service but could not be linked or started.
     void createdJobLeft(QUuid jobId, QString reason);
+    //! A start of the recording was asked for.
+    void recordingStarting();
+    //! The start asked for ended: recording, or not with the reason in words.
+    void recordingStartFinished(bool started, QString reason);
+    //! The router's answer to setCrosspoint(\a index).
+    void crosspointSet(int index, bool routed);
 
 public slots:
     //! Links the channel to the current user's recording on the server, if any.
     void restoreCaptureJobLinks();
-    //! Routes router input \a index to the router output of source \a index.
+    //! Routes router input \a index to the router output of source \a index:
+    //! false when refused at once, true when asked; crosspointSet() follows.
     bool setCrosspoint(int index);
     void onServerSourcesChanged(QUuid id);
     void onJobChanged();
@@ -133,6 +147,9 @@ private:
     //! The server gave (or refused) a source asked for by takeSources.
     void onAcquired(const Source &source, bool acquired);
     void linkCaptureJob(const QUuid &id);
+    //! Takes the sources and router inputs of the job just linked.
+    void takeLinkedJob();
+    void finishStart(bool started);
     void storeDeviceInputs();
     //! Narrows the outputs' audio and data channels to what the current source carries.
     void updateEnabledChannels();
@@ -145,8 +162,10 @@ private:
         const char *exception;
         const char *noRouter;
     };
-    //! The device-control client and the router id, or null with the failure logged.
-    std::unique_ptr<DeviceControl::JSONClient> routerClient(const RouterTexts &texts, QUuid *routerId);
+    using RouterFound = std::function<void(std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router)>;
+    //! The device-control client and the router id, or null with the failure
+    //! logged; \a found gets them on this thread, never inside this call.
+    void askRouter(const RouterTexts &texts, RouterFound found);
     //! Stops a job that was created but not started, as far as the calls allow.
     void abandon(const QUuid &id, const QString &reason);
 
@@ -162,6 +181,7 @@ private:
     bool m_awaitingSources = false;
     //! The server is asked for the channel's job.
     bool m_restoring = false;
+    bool m_starting = false;
     Source m_currentSource;
     QList<DeviceControl::DeviceInput> m_inputs;
     QBitArray m_templateAudio;
@@ -171,6 +191,8 @@ private:
     UserInputs m_userInputs;
     DeviceClientFactory m_deviceClient;
     QTimer m_restoreTimer;
+    //! The device-control requests, in turn.
+    Util::SerialWork m_routerWork;
 };
 
 } // namespace Ingest

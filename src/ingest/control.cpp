@@ -332,7 +332,7 @@ bool Control::startRecord()
         qWarning() << "Already recording. Ignoring";
         return false;
     }
-    if (c && c->isPending()) {
+    if (c && (c->isPending() || c->isStartingRecording())) {
         qWarning() << "Already told to start recording. Ignoring";
         return false;
     }
@@ -344,8 +344,9 @@ bool Control::startRecord()
         qWarning() << "One or more required fields is empty.";
         return false;
     }
-    // Accepted means the service created and started the job; the recording
-    // state follows from the server's signals.
+    // Accepted means the job is asked for; the configuration tells when the
+    // service created and started it, and the recording state follows from the
+    // server's signals.
     if (!c->startRecording()) {
         qWarning() << "IngestControl::startRecord: refused:" << c->lastError();
         return false;

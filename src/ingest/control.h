@@ -45,11 +45,11 @@ public slots:
     void shuttle(double speed) override;
     void jog(int framerate) override;
     void seek(const Media::Timecode &timecode) override;
-    //! True when the channel records when it returns.
+    //! True when the recording is asked for; false when refused at once.
     bool startRecord() override;
-    //! True when the server took the request to stop.
+    //! True when the request to stop is sent.
     bool stopRecord() override;
-    //! The chunk's own result.
+    //! True when the chunk is asked for.
     bool chunkNow(const Media::Timecode &timecode) override;
 
 protected:

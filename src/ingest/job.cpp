@@ -6,6 +6,7 @@
 #include "clients/rpc/rpcsettings.h"
 #include "data/userdata.h"
 #include "ingest/server.h"
+#include "util/jsonclient.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -47,92 +48,175 @@ Job::JobPrivate::JobPrivate(Job *job) : QObject(job), q(job)
 
 std::unique_ptr<JSONClient> Job::JobPrivate::restClient() const
 {
+    const auto make = restMaker();
+    return make ? make() : nullptr;
+}
+
+std::function<std::unique_ptr<JSONClient>()> Job::JobPrivate::restMaker() const
+{
     if (!server)
         return nullptr;
-    if (clientFactory)
-        return clientFactory(server->hostAddress());
+    const QHostAddress address = server->hostAddress();
+    if (clientFactory) {
+        const ClientFactory factory = clientFactory;
+        return [factory, address] { return factory(address); };
+    }
     const Kelm::UserData user = Kelm::UserData::current();
-    return std::make_unique<JSONClient>(server->hostAddress(), user.username(), user.password());
+    const QString name = user.username();
+    const QString password = user.password();
+    return [address, name, password] { return std::make_unique<JSONClient>(address, name, password); };
 }
 
-bool Job::JobPrivate::connectToServer(bool connect)
+template<typename T>
+void Job::JobPrivate::rest(std::function<T(JSONClient &)> work, std::function<void(const T &, bool asked)> apply)
 {
-    if (!connect) {
-        client.disconnectFromServer();
-        linked = false;
-        return true;
+    const auto make = restMaker();
+    if (!make) {
+        restWork.addResult([apply] { apply(T{}, false); });
+        return;
     }
-    if (!server)
-        return false;
+    restWork.add<T>(
+        [make, work] {
+            std::unique_ptr<JSONClient> client = make();
+            return client ? work(*client) : T{};
+        },
+        [apply](const T &result) { apply(result, true); });
+}
+
+void Job::JobPrivate::later(const Done &done, bool ok)
+{
+    if (done)
+        QMetaObject::invokeMethod(this, [done, ok] { done(ok); }, Qt::QueuedConnection);
+}
+
+void Job::JobPrivate::link(Done done)
+{
+    if (linked) {
+        later(done, true);
+        return;
+    }
+    if (done)
+        linkWaiters.append(done);
+    if (linking)
+        return;
+    if (!server) {
+        finishLink(false);
+        return;
+    }
+    linking = true;
+    const int attempt = ++linkAttempt;
+    const QUuid id = jobData.jobId;
+    // A connection without its link is no use; the new one is linked to the job.
+    client.disconnectFromServer();
     client.setTimeout(QRPC::timeout());
+    const auto wanted = [this, attempt] { return attempt == linkAttempt; };
     try {
-        client.connectToServer(server->hostAddress().toString(), server->defaultPort());
-        linked = false;
-    } catch (const QRPC::AlreadyConnectedException &e) {
-        qWarning() << "ALREADY CONNECTED";
-        qWarning() << "[connectToServer] - caught exception:" << e.typeName() << e.message();
+        client.connectLater(
+            server->hostAddress().toString(), server->defaultPort(), this,
+            [this, wanted, id](const QRPC::CallFailure *failure) {
+                if (!wanted())
+                    return;
+                if (failure) {
+                    qWarning() << "[connectToServer] - caught exception:" << failure->typeName << failure->message;
+                    return linkFailed(false);
+                }
+                client.linkToModuleLater(
+                    id, this,
+                    [this, wanted] {
+                        if (!wanted())
+                            return;
+                        linked = true;
+                        relinkTimer.stop();
+                        finishLink(true);
+                    },
+                    [this, wanted](const QRPC::CallFailure &failed) {
+                        if (!wanted())
+                            return;
+                        qWarning() << "[linkJob] - caught exception:" << failed.typeName << failed.message;
+                        qDebug() << "JobPrivate::connectToServer";
+                        linkFailed(true);
+                    });
+            });
     } catch (const QRPC::Exception &e) {
         qWarning() << "[connectToServer] - caught exception:" << e.typeName() << e.message();
-        client.disconnectFromServer();
-        linked = false;
-        return false;
-    }
-    try {
-        client.linkToModule(jobData.jobId);
-        linked = true;
-        relinkTimer.stop();
-        return true;
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[linkJob] - caught exception:" << e.typeName() << e.message();
-        client.disconnectFromServer();
-        linked = false;
-        qDebug() << "JobPrivate::connectToServer";
-        // The job id stays: the job may be recording, and only through it can the
-        // recording be stopped. The link is tried again later.
-        if (!jobData.jobId.isNull())
-            relinkTimer.start();
-        return false;
+        linkFailed(false);
     }
 }
 
-bool Job::JobPrivate::ensureConnected()
+void Job::JobPrivate::linkFailed(bool retry)
 {
-    if (linked)
-        return true;
-    const bool ok = connectToServer(true);
-    refresh();
-    return ok;
+    client.disconnectFromServer();
+    linked = false;
+    // The job id stays: the job may be recording, and only through it can the
+    // recording be stopped. The link is tried again later.
+    if (retry && !jobData.jobId.isNull())
+        relinkTimer.start();
+    finishLink(false);
+}
+
+void Job::JobPrivate::finishLink(bool ok)
+{
+    linking = false;
+    const QList<Done> waiters = linkWaiters;
+    linkWaiters.clear();
+    for (const Done &done : waiters)
+        later(done, ok);
+}
+
+void Job::JobPrivate::unlink()
+{
+    ++linkAttempt;
+    client.disconnectFromServer();
+    linked = false;
+    if (linking)
+        finishLink(false);
 }
 
 void Job::JobPrivate::refresh()
 {
-    if (jobData.jobId.isNull())
+    const QUuid id = jobData.jobId;
+    if (id.isNull())
         return;
-    std::unique_ptr<JSONClient> rest = restClient();
-    if (!rest)
-        return;
-    const JobData read = rest->getJob(jobData.jobId);
-    if (!read.jobId.isNull())
-        update(read);
+    rest<JobData>([id](JSONClient &c) { return c.getJob(id); },
+                  [this, id](const JobData &read, bool) {
+                      if (!read.jobId.isNull() && jobData.jobId == id)
+                          update(read);
+                  });
 }
 
-bool Job::JobPrivate::linkJob(const QUuid &id)
+void Job::JobPrivate::linkJob(const QUuid &id, Done done)
 {
     qDebug() << "JobPrivate::linkJob" << id;
     jobData.jobId = id;
-    std::unique_ptr<JSONClient> rest = restClient();
-    const JobData read = rest ? rest->getJob(id) : JobData();
-    if (read.jobId.isNull()) {
-        qWarning() << "Ingest::Job::linkJob: the job could not be read; its id is kept to try again:" << id;
-        linked = false;
-        if (!id.isNull())
-            relinkTimer.start();
-        return false;
-    }
-    if ((read.state == JobPending || read.state == JobInProgress) && !linked)
-        connectToServer(true);
-    update(read);
-    return true;
+    rest<JobData>([id](JSONClient &c) { return c.getJob(id); },
+                  [this, id, done](const JobData &read, bool) {
+                      // Reset, or another job taken, meanwhile: not this one's answer.
+                      if (jobData.jobId != id) {
+                          if (done)
+                              done(false);
+                          return;
+                      }
+                      if (read.jobId.isNull()) {
+                          qWarning() << "Ingest::Job::linkJob: the job could not be read; its id is kept to try again:"
+                                     << id;
+                          linked = false;
+                          if (!id.isNull())
+                              relinkTimer.start();
+                          if (done)
+                              done(false);
+                          return;
+                      }
+                      // Linked first, so that none of the recording's events is missed.
+                      const auto take = [this, read, done](bool) {
+                          update(read);
+                          if (done)
+                              done(true);
+                      };
+                      if ((read.state == JobPending || read.state == JobInProgress) && !linked)
+                          link(take);
+                      else
+                          take(true);
+                  });
 }
 
 void Job::JobPrivate::update(const JobData &read)
@@ -150,7 +234,7 @@ void Job::JobPrivate::update(const JobData &read)
 
 void Job::JobPrivate::reset()
 {
-    connectToServer(false);
+    unlink();
     relinkTimer.stop();
     pollTimer.stop();
     qDebug() << "jobPrivate::reset()";
@@ -175,15 +259,14 @@ void Job::JobPrivate::addEvent(const QString &type, const QString &description)
 void Job::JobPrivate::onServerConnectionChanged(bool connected)
 {
     if (!connected) {
-        client.disconnectFromServer();
-        linked = false;
+        unlink();
         return;
     }
     if (jobData.state == JobComplete || jobData.state == JobFailed || jobData.jobId.isNull())
         return;
     qDebug() << "JobPrivate::onServerConnectionChanged";
-    connectToServer(false);
-    linkJob(jobData.jobId);
+    unlink();
+    linkJob(jobData.jobId, nullptr);
 }
 
 void Job::JobPrivate::onRelinkTimeout()
@@ -192,7 +275,7 @@ void Job::JobPrivate::onRelinkTimeout()
         return;
     if (!server)
         return;
-    linkJob(jobData.jobId);
+    linkJob(jobData.jobId, nullptr);
 }
 
 void Job::JobPrivate::onRecordingStarted(const QString &filepath, const Media::Timecode &t)
@@ -205,11 +288,18 @@ void Job::JobPrivate::onRecordingStarted(const QString &filepath, const Media::T
                        << t;
     }
     setState(JobInProgress);
-    try {
-        jobData.capture = client.getCaptureID();
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[Job::getCaptureID] - caught exception:" << e.typeName() << e.message();
-    }
+    const QUuid id = jobData.jobId;
+    client.getCaptureIDLater(
+        this,
+        [this, id](const qint32 &capture) {
+            if (jobData.jobId != id)
+                return;
+            jobData.capture = capture;
+            emit q->changed();
+        },
+        [](const QRPC::CallFailure &failure) {
+            qWarning() << "[Job::getCaptureID] - caught exception:" << failure.typeName << failure.message;
+        });
     emit q->recordingStarted(filepath, t);
     emit q->changed();
 }
@@ -232,7 +322,7 @@ void Job::JobPrivate::onRecordingFailed(const QString &filepath, const QString &
 void Job::JobPrivate::onRecordingTerminated(int, const QString &msg)
 {
     qDebug() << "Job::onRecordingTerminated";
-    connectToServer(false);
+    unlink();
     relinkTimer.stop();
     if (jobData.state != JobFailed)
         setState(JobComplete);
@@ -273,14 +363,28 @@ void Job::JobPrivate::onJobProgressChanged(int pc)
 
 void Job::JobPrivate::onPollTimeout()
 {
+    // One reading at a time: a server that answers slowly is not asked again
+    // and again meanwhile.
+    if (jobData.state != JobInProgress || polling)
+        return;
+    polling = true;
+    client.getCurrentTimeLater(
+        this,
+        [this](const Media::Timecode &current) {
+            polling = false;
+            takeCurrentTime(current);
+        },
+        [this](const QRPC::CallFailure &failure) {
+            polling = false;
+            qWarning() << "[Job::getCurrentTime] - caught exception:" << failure.typeName << failure.message;
+            takeCurrentTime(Media::Timecode());
+        });
+}
+
+void Job::JobPrivate::takeCurrentTime(const Media::Timecode &current)
+{
     if (jobData.state != JobInProgress)
         return;
-    Media::Timecode current;
-    try {
-        current = client.getCurrentTime();
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[Job::getCurrentTime] - caught exception:" << e.typeName() << e.message();
-    }
     const Media::Timecode start =
         jobData.actualStart.frameRate().isValid() ? jobData.actualStart : jobData.requestedStart;
     const qint64 total = (jobData.requestedEnd - start).frames();
@@ -318,45 +422,94 @@ Server *Job::server() const
     return d->server;
 }
 
-bool Job::syncJob(const QUuid &id)
+void Job::createJob(const JobData &data, Created done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = d->linkJob(id);
-    qDebug() << "sync job" << timer.elapsed() << "ms";
-    return ok;
+    struct Outcome
+    {
+        QUuid id;
+        QString error;
+    };
+    d->rest<Outcome>(
+        [data](JSONClient &c) {
+            Outcome outcome;
+            outcome.id = c.createJob(data);
+            if (Util::JSONClient::hasError() || outcome.id.isNull()) {
+                qWarning() << "failed to create job:" << Util::JSONClient::lastError();
+                // The thread's own record of the request: read where it was made.
+                outcome.error = Util::JSONClient::lastTimedOut()
+                    ? tr("The ingest service did not answer in time")
+                    : Util::JSONClient::replyDetails();
+                outcome.id = QUuid();
+            }
+            return outcome;
+        },
+        [done](const Outcome &outcome, bool asked) {
+            if (done)
+                done(outcome.id, asked ? outcome.error : tr("No ingest server"));
+        });
 }
 
-bool Job::startJob()
+void Job::syncJob(const QUuid &id, Done done)
 {
-    std::unique_ptr<JSONClient> rest = d->restClient();
-    if (!rest || d->jobData.jobId.isNull() || !rest->startJob(d->jobData.jobId))
-        return false;
-    d->setState(JobConfigured);
-    return true;
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    d->linkJob(id, [timer, done](bool ok) {
+        qDebug() << "sync job" << timer->elapsed() << "ms";
+        if (done)
+            done(ok);
+    });
 }
 
-bool Job::stop()
+void Job::startJob(Done done)
 {
+    const QUuid id = d->jobData.jobId;
+    if (id.isNull()) {
+        d->later(done, false);
+        return;
+    }
+    d->rest<bool>([id](JSONClient &c) { return c.startJob(id); },
+                  [this, id, done](const bool &started, bool asked) {
+                      const bool ok = asked && started;
+                      if (ok && d->jobData.jobId == id)
+                          d->setState(JobConfigured);
+                      if (done)
+                          done(ok);
+                  });
+}
+
+void Job::stop(Done done)
+{
+    const auto send = [this, done](bool) {
+        d->client.stopLater(
+            d, [done] { if (done) done(true); },
+            [done](const QRPC::CallFailure &failure) {
+                qWarning() << "[stop] - caught exception:" << failure.typeName << failure.message;
+                if (done)
+                    done(false);
+            });
+    };
     // A link lost with the connection is made again with the kept id first.
     if (!d->linked && !d->jobData.jobId.isNull())
-        d->connectToServer(true);
-    try {
-        d->client.stop();
-        return true;
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[stop] - caught exception:" << e.typeName() << e.message();
-        return false;
-    }
+        d->link(send);
+    else
+        send(true);
 }
 
-bool Job::chunk(const Media::Timecode &at)
+void Job::chunk(const Media::Timecode &at, Done done)
 {
-    std::unique_ptr<JSONClient> rest = d->restClient();
-    return rest && !d->jobData.jobId.isNull() && rest->chunkJob(d->jobData.jobId, at);
+    const QUuid id = d->jobData.jobId;
+    if (id.isNull()) {
+        d->later(done, false);
+        return;
+    }
+    d->rest<bool>([id, at](JSONClient &c) { return c.chunkJob(id, at); },
+                  [done](const bool &chunked, bool asked) {
+                      if (done)
+                          done(asked && chunked);
+                  });
 }
 
-bool Job::setJobData()
+bool Job::setJobData(Done done)
 {
     if (d->jobData.jobId.isNull()) {
         qWarning() << "Job::setJobData: can't update a job with no id";
@@ -366,16 +519,34 @@ bool Job::setJobData()
         qWarning() << "Job::setJobData: can't update a job that isn't in configuring state";
         return false;
     }
-    std::unique_ptr<JSONClient> rest = d->restClient();
-    if (!rest || !rest->updateJob(d->jobData))
-        return false;
-    emit changed();
+    const JobData data = d->jobData;
+    d->rest<bool>([data](JSONClient &c) { return c.updateJob(data); },
+                  [this, done](const bool &updated, bool asked) {
+                      const bool ok = asked && updated;
+                      if (ok)
+                          emit changed();
+                      if (done)
+                          done(ok);
+                  });
     return true;
 }
 
-bool Job::connect()
+void Job::connect(Done done)
 {
-    return d->ensureConnected();
+    if (d->linked) {
+        d->later(done, true);
+        return;
+    }
+    d->link([this, done](bool ok) {
+        d->refresh();
+        if (done)
+            done(ok);
+    });
+}
+
+bool Job::isBusy() const
+{
+    return d->restWork.isBusy() || d->linking;
 }
 
 void Job::reset()

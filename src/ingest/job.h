@@ -35,17 +35,31 @@ public:
     explicit Job(QObject *parent = nullptr);
     ~Job() override;
 
+    //! What a request of the job hears: whether it went through. Run on the job's
+    //! thread after the call has returned, in the order asked, and never once the
+    //! job object is gone.
+    using Done = std::function<void(bool)>;
+    //! The new job's id, or null with why not in words.
+    using Created = std::function<void(const QUuid &id, const QString &error)>;
+
+    // Nothing below waits for a server: the REST requests run on a worker, one
+    // after the other in the order asked, and the RPC answers are taken when they come.
+
     void setServer(Server *server);
     Server *server() const;
-    //! Links this object to the server job; false when the job could not be read.
-    bool syncJob(const QUuid &id);
-    bool startJob();
+    //! Creates a job on the service from \a data.
+    void createJob(const JobData &data, Created done);
+    //! Links this object to the server job: reads it, and links over RPC while it
+    //! may record; false when the job could not be read.
+    void syncJob(const QUuid &id, Done done = nullptr);
+    void startJob(Done done = nullptr);
     //! True when the server took the request to stop.
-    bool stop();
-    bool chunk(const Media::Timecode &at);
-    //! Only while configuring.
-    bool setJobData();
-    bool connect();
+    void stop(Done done = nullptr);
+    void chunk(const Media::Timecode &at, Done done = nullptr);
+    //! Only while configuring: false at once otherwise (logged); true when asked.
+    bool setJobData(Done done = nullptr);
+    //! The RPC link, made when missing and then the job read anew; whether linked.
+    void connect(Done done = nullptr);
     void reset();
 
     bool isRecording() const;
@@ -65,6 +79,8 @@ public:
     void setClientFactory(const ClientFactory &factory);
     //! A REST client of the job's server for the current user; null without a server.
     std::unique_ptr<JSONClient> restClient() const;
+    //! Whether a request of this job is still running or waiting its turn.
+    bool isBusy() const;
     //! How long after a failed relink the next attempt comes.
     void setRelinkInterval(int ms);
 

@@ -1834,12 +1834,12 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         }
     }
     if (alt) {
-        const QString html = EditingSystemDrag::htmlFile(this, indexes);
-        if (!html.isEmpty() && QFileInfo(html).isFile()) {
-            qDebug() << "Created a html file:" << html;
-            files.append(QUrl::fromLocalFile(html));
-        } else {
-            qWarning() << "Failed to create a html file:" << html;
+        // The rows are read now; the drag's worker writes the page and its
+        // pictures, so that the drag starts at once.
+        if (const auto page = EditingSystemDrag::htmlPageMaker(this, indexes)) {
+            if (!data)
+                data = new PromisedDragFiles;
+            data->promiseFiles({ page });
         }
         // A text target takes the rows as text.
         const QString text = EditingSystemDrag::plainText(this, indexes);

@@ -9,6 +9,7 @@
 #include "markers/sequencemarkers.h"
 #include "widgets/customui/customconfiguration.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/promiseddragfiles.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
 
@@ -366,28 +367,28 @@ QMimeData *MarkersModel::mimeData(const QModelIndexList &indexes) const
             markerIds.append(marker->databaseId());
         }
     }
-    QMimeData *mime = nullptr;
+    PromisedDragFiles *mime = nullptr;
     if (clipIds.size() == 1 && markerIds.size() == 1) {
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream << qint32(clipIds.first()) << qint32(markerIds.first());
-        mime = new QMimeData;
+        mime = new PromisedDragFiles;
         mime->setData(QStringLiteral("application/preview/marker.id"), bytes);
     }
     // With Alt held the rows also go as a page a document or mail target takes
     // as a dropped file, and as text for a text target.
     if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
-        const QString html = EditingSystemDrag::htmlFile(this, indexes);
-        if (!html.isEmpty() && QFileInfo(html).isFile()) {
-            qDebug() << "Created a html file:" << html;
+        // The rows are read now; the drag's worker writes the page and its
+        // pictures, so that the drag starts at once.
+        if (const auto page = EditingSystemDrag::htmlPageMaker(this, indexes)) {
             if (!mime)
-                mime = new QMimeData;
-            mime->setUrls({ QUrl::fromLocalFile(html) });
+                mime = new PromisedDragFiles;
+            mime->promiseFiles({ page });
         }
         const QString text = EditingSystemDrag::plainText(this, indexes);
         if (!text.isEmpty()) {
             if (!mime)
-                mime = new QMimeData;
+                mime = new PromisedDragFiles;
             mime->setText(text);
         }
     }

@@ -141,74 +141,105 @@ void appendPixmapElement(QDomDocument &document, QDomElement &parent, const QPix
         appendPicture(document, parent, pixmap.toImage());
 }
 
-QString exportToHTMLFile(const QAbstractItemModel *model, const QModelIndexList *indexes, const QString &title)
+HtmlRows readHtmlRows(const QAbstractItemModel *model, const QModelIndexList *indexes, const QString &title)
 {
-    qDebug() << "exportToHTMLFile:" << model << title;
+    HtmlRows read;
+    read.title = title;
     if (!model)
-        return QString();
+        return read;
     const QList<int> rows = rowsToExport(model, indexes);
     const QList<int> columns = columnsToExport(model, indexes);
+    bool anyHeader = false;
+    for (int c : columns) {
+        bool pictures = false;
+        for (int r : rows) {
+            const QModelIndex index = model->index(r, c);
+            if (isImage(model->data(index, Qt::DecorationRole))
+                && model->data(index, Qt::DisplayRole).canConvert<QString>()) {
+                pictures = true;
+                break;
+            }
+        }
+        read.pictureColumns.append(pictures);
+        const QString header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        anyHeader = anyHeader || !header.isEmpty();
+        read.headers.append(header);
+    }
+    if (!anyHeader)
+        read.headers.clear();
+    for (int r : rows) {
+        QList<HtmlRows::Cell> cells;
+        for (int c : columns) {
+            const QModelIndex index = model->index(r, c);
+            HtmlRows::Cell cell;
+            // Pixmaps belong to the window's thread: the page takes images.
+            const QVariant decoration = model->data(index, Qt::DecorationRole);
+            if (decoration.userType() == QMetaType::QImage)
+                cell.picture = decoration.value<QImage>();
+            else if (decoration.canConvert<QPixmap>())
+                cell.picture = decoration.value<QPixmap>().toImage();
+            const QVariant display = model->data(index, Qt::DisplayRole);
+            cell.hasText = display.canConvert<QString>();
+            if (cell.hasText)
+                cell.text = displayText(display);
+            cells.append(cell);
+        }
+        read.rows.append(cells);
+    }
+    return read;
+}
 
+QString writeHtmlFile(const HtmlRows &read)
+{
     QDomDocument document(QDomImplementation().createDocumentType(QStringLiteral("HTML"), QString(), QString()));
     QDomElement html = document.createElement(QStringLiteral("html"));
     document.appendChild(html);
     QDomElement head = append(document, html, QStringLiteral("head"));
     append(document, head, QStringLiteral("meta")).setAttribute(QStringLiteral("charset"), QStringLiteral("UTF-8"));
-    if (!title.isEmpty())
-        append(document, head, QStringLiteral("title")).appendChild(document.createTextNode(title));
+    if (!read.title.isEmpty())
+        append(document, head, QStringLiteral("title")).appendChild(document.createTextNode(read.title));
     QDomElement style = append(document, head, QStringLiteral("style"));
     style.setAttribute(QStringLiteral("type"), QStringLiteral("text/css"));
     style.appendChild(document.createTextNode(QString::fromLatin1(styleText)));
     QDomElement body = append(document, html, QStringLiteral("body"));
-    if (!title.isEmpty())
-        append(document, body, QStringLiteral("h3")).appendChild(document.createTextNode(title));
+    if (!read.title.isEmpty())
+        append(document, body, QStringLiteral("h3")).appendChild(document.createTextNode(read.title));
     QDomElement table = append(document, body, QStringLiteral("table"));
 
-    QSet<int> imageColumns;
-    for (int c : columns) {
-        for (int r : rows) {
-            const QModelIndex index = model->index(r, c);
-            if (isImage(model->data(index, Qt::DecorationRole))
-                && model->data(index, Qt::DisplayRole).canConvert<QString>()) {
-                imageColumns.insert(c);
-                break;
-            }
-        }
-    }
-    bool anyHeader = false;
-    for (int c : columns)
-        anyHeader = anyHeader || !model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty();
-    if (anyHeader) {
+    if (!read.headers.isEmpty()) {
         QDomElement tr = append(document, table, QStringLiteral("tr"));
-        for (int c : columns) {
+        for (int i = 0; i < read.headers.size(); ++i) {
             QDomElement th = append(document, tr, QStringLiteral("th"));
-            th.appendChild(document.createTextNode(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
-            if (imageColumns.contains(c))
+            th.appendChild(document.createTextNode(read.headers.at(i)));
+            if (read.pictureColumns.value(i))
                 th.setAttribute(QStringLiteral("colspan"), QStringLiteral("2"));
         }
     }
-    for (int r : rows) {
+    for (const QList<HtmlRows::Cell> &cells : read.rows) {
         QDomElement tr = append(document, table, QStringLiteral("tr"));
-        for (int c : columns) {
-            const QModelIndex index = model->index(r, c);
+        for (int i = 0; i < cells.size(); ++i) {
+            const HtmlRows::Cell &cell = cells.at(i);
             QDomElement td = append(document, tr, QStringLiteral("td"));
-            const QVariant decoration = model->data(index, Qt::DecorationRole);
-            if (decoration.userType() == QMetaType::QImage)
-                appendImageElement(document, td, decoration.value<QImage>());
-            else if (decoration.canConvert<QPixmap>())
-                appendPixmapElement(document, td, decoration.value<QPixmap>());
+            appendPicture(document, td, cell.picture);
             QDomElement textCell = td;
-            if (imageColumns.contains(c))
+            if (read.pictureColumns.value(i))
                 textCell = append(document, tr, QStringLiteral("td"));
-            const QVariant display = model->data(index, Qt::DisplayRole);
-            if (display.canConvert<QString>())
-                appendMultiLineText(document, textCell, displayText(display));
+            if (cell.hasText)
+                appendMultiLineText(document, textCell, cell.text);
         }
     }
     const QString path = NLE::FCP::writeDragFile(QStringLiteral("html"), document.toByteArray(4));
     if (path.isEmpty())
         qWarning() << " - failed to open temporary file" << "html";
     return path;
+}
+
+QString exportToHTMLFile(const QAbstractItemModel *model, const QModelIndexList *indexes, const QString &title)
+{
+    qDebug() << "exportToHTMLFile:" << model << title;
+    if (!model)
+        return QString();
+    return writeHtmlFile(readHtmlRows(model, indexes, title));
 }
 
 QString exportToPlainText(const QAbstractItemModel *model, const QModelIndexList *indexes)

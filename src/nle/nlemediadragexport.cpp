@@ -31,7 +31,7 @@ void NleMediaDragExport::install()
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     PromisedDragFiles::setPreparation(&NLE::prepareDragWorker);
     EditingSystemDrag::setRangeFile(&rangeFile);
-    EditingSystemDrag::setHtmlFile(&htmlFile);
+    EditingSystemDrag::setHtmlPage(&modelPage);
     EditingSystemDrag::setPlainText([](const QAbstractItemModel *model, const QModelIndexList &indexes) {
         return ::exportToPlainText(model, &indexes);
     });
@@ -44,9 +44,10 @@ void NleMediaDragExport::install()
     });
 }
 
-QString NleMediaDragExport::htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
+std::function<QString()> NleMediaDragExport::modelPage(const QAbstractItemModel *model, const QModelIndexList &indexes)
 {
-    return ::exportToHTMLFile(model, &indexes, QString());
+    const HtmlRows rows = readHtmlRows(model, &indexes, QString());
+    return [rows] { return writeHtmlFile(rows); };
 }
 
 QString NleMediaDragExport::rangeFile(int clipId, int logEntryId, const Media::Timecode &in,
@@ -107,9 +108,9 @@ QString NleMediaDragExport::createSequenceGroupFile(const Kelm::SequencePtr &seq
     return pathOf(NLE::createSequenceGroupFile(sequence));
 }
 
-QString NleMediaDragExport::exportToHTMLFile(const QModelIndexList &indexes)
+std::function<QString()> NleMediaDragExport::htmlPage(const QModelIndexList &indexes)
 {
     if (indexes.isEmpty())
-        return QString();
-    return htmlFile(indexes.first().model(), indexes);
+        return [] { return QString(); };
+    return modelPage(indexes.first().model(), indexes);
 }

@@ -15,7 +15,7 @@ public:
     static QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const Media::Timecode &out,
                              const QString &name, const QString &comment);
     //! The HTML page of rows dragged out of a table (no title).
-    static QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes);
+    static std::function<QString()> modelPage(const QAbstractItemModel *model, const QModelIndexList &indexes);
 
     bool isDragGroupEnabled() const override;
     QString createMasterClipFile(const Kelm::ClipPtr &clip) override;
@@ -26,5 +26,5 @@ public:
     QString createMulticamFile(const QList<Kelm::AssetPtr> &chainClips) override;
     QString createSequenceFile(const Kelm::SequencePtr &sequence) override;
     QString createSequenceGroupFile(const Kelm::SequencePtr &sequence) override;
-    QString exportToHTMLFile(const QModelIndexList &indexes) override;
+    std::function<QString()> htmlPage(const QModelIndexList &indexes) override;
 };

@@ -115,7 +115,7 @@ void ProjectBrowser::ProjectBrowserPrivate::fillProjectCombo()
     connectCombo(false);
     const int remembered = currentId();
     combo->clear();
-    QList<Kelm::ProjectData> projects = userProjects();
+    projects = userProjects();
     std::sort(projects.begin(), projects.end(), [](const Kelm::ProjectData &a, const Kelm::ProjectData &b) {
         return QString::localeAwareCompare(a.name(), b.name()) < 0;
     });
@@ -129,6 +129,15 @@ void ProjectBrowser::ProjectBrowserPrivate::fillProjectCombo()
     if (found >= 0)
         combo->setCurrentIndex(found);
     connectCombo(true);
+}
+
+Kelm::ProjectData ProjectBrowser::ProjectBrowserPrivate::listed(int id) const
+{
+    for (const Kelm::ProjectData &project : projects) {
+        if (project.projectID() == id)
+            return project;
+    }
+    return Kelm::ProjectData();
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::reloadProjects(bool force)
@@ -158,16 +167,15 @@ void ProjectBrowser::ProjectBrowserPrivate::updateButtons()
         projectButton->setEnabled(false);
         return;
     }
-    projectButton->setEnabled(isAdministrator()
-                              || KelmAPI::getProject(id).ownerName() == Kelm::UserData::current().username());
+    projectButton->setEnabled(isAdministrator() || listed(id).ownerName() == Kelm::UserData::current().username());
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onProjectComboIndexChanged(int)
 {
+    projects = userProjects();
     updateButtons();
     const QString text = combo->currentText();
     const int id = currentId();
-    const QList<Kelm::ProjectData> projects = userProjects();
     if (id == AllId) {
         view->setProjects(projects);
     } else if (id == EmptyId) {
@@ -237,7 +245,7 @@ void ProjectBrowser::ProjectBrowserPrivate::openEntry(const AssetEntry &entry)
 void ProjectBrowser::ProjectBrowserPrivate::onShowProjectDetails()
 {
     const int id = currentId();
-    const Kelm::ProjectData project = id != AllId && id != EmptyId ? KelmAPI::getProject(id) : Kelm::ProjectData();
+    const Kelm::ProjectData project = id != AllId && id != EmptyId ? listed(id) : Kelm::ProjectData();
     if (!project.isValid())
         return;
     ProjectDetailsDialog dialog(q);
@@ -246,7 +254,7 @@ void ProjectBrowser::ProjectBrowserPrivate::onShowProjectDetails()
         return;
     reloadProjects(false);
     if (combo->findData(project.projectID()) >= 0)
-        view->updateProject(KelmAPI::getProject(project.projectID()));
+        view->updateProject(listed(project.projectID()));
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onAddProject()

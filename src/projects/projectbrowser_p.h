@@ -25,6 +25,9 @@ public:
     void selectProjectIndex(int index);
     void updateButtons();
     void connectCombo(bool on);
+    //! The project \a id as the last listing gave it; an empty record when the
+    //! listing did not hold it.
+    Kelm::ProjectData listed(int id) const;
 
     ProjectBrowser *q;
     QComboBox *combo;
@@ -36,6 +39,9 @@ public:
     QToolButton *clips;
     QToolButton *media;
     bool initialised = false;
+    //! The user's projects as last read: the rights and the details are taken
+    //! from here, never asked of the service on the window's thread one by one.
+    QList<Kelm::ProjectData> projects;
 
 public slots:
     void init();

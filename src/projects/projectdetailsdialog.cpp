@@ -43,6 +43,30 @@ QListView *userList(UsersModel *model, QObject *owner, QWidget *parent)
     return view;
 }
 
+// Why the calling thread's last request failed, in words for the dialog: never
+// a reply's raw body.
+QString saveFailure()
+{
+    const int status = Util::JSONClient::lastStatusCode();
+    if (status == 401 || status == 403)
+        return ProjectDetailsDialog::tr("the metadata service refused the change (HTTP %1: not allowed).").arg(status);
+    if (status == 409)
+        return ProjectDetailsDialog::tr("the metadata service refused the change (HTTP 409: it conflicts with "
+                                        "another project).");
+    if (status == 503)
+        return ProjectDetailsDialog::tr("the metadata service is unavailable (HTTP 503).");
+    if (status > 0)
+        return ProjectDetailsDialog::tr("the metadata service answered with HTTP status %1.").arg(status);
+    // A connection that failed is flagged for a replay as a time-out is: only a
+    // request that ran out of time had no answer in time.
+    const QString network = Util::JSONClient::lastNetworkError().simplified();
+    if (!network.isEmpty() && !network.startsWith(QLatin1String("request timed out")))
+        return ProjectDetailsDialog::tr("the metadata service could not be reached (%1).").arg(network);
+    if (Util::JSONClient::lastTimedOut())
+        return ProjectDetailsDialog::tr("the metadata service did not answer in time.");
+    return ProjectDetailsDialog::tr("the metadata service could not be reached.");
+}
+
 } // namespace
 
 ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(ProjectDetailsDialog *dialog)
@@ -121,6 +145,12 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
     description->setObjectName(QStringLiteral("plainTextEdit"));
     form->addRow(ProjectDetailsDialog::tr("Description:"), description);
     layout->addLayout(form);
+    saveState = new QLabel(q);
+    saveState->setObjectName(QStringLiteral("label_save_state"));
+    saveState->setWordWrap(true);
+    saveState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saveState->hide();
+    layout->addWidget(saveState);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
@@ -140,6 +170,17 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
     connect(viewButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersViewClicked);
     connect(editButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersEditClicked);
     connect(&usersFetch, &Util::BackgroundWork::finished, this, &ProjectDetailsDialogPrivate::onUsersFetched);
+    connect(&save, &Util::BackgroundWork::finished, this, &ProjectDetailsDialogPrivate::onSaved);
+    // A dialog closed while its save travels takes no answer.
+    connect(q, &QDialog::rejected, this, [this] {
+        if (!saving)
+            return;
+        qWarning() << "ProjectDetailsDialog: closed while project" << project.name()
+                   << "was being saved; its answer is not taken";
+        save.cancel();
+        saveAnswer.reset();
+        saving = false;
+    });
 }
 
 bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::isReadOnly() const
@@ -183,7 +224,25 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateOk()
     QString message;
     const bool valid = isReadOnly() || checkProjectName(&message);
     warning->setMessage(message);
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(valid);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(valid && !saving);
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateEditable()
+{
+    const bool readOnly = isReadOnly() || saving;
+    name->setReadOnly(readOnly);
+    description->setReadOnly(readOnly);
+    for (QWidget *widget : std::initializer_list<QWidget *>{ thumbnail, viewAnyone, viewSelected, editAnyone,
+                                                             editSelected })
+        widget->setEnabled(!readOnly);
+    updateListButtons();
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::showSaveState(const QString &text, bool failed)
+{
+    saveState->setText(text);
+    saveState->setStyleSheet(failed ? QStringLiteral("color: #b00000;") : QString());
+    saveState->setVisible(!text.isEmpty());
 }
 
 void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onProjectNameEdited(const QString &)
@@ -213,13 +272,13 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::showGroup(QRadioButton *
         model->setCheckable(false);
         model->setCheckedUsers(users);
     }
-    button->setEnabled(selected->isChecked() && !isReadOnly() && usersLoaded);
+    button->setEnabled(selected->isChecked() && !isReadOnly() && !saving && usersLoaded);
     button->setText(model->isCheckable() ? QStringLiteral("Done") : QStringLiteral("Edit"));
 }
 
 void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateListButtons()
 {
-    const bool editable = !isReadOnly() && usersLoaded;
+    const bool editable = !isReadOnly() && !saving && usersLoaded;
     viewButton->setEnabled(viewSelected->isChecked() && editable);
     editButton->setEnabled(editSelected->isChecked() && editable);
     owner->setEnabled(editable);
@@ -313,16 +372,16 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onEditUsersEditClicked()
     toggle(editors, editButton);
 }
 
-bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::apply()
+ProjectDetailsDialog::ProjectDetailsDialogPrivate::Apply ProjectDetailsDialog::ProjectDetailsDialogPrivate::apply()
 {
-    if (populating)
-        return false;
+    if (populating || saving)
+        return Apply::Invalid;
     if (isReadOnly())
-        return true;
+        return Apply::Unchanged;
     QString message;
     if (!checkProjectName(&message)) {
         updateOk();
-        return false;
+        return Apply::Invalid;
     }
     project.setName(name->text().trimmed());
     const QPixmap picture = thumbnail->pixmap();
@@ -351,14 +410,51 @@ bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::apply()
         qDebug() << "getting editors:" << project.editors();
         project.setEditors(editors->checkedUsers());
     }
-    if (!project.isValid())
-        return KelmAPI::createProject(project);
-    if (!project.isModified())
-        return true;
-    if (!KelmAPI::updateProject(project))
-        return false;
-    updated = true;
-    return true;
+    if (project.isValid() && !project.isModified())
+        return Apply::Unchanged;
+    // The service is asked on a worker: a server that is slow or silent leaves
+    // the dialog drawn, and Cancel works meanwhile.
+    auto answer = std::make_shared<SaveAnswer>();
+    answer->project = project;
+    answer->created = !project.isValid();
+    saveAnswer = answer;
+    saving = true;
+    showSaveState(answer->created ? ProjectDetailsDialog::tr("Creating the project...")
+                                  : ProjectDetailsDialog::tr("Saving the project..."),
+                  false);
+    updateOk();
+    updateEditable();
+    Metadata::JSONClient *client = KelmAPI::client();
+    save.start([answer, client] {
+        answer->ok = answer->created ? client->createProject(answer->project) : client->updateProject(answer->project);
+        if (!answer->ok)
+            answer->failure = saveFailure();
+    });
+    return Apply::Saving;
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onSaved()
+{
+    const std::shared_ptr<SaveAnswer> answer = saveAnswer;
+    if (!answer || !saving)
+        return;
+    saveAnswer.reset();
+    saving = false;
+    if (!answer->ok) {
+        // The dialog stays as the user left it, so that OK tries again.
+        qWarning() << "ProjectDetailsDialog: project" << answer->project.name() << "was not"
+                   << (answer->created ? "created:" : "saved:") << answer->failure;
+        showSaveState(answer->created ? ProjectDetailsDialog::tr("The project was not created: %1").arg(answer->failure)
+                                      : ProjectDetailsDialog::tr("The project was not saved: %1").arg(answer->failure),
+                      true);
+        updateEditable();
+        updateOk();
+        return;
+    }
+    project = answer->project;
+    updated = !answer->created;
+    showSaveState(QString(), false);
+    q->QDialog::accept();
 }
 
 ProjectDetailsDialog::ProjectDetailsDialog(QWidget *parent)
@@ -401,13 +497,7 @@ void ProjectDetailsDialog::setProject(const Kelm::ProjectData &project)
     d->viewers->setCheckable(false);
     d->editors->setCheckedUsers(project.editors());
     d->editors->setCheckable(false);
-    const bool readOnly = d->isReadOnly();
-    d->name->setReadOnly(readOnly);
-    d->description->setReadOnly(readOnly);
-    for (QWidget *widget : std::initializer_list<QWidget *>{ d->thumbnail, d->viewAnyone, d->viewSelected,
-                                                             d->editAnyone, d->editSelected })
-        widget->setEnabled(!readOnly);
-    d->owner->setEnabled(!readOnly && d->usersLoaded);
+    d->updateEditable();
     d->onViewGroupClicked();
     d->onEditGroupClicked();
     d->populating = false;
@@ -426,6 +516,6 @@ bool ProjectDetailsDialog::wasUpdated() const
 
 void ProjectDetailsDialog::accept()
 {
-    if (d->apply())
+    if (d->apply() == ProjectDetailsDialogPrivate::Apply::Unchanged)
         QDialog::accept();
 }

@@ -32,8 +32,19 @@ public:
     bool isReadOnly() const;
     //! Whether the typed name may be a project's; \a message says why not.
     bool checkProjectName(QString *message) const;
-    bool apply();
+    enum class Apply { Invalid, Unchanged, Saving };
+    //! Takes the inputs into the project and, when the server has to hear of
+    //! it, starts the save on a worker: the dialog ends when its answer comes.
+    Apply apply();
     void updateOk();
+    //! The inputs that change the project are open unless the project is not
+    //! the user's or a save is on its way.
+    void updateEditable();
+    //! The save's answer: the dialog ends on success; on failure it stays open
+    //! with the user's input and says what happened.
+    void onSaved();
+    //! \a text on the line above the buttons; empty hides it.
+    void showSaveState(const QString &text, bool failed);
     //! The list of one access choice ("Anyone" or "Selected Users").
     void showGroup(QRadioButton *selected, UsersModel *model, QPushButton *button, const QStringList &users);
     static void toggle(UsersModel *model, QPushButton *button);
@@ -56,6 +67,15 @@ public:
         QStringList projectNames;
     };
 
+    //! What the save's worker hands over; each save has its own.
+    struct SaveAnswer
+    {
+        Kelm::ProjectData project;
+        bool created = false;
+        bool ok = false;
+        QString failure;
+    };
+
     ProjectDetailsDialog *q;
     Kelm::ProjectData project;
     bool updated = false;
@@ -67,6 +87,9 @@ public:
     bool usersLoaded = false;
     //! The existing projects' names have come (the name check waits for them).
     bool namesLoaded = false;
+    Util::BackgroundWork save;
+    std::shared_ptr<SaveAnswer> saveAnswer;
+    bool saving = false;
 
     QLineEdit *name;
     ImageLabel *thumbnail;
@@ -84,6 +107,8 @@ public:
     QPlainTextEdit *description;
     QDialogButtonBox *buttons;
     WarningIcon *warning;
+    //! Says that the save is on its way, or why it failed.
+    QLabel *saveState;
     //! In the lists' places: the users are on their way, or could not be had.
     QList<QLabel *> usersStates;
     UsersModel *viewers;

@@ -1,5 +1,8 @@
 #include "widgets/editingsystemdrag.h"
 
+#include <QDebug>
+#include <QFileInfo>
+
 namespace {
 
 EditingSystemDrag::RangeFile &rangeFileMaker()
@@ -8,9 +11,9 @@ EditingSystemDrag::RangeFile &rangeFileMaker()
     return make;
 }
 
-EditingSystemDrag::HtmlFile &htmlFileMaker()
+EditingSystemDrag::HtmlPage &registeredHtmlPage()
 {
-    static EditingSystemDrag::HtmlFile make;
+    static EditingSystemDrag::HtmlPage make;
     return make;
 }
 
@@ -36,15 +39,37 @@ QString rangeFile(int clipId, int logEntryId, const Media::Timecode &in, const M
     return make ? make(clipId, logEntryId, in, out, name, comment) : QString();
 }
 
-void setHtmlFile(const HtmlFile &make)
+void setHtmlPage(const HtmlPage &make)
 {
-    htmlFileMaker() = make;
+    registeredHtmlPage() = make;
+}
+
+std::function<QString()> htmlPage(const QAbstractItemModel *model, const QModelIndexList &indexes)
+{
+    const HtmlPage &make = registeredHtmlPage();
+    return make && model ? make(model, indexes) : std::function<QString()>();
 }
 
 QString htmlFile(const QAbstractItemModel *model, const QModelIndexList &indexes)
 {
-    const HtmlFile &make = htmlFileMaker();
-    return make && model ? make(model, indexes) : QString();
+    const std::function<QString()> write = htmlPage(model, indexes);
+    return write ? write() : QString();
+}
+
+std::function<QStringList()> htmlPageMaker(const QAbstractItemModel *model, const QModelIndexList &indexes)
+{
+    const std::function<QString()> write = htmlPage(model, indexes);
+    if (!write)
+        return {};
+    return [write]() -> QStringList {
+        const QString page = write();
+        if (!page.isEmpty() && QFileInfo(page).isFile()) {
+            qDebug() << "Created a html file:" << page;
+            return { page };
+        }
+        qWarning() << "Failed to create a html file:" << page;
+        return {};
+    };
 }
 
 void setPlainText(const PlainText &make)

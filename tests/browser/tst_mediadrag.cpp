@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using Kelm::Clip;
 using Kelm::ClipPtr;
 
@@ -57,12 +59,19 @@ public:
     }
     QString createSequenceFile(const Kelm::SequencePtr &) override { return QString(); }
     QString createSequenceGroupFile(const Kelm::SequencePtr &) override { return QString(); }
-    QString exportToHTMLFile(const QModelIndexList &indexes) override
+    std::function<QString()> htmlPage(const QModelIndexList &indexes) override
     {
-        return html ? make(QStringLiteral("rows-%1.html").arg(indexes.size())) : QString();
+        const int count = indexes.size();
+        const bool made = html;
+        return [this, count, made] {
+            pageWriter = QThread::currentThread();
+            return made ? make(QStringLiteral("rows-%1.html").arg(count)) : QString();
+        };
     }
 
     bool html = false;
+    //! The thread that wrote the page: a drag's worker, never the window's.
+    static std::atomic<QThread *> pageWriter;
 
     static QStringList *asked;
 
@@ -79,6 +88,7 @@ private:
     bool m_group;
 };
 
+std::atomic<QThread *> RecordingExport::pageWriter{ nullptr };
 QStringList *RecordingExport::asked = nullptr;
 
 QList<qint32> ints(const QByteArray &bytes)
@@ -406,11 +416,13 @@ void TestMediaDrag::altDragCarriesThePageAndText()
     QVERIFY(asked.isEmpty());
 
     TestSupport::AltHeld alt;
+    RecordingExport::pageWriter = nullptr;
     std::unique_ptr<QMimeData> rows(model.mimeData(dragged));
     QCOMPARE(rows->formats().contains("text/plain"), !text.isEmpty());
     if (!text.isEmpty())
         QCOMPARE(rows->text(), text);
     QCOMPARE(fileNames(rows->urls()), urls);
+    QVERIFY(RecordingExport::pageWriter.load() && RecordingExport::pageWriter.load() != QThread::currentThread());
     QVERIFY(!rows->hasFormat("application/clip.id.list"));
     if (!text.isEmpty())
         QVERIFY(asked == QList<QModelIndexList>{dragged});

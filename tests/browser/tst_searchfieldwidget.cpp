@@ -615,7 +615,8 @@ void TestSearchFieldWidget::fieldNameIsReadWhole_data()
     // Rows in the search panel's scroll area, more than fit its height, shown
     // once the panel is up (as a saved search's criteria open).
     QTest::addColumn<bool>("scrolled");
-    // The width the panel is given; 0: as narrow as it lets itself be made.
+    // The width the panel is given; 0: as narrow as it lets itself be made;
+    // negative: that many pixels, however wide its rows would like to be.
     QTest::addColumn<int>("width");
     for (Field field : {ARCHIVE_DATE, MEDIA_SPACES_NAMES, SEQUENCE_ENTRY_COMMENTS, CLIP_START_TIME, LOG_RATING})
         QTest::newRow(qPrintable(fieldAsUserName(field))) << int(field) << false << 480;
@@ -623,6 +624,10 @@ void TestSearchFieldWidget::fieldNameIsReadWhole_data()
         QTest::newRow(qPrintable(fieldAsUserName(field) + " under a scroll bar")) << int(field) << true << 480;
         QTest::newRow(qPrintable(fieldAsUserName(field) + " under a scroll bar, narrowest")) << int(field) << true << 0;
     }
+    // The room a criterion gets in the media browser's dock at its 320-pixel
+    // minimum: the row is laid out over more lines rather than cut.
+    for (Field field : {ARCHIVE_DATE, SEQUENCE_ENTRY_COMMENTS, CLIP_START_TIME, LOG_RATING})
+        QTest::newRow(qPrintable(fieldAsUserName(field) + " in a 300-pixel panel")) << int(field) << true << -300;
 }
 
 void TestSearchFieldWidget::fieldNameIsReadWhole()
@@ -658,7 +663,9 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
     } else {
         layout->addWidget(widget);
     }
-    panel.resize(width > 0 ? width : 1, 120);
+    if (width < 0)
+        panel.setFixedWidth(-width);
+    panel.resize(width > 0 ? width : width < 0 ? -width : 1, 120);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     if (rows)
@@ -694,10 +701,16 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
                                                  .arg(control->mapTo(shown, QPoint(control->width(), 0)).x())
                                                  .arg(shown->width())),
                                   10000);
-        const QPoint centre = control->mapTo(&panel, control->rect().center());
-        QWidget *hit = panel.childAt(centre);
-        QVERIFY2(hit && (hit == control || control->isAncestorOf(hit)),
-                 qPrintable(what + QStringLiteral(" is covered by ") + (hit ? hit->metaObject()->className() : "nothing")));
+        // A row laid out over more lines may reach below the panel: scrolled to.
+        const auto hit = [&] {
+            if (scroll)
+                scroll->ensureWidgetVisible(control, 0, 0);
+            return panel.childAt(control->mapTo(&panel, control->rect().center()));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(hit() && (hit() == control || control->isAncestorOf(hit())),
+                                  qPrintable(what + QStringLiteral(" is covered by ")
+                                             + (hit() ? hit()->metaObject()->className() : "nothing")),
+                                  10000);
     }
 }
 

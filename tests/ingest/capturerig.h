@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace CaptureRig {
 
@@ -135,14 +136,15 @@ struct Rig
         return c;
     }
 
-    //! REST clients of the stand-in.
-    Ingest::Job::ClientFactory clientFactory() const
+    //! REST clients of the stand-in; \a retry as the product has it.
+    Ingest::Job::ClientFactory clientFactory(bool retry = false) const
     {
         const quint16 port = rest.port();
-        return [port](const QHostAddress &address) {
+        return [port, retry](const QHostAddress &address) {
             auto client = std::make_unique<Ingest::JSONClient>(address, QStringLiteral("bob"), QStringLiteral("pw"));
             client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
-            client->setRetry(false);
+            if (!retry)
+                client->setRetry(false);
             return client;
         };
     }
@@ -163,5 +165,27 @@ inline QList<Ingest::Source> acquireAll(Ingest::CaptureConfiguration &c, const Q
     return c.sources();
 }
 
+
+//! What a request of a job heard, once it came; nothing when no answer came within 10 s.
+inline std::optional<bool> heard(const std::function<void(Ingest::Job::Done)> &ask)
+{
+    auto got = std::make_shared<std::optional<bool>>();
+    ask([got](bool ok) { *got = ok; });
+    QTest::qWaitFor([&got] { return got->has_value(); }, 10000);
+    return *got;
+}
+
+//! Starts the channel's recording and waits for the outcome: started, or not with the reason.
+inline std::optional<bool> startedRecording(Ingest::CaptureConfiguration &c)
+{
+    QSignalSpy finished(&c, &Ingest::CaptureConfiguration::recordingStartFinished);
+    if (!c.startRecording())
+        return false;
+    if (!c.isStartingRecording())
+        return true;
+    if (!finished.wait(10000) && finished.isEmpty())
+        return std::nullopt;
+    return finished.first().first().toBool();
+}
 
 } // namespace CaptureRig

@@ -16,6 +16,7 @@
 #include "clients/json/devicecontroljsonclient.h"
 #include "media/audioinfo.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -305,7 +306,7 @@ private slots:
         QVERIFY(!c->stopRecording());
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
 
-        QVERIFY2(c->startRecording(), qPrintable(c->lastError()));
+        QVERIFY2(startedRecording(*c) == std::optional<bool>(true), qPrintable(c->lastError()));
         QCOMPARE(rig.rest.createdBodies().size(), 1);
         QCOMPARE(rig.rest.startedJobs(), QList<QUuid>({ c->job()->id() }));
         QVERIFY(rig.rpc.jobCalls().contains(1)); // linked over RPC
@@ -316,18 +317,88 @@ private slots:
         QCOMPARE(c->outputs().first().record.clipNameTokens.first().counter(), 2);
 
         // The service reports the job recording; the job object learns it on its next read.
-        QVERIFY(c->job()->syncJob(c->job()->id()));
+        QCOMPARE(heard([&](Ingest::Job::Done done) { c->job()->syncJob(c->job()->id(), done); }),
+                 std::optional<bool>(true));
         QVERIFY(c->isRecording());
         QVERIFY(c->startRecording()); // already recording: nothing new is created
+        QVERIFY(!c->isStartingRecording());
         QCOMPARE(rig.rest.createdBodies().size(), 1);
 
+        MessageLog log;
         QVERIFY(c->chunkNow(Media::Timecode(10, 0, 2, 0, Media::FrameRate(25, 1, false))));
-        QCOMPARE(rig.rest.chunks().size(), 1);
+        QTRY_COMPARE(rig.rest.chunks().size(), 1);
         rig.rest.setFailing(IngestRestStandIn::Chunk, 500);
-        QVERIFY(!c->chunkNow(Media::Timecode(10, 0, 3, 0, Media::FrameRate(25, 1, false))));
+        QVERIFY(c->chunkNow(Media::Timecode(10, 0, 3, 0, Media::FrameRate(25, 1, false))));
+        QTRY_VERIFY(log.contains(QtWarningMsg, "chunkNow - failed"));
 
         QVERIFY(c->stopRecording());
-        QVERIFY(rig.rpc.jobCalls().contains(4));
+        QTRY_VERIFY(rig.rpc.jobCalls().contains(4));
+        QVERIFY(!log.contains(QtWarningMsg, "IngestConfiguration::stop - failed"));
+    }
+
+    // No step of a recording's start holds the window, with the product's
+    // retries: the job is created, read, linked and started while the window
+    // goes on, the channel says it is starting, and then what came of it in
+    // words; a channel that goes while the service is silent goes at once.
+    void startingNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("service answers late") << 0 << 1 << QString();
+        QTest::newRow("link answered late") << 1 << 1 << QString();
+        QTest::newRow("start refused") << 2 << 0 << "did not start";
+        QTest::newRow("service silent") << 3 << -1 << QString();
+    }
+
+    void startingNeverHoldsTheWindow()
+    {
+        QFETCH(int, held);
+        QFETCH(int, outcome);
+        QFETCH(QString, reason);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        auto c = rig.configuration();
+        c->setClientFactory(rig.clientFactory(true));
+        acquireAll(*c, { source(1) });
+        c->setOutputs({ output(1, "bob@news") });
+        const int late = int(TestSupport::guiStallLimitMs) + 500;
+        if (held == 1)
+            rig.rpc.setJobDelay(late);
+        if (held == 0)
+            rig.rest.setJobsDelay(late);
+        if (held == 2)
+            rig.rest.setFailing(IngestRestStandIn::Start, 409);
+        if (held == 3)
+            rig.rest.http().setNeverAnswer(true);
+        QSignalSpy starting(c.get(), &CaptureConfiguration::recordingStarting);
+        QSignalSpy finished(c.get(), &CaptureConfiguration::recordingStartFinished);
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(c->startRecording());
+        const qint64 took = clock.elapsed();
+        QCOMPARE(starting.count(), 1);
+        QVERIFY(c->isStartingRecording());
+        if (outcome < 0) {
+            QTest::qWait(late);
+            QVERIFY(c->isStartingRecording());
+            QVERIFY(finished.isEmpty());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+            QCOMPARE(finished.first().first().toBool(), outcome == 1);
+            const QString words = finished.first().at(1).toString();
+            QVERIFY2(words.contains(reason) && (outcome == 1) == words.isEmpty(), qPrintable(words));
+            QVERIFY(!c->isStartingRecording());
+        }
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the start took %1 ms").arg(took)));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        clock.restart();
+        c.reset();
+        QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+        rig.rest.http().setNeverAnswer(false);
+        setSetting("qrpc-timeout", 3000);
     }
 
     void createdJobThatCannotStart_data()
@@ -358,7 +429,7 @@ private slots:
         c->setOutputs({ output(1, "bob@news") });
         rig.rest.setFailing(IngestRestStandIn::Step(step), status);
         QSignalSpy left(c.get(), &CaptureConfiguration::createdJobLeft);
-        QVERIFY(!c->startRecording());
+        QCOMPARE(startedRecording(*c), std::optional<bool>(false));
         QVERIFY(!c->lastError().isEmpty());
         QVERIFY2(c->lastError().contains(reason), qPrintable(c->lastError()));
         QCOMPARE(left.count(), step == IngestRestStandIn::Create ? 0 : 1);
@@ -426,6 +497,7 @@ private slots:
             return;
         }
         QTRY_COMPARE(c->job()->id(), running.jobId);
+        QTRY_COMPARE(c->deviceInputs().size(), 1);
         QVERIFY(c->isRecording());
         QCOMPARE(c->sources().size(), 1);
         QCOMPARE(c->sources().first().description(), camera.description());
@@ -550,17 +622,27 @@ private slots:
             sources.last().setRouterOutput(10 + i);
         }
         acquireAll(*c, sources);
+        QList<DeviceControl::DeviceInput> enabled{ DeviceControl::DeviceInput() };
+        DeviceControl::DeviceInput one;
+        c->enabledDevicesInputs([&enabled](const QList<DeviceControl::DeviceInput> &got) { enabled = got; });
+        c->getDeviceInputFromServer(41, [&one](const DeviceControl::DeviceInput &got) { one = got; });
         if (withRouter && withService) {
-            QCOMPARE(c->enabledDevicesInputs(), inputs);
-            QCOMPARE(c->getDeviceInputFromServer(41).mnemonic, QStringLiteral("VTR1"));
+            QTRY_COMPARE(enabled, inputs);
+            QTRY_COMPARE(one.mnemonic, QStringLiteral("VTR1"));
         } else {
-            QVERIFY(c->enabledDevicesInputs().isEmpty());
-            QCOMPARE(c->getDeviceInputFromServer(41).inputId, -1);
+            QTRY_VERIFY(enabled.isEmpty());
+            QCOMPARE(one.inputId, -1);
         }
         c->setDeviceInputs(inputs);
 
         MessageLog log;
-        QCOMPARE(c->setCrosspoint(index), routed);
+        QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
+        const bool asked = c->setCrosspoint(index);
+        QCOMPARE(asked, index >= 0 && index < 2);
+        if (asked) {
+            QTRY_COMPARE(answered.count(), 1);
+            QCOMPARE(answered.first(), (QList<QVariant>{ index, routed }));
+        }
         if (routed) {
             QCOMPARE(rig.rest.crosspoints().size(), 1);
             const QVariantMap body = rig.rest.crosspoints().first();
@@ -570,6 +652,59 @@ private slots:
             QVERIFY(rig.rest.crosspoints().isEmpty());
             QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warnings().join('\n')));
         }
+    }
+
+    // The router's id comes from the ingest server, late or not at all, without
+    // holding the window; a refusal is said so and routes nothing.
+    void routerNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("router id late") << false;
+        QTest::newRow("router id refused") << true;
+    }
+
+    void routerNeverHoldsTheWindow()
+    {
+        QFETCH(bool, refused);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        const QUuid router = QUuid::createUuid();
+        DeviceControl::DeviceInput input;
+        input.inputId = 40;
+        input.mnemonic = QStringLiteral("VTR0");
+        rig.rest.setRouterInputs(router, { input });
+        rig.rpc.setRouterId(router);
+        auto c = rig.configuration();
+        const quint16 port = rig.rest.port();
+        c->setDeviceClientFactory([port] {
+            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
+                                                                      Util::Credentials("bob", "pw"));
+            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+            return client;
+        });
+        Ingest::Source routed = source(1);
+        routed.setRouterOutput(10);
+        acquireAll(*c, { routed });
+        c->setDeviceInputs({ input });
+        if (refused)
+            rig.rpc.setFailing(5, true);
+        else
+            rig.rpc.setDelay(5, int(TestSupport::guiStallLimitMs) + 500);
+        MessageLog log;
+        QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(c->setCrosspoint(0));
+        const qint64 took = clock.elapsed();
+        QVERIFY(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(answered.first(), (QList<QVariant>{ 0, !refused }));
+        QCOMPARE(rig.rest.crosspoints().size(), refused ? 0 : 1);
+        QCOMPARE(log.contains(QtWarningMsg, "setCrosspoint : Exception."), refused);
+        setSetting("qrpc-timeout", 3000);
     }
 
     void narrowsTheOutputsToTheCurrentSource()

@@ -304,6 +304,8 @@ private slots:
         QCOMPARE(deepest, 1);
         const QList<QPair<int, int>> expected = { { 0, 2 }, { 0, 2 }, { 2, 2 }, { 0, 2 }, { 1, 2 }, { 2, 2 } };
         QCOMPARE(progress, expected);
+        // The service is told in the background, each job's changes in turn.
+        QTRY_VERIFY(!jobs.at(0)->isBusy() && !jobs.at(1)->isBusy());
         for (const Configuration::JobRef &job : jobs) {
             const Ingest::JobOutputData stored =
                 rig.rest.job(job->id()).channels.first().sources.first().outputs.first();
@@ -326,6 +328,7 @@ private slots:
         c.setDataChannelsEnabled(true, 0);
         QCOMPARE(progress.count(), 3);
         QCOMPARE(progress.last(), (QList<QVariant>{ 2, 2 }));
+        QTRY_VERIFY(!jobs.at(0)->isBusy() && !jobs.at(1)->isBusy());
         for (const Configuration::JobRef &job : jobs) {
             QVERIFY(job->outputData(0).captureData); // the job's own record keeps the new value
             QVERIFY(!rig.rest.job(job->id()).channels.first().sources.first().outputs.first().hasCaptureData);

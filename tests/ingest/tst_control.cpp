@@ -63,9 +63,13 @@ private slots:
         Control control(&widget);
         control.setConfiguration(c.get());
         QVERIFY(control.canRecord());
+        QSignalSpy finished(c.get(), &Ingest::CaptureConfiguration::recordingStartFinished);
         QVERIFY(control.startRecord());
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(rig.rest.startedJobs().size(), 1);
-        QVERIFY(c->job()->syncJob(c->job()->id()));
+        QCOMPARE(heard([&](Ingest::Job::Done done) { c->job()->syncJob(c->job()->id(), done); }),
+                 std::optional<bool>(true));
         QCOMPARE(control.state(), PreviewInterface::Recording);
         MessageLog log;
         QVERIFY(!control.startRecord());
@@ -73,13 +77,15 @@ private slots:
         QCOMPARE(rig.rest.createdBodies().size(), 1);
 
         QVERIFY(control.chunkNow(at(2)));
+        QTRY_COMPARE(rig.rest.chunks().size(), 1);
         rig.rest.setFailing(IngestRestStandIn::Chunk, 409);
-        QVERIFY(!control.chunkNow(at(3)));
+        QVERIFY(control.chunkNow(at(3)));
+        QTRY_VERIFY(log.contains(QtWarningMsg, "chunkNow - failed"));
 
         // The stop key during a recording stops the recording, not the deck.
         const int transportStops = rig.rpc.controlCalls().count(10);
         control.stop();
-        QVERIFY(rig.rpc.jobCalls().contains(4));
+        QTRY_VERIFY(rig.rpc.jobCalls().contains(4));
         QCOMPARE(rig.rpc.controlCalls().count(10), transportStops);
         control.setConfiguration(nullptr);
         QCOMPARE(control.state(), PreviewInterface::Invalid);

@@ -3,6 +3,7 @@
 // events, the progress, and a job that stays stoppable after its server
 // connection was lost and a relink failed.
 
+#include "capturerig.h"
 #include "support/httpstandin.h"
 #include "support/ingeststandin.h"
 #include "support/messagelog.h"
@@ -143,7 +144,7 @@ private slots:
         Rig rig;
         const QUuid id = QUuid::createUuid();
         rig.serve(id, JobState(state));
-        QVERIFY(rig.job.syncJob(id));
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.syncJob(id, done); }), std::optional<bool>(true));
         QCOMPARE(rig.job.id(), id);
         QCOMPARE(int(rig.job.jobData().state), state);
         if (linked) {
@@ -162,19 +163,19 @@ private slots:
         Rig rig;
         const QUuid id = QUuid::createUuid();
         rig.serve(id, JobInProgress);
-        QVERIFY(rig.job.syncJob(id));
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.syncJob(id, done); }), std::optional<bool>(true));
         emit rig.server->connectionChanged(false);
         rig.rest.clearRoutes();
         rig.rest.addRoute("GET", jobPath(id), {HttpStandIn::json(QVariantMap(), 404)});
         MessageLog log;
         emit rig.server->connectionChanged(true);
         QCOMPARE(rig.job.id(), id);
-        QVERIFY(log.contains(QtWarningMsg, "its id is kept"));
+        QTRY_VERIFY(log.contains(QtWarningMsg, "its id is kept"));
         // The relink is tried again by itself.
         QTRY_VERIFY(rig.rest.routeHits("GET", jobPath(id)) >= 2);
         QCOMPARE(rig.job.id(), id);
         const int links = rig.operations(1);
-        QVERIFY(rig.job.stop());
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.stop(done); }), std::optional<bool>(true));
         QTRY_COMPARE(rig.operations(4), 1);
         QVERIFY(rig.operations(1) > links);
         QCOMPARE(rig.captureJob.requests().last().payload, streamed(qint32(4)));
@@ -209,7 +210,7 @@ private slots:
             client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
             return client;
         });
-        QVERIFY(job.syncJob(id));
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { job.syncJob(id, done); }), std::optional<bool>(true));
         QTRY_COMPARE(standin.jobCalls(), QList<qint32>{1});
         QVERIFY(server.isConnected());
         QCOMPARE(server.sources().size(), 0);
@@ -221,7 +222,7 @@ private slots:
         QVERIFY(connection.last().first().toBool());
         QTRY_COMPARE(standin.jobCalls(), (QList<qint32>{1, 1}));
         QCOMPARE(job.id(), id);
-        QVERIFY(job.stop());
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { job.stop(done); }), std::optional<bool>(true));
         QTRY_COMPARE(standin.jobCalls(), (QList<qint32>{1, 1, 4}));
         server.shutdown();
     }
@@ -231,10 +232,10 @@ private slots:
         Rig rig;
         const QUuid id = QUuid::createUuid();
         rig.serve(id, JobInProgress);
-        QVERIFY(rig.job.syncJob(id));
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.syncJob(id, done); }), std::optional<bool>(true));
         rig.refuseStop = true;
         MessageLog log;
-        QVERIFY(!rig.job.stop());
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.stop(done); }), std::optional<bool>(false));
         QVERIFY(log.contains(QtWarningMsg, "[stop] - caught exception:"));
     }
 
@@ -243,7 +244,7 @@ private slots:
         Rig rig;
         const QUuid id = QUuid::createUuid();
         rig.serve(id, JobPending);
-        QVERIFY(rig.job.syncJob(id));
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.syncJob(id, done); }), std::optional<bool>(true));
         QSignalSpy started(&rig.job, &Job::recordingStarted);
         QSignalSpy filled(&rig.job, &Job::diskFilledUp);
         QSignalSpy terminated(&rig.job, &Job::recordingTerminated);
@@ -252,7 +253,7 @@ private slots:
         rig.push(1, streamed(QStringLiteral("/media/a.mxf"), start));
         QTRY_COMPARE(started.count(), 1);
         QVERIFY(rig.job.isRecording());
-        QCOMPARE(rig.job.captureId(), 42);
+        QTRY_COMPARE(rig.job.captureId(), 42);
         QVERIFY(!log.contains("recording did not start at expected time"));
 
         // Progress from the server is clamped; the poll measures against the span.
@@ -261,7 +262,7 @@ private slots:
         QTRY_COMPARE(progress.count(), 1);
         QCOMPARE(progress.last().first().toInt(), 100);
         QVERIFY(QMetaObject::invokeMethod(rig.job.findChild<QObject *>(), "onPollTimeout"));
-        QCOMPARE(progress.last().first().toInt(), 25);
+        QTRY_COMPARE(progress.last().first().toInt(), 25);
 
         rig.push(5, streamed(QStringLiteral("Proxy Storage"), start));
         QTRY_COMPARE(filled.count(), 1);
@@ -308,10 +309,10 @@ private slots:
         data.state = JobConfiguring;
         rig.rest.addRoute("PUT", jobPath(data.jobId), {HttpStandIn::json(QVariantMap())});
         QSignalSpy changed(&rig.job, &Job::changed);
-        QVERIFY(rig.job.setJobData());
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { QVERIFY(rig.job.setJobData(done)); }), std::optional<bool>(true));
         QCOMPARE(changed.count(), 1);
         rig.rest.addRoute("PUT", jobPath(data.jobId, "/start"), {HttpStandIn::json(QVariantMap())});
-        QVERIFY(rig.job.startJob());
+        QCOMPARE(CaptureRig::heard([&](Job::Done done) { rig.job.startJob(done); }), std::optional<bool>(true));
         QCOMPARE(int(rig.job.jobData().state), int(JobConfigured));
     }
 };

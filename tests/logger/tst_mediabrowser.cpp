@@ -3,6 +3,9 @@
 #include "browser/assetview.h"
 #include "browser/devicestore.h"
 #include "browser/directorystore.h"
+#include "browser/searchfieldwidget.h"
+#include "browser/searchitem.h"
+#include "browser/searchpage.h"
 #include "browser/searchstore.h"
 #include "data/mediaspacedata.h"
 #include "logger/mediabrowser.h"
@@ -13,6 +16,9 @@
 
 #include <QtTest>
 
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -57,6 +63,7 @@ private slots:
     void cardsAndFoldersFillTheBrowser();
     void opensOnTheChosenTab_data();
     void opensOnTheChosenTab();
+    void criteriaWholeAtNarrowest();
 
 private:
     QStringList lookups()
@@ -216,6 +223,82 @@ void TestMediaBrowser::opensOnTheChosenTab()
     if (page == QLatin1String("folders_page"))
         QVERIFY(panel.findChild<QWidget *>(QStringLiteral("folder_browser")));
     Settings::instance()->remove(tabKey);
+}
+
+
+void TestMediaBrowser::criteriaWholeAtNarrowest()
+{
+    MessageLog log;
+    const Settings::Key saved(QStringLiteral("search/saved/search-0"));
+    Search::Description description(QStringLiteral("Long names"));
+    using namespace Search;
+    description.root.filters << Filter(SEQUENCE_ENTRY_COMMENTS, CONTAINS, QStringLiteral("interview"))
+                             << Filter(ARCHIVE_DATE, LATER_THAN, QDate(2020, 1, 2))
+                             << Filter(CLIP_START_TIME, EARLIER_THAN, QTime(10, 0))
+                             << Filter(LOG_RATING, GREATER_THAN, 3)
+                             << Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QStringLiteral("News"));
+    Settings::instance()->setValue(saved, QVariant::fromValue(description));
+    const auto cleanup = qScopeGuard([&saved] { Settings::instance()->remove(saved); });
+
+    // The left dock squeezed to the panel's least width, its criteria open.
+    clearLookups();
+    Logging::MediaBrowser panel;
+    auto *page = new SearchPage;
+    panel.setSearchPage(page);
+    page->load();
+    QTRY_COMPARE(lookups().size(), 1);
+    QTRY_COMPARE(panel.tabs()->currentIndex(), 0); // the stored space is shown first
+    panel.resize(panel.minimumWidth(), 600);
+    QCOMPARE(panel.width(), 320);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.tabs()->setCurrentWidget(panel.tabs()->findChild<QWidget *>("search_page"));
+    QCOMPARE(page->itemCount(), 1);
+    SearchItem *item = page->item(0);
+    QCOMPARE(item->criterionCount(), 5);
+    if (!item->isOpen())
+        QTest::mouseClick(item->findChild<QWidget *>("settings_button"), Qt::LeftButton);
+    QTRY_VERIFY(item->isOpen());
+    QCOMPARE(panel.width(), 320);
+
+    // Every control of every criterion can be scrolled into sight whole and
+    // takes a click there: none is cut at the panel's edge.
+    auto *scroll = page->findChild<QScrollArea *>("search_scroll_area");
+    QVERIFY(scroll);
+    QWidget *shown = scroll->viewport();
+    for (int i = 0; i < item->criterionCount(); ++i) {
+        SearchFieldWidget *row = item->criterion(i);
+        auto *field = row->findChild<QComboBox *>("field");
+        QTRY_VERIFY(field->fontMetrics().horizontalAdvance(field->currentText()) < field->width());
+        QList<QWidget *> controls{field, row->findChild<QWidget *>("match"), row->findChild<QWidget *>("add"),
+                                  row->findChild<QWidget *>("remove")};
+        for (QWidget *child : row->findChildren<QWidget *>()) {
+            if (child->parentWidget() == row && !controls.contains(child) && child->isVisible())
+                controls << child; // the value editor
+        }
+        QCOMPARE(controls.size(), 5);
+        for (QWidget *control : qAsConst(controls)) {
+            QVERIFY(control);
+            const QString what = field->currentText() + QLatin1Char(' ') + control->metaObject()->className();
+            const auto where = [&] {
+                const QPoint left = control->mapTo(shown, QPoint(0, 0));
+                return QStringLiteral("%1 at %2..%3 of %4 px")
+                    .arg(what)
+                    .arg(left.x())
+                    .arg(left.x() + control->width())
+                    .arg(shown->width());
+            };
+            // Scrolled to as the user would, once the rows have settled.
+            const auto reachable = [&] {
+                scroll->ensureWidgetVisible(control, 0, 0);
+                const QPoint left = control->mapTo(shown, QPoint(0, 0));
+                QWidget *hit = panel.childAt(control->mapTo(&panel, control->rect().center()));
+                return left.x() >= 0 && left.x() + control->width() <= shown->width() && hit
+                       && (hit == control || control->isAncestorOf(hit));
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(reachable(), qPrintable(where()), 10000);
+        }
+    }
 }
 
 QTEST_MAIN(TestMediaBrowser)

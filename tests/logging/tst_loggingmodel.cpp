@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using Logging::LogListEntry;
 using Logging::LoggingModel;
 
@@ -1157,17 +1159,23 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
         ++rangesAsked;
         return clipFile;
     });
-    EditingSystemDrag::setHtmlFile([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+    // The rows are read at the drag's start; the page is written off the
+    // window's thread, so that the drag starts at once.
+    std::atomic<QThread *> pageWriter{ nullptr };
+    EditingSystemDrag::setHtmlPage([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
         if (from == m_model)
             pagesAsked.append(indexes);
-        return page;
+        return [page, &pageWriter] {
+            pageWriter = QThread::currentThread();
+            return page;
+        };
     });
     EditingSystemDrag::setPlainText([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
         return from == m_model && indexes.size() == 3 ? QStringLiteral("rows as text") : QString();
     });
     const auto unregister = qScopeGuard([] {
         EditingSystemDrag::setRangeFile({});
-        EditingSystemDrag::setHtmlFile({});
+        EditingSystemDrag::setHtmlPage({});
         EditingSystemDrag::setPlainText({});
     });
     const QModelIndexList row{ m_model->index(0, 0), m_model->index(0, 1), m_model->index(0, 8) };
@@ -1189,6 +1197,8 @@ void TestLoggingModel::altDragCarriesTheRowsAsAPage()
     QCOMPARE(data->urls(), urls);
     QCOMPARE(rangesAsked, alt ? 0 : 1);
     QCOMPARE(pagesAsked, alt ? QList<QModelIndexList>{ row } : QList<QModelIndexList>{});
+    if (alt)
+        QVERIFY(pageWriter.load() && pageWriter.load() != QThread::currentThread());
     QCOMPARE(log.contains(QtWarningMsg, "Failed to create a html file:"), alt && !pageMade);
     // Only the Alt drag carries the rows as text, page or no page.
     QCOMPARE(data->formats().contains(QStringLiteral("text/plain")), alt);

@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <atomic>
+
 using Markers::MarkerListEntry;
 using Markers::MarkersModel;
 
@@ -134,10 +136,16 @@ private slots:
         QTemporaryDir dir;
         const QString page = dir.filePath(QStringLiteral("rows.html"));
         QList<QModelIndexList> asked;
-        EditingSystemDrag::setHtmlFile([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
+        // The rows are read at the drag's start; the page is written off the
+        // window's thread, so that the drag starts at once.
+        std::atomic<QThread *> pageWriter{ nullptr };
+        EditingSystemDrag::setHtmlPage([&](const QAbstractItemModel *from, const QModelIndexList &indexes) {
             if (from == &model)
                 asked.append(indexes);
-            return page;
+            return [page, &pageWriter] {
+                pageWriter = QThread::currentThread();
+                return page;
+            };
         });
         const QModelIndexList both{ model.index(1, 0), model.index(0, 1), model.index(0, 3) };
         const QModelIndexList stored{ model.index(1, 0) };
@@ -151,21 +159,25 @@ private slots:
 
         {
             TestSupport::AltHeld alt;
-            // A page whose file was not made adds nothing.
-            QVERIFY(!model.mimeData(both));
+            // A page whose file was not made adds nothing to the drop; the rows
+            // were read at the drag's start.
+            QScopedPointer<QMimeData> none(model.mimeData(both));
             QVERIFY(asked == QList<QModelIndexList>{ both });
+            QVERIFY(none);
+            QVERIFY(none->urls().isEmpty());
             QFile file(page);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.close();
             QScopedPointer<QMimeData> rows(model.mimeData(both));
             QVERIFY(rows);
             QCOMPARE(rows->urls(), QList<QUrl>{ QUrl::fromLocalFile(page) });
+            QVERIFY(pageWriter.load() && pageWriter.load() != QThread::currentThread());
             QVERIFY(!rows->hasFormat(QStringLiteral("application/preview/marker.id")));
             QScopedPointer<QMimeData> one(model.mimeData(stored));
             QVERIFY(one->hasFormat(QStringLiteral("application/preview/marker.id")));
             QCOMPARE(one->urls(), QList<QUrl>{ QUrl::fromLocalFile(page) });
             // Until the export registers itself, no page.
-            EditingSystemDrag::setHtmlFile({});
+            EditingSystemDrag::setHtmlPage({});
             QVERIFY(!model.mimeData(both));
         }
         QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);

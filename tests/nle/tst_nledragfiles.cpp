@@ -616,7 +616,7 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(html.contains("<th>Comment</th>"));
     QVERIFY(html.contains("&lt;b onclick=\"x()\">bold&lt;/b> &amp; co"));
     QVERIFY(!html.contains("<b "));
-    EditingSystemDrag::setHtmlFile({});
+    EditingSystemDrag::setHtmlPage({});
     QVERIFY(EditingSystemDrag::htmlFile(&rows, dragged).isEmpty());
     // The same rows for a text target, in fields of twenty.
     QCOMPARE(EditingSystemDrag::plainText(&rows, dragged),

@@ -3,7 +3,9 @@
 #include "projects/addprojectdialog_p.h"
 #include "projects/projectbrowser.h"
 #include "projects/projectbrowser_p.h"
+#include "projects/projectdetailsdialog.h"
 #include "projects/projectview.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 
 #include "data/userdata.h"
@@ -17,6 +19,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
 
 Q_DECLARE_METATYPE(Zuv::ZuvRestoreEntryList)
 
@@ -81,6 +85,7 @@ private slots:
     void passesTheViewsResultsOn();
     void addProjectDialogChecksTheName_data();
     void addProjectDialogChecksTheName();
+    void oneProjectsRecordIsNeverWaitedFor();
 
 private:
     ProjectBrowser::ProjectBrowserPrivate *privateOf(ProjectBrowser &browser)
@@ -89,12 +94,19 @@ private:
     }
 
     HttpStandIn m_server;
+    //! One project's record comes later than the window may wait.
+    std::atomic<bool> m_holdRecords{ false };
 };
 
 void TestProjectBrowser::initTestCase()
 {
-    m_server.setHandler([](const HttpStandInRequest &r) {
+    m_server.setHandler([this](const HttpStandInRequest &r) {
         const QByteArray path = r.target.split('?').first();
+        if (m_holdRecords && r.method == "GET" && path.startsWith("/projects/") && !r.target.contains("contents=")) {
+            TestSupport::HttpStandInReply held = HttpStandIn::json(QVariantMap(), 404);
+            held.delayMs = int(TestSupport::guiStallLimitMs) + 1000;
+            return held;
+        }
         if (r.method == "GET" && path == "/projects")
             return HttpStandIn::json(QVariantList{ projectJson(2, "beta", "bob"), projectJson(1, "Alpha", "ann") });
         if (r.method == "GET" && r.target.contains("contents=true"))
@@ -208,6 +220,40 @@ void TestProjectBrowser::addProjectDialogChecksTheName()
     QCOMPARE(d->ok->toolTip(), tip);
     if (offered)
         QCOMPARE(dialog.projectName(), typed.trimmed());
+}
+
+// The rights and the details come from the user's project listing: a service
+// slow to give one project's record holds neither the browser nor its details.
+void TestProjectBrowser::oneProjectsRecordIsNeverWaitedFor()
+{
+    m_holdRecords = true;
+    ProjectBrowser browser;
+    auto *d = privateOf(browser);
+    TestSupport::EventLoopGap gap;
+    browser.show();
+    QCOMPARE(d->combo->currentText(), QStringLiteral("Alpha"));
+    QVERIFY(d->projectButton->isEnabled()); // ann's own
+    browser.setProject("beta");
+    QVERIFY(!d->projectButton->isEnabled()); // bob's
+    browser.setProject("Alpha");
+    QVERIFY(d->projectButton->isEnabled());
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *details = qobject_cast<ProjectDetailsDialog *>(widget); details && details->isVisible()) {
+                shown = details->project().name();
+                details->reject();
+            }
+        }
+    });
+    d->onShowProjectDetails();
+    QCOMPARE(shown, QStringLiteral("Alpha"));
+    const qint64 longest = gap.longest();
+    m_holdRecords = false;
+    QVERIFY2(longest < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(longest)));
+    for (const HttpStandInRequest &r : m_server.requests())
+        QVERIFY2(!r.target.startsWith("/projects/") || r.target.contains("contents="), r.target.constData());
 }
 
 QTEST_MAIN(TestProjectBrowser)

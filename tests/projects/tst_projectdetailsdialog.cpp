@@ -50,8 +50,11 @@ private slots:
     void unchangedProjectIsNotWritten();
     void theUsersComeWhileTheDialogRuns_data();
     void theUsersComeWhileTheDialogRuns();
+    void theSaveNeverHoldsTheDialog_data();
+    void theSaveNeverHoldsTheDialog();
 
 private:
+    void serveDefaults();
     ProjectDetailsDialog::ProjectDetailsDialogPrivate *privateOf(ProjectDetailsDialog &dialog)
     {
         return dialog.findChild<ProjectDetailsDialog::ProjectDetailsDialogPrivate *>();
@@ -73,6 +76,9 @@ private:
         QTest::keyClicks(d->name, typed);
         d->onCheckProjectName();
         dialog.accept();
+        // The save's answer comes by the event loop.
+        if (!QTest::qWaitFor([d] { return !d->saving; }, 20000))
+            return {};
         const QList<HttpStandInRequest> sent = writes();
         return sent.size() == 1 ? QJsonDocument::fromJson(sent.first().body).toVariant().toMap() : QVariantMap();
     }
@@ -80,7 +86,7 @@ private:
     HttpStandIn m_server;
 };
 
-void TestProjectDetailsDialog::initTestCase()
+void TestProjectDetailsDialog::serveDefaults()
 {
     m_server.addRoute("GET", "/projects", { HttpStandIn::json(QStringList{ "Alpha", "News" }) });
     m_server.addRoute("GET", "/users",
@@ -88,6 +94,11 @@ void TestProjectDetailsDialog::initTestCase()
     m_server.addRoute("POST", "/projects", { HttpStandIn::json(9, 201) });
     m_server.addRoute("GET", "/projects/*", { HttpStandIn::json(QVariant(), 404) });
     m_server.addRoute("PUT", "/projects/*", { HttpStandIn::json(QVariantMap()) });
+}
+
+void TestProjectDetailsDialog::initTestCase()
+{
+    serveDefaults();
     QVERIFY(m_server.start());
     ProjectFixtures::pointKelmAPIAt(m_server.port());
     Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
@@ -95,6 +106,7 @@ void TestProjectDetailsDialog::initTestCase()
 
 void TestProjectDetailsDialog::init()
 {
+    serveDefaults();
     m_server.clearRequests();
 }
 
@@ -187,7 +199,7 @@ void TestProjectDetailsDialog::editorsCanAlsoView()
     QCOMPARE(d->viewButton->text(), QStringLiteral("Edit"));
     QCOMPARE(d->viewers->checkedUsers(), QStringList({ "ann" }));
     dialog.accept();
-    QVERIFY(dialog.wasUpdated());
+    QTRY_VERIFY(dialog.wasUpdated());
     const QList<HttpStandInRequest> sent = writes();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().target, QByteArray("/projects/1"));
@@ -290,6 +302,96 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
     QCOMPARE(dialog.project().members(), QStringList({ "bob" }));
     m_server.addRoute("GET", "/users",
                       { HttpStandIn::json(QVariantList{ user("ann", 1), user("bob", 2), user("quillmere", 3) }) });
+}
+
+void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("silent"); // the service never answers; the user cancels
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("created late") << true << 201 << false << QString();
+    QTest::newRow("saved late") << false << 200 << false << QString();
+    QTest::newRow("save refused") << false << 403 << false
+                                  << "The project was not saved: the metadata service refused the change "
+                                     "(HTTP 403: not allowed).";
+    QTest::newRow("create cut off") << true << 0 << false
+                                    << "The project was not created: the metadata service could not be reached";
+    QTest::newRow("silent, cancelled") << false << 200 << true << QString();
+}
+
+// The service answers the save late, refuses it or never answers: the dialog is
+// drawn and answers meanwhile, with OK off and a line saying it saves. It ends
+// when the save is taken; a failure is said in words and leaves the user's input
+// for another try; Cancel during the save closes it and drops the answer.
+void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog()
+{
+    QFETCH(bool, create);
+    QFETCH(int, status);
+    QFETCH(bool, silent);
+    QFETCH(QString, failure);
+    HttpStandInReply reply = create ? HttpStandIn::json(9, status) : HttpStandIn::json(QVariantMap(), status);
+    if (status == 0)
+        reply.drop = true;
+    reply.delayMs = int(TestSupport::guiStallLimitMs) + 1000;
+    reply.answer = !silent;
+    m_server.addRoute(create ? "POST" : "PUT", create ? "/projects" : "/projects/*", { reply });
+    Kelm::ProjectData mine = project(1, "Alpha");
+    mine.setOwnerName("ann");
+    mine.setIsPublic(true);
+    mine.clearModified();
+    ProjectDetailsDialog dialog;
+    auto *d = privateOf(dialog);
+    dialog.setProject(create ? Kelm::ProjectData() : mine);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(d->namesLoaded);
+    QTest::keyClicks(d->name, "Harbour");
+    d->onCheckProjectName();
+    QPushButton *ok = d->buttons->button(QDialogButtonBox::Ok);
+    QVERIFY(ok->isEnabled());
+
+    TestSupport::EventLoopGap gap;
+    ok->click();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(d->name->isReadOnly()); // what is sent is what the dialog shows
+    QVERIFY(d->saveState->isVisible());
+    QCOMPARE(d->saveState->text(),
+             create ? QStringLiteral("Creating the project...") : QStringLiteral("Saving the project..."));
+    ok->click(); // a second press sends nothing more
+    QTRY_VERIFY(m_server.routeHits(create ? "POST" : "PUT", create ? "/projects" : "/projects/*") >= 1);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QVERIFY(dialog.isVisible());
+
+    if (silent) {
+        dialog.reject();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!d->saving);
+        QVERIFY(!dialog.wasUpdated());
+    } else if (failure.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.project().name(), QString::fromLatin1(create ? "Harbour" : "AlphaHarbour"));
+        if (create)
+            QCOMPARE(dialog.project().projectID(), 9);
+        QCOMPARE(dialog.wasUpdated(), !create);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!d->saving, 20000);
+        QVERIFY(dialog.isVisible());
+        QVERIFY2(d->saveState->text().startsWith(failure), qPrintable(d->saveState->text()));
+        QVERIFY(!d->name->isReadOnly());
+        QCOMPARE(d->name->text(), QString::fromLatin1(create ? "Harbour" : "AlphaHarbour"));
+        QVERIFY(ok->isEnabled()); // OK tries again
+        QVERIFY(!dialog.wasUpdated());
+    }
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    // One save; a connection cut off may be tried again by the client's retry.
+    QVERIFY(!writes().isEmpty());
+    QVERIFY(status == 0 || writes().size() == 1);
 }
 
 QTEST_MAIN(TestProjectDetailsDialog)

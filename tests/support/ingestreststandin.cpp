@@ -68,6 +68,12 @@ void IngestRestStandIn::setThumbnail(const QUuid &jobId, const QByteArray &png)
         m_thumbnails.insert(jobId, png);
 }
 
+void IngestRestStandIn::setJobsDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobsDelayMs = ms;
+}
+
 void IngestRestStandIn::setCaptureDelay(int ms)
 {
     QMutexLocker lock(&m_mutex);
@@ -228,8 +234,12 @@ HttpStandInReply IngestRestStandIn::answer(const HttpStandInRequest &request)
         }
     }
     const int jobsAt = path.indexOf("/jobs");
-    if (jobsAt >= 0)
-        return jobs(request, path.mid(jobsAt));
+    if (jobsAt >= 0) {
+        HttpStandInReply reply = jobs(request, path.mid(jobsAt));
+        QMutexLocker lock(&m_mutex);
+        reply.delayMs = qMax(reply.delayMs, m_jobsDelayMs);
+        return reply;
+    }
     const int deviceAt = path.indexOf("/device/router/");
     if (deviceAt >= 0)
         return device(request, path.mid(deviceAt + 15));

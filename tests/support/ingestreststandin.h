@@ -37,6 +37,8 @@ public:
 
     void setAccount(const QString &user, const QString &password);
     void setFailing(Step step, int status);
+    //! Milliseconds every job request waits before its answer (a slow service).
+    void setJobsDelay(int ms);
     void clearFailing();
     //! The capture id a started job reports (-1: none).
     void setCaptureId(qint32 id);
@@ -92,6 +94,7 @@ private:
     bool m_captureLogin = true;
     QMap<QUuid, QByteArray> m_thumbnails;
     int m_captureDelayMs = 0;
+    int m_jobsDelayMs = 0;
     int m_captureListRequests = 0;
     QList<QUuid> m_thumbnailRequests;
     QMap<QUuid, QList<DeviceControl::DeviceInput>> m_routers;

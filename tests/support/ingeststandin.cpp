@@ -59,7 +59,7 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
     const qint32 op = request.operation();
     if (request.interfaceName == QLatin1String("CaptureJob")) {
         m_jobCalls.append(op);
-        return {QrpcStandIn::reply(request.id, op == 5 ? body(qint32(m_captureId)) : QByteArray()), 0, false};
+        return {QrpcStandIn::reply(request.id, op == 5 ? body(qint32(m_captureId)) : QByteArray()), m_jobDelay, false};
     }
     if (request.interfaceName == QLatin1String("IngestControl")) {
         m_controlCalls.append(op);
@@ -171,6 +171,12 @@ void IngestStandIn::setDelay(qint32 operation, int ms)
 {
     QMutexLocker lock(&m_mutex);
     m_delays.insert(operation, ms);
+}
+
+void IngestStandIn::setJobDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobDelay = ms;
 }
 
 void IngestStandIn::setVersion(const Version &version)

@@ -63,6 +63,8 @@ public:
     void setFailing(qint32 operation, bool failing);
     //! Answers to \a operation come \a ms late, as from a slow server.
     void setDelay(qint32 operation, int ms);
+    //! Answers on "CaptureJob" connections come \a ms late.
+    void setJobDelay(int ms);
 
     //! Every login seen: user name and password.
     QList<QPair<QString, QString>> logins() const;
@@ -136,6 +138,7 @@ private:
     QMap<qint32, int> m_calls;
     QList<qint32> m_jobCalls;
     qint32 m_captureId = 42;
+    int m_jobDelay = 0;
     QList<qint32> m_controlCalls;
     double m_speed = 0.0;
 };

@@ -4,6 +4,7 @@
 
 #include "util/backgroundwork.h"
 #include "util/offthreadcall.h"
+#include "util/serialwork.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TestBackgroundWork : public QObject
 {
@@ -20,6 +23,8 @@ private slots:
     void endWaitsForRunsItAsksToStop();
     void endGivesUpOnARunThatDoesNotStop();
     void endWaitsForACancelledCallStillInItsRequest();
+    void serialWorkRunsInTurnOffTheCallersThread();
+    void serialWorkOfAnOwnerGoneIsDropped();
 };
 
 void TestBackgroundWork::endWaitsForRunsItAsksToStop()
@@ -93,6 +98,64 @@ void TestBackgroundWork::endWaitsForACancelledCallStillInItsRequest()
     QVERIFY(Util::BackgroundWork::endAllRuns(5000));
     QCOMPARE(returned.loadAcquire(), 1);
     QVERIFY(Util::BackgroundWork::endAllRuns(0));
+}
+
+// One request at a time, in the order added, never on the caller's thread, and
+// each result handed back on the caller's thread in that order, results without
+// work of their own in their turn among them.
+void TestBackgroundWork::serialWorkRunsInTurnOffTheCallersThread()
+{
+    Util::SerialWork work;
+    QStringList applied;
+    QAtomicInt running;
+    bool overlapped = false;
+    bool onCaller = false;
+    QThread *const caller = QThread::currentThread();
+    for (int i = 0; i < 3; ++i) {
+        work.add<int>(
+            [i, &running, &overlapped, &onCaller, caller] {
+                overlapped = overlapped || running.fetchAndAddOrdered(1) != 0;
+                onCaller = onCaller || QThread::currentThread() == caller;
+                running.fetchAndAddOrdered(-1);
+                return i * 10;
+            },
+            [&applied, caller](const int &result) {
+                QCOMPARE(QThread::currentThread(), caller);
+                applied << QString::number(result);
+            });
+        if (i == 1)
+            work.addResult([&applied] { applied << QStringLiteral("between"); });
+    }
+    QVERIFY(applied.isEmpty());
+    QVERIFY(work.isBusy());
+    QTRY_VERIFY(!work.isBusy());
+    QCOMPARE(applied, (QStringList{ "0", "10", "between", "20" }));
+    QVERIFY(!overlapped);
+    QVERIFY(!onCaller);
+}
+
+// The owner goes with work under way and waiting: nothing of it is applied, and
+// the request under way is asked to stop.
+void TestBackgroundWork::serialWorkOfAnOwnerGoneIsDropped()
+{
+    auto applied = std::make_shared<QAtomicInt>();
+    auto started = std::make_shared<QSemaphore>();
+    {
+        Util::SerialWork work;
+        work.add<int>(
+            [started] {
+                started->release();
+                while (!Util::OffThreadCall::stopRequested())
+                    QThread::msleep(5);
+                return 1;
+            },
+            [applied](const int &) { applied->fetchAndAddOrdered(1); });
+        work.add<int>([] { return 2; }, [applied](const int &) { applied->fetchAndAddOrdered(1); });
+        QTRY_VERIFY(started->available() > 0);
+    }
+    QVERIFY(Util::BackgroundWork::endAllRuns(5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(applied->loadAcquire(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundWork)

@@ -23,6 +23,29 @@ int CaptureJob::getCaptureID() { return call<qint32>(&throwException, 5); }
 Media::Timecode CaptureJob::getCurrentTime() { return call<Media::Timecode>(&throwException, 6); }
 bool CaptureJob::chunkNow(const Media::Timecode &at) { return call<bool>(&throwException, 7, at); }
 
+void CaptureJob::linkToModuleLater(const QUuid &uid, QObject *context, std::function<void()> done,
+                                   QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 1, context, std::move(done), std::move(failed), uid);
+}
+
+void CaptureJob::stopLater(QObject *context, std::function<void()> done, QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 4, context, std::move(done), std::move(failed));
+}
+
+void CaptureJob::getCaptureIDLater(QObject *context, std::function<void(const qint32 &)> done,
+                                   QRPC::FailureCallback failed)
+{
+    callLater<qint32>(&throwException, 5, context, std::move(done), std::move(failed));
+}
+
+void CaptureJob::getCurrentTimeLater(QObject *context, std::function<void(const Media::Timecode &)> done,
+                                     QRPC::FailureCallback failed)
+{
+    callLater<Media::Timecode>(&throwException, 6, context, std::move(done), std::move(failed));
+}
+
 void CaptureJob::handleSignalPacket(const QByteArray &payload)
 {
     QDataStream in(payload);

@@ -20,6 +20,15 @@ public:
 
     QString interfaceName() const override;
 
+    // The same operations with the answer taken when it comes (see callLater),
+    // for a job followed from the window's thread.
+    void linkToModuleLater(const QUuid &uid, QObject *context, std::function<void()> done,
+                           QRPC::FailureCallback failed);
+    void stopLater(QObject *context, std::function<void()> done, QRPC::FailureCallback failed);
+    void getCaptureIDLater(QObject *context, std::function<void(const qint32 &)> done, QRPC::FailureCallback failed);
+    void getCurrentTimeLater(QObject *context, std::function<void(const Media::Timecode &)> done,
+                             QRPC::FailureCallback failed);
+
 signals:
     void pingClient();
     void recordingStarted(const QString &path, const Media::Timecode &start);
