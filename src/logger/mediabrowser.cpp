@@ -10,6 +10,7 @@
 #include "browser/mediametadatadirectorymodel.h"
 #include "data/mediaspacedata.h"
 #include "database/sqlmediaspace.h"
+#include "devices/devicesmonitor.h"
 #include "search/searchdescription.h"
 #include "util/logging.h"
 #include "util/settings.h"
@@ -201,6 +202,12 @@ void MediaBrowser::MediaBrowserPrivate::onTabChanged(int index)
                 assetBrowser->setDevice(dir);
             else
                 assetBrowser->setDirectory(dir);
+        });
+        // "Search '<folder>' for Devices...": the cards in the folder, or in
+        // the folders inside it, join the Devices tab, which is then shown.
+        connect(dirBrowser, &DirBrowser::dirChosenForWalk, this, [this](const QDir &dir) {
+            DevicesMonitor::instance()->addDrive(dir);
+            tabWidget->setCurrentWidget(devicesPage);
         });
     }
 }

@@ -1565,12 +1565,11 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
         if (clip) {
             // The range counts as online when the clip or a child clip holding it
             // is: a parent kept offline still plays through its online children.
+            // The lit sub-clip mark stays the clip's own: an online parent's
+            // offline children do not light it.
             int flags = clip->statusFlags();
-            if (clip->isOnlineFor(Media::TimecodePeriod(entry->inTime(), entry->outTime()))) {
+            if (clip->isOnlineFor(Media::TimecodePeriod(entry->inTime(), entry->outTime())))
                 flags |= 1;
-                if (flags & 128)
-                    flags |= 256;
-            }
             return flags;
         }
         for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {

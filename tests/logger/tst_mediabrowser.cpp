@@ -9,6 +9,8 @@
 #include "browser/searchstore.h"
 #include "data/mediaspacedata.h"
 #include "logger/mediabrowser.h"
+#include "devices/devicesmonitor.h"
+#include "support/cardbuilder.h"
 #include "support/messagelog.h"
 #include "archive/storageserver.h"
 #include "util/settings.h"
@@ -20,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 using TestSupport::MessageLog;
@@ -61,6 +64,7 @@ private slots:
     void disabledPanelOnlySelects();
     void passesSearchesAndEntriesOn();
     void cardsAndFoldersFillTheBrowser();
+    void folderSearchedForDevices();
     void opensOnTheChosenTab_data();
     void opensOnTheChosenTab();
     void criteriaWholeAtNarrowest();
@@ -185,6 +189,31 @@ void TestMediaBrowser::cardsAndFoldersFillTheBrowser()
     panel.assetBrowser()->setDirectory(QDir(dir.path()));
     QVERIFY(QMetaObject::invokeMethod(devices, "devicesChosen", Q_ARG(QList<QDir>, QList<QDir>{QDir(dir.path())})));
     QVERIFY(qobject_cast<DeviceStore *>(panel.assetBrowser()->view()->store()));
+}
+
+void TestMediaBrowser::folderSearchedForDevices()
+{
+    MessageLog log;
+    QTemporaryDir media;
+    const TestSupport::CardBuilder stick(media.filePath(QStringLiteral("STICK")));
+    stick.files({"Letters/letter.txt"});
+    const TestSupport::CardBuilder card(stick.path(QStringLiteral("CARD1")));
+    card.files({"AVCHD/BDMV/STREAM/00000.MTS"});
+    const auto cleanup = qScopeGuard([&stick] { DevicesMonitor::instance()->removeDrive(QDir(stick.root())); });
+
+    Logging::MediaBrowser panel;
+    QTRY_COMPARE(panel.tabs()->currentIndex(), 0);
+    panel.tabs()->setCurrentWidget(panel.findChild<QWidget *>(QStringLiteral("folders_page")));
+    QWidget *folders = panel.findChild<QWidget *>(QStringLiteral("folder_browser"));
+    QVERIFY(folders);
+    // The folder menu's "Search '<folder>' for Devices...".
+    QVERIFY(QMetaObject::invokeMethod(folders, "dirChosenForWalk", Q_ARG(QDir, QDir(stick.root()))));
+    QCOMPARE(panel.tabs()->currentWidget()->objectName(), QStringLiteral("devices_page"));
+    auto *devices = panel.findChild<QTreeWidget *>(QStringLiteral("device_browser"));
+    QVERIFY(devices);
+    QCOMPARE(devices->topLevelItemCount(), 1);
+    QVERIFY2(devices->topLevelItem(0)->text(0).contains(QStringLiteral("CARD1")),
+             qPrintable(devices->topLevelItem(0)->text(0)));
 }
 
 void TestMediaBrowser::opensOnTheChosenTab_data()

@@ -947,6 +947,7 @@ void TestLoggingModel::rowsShowWhetherTheirRangeIsOnline_data()
     QTest::addColumn<int>("status");
     QTest::newRow("online clip") << true << 0 << 1;
     QTest::newRow("offline clip") << false << 0 << 0;
+    QTest::newRow("online parent, offline child") << true << 1 << (1 | 128);
     QTest::newRow("offline parent, offline child") << false << 1 << 128;
     QTest::newRow("offline parent, child online over the range") << false << 2 << (1 | 128 | 256);
     QTest::newRow("offline parent, child online elsewhere") << false << 3 << (128 | 256);
