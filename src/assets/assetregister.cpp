@@ -6,7 +6,9 @@
 #include "assets/sequence.h"
 #include "database/databaseutil.h"
 #include "media/framerate.h"
+#include "util/backgroundwork.h"
 #include "util/retrydelay.h"
+#include "util/stoprequest.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -132,18 +134,27 @@ QStringList AssetRegister::sendPendingEdits(int milliseconds)
     if (unsent.isEmpty())
         return {};
     auto done = std::make_shared<std::atomic<bool>>(false);
-    const bool posted = post([this, unsent, done] {
+    // On a thread of its own, not behind the write-back thread's queue: a send
+    // there that the service holds unanswered would leave no time for this one.
+    // Each clip's send never runs beside a pass over the same clip (updateNow).
+    // It holds the clips, not the register, which may go before it ends.
+    QThread *sender = QThread::create([unsent, done] {
         for (const ClipPtr &c : unsent) {
-            if (m_shutdown.load())
+            if (Util::stopRequested())
                 break;
             c->updateNow();
         }
         done->store(true);
     });
+    sender->setObjectName(QStringLiteral("AssetRegister last send"));
+    QObject::connect(sender, &QThread::finished, sender, &QObject::deleteLater);
+    // The application's end asks it to stop and waits for it (bounded).
+    Util::BackgroundWork::waitAtEnd(sender);
+    sender->start();
     // The service may not answer: what it has not taken within the bound stays
     // marked, and the register's end does not wait for it (the run is ending).
     const QDeadlineTimer deadline(milliseconds);
-    while (posted && !done->load() && !deadline.hasExpired())
+    while (!done->load() && !deadline.hasExpired())
         QThread::msleep(5);
     QStringList names;
     for (const ClipPtr &c : qAsConst(unsent)) {

@@ -53,7 +53,7 @@ public:
     //! jobs and passes meanwhile. False, with \a job dropped, as for post.
     bool postAfterRetryPause(quint32 retry, std::function<void()> job);
     //! At the end of the run: the registered clips' edits that the service has not
-    //! stored get one more send, on the write-back thread; the caller waits at most
+    //! stored get one more send, on a thread of its own; the caller waits at most
     //! \a milliseconds for it. Returns the names of the clips whose edits are still
     //! unsent then.
     QStringList sendPendingEdits(int milliseconds);

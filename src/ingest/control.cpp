@@ -178,6 +178,7 @@ void Control::setConfiguration(CaptureConfiguration *configuration)
     qDebug().noquote() << "Control::setConfiguration:" << Configuration::debugDescription(configuration);
     if (CaptureConfiguration *old = d->configuration) {
         old->disconnectConfigurationChanged(d);
+        QObject::disconnect(old, nullptr, d, nullptr);
         if (old->server())
             QObject::disconnect(old->server(), nullptr, d, nullptr);
     }
@@ -190,6 +191,13 @@ void Control::setConfiguration(CaptureConfiguration *configuration)
         return;
     }
     d->showSource();
+    connect(configuration, &CaptureConfiguration::recordingStarting, d,
+            [this] { emit recordingStartChanged(true, tr("Starting the recording...")); });
+    connect(configuration, &CaptureConfiguration::recordingStartFinished, d, [this](bool started, const QString &why) {
+        emit recordingStartChanged(false, started ? tr("The recording started.")
+                                                  : tr("The recording did not start: %1").arg(why));
+        emit stateChanged(state());
+    });
     if (!configuration->connectConfigurationChanged(d, SLOT(onConfigurationChanged(Channel::Configuration::Field))))
         qWarning() << "Configuration::connectConfigurationChanged - failed to connect";
     if (Server *server = configuration->server()) {

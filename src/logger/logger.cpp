@@ -502,6 +502,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     // The shortcuts and the timeline follow whatever the preview plays.
     connect(preview->controller(), &Preview::previewInterfaceChanged, &playerActions,
             &PlayerActionHandler::setInterface);
+    connect(&playerActions, &PlayerActionHandler::statusMessage, q->statusBar(), &QStatusBar::showMessage);
     connect(preview->controller(), &Preview::previewInterfaceChanged, preview->timeline(),
             &Timeline::setPreviewInterface);
 

@@ -37,6 +37,9 @@ signals:
     void stateChanged(PreviewInterface::State newState);
     void canRecordChanged(bool canRecord);
     void controlChanged(bool hasControl);
+    //! A recording asked for is starting (\a starting) or has ended its start;
+    //! \a text says which, and why a start failed.
+    void recordingStartChanged(bool starting, const QString &text);
 
 public slots:
     virtual void toStart() = 0;

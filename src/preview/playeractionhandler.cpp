@@ -83,7 +83,22 @@ PreviewInterface *PlayerActionHandler::interface() const
 
 void PlayerActionHandler::setInterface(PreviewInterface *previewInterface)
 {
+    if (d->current)
+        disconnect(d->current, &PreviewInterface::recordingStartChanged, this, nullptr);
     d->current = previewInterface;
+    if (QAction *record = ShortCutActions::find(QStringLiteral("misc/start_record")))
+        record->setEnabled(true);
+    if (!previewInterface)
+        return;
+    // The start of a recording takes the services' time: the key is off while
+    // it runs, and the status line says it is starting and then what came of it.
+    connect(previewInterface, &PreviewInterface::recordingStartChanged, this, [this](bool starting, const QString &text) {
+        if (QAction *record = ShortCutActions::find(QStringLiteral("misc/start_record"))) {
+            record->setEnabled(!starting);
+            record->setStatusTip(text);
+        }
+        emit statusMessage(text, starting ? 0 : 10000);
+    });
 }
 
 void PlayerActionHandler::stop()

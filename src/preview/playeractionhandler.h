@@ -19,6 +19,11 @@ public:
     void setWidget(QWidget *widget);
     PreviewInterface *interface() const;
 
+signals:
+    //! What the current player's recording start came to, for the status line
+    //! (\a timeoutMs 0: until replaced).
+    void statusMessage(const QString &text, int timeoutMs);
+
 public slots:
     virtual void stop();
     virtual void togglePlayStop();

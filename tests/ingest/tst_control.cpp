@@ -64,9 +64,13 @@ private slots:
         control.setConfiguration(c.get());
         QVERIFY(control.canRecord());
         QSignalSpy finished(c.get(), &Ingest::CaptureConfiguration::recordingStartFinished);
+        QSignalSpy said(&control, &PreviewInterface::recordingStartChanged);
         QVERIFY(control.startRecord());
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(said.first(), (QList<QVariant>{ true, QStringLiteral("Starting the recording...") }));
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(said.last(), (QList<QVariant>{ false, QStringLiteral("The recording started.") }));
         QCOMPARE(rig.rest.startedJobs().size(), 1);
         QCOMPARE(heard([&](Ingest::Job::Done done) { c->job()->syncJob(c->job()->id(), done); }),
                  std::optional<bool>(true));
@@ -89,6 +93,26 @@ private slots:
         QCOMPARE(rig.rpc.controlCalls().count(10), transportStops);
         control.setConfiguration(nullptr);
         QCOMPARE(control.state(), PreviewInterface::Invalid);
+    }
+
+    // A start the service turns down is said in words, once the answer is in.
+    void aFailedStartIsSaidInWords()
+    {
+        Rig rig;
+        auto c = rig.configuration();
+        acquireAll(*c, { source(1) });
+        c->setOutputs({ output(1, "bob@news") });
+        rig.rest.setFailing(IngestRestStandIn::Start, 409);
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        control.setConfiguration(c.get());
+        QSignalSpy said(&control, &PreviewInterface::recordingStartChanged);
+        QVERIFY(control.startRecord());
+        QTRY_COMPARE(said.count(), 2);
+        QCOMPARE(said.last().first().toBool(), false);
+        QCOMPARE(said.last().last().toString(),
+                 QStringLiteral("The recording did not start: The ingest service did not start the job"));
+        QVERIFY(!control.isRecording());
     }
 
     void refusedStartReturnsFalse()

@@ -1,13 +1,15 @@
 // A clip edit the metadata service refused is tried once more when the window
 // closes, off the GUI thread; one it still does not take is named in the log and
 // kept in the user's journal for the next start, and the close stays within its
-// bound.
+// bound. A sequence entry's change whose send the service holds unanswered is
+// kept the same way, and the close does not wait for the service.
 
 #include "journalfile.h"
 #include "startupdriver.h"
 
 #include "assets/assetregister.h"
 #include "assets/clip.h"
+#include "assets/sequenceentry.h"
 #include "util/json.h"
 
 #include <QtTest>
@@ -59,6 +61,7 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
     const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "error", "not now" } }, 404);
     const QByteArray laterPath = metadataPath(1007);
     const QByteArray neverPath = metadataPath(1008);
+    const QByteArray heldEntryPath = "/sequence_entries/56";
     std::unique_ptr<HttpStandIn> metadata;
     // Takes the first clip's edit only once the window is being closed.
     std::atomic<bool> closing{ false };
@@ -70,6 +73,10 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
             return closing ? HttpStandIn::json(QVariantMap()) : refused;
         });
         metadata->addRoute("PUT", neverPath, { refused });
+        // Reads the entry's send and never answers, as a stopped service does.
+        HttpStandInReply held;
+        held.answer = false;
+        metadata->addRoute("PUT", heldEntryPath, { held });
         if (!metadata->start())
             failure = QStringLiteral("the metadata service cannot listen");
         ports.services.insert(QStringLiteral("metadata"), metadata->port());
@@ -82,11 +89,19 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
             return;
         storedLater = editedClip(7, QStringLiteral("typed, stored later"));
         neverStored = editedClip(8, QStringLiteral("typed, never stored"));
-        // The window closes right after the refusals, well before the next pass.
+        Kelm::SequenceEntryData entryRecord;
+        entryRecord.setSequenceEntryID(56);
+        entryRecord.setClipID(7);
+        entryRecord.clearModified();
+        Kelm::SequenceEntry entry(entryRecord);
+        entry.setName(QStringLiteral("entry renamed, held"), 1);
+        // The window closes right after the refusals, well before the next pass,
+        // with the entry's send still waiting for its answer.
         refusedOnce = QTest::qWaitFor(
             [&] {
                 return metadata->routeHits("PUT", laterPath) >= 1 && metadata->routeHits("PUT", neverPath) >= 1
-                       && storedLater->hasUnsentEdits() && neverStored->hasUnsentEdits();
+                       && storedLater->hasUnsentEdits() && neverStored->hasUnsentEdits()
+                       && metadata->routeHits("PUT", heldEntryPath) >= 1;
             },
             10000);
         neverBeforeClose = metadata->routeHits("PUT", neverPath);
@@ -99,6 +114,10 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
     QVERIFY(refusedOnce);
     QVERIFY(outcome.closeCallMs >= 0);
     QVERIFY2(outcome.closeCallMs < 5000, qPrintable(QString::number(outcome.closeCallMs)));
+    qInfo() << "close call" << outcome.closeCallMs << "ms, close to the end of the run" << outcome.quitMs << "ms";
+    // From the close to the run's end, the held send included.
+    QVERIFY(outcome.quitMs >= 0);
+    QVERIFY2(outcome.quitMs < 5000, qPrintable(QString::number(outcome.quitMs)));
 
     const QList<TestSupport::HttpStandInRequest> later = metadata->requests("PUT", laterPath);
     QVERIFY(!later.isEmpty());
@@ -114,7 +133,13 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
              qPrintable(named.first()));
 
     // Kept for the next start, once, with the edit marked; the stored one is not.
-    const QVariantList kept = StartupTest::itemsOfRoad(StartupTest::journalItems(state.user), QStringLiteral("clip"));
+    const QVariantList road = StartupTest::itemsOfRoad(StartupTest::journalItems(state.user), QStringLiteral("clip"));
+    QVariantList kept;
+    QVariantList keptEntries;
+    for (const QVariant &value : road) {
+        const QString kind = value.toMap().value("kind").toString();
+        (kind == QLatin1String("sequence_entry") ? keptEntries : kept).append(value);
+    }
     QCOMPARE(kept.size(), 1);
     const QVariantMap item = kept.first().toMap();
     QCOMPARE(item.value("kind").toString(), QStringLiteral("clip"));
@@ -122,6 +147,13 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
     const QVariantMap metadataPart = item.value("metadata").toMap();
     QCOMPARE(metadataPart.value("record").toMap().value("clip_name").toString(), QStringLiteral("typed, never stored"));
     QCOMPARE(metadataPart.value("modified").toList(), QVariantList{ 1 });
+
+    // The entry's held change is there too, once, with its new name marked.
+    QCOMPARE(keptEntries.size(), 1);
+    const QVariantMap entryItem = keptEntries.first().toMap();
+    QCOMPARE(entryItem.value("record").toMap().value("sequence_entry_id").toInt(), 56);
+    QCOMPARE(entryItem.value("record").toMap().value("name").toString(), QStringLiteral("entry renamed, held"));
+    QVERIFY(!entryItem.value("modified").toList().isEmpty());
     storedLater.reset();
     neverStored.reset();
     metadata.reset();

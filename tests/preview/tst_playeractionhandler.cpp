@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
@@ -128,6 +129,32 @@ private slots:
             QCOMPARE(Settings::instance()->value(ratioKey).value<Media::AspectRatio>(), next);
         }
         Settings::instance()->setValue(ratioKey, QVariant());
+    }
+
+    // A recording's start takes the services' time: its key is off meanwhile and
+    // the status line says it is starting, then what came of it.
+    void recordingStartIsShown()
+    {
+        auto record = std::make_shared<QAction>();
+        m_keys->actions.insert(QStringLiteral("misc/start_record"), record);
+        PreviewFakes::RecordingPlayer player;
+        PlayerActionHandler handler;
+        handler.setInterface(&player);
+        QSignalSpy status(&handler, &PlayerActionHandler::statusMessage);
+        emit player.recordingStartChanged(true, QStringLiteral("Starting the recording..."));
+        QVERIFY(!record->isEnabled());
+        QCOMPARE(status.last(), (QList<QVariant>{ QStringLiteral("Starting the recording..."), 0 }));
+        emit player.recordingStartChanged(false, QStringLiteral("The recording did not start: full"));
+        QVERIFY(record->isEnabled());
+        QCOMPARE(status.last(), (QList<QVariant>{ QStringLiteral("The recording did not start: full"), 10000 }));
+        // Another player's start is not this one's.
+        emit player.recordingStartChanged(true, QStringLiteral("Starting the recording..."));
+        handler.setInterface(nullptr);
+        QVERIFY(record->isEnabled());
+        emit player.recordingStartChanged(true, QStringLiteral("Starting the recording..."));
+        QVERIFY(record->isEnabled());
+        QCOMPARE(status.count(), 3);
+        m_keys->actions.remove(QStringLiteral("misc/start_record"));
     }
 };
 
