@@ -5,11 +5,16 @@
 #include "nle/dragexport.h"
 #include "nle/dragflags.h"
 #include "nle/fcpinterchange.h"
+#include "nle/iinterchangeformat.h"
 #include "nle/nledragfiles.h"
 #include "util/settings.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/projecthandovers.h"
 #include "widgets/promiseddragfiles.h"
+
+#include <QDebug>
+
+#include <memory>
 
 namespace {
 
@@ -26,7 +31,15 @@ void NleMediaDragExport::install()
     NLE::setFcpDragAnamorphic(settings->value(Settings::Key("fcp-drag-anamorphic"), true).toBool());
     // The editing system installed here decides the version: this machine's
     // settings file, not the user's settings on the site's database.
-    NLE::FCP::setVersion(settings->value(Settings::Key("fcp-version-nle"), 10, Settings::LocalStore).toInt());
+    const QVariant stored = settings->value(Settings::Key("fcp-version-nle"), 10, Settings::LocalStore);
+    int version = stored.toInt();
+    // A version no writer serves would leave every drag without its file.
+    if (!std::unique_ptr<NLE::FCP::IInterchangeFormat>(NLE::FCP::createInterchangeFormat(version, 0))) {
+        qWarning().noquote() << "NleMediaDragExport: \"fcp-version-nle\" holds" << stored.toString()
+                             << "which no FCP writer serves; version 10 is used";
+        version = 10;
+    }
+    NLE::FCP::setVersion(version);
     NLE::setDragGroupEnabled(settings->value(Settings::Key("drag-group"), false).toBool());
     MediaDragExport::setInstance(std::make_unique<NleMediaDragExport>());
     PromisedDragFiles::setPreparation(&NLE::prepareDragWorker);

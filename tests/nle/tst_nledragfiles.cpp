@@ -140,6 +140,7 @@ private slots:
     void mappedLoggingFields();
     void sequenceMarkersAreOffsets();
     void mediaViewsReachTheExport();
+    void fcpVersionIsThisMachines_data();
     void fcpVersionIsThisMachines();
     void sequenceGroupUsesThePreparedSequence();
     void serverCallsDuringADragAreBounded();
@@ -713,24 +714,41 @@ void tst_NleDragFiles::aDragsWorkerKeepsTheUserOfItsStart()
     QCOMPARE(NLE::dragClient()->userName(), QStringLiteral("later"));
 }
 
+void tst_NleDragFiles::fcpVersionIsThisMachines_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("a version a writer serves") << QVariant(7) << 7 << false;
+    QTest::newRow("a version no writer serves") << QVariant(8) << 10 << true;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("ten")) << 10 << true;
+}
+
 // The FCP version is read from this machine's settings file, also once the
-// site's database holds the user's other settings.
+// site's database holds the user's other settings; a version no writer serves
+// would leave every drag without its file, and is told of.
 void tst_NleDragFiles::fcpVersionIsThisMachines()
 {
+    QFETCH(QVariant, stored);
+    QFETCH(int, used);
+    QFETCH(bool, warned);
     Settings *settings = Settings::instance();
     const Settings::Key version("fcp-version-nle");
     const int before = settings->currentStore();
     settings->setStore(Settings::DatabaseStore, new WindowTest::MemoryStore);
-    settings->setValue(version, 7, Settings::LocalStore);
+    settings->setValue(version, stored, Settings::LocalStore);
     settings->setCurrentStore(Settings::DatabaseStore);
     const auto restore = qScopeGuard([settings, version, before] {
         settings->setCurrentStore(before);
         settings->remove(version);
         MediaDragExport::setInstance(nullptr);
     });
-    NLE::FCP::setVersion(10);
+    NLE::FCP::setVersion(5);
+    MessageLog log;
     NleMediaDragExport::install();
-    QCOMPARE(NLE::FCP::version(), 7);
+    QCOMPARE(NLE::FCP::version(), used);
+    QVERIFY(NLE::FCP::interchangeFormat());
+    QCOMPARE(log.contains(QtWarningMsg, "fcp-version-nle"), warned);
 }
 
 // A drag out of the media views starts at once while the metadata server
