@@ -36,6 +36,19 @@ using TestSupport::QrpcStandIn;
 
 using namespace CaptureRig;
 
+namespace {
+
+// The device-control service of the REST stand-in, as the product asks it.
+std::unique_ptr<DeviceControl::JSONClient> devicesAt(quint16 port)
+{
+    auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
+                                                              Util::Credentials("bob", "pw"));
+    client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
+    return client;
+}
+
+} // namespace
+
 class TestCaptureConfiguration : public QObject
 {
     Q_OBJECT
@@ -489,12 +502,7 @@ private slots:
         MessageLog log;
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port](const ServiceDetails &) {
-            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
-                                                                      Util::Credentials("bob", "pw"));
-            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
-            return client;
-        });
+        c->setDeviceClientFactory([port](const ServiceDetails &) { return devicesAt(port); });
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->restoreCaptureJobLinks();
         if (!linked) {
@@ -613,14 +621,8 @@ private slots:
             rig.rpc.setRouterId(router);
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port, withService](const ServiceDetails &) -> std::unique_ptr<DeviceControl::JSONClient> {
-            if (!withService)
-                return nullptr;
-            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
-                                                                      Util::Credentials("bob", "pw"));
-            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
-            client->setRetry(false);
-            return client;
+        c->setDeviceClientFactory([port, withService](const ServiceDetails &) {
+            return withService ? devicesAt(port) : std::unique_ptr<DeviceControl::JSONClient>();
         });
         QList<Ingest::Source> sources;
         for (int i = 0; i < 3; ++i) {
@@ -682,12 +684,7 @@ private slots:
         rig.rpc.setRouterId(router);
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port](const ServiceDetails &) {
-            auto client = std::make_unique<DeviceControl::JSONClient>(QHostAddress(QHostAddress::LocalHost),
-                                                                      Util::Credentials("bob", "pw"));
-            client->pointAt(QHostAddress(QHostAddress::LocalHost), port, 0);
-            return client;
-        });
+        c->setDeviceClientFactory([port](const ServiceDetails &) { return devicesAt(port); });
         Ingest::Source routed = source(1);
         routed.setRouterOutput(10);
         acquireAll(*c, { routed });
