@@ -402,7 +402,7 @@ private slots:
             preview.clearPreview();
         });
         QTest::qWait(300);
-        QVERIFY2(meter.longestMs() < 200, QByteArray::number(meter.longestMs()).constData());
+        QVERIFY2(meter.longestMs() < TestSupport::guiStallLimitMs, QByteArray::number(meter.longestMs()).constData());
         QVERIFY(valid);
         QVERIFY(widget.controlInterface() != player);
         QVERIFY(!player->sequence());
@@ -453,7 +453,7 @@ private slots:
         // The server was waited for as long as the cache waits, not given up early.
         QVERIFY2(clock.elapsed() >= 19000, QByteArray::number(clock.elapsed()).constData());
         qInfo() << "the window's thread stood still at most" << meter.longestMs() << "ms";
-        QVERIFY2(meter.longestMs() < 1000, QByteArray::number(meter.longestMs()).constData());
+        QVERIFY2(meter.longestMs() < TestSupport::guiStallLimitMs, QByteArray::number(meter.longestMs()).constData());
         // The words fit on the card whole: the card's picture is what is shown.
         const Media::Frame frame = player->getFrame();
         QVERIFY(!frame.isNull());
