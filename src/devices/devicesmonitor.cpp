@@ -4,11 +4,17 @@
 #include "devices/devicetype.h"
 #include "devices/mountvolumesource.h"
 #include "devices/volumesource.h"
+#include "util/backgroundwork.h"
 #include "util/commandlineparser.h"
+#include "util/stoprequest.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -20,10 +26,122 @@ const bool fakeDevicesOptionRegistered = [] {
 
 DevicesMonitor *s_monitor = nullptr;
 
+//! A copy of a structure that another thread may use on its own: structures
+//! keep the state of their walks and validators, and the window's thread walks
+//! the device's own. Null when no card type rebuilds it.
+StructurePtr workerCopy(const StructurePtr &structure)
+{
+    return structure ? DeviceType::structureFromJson(structure->toJson()) : StructurePtr();
+}
+
 } // namespace
 
+namespace Devices {
+
+//! The devices a probe made, in the order made; those nobody took are deleted
+//! with it (a scan that was overtaken or outlived its monitor).
+struct ProbedDevices
+{
+    ProbedDevices() = default;
+    ProbedDevices(const ProbedDevices &) = delete;
+    ProbedDevices &operator=(const ProbedDevices &) = delete;
+    ~ProbedDevices() { qDeleteAll(devices); }
+
+    Device *take(int i) { return std::exchange(devices[i], nullptr); }
+
+    QList<Device *> devices;
+};
+
+} // namespace Devices
+
+namespace {
+
+using Devices::ProbedDevices;
+
+//! The probe of one folder: a device unless its recognition gives the unknown
+//! structure or a device of that root is known already.
+bool probeFolder(const QDir &folder, const QList<QDir> &knownDevices, ProbedDevices *probed)
+{
+    if (knownDevices.contains(folder))
+        return true;
+    for (const Device *device : qAsConst(probed->devices)) {
+        if (device && device->rootDirectory() == folder)
+            return true;
+    }
+    DeviceType::setOptionalFormatsEnabled(false);
+    const StructurePtr structure = DeviceType::structureFor(QDir(folder.absolutePath()));
+    if (!structure || structure->isUnknown())
+        return false;
+    auto *device = new Device(QDir(folder.absolutePath()));
+    device->setName(QDir::toNativeSeparators(folder.absolutePath()));
+    probed->devices.append(device);
+    return true;
+}
+
+//! The drive root as a card, else each of its first-level folders; false when
+//! the run was asked to stop half-way.
+bool probeDrive(const QDir &root, const QList<QDir> &knownDevices, ProbedDevices *probed)
+{
+    if (probeFolder(root, knownDevices, probed))
+        return true;
+    QDir folders(root);
+    folders.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folders.setSorting(QDir::Name);
+    for (const QFileInfo &folder : folders.entryInfoList()) {
+        if (Util::stopRequested())
+            return false;
+        probeFolder(QDir(folder.absoluteFilePath()), knownDevices, probed);
+    }
+    return true;
+}
+
+//! A folder named on the command line as a device, whatever it holds; null
+//! (with a warning) when it does not exist.
+Device *fakeDevice(const QString &path)
+{
+    if (!QDir(path).exists()) {
+        qWarning() << "DevicesMonitor: ignoring non-existent fake device dir" << path;
+        return nullptr;
+    }
+    DeviceType::setOptionalFormatsEnabled(true);
+    auto *device = new Device(QDir(path));
+    device->setName(QDir::toNativeSeparators(path));
+    return device;
+}
+
+} // namespace
+
+//! What a scan found: the volumes mounted, and the devices on each new one and
+//! in the folders given on the command line.
+struct DevicesMonitor::ScanResult
+{
+    quint64 asked = 0;
+    bool stopped = false;
+    QStringList current;
+    //! New drive roots in listing order, each with the devices probed on it.
+    QStringList newRoots;
+    QList<std::shared_ptr<ProbedDevices>> onRoots;
+    QStringList fakePaths;
+    ProbedDevices fakes;
+};
+
+//! Which of the devices handed to a check still validate.
+struct DevicesMonitor::CheckResult
+{
+    struct Entry
+    {
+        Device *device = nullptr;
+        QDir root;
+        StructurePtr of;
+        StructurePtr copy;
+        bool valid = true;
+    };
+    QList<Entry> entries;
+};
+
 DevicesMonitor::DevicesMonitor(VolumeSource *source, QObject *parent)
-    : QObject(parent), m_source(source), m_rescanTimer(new QTimer(this)), m_checkTimer(new QTimer(this))
+    : QObject(parent), m_source(source), m_rescanTimer(new QTimer(this)), m_checkTimer(new QTimer(this)),
+      m_scanWork(new Util::BackgroundWork(this)), m_checkWork(new Util::BackgroundWork(this))
 {
     Q_UNUSED(fakeDevicesOptionRegistered)
     qRegisterMetaType<Device *>();
@@ -43,6 +161,10 @@ DevicesMonitor::DevicesMonitor(VolumeSource *source, QObject *parent)
 
 DevicesMonitor::~DevicesMonitor()
 {
+    // A scan or check still going is left to end on its own (the application's
+    // end stops it and waits a bounded time); what it finds then is dropped.
+    m_scanWork->cancel();
+    m_checkWork->cancel();
     qDeleteAll(m_devices);
     if (s_monitor == this)
         s_monitor = nullptr;
@@ -53,10 +175,16 @@ DevicesMonitor *DevicesMonitor::instance()
     if (!s_monitor) {
         s_monitor = new DevicesMonitor(
             new MountVolumeSource(QStringLiteral("/proc/self/mountinfo"), QStringLiteral("/sys"), true));
+        s_monitor->m_pendingFakePaths =
+            CommandLineParser::valueOr(QStringLiteral("fakedevices"), QVariant()).toStringList();
         s_monitor->start();
-        s_monitor->addFakeDevices();
     }
     return s_monitor;
+}
+
+bool DevicesMonitor::isScanning() const
+{
+    return m_scanWork->isRunning() || m_checkWork->isRunning();
 }
 
 void DevicesMonitor::start()
@@ -76,19 +204,68 @@ void DevicesMonitor::onVolumesChanged()
 
 void DevicesMonitor::rescanDrives()
 {
-    const QStringList current = m_source ? m_source->removableRoots() : QStringList();
+    const quint64 asked = ++m_scanAsked;
+    const VolumeSource::Lister lister = m_source ? m_source->lister() : VolumeSource::Lister();
+    const QStringList knownRoots = m_knownRoots;
+    const QStringList fakePaths = m_pendingFakePaths;
+    QList<QDir> knownDevices;
+    for (const Device *device : qAsConst(m_devices))
+        knownDevices.append(device->rootDirectory());
+    auto result = std::make_shared<ScanResult>();
+    result->asked = asked;
+    result->fakePaths = fakePaths;
+    // Only the latest scan lands: an overtaken one is forgotten here, and what it
+    // made goes with its result when its thread lets go of it.
+    m_scanWork->disconnect(this);
+    connect(m_scanWork, &Util::BackgroundWork::finished, this, [this, result] { applyScan(result); });
+    m_scanWork->start([result, lister, knownRoots, knownDevices] {
+        result->current = lister ? lister() : QStringList();
+        for (const QString &root : qAsConst(result->current)) {
+            if (knownRoots.contains(root) || result->newRoots.contains(root))
+                continue;
+            if (Util::stopRequested()) {
+                result->stopped = true;
+                return;
+            }
+            auto probed = std::make_shared<ProbedDevices>();
+            if (!probeDrive(QDir(root), knownDevices, probed.get())) {
+                result->stopped = true;
+                return;
+            }
+            result->newRoots.append(root);
+            result->onRoots.append(probed);
+        }
+        for (const QString &path : qAsConst(result->fakePaths)) {
+            if (Util::stopRequested()) {
+                result->stopped = true;
+                return;
+            }
+            result->fakes.devices.append(fakeDevice(path));
+        }
+    });
+}
+
+void DevicesMonitor::applyScan(const std::shared_ptr<ScanResult> &result)
+{
+    if (result->asked != m_scanAsked || result->stopped)
+        return;
     for (const QString &root : QStringList(m_knownRoots)) {
-        if (current.contains(root))
+        if (result->current.contains(root))
             continue;
         m_knownRoots.removeOne(root);
         removeDrive(QDir(root));
     }
-    for (const QString &root : current) {
+    for (int i = 0; i < result->newRoots.size(); ++i) {
+        const QString &root = result->newRoots.at(i);
         if (m_knownRoots.contains(root))
             continue;
         m_knownRoots.append(root);
-        addDrive(QDir(root));
+        addProbed(result->onRoots.at(i).get());
     }
+    addProbed(&result->fakes, false);
+    for (const QString &path : qAsConst(result->fakePaths))
+        m_pendingFakePaths.removeOne(path);
+    emit scanned();
 }
 
 Device *DevicesMonitor::device(const QDir &root) const
@@ -103,7 +280,45 @@ Device *DevicesMonitor::device(const QDir &root) const
 QString DevicesMonitor::proxyFileFor(const QString &mediaPath) const
 {
     const Device *device = deviceFor(mediaPath);
-    return device ? device->proxyFile(QFileInfo(mediaPath).fileName()) : QString();
+    if (!device)
+        return QString();
+    // The card names its proxy by looking for it; a card that does not answer
+    // costs the window a bounded wait, and while that look-up hangs the card is
+    // not asked again.
+    const QString root = device->rootDirectory().absolutePath();
+    std::shared_ptr<std::atomic<bool>> &busy = m_proxyLookups[root];
+    if (!busy)
+        busy = std::make_shared<std::atomic<bool>>(false);
+    if (busy->load()) {
+        qWarning() << "DevicesMonitor: the card at" << root << "still does not answer; no proxy file";
+        return QString();
+    }
+    const StructurePtr copy = workerCopy(device->structure());
+    if (!copy)
+        return QString();
+    struct Answer
+    {
+        QSemaphore done;
+        QString proxy;
+    };
+    auto answer = std::make_shared<Answer>();
+    const QString clipName = QFileInfo(mediaPath).fileName();
+    busy->store(true);
+    QThread *thread = QThread::create([copy, clipName, answer, busy] {
+        answer->proxy = copy->proxyFile(clipName);
+        busy->store(false);
+        answer->done.release();
+    });
+    thread->setObjectName(QStringLiteral("CardProxyLookup"));
+    Util::BackgroundWork::waitAtEnd(thread);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    if (!answer->done.tryAcquire(1, ProxyLookupBoundMs)) {
+        qWarning() << "DevicesMonitor: the card at" << root << "did not answer within" << ProxyLookupBoundMs
+                   << "ms; no proxy file";
+        return QString();
+    }
+    return answer->proxy;
 }
 
 Device *DevicesMonitor::deviceFor(const QString &path) const
@@ -123,26 +338,27 @@ bool DevicesMonitor::addDevice(const QDir &folder)
 {
     if (device(folder))
         return true;
-    // Removable volumes are probed for cards only: a stick of photos is no
-    // image sequence. Folders named on the command line are probed for every
-    // format (addFakeDevices), whatever was probed before.
-    DeviceType::setOptionalFormatsEnabled(false);
-    const StructurePtr structure = DeviceType::structureFor(QDir(folder.absolutePath()));
-    if (!structure || structure->isUnknown())
+    ProbedDevices probed;
+    if (!probeFolder(folder, {}, &probed))
         return false;
-    createDevice(folder.absolutePath());
+    addProbed(&probed);
     return true;
 }
 
 void DevicesMonitor::addDrive(const QDir &root)
 {
-    if (addDevice(root))
-        return;
-    QDir folders(root);
-    folders.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folders.setSorting(QDir::Name);
-    for (const QFileInfo &folder : folders.entryInfoList())
-        addDevice(QDir(folder.absoluteFilePath()));
+    ProbedDevices probed;
+    probeDrive(root, {}, &probed);
+    addProbed(&probed);
+}
+
+void DevicesMonitor::addProbed(Devices::ProbedDevices *probed, bool skipKnown)
+{
+    for (int i = 0; i < probed->devices.size(); ++i) {
+        // A folder the user picked while a scan ran is known already.
+        if (probed->devices.at(i) && !(skipKnown && device(probed->devices.at(i)->rootDirectory())))
+            onDeviceAdded(probed->take(i));
+    }
 }
 
 void DevicesMonitor::removeDrive(const QDir &root)
@@ -188,28 +404,23 @@ void DevicesMonitor::removeDevice(Device *device)
             emit deviceAdded(remaining);
         }
     }
+    m_checkCopies.remove(device);
     emit deviceRemoved(device);
     delete device;
 }
 
 void DevicesMonitor::addFakeDevices()
 {
-    const QVariant value = CommandLineParser::valueOr(QStringLiteral("fakedevices"), QVariant());
-    addFakeDevices(value.toStringList());
+    m_pendingFakePaths += CommandLineParser::valueOr(QStringLiteral("fakedevices"), QVariant()).toStringList();
+    rescanDrives();
 }
 
 void DevicesMonitor::addFakeDevices(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        if (!QDir(path).exists()) {
-            qWarning() << "DevicesMonitor: ignoring non-existent fake device dir" << path;
-            continue;
-        }
-        DeviceType::setOptionalFormatsEnabled(true);
-        auto *device = new Device(QDir(path));
-        device->setName(QDir::toNativeSeparators(path));
-        onDeviceAdded(device);
-    }
+    ProbedDevices probed;
+    for (const QString &path : paths)
+        probed.devices.append(fakeDevice(path));
+    addProbed(&probed, false);
 }
 
 QString DevicesMonitor::driveRootOf(const QString &folder) const
@@ -223,13 +434,47 @@ QString DevicesMonitor::driveRootOf(const QString &folder) const
 
 void DevicesMonitor::onDeviceCheckTimeout()
 {
+    // The check still going restarts the timer when it lands.
+    if (m_checkWork->isRunning())
+        return;
+    auto result = std::make_shared<CheckResult>();
+    for (Device *device : qAsConst(m_devices)) {
+        CheckCopy &copy = m_checkCopies[device];
+        if (copy.of != device->structure() || !copy.copy) {
+            copy.of = device->structure();
+            copy.copy = workerCopy(copy.of);
+        }
+        result->entries.append({device, device->rootDirectory(), copy.of, copy.copy, true});
+    }
+    m_checkWork->disconnect(this);
+    connect(m_checkWork, &Util::BackgroundWork::finished, this, [this, result] { applyCheck(result); });
+    m_checkWork->start([result] {
+        for (CheckResult::Entry &entry : result->entries) {
+            if (Util::stopRequested())
+                return;
+            // A structure no type rebuilds is checked on a recognition of its own.
+            if (!entry.copy)
+                entry.copy = DeviceType::structureFor(entry.root);
+            entry.valid = !entry.copy || entry.copy->validate();
+        }
+    });
+}
+
+void DevicesMonitor::applyCheck(const std::shared_ptr<CheckResult> &result)
+{
     bool forgotDrive = false;
-    for (Device *device : QList<Device *>(m_devices)) {
-        if (device->isValid())
+    for (const CheckResult::Entry &entry : qAsConst(result->entries)) {
+        // Only a device that is still the one checked: same pointer, same structure.
+        if (!m_devices.contains(entry.device) || entry.device->structure() != entry.of)
             continue;
-        const QString root = device->rootDirectory().absolutePath();
+        CheckCopy &copy = m_checkCopies[entry.device];
+        if (copy.of == entry.of && !copy.copy)
+            copy.copy = entry.copy;
+        if (entry.valid)
+            continue;
+        const QString root = entry.root.absolutePath();
         qWarning() << "DevicesMonitor - device no longer valid, removing:" << root;
-        removeDevice(device);
+        removeDevice(entry.device);
         // The drive is probed again, so a card that is still there (a clip
         // deleted, another recorded) comes back with what it holds now.
         const QString drive = driveRootOf(root);
@@ -241,4 +486,5 @@ void DevicesMonitor::onDeviceCheckTimeout()
     if (forgotDrive)
         rescanDrives();
     m_checkTimer->start();
+    emit scanned();
 }

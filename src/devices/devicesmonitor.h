@@ -1,17 +1,39 @@
 #pragma once
 
+#include "devices/structure.h"
+
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 class Device;
 class QTimer;
 class VolumeSource;
 
+namespace Util {
+class BackgroundWork;
+}
+
+namespace Devices {
+struct ProbedDevices;
+}
+
 //! The one owner of the current devices: probes removable volumes (and their
 //! first-level folders) and the folders given on the command line, joins the
 //! cards of one spanned recording, re-checks every device and announces changes.
+//!
+//! Listing the volumes, recognising cards and checking them read the media, and
+//! a slow or dying card or a hung mount can take any time: that work runs on
+//! worker threads and its results are applied here, on the monitor's thread, by
+//! the same steps as before (so deviceAdded and deviceRemoved come as they did).
+//! Until the first scan has landed the list holds only the devices added
+//! directly; device(), deviceFor() and the browsers answer from the list as it
+//! is, and deviceAdded tells them about the rest.
 class DevicesMonitor : public QObject
 {
     Q_OBJECT
@@ -19,12 +41,15 @@ class DevicesMonitor : public QObject
 public:
     static constexpr int RescanDelayMs = 5000;
     static constexpr int CheckIntervalMs = 3000;
+    //! The longest proxyFileFor() waits for the card before answering "no proxy".
+    static constexpr int ProxyLookupBoundMs = 1000;
 
     //! The source is owned; null gives a monitor of fake devices only.
     explicit DevicesMonitor(VolumeSource *source, QObject *parent = nullptr);
     ~DevicesMonitor() override;
 
-    //! Created on the first call, on the mount table of this process.
+    //! Created on the first call, on the mount table of this process; returns at
+    //! once, the first scan (with the "fakedevices" folders) lands later.
     static DevicesMonitor *instance();
 
     QList<Device *> devices() const { return m_devices; }
@@ -32,41 +57,71 @@ public:
     //! The device whose root holds the path, whole path components compared.
     Device *deviceFor(const QString &path) const;
     //! The proxy file that the card holding a clip's media file names for it;
-    //! empty when no known card holds the file or the card has no proxy.
+    //! empty when no known card holds the file, the card has no proxy, or the
+    //! card does not answer within ProxyLookupBoundMs.
     QString proxyFileFor(const QString &mediaPath) const;
+    //! Probes one folder on the calling thread (a folder the user picked).
     bool addDevice(const QDir &folder);
     void addDrive(const QDir &root);
     void removeDrive(const QDir &root);
     void createDevice(const QString &path);
     void onDeviceAdded(Device *device);
     void removeDevice(Device *device);
-    //! Folders treated as devices whatever they hold (the "fakedevices" option).
+    //! Folders treated as devices whatever they hold, probed on the calling thread.
     void addFakeDevices(const QStringList &paths);
+    //! The folders of the "fakedevices" option, probed by the next scan.
     void addFakeDevices();
 
     virtual void start();
     QStringList knownRoots() const { return m_knownRoots; }
     QTimer *rescanTimer() const { return m_rescanTimer; }
     QTimer *checkTimer() const { return m_checkTimer; }
+    //! A scan or a check runs whose results have not landed yet.
+    bool isScanning() const;
 
 signals:
     void deviceAdded(Device *device);
     void deviceRemoved(Device *device);
+    //! The results of a scan or a check have been applied.
+    void scanned();
 
 public slots:
     virtual void refresh();
     void onDeviceCheckTimeout();
     //! Debounces the volume source's change signals into one rescan.
     void onVolumesChanged();
+    //! Asks for a scan of the volumes; a scan still running is overtaken.
     void rescanDrives();
 
 private:
+    struct ScanResult;
+    struct CheckResult;
+    //! The copy of a device's structure that the checks validate, so that the
+    //! worker never shares a structure with this thread.
+    struct CheckCopy
+    {
+        StructurePtr of;
+        StructurePtr copy;
+    };
+
     //! The known drive root that holds the folder, or empty.
     QString driveRootOf(const QString &folder) const;
+    void applyScan(const std::shared_ptr<ScanResult> &result);
+    void applyCheck(const std::shared_ptr<CheckResult> &result);
+    //! Announces the devices a probe made, in order, and takes them over.
+    void addProbed(Devices::ProbedDevices *probed, bool skipKnown = true);
 
     VolumeSource *m_source;
     QTimer *m_rescanTimer;
     QTimer *m_checkTimer;
+    Util::BackgroundWork *m_scanWork;
+    Util::BackgroundWork *m_checkWork;
     QStringList m_knownRoots;
     QList<Device *> m_devices;
+    QStringList m_pendingFakePaths;
+    QHash<Device *, CheckCopy> m_checkCopies;
+    //! Per card root: a proxy look-up of it is still waiting for the card.
+    mutable QHash<QString, std::shared_ptr<std::atomic<bool>>> m_proxyLookups;
+    //! The number of the latest scan asked for: an older one's results are dropped.
+    quint64 m_scanAsked = 0;
 };

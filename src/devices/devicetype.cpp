@@ -14,7 +14,8 @@
 
 namespace {
 
-bool s_optionalFormatsEnabled = true;
+// Probes run on the device monitor's worker threads as well.
+std::atomic<bool> s_optionalFormatsEnabled{true};
 bool s_folderDevicesEnabled = false;
 thread_local int t_jsonDepth = 0;
 

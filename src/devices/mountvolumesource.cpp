@@ -12,11 +12,18 @@ constexpr qint64 maxMountInfoSize = 4 * 1024 * 1024;
 
 } // namespace
 
-QStringList MountVolumeSource::removableRoots()
+VolumeSource::Lister MountVolumeSource::lister() const
 {
-    QFile file(m_mountInfoPath);
+    const QString mountInfoPath = m_mountInfoPath;
+    const QString sysfsRoot = m_sysfsRoot;
+    return [mountInfoPath, sysfsRoot] { return removableRoots(mountInfoPath, sysfsRoot); };
+}
+
+QStringList MountVolumeSource::removableRoots(const QString &mountInfoPath, const QString &sysfsRoot)
+{
+    QFile file(mountInfoPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "MountVolumeSource: cannot read" << m_mountInfoPath;
+        qWarning() << "MountVolumeSource: cannot read" << mountInfoPath;
         return {};
     }
     // /proc files report no size: read until the end, up to the cap.
@@ -27,16 +34,21 @@ QStringList MountVolumeSource::removableRoots()
             break;
         text += chunk;
     }
-    return removableRoots(Util::parseMountInfo(text));
+    return removableRoots(sysfsRoot, Util::parseMountInfo(text));
 }
 
 QStringList MountVolumeSource::removableRoots(const QVector<Util::FileSystemMount> &mounts) const
+{
+    return removableRoots(m_sysfsRoot, mounts);
+}
+
+QStringList MountVolumeSource::removableRoots(const QString &sysfsRoot, const QVector<Util::FileSystemMount> &mounts)
 {
     QStringList roots;
     for (const Util::FileSystemMount &mount : mounts) {
         if (mount.isNull() || mount.isNetwork() || isPseudoFileSystem(mount.fileSystem))
             continue;
-        if (!mount.source.startsWith(QLatin1String("/dev/")) || !isRemovableDevice(mount.source))
+        if (!mount.source.startsWith(QLatin1String("/dev/")) || !isRemovableDevice(sysfsRoot, mount.source))
             continue;
         if (!isReadable(mount.path)) {
             qDebug() << "MountVolumeSource: not readable" << mount.path;
@@ -64,12 +76,12 @@ bool MountVolumeSource::isPseudoFileSystem(const QString &fileSystem)
     return pseudo.contains(fileSystem);
 }
 
-bool MountVolumeSource::isRemovableDevice(const QString &source) const
+bool MountVolumeSource::isRemovableDevice(const QString &sysfsRoot, const QString &source)
 {
     const QString name = QFileInfo(source).fileName();
     if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
         return false;
-    const QFileInfo node(m_sysfsRoot + QStringLiteral("/class/block/") + name);
+    const QFileInfo node(sysfsRoot + QStringLiteral("/class/block/") + name);
     if (!node.exists())
         return false;
     const QString real = node.canonicalFilePath().isEmpty() ? node.absoluteFilePath() : node.canonicalFilePath();

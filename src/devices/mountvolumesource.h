@@ -21,13 +21,18 @@ public:
     MountVolumeSource(const QString &mountInfoPath, const QString &sysfsRoot, bool watch, QObject *parent = nullptr);
     ~MountVolumeSource() override;
 
-    QStringList removableRoots() override;
+    using VolumeSource::removableRoots;
+    Lister lister() const override;
 
     //! The removable roots among the mounts.
     QStringList removableRoots(const QVector<Util::FileSystemMount> &mounts) const;
+    //! Reads the mount table and keeps its removable, readable roots.
+    static QStringList removableRoots(const QString &mountInfoPath, const QString &sysfsRoot);
+    static QStringList removableRoots(const QString &sysfsRoot, const QVector<Util::FileSystemMount> &mounts);
     //! The block device's node under <sysfs>/class/block, or of its whole disk,
     //! says removable, or its path runs through a USB controller.
-    bool isRemovableDevice(const QString &source) const;
+    bool isRemovableDevice(const QString &source) const { return isRemovableDevice(m_sysfsRoot, source); }
+    static bool isRemovableDevice(const QString &sysfsRoot, const QString &source);
     static bool isPseudoFileSystem(const QString &fileSystem);
     //! The mount point answers a file-system query.
     static bool isReadable(const QString &path);

@@ -55,9 +55,14 @@ Media::FrameRate Display::inputFrameRate()
 
 void Display::showSockets(QObject *videoSocket, QObject *audioSocket)
 {
-    setInput(new SocketInput(videoSocket, audioSocket));
-    setStartFrameOnly(0);
-    setFrameCount(0);
+    auto *live = new SocketInput(videoSocket, audioSocket);
+    // The pacing thread reads the start frame and the frame count beside the
+    // input as it fetches: all three change while it is parked.
+    whileInputIdle([this, live] {
+        setInput(live);
+        setStartFrameOnly(0);
+        setFrameCount(0);
+    });
     if (m_widget)
         m_widget->startLoop();
 }

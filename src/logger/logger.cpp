@@ -81,6 +81,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QItemSelectionModel>
 #include <QScopeGuard>
@@ -322,7 +323,12 @@ public:
     DockWidget *marksDock = nullptr;
     QList<QPushButton *> markerButtons;
     DockWidget *fieldsDock = nullptr;
+    QPointer<QScrollArea> fieldsScroll;
+    QPointer<QFrame> fieldsFrame;
     Logging::CustomFields *fieldsPanel = nullptr;
+    //! While the fields panel only says that the template has no fields for
+    //! it, its dock keeps the height that shows the note whole at its width.
+    void fitFieldsDock();
     QFrame *previewFrame = nullptr;
     MediaPlayerWidget *playerWidget = nullptr;
     DroppedFilePlayback *droppedFiles = nullptr;
@@ -507,12 +513,15 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    auto *fieldsFrame = new QFrame;
+    fieldsScroll = scroll;
+    fieldsFrame = new QFrame;
     auto *fieldsLayout = new QVBoxLayout(fieldsFrame);
     fieldsPanel = new Logging::CustomFields;
     fieldsLayout->addWidget(fieldsPanel);
     fieldsPanel->setIconSize(QSize(storedIconSize(), storedIconSize()));
     scroll->setWidget(fieldsFrame);
+    for (QWidget *watched : std::initializer_list<QWidget *>{ scroll, fieldsFrame, fieldsPanel })
+        watched->installEventFilter(this);
     fieldsDock = addDock(Logger::tr("Fields"), Qt::BottomDockWidgetArea, scroll);
     fieldsDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                             | QDockWidget::DockWidgetFloatable);
@@ -1621,8 +1630,26 @@ void Logger::LoggerPrivate::onLoggedInChanged(bool loggedIn)
         userButton->setUser(Kelm::UserData::current());
 }
 
+void Logger::LoggerPrivate::fitFieldsDock()
+{
+    if (!fieldsScroll || !fieldsFrame)
+        return;
+    int needed = 0;
+    if (fieldsPanel->showsNoFields()) {
+        // The note wraps to more lines in a narrower dock; the scroll area's
+        // own small minimum would let a shorter dock cut it.
+        const int frame = 2 * fieldsScroll->frameWidth();
+        needed = fieldsFrame->heightForWidth(fieldsScroll->width() - frame) + frame;
+    }
+    if (fieldsScroll->minimumHeight() != needed)
+        fieldsScroll->setMinimumHeight(needed);
+}
+
 bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == fieldsScroll.data() || watched == fieldsFrame.data() || watched == fieldsPanel)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitFieldsDock();
     if (watched == loggingText) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();

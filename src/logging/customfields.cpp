@@ -282,6 +282,11 @@ void CustomFields::setIconSize(const QSize &size)
     setUpdatesEnabled(true);
 }
 
+bool CustomFields::showsNoFields() const
+{
+    return !d->emptyText->isHidden();
+}
+
 QList<CustomFieldsPanelAdapter *> CustomFields::iconAdapters() const
 {
     return d->iconAdapters;

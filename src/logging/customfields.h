@@ -24,6 +24,9 @@ public:
     //! The item size of every icon panel, now and for those made later.
     void setIconSize(const QSize &size);
 
+    //! Whether the panel only says that the current template has no fields for it.
+    bool showsNoFields() const;
+
     QList<CustomFieldsPanelAdapter *> iconAdapters() const;
     QList<CustomFieldsPanelAdapter *> buttonAdapters() const;
 

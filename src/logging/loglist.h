@@ -60,6 +60,10 @@ public:
 
 signals:
     void entriesSelected(const Logging::LogListEntryList &entries);
+    //! The rows were read again as a whole (the target's entries loaded, or a
+    //! new target): whoever shows them reads them all again. Single edits and
+    //! other clients' changes come through the signal hub instead.
+    void entriesReloaded();
     void entryActivated(const Logging::LogListEntry &entry);
 };
 

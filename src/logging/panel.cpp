@@ -653,6 +653,8 @@ Panel::Panel(QWidget *container, QObject *parent) : LogList(parent), d(new Panel
     connect(d->model, &LoggingModel::entryAdded, this, &Panel::entryAdded);
     connect(d->model, &LoggingModel::selectEntryUI, d, &PanelPrivate::onSelectEntryUI);
     connect(d->model, &QAbstractItemModel::modelReset, d, &PanelPrivate::onModelReset);
+    connect(d->model, &QAbstractItemModel::modelReset, this, &LogList::entriesReloaded);
+    connect(d->model, &LoggingModel::loaded, this, &LogList::entriesReloaded);
     connect(d->model, &LoggingModel::remoteLogEntryChangeStart, d, &PanelPrivate::onRemoteLogEntryChangeStart);
     connect(d->model, &LoggingModel::remoteLogEntryChangeEnd, d, &PanelPrivate::onRemoteLogEntryChangeEnd);
     if (!LogList::instance())

@@ -10,8 +10,10 @@ namespace Logging {
 
 PanelTimelineList::PanelTimelineList(LogList *list, QObject *parent) : TimelineLogList(parent), m_list(list)
 {
-    if (list)
+    if (list) {
         connect(list, &LogList::entriesSelected, this, &TimelineLogList::entriesSelected);
+        connect(list, &LogList::entriesReloaded, this, &TimelineLogList::entriesReloaded);
+    }
 }
 
 TimelineLogEntry PanelTimelineList::toTimelineEntry(const LogListEntry &entry)

@@ -1,6 +1,7 @@
 #include "player/cacheiodevice.h"
 
 #include "player/cache.h"
+#include "player/serverwait.h"
 
 #include <QDebug>
 
@@ -35,7 +36,12 @@ bool IODevice::open(OpenMode mode)
 
 qint64 IODevice::size() const
 {
-    return m_cache->fileSize(m_fileId);
+    // The first look at a file asks the server for its size.
+    ServerWait::reading();
+    const qint64 size = m_cache->fileSize(m_fileId);
+    if (size >= 0)
+        ServerWait::answered();
+    return size;
 }
 
 qint64 IODevice::readData(char *data, qint64 maxSize)
@@ -43,11 +49,15 @@ qint64 IODevice::readData(char *data, qint64 maxSize)
     if (maxSize <= 0)
         return 0;
     const Range range{ m_fileId, pos(), qMin(maxSize, MaxDeviceRead) };
+    // Blocks the stack lacks come from the proxy server, or from a read of
+    // another thread that asks it for the same block.
+    ServerWait::reading();
     const QByteArray bytes = m_cache->read(range);
     if (bytes.isNull()) {
         setErrorString(QStringLiteral("Cache::IODevice: could not read %1 bytes at %2").arg(range.length).arg(range.offset));
         return -1;
     }
+    ServerWait::answered();
     memcpy(data, bytes.constData(), size_t(bytes.size()));
     return bytes.size();
 }

@@ -3,6 +3,7 @@
 #include "media/heldpictures.h"
 #include "player/controlinterface.h"
 #include "player/pacingclock.h"
+#include "player/serverwait.h"
 #include "util/stoprequest.h"
 
 #include <QThread>
@@ -33,8 +34,8 @@ constexpr int WaitSliceMs = 100;
 
 } // namespace
 
-DecodeAhead::DecodeAhead(PacingClock *clock, std::atomic<qint64> *stallStart)
-    : m_clock(clock), m_stallStart(stallStart), m_depth(Media::PicturesDecodedAhead),
+DecodeAhead::DecodeAhead(PacingClock *clock, std::atomic<qint64> *stallStart, std::atomic<qint64> *serverSince)
+    : m_clock(clock), m_stallStart(stallStart), m_serverSince(serverSince), m_depth(Media::PicturesDecodedAhead),
       // Enough blocks for copies that every picture the player holds has one
       // and one more is free.
       m_pool(Media::PicturesHeldByPlayer + 1)
@@ -166,6 +167,7 @@ void DecodeAhead::loop()
 {
     // A flush makes the reads of a fetch under way give up (network waits).
     const Util::StopScope scope(&m_abortReads);
+    const Cache::ServerWait::Watch serverWait(m_serverSince);
     QMutexLocker locker(&m_lock);
     for (;;) {
         while (!m_fetching && !m_quit)

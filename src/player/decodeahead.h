@@ -52,8 +52,9 @@ public:
     static constexpr qint64 MemoryBudget = 128 * 1024 * 1024;
 
     //! The stall start is set while fetches fail or take long, -1 while
-    //! pictures come (as the pacing thread keeps it when it fetches).
-    DecodeAhead(PacingClock *clock, std::atomic<qint64> *stallStart);
+    //! pictures come (as the pacing thread keeps it when it fetches); the
+    //! reader notes its waits for the proxy server in \a serverSince.
+    DecodeAhead(PacingClock *clock, std::atomic<qint64> *stallStart, std::atomic<qint64> *serverSince);
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;
@@ -87,6 +88,7 @@ private:
 
     PacingClock *m_clock;
     std::atomic<qint64> *m_stallStart;
+    std::atomic<qint64> *m_serverSince;
     QThread *m_thread = nullptr;
     mutable QMutex m_lock;
     QWaitCondition m_started;

@@ -6,6 +6,7 @@
 #include "player/controlinterface.h"
 #include "player/decodeahead.h"
 #include "player/pacingclock.h"
+#include "player/serverwait.h"
 #include "player/picturesink.h"
 #include "player/playerevents.h"
 #include "util/stoprequest.h"
@@ -65,6 +66,10 @@ public:
     //! Steady-clock milliseconds since fetches began to fail or to take long;
     //! -1 while frames come.
     std::atomic<qint64> stallStart{-1};
+    //! Since when the pacing thread and the decode-ahead reader have awaited
+    //! the proxy server's bytes; -1 while they await nothing.
+    Cache::ServerWait::Since serverSince{-1};
+    Cache::ServerWait::Since readerServerSince{-1};
     std::unique_ptr<AudioPlayer> audio;
 
     QMutex figuresLock;
@@ -245,6 +250,13 @@ qint64 MediaPlayerThread::stalledForMs() const
     return start < 0 ? 0 : qMax<qint64>(0, steadyMs() - start);
 }
 
+qint64 MediaPlayerThread::serverAwaitedForMs() const
+{
+    const qint64 now = steadyMs();
+    return qMax(Cache::ServerWait::awaitedForMs(d->serverSince, now),
+                Cache::ServerWait::awaitedForMs(d->readerServerSince, now));
+}
+
 MediaPlayerThread::PacingFigures MediaPlayerThread::figures() const
 {
     QMutexLocker locker(&d->figuresLock);
@@ -286,6 +298,8 @@ void MediaPlayerThread::resetState()
         d->commandsQueued = false;
     }
     d->stallStart = -1;
+    d->serverSince = -1;
+    d->readerServerSince = -1;
     if (d->shutDown)
         return;
     ControlInterface *control = d->current();
@@ -351,6 +365,7 @@ Media::AudioLevels MediaPlayerThread::processSound(Media::InterleavedAudio &audi
 void MediaPlayerThread::run()
 {
     qDebug() << "player thread running";
+    const Cache::ServerWait::Watch serverWait(&d->serverSince);
     if (AudioSystem::exists())
         d->audio.reset(AudioSystem::instance()->createUniversalPlayer());
     else
@@ -414,7 +429,7 @@ void MediaPlayerThread::run()
     // every other run (other speeds, live sources, single frames) is fetched
     // here, one frame per tick.
     clock.enter();
-    DecodeAhead ahead(&clock, &d->stallStart);
+    DecodeAhead ahead(&clock, &d->stallStart, &d->readerServerSince);
     // Before this loop moves the player itself: the reader stops, and a run
     // left off (not one handed over) goes back to the last frame handled. A
     // local decode under way is let finish (giving it up leaves warnings); a

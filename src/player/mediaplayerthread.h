@@ -62,6 +62,9 @@ public:
     //! How long frame fetches have been failing or taking (a stalled proxy
     //! server); 0 while frames come.
     qint64 stalledForMs() const;
+    //! How long the thread's reads have awaited bytes that the proxy server
+    //! has not sent; 0 while they await nothing or were answered.
+    qint64 serverAwaitedForMs() const;
     //! Counted since the thread was made or the figures were last reset.
     PacingFigures figures() const;
     void resetFigures();

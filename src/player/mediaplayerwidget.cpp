@@ -66,7 +66,7 @@ public:
     void placeStallMessage();
 
     QLabel *stallMessage = nullptr;
-    QTimer stallTimer;
+    QTimer *stallTimer = nullptr;
 
     QMutex mailboxLock;
     Media::OwnedPicture mailbox;
@@ -121,15 +121,16 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
 void MediaPlayerWidget::MediaPlayerWidgetPrivate::showStall()
 {
     // Asked of the pacing thread from here: while a fetch waits on a server
-    // that thread cannot say so itself.
-    const qint64 stalled = thread ? thread->stalledForMs() : 0;
+    // that thread cannot say so itself. Only a wait for the server's bytes
+    // counts: a fetch slow in its decode has had its answer.
+    const qint64 awaited = thread ? thread->serverAwaitedForMs() : 0;
     ControlInterface *control = widget->controlInterface();
-    if (stalled < StallMessageAfterMs || !control || !control->readsOverNetwork()) {
+    if (awaited < StallMessageAfterMs || !control || !control->readsOverNetwork()) {
         stallMessage->hide();
         return;
     }
     stallMessage->setText(
-        MediaPlayerWidget::tr("The proxy server does not answer (%1 s)").arg(stalled / 1000));
+        MediaPlayerWidget::tr("The proxy server does not answer (%1 s)").arg(awaited / 1000));
     placeStallMessage();
     stallMessage->show();
     stallMessage->raise();
@@ -156,9 +157,11 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new Me
     d->stallMessage->setAttribute(Qt::WA_DontCreateNativeAncestors);
     d->stallMessage->setAttribute(Qt::WA_NativeWindow);
     d->stallMessage->hide();
-    d->stallTimer.setInterval(250);
-    connect(&d->stallTimer, &QTimer::timeout, d, [this] { d->showStall(); });
-    d->stallTimer.start();
+    d->stallTimer = new QTimer(this);
+    d->stallTimer->setObjectName(QStringLiteral("stallCheck"));
+    d->stallTimer->setInterval(250);
+    connect(d->stallTimer, &QTimer::timeout, d, [this] { d->showStall(); });
+    d->stallTimer->start();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);

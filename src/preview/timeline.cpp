@@ -624,6 +624,8 @@ void Timeline::setLoggingPanel(TimelineLogList *panel)
     d->panel = panel;
     if (panel) {
         connect(panel, &TimelineLogList::entriesSelected, d, &TimelinePrivate::onLogEntriesSelected);
+        // The table's load of its target brings rows no edit announced.
+        connect(panel, &TimelineLogList::entriesReloaded, d, &TimelinePrivate::updateMarkers);
         connect(hub, &KelmSignals::signalLogAdded, d, &TimelinePrivate::onLogAdded);
         connect(hub, &KelmSignals::signalLogRemoved, d, &TimelinePrivate::onLogRemoved);
         connect(hub, &KelmSignals::signalLogUpdated, d, &TimelinePrivate::onLogChanged);

@@ -52,4 +52,6 @@ public:
 signals:
     //! The selection changed; the binding reads selectedEntries().
     void entriesSelected();
+    //! The entries were read again as a whole; the binding marks them all anew.
+    void entriesReloaded();
 };

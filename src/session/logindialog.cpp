@@ -66,6 +66,8 @@ public:
         q->resize(255, 250);
         auto *vertical = new QVBoxLayout(q);
         vertical->setObjectName(QStringLiteral("verticalLayout"));
+        // Sized by its contents, not by the user: nothing in it grows usefully.
+        vertical->setSizeConstraint(QLayout::SetFixedSize);
         auto *grid = new QGridLayout;
         grid->setObjectName(QStringLiteral("gridLayout"));
         vertical->addLayout(grid);
@@ -130,17 +132,11 @@ public:
         fitContents();
     }
 
-    // A message that wraps to more lines, or a row that shows, makes the dialog
-    // taller: a dialog of a fixed height would cut the message at top and bottom.
-    void fitContents()
-    {
-        QLayout *layout = q->layout();
-        layout->activate();
-        const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(q->width())
-                                                        : layout->totalSizeHint().height();
-        if (needed > q->height())
-            q->resize(q->width(), needed);
-    }
+    // The dialog takes the size of what it shows: a message that wraps to more
+    // lines, or a row that shows, makes it taller (a fixed height would cut the
+    // message at top and bottom), and a shorter message or a hidden row gives
+    // the room back, so that the address row follows the message that names it.
+    void fitContents() { q->layout()->activate(); }
 
     void connectCluster()
     {

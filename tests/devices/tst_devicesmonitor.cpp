@@ -2,18 +2,89 @@
 #include "devices/devicesmonitor.h"
 #include "devices/mountvolumesource.h"
 #include "util/commandlineparser.h"
+#include "devices/volumesource.h"
 #include "support/cardbuilder.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "util/backgroundwork.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QtTest>
+
+#include <memory>
 
 using TestSupport::CardBuilder;
 using TestSupport::MessageLog;
 
 namespace {
+
+//! Volumes whose listing blocks until the test lets each call go, as a hung
+//! mount or a dying card holds a scan. Each call answers its own list.
+class HeldSource : public VolumeSource
+{
+public:
+    struct State
+    {
+        QMutex mutex;
+        QWaitCondition changed;
+        QList<QStringList> answers;
+        QSet<int> released;
+        int entered = 0;
+        int returned = 0;
+    };
+
+    explicit HeldSource(const QList<QStringList> &answers) : m_state(std::make_shared<State>())
+    {
+        m_state->answers = answers;
+    }
+
+    Lister lister() const override
+    {
+        const std::shared_ptr<State> state = m_state;
+        return [state] {
+            QMutexLocker locker(&state->mutex);
+            const int call = state->entered++;
+            state->changed.wakeAll();
+            // A fault must fail the test, not hang it.
+            const QDeadlineTimer safety(60000);
+            while (!state->released.contains(call) && !safety.hasExpired())
+                state->changed.wait(&state->mutex, safety);
+            ++state->returned;
+            state->changed.wakeAll();
+            return state->answers.value(qMin(call, state->answers.size() - 1));
+        };
+    }
+
+    std::shared_ptr<State> state() const { return m_state; }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+int entered(const std::shared_ptr<HeldSource::State> &state)
+{
+    QMutexLocker locker(&state->mutex);
+    return state->entered;
+}
+
+void release(const std::shared_ptr<HeldSource::State> &state, int call)
+{
+    QMutexLocker locker(&state->mutex);
+    state->released.insert(call);
+    state->changed.wakeAll();
+}
+
+//! Waits for the scans and checks asked so far to land.
+bool settle(const DevicesMonitor &monitor)
+{
+    return QTest::qWaitFor([&monitor] { return !monitor.isScanning(); }, 30000);
+}
 
 //! A mount table and a sysfs tree of this test's own, with removable disks.
 class FakeSystem
@@ -119,6 +190,7 @@ private slots:
         QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
         QSignalSpy removed(&monitor, &DevicesMonitor::deviceRemoved);
         monitor.start();
+        QVERIFY(settle(monitor));
         QCOMPARE(names(monitor.devices()), QStringList({"CARD", "CARD2"}));
         QCOMPARE(added.size(), 2);
         QCOMPARE(monitor.deviceFor(card2.path(QStringLiteral("CONTENTS/VIDEO/0001BB.MXF")))->rootDirectory(),
@@ -128,6 +200,7 @@ private slots:
 
         system.write({{card2.root(), QStringLiteral("/dev/sdc1")}});
         monitor.rescanDrives();
+        QVERIFY(settle(monitor));
         QCOMPARE(names(monitor.devices()), QStringList({"CARD2"}));
         QCOMPARE(removed.size(), 1);
         QVERIFY(!monitor.deviceFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))));
@@ -168,16 +241,19 @@ private slots:
 
         DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
         monitor.start();
+        QVERIFY(settle(monitor));
         QCOMPARE(names(monitor.devices()), QStringList({"CARD1", "CARD10"}));
         QCOMPARE(monitor.deviceFor(card10.path(QStringLiteral("Clip/C0001.MXF")))->rootDirectory(), QDir(card10.root()));
 
         monitor.onDeviceCheckTimeout();
+        QVERIFY(settle(monitor));
         QCOMPARE(monitor.devices().size(), 2);
         // The clip the check watches goes; the card is still in the drive.
         QFile::remove(card10.path(QStringLiteral("Clip/C0001.MXF")));
         card10.file(QStringLiteral("Clip/C0002.MXF"));
         MessageLog log;
         monitor.onDeviceCheckTimeout();
+        QVERIFY(settle(monitor));
         QVERIFY(log.contains(QtWarningMsg, QStringLiteral("device no longer valid")));
         QCOMPARE(names(monitor.devices()), QStringList({"CARD1", "CARD10"}));
         QVERIFY(monitor.checkTimer()->isActive());
@@ -195,6 +271,7 @@ private slots:
         system.write({{card.root(), QStringLiteral("/dev/sdb1")}});
         DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
         monitor.start();
+        QVERIFY(settle(monitor));
         QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0001.MXF"))),
                  QFileInfo(card.path(QStringLiteral("Sub/C0001S01.MXF"))).absoluteFilePath());
         QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0002.MXF"))), QString());
@@ -213,6 +290,102 @@ private slots:
         delete monitor;
         QVERIFY(DevicesMonitor::instance() != nullptr);
         delete DevicesMonitor::instance();
+    }
+
+    // The listing and the probes of a scan run off the window's thread: while a
+    // card or a mount holds them, the thread answers and the monitor answers
+    // from the devices it knows; the results land once the card answers.
+    void aHeldScanLeavesTheWindowAnswering()
+    {
+        QTemporaryDir media;
+        const CardBuilder card(media.filePath(QStringLiteral("CARD")));
+        card.p2Clip({QStringLiteral("0001AA"), QStringLiteral("G1")});
+        auto *source = new HeldSource({{card.root()}});
+        const std::shared_ptr<HeldSource::State> state = source->state();
+        DevicesMonitor monitor(source);
+        QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
+        TestSupport::EventLoopGap gap;
+        monitor.start();
+        QVERIFY(QTest::qWaitFor([&state] { return entered(state) == 1; }, 30000));
+        // Turns of the event loop while the scan is held.
+        const int ticks = gap.ticks();
+        QVERIFY(QTest::qWaitFor([&] { return gap.ticks() > ticks + 20; }, 30000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()));
+        QVERIFY(monitor.isScanning());
+        QVERIFY(monitor.devices().isEmpty());
+        QVERIFY(!monitor.deviceFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))));
+        QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))), QString());
+
+        release(state, 0);
+        QVERIFY(QTest::qWaitFor([&] { return monitor.devices().size() == 1; }, 30000));
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(monitor.knownRoots(), QStringList({card.root()}));
+        QCOMPARE(monitor.deviceFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))), monitor.devices().first());
+        QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
+    }
+
+    // A scan asked later overtakes one still held: its volumes are the ones
+    // that count, whichever of the two answers first.
+    void aNewerScanWinsOverAnOlderOne_data()
+    {
+        QTest::addColumn<bool>("olderAnswersFirst");
+        QTest::newRow("newer answers first") << false;
+        QTest::newRow("older answers first") << true;
+    }
+
+    void aNewerScanWinsOverAnOlderOne()
+    {
+        QFETCH(bool, olderAnswersFirst);
+        QTemporaryDir media;
+        const CardBuilder card(media.filePath(QStringLiteral("CARD")));
+        const CardBuilder card2(media.filePath(QStringLiteral("CARD2")));
+        card.p2Clip({QStringLiteral("0001AA"), QStringLiteral("G1")});
+        card2.p2Clip({QStringLiteral("0001BB"), QStringLiteral("G9")});
+        auto *source = new HeldSource({{card.root()}, {card2.root()}});
+        const std::shared_ptr<HeldSource::State> state = source->state();
+        const int structures = Structure::count();
+        {
+            DevicesMonitor monitor(source);
+            QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
+            QSignalSpy removed(&monitor, &DevicesMonitor::deviceRemoved);
+            monitor.start();
+            QVERIFY(QTest::qWaitFor([&state] { return entered(state) == 1; }, 30000));
+            monitor.rescanDrives();
+            QVERIFY(QTest::qWaitFor([&state] { return entered(state) == 2; }, 30000));
+            release(state, olderAnswersFirst ? 0 : 1);
+            release(state, olderAnswersFirst ? 1 : 0);
+            QVERIFY(settle(monitor));
+            // Both runs have ended and whatever they posted has been delivered.
+            QVERIFY(Util::BackgroundWork::endAllRuns(30000));
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(names(monitor.devices()), QStringList({"CARD2"}));
+            QCOMPARE(monitor.knownRoots(), QStringList({card2.root()}));
+            QCOMPARE(added.size(), 1);
+            QCOMPARE(removed.size(), 0);
+        }
+        // The overtaken scan's card went with it.
+        QCOMPARE(Structure::count(), structures);
+    }
+
+    // Quitting while a card holds a scan: the monitor goes at once, and the
+    // application's end waits for the held run only as long as its bound.
+    void quitWithAHeldScanEndsWithinTheBound()
+    {
+        auto *source = new HeldSource({{QDir::tempPath()}});
+        const std::shared_ptr<HeldSource::State> state = source->state();
+        auto *monitor = new DevicesMonitor(source);
+        monitor->start();
+        QVERIFY(QTest::qWaitFor([&state] { return entered(state) == 1; }, 30000));
+        QElapsedTimer clock;
+        clock.start();
+        delete monitor;
+        QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, QByteArray::number(clock.elapsed()));
+        const int endBoundMs = 1000;
+        clock.restart();
+        QVERIFY(!Util::BackgroundWork::endAllRuns(endBoundMs));
+        QVERIFY2(clock.elapsed() < endBoundMs + TestSupport::guiStallLimitMs, QByteArray::number(clock.elapsed()));
+        release(state, 0);
+        QVERIFY(Util::BackgroundWork::endAllRuns(30000));
     }
 
     void fakeDevices()
@@ -247,12 +420,14 @@ private slots:
         system.write({{first.root(), QStringLiteral("/dev/sdb1")}});
         DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
         monitor.start();
+        QVERIFY(settle(monitor));
         QCOMPARE(monitor.devices().size(), 1);
         Device *firstDevice = monitor.devices().first();
         QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
         QSignalSpy removed(&monitor, &DevicesMonitor::deviceRemoved);
         system.write({{first.root(), QStringLiteral("/dev/sdb1")}, {second.root(), QStringLiteral("/dev/sdc1")}});
         monitor.rescanDrives();
+        QVERIFY(settle(monitor));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.first().first().value<Device *>(), firstDevice);
         QCOMPARE(added.size(), 2);
@@ -261,6 +436,7 @@ private slots:
 
         system.write({{first.root(), QStringLiteral("/dev/sdb1")}});
         monitor.rescanDrives();
+        QVERIFY(settle(monitor));
         QCOMPARE(monitor.devices(), QList<Device *>({firstDevice}));
         QCOMPARE(firstDevice->structure()->typeName(), QStringLiteral("P2Structure"));
     }

@@ -18,10 +18,12 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -152,6 +154,51 @@ private slots:
         // The marker's command is the registry's, reserved and held by the window.
         QAction *command = windowAction(&window, "logging/predefined_markers/marker_0");
         QVERIFY(command);
+        Settings::instance()->remove(stored);
+    }
+
+    // The note of a template without panel fields stays whole when the
+    // predefined-mark buttons take room beside the timeline: however short the
+    // window lets the Fields dock be, and narrow enough to wrap.
+    void noFieldsNoteIsShownWhole_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(1600, 1000);
+        QTest::newRow("narrow, wrapping") << QSize(760, 700);
+    }
+
+    void noFieldsNoteIsShownWhole()
+    {
+        QFETCH(QSize, windowSize);
+        const Settings::Key stored(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
+                                   Settings::Key("desc"));
+        Settings::instance()->setValue(stored,
+                                       QStringLiteral("[{\"colour\":\"#ff0000\",\"comment\":\"Goal scored\","
+                                                      "\"shortcut\":\"logging/predefined_markers/marker_0\"}]"),
+                                       Settings::DatabaseStore);
+        Settings::instance()->setValue(logsEnabled, true, Settings::DatabaseStore);
+        Logger window;
+        window.resize(windowSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *marks = window.findChild<QDockWidget *>(QStringLiteral("Predefined Marks"));
+        auto *fields = window.findChild<QDockWidget *>(QStringLiteral("Fields"));
+        auto *note = window.findChild<QLabel *>(QStringLiteral("no_fields"));
+        QVERIFY(marks && fields && note);
+        QTRY_VERIFY(marks->isVisible());
+        QTRY_VERIFY(note->isVisible());
+        // As short as the window lets it be.
+        window.resizeDocks({ fields }, { 1 }, Qt::Vertical);
+        auto *scroll = qobject_cast<QScrollArea *>(fields->widget());
+        QVERIFY(scroll);
+        auto whole = [note, scroll] {
+            const QRect shown(note->mapTo(scroll->viewport(), QPoint(0, 0)), note->size());
+            return note->height() >= note->heightForWidth(note->width()) && scroll->viewport()->rect().contains(shown);
+        };
+        QTRY_VERIFY2(whole(), qPrintable(QStringLiteral("the note is %1 px high of %2 needed, the dock %3 px")
+                                             .arg(note->height())
+                                             .arg(note->heightForWidth(note->width()))
+                                             .arg(fields->height())));
         Settings::instance()->remove(stored);
     }
 

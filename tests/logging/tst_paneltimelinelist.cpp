@@ -2,10 +2,12 @@
 // entries, a selection in the table selects the mark, and every change made on
 // the timeline is one undo step on the panel's entries.
 
+#include "logging/logdataproviderinterface.h"
 #include "logging/loggingmodel.h"
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
 #include "../preview/preview_fakes.h"
+#include "preview/mark.h"
 #include "preview/timeline.h"
 #include "preview/timelineslider.h"
 #include "widgets/kelmundostack.h"
@@ -25,6 +27,27 @@ Media::Timecode at(int seconds)
 {
     return Media::Timecode(10, 0, seconds, 0, rate);
 }
+
+//! The stored entries of the logging target, read by the table's load.
+class StoredEntries : public Logging::LogDataProviderInterface
+{
+public:
+    void setCustomFields(const QList<CustomColumn> &) override {}
+    QList<Logging::LogListEntry *> fetchEntries(int, int, const QString &) override
+    {
+        QList<Logging::LogListEntry *> copies;
+        for (const Logging::LogListEntry &entry : stored)
+            copies.append(new Logging::LogListEntry(entry));
+        return copies;
+    }
+    bool canAddEntry(Logging::LogListEntry *) override { return true; }
+    void addEntry(Logging::LogListEntry *entry) override { entry->clearModified(); }
+    void updateEntry(Logging::LogListEntry *entry) override { entry->clearModified(); }
+    void deleteEntry(Logging::LogListEntry *) override {}
+    bool writesImmediately() const override { return false; }
+
+    QList<Logging::LogListEntry> stored;
+};
 
 } // namespace
 
@@ -213,6 +236,38 @@ private slots:
         QCOMPARE(made.comment, QStringLiteral("pasted"));
         QCOMPARE(made.colour, QColor(Qt::blue));
         QCOMPARE(made.rating, 2);
+    }
+
+    // Rows the table reads when its target opens were never announced one by
+    // one: the timeline marks them all the same, where the table has them.
+    void rowsOfTheTablesLoadAreMarked()
+    {
+        StoredEntries store;
+        const QList<int> seconds{ 3, 7 };
+        for (int i = 0; i < seconds.size(); ++i) {
+            Logging::LogListEntry entry(QImage(), QString(), at(seconds.at(i)), at(seconds.at(i) + 1),
+                                        QStringLiteral("stored"), 0);
+            entry.records().first().setLogEntryID(100 + i);
+            entry.clearModified();
+            store.stored.append(entry);
+        }
+        m_panel->model()->setDataProvider(&store);
+        m_panel->setSequence(Kelm::SequencePtr());
+        m_panel->setSequence(m_sequence);
+        QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 2, 10000);
+        auto markedFrames = [this] {
+            QList<int> frames;
+            for (QGraphicsItem *item : m_slider->childItems()) {
+                const auto *mark = dynamic_cast<const Mark *>(item);
+                if (mark && mark->kind() == Mark::Marker)
+                    frames.append(mark->frame());
+            }
+            std::sort(frames.begin(), frames.end());
+            return frames;
+        };
+        const QList<int> expected{ m_slider->frameOf(at(3)), m_slider->frameOf(at(7)) };
+        QTRY_COMPARE_WITH_TIMEOUT(markedFrames(), expected, 10000);
+        m_panel->model()->setDataProvider(nullptr);
     }
 
 private:

@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -62,9 +64,10 @@ using TestSupport::HttpStandInReply;
 using TestSupport::HttpStandInRequest;
 
 //! A proxy server that serves the start of a clip, then takes range requests
-//! and never answers them, behind the proxy cache with the product's settings.
+//! and never answers them (or, not holding, serves the whole clip), behind the
+//! proxy cache with the product's settings.
 struct StallingProxy {
-    explicit StallingProxy(const QString &dir)
+    explicit StallingProxy(const QString &dir, bool holds = true) : holds(holds)
     {
         // Several blocks of the cache: the first second or so plays, then
         // the reads reach blocks the server never sends.
@@ -82,7 +85,7 @@ struct StallingProxy {
             const qint64 first =
                 range.mid(range.indexOf('=') + 1, range.indexOf('-') - range.indexOf('=') - 1).toLongLong();
             QMutexLocker lock(&mutex);
-            if (request.method == "GET" && first >= servedBytes) {
+            if (request.method == "GET" && this->holds && first >= servedBytes) {
                 reply.answer = false;
                 ++hung;
             }
@@ -107,9 +110,45 @@ struct StallingProxy {
     QByteArray bytes;
     QMutex mutex;
     const qint64 servedBytes = ProxyFileCacheConfig().blockSize;
+    const bool holds;
     int hung = 0;
     HttpStandIn http; // after what its handler reads, so its thread ends first
     std::unique_ptr<ProxyFileCache> cache;
+};
+
+//! An input whose decode of one frame is held, after that frame's bytes came,
+//! until the test lets it go: the server has answered, the picture waits.
+class HeldDecodeInput : public FrameInput
+{
+public:
+    HeldDecodeInput(MediaInput *input, int heldAt) : m_input(input), m_heldAt(heldAt) {}
+    int frameCount() override { return m_input->frameCount(); }
+    int position() override { return m_input->position(); }
+    bool setPosition(int position) override { return m_input->setPosition(position); }
+    Media::Frame getFrame() override
+    {
+        const Media::Frame frame = m_input->getFrame();
+        if (m_input->position() == m_heldAt && !m_released) {
+            m_reached.release();
+            m_decoder.acquire();
+        }
+        return frame;
+    }
+    void refreshIndex() override { m_input->refreshIndex(); }
+    bool readsOverNetwork() const override { return m_input->readsOverNetwork(); }
+    bool reached() { return m_reached.available() > 0; }
+    void release()
+    {
+        if (!m_released.exchange(true))
+            m_decoder.release();
+    }
+
+private:
+    std::unique_ptr<MediaInput> m_input;
+    const int m_heldAt;
+    std::atomic<bool> m_released{false};
+    QSemaphore m_decoder;
+    QSemaphore m_reached;
 };
 
 } // namespace
@@ -511,6 +550,54 @@ private slots:
         QTRY_VERIFY(!message->isVisible());
         widget->setCurrentTimecode(Media::Timecode(0, 0, 0, 5, Pal));
         QTRY_COMPARE_WITH_TIMEOUT(next.currentFrame(), 5, 10000);
+    }
+
+    void theServerIsBlamedOnlyForBytesItHolds_data()
+    {
+        QTest::addColumn<bool>("serverHolds");
+        QTest::newRow("server holds its bytes") << true;
+        QTest::newRow("decoder holds a frame") << false;
+    }
+
+    void theServerIsBlamedOnlyForBytesItHolds()
+    {
+        QFETCH(bool, serverHolds);
+        StallingProxy proxy(m_dir.path(), serverHolds);
+        QVERIFY(proxy.start());
+        MediaInput *opened = MediaInput::createForProxy(proxy.url());
+        QVERIFY(opened->init());
+        // A slow first decode on a busy machine, held as long as the test likes.
+        auto *input = new HeldDecodeInput(opened, serverHolds ? -1 : 10);
+        FakePlayer player(input, Pal);
+        std::unique_ptr<MediaPlayerWidget> widget(new MediaPlayerWidget);
+        // The decode goes on before the widget waits for its thread to end.
+        const std::shared_ptr<void> letGo(nullptr, [input](void *) { input->release(); });
+        widget->resize(640, 360);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        widget->setControlInterface(&player);
+        widget->startLoop();
+        QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->figures().shown > 0, 20000);
+        auto *message = widget->findChild<QLabel *>(QStringLiteral("stallMessage"));
+        auto *check = widget->findChild<QTimer *>(QStringLiteral("stallCheck"));
+        QVERIFY(message && check);
+        if (serverHolds) {
+            QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->serverAwaitedForMs() > 1000, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
+            QVERIFY(message->text().contains(QStringLiteral("proxy server does not answer")));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(input->reached(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->stalledForMs() > 1000, 20000);
+        // The picture has looked at the stall since it passed the message's threshold.
+        QSignalSpy looks(check, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(looks.count() >= 2, 20000);
+        QVERIFY(!message->isVisible());
+        QCOMPARE(widget->playerThread()->serverAwaitedForMs(), qint64(0));
+        const qint64 shown = widget->playerThread()->figures().shown;
+        input->release();
+        QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->figures().shown > shown, 20000);
+        QVERIFY(!message->isVisible());
     }
 };
 

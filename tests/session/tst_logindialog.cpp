@@ -5,6 +5,7 @@
 #include "session/logindialog.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QtTest>
 
 class TestLoginDialog : public QObject
@@ -43,6 +44,34 @@ private slots:
                      qPrintable(QStringLiteral("the message has %1 of the %2 pixels it needs")
                                     .arg(message->height())
                                     .arg(message->heightForWidth(message->width()))));
+    }
+
+    // After a long error with both rows, the short message of a connected
+    // server: the address row comes right under the message that names it, and
+    // the dialog gives the room back instead of leaving a gap.
+    void dialogFollowsWhatItShows()
+    {
+        LoginDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setAddressVisible(true);
+        dialog.setClusterChoiceVisible(true);
+        dialog.setError(QStringLiteral("Admin server not available.  Please enter the IP address of the Admin "
+                                       "server or select a different Server Group:"));
+        QTRY_VERIFY(dialog.height() >= dialog.layout()->totalHeightForWidth(dialog.width()));
+        const int tall = dialog.height();
+        dialog.setClusterChoiceVisible(false);
+        dialog.setMessage(QStringLiteral("Connected to Admin server at:"));
+        dialog.setAddress(QStringLiteral("127.0.0.1"));
+        auto *message = dialog.findChild<QLabel *>(QStringLiteral("message"));
+        auto *address = dialog.findChild<QWidget *>(QStringLiteral("address"));
+        QVERIFY(message && address);
+        QTRY_VERIFY(dialog.height() < tall);
+        QCOMPARE(message->height(), message->heightForWidth(message->width()));
+        const int gap = address->geometry().top() - message->geometry().bottom();
+        QVERIFY2(gap <= 24, QByteArray::number(gap).constData());
+        // Nothing to resize, so the window manager offers no handle for it.
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
 };
 
