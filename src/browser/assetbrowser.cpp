@@ -284,7 +284,9 @@ void AssetBrowser::AssetBrowserPrivate::onSearchStarted(const Search::Descriptio
 
 void AssetBrowser::AssetBrowserPrivate::onSearchUnanswered()
 {
-    showStatus(AssetBrowser::tr("Searching... the search service has not answered for %n second(s)", nullptr,
+    // Short enough to be read whole on the one line at the media browser's
+    // narrowest; the tooltip is no substitute for a line cut in the middle.
+    showStatus(AssetBrowser::tr("Search service: no answer for %n s", nullptr,
                                 qMax(1, searchWait->interval() / 1000)));
 }
 

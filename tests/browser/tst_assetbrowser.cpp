@@ -257,8 +257,17 @@ void TestAssetBrowser::silentSearchSaysSo()
     auto *line = browser.findChild<QLabel *>("search_results");
     Search::ResultsNotifier *notifier = Search::ResultsNotifier::instance();
     notifier->notifyStarted(Search::Description(QStringLiteral("s")));
-    QTRY_COMPARE(browser.statusText(),
-                 QStringLiteral("Searching... the search service has not answered for 1 second(s)"));
+    QTRY_COMPARE(browser.statusText(), QStringLiteral("Search service: no answer for 1 s"));
+    // Read whole at the media browser's narrowest (320 pixels), with two digits
+    // of seconds, not only through the tooltip.
+    browser.resize(320, 400);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    const QString longest = browser.statusText().replace(QStringLiteral("1 s"), QStringLiteral("60 s"));
+    QVERIFY2(line->fontMetrics().horizontalAdvance(longest) <= line->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px of text on a %2 px line")
+                            .arg(line->fontMetrics().horizontalAdvance(longest))
+                            .arg(line->contentsRect().width())));
     notifier->notifyStarted(Search::Description(QStringLiteral("t")));
     notifier->notifyCompleted(Search::Description(QStringLiteral("t")), 2);
     QCOMPARE(browser.statusText(), QStringLiteral("2 result(s) found"));
