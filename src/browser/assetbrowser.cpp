@@ -284,7 +284,9 @@ void AssetBrowser::AssetBrowserPrivate::onSearchStarted(const Search::Descriptio
 
 void AssetBrowser::AssetBrowserPrivate::onSearchUnanswered()
 {
-    showStatus(AssetBrowser::tr("Searching... the search service has not answered for %n second(s)", nullptr,
+    // Short enough to be read whole on the one line at the media browser's
+    // narrowest; the tooltip is no substitute for a line cut in the middle.
+    showStatus(AssetBrowser::tr("Search service: no answer for %n s", nullptr,
                                 qMax(1, searchWait->interval() / 1000)));
 }
 
@@ -499,8 +501,11 @@ void AssetBrowser::dropEvent(QDropEvent *event)
     qDebug() << "dropped text:" << text;
     QStringList terms = Search::splitSearchTerms(text);
     terms.removeAll(QString()); // " ; " holds no name to search for
-    if (terms.isEmpty())
+    if (terms.isEmpty()) {
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched: the dropped text holds no name to search for"));
         return;
+    }
     Search::Description description;
     description.root.rule = Search::MATCH_ANY;
     const Search::SearchField field(Search::SEARCH_FILES, Search::CLIPNAME, QMetaType::QString);

@@ -33,19 +33,8 @@ CaptureConfiguration::CaptureConfiguration(Server *server, qint32 channelId, qin
         Admin::Server *admin = Admin::Server::instance();
         return admin ? admin->userInputs(channelId) : QList<Source>();
     };
-    m_deviceClient = []() -> std::unique_ptr<DeviceControl::JSONClient> {
-        Admin::Server *admin = Admin::Server::instance();
-        if (!admin)
-            return nullptr;
-        ServiceDetails details;
-        try {
-            details = admin->deviceControlServerDetails();
-        } catch (const QRPC::Exception &e) {
-            qWarning() << "[deviceControlServerDetails] - caught exception:" << e.typeName() << e.message();
-            return nullptr;
-        }
-        if (details.address.isNull())
-            return nullptr;
+    m_deviceDetails = &CaptureConfiguration::adminDeviceDetails;
+    m_deviceClient = [](const ServiceDetails &details) {
         return std::make_unique<DeviceControl::JSONClient>(details.address, Kelm::UserData::current().credentials());
     };
     connect(job(), &Job::changed, this, &CaptureConfiguration::onJobChanged);
@@ -257,6 +246,17 @@ void CaptureConfiguration::storeDeviceInputs()
         Settings::instance()->setValue(Settings::Key(group, Settings::Key("device-inputs")), list);
 }
 
+void CaptureConfiguration::adminDeviceDetails(QObject *context, DeviceDetailsFound found)
+{
+    Admin::Server *admin = Admin::Server::instance();
+    if (!admin) {
+        QMetaObject::invokeMethod(
+            context, [found] { found(ServiceDetails(), tr("there is no admin server")); }, Qt::QueuedConnection);
+        return;
+    }
+    admin->deviceControlServerDetailsLater(context, found);
+}
+
 void CaptureConfiguration::askRouter(const RouterTexts &texts, RouterFound found)
 {
     // The texts are static: they outlive the answer.
@@ -267,31 +267,68 @@ void CaptureConfiguration::askRouter(const RouterTexts &texts, RouterFound found
         else
             qDebug().noquote() << text;
     };
-    const auto none = [this, found] { m_routerWork.addResult([found] { found(nullptr, QUuid()); }); };
-    std::shared_ptr<DeviceControl::JSONClient> client(m_deviceClient ? m_deviceClient().release() : nullptr);
-    if (!client) {
+    auto ask = std::make_shared<RouterAsk>();
+    ask->found = std::move(found);
+    m_routerAsks.append(ask);
+    // Each way out answers the ask; the answers are handed on in the order asked.
+    const auto answer = [this, ask](std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router) {
+        ask->answered = true;
+        ask->client = std::move(client);
+        ask->router = router;
+        passRouterAnswers();
+    };
+    const auto none = [this, answer] {
+        QMetaObject::invokeMethod(this, [answer] { answer(nullptr, QUuid()); }, Qt::QueuedConnection);
+    };
+    if (!m_deviceDetails || !m_deviceClient) {
         log(QLatin1String(t->noDetails));
         return none();
     }
-    auto *rpc = server() ? qobject_cast<iingest::IngestServer *>(server()->client()) : nullptr;
-    if (!rpc) {
-        log(QLatin1String(t->noServer));
-        return none();
+    m_deviceDetails(this, [this, t, log, answer](const ServiceDetails &details, const QString &failure) {
+        if (details.address.isNull()) {
+            qWarning().noquote() << "The device-control service cannot be reached:"
+                                 << (failure.isEmpty() ? tr("its address is not known") : failure);
+            log(QLatin1String(t->noDetails));
+            return answer(nullptr, QUuid());
+        }
+        std::shared_ptr<DeviceControl::JSONClient> client(m_deviceClient(details).release());
+        if (!client) {
+            log(QLatin1String(t->noDetails));
+            return answer(nullptr, QUuid());
+        }
+        auto *rpc = server() ? qobject_cast<iingest::IngestServer *>(server()->client()) : nullptr;
+        if (!rpc) {
+            log(QLatin1String(t->noServer));
+            return answer(nullptr, QUuid());
+        }
+        rpc->routerIDLater(
+            this,
+            [t, log, client, answer](const QUuid &router) {
+                if (router.isNull()) {
+                    log(QLatin1String(t->noRouter));
+                    return answer(nullptr, QUuid());
+                }
+                answer(client, router);
+            },
+            [t, log, answer](const QRPC::CallFailure &failure) {
+                log(QLatin1String(t->exception) + QLatin1Char(' ') + failure.typeName + QLatin1Char(' ')
+                    + failure.message);
+                answer(nullptr, QUuid());
+            });
+    });
+}
+
+void CaptureConfiguration::passRouterAnswers()
+{
+    while (!m_routerAsks.isEmpty() && m_routerAsks.first()->answered) {
+        const std::shared_ptr<RouterAsk> ask = m_routerAsks.takeFirst();
+        // A failure takes its turn among the router's results still to come.
+        if (!ask->client) {
+            m_routerWork.addResult([ask] { ask->found(nullptr, QUuid()); });
+            continue;
+        }
+        ask->found(ask->client, ask->router);
     }
-    rpc->routerIDLater(
-        this,
-        [t, log, client, found](const QUuid &router) {
-            if (router.isNull()) {
-                log(QLatin1String(t->noRouter));
-                return found(nullptr, QUuid());
-            }
-            found(client, router);
-        },
-        [t, log, found](const QRPC::CallFailure &failure) {
-            log(QLatin1String(t->exception) + QLatin1Char(' ') + failure.typeName + QLatin1Char(' ')
-                + failure.message);
-            found(nullptr, QUuid());
-        });
 }
 
 void CaptureConfiguration::enabledDevicesInputs(InputsDone done)

@@ -7,6 +7,7 @@
 #include "ingest/configuration.h"
 #include "ingest/job.h"
 #include "media/timecode.h"
+#include "services/servicedetails.h"
 #include "util/serialwork.h"
 
 #include <QBitArray>
@@ -39,9 +40,13 @@ public:
     using AdminConnected = std::function<bool()>;
     //! The admin service's inputs of a channel: the server's sources the channel may use.
     using UserInputs = std::function<QList<Source>(qint32 channelId)>;
-    //! A client of the device-control service for the current user; null when the
-    //! admin service names no such service.
-    using DeviceClientFactory = std::function<std::unique_ptr<DeviceControl::JSONClient>()>;
+    //! Where the device-control service is: \a found gets its details, or an
+    //! empty address with why in words, on this thread and never inside the
+    //! call; nothing once \a context has gone. The admin server is asked by default.
+    using DeviceDetailsFound = std::function<void(const ServiceDetails &details, const QString &failure)>;
+    using DeviceDetailsSource = std::function<void(QObject *context, DeviceDetailsFound found)>;
+    //! A client of the device-control service at \a details for the current user.
+    using DeviceClientFactory = std::function<std::unique_ptr<DeviceControl::JSONClient>(const ServiceDetails &details)>;
 
     CaptureConfiguration(Server *server, qint32 channelId, qint32 channelPosition, QObject *parent = nullptr);
     ~CaptureConfiguration() override;
@@ -117,6 +122,9 @@ public:
     void setAdminConnected(const AdminConnected &connected) { m_adminConnected = connected; }
     void setUserInputs(const UserInputs &inputs) { m_userInputs = inputs; }
     void setDeviceClientFactory(const DeviceClientFactory &factory) { m_deviceClient = factory; }
+    void setDeviceDetailsSource(const DeviceDetailsSource &source) { m_deviceDetails = source; }
+    //! The details as the admin server gives them (the default source).
+    static void adminDeviceDetails(QObject *context, DeviceDetailsFound found);
 
 signals:
     //! A job was created on the service but could not be linked or started.
@@ -164,8 +172,18 @@ private:
     };
     using RouterFound = std::function<void(std::shared_ptr<DeviceControl::JSONClient> client, const QUuid &router)>;
     //! The device-control client and the router id, or null with the failure
-    //! logged; \a found gets them on this thread, never inside this call.
+    //! logged; \a found gets them on this thread, never inside this call, in
+    //! the order asked.
     void askRouter(const RouterTexts &texts, RouterFound found);
+    struct RouterAsk
+    {
+        RouterFound found;
+        bool answered = false;
+        std::shared_ptr<DeviceControl::JSONClient> client;
+        QUuid router;
+    };
+    //! Hands the answered asks at the head of the line to their callers.
+    void passRouterAnswers();
     //! Stops a job that was created but not started, as far as the calls allow.
     void abandon(const QUuid &id, const QString &reason);
 
@@ -190,6 +208,9 @@ private:
     AdminConnected m_adminConnected;
     UserInputs m_userInputs;
     DeviceClientFactory m_deviceClient;
+    DeviceDetailsSource m_deviceDetails;
+    //! The router asks whose answers are not handed on yet, oldest first.
+    QList<std::shared_ptr<RouterAsk>> m_routerAsks;
     QTimer m_restoreTimer;
     //! The device-control requests, in turn.
     Util::SerialWork m_routerWork;

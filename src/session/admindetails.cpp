@@ -4,7 +4,9 @@
 #include "services/servicekind.h"
 #include "util/commandlineparser.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -117,6 +119,50 @@ ServiceDetails Server::deviceControlServerDetails()
     return cachedDetails(this, &ServerImpl::deviceControlDetails,
                          &iadmin::AdminServer::getDevicecontrolServerDetails, ServiceKind::DeviceControl, false,
                          nullptr, d);
+}
+
+void Server::deviceControlServerDetailsLater(QObject *context, DetailsFound found)
+{
+    const QPointer<QObject> caller(context);
+    const auto later = [caller, found](const ServiceDetails &details, const QString &failure) {
+        QMetaObject::invokeMethod(
+            caller ? caller.data() : QCoreApplication::instance(),
+            [caller, found, details, failure] {
+                if (caller)
+                    found(details, failure);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!d)
+        return later(ServiceDetails(), tr("the admin server's connection is closed"));
+    {
+        QMutexLocker lock(&d->detailsMutex);
+        if (!d->deviceControlDetails.address.isNull())
+            return later(d->deviceControlDetails, QString());
+    }
+    if (!isConnected())
+        return later(ServiceDetails(), tr("the admin server is not connected"));
+    ServerImpl *impl = d;
+    const QPointer<Server> self(this);
+    d->client.getDevicecontrolServerDetailsLater(
+        context,
+        [self, impl, found](const iadmin::ServiceDetails &answer) {
+            ServiceDetails details = fromRpc(answer);
+            if (self && self->d == impl) {
+                if (details.address.isNull() && self->networkMode() == 2)
+                    details.address = ServiceMonitor::instance()->provider(ServiceKind::DeviceControl).address;
+                if (!details.address.isNull()) {
+                    QMutexLocker lock(&impl->detailsMutex);
+                    impl->deviceControlDetails = details;
+                }
+            }
+            found(details, details.address.isNull() ? tr("the admin server names no device-control service")
+                                                    : QString());
+        },
+        [found](const QRPC::CallFailure &failure) {
+            found(ServiceDetails(), tr("the admin server did not give the device-control service's address (%1: %2)")
+                                        .arg(failure.typeName, failure.message));
+        });
 }
 
 static QList<ServiceDetails> serverList(Server *server, Server::ServerImpl *d, const ListCall &call)

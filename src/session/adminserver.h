@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace Admin {
 
 //! The client's one connection to the family's admin server: the user's login and
@@ -99,6 +101,12 @@ public:
     ServiceDetails fileServerDetails();
     //! RPC failures reach the caller.
     ServiceDetails deviceControlServerDetails();
+    using DetailsFound = std::function<void(const ServiceDetails &details, const QString &failure)>;
+    //! The same without waiting, for a caller on this object's thread: \a found
+    //! gets the details (known ones at once, else the server's answer when it
+    //! comes) or an empty address with why in words; on this thread, never
+    //! inside this call, and not once \a context has gone.
+    void deviceControlServerDetailsLater(QObject *context, DetailsFound found);
     QList<ServiceDetails> getIngestServersDetails();
     QList<ServiceDetails> getTulvoIngestServersDetails();
     QList<Ingest::Source> userInputs(int channelId);

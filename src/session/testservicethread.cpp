@@ -13,6 +13,8 @@
 
 TestServiceThreadImpl::TestServiceThreadImpl(QObject *parent) : QObject(parent) {}
 
+TestServiceThreadImpl::~TestServiceThreadImpl() = default;
+
 void TestServiceThreadImpl::setServer(ManagedServer *server)
 {
     if (server == m_server.data())
@@ -34,32 +36,36 @@ void TestServiceThreadImpl::timerEvent(QTimerEvent *event)
     if (address.isNull())
         return;
     const quint16 port = server->defaultPort();
-    if (!m_mutex.tryLock())
+    // One attempt at a time; a tick while one waits leaves it be.
+    if (m_attempt || server->isConnected())
         return;
-    if (server->isConnected()) {
-        m_mutex.unlock();
-        return;
-    }
     ++m_attempts;
-    std::unique_ptr<QRPC::ClientObject> client(server->createClient());
-    qDebug() << "try to connect:" << client.get() << address.toString() << ":" << port << "timeout:"
+    m_attempt.reset(server->createClient());
+    QRPC::ClientObject *client = m_attempt.get();
+    qDebug() << "try to connect:" << client << address.toString() << ":" << port << "timeout:"
              << QRPC::timeout() << "ms";
-    bool succeeded = false;
+    // Not waited for: the thread's event loop runs meanwhile, so the end of the
+    // run stops this thread at once instead of after a silent server's time-out.
     try {
         client->setTimeout(QRPC::timeout());
-        client->connectToServer(address.toString(), port);
-        succeeded = true;
-    } catch (const QRPC::ConnectFailedException &e) {
-        qWarning() << "[connectToServer] - caught connection exception:" << e.typeName() << e.message();
+        client->connectLater(address.toString(), port, this, [this, client, address, port](const QRPC::CallFailure *failure) {
+            if (client != m_attempt.get())
+                return;
+            if (failure) {
+                qWarning() << "[connectToServer] - caught connection exception:" << failure->typeName
+                           << failure->message;
+            }
+            client->disconnectFromServer();
+            // Later: the answer comes from one of the client's own handlers.
+            m_attempt.release()->deleteLater();
+            if (!failure) {
+                qDebug() << "Successfully connected to:" << address.toString() << ":" << port;
+                emit connectionSucceeded();
+            }
+        });
     } catch (const QRPC::Exception &e) {
         qWarning() << "[connectToServer] - caught exception:" << e.typeName() << e.message();
-    }
-    client->disconnectFromServer();
-    client.reset();
-    m_mutex.unlock();
-    if (succeeded) {
-        qDebug() << "Successfully connected to:" << address.toString() << ":" << port;
-        emit connectionSucceeded();
+        m_attempt.reset();
     }
 }
 

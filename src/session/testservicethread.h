@@ -6,7 +6,12 @@
 #include <QPointer>
 #include <QThread>
 
+#include <memory>
+
 class ManagedServer;
+namespace QRPC {
+class ClientObject;
+}
 
 //! Lives on the connection test thread: every QRPC::connectionTestInterval() ms
 //! (10 s unless set), and at once when asked,
@@ -17,6 +22,7 @@ class TestServiceThreadImpl : public QObject
 
 public:
     explicit TestServiceThreadImpl(QObject *parent = nullptr);
+    ~TestServiceThreadImpl() override;
 
     //! A first server makes an attempt at once.
     void setServer(ManagedServer *server);
@@ -33,7 +39,7 @@ protected:
 private:
     QPointer<ManagedServer> m_server;
     QBasicTimer m_timer;
-    QMutex m_mutex;
+    std::unique_ptr<QRPC::ClientObject> m_attempt;
     int m_attempts = 0;
 };
 

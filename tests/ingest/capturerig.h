@@ -133,6 +133,18 @@ struct Rig
         c->setClientFactory(clientFactory());
         c->setAdminConnected([] { return true; });
         c->setTemplateSource([] { return Kelm::CustomConfiguration(); });
+        // The device-control service is the REST stand-in's host; a test points
+        // its clients at the stand-in's port.
+        c->setDeviceDetailsSource([](QObject *context, CaptureConfiguration::DeviceDetailsFound found) {
+            QMetaObject::invokeMethod(
+                context,
+                [found] {
+                    ServiceDetails details;
+                    details.address = QHostAddress(QHostAddress::LocalHost);
+                    found(details, QString());
+                },
+                Qt::QueuedConnection);
+        });
         return c;
     }
 

@@ -6,11 +6,15 @@
 #include "capturerig.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "support/qrpcstandin.h"
 
 #include "clients/json/ingestjsonclient.h"
 #include "data/userdata.h"
 #include "ingest/captureconfiguration.h"
 #include "ingest/server.h"
+#include "session/adminserver.h"
+#include "clients/rpc/adminservicedetails.h"
+#include "util/version.h"
 #include "util/settings.h"
 
 #include "clients/json/devicecontroljsonclient.h"
@@ -21,12 +25,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using Ingest::CaptureConfiguration;
 using TestSupport::IngestRestStandIn;
 using TestSupport::IngestStandIn;
 using TestSupport::MessageLog;
+using TestSupport::QrpcStandIn;
 
 using namespace CaptureRig;
 
@@ -496,7 +502,7 @@ private slots:
         MessageLog log;
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port] { return devicesAt(port); });
+        c->setDeviceClientFactory([port](const ServiceDetails &) { return devicesAt(port); });
         QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
         c->restoreCaptureJobLinks();
         if (!linked) {
@@ -615,7 +621,7 @@ private slots:
             rig.rpc.setRouterId(router);
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port, withService] {
+        c->setDeviceClientFactory([port, withService](const ServiceDetails &) {
             return withService ? devicesAt(port) : std::unique_ptr<DeviceControl::JSONClient>();
         });
         QList<Ingest::Source> sources;
@@ -678,7 +684,7 @@ private slots:
         rig.rpc.setRouterId(router);
         auto c = rig.configuration();
         const quint16 port = rig.rest.port();
-        c->setDeviceClientFactory([port] { return devicesAt(port); });
+        c->setDeviceClientFactory([port](const ServiceDetails &) { return devicesAt(port); });
         Ingest::Source routed = source(1);
         routed.setRouterOutput(10);
         acquireAll(*c, { routed });
@@ -702,6 +708,102 @@ private slots:
         QCOMPARE(rig.rest.crosspoints().size(), refused ? 0 : 1);
         QCOMPARE(log.contains(QtWarningMsg, "setCrosspoint : Exception."), refused);
         setSetting("qrpc-timeout", 3000);
+    }
+
+    // Where the device-control service is comes from the admin server, late or
+    // refused, without holding the window; a refusal is said in words and
+    // routes nothing. The refusal comes first: an answer is kept for later asks.
+    void routerServiceAddressNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("address refused late") << true;
+        QTest::newRow("address late") << false;
+    }
+
+    void routerServiceAddressNeverHoldsTheWindow()
+    {
+        QFETCH(bool, refused);
+        setSetting("qrpc-timeout", QVariant());
+        Admin::Server *admin = Admin::Server::instance();
+        if (!m_admin) {
+            m_admin = std::make_unique<QrpcStandIn>();
+            m_admin->setConcurrent(true);
+            m_admin->setHandler([this](const QrpcStandIn::Request &request) {
+                const int held = int(TestSupport::guiStallLimitMs) + 500;
+                switch (request.operation()) {
+                case 1:
+                case 3:
+                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(Version(3, 2, 1))) };
+                case 2:
+                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(QStringLiteral("x"))) };
+                case 27:
+                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(QStringLiteral("manual"))) };
+                case 32:
+                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(false)) };
+                case 33: {
+                    if (m_adminRefuses)
+                        return QrpcStandIn::Answer{ QrpcStandIn::exceptionReply(request.id, QStringLiteral("AdminException"),
+                                                                                QStringLiteral("no such service")),
+                                                    held };
+                    iadmin::ServiceDetails details;
+                    details.address = QHostAddress(QHostAddress::LocalHost);
+                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(details)), held };
+                }
+                default:
+                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QByteArray()) };
+                }
+            });
+            Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), m_admin->port(), Settings::LocalStore);
+            QSignalSpy announced(admin, &ManagedServer::connectionChanged);
+            admin->setManualAddress(QHostAddress(QHostAddress::LocalHost));
+            QVERIFY(QTest::qWaitFor([&] { return !announced.isEmpty() && announced.last().first().toBool(); }, 20000));
+        }
+        m_adminRefuses = refused;
+        Rig rig;
+        const QUuid router = QUuid::createUuid();
+        DeviceControl::DeviceInput input;
+        input.inputId = 40;
+        input.mnemonic = QStringLiteral("VTR0");
+        rig.rest.setRouterInputs(router, { input });
+        rig.rpc.setRouterId(router);
+        auto c = rig.configuration();
+        c->setDeviceDetailsSource(&CaptureConfiguration::adminDeviceDetails);
+        const quint16 port = rig.rest.port();
+        auto named = std::make_shared<QHostAddress>();
+        c->setDeviceClientFactory([port, named](const ServiceDetails &details) {
+            *named = details.address;
+            auto client = std::make_unique<DeviceControl::JSONClient>(details.address, Util::Credentials("bob", "pw"));
+            client->pointAt(details.address, port, 0);
+            return client;
+        });
+        Ingest::Source routed = source(1);
+        routed.setRouterOutput(10);
+        acquireAll(*c, { routed });
+        c->setDeviceInputs({ input });
+        MessageLog log;
+        QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(c->setCrosspoint(0));
+        const qint64 took = clock.elapsed();
+        QVERIFY(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(answered.first(), (QList<QVariant>{ 0, !refused }));
+        QCOMPARE(rig.rest.crosspoints().size(), refused ? 0 : 1);
+        QCOMPARE(*named, refused ? QHostAddress() : QHostAddress(QHostAddress::LocalHost));
+        QCOMPARE(log.contains(QtWarningMsg, QStringList{ "did not give the device-control service's address",
+                                                          "no such service" }),
+                 refused);
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    void cleanupTestCase()
+    {
+        Admin::Server::instance()->shutdown();
+        m_admin.reset();
     }
 
     void narrowsTheOutputsToTheCurrentSource()
@@ -759,6 +861,12 @@ private slots:
         QTRY_VERIFY(c->hasVtrControl());
         QCOMPARE(changed.first().first().value<Channel::Configuration::Field>(), Channel::Configuration::RECORDING_STATE);
     }
+
+private:
+    //! The admin server, once a test has needed it; and whether it refuses the
+    //! device-control service's address.
+    std::unique_ptr<TestSupport::QrpcStandIn> m_admin;
+    std::atomic<bool> m_adminRefuses{ false };
 };
 
 QTEST_MAIN(TestCaptureConfiguration)

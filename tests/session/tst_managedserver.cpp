@@ -11,6 +11,8 @@
 #include "util/version.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -64,6 +66,26 @@ private:
     StandInClient m_client;
 };
 
+//! A server at a host that takes the connection and never answers the
+//! handshake, as a stopped server's host does.
+class SilentHostServer : public ManagedServer
+{
+public:
+    explicit SilentHostServer(quint16 port) : ManagedServer(Version(1, 0, 0)), m_port(port) {}
+    ~SilentHostServer() override { ManagedServer::shutdown(); }
+
+    quint16 defaultPort() const override { return m_port; }
+    QRPC::ClientObject *createClient() override { return new StandInClient; }
+    QRPC::ClientObject *client() override { return &m_client; }
+    Version serverVersion() const override { return Version(); }
+    Version serverRelease() const override { return Version(); }
+    int serviceType() const override { return ServiceKind::Admin; }
+
+private:
+    quint16 m_port;
+    StandInClient m_client;
+};
+
 enum class Sender { HostAnnouncement, ServicesChange, ClientState, ClientError, TestResult, QueuedTestResult };
 
 // What the private part's slots write when they run.
@@ -93,6 +115,7 @@ class TestManagedServer : public QObject
 private slots:
     void aShutDownServerHearsNoFormerSender_data();
     void aShutDownServerHearsNoFormerSender();
+    void theEndDoesNotWaitForASilentHostsHandshake();
 };
 
 void TestManagedServer::aShutDownServerHearsNoFormerSender_data()
@@ -158,6 +181,26 @@ void TestManagedServer::aShutDownServerHearsNoFormerSender()
     QVERIFY2(traces.isEmpty(), qPrintable(traces.join(QLatin1Char('\n'))));
     QVERIFY(!server.isConnected());
     QVERIFY(!testThread->isRunning());
+}
+
+// The run's end goes while the connection test waits on a host that stopped
+// answering: with the product's time-out (10 s) the test's attempt must not hold it.
+void TestManagedServer::theEndDoesNotWaitForASilentHostsHandshake()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    MessageLog log;
+    QElapsedTimer gone;
+    {
+        SilentHostServer server(silent.serverPort());
+        server.setHostAddress(QHostAddress::LocalHost);
+        QTRY_VERIFY(log.contains(QtDebugMsg, QStringLiteral("try to connect:")));
+        // The attempt is on its way: connected, its handshake unanswered.
+        QTRY_VERIFY(silent.hasPendingConnections());
+        gone.start();
+    }
+    QVERIFY2(gone.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(gone.elapsed())));
+    QVERIFY(!log.contains(QtDebugMsg, QStringLiteral("Successfully connected")));
 }
 
 QTEST_MAIN(TestManagedServer)

@@ -96,6 +96,13 @@ void AdminServer::getIngestServersDetailsLater(QObject *context,
     callLater<QList<ServiceDetails>>(&throwException, 23, context, std::move(done), std::move(failed));
 }
 
+void AdminServer::getDevicecontrolServerDetailsLater(QObject *context,
+                                                     std::function<void(const ServiceDetails &)> done,
+                                                     QRPC::FailureCallback failed)
+{
+    callLater<ServiceDetails>(&throwException, 33, context, std::move(done), std::move(failed));
+}
+
 bool AdminServer::acquireChannel(int channel_id) { return call<bool>(&throwException, 6, qint32(channel_id)); }
 void AdminServer::releaseChannel(int channel_id) { call<void>(&throwException, 7, qint32(channel_id)); }
 QList<ChannelStatus> AdminServer::getChannelStatus() { return call<QList<ChannelStatus>>(&throwException, 8); }

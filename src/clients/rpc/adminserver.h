@@ -57,6 +57,9 @@ public:
     void getIngestServersDetailsLater(QObject *context,
                                       std::function<void(const QList<iadmin::ServiceDetails> &)> done,
                                       QRPC::FailureCallback failed);
+    void getDevicecontrolServerDetailsLater(QObject *context,
+                                            std::function<void(const iadmin::ServiceDetails &)> done,
+                                            QRPC::FailureCallback failed);
 
 signals:
     void pingClient();
