@@ -308,7 +308,7 @@ void Thread::stepPaged(ResultPage &cache)
     }
     if (work == Work::Search) {
         if (!description.isValid()) {
-            qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
+            skipInvalid(description);
             return;
         }
         // Each store keeps at most one cache on the server.
@@ -344,6 +344,14 @@ void Thread::stepPaged(ResultPage &cache)
     }
 }
 
+void Thread::skipInvalid(const Description &description)
+{
+    qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
+    // Every search queued is answered: one that is not sent fails in words.
+    if (!m_stop)
+        emit searchFailed(description, tr("nothing to search for: the search has no criteria"));
+}
+
 bool Thread::stepDirect()
 {
     Description description;
@@ -359,7 +367,7 @@ bool Thread::stepDirect()
     }
     if (!description.isValid()) {
         // The searches behind it are still served.
-        qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
+        skipInvalid(description);
         return true;
     }
     description.userName = Kelm::UserData::current().username();
