@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QUrl>
 
-class QLabel;
 class QShortcut;
 class QVBoxLayout;
 
@@ -49,8 +48,6 @@ public:
 
     QVBoxLayout *layout = nullptr;
     QTableView *table = nullptr;
-    //! Says while the table's stored entries are read, or could not be.
-    QLabel *loadStateLine = nullptr;
     Panel *q;
     QPointer<QWidget> container;
     LoggingSortModel *sortModel = nullptr;
