@@ -161,6 +161,8 @@ void TestSequenceSync::loadsAndSendsOnlyWhatChanged()
     QCOMPARE(sequence->entry(1).clip(), m_clips.at(1));
     QCOMPARE(sequence->lockState(), int(Sequence::LockedByMe));
     QVERIFY(!sequence->isReadOnly());
+    // The register's own first pass is over before the edits: the one below sends them.
+    QVERIFY(registerThreadCaughtUp());
 
     sequence->setName(QStringLiteral("Renamed"), true);
     sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
