@@ -63,6 +63,11 @@ void ServiceMonitorSite::poll()
 
 void ServiceMonitorSite::onCheckTimeout()
 {
+    // A check may outlast a tick (a slow gateway, a retry pause). Its future must
+    // stay the one stop() waits for: a tick that replaced it with one that returns
+    // at once would let the monitor go while the check still uses it.
+    if (m_lastCheck.isRunning())
+        return;
     m_lastCheck = QtConcurrent::run([this] { check(); });
 }
 
