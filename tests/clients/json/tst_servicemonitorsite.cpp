@@ -67,6 +67,8 @@ private slots:
     void gatewayDownDropsNothing();
     void stopWaitsForSlowCheck();
     void pollingDisabled();
+    void pollingDisabledStillTimesOut_data();
+    void pollingDisabledStillTimesOut();
     void pollIntervalBounded();
     void reloadMonitors();
 
@@ -220,6 +222,40 @@ void TestServiceMonitorSite::pollingDisabled()
     QCOMPARE(log.debugs().filter("polling is disabled").size(), 2);
     QVERIFY(log.contains(QtDebugMsg, "ServiceMonitorSite(North)"));
     Settings::instance()->setValue(Settings::Key("site/poll-interval"), QVariant(), Settings::SessionStore);
+}
+
+void TestServiceMonitorSite::pollingDisabledStillTimesOut_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -5;
+}
+
+void TestServiceMonitorSite::pollingDisabledStillTimesOut()
+{
+    QFETCH(int, interval);
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QByteArray path = "/api/v2/" + siteId.toString(QUuid::WithoutBraces).toLatin1() + ".daemon/services/packets";
+    Settings::instance()->setValue(Settings::Key("site/poll-interval"), interval, Settings::SessionStore);
+    ServiceMonitor owner(ServiceMonitor::NoPrimary);
+    auto *monitor = new StandInSite(&owner, m_server.port());
+    owner.addMonitor(monitor);
+    Settings::instance()->setValue(Settings::Key("site/poll-interval"), QVariant(), Settings::SessionStore);
+    QDateTime now(QDate(2021, 1, 1), QTime(10, 0), Qt::UTC);
+    monitor->setClock([&now] { return now; });
+
+    m_server.addRoute("GET", path, { HttpStandIn::json(QVariantList{ packet("10.0.0.1", a), packet("10.0.0.2", b) }) });
+    monitor->poll();
+    QCOMPARE(monitor->hostCount(), 2);
+    // Checks asked for by hand judge silence by the usual 20 s.
+    m_server.addRoute("GET", path, { HttpStandIn::json(QVariantList{ packet("10.0.0.1", a) }) });
+    now = now.addSecs(15);
+    monitor->poll();
+    QCOMPARE(monitor->hostCount(), 2);
+    now = now.addSecs(10);
+    monitor->poll();
+    QCOMPARE(monitor->hostCount(), 1);
 }
 
 void TestServiceMonitorSite::pollIntervalBounded()
