@@ -2,6 +2,7 @@
 // their states, and the panel's state when the admin service is down.
 
 #include "archive/mediaspacebrowser.h"
+#include "support/windowwait.h"
 #include "archive/mediaspacesmodel.h"
 #include "archive/mediaspacestore.h"
 #include "archive/storageserver.h"
@@ -55,7 +56,7 @@ private:
         MediaSpaceBrowser panel(nullptr, model);
         panel.resize(420, 260);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(TestSupport::exposed(&panel));
         if (down)
             QTRY_VERIFY_WITH_TIMEOUT(!panel.stateText().isEmpty() && panel.stateText().contains("could not"), 10000);
         else

@@ -5,6 +5,7 @@
 // ticked and filled in and while it sets them.
 
 #include "support/xvfbdisplay.h"
+#include "support/windowwait.h"
 
 #include "assetio/metadatadialogopener.h"
 #include "assetio/metadataimportdefault.h"
@@ -119,7 +120,7 @@ private slots:
         MetaDataImportDialog dialog;
         dialog.setAssets(m_entries.mid(0, 1));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         auto *path = dialog.findChild<QLineEdit *>("lineEdit_ImportPath");
         path->setText(sidecar.fileName());
         emit path->textEdited(path->text());
@@ -195,7 +196,7 @@ private slots:
             many.append(AssetEntry(Kelm::Clip::fromData(clipRecord(id))));
         dialog.setAssets(many);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         fillRow(dialog, QStringLiteral("Scene:"), QStringLiteral("12B"));
         fillRow(dialog, QStringLiteral("Camera:"), QStringLiteral("B camera"));
         fillRow(dialog, QStringLiteral("Comment:"), QStringLiteral("Checked by the second unit"));

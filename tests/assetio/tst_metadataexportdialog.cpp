@@ -1,4 +1,5 @@
 #include "assetio/exportfile.h"
+#include "support/windowwait.h"
 #include "assetio/metadataexportdialog.h"
 #include "data/customfielddata.h"
 #include "support/messagelog.h"
@@ -140,7 +141,7 @@ void TestMetaDataExportDialog::defaultsForLogEntries()
     dialog.setMarkers(entries());
     dialog.updateDefaultFileName();
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QString("Markers Export"));
     QCOMPARE(checkedFormat(dialog), QString("radioButton_XML"));
     const QString folder = QFileInfo(child<QLineEdit>(dialog, "lineEdit_ExportPath")->text()).absolutePath();
@@ -178,7 +179,7 @@ void TestMetaDataExportDialog::assetModeOffersXmlAndCsv()
     dialog.setFiles({});
     dialog.updateDefaultFileName();
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QString("Asset Export"));
     QCOMPARE(visibleFormats(dialog), (QStringList{"radioButton_CSV", "radioButton_XML"}));
     QCOMPARE(checkedFormat(dialog), QString("radioButton_XML"));
@@ -193,7 +194,7 @@ void TestMetaDataExportDialog::formatSwitchSwapsOnlyTheLastSuffix()
 {
     MetaDataExportDialog dialog;
     showLogEntryExport(dialog);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     clickRadio(child<QRadioButton>(dialog, "radioButton_CSV"));
     QLineEdit *path = child<QLineEdit>(dialog, "lineEdit_ExportPath");
     path->setText(m_dir.filePath("report.final.csv"));
@@ -234,7 +235,7 @@ void TestMetaDataExportDialog::unwritableFileIsReported()
     TestSupport::MessageLog log;
     MetaDataExportDialog dialog;
     showLogEntryExport(dialog);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     const QString target = m_dir.filePath("missing/folder/out.xml");
     child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
     dialog.accept();
@@ -253,7 +254,7 @@ void TestMetaDataExportDialog::theWindowAnswersWhileTheFileIsWritten()
 {
     MetaDataExportDialog dialog;
     showLogEntryExport(dialog);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     const QString target = m_dir.filePath("written.xml");
     child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
     QPushButton *ok = child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
@@ -285,7 +286,7 @@ void TestMetaDataExportDialog::cancelDuringTheWriteLeavesNoFile()
         return AssetIO::writeExportFile(path, bytes);
     });
     showLogEntryExport(dialog);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     const QString target = m_dir.filePath("cancelled.xml");
     child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
     dialog.accept();
@@ -311,7 +312,7 @@ void TestMetaDataExportDialog::nothingToExportIsReported()
     dialog.setClips({});
     dialog.updateDefaultFileName();
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     QCOMPARE(child<QPlainTextEdit>(dialog, "plainTextEdit")->toPlainText(), QString("Nothing to export"));
     const QString target = m_dir.filePath("empty.xml");
     child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);

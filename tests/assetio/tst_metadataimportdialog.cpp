@@ -1,4 +1,5 @@
 #include "assetio/metadataexportdialog.h"
+#include "support/windowwait.h"
 #include "assetio/metadataimportdialog.h"
 #include "browser/assetentry.h"
 #include "data/importexportformat.h"
@@ -295,7 +296,7 @@ void TestMetaDataImportDialog::previewAndAccept()
     MetaDataImportDialog dialog;
     dialog.setAssets({AssetEntry(clip)});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     const QString file = write("A001.xml", "<r><scene>12B</scene></r>");
     typePath(dialog, file);
     QCOMPARE(offered(dialog).size(), 4);
@@ -372,7 +373,7 @@ void TestMetaDataImportDialog::readingLeavesTheWindowAnswering()
     MetaDataImportDialog dialog;
     dialog.setAssets({AssetEntry(clip)});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     // Large enough to keep a reader busy for a while; where the reading runs is
     // checked outright, so no size has to outlast the longest stall allowed.
     typePath(dialog, write("A002.xml", largeSidecar(30000)));
@@ -404,7 +405,7 @@ void TestMetaDataImportDialog::stopEndsTheReadingAndHandsOutNothing()
     MetaDataImportDialog dialog;
     dialog.setAssets({AssetEntry(clip)});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     typePath(dialog, write("A003-first.xml", "<r><scene>12B</scene></r>"));
     QVERIFY(dialog.mapping());
     // A file whose reading, were Stop not heard, would take several times the

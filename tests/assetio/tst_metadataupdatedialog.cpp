@@ -1,4 +1,5 @@
 #include "assetio/metadataupdatedialog.h"
+#include "support/windowwait.h"
 
 #include "widgets/customui/customui.h"
 #include "widgets/customui/customuistackedwidget.h"
@@ -131,7 +132,7 @@ void TestMetaDataUpdateDialog::rowsFollowTheSelection()
     QVERIFY(!name.editor->isEnabled());
     QCOMPARE(name.mode->count(), 3);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     // Every row's field shows before anything is ticked or typed: it paints more
     // than the dialog's background.
     for (const Row &row : rowsOf(dialog)) {
@@ -198,7 +199,7 @@ void TestMetaDataUpdateDialog::nothingToSetAndReturn()
     });
     dialog.setAssets(clipEntries(30, 1));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     // Ticked but never edited: nothing to set, nothing asked.
     const Row take = rowNamed(dialog, "Take:");
     QTest::mouseClick(take.check, Qt::LeftButton, Qt::NoModifier, QPoint(6, take.check->height() / 2));
@@ -251,7 +252,7 @@ void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
     const QList<AssetEntry> entries = clipEntries(60, 3);
     dialog.setAssets(entries);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     setRow(rowNamed(dialog, "Comment:"), "checked", 0);
     const TestSupport::EventLoopGap meter;
     QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "browser/assetbrowser.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetresults.h"
@@ -262,7 +263,7 @@ void TestAssetBrowser::silentSearchSaysSo()
     // of seconds, not only through the tooltip.
     browser.resize(320, 400);
     browser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QVERIFY(TestSupport::exposed(&browser));
     const QString longest = browser.statusText().replace(QStringLiteral("1 s"), QStringLiteral("60 s"));
     QVERIFY2(line->fontMetrics().horizontalAdvance(longest) <= line->contentsRect().width(),
              qPrintable(QStringLiteral("%1 px of text on a %2 px line")

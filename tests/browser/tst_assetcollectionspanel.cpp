@@ -3,6 +3,7 @@
 // their own); the files behind the members come from the HTTP stand-in.
 
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "browser/assetcollectionspanel.h"
 #include "browser/assetcollectionspanel_p.h"
 #include "browser/assetview.h"
@@ -378,7 +379,7 @@ private slots:
         panel.setAsset(currentAsset());
         QVERIFY(read(panel));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(TestSupport::exposed(&panel));
         const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
         QVERIFY(QDir().mkpath(folder) && panel.grab().save(QDir(folder).filePath("asset-collections-panel.png")));
     }

@@ -1,4 +1,5 @@
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "browser/assetentry.h"
 #include "browser/assetmetadatamodel.h"
 #include "browser/assetmetadatapanel.h"
@@ -377,7 +378,7 @@ private slots:
         AssetMetaData::Panel panel;
         panel.resize(400, 900);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(TestSupport::exposed(&panel));
         Kelm::FileData file;
         file.setFileID(9);
         panel.setAsset(AssetEntry(Kelm::FilePtr(new Kelm::File(Kelm::FileLocationData(file), false))));
@@ -403,7 +404,7 @@ private slots:
         panel.setPalette(dark);
         panel.setAsset(AssetEntry(ClipPtr(new Clip(clipWith(8, 2, 48000), false))));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(TestSupport::exposed(&panel));
         const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
         QVERIFY(QDir().mkpath(folder) && panel.grab().save(QDir(folder).filePath("asset-metadata-panel.png")));
     }

@@ -1,4 +1,5 @@
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "assets/sequence.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
@@ -233,7 +234,7 @@ void TestAssetView::selectAllAndSelectedEntries()
         view.setStore(placedStore(4));
         view.setViewMode(mode);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(TestSupport::exposed(&view));
         view.currentItemView()->setFocus();
         QTest::keySequence(view.currentItemView(), QKeySequence::SelectAll);
         const QItemSelectionModel *selection = view.currentItemView()->selectionModel();
@@ -446,7 +447,7 @@ void TestAssetView::firstStartColumnsReadWhole()
         view.restoreHeaderState(QByteArray());
     }
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(TestSupport::exposed(&view));
     QTableView *table = view.tableView();
     QHeaderView *header = table->horizontalHeader();
     QTRY_COMPARE(table->model()->rowCount(), 1);

@@ -1,4 +1,5 @@
 #include "browser/assetviewitemdelegate.h"
+#include "support/windowwait.h"
 #include "browser/mediametadatamodel.h"
 
 #include <QtTest>
@@ -111,7 +112,7 @@ void TestAssetViewItemDelegate::paintsFromTheModel()
     view.setModel(&model);
     view.resize(400, 300);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(TestSupport::exposed(&view));
     const QImage shot = view.viewport()->grab().toImage();
     const QRect cell = view.visualRect(model.index(0, 0));
     // The thumbnail sits inside the cell's top, inset by four pixels.

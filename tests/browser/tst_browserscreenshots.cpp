@@ -3,6 +3,7 @@
 // people to look at.
 
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/assetview.h"
@@ -123,7 +124,7 @@ private slots:
         view.setViewMode(mode);
         view.resize(640, 360);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(TestSupport::exposed(&view));
         // The flat modes list the six entries; the trees group them under their
         // captures, media spaces and folders.
         if (mode <= 2)
@@ -144,7 +145,7 @@ private slots:
         dialog.setEntries(entries().mid(0, 4));
         dialog.init();
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         QTest::qWait(50);
         QVERIFY(dialog.grab().toImage().save(shotDir() + QStringLiteral("/proxy-download.png")));
 
@@ -160,7 +161,7 @@ private slots:
         failing.init();
         ProxyItem::setServerUrl(QString());
         failing.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+        QVERIFY(TestSupport::exposed(&failing));
         failing.accept();
         QTRY_COMPARE_WITH_TIMEOUT(failing.state(), DownloadProxyDialog::Done, 20000);
         QVERIFY(failing.grab().toImage().save(shotDir() + QStringLiteral("/proxy-download-unreachable.png")));
@@ -178,7 +179,7 @@ private slots:
         dialog.setEntries(entries().mid(0, 3));
         dialog.init();
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         QTest::qWait(50);
         QVERIFY(dialog.grab().toImage().save(shotDir() + QStringLiteral("/clip-merge.png")));
         MergeClipsDialog::setDatabase(MergeClipsDialog::Database());

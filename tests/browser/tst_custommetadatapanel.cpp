@@ -1,4 +1,5 @@
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "browser/assetview.h"
 #include "browser/custommetadatapanel.h"
 #include "data/customconfigurationdata.h"
@@ -255,7 +256,7 @@ private slots:
         panel.setAsset(clipWithGenre(5, QVariant()));
         panel.editors().at(1)->setValue(QStringLiteral("calm"));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(TestSupport::exposed(&panel));
         const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
         QVERIFY(QDir().mkpath(folder) && panel.grab().save(QDir(folder).filePath("custom-metadata-panel.png")));
     }

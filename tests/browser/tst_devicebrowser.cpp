@@ -1,4 +1,5 @@
 #include "browser/devicebrowser.h"
+#include "support/windowwait.h"
 #include "devices/device.h"
 #include "devices/devicesmonitor.h"
 #include "support/cardbuilder.h"
@@ -126,14 +127,14 @@ private slots:
         DeviceBrowser browser(nullptr, &monitor);
         browser.resize(320, 160);
         browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(TestSupport::exposed(&browser));
         // Against a bare tree of the same size and look: only the text differs.
         QTreeWidget bare;
         bare.setHeaderHidden(true);
         bare.setRootIsDecorated(false);
         bare.resize(browser.size());
         bare.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        QVERIFY(TestSupport::exposed(&bare));
         QVERIFY(browser.grab().toImage() != bare.grab().toImage());
         const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
         QVERIFY(QDir().mkpath(folder) && browser.grab().save(QDir(folder).filePath("device-browser-empty.png")));
@@ -147,7 +148,7 @@ private slots:
         browser.resize(320, 160);
         browser.topLevelItem(0)->setSelected(true);
         browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(TestSupport::exposed(&browser));
         const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
         QVERIFY(QDir().mkpath(folder) && browser.grab().save(QDir(folder).filePath("device-browser.png")));
     }

@@ -1,4 +1,5 @@
 #include "browser/assetview.h"
+#include "support/windowwait.h"
 #include "browser/dirbrowser.h"
 #include "browser/dirbrowserbase.h"
 #include "browser/dirbrowserrestorable.h"
@@ -187,7 +188,7 @@ private slots:
         restorable->restore({a}, day);
         browser.resize(320, 200);
         browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(TestSupport::exposed(&browser));
         QTRY_COMPARE(browser.base()->model()->filePath(browser.treeView()->currentIndex()), day);
         const QString artefacts = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
         QVERIFY(QDir().mkpath(artefacts) && browser.grab().save(QDir(artefacts).filePath("folder-browser.png")));

@@ -1,4 +1,5 @@
 #include "assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "browser/assetentry.h"
 #include "browser/downloadproxydialog.h"
 #include "browser/proxyitem.h"
@@ -290,7 +291,7 @@ void TestDownloadProxyDialog::failureReasonShowsWhole()
     DownloadProxyDialog *dialog = makeDialog({ proxyClip(1, QStringLiteral("Harbour interview"), QStringLiteral("f1.mp4")) });
     ProxyItem::setServerUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port()));
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(TestSupport::exposed(dialog));
     dialog->accept();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), DownloadProxyDialog::Done, 10000);
     const QString state = dialog->items().at(0)->state();

@@ -1,4 +1,5 @@
 #include "browser/searchfieldwidget.h"
+#include "support/windowwait.h"
 #include "util/settings.h"
 #include "widgets/colorbutton.h"
 #include "widgets/customui/customui.h"
@@ -667,7 +668,7 @@ void TestSearchFieldWidget::fieldNameIsReadWhole()
         panel.setFixedWidth(-width);
     panel.resize(width > 0 ? width : width < 0 ? -width : 1, 120);
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(TestSupport::exposed(&panel));
     if (rows)
         rows->show();
     choose(*widget, Field(field));

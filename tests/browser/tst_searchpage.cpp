@@ -1,4 +1,5 @@
 #include "browser/searchfieldwidget.h"
+#include "support/windowwait.h"
 #include "browser/searchitem.h"
 #include "browser/searchpage.h"
 #include "data/customconfigurationdata.h"
@@ -431,7 +432,7 @@ void TestSearchPage::picture()
     page.resize(360, 420);
     page.item(0)->findChild<QToolButton *>("settings_button")->click();
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(TestSupport::exposed(&page));
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../../test-artefacts");
     QDir().mkpath(folder);
     QVERIFY(page.grab().save(QDir(folder).filePath("search-page.png")));

@@ -2,6 +2,7 @@
 // to look at: every grouping fills the tree, and the columns are readable.
 
 #include "deletefixture.h"
+#include "support/windowwait.h"
 #include "delete/assetdeletedialog.h"
 #include "delete/deleteenvironment.h"
 #include "delete/quickdeletedialog.h"
@@ -21,7 +22,7 @@ namespace {
 QTreeView *showOpen(AssetDeleteDialog &dialog)
 {
     dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
+    if (!TestSupport::exposed(&dialog))
         return nullptr;
     auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (tree)
@@ -123,7 +124,7 @@ private slots:
         QuickDeleteDialog quick(nullptr, &environment);
         quick.setAssets(assets, 15);
         quick.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&quick));
+        QVERIFY(TestSupport::exposed(&quick));
         QVERIFY(quick.grab().toImage().save(picturePath("quick-delete-no-spaces.png")));
         AssetDeleteDialog advanced(nullptr, &environment);
         advanced.setAssets(assets, 32, 15);

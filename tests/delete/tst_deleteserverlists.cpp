@@ -6,6 +6,7 @@
 // management with its retries (pauses recorded, not slept).
 
 #include "deletefixture.h"
+#include "support/windowwait.h"
 
 #include "archive/archiveserver.h"
 #include "archive/storagemanagementserver.h"
@@ -143,7 +144,7 @@ void TestDeleteServerLists::dialogOpensAndFillsInTheServers()
     AssetDeleteDialog dialog(nullptr, &environment);
     dialog.setAssets(assets, AssetDeleteModel::LocationView, 15);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     auto *label = dialog.findChild<QLabel *>(QStringLiteral("serverLists_label"));
     auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("ok_button"));

@@ -2,6 +2,7 @@
 // the ingest stand-in's moving source as the preview shows it.
 
 #include "support/ingestframeport.h"
+#include "support/windowwait.h"
 #include "support/ingeststandin.h"
 #include "support/xvfbdisplay.h"
 
@@ -53,7 +54,7 @@ private slots:
         Ingest::KelmPreview preview(&widget);
         widget.setControlInterface(&preview);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         preview.setInputModule(&server, QUuid::createUuid());
         QTRY_COMPARE(frames.announcedVideo(), 1);
         frames.sendFrames(50);

@@ -2,6 +2,7 @@
 // ingest hosts with their thumbnails, in ganged mode with two ticked tiles.
 
 #include "support/broadcastsender.h"
+#include "support/windowwait.h"
 #include "support/ingestreststandin.h"
 #include "support/xvfbdisplay.h"
 
@@ -86,7 +87,7 @@ private slots:
         view.setSingleSelection(false);
         view.resize(560, 200);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(TestSupport::exposed(&view));
         view.refresh();
         QTRY_COMPARE(view.captures().size(), 5);
         auto pictures = [&view] {

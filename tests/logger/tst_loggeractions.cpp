@@ -3,6 +3,7 @@
 // and the options applied after the settings dialog.
 
 #include "logger/logger.h"
+#include "support/windowwait.h"
 #include "media/aspectratio.h"
 #include "shortcuts/shortcuts.h"
 #include "widgets/abstracttextzoominterface.h"
@@ -183,7 +184,7 @@ private slots:
         Logger window;
         window.resize(windowSize);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(TestSupport::exposed(&window));
         auto *marks = window.findChild<QDockWidget *>(QStringLiteral("Predefined Marks"));
         auto *fields = window.findChild<QDockWidget *>(QStringLiteral("Fields"));
         auto *note = window.findChild<QLabel *>(QStringLiteral("no_fields"));
@@ -404,7 +405,7 @@ private slots:
         // Nothing plays, so typing starts no entry; Enter must not throw the text away.
         Logger window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(TestSupport::exposed(&window));
         auto *text = window.findChild<QTextEdit *>(QStringLiteral("loggingText"));
         QVERIFY(text);
         text->setFocus();

@@ -6,6 +6,7 @@
 // The logging table first: its headers name the custom-field class before
 // the field enumeration does.
 #include "logging/panel.h"
+#include "support/windowwait.h"
 
 #include "../assets/assetsfixture.h"
 #include "startupdriver.h"
@@ -87,7 +88,7 @@ private slots:
         auto *window = new Logger;
         window->resize(1280, 860);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(TestSupport::exposed(window));
         Logging::Panel *panel = Logging::Panel::instance();
         KelmUndoStack::instance()->clear();
 

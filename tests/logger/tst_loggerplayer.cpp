@@ -2,6 +2,7 @@
 // it, and the window is kept as a screenshot for people to look at.
 
 #include "logger/logger.h"
+#include "support/windowwait.h"
 #include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
 
@@ -41,7 +42,7 @@ private slots:
         auto *window = new Logger;
         window->resize(1280, 800);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(TestSupport::exposed(window));
         auto *player = window->findChild<MediaPlayerWidget *>(QStringLiteral("mediaPlayerWidget"));
         QVERIFY(player);
         QVERIFY(player->isVisible());

@@ -4,6 +4,7 @@
 // timecode. The window is kept as a picture for people to look at.
 
 #include "../assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "startupdriver.h"
 #include "windowclip.h"
 #include "windowsettings.h"
@@ -147,7 +148,7 @@ private slots:
             window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
         window->resize(1280, 800);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(TestSupport::exposed(window));
         auto *panel = window->findChild<Logging::Preview *>();
         QVERIFY(panel);
         TimelineSlider *slider = nullptr;
@@ -209,7 +210,7 @@ private slots:
         QVERIFY(clip && clip->isValid());
         OpenAlSystem sound;
         const std::unique_ptr<Logger> window = shownWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TestSupport::exposed(window.get()));
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
         // The logging panel outlives the windows of the rows before.
@@ -262,7 +263,7 @@ private slots:
         OpenAlSystem sound;
         // Deleted also when a check fails: the logging panel outlives the window.
         const std::unique_ptr<Logger> window = shownWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TestSupport::exposed(window.get()));
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
 

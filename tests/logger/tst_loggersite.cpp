@@ -10,6 +10,7 @@
 // The logging table first: its headers name the custom-field class before
 // the field enumeration does.
 #include "logging/panel.h"
+#include "support/windowwait.h"
 
 #include "startupdriver.h"
 #include "windowclip.h"
@@ -148,7 +149,7 @@ class TestLoggerSite : public QObject
         opened->window = new Logger;
         opened->window->resize(1280, 800);
         opened->window->show();
-        if (!QTest::qWaitForWindowExposed(opened->window))
+        if (!TestSupport::exposed(opened->window))
             return false;
         TimelineSlider *slider = WindowTest::timelineSlider(opened->window);
         opened->preview = opened->window->findChild<Logging::Preview *>();
@@ -394,7 +395,7 @@ private slots:
         QPointer<Logger> next = new Logger;
         next->resize(1280, 800);
         next->show();
-        QVERIFY(QTest::qWaitForWindowExposed(next));
+        QVERIFY(TestSupport::exposed(next));
         QTRY_COMPARE_WITH_TIMEOUT(storedComments(capture), QStringList{ "tide turns" }, 15000);
         Logging::LoggingModel *model = Logging::Panel::instance()->model();
         QTRY_COMPARE_WITH_TIMEOUT(model->unsentCount(), 0, 10000);

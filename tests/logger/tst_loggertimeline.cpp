@@ -7,6 +7,7 @@
 // The logging table first: its headers name the custom-field class before
 // the field enumeration does.
 #include "logging/panel.h"
+#include "support/windowwait.h"
 
 #include "../assets/assetsfixture.h"
 #include "startupdriver.h"
@@ -54,7 +55,7 @@ class TestLoggerTimeline : public QObject
         QVERIFY(clip && clip->isValid());
         window.reset(new Logger);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TestSupport::exposed(window.get()));
         KelmUndoStack::instance()->clear();
         window->chooseLoggingTarget(clip);
         QVERIFY(Logging::Panel::instance()->previewInterface());
@@ -83,7 +84,7 @@ private slots:
         const std::unique_ptr<Logger> window(new Logger);
         window->resize(1280, 800);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TestSupport::exposed(window.get()));
         TimelineSlider *slider = WindowTest::timelineSlider(window.get());
         QVERIFY(slider);
         auto *preview = window->findChild<Logging::Preview *>();
@@ -330,7 +331,7 @@ private slots:
         // Deleted also when a check fails: the logging panel outlives the window.
         const std::unique_ptr<Logger> window(new Logger);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TestSupport::exposed(window.get()));
         window->chooseLoggingTarget(clip);
         PreviewInterface *player = Logging::Panel::instance()->previewInterface();
         QVERIFY(player);
@@ -359,7 +360,7 @@ private slots:
         OpenAlSystem audio;
         const std::unique_ptr<Logger> window(new Logger);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TestSupport::exposed(window.get()));
         Logging::Panel *panel = Logging::Panel::instance();
         auto *log = window->findChild<QPushButton *>(QStringLiteral("log"));
         QList<CaptureDescription> captures;

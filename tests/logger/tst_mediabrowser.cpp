@@ -1,4 +1,5 @@
 #include "archive/mediaspacebrowser.h"
+#include "support/windowwait.h"
 #include "browser/assetbrowser.h"
 #include "browser/assetview.h"
 #include "browser/devicestore.h"
@@ -281,7 +282,7 @@ void TestMediaBrowser::criteriaWholeAtNarrowest()
     panel.resize(panel.minimumWidth(), 600);
     QCOMPARE(panel.width(), 320);
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(TestSupport::exposed(&panel));
     panel.tabs()->setCurrentWidget(panel.tabs()->findChild<QWidget *>("search_page"));
     QCOMPARE(page->itemCount(), 1);
     SearchItem *item = page->item(0);

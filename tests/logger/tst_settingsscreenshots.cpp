@@ -4,6 +4,7 @@
 // the window's capture commands listed by their titles.
 
 #include "support/xvfbdisplay.h"
+#include "support/windowwait.h"
 
 #include "logger/logger.h"
 #include "logger/settingsdialog.h"
@@ -58,7 +59,7 @@ private slots:
         Logger window;
         SettingsDialog dialog(&window, nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         dialog.setCurrentTab(1);
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBox_tab"))->currentText(),
                  QStringLiteral("Folders"));

@@ -3,6 +3,7 @@
 // and a template chosen in the box reaches the editors when it has loaded.
 
 #include "clients/json/kelmapi.h"
+#include "support/windowwait.h"
 #include "logger/logger.h"
 #include "support/httpstandin.h"
 #include "widgets/customui/customui.h"
@@ -83,7 +84,7 @@ private slots:
             QVERIFY(box);
             // Shown before the list arrives, as a window is at start-up.
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(TestSupport::exposed(&window));
             QTRY_COMPARE_WITH_TIMEOUT(boxItems(box), (QStringList{ "None", longName, "Drama", "News", "Sport" }),
                                       10000);
             // The default template is current on a first run.

@@ -8,6 +8,7 @@
 // The logging table first: its headers name the custom-field class before
 // the field enumeration does.
 #include "logging/panel.h"
+#include "support/windowwait.h"
 
 #include "startupdriver.h"
 #include "windowclip.h"
@@ -101,7 +102,7 @@ class TestWindowScreenshots : public QObject
         if (windowSheet.open(QIODevice::ReadOnly))
             window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
         window->show();
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!TestSupport::exposed(window))
             return window;
         QCoreApplication::processEvents();
         if (window->size() != QSize(1920, 1080))
@@ -148,7 +149,7 @@ private slots:
         if (windowSheet.open(QIODevice::ReadOnly))
             window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(TestSupport::exposed(window));
         // A first start asks for the full screen; the bare X server has no
         // window manager to grant it, so the test gives what one would.
         QVERIFY(window->isFullScreen());

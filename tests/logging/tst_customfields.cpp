@@ -1,4 +1,5 @@
 #include "logging/customfields.h"
+#include "support/windowwait.h"
 #include "logging/customfieldspaneladapter.h"
 #include "logging/loggingmodel.h"
 #include "logging/panel.h"
@@ -267,7 +268,7 @@ void TestCustomFields::showsNoBlankButtons()
     if (templateId == 3) {
         m_fieldsPanel->resize(m_fieldsPanel->sizeHint());
         m_fieldsPanel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_fieldsPanel));
+        QVERIFY(TestSupport::exposed(m_fieldsPanel));
         QCOMPARE(buttonPanel(0)->height(), buttonPanel(1)->height());
     }
     if (templateId == 4) {

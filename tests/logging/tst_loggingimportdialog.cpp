@@ -1,4 +1,5 @@
 #include "logging/loggingimportdialog.h"
+#include "support/windowwait.h"
 
 #include "data/importexportformat.h"
 #include "fakelogfileformats.h"
@@ -300,7 +301,7 @@ void TestLoggingImportDialog::readingLeavesTheWindowAnswering()
     LoggingImportDialog dialog;
     dialog.setImportKind(0);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     auto *bar = dialog.findChild<QProgressBar *>("progressBar");
     auto *import = dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
     QVERIFY(!bar->isVisible());
@@ -331,7 +332,7 @@ void TestLoggingImportDialog::stopEndsTheReadAndKeepsNothing()
     LoggingImportDialog dialog;
     dialog.setImportKind(0);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     // Stop is pressed while the reader is surely inside the file, however the
     // threads are scheduled.
     m_formats->holdReads = true;

@@ -1,4 +1,5 @@
 #include "logging/kelmcmdupdatelog.h"
+#include "support/windowwait.h"
 #include "logging/logdataproviderinterface.h"
 #include "logging/loggingmodel.h"
 #include "logging/loggingmodelitemdelegate.h"
@@ -174,7 +175,7 @@ void TestPanel::init()
     m_panel->setInterface(m_preview);
     m_panel->setSequence(m_sequence);
     m_container->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_container));
+    QVERIFY(TestSupport::exposed(m_container));
 }
 
 void TestPanel::cleanup()

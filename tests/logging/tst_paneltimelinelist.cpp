@@ -3,6 +3,7 @@
 // the timeline is one undo step on the panel's entries.
 
 #include "logging/logdataproviderinterface.h"
+#include "support/windowwait.h"
 #include "logging/loggingmodel.h"
 #include "logging/panel.h"
 #include "logging/paneltimelinelist.h"
@@ -84,7 +85,7 @@ private slots:
         m_timeline->setLoggingPanel(m_list);
         m_container->resize(800, 400);
         m_container->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_container));
+        QVERIFY(TestSupport::exposed(m_container));
     }
 
     void cleanup()

@@ -3,6 +3,7 @@
 // dropped file with that file, the marker formats and the read summary shown.
 
 #include "markersfixture.h"
+#include "support/windowwait.h"
 
 #include "markers/kelmcmdaddsequencemarker.h"
 #include "markers/markersmodel.h"
@@ -50,7 +51,7 @@ private slots:
             MarkerListEntry(seqTime(61), QStringLiteral("Interview starts, second camera"), Qt::yellow)));
         host.resize(420, 300);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(TestSupport::exposed(&host));
         const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         QVERIFY(host.grab().toImage().save(dir + QStringLiteral("/markers-panel.png")));
@@ -77,7 +78,7 @@ private slots:
             QCoreApplication::processEvents();
             shownPath = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_ImportPath"))->text();
             summary = dialog->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"))->toPlainText();
-            checked = QTest::qWaitForWindowExposed(dialog);
+            checked = TestSupport::exposed(dialog);
             dialog->grab().toImage().save(dir + QStringLiteral("/markers-import.png"));
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         });

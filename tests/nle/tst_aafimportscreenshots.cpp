@@ -1,6 +1,7 @@
 // The AAF import dialog on a real display, kept as a picture for people to
 // look at: a parsed edit relinked by clip name, ready to import.
 #include "aafimportfixture.h"
+#include "support/windowwait.h"
 #include "nle/aafimportdialog.h"
 #include "support/xvfbdisplay.h"
 
@@ -36,7 +37,7 @@ private slots:
         // that the tree shows its groups.
         dialog.resize(727, 820);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
         d->ui.summary_treeView->expandAll();
         QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "player/droppedfileplayback.h"
+#include "support/windowwait.h"
 #include "player/glplayer.h"
 #include "player/localfileplayer.h"
 #include "player/mediainput.h"
@@ -189,7 +190,7 @@ private slots:
         // The stored ratio and scale reach the view made second.
         widget.resize(640, 360);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         QCOMPARE(widget.image().size(), QSize(640, 360));
     }
 
@@ -349,7 +350,7 @@ private slots:
         widget.resize(200, 100);
         widget.setImage(QImage(200, 100, QImage::Format_RGB32));
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         QSignalSpy drag(&widget, &MediaPlayerWidget::dragStarted);
         QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
         QMouseEvent near(QEvent::MouseMove, QPoint(51, 50), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -373,7 +374,7 @@ private slots:
         MediaPlayerWidget widget;
         widget.resize(320, 240);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         widget.setControlInterface(&player);
         widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
         QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), 0, 10000);
@@ -463,7 +464,7 @@ private slots:
         widget.playerThread()->setClock(new FakeClock);
         widget.resize(320, 240);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         widget.setControlInterface(&player);
         widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
         QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().offered, qint64(1), 10000);
@@ -507,7 +508,7 @@ private slots:
         MediaPlayerWidget widget;
         widget.resize(320, 240);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         QList<Media::OwnedPicture> pictures;
         for (int i = 0; i < 4; ++i)
             pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
@@ -569,7 +570,7 @@ private slots:
         std::unique_ptr<MediaPlayerWidget> widget(new MediaPlayerWidget);
         widget->resize(640, 360);
         widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QVERIFY(TestSupport::exposed(widget.get()));
         widget->setControlInterface(&player);
         widget->startLoop();
         // Pictures of the served start of the clip are shown (the first decode
@@ -632,7 +633,7 @@ private slots:
         const std::shared_ptr<void> letGo(nullptr, [input](void *) { input->release(); });
         widget->resize(640, 360);
         widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QVERIFY(TestSupport::exposed(widget.get()));
         widget->setControlInterface(&player);
         widget->startLoop();
         QTRY_VERIFY_WITH_TIMEOUT(widget->playerThread()->figures().shown > 0, 20000);

@@ -1,4 +1,5 @@
 #include "player/glplayer.h"
+#include "support/windowwait.h"
 #include "player/simpleplayer.h"
 #include "util/settings.h"
 
@@ -38,7 +39,7 @@ private:
         view.resize(widget);
         view.setPicture(picture);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!TestSupport::exposed(&view))
             return QImage();
         return view.grabFramebuffer();
     }
@@ -128,7 +129,7 @@ private slots:
             GLPlayer view;
             view.resize(32, 32);
             view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(TestSupport::exposed(&view));
             view.grabFramebuffer();
             QVERIFY(!view.usesShader());
         }
@@ -136,7 +137,7 @@ private slots:
         GLPlayer view;
         view.resize(32, 32);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(TestSupport::exposed(&view));
         view.grabFramebuffer();
         QVERIFY(view.usesShader());
     }
@@ -166,7 +167,7 @@ private slots:
         view.resize(200, 160);
         view.setPicture(owned.picture());
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(TestSupport::exposed(&view));
         const QImage shot = view.grabFramebuffer();
         // The picture is 100 x 80 in the middle; the border lies one pixel outside.
         QCOMPARE(shot.pixelColor(100, 39), QColor(0, 160, 0));
@@ -212,7 +213,7 @@ private slots:
         view.resize(widget);
         view.setPicture(owned.picture());
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(TestSupport::exposed(&view));
         QImage shot = view.grabFramebuffer();
         QCOMPARE(view.textureSize(), texture);
         const QColor want = expectedRgb({145, 54, 34}, owned.picture().ycbcrMatrix());

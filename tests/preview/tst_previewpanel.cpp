@@ -1,4 +1,5 @@
 #include "preview_fakes.h"
+#include "support/windowwait.h"
 
 #include "data/capturedescription.h"
 #include "player/mediaplayerwidget.h"
@@ -38,7 +39,7 @@ struct PanelWindow
         panel = new Logging::Preview(slider);
         panel->resize(640, 420);
         panel->show();
-        if (!QTest::qWaitForWindowExposed(panel))
+        if (!TestSupport::exposed(panel))
             qWarning("the panel was never shown");
         d = panel->findChild<Logging::PreviewPanelPrivate *>();
     }

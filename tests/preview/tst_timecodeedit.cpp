@@ -1,4 +1,5 @@
 #include "preview/timecodeedit.h"
+#include "support/windowwait.h"
 #include "preview/timedisplaywidget.h"
 
 #include <QLineEdit>
@@ -153,7 +154,7 @@ void tst_TimecodeEdit::typingMovesBetweenSections()
     TimecodeEdit edit;
     edit.setTimecode(Media::Timecode(0, 0, 0, 0, Media::FrameRate(25, 1, false)));
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(TestSupport::exposed(&edit));
     edit.setCurrentSectionIndex(0);
     edit.setSelectedSection(edit.currentSection());
     QTest::keyClick(&edit, Qt::Key_1);
@@ -181,7 +182,7 @@ void tst_TimecodeEdit::returnAndTabConfirm()
     other->move(0, 40);
     edit->setTimecode(Media::Timecode(0, 1, 2, 3, Media::FrameRate(25, 1, false)));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(TestSupport::exposed(&window));
     QSignalSpy edited(edit, &TimecodeEdit::timecodeEdited);
 
     edit->setFocus();
@@ -224,7 +225,7 @@ void tst_TimecodeEdit::timeDisplayModes()
     QCOMPARE(display.currentTimecode(), Media::Timecode(0, 0, 11, 0, rate));
     // The painted text is what matters to the user: grab and compare halves.
     display.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    QVERIFY(TestSupport::exposed(&display));
     const QImage before = display.grab().toImage();
     display.setCurrentTimecode(Media::Timecode(0, 0, 11, 0, rate));
     QCOMPARE(display.grab().toImage(), before);
@@ -246,7 +247,7 @@ void tst_TimecodeEdit::timeDisplayInlineEditor()
     display.resize(300, 60);
     display.setCurrentTimecode(Media::Timecode(0, 0, 1, 0, rate));
     display.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    QVERIFY(TestSupport::exposed(&display));
     // Disabled: a click opens nothing.
     QTest::mouseClick(&display, Qt::LeftButton, {}, QPoint(150, 27));
     QVERIFY(!display.findChild<TimecodeEdit *>(QStringLiteral("currentTimecodeEditor")));

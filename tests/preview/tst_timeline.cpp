@@ -1,4 +1,5 @@
 #include "../assets/assetsfixture.h"
+#include "support/windowwait.h"
 #include "preview_fakes.h"
 
 #include "assets/clip.h"
@@ -40,7 +41,7 @@ struct SliderView
         scene.addItem(slider);
         view.resize(1018, 55);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!TestSupport::exposed(&view))
             qWarning("the view was never shown");
         QCoreApplication::processEvents();
     }

@@ -1,4 +1,5 @@
 #include "preview/markerpopup.h"
+#include "support/windowwait.h"
 #include "preview/timedisplaywidget.h"
 #include "preview/timelineslider.h"
 #include "preview/timelineslider_p.h"
@@ -45,7 +46,7 @@ struct Timeline
         scene.addItem(slider);
         view.resize(width, height);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!TestSupport::exposed(&view))
             qWarning("the view was never shown");
         QCoreApplication::processEvents();
     }
@@ -452,7 +453,7 @@ void tst_TimelineSlider::keepsAPicture()
     layout->addWidget(&t.view);
     window.resize(900, 140);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(TestSupport::exposed(&window));
     t.slider->setPeriod(Media::TimecodePeriod(Media::Timecode(10, 0, 0, 0, pal), Media::Timecode(10, 0, 40, 0, pal)));
     t.slider->setTrimVisible(true);
     t.slider->setTrim(Media::Timecode(10, 0, 2, 0, pal), Media::Timecode(10, 0, 36, 0, pal));

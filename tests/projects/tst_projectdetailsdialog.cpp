@@ -1,4 +1,5 @@
 #include "projectfixtures.h"
+#include "support/windowwait.h"
 #include "projects/projectdetailsdialog.h"
 #include "projects/projectdetailsdialog_p.h"
 #include "support/eventloopgap.h"
@@ -256,7 +257,7 @@ void TestProjectDetailsDialog::theUsersComeWhileTheDialogRuns()
     TestSupport::EventLoopGap gap;
     dialog.setProject(mine);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     QTRY_VERIFY(m_server.routeHits("GET", "/users") >= 1);
     const int ticks = gap.ticks();
     QTRY_VERIFY(gap.ticks() > ticks + 20);
@@ -344,7 +345,7 @@ void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog()
     auto *d = privateOf(dialog);
     dialog.setProject(create ? Kelm::ProjectData() : mine);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
     QTRY_VERIFY(d->namesLoaded);
     QTest::keyClicks(d->name, "Harbour");
     d->onCheckProjectName();

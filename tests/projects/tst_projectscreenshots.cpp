@@ -2,6 +2,7 @@
 // at: the chosen project's folders first, opened, with their entries.
 
 #include "projectfixtures.h"
+#include "support/windowwait.h"
 #include "projectservice.h"
 #include "projects/projectbrowser.h"
 #include "projects/projectview.h"
@@ -54,7 +55,7 @@ private slots:
         QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
         browser.resize(360, 420);
         browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(TestSupport::exposed(&browser));
         auto *view = browser.findChild<ProjectView *>();
         QVERIFY(view);
         // The projects are listed from the service's answer, which comes later.
@@ -107,7 +108,7 @@ private slots:
         browser.setSequence(sequence);
         browser.resize(640, 520);
         browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(TestSupport::exposed(&browser));
         browser.view()->setColumnWidth(SequenceModel::ThumbnailColumn, 176);
         browser.view()->selectRow(2);
         // The pictures reach the table from a worker thread.

@@ -4,6 +4,7 @@
 // sequence (and, for stored entries, the server) or leave it as it was.
 
 #include "../assets/sequencefixture.h"
+#include "support/windowwait.h"
 #include "data/sequencedata.h"
 #include "data/userdata.h"
 #include "media/aspectratio.h"
@@ -252,7 +253,7 @@ void TestSequenceBrowser::activation()
     Kelm::SequencePtr sequence = localSequence({ "a", "b" });
     browser.setSequence(sequence);
     browser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QVERIFY(TestSupport::exposed(&browser));
     SequenceView *view = browser.view();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(1, 0));

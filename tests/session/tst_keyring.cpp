@@ -7,6 +7,7 @@
 // silent. The keyring is a stand-in wallet service on a private session bus.
 
 #include "session/logindialog.h"
+#include "support/windowwait.h"
 #include "session/passwordstore.h"
 #include "support/eventloopgap.h"
 #include "util/settings.h"
@@ -280,7 +281,7 @@ void TestKeyring::slowKeyringLeavesTheDialogLive()
     m_wallet->setEntry(QStringLiteral("dee"), QStringLiteral("d33-pw"));
     auto dialog = std::make_unique<LoginDialog>();
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(TestSupport::exposed(dialog.get()));
     auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("password"));
     auto *remember = dialog->findChild<QCheckBox *>(QStringLiteral("remember_me"));
     m_wallet->setHolding(true);
@@ -336,7 +337,7 @@ void TestKeyring::silentKeyringLeavesADefinedResult()
     m_wallet->setHolding(true);
     LoginDialog start;
     start.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&start));
+    QVERIFY(TestSupport::exposed(&start));
     auto *password = start.findChild<QLineEdit *>(QStringLiteral("password"));
     start.setUsername(QStringLiteral("bob"));
     start.readRememberedPassword(QStringLiteral("bob"));

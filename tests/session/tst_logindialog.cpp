@@ -3,6 +3,7 @@
 // at top and bottom.
 
 #include "session/logindialog.h"
+#include "support/windowwait.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -29,7 +30,7 @@ private slots:
         QFETCH(bool, cluster);
         LoginDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         const QString text = QStringLiteral("Admin server not available.  Please enter the IP address of the Admin "
                                             "server or select a different Server Group:");
         dialog.setAddressVisible(address);
@@ -53,7 +54,7 @@ private slots:
     {
         LoginDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         dialog.setAddressVisible(true);
         dialog.setClusterChoiceVisible(true);
         dialog.setError(QStringLiteral("Admin server not available.  Please enter the IP address of the Admin "

@@ -3,6 +3,7 @@
 // dialog says it is signing in), and Cancel ends the wait at once.
 
 #include "session/adminserver.h"
+#include "support/windowwait.h"
 #include "session/adminserverlogindialog.h"
 #include "standin/servicethread.h"
 #include "support/eventloopgap.h"
@@ -158,7 +159,7 @@ void TestSignInWait::cancelEndsTheWaitForASilentService()
     dialog.setUsername(user);
     dialog.setPassword(password);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
 
     QString shownWhileWaiting;
     bool okWhileWaiting = true;
@@ -227,7 +228,7 @@ void TestSignInWait::singleSignOnLookupLeavesTheDialogLive()
         {
             AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(TestSupport::exposed(&dialog));
             const QString shown = dialog.username();
             // The admin server announces itself, as when the dialog found it.
             emit Admin::Server::instance()->connectionChanged(true);
@@ -245,7 +246,7 @@ void TestSignInWait::singleSignOnLookupLeavesTheDialogLive()
         m_rest->addRoute("GET", "/service-details/sso", { answer });
         AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(TestSupport::exposed(&dialog));
         emit Admin::Server::instance()->connectionChanged(true);
         QTRY_VERIFY(!m_rest->requests("GET", "/service-details/sso").isEmpty());
         if (userTypes) {
@@ -348,7 +349,7 @@ void TestSignInWait::closingDuringTheLocationsWaitEndsItOnce()
     dialog.setUsername(user);
     dialog.setPassword(password);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(TestSupport::exposed(&dialog));
 
     // The services' details asked after the user's record (the dialog's own
     // single sign-on lookup asks its own earlier).

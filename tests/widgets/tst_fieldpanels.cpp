@@ -2,6 +2,7 @@
 // dropped files, selection without signals; the icon panel's tiles and sizes.
 
 #include "widgets/buttonpanel.h"
+#include "support/windowwait.h"
 #include "widgets/iconpanel.h"
 #include "widgets/iconpanelview.h"
 
@@ -93,7 +94,7 @@ private slots:
         panel.setItems(labelTexts(5), {});
         panel.setEditable(true);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(TestSupport::exposed(&panel));
         QSignalSpy added(&panel, &FieldsPanel::itemAdded);
         QSignalSpy removed(&panel, &FieldsPanel::itemRemoved);
         QPushButton *first = panel.buttons().at(0);

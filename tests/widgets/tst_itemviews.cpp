@@ -2,6 +2,7 @@
 // and the check-list combo box's values.
 
 #include "widgets/checklistcombobox.h"
+#include "support/windowwait.h"
 #include "widgets/dockwidget.h"
 #include "widgets/dropindicatortableview.h"
 #include "widgets/highlightedtreeview.h"
@@ -32,7 +33,7 @@ private slots:
     {
         DockWidget dock(QStringLiteral("Logging"));
         dock.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QVERIFY(TestSupport::exposed(&dock));
         auto timer = dock.findChild<QTimer *>(QStringLiteral("DockWidgetTimer"));
         QVERIFY(timer);
         dock.close();

@@ -2,6 +2,7 @@
 // with a change finishes), the highlighter, and the searchable editor's find bar.
 
 #include "widgets/highlighter.h"
+#include "support/windowwait.h"
 #include "widgets/wrappingtextedit.h"
 #include "widgets/yetanothersearchabletextedit.h"
 #include "widgets/yetanotherwrappingtextedit.h"
@@ -55,7 +56,7 @@ private slots:
         auto edit = new WrappingTextEdit(&window);
         auto other = new QLineEdit(&window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(TestSupport::exposed(&window));
         edit->setText(QStringLiteral("  padded  "));
         QSignalSpy finished(edit, &WrappingTextEdit::editingFinished);
         edit->setFocus();
@@ -80,7 +81,7 @@ private slots:
     {
         YetAnotherSearchableTextEdit widget;
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         QVERIFY(!widget.findField()->isVisible());
         widget.setText(QStringLiteral("Abc abc <b>bold</b>"));
         QCOMPARE(widget.toPlainText(), QStringLiteral("Abc abc <b>bold</b>")); // text, never markup

@@ -4,6 +4,7 @@
 // show more than one colour.
 
 #include "widgets/buttonpanel.h"
+#include "support/windowwait.h"
 #include "widgets/customui/customfield.h"
 #include "widgets/customui/customui.h"
 #include "widgets/customui/customuistackedwidget.h"
@@ -50,7 +51,7 @@ private:
     void shoot(QWidget &widget, const QString &name)
     {
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(TestSupport::exposed(&widget));
         QCoreApplication::processEvents();
         const QImage image = widget.grab().toImage();
         QVERIFY(image.save(shotPath(name)));

@@ -2,6 +2,7 @@
 // sizes and user lists included), safe links, commit and cancel of an edit.
 
 #include "widgets/customui/customfield.h"
+#include "support/windowwait.h"
 #include "widgets/customui/customui.h"
 #include "widgets/customui/customuistackedwidget.h"
 #include "widgets/customui/customuiwidget.h"
@@ -77,7 +78,7 @@ private slots:
         data.setType(QMetaType::QString);
         QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(Kelm::CustomField(data), false));
         stack->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stack.data()));
+        QVERIFY(TestSupport::exposed(stack.data()));
         stack->setValue(QStringLiteral("before"));
         QSignalSpy changed(stack.data(), &CustomUIStackedWidget::valueChanged);
         auto edit = qobject_cast<WrappingTextEdit *>(stack->widget()->widget());

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTest>
+
+namespace TestSupport {
+
+//! How long a test waits for a window to be shown before it gives up. Qt's own
+//! five seconds are too short on a loaded machine: the first GL context of a
+//! player view (its shaders compiled by the software renderer) has taken longer
+//! than that at a load of 36 on 8 cores. A window that is never shown still
+//! fails, only later.
+constexpr int windowWaitMs = 60000;
+
+template <typename Window>
+bool exposed(Window *window, int timeoutMs = windowWaitMs)
+{
+    return QTest::qWaitForWindowExposed(window, timeoutMs);
+}
+
+} // namespace TestSupport
