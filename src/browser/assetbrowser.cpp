@@ -290,10 +290,10 @@ void AssetBrowser::AssetBrowserPrivate::onSearchUnanswered()
                                 qMax(1, searchWait->interval() / 1000)));
 }
 
-void AssetBrowser::AssetBrowserPrivate::showStatus(const QString &text)
+void AssetBrowser::AssetBrowserPrivate::showStatus(const QString &text, const QString &detail)
 {
     ui.search_results->setText(text);
-    ui.search_results->setToolTip(text);
+    ui.search_results->setToolTip(detail.isEmpty() ? text : detail);
 }
 
 void AssetBrowser::AssetBrowserPrivate::onSearchCompleted(const Search::Description &id, int results)
@@ -304,10 +304,10 @@ void AssetBrowser::AssetBrowserPrivate::onSearchCompleted(const Search::Descript
     showStatus(AssetBrowser::tr("%n result(s) found", nullptr, results));
 }
 
-void AssetBrowser::AssetBrowserPrivate::onSearchMessage(const QString &msg)
+void AssetBrowser::AssetBrowserPrivate::onSearchMessage(const QString &msg, const QString &detail)
 {
     searchWait->stop();
-    showStatus(msg);
+    showStatus(msg, detail);
 }
 
 void AssetBrowser::AssetBrowserPrivate::setViewMode(int m)
