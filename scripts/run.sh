@@ -5,10 +5,10 @@
 # Without a server address among them (-admin or -database), a local site is started
 # and the client signs in to it with settings of its own for this run:
 #   - a MariaDB server with the client's schemas over the site's data folder,
-#   - a RabbitMQ node for the system messages (on the AMQP port 5672 when it is free;
-#     a broker already there is used through its account "guest", the one a broker
-#     allows on the machine itself: KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD
-#     name another),
+#   - a RabbitMQ node for the system messages (on the AMQP port 5672 when it is free,
+#     or on KELM_RUN_BROKER_PORT; a broker already there is used through its account
+#     "guest", the one a broker allows on the machine itself: KELM_RUN_BROKER_USER and
+#     KELM_RUN_BROKER_PASSWORD name another),
 #   - kelm-standin: the admin server (RPC on 12100, REST on 12104), the metadata
 #     service (12154), the search service (12304), the files server with the
 #     proxies and thumbnails (12010) and an ingest server (RPC on 12110, REST on
@@ -214,11 +214,19 @@ standin_args=(--db-host "$KELM_DB_HOST" --db-port "$KELM_DB_PORT" --db-user "$KE
               --site-db-password-env KELM_STANDIN_SITE_DB_PASSWORD --data "$site")
 export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD" KELM_STANDIN_SITE_DB_PASSWORD="$KELM_DB_SITE_PASSWORD"
 
-# The system messages: the client dials the broker on the AMQP port 5672, so a node
-# of our own is started only when that port is free (else the broker there is used).
-if /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); sys.exit(0 if s.connect_ex(("127.0.0.1",5672)) else 1)'; then
-  echo "run.sh: starting a RabbitMQ node for this run on 127.0.0.1:5672..."
-  if KELM_AMQP_FIXTURE_PORT=5672 KELM_AMQP_FIXTURE_PASSWORD=$(secret) \
+# The system messages: the client dials the broker on the AMQP port (5672, or the
+# port KELM_RUN_BROKER_PORT moves the site's broker to, which its clients are told),
+# so a node of our own is started only when that port is free (else the broker there
+# is used).
+broker_port=${KELM_RUN_BROKER_PORT:-5672}
+if ! [[ "$broker_port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$broker_port))" -lt 1 ] || [ "$((10#$broker_port))" -gt 65535 ]; then
+  echo "run.sh: KELM_RUN_BROKER_PORT=$broker_port is no port (1 to 65535)" >&2
+  exit 2
+fi
+broker_port=$((10#$broker_port))
+if /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); sys.exit(0 if s.connect_ex(("127.0.0.1",int(sys.argv[1]))) else 1)' "$broker_port"; then
+  echo "run.sh: starting a RabbitMQ node for this run on 127.0.0.1:$broker_port..."
+  if KELM_AMQP_FIXTURE_PORT=$broker_port KELM_AMQP_FIXTURE_PASSWORD=$(secret) \
        "$fixtures/rabbitmq-fixture.sh" start "$state/amqp"; then
     # shellcheck disable=SC1091
     . "$state/amqp/env"
@@ -233,9 +241,10 @@ else
   # its clients use it through the account that such a broker allows from the
   # machine itself, unless another is named. Its node is not ours to stop.
   broker_user=${KELM_RUN_BROKER_USER:-guest}
-  echo "run.sh: a broker already listens on 127.0.0.1:5672; the site and its clients send their" \
-       "system messages there as \"$broker_user\" (KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD name another account)"
-  standin_args+=(--amqp-host 127.0.0.1 --amqp-port 5672 --amqp-user "$broker_user"
+  echo "run.sh: a broker already listens on 127.0.0.1:$broker_port; the site and its clients send their" \
+       "system messages there as \"$broker_user\" (KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD name another account," \
+       "KELM_RUN_BROKER_PORT another port for a node of this run)"
+  standin_args+=(--amqp-host 127.0.0.1 --amqp-port "$broker_port" --amqp-user "$broker_user"
                  --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
   export KELM_STANDIN_AMQP_PASSWORD="${KELM_RUN_BROKER_PASSWORD:-guest}"
 fi

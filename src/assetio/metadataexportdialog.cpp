@@ -67,6 +67,7 @@ public:
     QPushButton *folderButton = nullptr;
     QLabel *errorLabel = nullptr;
     std::function<QMap<QString, QString>(int)> fieldNameSource;
+    std::function<QString(const QString &, const QByteArray &)> fileWriter = AssetIO::writeExportFile;
     QDialogButtonBox *buttonBox = nullptr;
     //! Writes the file: the chosen folder may be a mount that stalls.
     Util::BackgroundWork *writing = nullptr;
@@ -401,6 +402,11 @@ void MetaDataExportDialog::setFiles(const QList<Kelm::FileLocationData> &files)
     d->enterAssetMode();
 }
 
+void MetaDataExportDialog::setFileWriter(std::function<QString(const QString &, const QByteArray &)> writer)
+{
+    d->fileWriter = writer ? std::move(writer) : AssetIO::writeExportFile;
+}
+
 void MetaDataExportDialog::setFieldNameSource(std::function<QMap<QString, QString>(int)> source)
 {
     d->fieldNameSource = std::move(source);
@@ -471,7 +477,7 @@ void MetaDataExportDialog::accept()
     });
     d->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     d->errorLabel->hide();
-    d->writing->start([error, target, bytes] { *error = AssetIO::writeExportFile(target, bytes); });
+    d->writing->start([error, target, bytes, write = d->fileWriter] { *error = write(target, bytes); });
 }
 
 #include "metadataexportdialog.moc"

@@ -28,6 +28,10 @@ public:
     //! the kind of record they extend (the process-wide template registry
     //! when none is set).
     void setFieldNameSource(std::function<QMap<QString, QString>(int extends)> source);
+    //! What writes the file on the worker: the path and the bytes in, why it
+    //! could not write out (empty when written). AssetIO::writeExportFile when
+    //! none is set.
+    void setFileWriter(std::function<QString(const QString &path, const QByteArray &bytes)> writer);
     //! Must run after the setters and before the dialog is shown.
     void updateDefaultFileName();
 

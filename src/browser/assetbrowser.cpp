@@ -501,8 +501,11 @@ void AssetBrowser::dropEvent(QDropEvent *event)
     qDebug() << "dropped text:" << text;
     QStringList terms = Search::splitSearchTerms(text);
     terms.removeAll(QString()); // " ; " holds no name to search for
-    if (terms.isEmpty())
+    if (terms.isEmpty()) {
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched: the dropped text holds no name to search for"));
         return;
+    }
     Search::Description description;
     description.root.rule = Search::MATCH_ANY;
     const Search::SearchField field(Search::SEARCH_FILES, Search::CLIPNAME, QMetaType::QString);

@@ -303,8 +303,12 @@ void SearchPage::SearchPagePrivate::updateCompleter()
 void SearchPage::SearchPagePrivate::onActuallyQuickSearch()
 {
     const QString text = quickText->text().trimmed();
-    if (text.isEmpty())
+    // Nothing goes to the service; the status line says so rather than keep
+    // what an earlier search left there.
+    if (text.isEmpty()) {
+        Search::ResultsNotifier::instance()->notifyMessage(tr("Nothing searched: type a word to search for"));
         return;
+    }
     Settings::instance()->setValue(quickKey, text);
     QStringList updated = history;
     updated.removeAll(text);
@@ -317,7 +321,16 @@ void SearchPage::SearchPagePrivate::onActuallyQuickSearch()
         updateCompleter();
     }
     qDebug() << "quick Search:" << text;
-    emit q->search(Search::Description::fromQuickSearch(text, CustomUI::instance()->currentTemplate().data()));
+    const Search::Description description =
+        Search::Description::fromQuickSearch(text, CustomUI::instance()->currentTemplate().data());
+    // Tags and separators alone leave no word: such a search is never sent, and
+    // a "Searching..." for it would wait for an answer that cannot come.
+    if (!description.isValid()) {
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched: \"%1\" has no word to search for").arg(text));
+        return;
+    }
+    emit q->search(description);
 }
 
 void SearchPage::SearchPagePrivate::onItemActivated()
@@ -327,8 +340,12 @@ void SearchPage::SearchPagePrivate::onItemActivated()
         return;
     save();
     const Search::Description description = item->description();
-    if (!description.root.filters.isEmpty())
-        emit q->search(description);
+    if (description.root.filters.isEmpty()) {
+        Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched: \"%1\" has no complete criterion").arg(item->name()));
+        return;
+    }
+    emit q->search(description);
 }
 
 void SearchPage::SearchPagePrivate::onItemChanged()

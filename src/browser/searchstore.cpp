@@ -88,18 +88,28 @@ void SearchStore::init()
     m_incomplete = 0;
     m_sweep = false;
     ++m_generation;
-    Search::ResultsNotifier::instance()->notifyStarted(m_description);
-    m_thread->search(m_description);
+    startSearch();
 }
 
 void SearchStore::refresh()
 {
     m_page = Search::ResultPage();
     ++m_generation;
-    if (!m_thread->isPaged()) {
+    if (!m_thread->isPaged() && m_description.isValid()) {
         // Hits that do not come back are gone from the results.
         markAllStale();
         m_sweep = true;
+    }
+    startSearch();
+}
+
+void SearchStore::startSearch()
+{
+    // A search without criteria is never sent: the status line says so at once,
+    // where "Searching..." would wait for an answer that cannot come.
+    if (!m_description.isValid()) {
+        Search::ResultsNotifier::instance()->notifyMessage(tr("Nothing searched: the search has no criteria"));
+        return;
     }
     Search::ResultsNotifier::instance()->notifyStarted(m_description);
     m_thread->search(m_description);
@@ -337,8 +347,7 @@ void SearchStore::onRangeRequestFailed(QUuid requestId)
         m_request.requestId = QUuid();
         m_request.cacheId = QUuid();
         m_page = Search::ResultPage();
-        Search::ResultsNotifier::instance()->notifyStarted(m_description);
-        m_thread->search(m_description);
+        startSearch();
     });
 }
 

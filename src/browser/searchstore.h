@@ -67,6 +67,9 @@ public slots:
 private:
     void resetRequest();
     void sendRange();
+    //! Announces the search and hands it to the thread; one without criteria is
+    //! not sent, and the status line says why.
+    void startSearch();
     //! Asks again after the pause of attempt \a attempt; false once it is too many.
     bool retryLater(int attempt, const std::function<void()> &again);
     //! What the status line says of a page that arrived.

@@ -326,7 +326,7 @@ void Thread::stepPaged(ResultPage &cache)
     }
     if (work == Work::Search) {
         if (!description.isValid()) {
-            qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
+            skipInvalid(description);
             return;
         }
         // Each store keeps at most one cache on the server.
@@ -362,6 +362,14 @@ void Thread::stepPaged(ResultPage &cache)
     }
 }
 
+void Thread::skipInvalid(const Description &description)
+{
+    qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
+    // Every search queued is answered: one that is not sent fails in words.
+    if (!m_stop)
+        emit searchFailed(description, tr("nothing to search for: the search has no criteria"));
+}
+
 bool Thread::stepDirect()
 {
     Description description;
@@ -377,7 +385,7 @@ bool Thread::stepDirect()
     }
     if (!description.isValid()) {
         // The searches behind it are still served.
-        qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
+        skipInvalid(description);
         return true;
     }
     description.userName = Kelm::UserData::current().username();

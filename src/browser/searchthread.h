@@ -73,7 +73,8 @@ signals:
     void searchCreated(QUuid cache_id, int results);
     void rangeRequestCompleted(QUuid request_id);
     void rangeRequestFailed(QUuid request_id);
-    //! A direct search, or the creation of a cached search, failed for good.
+    //! A direct search, or the creation of a cached search, failed for good, or
+    //! a search without criteria was not sent.
     void searchFailed(Search::Description description, QString reason);
     //! A request failed in a way a repeat may get past; it is sent again after
     //! \a seconds. \a brief says the same in a few words, with the service's name.
@@ -88,6 +89,8 @@ private:
     std::unique_ptr<JSONClient> makeClient();
     void stepPaged(ResultPage &cache);
     bool stepDirect();
+    //! Drops a search without criteria, and says so.
+    void skipInvalid(const Description &description);
     //! Deletes a cache on the server, tried once: a failed deletion is ignored.
     void dropCache(const QUuid &cacheId);
     //! Starts the loop when it is not running or has stopped taking work.

@@ -5,8 +5,12 @@
 
 #include <QDebug>
 
-Device::Device(const QDir &root)
-    : m_root(root), m_name(QCoreApplication::translate("Device", "[unknown]")), m_structure(DeviceType::structureFor(root))
+Device::Device(const QDir &root) : Device(root, DeviceType::structureFor(root))
+{
+}
+
+Device::Device(const QDir &root, const StructurePtr &structure)
+    : m_root(root), m_name(QCoreApplication::translate("Device", "[unknown]")), m_structure(structure)
 {
     if (!m_structure)
         m_structure = StructurePtr(new UnknownStructure(root));

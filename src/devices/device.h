@@ -11,6 +11,8 @@ class Device
 {
 public:
     explicit Device(const QDir &root);
+    //! A device of a structure recognised already (null: the unknown structure).
+    Device(const QDir &root, const StructurePtr &structure);
     virtual ~Device();
 
     QDir rootDirectory() const { return m_root; }

@@ -58,8 +58,9 @@ namespace {
 
 using Devices::ProbedDevices;
 
-//! The probe of one folder: a device unless its recognition gives the unknown
-//! structure or a device of that root is known already.
+//! The probe of one folder for cards (no image sequences or other optional
+//! formats: a stick of photos is no card): a device unless its recognition gives
+//! the unknown structure or a device of that root is known already.
 bool probeFolder(const QDir &folder, const QList<QDir> &knownDevices, ProbedDevices *probed)
 {
     if (knownDevices.contains(folder))
@@ -68,11 +69,10 @@ bool probeFolder(const QDir &folder, const QList<QDir> &knownDevices, ProbedDevi
         if (device && device->rootDirectory() == folder)
             return true;
     }
-    DeviceType::setOptionalFormatsEnabled(false);
-    const StructurePtr structure = DeviceType::structureFor(QDir(folder.absolutePath()));
+    const StructurePtr structure = DeviceType::structureFor(QDir(folder.absolutePath()), false);
     if (!structure || structure->isUnknown())
         return false;
-    auto *device = new Device(QDir(folder.absolutePath()));
+    auto *device = new Device(QDir(folder.absolutePath()), structure);
     device->setName(QDir::toNativeSeparators(folder.absolutePath()));
     probed->devices.append(device);
     return true;
@@ -95,24 +95,23 @@ bool probeDrive(const QDir &root, const QList<QDir> &knownDevices, ProbedDevices
     return true;
 }
 
-//! A folder named on the command line as a device, whatever it holds; null
-//! (with a warning) when it does not exist.
+//! A folder named on the command line as a device, whatever it holds, probed
+//! for every format; null (with a warning) when it does not exist.
 Device *fakeDevice(const QString &path)
 {
     if (!QDir(path).exists()) {
         qWarning() << "DevicesMonitor: ignoring non-existent fake device dir" << path;
         return nullptr;
     }
-    DeviceType::setOptionalFormatsEnabled(true);
-    auto *device = new Device(QDir(path));
+    auto *device = new Device(QDir(path), DeviceType::structureFor(QDir(path), true));
     device->setName(QDir::toNativeSeparators(path));
     return device;
 }
 
 } // namespace
 
-//! What a scan found: the volumes mounted, and the devices on each new one and
-//! in the folders given on the command line.
+//! What a scan found: the volumes mounted, and the devices on each new one, in
+//! the folders given on the command line and in the folders searched for cards.
 struct DevicesMonitor::ScanResult
 {
     quint64 asked = 0;
@@ -123,6 +122,8 @@ struct DevicesMonitor::ScanResult
     QList<std::shared_ptr<ProbedDevices>> onRoots;
     QStringList fakePaths;
     ProbedDevices fakes;
+    QStringList walkPaths;
+    ProbedDevices walked;
 };
 
 //! Which of the devices handed to a check still validate.
@@ -214,6 +215,7 @@ void DevicesMonitor::rescanDrives()
     auto result = std::make_shared<ScanResult>();
     result->asked = asked;
     result->fakePaths = fakePaths;
+    result->walkPaths = m_pendingWalks;
     // Only the latest scan lands: an overtaken one is forgotten here, and what it
     // made goes with its result when its thread lets go of it.
     m_scanWork->disconnect(this);
@@ -242,6 +244,12 @@ void DevicesMonitor::rescanDrives()
             }
             result->fakes.devices.append(fakeDevice(path));
         }
+        for (const QString &path : qAsConst(result->walkPaths)) {
+            if (Util::stopRequested() || !probeDrive(QDir(path), knownDevices, &result->walked)) {
+                result->stopped = true;
+                return;
+            }
+        }
     });
 }
 
@@ -265,6 +273,9 @@ void DevicesMonitor::applyScan(const std::shared_ptr<ScanResult> &result)
     addProbed(&result->fakes, false);
     for (const QString &path : qAsConst(result->fakePaths))
         m_pendingFakePaths.removeOne(path);
+    addProbed(&result->walked);
+    for (const QString &path : qAsConst(result->walkPaths))
+        m_pendingWalks.removeOne(path);
     emit scanned();
 }
 
@@ -347,9 +358,10 @@ bool DevicesMonitor::addDevice(const QDir &folder)
 
 void DevicesMonitor::addDrive(const QDir &root)
 {
-    ProbedDevices probed;
-    probeDrive(root, {}, &probed);
-    addProbed(&probed);
+    // A folder the user searches may sit on a hung mount: it is walked by a scan,
+    // which a later scan overtakes with the walk still to do.
+    m_pendingWalks.append(root.absolutePath());
+    rescanDrives();
 }
 
 void DevicesMonitor::addProbed(Devices::ProbedDevices *probed, bool skipKnown)

@@ -62,6 +62,8 @@ public:
     QString proxyFileFor(const QString &mediaPath) const;
     //! Probes one folder on the calling thread (a folder the user picked).
     bool addDevice(const QDir &folder);
+    //! Searches the folder and the folders inside it for cards on the next scan;
+    //! those found come by deviceAdded when it lands.
     void addDrive(const QDir &root);
     void removeDrive(const QDir &root);
     void createDevice(const QString &path);
@@ -119,6 +121,8 @@ private:
     QStringList m_knownRoots;
     QList<Device *> m_devices;
     QStringList m_pendingFakePaths;
+    //! Folders to search for cards, until a scan that walked them lands.
+    QStringList m_pendingWalks;
     QHash<Device *, CheckCopy> m_checkCopies;
     //! Per card root: a proxy look-up of it is still waiting for the card.
     mutable QHash<QString, std::shared_ptr<std::atomic<bool>>> m_proxyLookups;

@@ -14,7 +14,6 @@
 
 namespace {
 
-// Probes run on the device monitor's worker threads as well.
 std::atomic<bool> s_optionalFormatsEnabled{true};
 bool s_folderDevicesEnabled = false;
 thread_local int t_jsonDepth = 0;
@@ -68,15 +67,11 @@ const QVector<RegistryRow> &registry()
     return rows;
 }
 
-} // namespace
-
-DeviceType::~DeviceType() = default;
-
-QList<const DeviceType *> DeviceType::deviceTypes()
+QList<const DeviceType *> typesWith(bool optionalFormats)
 {
     QList<const DeviceType *> types;
     for (const RegistryRow &row : registry()) {
-        if ((row.listed == Listed::WhenOptional && !s_optionalFormatsEnabled)
+        if ((row.listed == Listed::WhenOptional && !optionalFormats)
             || (row.listed == Listed::WhenFolders && !s_folderDevicesEnabled))
             continue;
         types.append(row.type);
@@ -84,10 +79,24 @@ QList<const DeviceType *> DeviceType::deviceTypes()
     return types;
 }
 
+} // namespace
+
+DeviceType::~DeviceType() = default;
+
+QList<const DeviceType *> DeviceType::deviceTypes()
+{
+    return typesWith(s_optionalFormatsEnabled);
+}
+
 StructurePtr DeviceType::structureFor(const QDir &folder)
 {
+    return structureFor(folder, s_optionalFormatsEnabled);
+}
+
+StructurePtr DeviceType::structureFor(const QDir &folder, bool optionalFormats)
+{
     StructurePtr chosen;
-    for (const DeviceType *type : deviceTypes()) {
+    for (const DeviceType *type : typesWith(optionalFormats)) {
         const StructurePtr candidate(type->match(folder));
         if (!candidate)
             continue;

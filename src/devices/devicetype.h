@@ -23,6 +23,9 @@ public:
     //! The first valid match in registry order; an invalid first match is
     //! replaced by the first later valid one, at the latest the unknown structure.
     static StructurePtr structureFor(const QDir &folder);
+    //! The same recognition with the optional formats asked for or not, whatever
+    //! the process's setting: probes on several threads each say what they want.
+    static StructurePtr structureFor(const QDir &folder, bool optionalFormats);
     //! Null when no type rebuilds the form or the form nests too deeply.
     static StructurePtr structureFromJson(const QVariant &json);
     static void setOptionalFormatsEnabled(bool enabled);

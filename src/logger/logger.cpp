@@ -1817,6 +1817,13 @@ void Logger::closeEvent(QCloseEvent *event)
         qWarning() << "Logger::closeEvent:" << kept << "changes wait for the metadata service; kept in"
                    << journal->fileName();
     }
+    // The table lets go of its sequence, and the preview of its live source while
+    // the ingest connections are still up: the server then drops the preview's
+    // output module (sent, not waited for) before the logout below.
+    if (d->loggingPanel)
+        d->loggingPanel->setSequence(Kelm::SequencePtr());
+    if (d->preview)
+        d->preview->clearLivePreview();
     // Log out of and unmount on every ingest server before the admin session ends.
     Ingest::Servers::instance()->stopMonitoring();
     Admin::Server::instance()->shutdown();

@@ -4,6 +4,7 @@
 #include "media/reader/framestream.h"
 #include "media/reader/reader.h"
 #include "player/mediainput.h"
+#include "widgets/mountutils.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -16,15 +17,18 @@ LocalFilePlayer::~LocalFilePlayer()
     qDebug() << "LocalFilePlayer DTOR";
 }
 
-MediaInput *LocalFilePlayer::openInput(const QString &videoPath, const QStringList &audioPaths)
+std::unique_ptr<MediaInput> LocalFilePlayer::openFiles(const QString &videoPath, const QStringList &audioPaths)
 {
+    if (!MountUtils::fileExists(videoPath)) {
+        qWarning() << "FilePlayer::setFile file does not exist:" << videoPath;
+        return nullptr;
+    }
     QList<QUrl> audio;
     for (const QString &path : audioPaths)
         audio << QUrl::fromLocalFile(path);
-    MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(videoPath), audio);
+    std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(videoPath), audio));
     if (!input->init()) {
         qWarning() << "LocalFilePlayer::setFile: failed to initialize input" << videoPath;
-        delete input;
         return nullptr;
     }
     return input;
@@ -34,20 +38,25 @@ void LocalFilePlayer::setClip(Kelm::ClipPtr clip, QString videoFilePath, QString
 {
     if (clip == m_clip && clip)
         return;
+    if (!clip || !clip->isValid() || videoFilePath.isEmpty()) {
+        setOpenedClip(clip, videoFilePath, nullptr);
+        return;
+    }
+    setOpenedClip(clip, videoFilePath, openFiles(videoFilePath, audioFilePaths));
+}
+
+void LocalFilePlayer::setOpenedClip(Kelm::ClipPtr clip, const QString &videoFilePath,
+                                    std::unique_ptr<MediaInput> opened)
+{
+    if (clip == m_clip && clip)
+        return;
     reset();
     m_clip = clip;
-    if (!clip || !clip->isValid() || videoFilePath.isEmpty()) {
+    if (!clip || !clip->isValid() || videoFilePath.isEmpty() || !opened) {
         emit stateChanged(Invalid);
         return;
     }
-    if (!QFileInfo::exists(videoFilePath)) {
-        qWarning() << "FilePlayer::setFile file does not exist:" << videoFilePath;
-        emit stateChanged(Invalid);
-        return;
-    }
-    MediaInput *input = openInput(videoFilePath, audioFilePaths);
-    if (!input)
-        return;
+    MediaInput *input = opened.release();
     replaceInput(input);
     setFile(videoFilePath);
     setFrameCount(input->frameCount());
@@ -63,12 +72,7 @@ bool LocalFilePlayer::openFile(const QString &path)
 {
     reset();
     m_clip.reset();
-    if (!QFileInfo::exists(path)) {
-        qWarning() << "FilePlayer::setFile file does not exist:" << path;
-        emit stateChanged(Invalid);
-        return false;
-    }
-    MediaInput *input = openInput(path, {});
+    MediaInput *input = openFiles(path, {}).release();
     if (!input) {
         emit stateChanged(Invalid);
         return false;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class MediaInput;
 
 //! Plays media files on the local machine or a mounted media space.
@@ -18,6 +20,14 @@ public:
 
     Kelm::ClipPtr clip() const { return m_clip; }
 
+    //! Opens the media files for a clip: null when the video file is not there
+    //! or does not open. Waits as long as their mount does, and touches no
+    //! player: call it off the window's thread for mounted files.
+    static std::unique_ptr<MediaInput> openFiles(const QString &videoPath, const QStringList &audioPaths);
+    //! Plays \a input, opened by openFiles() for the clip's \a videoFilePath;
+    //! a null input leaves the player invalid.
+    void setOpenedClip(Kelm::ClipPtr clip, const QString &videoFilePath, std::unique_ptr<MediaInput> input);
+
 public slots:
     void setClip(Kelm::ClipPtr clip, QString videoFilePath, QStringList audioFilePaths);
     //! A media file without a clip record (a file dropped on the player):
@@ -26,7 +36,5 @@ public slots:
     bool openFile(const QString &path);
 
 private:
-    MediaInput *openInput(const QString &videoPath, const QStringList &audioPaths);
-
     Kelm::ClipPtr m_clip;
 };

@@ -7,11 +7,13 @@
 #include "player/controlinterface.h"
 #include "player/httpfilestreamer.h"
 #include "player/liveclipfiles.h"
+#include "player/mediainput.h"
 #include "player/localfileplayer.h"
 #include "player/mediaplayerwidget.h"
 #include "player/playerevents.h"
 #include "player/sequenceplayer.h"
 #include "preview/livepreviewplayers.h"
+#include "util/backgroundwork.h"
 #include "util/picturefetch.h"
 #include "util/settings.h"
 #include "widgets/mountutils.h"
@@ -23,6 +25,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -57,6 +61,15 @@ Media::AspectRatio storedDisplayRatio()
     return Media::AspectRatio(16, 9, Media::AspectRatio::DisplayAspectRatio);
 }
 
+// What the look for a clip's local media found: its paths, whether the main
+// file is there, and the opened input when it opened.
+struct LocalOpening
+{
+    MountUtils::ClipPaths paths;
+    bool existed = false;
+    std::unique_ptr<MediaInput> input;
+};
+
 } // namespace
 
 class Preview::PreviewPrivate : public QObject
@@ -89,10 +102,19 @@ public:
     void showWhenFetched(Util::PictureFetch fetch);
 
     void choose(const Kelm::ClipPtr &clip);
-    bool playLocal(const Kelm::ClipPtr &clip, const QString &video, const QStringList &audio);
+    //! Finds and opens the clip's local media off the window's thread (a hung
+    //! card or network mount holds every call that touches it), then calls
+    //! \a then on the window's thread unless the preview was given something
+    //! else meanwhile.
+    void openLocal(const Kelm::ClipPtr &clip, bool proxyPaths,
+                   std::function<void(const std::shared_ptr<LocalOpening> &)> then);
+    void chooseAfterLocal(const Kelm::ClipPtr &clip, bool preferProxy, bool proxyTried,
+                          const std::shared_ptr<LocalOpening> &found);
+    bool playLocal(const Kelm::ClipPtr &clip, LocalOpening &found);
     bool playProxy(const Kelm::ClipPtr &clip);
     void reportFailure(const Kelm::ClipPtr &clip, bool proxyTried, bool proxyPreferred, bool localExisted,
                        const QString &videoPath);
+    void clearPlayers();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -108,13 +130,22 @@ public:
     int mode = ModeNone;
     Kelm::ClipPtr held;
     QPointer<PreviewInterface> announced;
-    //! Counts what the preview was given: a picture fetched for an earlier one is dropped.
+    //! Counts what the preview was given: a picture fetched or media opened
+    //! for an earlier one is dropped.
     quint64 shown = 0;
+    Util::BackgroundWork *opener = nullptr;
+    std::function<void()> opened;
 };
 
 Preview::PreviewPrivate::PreviewPrivate(Preview *preview, MediaPlayerWidget *w)
-    : QObject(preview), q(preview), widget(w)
+    : QObject(preview), q(preview), widget(w), opener(new Util::BackgroundWork(this))
 {
+    connect(opener, &Util::BackgroundWork::finished, this, [this] {
+        const std::function<void()> then = std::move(opened);
+        opened = nullptr;
+        if (then)
+            then();
+    });
 }
 
 Preview::PreviewPrivate::~PreviewPrivate()
@@ -274,10 +305,14 @@ void Preview::PreviewPrivate::attach()
 
 void Preview::PreviewPrivate::attachAndStart(const Kelm::ClipPtr &clip)
 {
+    held = clip;
+    // The player is attached once the clip's media is found: no picture of
+    // an empty player comes before the clip's first.
+    if (opened)
+        return;
     attach();
     if (ControlInterface *current = currentInterface())
         current->toStart();
-    held = clip;
 }
 
 void Preview::PreviewPrivate::emptyClip()
@@ -288,15 +323,40 @@ void Preview::PreviewPrivate::emptyClip()
     held.reset();
 }
 
-bool Preview::PreviewPrivate::playLocal(const Kelm::ClipPtr &clip, const QString &video, const QStringList &audio)
+bool Preview::PreviewPrivate::playLocal(const Kelm::ClipPtr &clip, LocalOpening &found)
 {
     setMode(ModeLocalFiles);
     LocalFilePlayer *player = localFilePlayer();
-    player->setClip(clip, video, audio);
+    player->setOpenedClip(clip, found.paths.mainPath, std::move(found.input));
     if (player->state() == PreviewInterface::Invalid)
         return false;
     player->toStart();
     return true;
+}
+
+void Preview::PreviewPrivate::openLocal(const Kelm::ClipPtr &clip, bool proxyPaths,
+                                        std::function<void(const std::shared_ptr<LocalOpening> &)> then)
+{
+    const quint64 asked = shown;
+    auto found = std::make_shared<LocalOpening>();
+    auto files = std::make_shared<LiveClipFiles>(clip);
+    opened = [this, asked, found, then = std::move(then)] {
+        if (asked == shown)
+            then(found);
+    };
+    opener->start([found, files, proxyPaths] {
+        found->paths = proxyPaths ? MountUtils::proxyFilePaths(*files) : MountUtils::mountedFilePaths(*files);
+        found->existed = MountUtils::fileExists(found->paths.mainPath);
+        if (found->existed)
+            found->input = LocalFilePlayer::openFiles(found->paths.mainPath, found->paths.audioPaths);
+    });
+}
+
+void Preview::PreviewPrivate::clearPlayers()
+{
+    clearLocalPlayer();
+    if (http)
+        http->setClip(Kelm::ClipPtr());
 }
 
 bool Preview::PreviewPrivate::playProxy(const Kelm::ClipPtr &clip)
@@ -316,36 +376,46 @@ bool Preview::PreviewPrivate::playProxy(const Kelm::ClipPtr &clip)
 
 void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
 {
-    if (clip && clip->isValid()) {
-        static const Settings::Key playProxyKey("play-proxy-file");
-        const bool ctrl = ctrlHeld();
-        const bool preferProxy = Settings::instance()->value(playProxyKey, true).toBool() && !ctrl;
-        const QString serverProxy = clip->proxyPath();
-        qDebug() << "Preview::setPlaybackClip" << clip->displayName(0) << " - kelm proxy: " << serverProxy
-                 << " - local proxy:" << clip->localProxyFile();
-        bool proxyTried = false;
-        if (preferProxy && !serverProxy.isEmpty()) {
-            proxyTried = true;
-            if (playProxy(clip))
-                return;
-            qDebug() << " - proxy failed.  falling back to local";
-        }
-        const QString existingVideo = clip->localVideoFilePath();
-        if (!existingVideo.isEmpty() && deviceProxyLookup()) {
-            const QString cardProxy = deviceProxyLookup()(existingVideo);
-            if (!cardProxy.isEmpty())
-                clip->setLocalProxyFile(cardProxy);
-        }
-        const LiveClipFiles files(clip);
-        const MountUtils::ClipPaths paths = !clip->localProxyFile().isEmpty() && !ctrlHeld()
-                                                ? MountUtils::proxyFilePaths(files)
-                                                : MountUtils::mountedFilePaths(files);
-        qDebug() << " - local:" << paths.mainPath;
-        bool localExisted = false;
-        if (MountUtils::fileExists(paths.mainPath)) {
-            localExisted = true;
-            if (playLocal(clip, paths.mainPath, paths.audioPaths))
-                return;
+    if (!clip || !clip->isValid()) {
+        clearPlayers();
+        return;
+    }
+    static const Settings::Key playProxyKey("play-proxy-file");
+    const bool ctrl = ctrlHeld();
+    const bool preferProxy = Settings::instance()->value(playProxyKey, true).toBool() && !ctrl;
+    const QString serverProxy = clip->proxyPath();
+    qDebug() << "Preview::setPlaybackClip" << clip->displayName(0) << " - kelm proxy: " << serverProxy
+             << " - local proxy:" << clip->localProxyFile();
+    bool proxyTried = false;
+    if (preferProxy && !serverProxy.isEmpty()) {
+        proxyTried = true;
+        if (playProxy(clip))
+            return;
+        qDebug() << " - proxy failed.  falling back to local";
+    }
+    const QString existingVideo = clip->localVideoFilePath();
+    if (!existingVideo.isEmpty() && deviceProxyLookup()) {
+        const QString cardProxy = deviceProxyLookup()(existingVideo);
+        if (!cardProxy.isEmpty())
+            clip->setLocalProxyFile(cardProxy);
+    }
+    // Nothing of an earlier clip plays while this one's media is looked for.
+    clearPlayers();
+    openLocal(clip, !clip->localProxyFile().isEmpty() && !ctrlHeld(),
+              [this, clip, preferProxy, proxyTried](const std::shared_ptr<LocalOpening> &found) {
+                  chooseAfterLocal(clip, preferProxy, proxyTried, found);
+              });
+}
+
+void Preview::PreviewPrivate::chooseAfterLocal(const Kelm::ClipPtr &clip, bool preferProxy, bool proxyTried,
+                                               const std::shared_ptr<LocalOpening> &found)
+{
+    qDebug() << " - local:" << found->paths.mainPath;
+    const QString serverProxy = clip->proxyPath();
+    const bool started = [&] {
+        if (found->existed) {
+            if (playLocal(clip, *found))
+                return true;
         } else {
             qDebug() << " - local doesn't exist";
         }
@@ -353,13 +423,19 @@ void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
             qDebug() << " - falling back to proxy";
             proxyTried = true;
             if (playProxy(clip))
-                return;
+                return true;
         }
-        reportFailure(clip, proxyTried, preferProxy, localExisted, paths.mainPath);
+        return false;
+    }();
+    if (!started) {
+        reportFailure(clip, proxyTried, preferProxy, found->existed, found->paths.mainPath);
+        clearPlayers();
     }
-    clearLocalPlayer();
-    if (http)
-        http->setClip(Kelm::ClipPtr());
+    attach();
+    if (started) {
+        if (ControlInterface *current = currentInterface())
+            current->toStart();
+    }
 }
 
 void Preview::PreviewPrivate::reportFailure(const Kelm::ClipPtr &clip, bool proxyTried, bool proxyPreferred,
@@ -374,8 +450,8 @@ void Preview::PreviewPrivate::reportFailure(const Kelm::ClipPtr &clip, bool prox
     } else if (!proxyPreferred) {
         text = tr("The file %1 could not be opened.").arg(name);
     } else if (clip->id() == -1) {
-        text = MountUtils::fileExists(videoPath) ? tr("The file at %1 could not be opened.").arg(videoPath)
-                                                 : tr("The file %1 could not be opened.").arg(name);
+        text = localExisted ? tr("The file at %1 could not be opened.").arg(videoPath)
+                            : tr("The file %1 could not be opened.").arg(name);
     } else if (localExisted) {
         informative = tr("There is no proxy file for this file and '%1' could not be played").arg(videoPath);
     } else if (clip->mainFileLocation().locations().isEmpty()) {
@@ -499,8 +575,13 @@ void Preview::setDeviceFile(Kelm::ClipPtr clip)
     if (!d->beginClip(clip))
         return;
     if (!clip->localVideoFilePath().isEmpty() && clip->id() != -1) {
-        const MountUtils::ClipPaths paths = MountUtils::mountedFilePaths(LiveClipFiles(clip));
-        d->playLocal(clip, paths.mainPath, paths.audioPaths);
+        // A card's clip plays from the card, even when its file is missing.
+        d->setMode(ModeLocalFiles);
+        d->clearLocalPlayer();
+        d->openLocal(clip, false, [this, clip](const std::shared_ptr<LocalOpening> &found) {
+            d->playLocal(clip, *found);
+            d->attach();
+        });
     } else {
         d->setMode(ModeHttpProxy);
         d->choose(clip);

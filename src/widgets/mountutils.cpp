@@ -19,6 +19,7 @@ const QString kNotMounted = QStringLiteral("MountUtils::mountedFilePath: no loca
 
 QMutex g_tableMutex;
 MountTable g_table;
+ExistenceCheck g_existenceCheck;
 
 QVector<Util::FileSystemMount> currentMounts()
 {
@@ -202,7 +203,7 @@ ClipPaths mountedFilePaths(const Kelm::ClipFiles &clip)
         gather(paths.audioPaths, clip.audioEssence(i).file().fileInfo().absoluteFilePath());
     for (int i = 0; i < clip.dataEssenceCount(); ++i)
         gather(paths.dataPaths, clip.dataEssence(i).file().fileInfo().absoluteFilePath());
-    if (!paths.mainPath.isEmpty() && QFile::exists(paths.mainPath))
+    if (fileExists(paths.mainPath))
         return paths;
 
     paths.mainPath = mountedTrackPath(clip.mainFileLocation());
@@ -260,7 +261,20 @@ QString localFilePath(const Kelm::ClipFiles *clip)
 
 bool fileExists(const QString &path)
 {
-    return !path.isEmpty() && QFile::exists(path);
+    if (path.isEmpty())
+        return false;
+    ExistenceCheck check;
+    {
+        QMutexLocker lock(&g_tableMutex);
+        check = g_existenceCheck;
+    }
+    return check ? check(path) : QFile::exists(path);
+}
+
+void setExistenceCheck(const ExistenceCheck &check)
+{
+    QMutexLocker lock(&g_tableMutex);
+    g_existenceCheck = check;
 }
 
 } // namespace MountUtils

@@ -56,6 +56,11 @@ QString mountedFilePath(const Kelm::ClipFiles &clip);
 ClipPaths mountedFilePaths(const Kelm::ClipFiles &clip);
 ClipPaths proxyFilePaths(const Kelm::ClipFiles &clip);
 QString localFilePath(const Kelm::ClipFiles *clip);
+//! Whether a file is at \a path. It may wait as long as the mount holding it does:
+//! call it from the window's thread only for paths known to be on local disks.
 bool fileExists(const QString &path);
+//! Answers fileExists() in place of the file system (an empty function restores it).
+using ExistenceCheck = std::function<bool(const QString &path)>;
+void setExistenceCheck(const ExistenceCheck &check);
 
 } // namespace MountUtils

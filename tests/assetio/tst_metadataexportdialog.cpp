@@ -1,3 +1,4 @@
+#include "assetio/exportfile.h"
 #include "assetio/metadataexportdialog.h"
 #include "data/customfielddata.h"
 #include "support/messagelog.h"
@@ -10,10 +11,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using Kelm::LogEntryData;
 using Media::FrameRate;
@@ -104,6 +111,7 @@ private slots:
     void formatSwitchSwapsOnlyTheLastSuffix();
     void writesTheFileAndRemembersIt();
     void theWindowAnswersWhileTheFileIsWritten();
+    void cancelDuringTheWriteLeavesNoFile();
     void unwritableFileIsReported();
     void nothingToExportIsReported();
 
@@ -258,6 +266,42 @@ void TestMetaDataExportDialog::theWindowAnswersWhileTheFileIsWritten()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), child<QPlainTextEdit>(dialog, "plainTextEdit")->toPlainText());
     QCOMPARE(Settings::instance()->value(Settings::Key("export/logentries/folder")).toString(), target);
+}
+
+// Cancel while the file is still being written: the write is stopped, no file
+// is left at the target, and neither the format nor the folder is remembered.
+void TestMetaDataExportDialog::cancelDuringTheWriteLeavesNoFile()
+{
+    MetaDataExportDialog dialog;
+    auto entered = std::make_shared<QSemaphore>();
+    auto held = std::make_shared<QSemaphore>();
+    auto writer = std::make_shared<std::atomic<QThread *>>(nullptr);
+    // A failed check must not leave the writer waiting for ever.
+    const auto releaseWriter = qScopeGuard([held] { held->release(); });
+    dialog.setFileWriter([entered, held, writer](const QString &path, const QByteArray &bytes) {
+        writer->store(QThread::currentThread());
+        entered->release();
+        held->acquire();
+        return AssetIO::writeExportFile(path, bytes);
+    });
+    showLogEntryExport(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString target = m_dir.filePath("cancelled.xml");
+    child<QLineEdit>(dialog, "lineEdit_ExportPath")->setText(target);
+    dialog.accept();
+    QVERIFY(entered->tryAcquire(1, 10000));
+    // The writer's thread goes only after the end it reports has been taken.
+    const QPointer<QThread> thread(writer->load());
+    QVERIFY(thread);
+    QTest::mouseClick(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    held->release();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QDir(m_dir.path()).entryList({"cancelled.xml*"}, QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!Settings::instance()->value(Settings::Key("export/logentries/folder")).isValid());
+    QVERIFY(!Settings::instance()->value(Settings::Key("export/logentries/format_as_string")).isValid());
 }
 
 void TestMetaDataExportDialog::nothingToExportIsReported()

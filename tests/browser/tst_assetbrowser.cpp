@@ -3,6 +3,7 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetresults.h"
 #include "browser/assetview.h"
+#include "browser/searchpage.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
 #include "clients/json/searchjsonclient.h"
@@ -17,10 +18,12 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 using TestSupport::AtStandIn;
 using TestSupport::MessageLog;
@@ -68,6 +71,9 @@ bool fitsWhole(const QLabel &line, QString text, const QString &narrow, const QS
     return advance <= line.contentsRect().width();
 }
 
+// The ways a search reaches the browser.
+enum class Ask { QuickButton, QuickReturn, Drop, Description };
+
 } // namespace
 
 class TestAssetBrowser : public QObject
@@ -87,6 +93,8 @@ private slots:
     void silentSearchSaysSo();
     void failingSearchSaysSoWhole_data();
     void failingSearchSaysSoWhole();
+    void searchNotSentSaysSo_data();
+    void searchNotSentSaysSo();
 };
 
 void TestAssetBrowser::initTestCase()
@@ -345,6 +353,70 @@ void TestAssetBrowser::failingSearchSaysSoWhole()
                  qPrintable(status->toolTip()));
         search.hold(false);
         search.release(1);
+    }
+}
+
+void TestAssetBrowser::searchNotSentSaysSo_data()
+{
+    QTest::addColumn<int>("ask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    const QString noWord = QStringLiteral("Nothing searched: \"%1\" has no word to search for");
+    const QString empty = QStringLiteral("Nothing searched: type a word to search for");
+    for (const char *tag : { "#sequences", "#clip", "#subclip", "#marker", "#images" })
+        QTest::newRow(tag) << int(Ask::QuickButton) << tag << noWord.arg(tag);
+    QTest::newRow("tag between spaces") << int(Ask::QuickButton) << "   #sequences  " << noWord.arg("#sequences");
+    QTest::newRow("two tags") << int(Ask::QuickButton) << "#clip  #images" << noWord.arg("#clip  #images");
+    QTest::newRow("tag and separators") << int(Ask::QuickButton) << "#clip , OR ," << noWord.arg("#clip , OR ,");
+    QTest::newRow("empty quotes") << int(Ask::QuickButton) << "\"\"" << noWord.arg("\"\"");
+    QTest::newRow("tag, Return") << int(Ask::QuickReturn) << "#sequences" << noWord.arg("#sequences");
+    QTest::newRow("empty box") << int(Ask::QuickButton) << "" << empty;
+    QTest::newRow("spaces, Return") << int(Ask::QuickReturn) << "   " << empty;
+    QTest::newRow("dropped text without a name")
+        << int(Ask::Drop) << " ; " << "Nothing searched: the dropped text holds no name to search for";
+    QTest::newRow("description without criteria")
+        << int(Ask::Description) << "" << "Nothing searched: the search has no criteria";
+}
+
+// A search that is not sent says so at once, in place of the last search's
+// words: never a "Searching..." that no answer will end.
+void TestAssetBrowser::searchNotSentSaysSo()
+{
+    QFETCH(int, ask);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    MessageLog log;
+    AssetBrowser browser;
+    SearchPage page;
+    page.load();
+    connect(&page, &SearchPage::search, &browser, &AssetBrowser::setSearch);
+    Search::ResultsNotifier::instance()->notifyMessage(QStringLiteral("3 result(s) found"));
+    auto *quick = page.findChild<QLineEdit *>("quick_search_text");
+    quick->setText(text);
+    switch (Ask(ask)) {
+    case Ask::QuickButton:
+        QTest::mouseClick(page.findChild<QToolButton *>("quick_search_button"), Qt::LeftButton);
+        break;
+    case Ask::QuickReturn:
+        QTest::keyClick(quick, Qt::Key_Return);
+        break;
+    case Ask::Drop:
+        QVERIFY(dropText(browser, text));
+        break;
+    case Ask::Description:
+        browser.setSearch(Search::Description(QStringLiteral("no criteria")));
+        break;
+    }
+    QTRY_COMPARE(browser.statusText(), status);
+    if (Ask(ask) == Ask::Description) {
+        // Installed, but its thread was never asked.
+        auto *store = qobject_cast<SearchStore *>(browser.view()->store());
+        QVERIFY(store);
+        QVERIFY(!store->thread()->isRunning());
+        QVERIFY(!store->thread()->isFinished());
+    } else {
+        // What was shown stays.
+        QVERIFY(!browser.view()->store());
     }
 }
 

@@ -183,6 +183,7 @@ void TestSearchThread::invalidSearchDoesNotStopTheRest()
     ThreadSignals relay;
     std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(false)));
     QSignalSpy completed(&relay, &ThreadSignals::completed);
+    QSignalSpy failed(&relay, &ThreadSignals::searchFailed);
     m_service->hold(true);
     thread->search(tapeSearch(1, "a"));
     QVERIFY(m_service->arrived(1));
@@ -193,6 +194,11 @@ void TestSearchThread::invalidSearchDoesNotStopTheRest()
     QCOMPARE(completed.last().first().value<Search::Description>().name,
              QStringLiteral("behind the empty one"));
     QVERIFY(log.contains(QtWarningMsg, "skipping invalid search"));
+    // Answered all the same: whoever queued it hears that it was not sent.
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().value<Search::Description>().name, QStringLiteral("empty"));
+    QCOMPARE(failed.first().at(1).toString(), QStringLiteral("nothing to search for: the search has no criteria"));
+    QCOMPARE(m_service->requestCount(), 2);
 }
 
 void TestSearchThread::directThreadEndsAndRestarts()

@@ -388,6 +388,87 @@ private slots:
         QVERIFY(Util::BackgroundWork::endAllRuns(30000));
     }
 
+    // "Search '<folder>' for Devices...": the folder and the folders inside it
+    // are probed by a scan, so a folder on a hung mount leaves the window
+    // answering; a scan asked meanwhile overtakes it with the search still to do.
+    void aFolderSearchIsProbedByAScan_data()
+    {
+        QTest::addColumn<bool>("overtaken");
+        QTest::newRow("alone") << false;
+        QTest::newRow("overtaken by a rescan") << true;
+    }
+
+    void aFolderSearchIsProbedByAScan()
+    {
+        QFETCH(bool, overtaken);
+        QTemporaryDir media;
+        const CardBuilder stick(media.filePath(QStringLiteral("STICK")));
+        stick.files({"Letters/letter.txt"});
+        const CardBuilder card1(stick.path(QStringLiteral("CARD1")));
+        card1.files({"AVCHD/BDMV/STREAM/00000.MTS"});
+        const CardBuilder card10(stick.path(QStringLiteral("CARD10")));
+        card10.files({"Clip/C0001.MXF", "SYSPRO.XML"});
+        auto *source = new HeldSource(QList<QStringList>({QStringList()}));
+        const std::shared_ptr<HeldSource::State> state = source->state();
+        DevicesMonitor monitor(source);
+        monitor.start();
+        release(state, 0);
+        QVERIFY(settle(monitor));
+        QSignalSpy added(&monitor, &DevicesMonitor::deviceAdded);
+        TestSupport::EventLoopGap gap;
+        monitor.addDrive(QDir(stick.root()));
+        QVERIFY(QTest::qWaitFor([&state] { return entered(state) == 2; }, 30000));
+        if (overtaken) {
+            monitor.rescanDrives();
+            QVERIFY(QTest::qWaitFor([&state] { return entered(state) == 3; }, 30000));
+        }
+        const int ticks = gap.ticks();
+        QVERIFY(QTest::qWaitFor([&] { return gap.ticks() > ticks + 20; }, 30000));
+        QVERIFY(monitor.isScanning());
+        QVERIFY(monitor.devices().isEmpty());
+        release(state, 1);
+        release(state, 2);
+        QVERIFY(settle(monitor));
+        QVERIFY(Util::BackgroundWork::endAllRuns(30000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(names(monitor.devices()), QStringList({"CARD1", "CARD10"}));
+        QCOMPARE(added.size(), 2);
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()));
+        // The search is done: the next scan does not walk the folder again.
+        monitor.rescanDrives();
+        release(state, 3);
+        QVERIFY(settle(monitor));
+        QCOMPARE(added.size(), 2);
+    }
+
+    // Removable drives are probed for cards only and command-line folders for
+    // every format, whichever probed last or runs alongside: an ARRI folder on a
+    // drive is no device, one named on the command line is one and is checked
+    // as one.
+    void eachProbeKeepsItsFormats()
+    {
+        QTemporaryDir media;
+        const CardBuilder drive(media.filePath(QStringLiteral("DRIVE")));
+        drive.files({"ARRI/2880x1620/A001C001.0000001.ari"});
+        const CardBuilder arri(media.filePath(QStringLiteral("FAKE")));
+        arri.files({"2880x1620/A002C001.0000001.ari", "wav/A002C001.wav"});
+        auto *source = new HeldSource({{drive.root()}});
+        const std::shared_ptr<HeldSource::State> state = source->state();
+        release(state, 0);
+        DevicesMonitor monitor(source);
+        monitor.addFakeDevices({arri.root()});
+        monitor.start();
+        QVERIFY(settle(monitor));
+        QCOMPARE(names(monitor.devices()), QStringList({"FAKE"}));
+        QCOMPARE(monitor.devices().first()->structure()->typeName(), QStringLiteral("ArriRawStructure"));
+        // The check works on a copy of the device's own structure.
+        MessageLog log;
+        monitor.onDeviceCheckTimeout();
+        QVERIFY(settle(monitor));
+        QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("no card type rebuilds")));
+        QCOMPARE(names(monitor.devices()), QStringList({"FAKE"}));
+    }
+
     void fakeDevices()
     {
         QTemporaryDir media;

@@ -47,6 +47,21 @@ std::unique_ptr<DeviceControl::JSONClient> devicesAt(quint16 port)
     return client;
 }
 
+// Asks for crosspoint 0 and waits for its answer: neither the call nor the wait
+// for the router may hold the window.
+void crosspointWithoutWaiting(CaptureConfiguration &c, QSignalSpy &answered)
+{
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(c.setCrosspoint(0));
+    const qint64 took = clock.elapsed();
+    QVERIFY(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+    QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+}
+
 } // namespace
 
 class TestCaptureConfiguration : public QObject
@@ -695,15 +710,9 @@ private slots:
             rig.rpc.setDelay(5, int(TestSupport::guiStallLimitMs) + 500);
         MessageLog log;
         QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
-        TestSupport::EventLoopGap gap;
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(c->setCrosspoint(0));
-        const qint64 took = clock.elapsed();
-        QVERIFY(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
-        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
-        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
-                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        crosspointWithoutWaiting(*c, answered);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(answered.first(), (QList<QVariant>{ 0, !refused }));
         QCOMPARE(rig.rest.crosspoints().size(), refused ? 0 : 1);
         QCOMPARE(log.contains(QtWarningMsg, "setCrosspoint : Exception."), refused);
@@ -782,15 +791,9 @@ private slots:
         c->setDeviceInputs({ input });
         MessageLog log;
         QSignalSpy answered(c.get(), &CaptureConfiguration::crosspointSet);
-        TestSupport::EventLoopGap gap;
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(c->setCrosspoint(0));
-        const qint64 took = clock.elapsed();
-        QVERIFY(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
-        QVERIFY2(took < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the call took %1 ms").arg(took)));
-        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
-                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        crosspointWithoutWaiting(*c, answered);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(answered.first(), (QList<QVariant>{ 0, !refused }));
         QCOMPARE(rig.rest.crosspoints().size(), refused ? 0 : 1);
         QCOMPARE(*named, refused ? QHostAddress() : QHostAddress(QHostAddress::LocalHost));

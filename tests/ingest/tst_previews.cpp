@@ -10,6 +10,7 @@
 #include "support/messagelog.h"
 
 #include "clients/rpc/clientobject.h"
+#include "clients/rpc/ingestserver.h"
 #include "data/userdata.h"
 #include "ingest/control.h"
 #include "ingest/kelmpreview.h"
@@ -125,6 +126,20 @@ bool connectThrough(IngestStandIn &standin, quint16 streamingPort, Server &serve
     QSignalSpy connected(&server, &Server::connectionChanged);
     server.setMonitoringEnabled(true);
     return QTest::qWaitFor([&connected] { return connected.count() == 1; });
+}
+
+//! Whether a call asked now on \a server's connection is answered: the server
+//! answers the connection in turn, so every answer to what was asked before it
+//! has been taken by then.
+bool answersTaken(Server &server)
+{
+    auto *rpc = static_cast<iingest::IngestServer *>(server.client());
+    QObject context;
+    bool answered = false;
+    rpc->versionLater(
+        &context, [&answered](const Version &) { answered = true; },
+        [&answered](const QRPC::CallFailure &) { answered = true; });
+    return QTest::qWaitFor([&answered] { return answered; }, 10000);
 }
 
 //! A stand-in with its frame port, a server signed in to it and a player widget.
@@ -334,8 +349,11 @@ private slots:
             QVERIFY(!preview->currentTimecode().isValid());
             // The module a refused connection leaves is let go of.
             QTRY_COMPARE(standin.destroyedModules().size(), standin.modules().size());
-            QTest::qWait(100);
+            // Whatever the preview did on those answers is done once a call
+            // asked after them is answered: no second warning, no new module.
+            QVERIFY(answersTaken(server));
             QCOMPARE(log.warnings().filter("the source is not shown").size(), 1);
+            QCOMPARE(standin.calls(16), 1);
         } else {
             standin.setDelay(16, 500);
             preview->setInputModule(&server, QUuid::createUuid());

@@ -79,6 +79,19 @@ bool sendWheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)
     return wheel.isAccepted();
 }
 
+// One predefined marker, "Goal scored", stored for the user; the key to remove
+// it by when the test ends.
+Settings::Key storeGoalMarker()
+{
+    const Settings::Key stored(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
+                               Settings::Key("desc"));
+    Settings::instance()->setValue(stored,
+                                   QStringLiteral("[{\"colour\":\"#ff0000\",\"comment\":\"Goal scored\","
+                                                  "\"shortcut\":\"logging/predefined_markers/marker_0\"}]"),
+                                   Settings::DatabaseStore);
+    return stored;
+}
+
 } // namespace
 
 class TestLoggerActions : public QObject
@@ -137,12 +150,7 @@ private slots:
 
     void predefinedMarksDock()
     {
-        const Settings::Key stored(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
-                                   Settings::Key("desc"));
-        Settings::instance()->setValue(stored,
-                                       QStringLiteral("[{\"colour\":\"#ff0000\",\"comment\":\"Goal scored\","
-                                                      "\"shortcut\":\"logging/predefined_markers/marker_0\"}]"),
-                                       Settings::DatabaseStore);
+        const Settings::Key stored = storeGoalMarker();
         Logger window;
         QPushButton *button = nullptr;
         for (QPushButton *each : window.findChildren<QPushButton *>()) {
@@ -170,12 +178,7 @@ private slots:
     void noFieldsNoteIsShownWhole()
     {
         QFETCH(QSize, windowSize);
-        const Settings::Key stored(Settings::Key(Settings::Key("predefined_marks"), Settings::Key("/")),
-                                   Settings::Key("desc"));
-        Settings::instance()->setValue(stored,
-                                       QStringLiteral("[{\"colour\":\"#ff0000\",\"comment\":\"Goal scored\","
-                                                      "\"shortcut\":\"logging/predefined_markers/marker_0\"}]"),
-                                       Settings::DatabaseStore);
+        const Settings::Key stored = storeGoalMarker();
         Settings::instance()->setValue(logsEnabled, true, Settings::DatabaseStore);
         Logger window;
         window.resize(windowSize);

@@ -268,9 +268,10 @@ private slots:
 
         TestSupport::MessageLog log;
         window->chooseEntry(entry);
-        PreviewInterface *player = preview->previewInterface();
-        QVERIFY(player);
-        QVERIFY(player->state() != PreviewInterface::Invalid);
+        // The card's file is opened off the window's thread: its player comes when it is open.
+        PreviewInterface *player = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((player = preview->previewInterface()) && player->state() != PreviewInterface::Invalid,
+                                 10000);
         // The time display runs on the card's timecode, and the first frame shows.
         const Media::Timecode start(10, 0, 0, 0, Media::FrameRate(25, 1, false));
         QTRY_COMPARE_WITH_TIMEOUT(preview->currentTimecode(), start, 10000);

@@ -211,7 +211,8 @@ void TestMediaBrowser::folderSearchedForDevices()
     QCOMPARE(panel.tabs()->currentWidget()->objectName(), QStringLiteral("devices_page"));
     auto *devices = panel.findChild<QTreeWidget *>(QStringLiteral("device_browser"));
     QVERIFY(devices);
-    QCOMPARE(devices->topLevelItemCount(), 1);
+    // The folder is searched by the monitor's next scan, off the window's thread.
+    QTRY_COMPARE_WITH_TIMEOUT(devices->topLevelItemCount(), 1, 30000);
     QVERIFY2(devices->topLevelItem(0)->text(0).contains(QStringLiteral("CARD1")),
              qPrintable(devices->topLevelItem(0)->text(0)));
 }

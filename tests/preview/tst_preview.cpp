@@ -24,10 +24,12 @@
 #include "support/heldpictures.h"
 #include "support/proxystandinopener.h"
 #include "util/settings.h"
+#include "widgets/mountutils.h"
 
 #include <QFile>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -209,6 +211,14 @@ private slots:
         QSignalSpy failed(&preview, &Preview::playbackFailed);
         preview.setPlaybackClip(clip);
 
+        // The local media is looked for off the window's thread: the choice ends when it is known.
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(preview.previewInterface()
+                                         && preview.previewInterface()->state() != PreviewInterface::Invalid,
+                                     10000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        }
         QCOMPARE(preview.mode(), mode);
         QCOMPARE(failed.count(), plays ? 0 : 1);
         if (!plays) {
@@ -231,14 +241,63 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    // A clip whose media is on a mount that hangs (a pulled card, a silent
+    // share): the window goes on while the file's check is held, and the
+    // clip's first picture comes once the mount answers.
+    void aHeldMountNeverFreezesTheWindow_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::newRow("chosen clip") << false;
+        QTest::newRow("card's clip") << true;
+    }
+
+    void aHeldMountNeverFreezesTheWindow()
+    {
+        QFETCH(bool, card);
+        // Held three times the limit: a window that waits for it stands still that long.
+        auto gate = std::make_shared<QSemaphore>();
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        MountUtils::setExistenceCheck([gate, asked](const QString &path) {
+            ++*asked;
+            if (gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                gate->release();
+            return QFile::exists(path);
+        });
+        const auto restore = qScopeGuard([gate] {
+            gate->release();
+            MountUtils::setExistenceCheck({});
+        });
+        const Kelm::ClipPtr clip =
+            makeClip(card ? QStringLiteral("held card") : QStringLiteral("held mount"), m_media, QString());
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy shown(&preview, &Preview::currentTimeChanged);
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        TestSupport::EventLoopGap gap;
+        if (card)
+            preview.setDeviceFile(clip);
+        else
+            preview.setPlaybackClip(clip);
+        QTRY_VERIFY_WITH_TIMEOUT(*asked > 0, 10000);
+        QVERIFY(shown.isEmpty());
+        gate->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        QCOMPARE(shown.first().at(0).value<Media::Timecode>(), clipStart);
+        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        widget.setControlInterface(nullptr);
+    }
+
     void sameClipTwiceDoesNothing()
     {
         const Kelm::ClipPtr clip = makeClip(QStringLiteral("twice"), m_media, QString());
         MediaPlayerWidget widget;
         Preview preview(&widget);
         preview.setPlaybackClip(clip);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LocalFilePlayer *>(preview.previewInterface()), 10000);
         auto *player = qobject_cast<LocalFilePlayer *>(preview.previewInterface());
-        QVERIFY(player);
         QSignalSpy states(player, &PreviewInterface::stateChanged);
         preview.setPlaybackClip(clip);
         QCOMPARE(states.count(), 0);
@@ -247,14 +306,14 @@ private slots:
         QVERIFY(!preview.previewInterface());
         QVERIFY(!widget.controlInterface());
         preview.setPlaybackClip(clip);
-        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
-        QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(player));
+        QTRY_COMPARE_WITH_TIMEOUT(preview.mode(), int(Preview::ModeLocalFiles), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.controlInterface(), static_cast<ControlInterface *>(player), 10000);
         // A null clip empties the preview, and the clip plays again after it.
         preview.setPlaybackClip(Kelm::ClipPtr());
         QCOMPARE(preview.mode(), int(Preview::ModeNone));
         QVERIFY(player->state() == PreviewInterface::Invalid);
         preview.setPlaybackClip(clip);
-        QVERIFY(player->state() != PreviewInterface::Invalid);
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() != PreviewInterface::Invalid, 10000);
         widget.setControlInterface(nullptr);
     }
 
@@ -266,7 +325,7 @@ private slots:
         preview.setDeviceFile(clip);
         // A card's clip with its file on disk skips the server's proxy.
         QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
-        QVERIFY(preview.previewInterface()->state() != PreviewInterface::Invalid);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.previewInterface()->state() != PreviewInterface::Invalid, 10000);
         widget.setControlInterface(nullptr);
     }
 
@@ -282,7 +341,7 @@ private slots:
         Preview preview(&widget);
         preview.setPlaybackClip(clip);
         Preview::setDeviceProxyLookup({});
-        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QTRY_COMPARE_WITH_TIMEOUT(preview.mode(), int(Preview::ModeLocalFiles), 10000);
         QCOMPARE(clip->localProxyFile(), cardProxy);
         QCOMPARE(qobject_cast<LocalFilePlayer *>(preview.previewInterface())->file(), cardProxy);
         widget.setControlInterface(nullptr);
@@ -302,7 +361,7 @@ private slots:
         QVERIFY(!widget.controlInterface());
         // The clip's players were emptied, and the clip starts again when chosen.
         preview.setPlaybackClip(clip);
-        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QTRY_COMPARE_WITH_TIMEOUT(preview.mode(), int(Preview::ModeLocalFiles), 10000);
         widget.setControlInterface(nullptr);
     }
 
@@ -370,7 +429,7 @@ private slots:
         QCOMPARE(shown.last().at(0).value<Media::Timecode>(), clipStart);
         // The clip plays again as a clip after the sequence, and the sequence player is emptied.
         preview.setPlaybackClip(clip);
-        QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
+        QTRY_COMPARE_WITH_TIMEOUT(preview.mode(), int(Preview::ModeLocalFiles), 10000);
         QVERIFY(!player->sequence());
         widget.setControlInterface(nullptr);
     }
@@ -402,7 +461,7 @@ private slots:
             preview.clearPreview();
         });
         QTest::qWait(300);
-        QVERIFY2(meter.longestMs() < 200, QByteArray::number(meter.longestMs()).constData());
+        QVERIFY2(meter.longestMs() < TestSupport::guiStallLimitMs, QByteArray::number(meter.longestMs()).constData());
         QVERIFY(valid);
         QVERIFY(widget.controlInterface() != player);
         QVERIFY(!player->sequence());
@@ -453,7 +512,7 @@ private slots:
         // The server was waited for as long as the cache waits, not given up early.
         QVERIFY2(clock.elapsed() >= 19000, QByteArray::number(clock.elapsed()).constData());
         qInfo() << "the window's thread stood still at most" << meter.longestMs() << "ms";
-        QVERIFY2(meter.longestMs() < 1000, QByteArray::number(meter.longestMs()).constData());
+        QVERIFY2(meter.longestMs() < TestSupport::guiStallLimitMs, QByteArray::number(meter.longestMs()).constData());
         // The words fit on the card whole: the card's picture is what is shown.
         const Media::Frame frame = player->getFrame();
         QVERIFY(!frame.isNull());
@@ -480,8 +539,8 @@ private slots:
         // reader for sound alone, so the preview says that nothing plays.
         QSignalSpy failed(&preview, &Preview::playbackFailed);
         preview.setPlaybackClip(makeSoundClip(QStringLiteral("sound file"), wave, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
         QCOMPARE(preview.mode(), int(Preview::ModeLocalFiles));
-        QCOMPARE(failed.count(), 1);
         // A sequence of one sound-only entry is played as that clip, not by the sequence player.
         const Kelm::ClipPtr only = makeSoundClip(QStringLiteral("sound entry"), wave, QStringLiteral("served-t.mp4"));
         preview.setPlaybackSequence(Kelm::SequencePtr(

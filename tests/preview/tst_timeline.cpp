@@ -71,7 +71,11 @@ struct SliderView
 class FakeLogList : public TimelineLogList
 {
 public:
-    int entryCount() override { return entries.size(); }
+    int entryCount() override
+    {
+        ++counted;
+        return entries.size();
+    }
     TimelineLogEntry entryAt(int row) override { return entries.value(row); }
     TimelineLogEntry entry(int id) override
     {
@@ -136,6 +140,8 @@ public:
 
     QList<TimelineLogEntry> entries;
     QStringList pushes;
+    //! How often the whole list was read.
+    int counted = 0;
     int selected = -1;
     int lastId = 0;
 
@@ -243,6 +249,25 @@ private slots:
         log.pushes.clear();
         timeline.clearInOutPoints();
         QCOMPARE(log.pushes, QStringList{ QStringLiteral("remove 3") });
+    }
+
+    // The logger hands its list to the timeline again as the clip changes:
+    // a reload of the list still reads it once, and the marks stay one each.
+    void aListHandedAgainIsReadOncePerReload()
+    {
+        SliderView view;
+        ::Timeline timeline(view.slider);
+        FakeLogList log;
+        log.add(at(1), at(2));
+        timeline.setClip(makeClip(Media::Timecode(), Media::Timecode()));
+        timeline.setLoggingPanel(&log);
+        timeline.setLoggingPanel(&log);
+        log.add(at(4), at(6));
+        log.counted = 0;
+        emit log.entriesReloaded();
+        QCOMPARE(log.counted, 1);
+        log.selectEntry(2);
+        QCOMPARE(view.slider->selectedMarker(), 2);
     }
 
     // The IN and OUT actions at the player's time, and what they refuse.

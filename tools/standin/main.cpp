@@ -485,6 +485,9 @@ int main(int argc, char **argv)
         servicePorts.append({ { QStringLiteral("metadata"), metadataServer->port() },
                               { QStringLiteral("search"), searchServer->port() },
                               { QStringLiteral("files_http"), filesServer->port() } });
+    // A broker moved off the AMQP port the clients dial by default.
+    if (details.amqp.isValid() && details.amqp.port != 5672)
+        servicePorts.append({ QStringLiteral("amqp"), details.amqp.port });
     if (parser.isSet(clientConfigOption)
         && !writeClientConfig(parser.value(clientConfigOption), service.port(), ingest ? ingest->rpcPort() : 0,
                               servicePorts)) {

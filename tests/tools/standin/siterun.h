@@ -40,33 +40,23 @@ inline QList<quint16> usualSitePorts()
 }
 constexpr quint16 brokerPort = 5672;
 
-//! Waits, up to \a ms, for every one of \a ports to be free on 127.0.0.1, and
-//! says what it waits for: a user may have a local site open (the run command
-//! on its usual ports), which these tests must not fail for. The ports still
-//! taken when the wait ends.
-inline QList<quint16> waitForFreePorts(const QList<quint16> &ports, int ms)
+//! A TCP port of the system's choosing that is free on 127.0.0.1 now.
+inline quint16 freeTcpPort()
 {
-    QDeadlineTimer deadline(ms);
-    bool said = false;
-    for (;;) {
-        QList<quint16> taken;
-        for (quint16 port : ports) {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress(QHostAddress::LocalHost), port))
-                taken.append(port);
-        }
-        if (taken.isEmpty() || deadline.hasExpired())
-            return taken;
-        if (!said) {
-            QStringList names;
-            for (quint16 port : taken)
-                names.append(QString::number(port));
-            qInfo("another program holds port(s) %s (a local site of the run command?): waiting up to %d s for them",
-                  qPrintable(names.join(QStringLiteral(", "))), ms / 1000);
-            said = true;
-        }
-        QTest::qWait(500);
+    QTcpServer probe;
+    return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : quint16(0);
+}
+
+//! The ones of \a ports another program listens on now.
+inline QList<quint16> takenPorts(const QList<quint16> &ports)
+{
+    QList<quint16> taken;
+    for (quint16 port : ports) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QHostAddress::LocalHost), port))
+            taken.append(port);
     }
+    return taken;
 }
 
 //! The turn of one test program that runs the run command, among every such
@@ -207,11 +197,15 @@ public:
         //! A further client of a running site (run.sh --join).
         bool join = false;
         //! The site on its usual ports, as its clients find it; else on free ones.
-        //! The run waits for them (and the broker's) to be free first.
+        //! When another program holds one of them (a user's own site), the run
+        //! takes free ones instead and says so.
         bool usualPorts = false;
-        //! A broker the test started listens on the AMQP port already, as the
-        //! machine's own would: the run does not wait for that port.
+        //! A broker the test started listens on machineBrokerPort already, as the
+        //! machine's own would on 5672, and the run is to use it. Else the run
+        //! starts a node of its own on a free port, so that a broker another
+        //! program keeps on 5672 (a user's site, the machine's) is never in its way.
         bool machineBroker = false;
+        quint16 machineBrokerPort = 5672;
         //! A new site without the demo project (no clips to make: a quick start).
         bool noDemo = false;
         //! More environment for the script.
@@ -238,7 +232,20 @@ public:
         }
         if (options.siteOnly && !options.join)
             env.insert(QStringLiteral("KELM_RUN_SITE_ONLY"), QStringLiteral("yes"));
-        if (!options.usualPorts && !options.join) {
+        bool freePorts = !options.usualPorts;
+        if (options.usualPorts && !options.join) {
+            const QList<quint16> taken = takenPorts(usualSitePorts());
+            if (!taken.isEmpty()) {
+                QStringList names;
+                for (quint16 port : taken)
+                    names.append(QString::number(port));
+                qInfo("another program holds port(s) %s (a local site of the run command?): this run moves its "
+                      "site to free ports",
+                      qPrintable(names.join(QStringLiteral(", "))));
+                freePorts = true;
+            }
+        }
+        if (freePorts && !options.join) {
             // Free ports of the system's choosing: another program may hold the usual ones.
             env.insert(QStringLiteral("KELM_STANDIN_PORT"), QStringLiteral("0"));
             env.insert(QStringLiteral("KELM_STANDIN_EXTRA_ARGS"),
@@ -263,17 +270,14 @@ public:
             m_output += why + "; the run was not started";
             return;
         }
-        if (options.usualPorts && !options.join) {
-            QList<quint16> ports = usualSitePorts();
-            if (!options.machineBroker)
-                ports.append(brokerPort);
-            const QList<quint16> taken = waitForFreePorts(ports, 600000);
-            if (!taken.isEmpty()) {
-                for (quint16 port : taken)
-                    m_output += "port " + QByteArray::number(port) + " is still taken after ten minutes; ";
-                m_output += "the run was not started";
+        if (!options.join) {
+            const quint16 broker = options.machineBroker ? options.machineBrokerPort : freeTcpPort();
+            if (broker == 0) {
+                m_output += "no free port for the run's broker; the run was not started";
                 return;
             }
+            env.insert(QStringLiteral("KELM_RUN_BROKER_PORT"), QString::number(broker));
+            m_process.setProcessEnvironment(env);
         }
         QStringList arguments{ QStringLiteral(KELM_SOURCE_DIR "/scripts/run.sh") };
         if (options.fresh)

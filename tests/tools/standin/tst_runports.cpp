@@ -16,6 +16,7 @@
 
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +119,24 @@ void TestRunPorts::movedPortsReachTheClient_data()
         QByteArray reply;
         files.syncGet(QStringLiteral("/proxy-00/none.mp4"), reply);
         return files.statusCode() == 404;
+    });
+    QTest::newRow("broker of the system messages") << Check([](const QString &) {
+        // The run's own node, off the AMQP port another program may hold: the
+        // client is told where, and a broker answers there.
+        const quint16 port = ServiceKind::port(ServiceKind::AMQP);
+        if (port == 5672)
+            return false;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        if (!socket.waitForConnected(10000))
+            return false;
+        socket.write(QByteArray("AMQP\0\0\x09\x01", 8));
+        // Its first frame: a method frame (type 1) on channel 0, connection.start.
+        QDeadlineTimer deadline(30000);
+        while (socket.bytesAvailable() < 11 && !deadline.hasExpired())
+            socket.waitForReadyRead(1000);
+        const QByteArray head = socket.read(11);
+        return head.size() == 11 && head.at(0) == 1 && head.mid(7, 4) == QByteArray("\0\x0a\0\x0a", 4);
     });
     QTest::newRow("service list") << Check([](const QString &) {
         SyncHttp list(QHostAddress(QHostAddress::LocalHost), ServiceKind::port(ServiceKind::Daemon));

@@ -32,11 +32,11 @@ namespace {
 class MachineBroker
 {
 public:
-    explicit MachineBroker(const QString &folder) : m_state(folder + QStringLiteral("/state"))
+    MachineBroker(const QString &folder, quint16 port) : m_state(folder + QStringLiteral("/state"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), folder);
-        env.insert(QStringLiteral("KELM_AMQP_FIXTURE_PORT"), QString::number(brokerPort));
+        env.insert(QStringLiteral("KELM_AMQP_FIXTURE_PORT"), QString::number(port));
         env.insert(QStringLiteral("KELM_AMQP_FIXTURE_USER"), QStringLiteral("guest"));
         env.insert(QStringLiteral("KELM_AMQP_FIXTURE_PASSWORD"), QStringLiteral("guest"));
         m_env = env;
@@ -129,12 +129,20 @@ void TestRunSignals::signalEndsTheWholeRun()
     QTemporaryDir brokerFolder;
     QVERIFY(brokerFolder.isValid());
     std::unique_ptr<MachineBroker> broker;
+    quint16 machineBrokerPort = brokerPort;
     if (machineBroker) {
         // The broker takes the AMQP port before the run: in this program's turn.
         QByteArray why;
         QVERIFY2(MachineTurn::take(machineTurnMs, &why), why.constData());
-        QCOMPARE(waitForFreePorts({ brokerPort }, 600000), QList<quint16>());
-        broker = std::make_unique<MachineBroker>(brokerFolder.path());
+        // On the AMQP port, as after a reboot; when a user's own site keeps a
+        // broker there, on another port the run is told of, by the same path.
+        if (!takenPorts({ brokerPort }).isEmpty()) {
+            machineBrokerPort = freeTcpPort();
+            qInfo("another program holds port %d (a local site of the run command?): the machine's broker of "
+                  "this test listens on %d",
+                  int(brokerPort), int(machineBrokerPort));
+        }
+        broker = std::make_unique<MachineBroker>(brokerFolder.path(), machineBrokerPort);
         QVERIFY2(broker->isStarted(), broker->output().constData());
     }
     SiteRun::Options options;
@@ -143,6 +151,7 @@ void TestRunSignals::signalEndsTheWholeRun()
     options.siteOnly = false;
     options.usualPorts = true;
     options.machineBroker = machineBroker;
+    options.machineBrokerPort = machineBrokerPort;
     SiteRun run(home.path(), options);
     QVERIFY2(run.waitUp(), run.output().constData());
     QVERIFY2(!signIn(display.display(), QStringLiteral("demo"), run.password(QStringLiteral("demo")),
@@ -150,7 +159,8 @@ void TestRunSignals::signalEndsTheWholeRun()
              run.output().right(4000).constData());
     QVERIFY(processesNaming(home.path()).size() >= 4); // script, client, stand-in, database (and broker)
     if (machineBroker) {
-        QVERIFY2(run.output().contains("a broker already listens on 127.0.0.1:5672"), run.output().constData());
+        QVERIFY2(run.output().contains("a broker already listens on 127.0.0.1:" + QByteArray::number(machineBrokerPort)),
+                 run.output().constData());
         // The stand-in announces the site's changes there and the client listens:
         // both signed in to the machine's broker with its default account.
         QDeadlineTimer connected(120000);
