@@ -164,8 +164,11 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     // Status texts come from servers: never read as markup.
     ui.search_results->setTextFormat(Qt::PlainText);
     // One line: a label that wraps gives the browser's dock a height-for-width
-    // layout that squeezes it below its tabs' width. The whole text is its
-    // tooltip.
+    // layout that squeezes it below its tabs' width. Nor may its text widen the
+    // panel past the dock: the status words are kept short enough to be read
+    // whole at the narrowest (a retry takes a second line for when), and the
+    // whole story is the tooltip.
+    ui.search_results->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui.horizontalLayout23->addWidget(ui.search_results);
     ui.verticalLayout->addWidget(ui.search_frame);
 

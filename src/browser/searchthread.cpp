@@ -100,7 +100,7 @@ QString briefFailureText()
         return Util::JSONClient::lastTimedOut() ? Thread::tr("Search service: no answer")
                                                 : Thread::tr("Search service: broken reply");
     if (error.contains(QLatin1String("refused"), Qt::CaseInsensitive))
-        return Thread::tr("Search service refused the connection");
+        return Thread::tr("Search service: connection refused");
     return Thread::tr("Search service: cannot connect");
 }
 

@@ -62,13 +62,30 @@ bool dropText(AssetBrowser &browser, const QString &text)
 }
 
 //! Whether \a text is read whole on the status line \a line, with \a wide in
-//! place of \a narrow (the most seconds the line can show).
-bool fitsWhole(const QLabel &line, QString text, const QString &narrow, const QString &wide, QString &why)
+//! place of \a narrow (the most seconds the line can show): each of its lines
+//! is as wide as the label at most, the label has room for them all and lies
+//! within its window, which the text did not widen past \a windowWidth.
+bool fitsWhole(const QLabel &line, QString text, const QString &narrow, const QString &wide, int windowWidth,
+               QString &why)
 {
     text.replace(narrow, wide);
-    const int advance = line.fontMetrics().horizontalAdvance(text);
-    why = QStringLiteral("\"%1\": %2 px of text on a %3 px line").arg(text).arg(advance).arg(line.contentsRect().width());
-    return advance <= line.contentsRect().width();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int advance = 0;
+    for (const QString &each : lines)
+        advance = qMax(advance, line.fontMetrics().horizontalAdvance(each));
+    const int height = lines.size() * line.fontMetrics().lineSpacing();
+    const QWidget *window = line.window();
+    const int right = line.mapTo(window, line.contentsRect().topRight()).x();
+    why = QStringLiteral("\"%1\": %2 px by %3 px of text on a %4 px by %5 px label ending at %6 px in a %7 px window")
+              .arg(text)
+              .arg(advance)
+              .arg(height)
+              .arg(line.contentsRect().width())
+              .arg(line.contentsRect().height())
+              .arg(right)
+              .arg(window->width());
+    return window->width() <= windowWidth && right < window->width() && advance <= line.contentsRect().width()
+        && height <= line.contentsRect().height();
 }
 
 // The ways a search reaches the browser.
@@ -281,7 +298,7 @@ void TestAssetBrowser::silentSearchSaysSo()
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
     QString why;
-    QVERIFY2(fitsWhole(*line, browser.statusText(), QStringLiteral("1 s"), QStringLiteral("60 s"), why), qPrintable(why));
+    QVERIFY2(fitsWhole(*line, browser.statusText(), QStringLiteral("1 s"), QStringLiteral("60 s"), 320, why), qPrintable(why));
     notifier->notifyStarted(Search::Description(QStringLiteral("t")));
     notifier->notifyCompleted(Search::Description(QStringLiteral("t")), 2);
     QCOMPARE(browser.statusText(), QStringLiteral("2 result(s) found"));
@@ -297,13 +314,13 @@ void TestAssetBrowser::failingSearchSaysSoWhole_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("refused") << "refused" << "Search service refused the connection; trying again in "
+    QTest::newRow("refused") << "refused" << "Search service: connection refused\nTrying again in "
                              << "The search service failed (cannot connect: Connection refused)";
-    QTest::newRow("no answer") << "no answer" << "Search service: no answer; trying again in "
+    QTest::newRow("no answer") << "no answer" << "Search service: no answer\nTrying again in "
                                << "The search service failed (no answer in time)";
-    QTest::newRow("503") << "503" << "Search service: HTTP 503; trying again in "
+    QTest::newRow("503") << "503" << "Search service: HTTP 503\nTrying again in "
                          << "The search service failed (HTTP 503, service unavailable: the search failed)";
-    QTest::newRow("500") << "500" << "Search service: HTTP 500; trying again in "
+    QTest::newRow("500") << "500" << "Search service: HTTP 500\nTrying again in "
                          << "The search service failed (HTTP 500";
 }
 
@@ -346,7 +363,7 @@ void TestAssetBrowser::failingSearchSaysSoWhole()
             QRegularExpression(QStringLiteral("in (\\d+) s$")).match(browser.statusText());
         QVERIFY2(seconds.hasMatch(), qPrintable(browser.statusText()));
         QString why;
-        QVERIFY2(fitsWhole(*status, browser.statusText(), seconds.captured(0), QStringLiteral("in 60 s"), why),
+        QVERIFY2(fitsWhole(*status, browser.statusText(), seconds.captured(0), QStringLiteral("in 80 s"), 320, why),
                  qPrintable(why));
         QVERIFY2(status->toolTip().startsWith(detail), qPrintable(status->toolTip()));
         QVERIFY2(status->toolTip().endsWith(QStringLiteral("trying again in %1 second(s)").arg(seconds.captured(1))),
