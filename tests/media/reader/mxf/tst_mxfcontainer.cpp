@@ -95,6 +95,10 @@ struct Probe
 QByteArray run(const QString &program, const QStringList &arguments)
 {
     QByteArray out, err;
+    if (program == QLatin1String("ffmpeg")) {
+        TestSupport::MediaFixtures::run(arguments, &out);
+        return out;
+    }
     if (TestSupport::runProgram(program, arguments, &out, &err) != 0)
         qWarning() << program << "failed:" << err;
     return out;
