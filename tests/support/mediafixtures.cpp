@@ -20,16 +20,16 @@ namespace {
 // to four times its cores; the bound stays below a test function's own.
 constexpr int RunLimitMs = 240000;
 
-//! What a run makes, for its failure report: the last output, or the
-//! inputs when it writes to its standard output.
-QString described(const QStringList &arguments)
+//! What a run makes, for its failure report: `what`, the last output, or
+//! the inputs when it writes to its standard output.
+QString described(const QStringList &arguments, const QString &what)
 {
     QStringList inputs;
     for (int i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("-i"))
             inputs << arguments.at(i + 1);
     }
-    const QString output = arguments.value(arguments.size() - 1);
+    const QString output = what.isEmpty() ? arguments.value(arguments.size() - 1) : what;
     if (output == QLatin1String("-") || output.startsWith(QLatin1String("pipe:")))
         return QStringLiteral("ffmpeg reading %1").arg(inputs.join(QLatin1String(", ")));
     return QStringLiteral("ffmpeg making %1 from %2").arg(output, inputs.join(QLatin1String(", ")));
@@ -42,7 +42,7 @@ QStringList oneThread()
     return QStringList{QStringLiteral("-threads"), QStringLiteral("1")};
 }
 
-int run(const QStringList &arguments, QByteArray *out, QByteArray *err)
+int run(const QStringList &arguments, QByteArray *out, QByteArray *err, const QString &what)
 {
     QStringList all{QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-filter_complex_threads"),
                     QStringLiteral("1")};
@@ -79,12 +79,12 @@ int run(const QStringList &arguments, QByteArray *out, QByteArray *err)
     const int code = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     QString report;
     if (!started)
-        report = QStringLiteral("%1: ffmpeg did not start (%2)").arg(described(arguments), process.errorString());
+        report = QStringLiteral("%1: ffmpeg did not start (%2)").arg(described(arguments, what), process.errorString());
     else if (!finished)
-        report = QStringLiteral("%1 did not finish within %2 s").arg(described(arguments)).arg(RunLimitMs / 1000);
+        report = QStringLiteral("%1 did not finish within %2 s").arg(described(arguments, what)).arg(RunLimitMs / 1000);
     else if (code != 0)
         report = QStringLiteral("%1 failed after %2 ms (exit %3): %4")
-                     .arg(described(arguments))
+                     .arg(described(arguments, what))
                      .arg(clock.elapsed())
                      .arg(code)
                      .arg(QString::fromLocal8Bit(standardError).trimmed());
@@ -135,7 +135,10 @@ QStringList make(const QString &dir, const QList<Output> &outputs, double second
         paths << dir + QLatin1Char('/') + output.name;
         arguments << oneThread() << output.options << paths.last();
     }
-    if (run(arguments) != 0)
+    QStringList names;
+    for (const Output &output : outputs)
+        names << output.name;
+    if (run(arguments, nullptr, nullptr, names.join(QLatin1String(", "))) != 0)
         return QStringList();
     return paths;
 }

@@ -17,8 +17,9 @@ namespace MediaFixtures {
 //! its own options: one thread is asked for every input and the first output
 //! (a later output puts oneThread() in its own options). The exit code, -1
 //! when ffmpeg could not start or did not finish; on failure `err` (and the
-//! log) say which run failed and after how long.
-int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr);
+//! log) say which run failed (`what`, or else its last output) and after how long.
+int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
+        const QString &what = QString());
 
 //! The options that keep an output's encoders (or an input's decoders) on one thread.
 QStringList oneThread();
