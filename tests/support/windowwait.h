@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 namespace TestSupport {
 
@@ -11,8 +13,12 @@ namespace TestSupport {
 //! fails, only later.
 constexpr int windowWaitMs = 60000;
 
-template <typename Window>
-bool exposed(Window *window, int timeoutMs = windowWaitMs)
+inline bool exposed(QWidget *widget, int timeoutMs = windowWaitMs)
+{
+    return QTest::qWaitForWindowExposed(widget, timeoutMs);
+}
+
+inline bool exposed(QWindow *window, int timeoutMs = windowWaitMs)
 {
     return QTest::qWaitForWindowExposed(window, timeoutMs);
 }
