@@ -340,7 +340,7 @@ void Thread::stepPaged(ResultPage &cache)
         const std::unique_ptr<JSONClient> client = makeClient();
         if (!client->createCachedSearch(description, created)) {
             if (!m_stop)
-                emit searchFailed(description, failureText());
+                emit searchFailed(description, failureText(), briefFailureText());
             return;
         }
         cache.cacheId = created.cacheId;
@@ -367,7 +367,8 @@ void Thread::skipInvalid(const Description &description)
     qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
     // Every search queued is answered: one that is not sent fails in words.
     if (!m_stop)
-        emit searchFailed(description, tr("nothing to search for: the search has no criteria"));
+        emit searchFailed(description, tr("nothing to search for: the search has no criteria"),
+                          tr("The search has no criteria"));
 }
 
 bool Thread::stepDirect()
@@ -393,7 +394,7 @@ bool Thread::stepDirect()
     const std::unique_ptr<JSONClient> client = makeClient();
     if (!client->search(description, results)) {
         if (!m_stop)
-            emit searchFailed(description, failureText());
+            emit searchFailed(description, failureText(), briefFailureText());
         return true;
     }
     std::stable_sort(results.begin(), results.end(),
