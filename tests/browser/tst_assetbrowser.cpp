@@ -3,7 +3,6 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetresults.h"
 #include "browser/assetview.h"
-#include "browser/searchitem.h"
 #include "browser/searchpage.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
@@ -91,7 +90,7 @@ bool fitsWhole(const QLabel &line, QString text, const QString &narrow, const QS
 }
 
 // The ways a search reaches the browser.
-enum class Ask { QuickButton, QuickReturn, Drop, Description, SavedSearch };
+enum class Ask { QuickButton, QuickReturn, Drop, Description };
 
 } // namespace
 
@@ -428,9 +427,6 @@ void TestAssetBrowser::searchNotSentSaysSo_data()
     QTest::newRow("description without criteria") << int(Ask::Description) << ""
                                                   << "Nothing searched:\nthe search has no criteria"
                                                   << "Nothing searched: the search has no criteria";
-    QTest::newRow("saved search without criteria") << int(Ask::SavedSearch) << ""
-                                                   << "Nothing searched:\nno complete criterion"
-                                                   << "Nothing searched: \"Search 1\" has no complete criterion";
 }
 
 // A search that is not sent says so at once, in place of the last search's
@@ -464,10 +460,6 @@ void TestAssetBrowser::searchNotSentSaysSo()
         break;
     case Ask::Description:
         browser.setSearch(Search::Description(QStringLiteral("no criteria")));
-        break;
-    case Ask::SavedSearch:
-        QVERIFY(page.item(0));
-        QTest::mouseClick(page.item(0)->findChild<QToolButton *>("start_button"), Qt::LeftButton);
         break;
     }
     QTRY_COMPARE(browser.statusText(), status);

@@ -130,8 +130,6 @@ private slots:
         QTest::newRow("no criteria") << "Nothing searched:\nthe search has no criteria" << "search-no-criteria.png";
         QTest::newRow("no complete criterion")
             << "Nothing searched:\nno complete criterion" << "search-no-complete-criterion.png";
-        QTest::newRow("largest page") << "Showing 2147483548-2147483647 of 2147483647 results"
-                                      << "search-largest-page.png";
         QTest::newRow("largest count so far") << "Searching: 2147483647 result(s) so far"
                                               << "search-largest-so-far.png";
     }

@@ -292,8 +292,10 @@ void TestSearchStore::failureSaysWhatHappened()
     view.setStore(store);
     const QString heard = words.left(words.indexOf(QLatin1Char('(')) > 0 ? words.indexOf(QLatin1Char('(')) : 17);
     QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter(heard).isEmpty(), 10000);
-    const QString said = m_messages.filter(heard).first();
-    QVERIFY2(said.startsWith(words), qPrintable(said));
+    // The line has it in a few words, the tooltip in whole.
+    const QStringList said = m_messages.filter(heard);
+    QVERIFY2(std::any_of(said.begin(), said.end(), [&words](const QString &each) { return each.startsWith(words); }),
+             qPrintable(said.join(QLatin1Char('\n'))));
 }
 
 void TestSearchStore::failingServiceNeitherFreezesNorWaits_data()
