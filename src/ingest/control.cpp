@@ -85,6 +85,7 @@ public:
             rpc.transportLater(operation, this, nullptr, std::move(failed), arg);
         });
     }
+    bool linkedTo(const QUuid &source) const { return link != Unlinked && linkedSource == source; }
     void linkInputControl();
     void linked();
     void linkFailed(const char *prefix, const QRPC::CallFailure &failure);
@@ -98,6 +99,7 @@ public:
     double speed = 0.0;
     enum LinkState { Unlinked, Linking, Linked };
     LinkState link = Unlinked;
+    QUuid linkedSource;
     //! Counts links: the answers of one given up are dropped.
     int linkAttempt = 0;
     QList<Press> waiting;
@@ -160,7 +162,10 @@ public slots:
                 qDebug().noquote() << prefix + QStringLiteral("]: source has gone away, tear down");
             else
                 qDebug().noquote() << prefix + QStringLiteral("]: switching source");
-            unlinkInputControl();
+            // A notice that leaves the source as it was keeps its link, and the
+            // keys that wait for it.
+            if (!linkedTo(currentSource().id()))
+                unlinkInputControl();
             showSource(false);
             break;
         }
@@ -193,6 +198,7 @@ void Control::ControlImpl::linkInputControl()
     rpc.setTimeout(QRPC::timeout());
     const int attempt = ++linkAttempt;
     link = Linking;
+    linkedSource = source.id();
     try {
         QRPC::connectAndLinkLater(
             rpc, server()->hostAddress().toString(), server()->defaultPort(), source.id(), this,
@@ -264,7 +270,8 @@ void Control::ControlImpl::showSource(bool warnNull)
         q->setInputModule(nullptr, QUuid());
         return;
     }
-    linkInputControl();
+    if (!linkedTo(source.id()))
+        linkInputControl();
     q->setInputModule(server(), source.id());
 }
 
