@@ -733,11 +733,8 @@ private slots:
     void routerServiceAddressNeverHoldsTheWindow()
     {
         QFETCH(bool, refused);
-        setSetting("qrpc-timeout", QVariant());
-        connectAdmin();
-        if (QTest::currentTestFailed())
+        if (!adminAnswersLate(refused))
             return;
-        m_adminRefuses = refused;
         Rig rig;
         const QUuid router = QUuid::createUuid();
         DeviceControl::DeviceInput input;
@@ -787,11 +784,8 @@ private slots:
     void assignedInputsNeverHoldTheWindow()
     {
         QFETCH(bool, refused);
-        setSetting("qrpc-timeout", QVariant());
-        connectAdmin();
-        if (QTest::currentTestFailed())
+        if (!adminAnswersLate(refused))
             return;
-        m_adminRefuses = refused;
         Rig rig;
         Ingest::Source camera = source(1);
         rig.rpc.setSources({ camera, source(2) });
@@ -899,6 +893,16 @@ private:
     //! device-control service's address and the channel's inputs only after
     //! longer than the window may stand still, and refuses them while
     //! m_adminRefuses is set.
+    //! The admin stand-in signed in, refusing or not, with the product's own
+    //! time-out; false (the test failed) when it could not be had.
+    bool adminAnswersLate(bool refuses)
+    {
+        setSetting("qrpc-timeout", QVariant());
+        connectAdmin();
+        m_adminRefuses = refuses;
+        return !QTest::currentTestFailed();
+    }
+
     void connectAdmin()
     {
         if (m_admin)

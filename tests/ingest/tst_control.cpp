@@ -29,6 +29,16 @@ Media::Timecode at(int seconds)
     return Media::Timecode(10, 0, seconds, 0, Media::FrameRate(25, 1, false));
 }
 
+//! A channel of \a rig with one source, a deck under remote control unless \a vtr is false.
+std::unique_ptr<CaptureConfiguration> deckChannel(Rig &rig, bool vtr = true)
+{
+    auto c = rig.configuration();
+    Ingest::Source deck = source(1);
+    deck.setVtrControl(vtr);
+    acquireAll(*c, { deck });
+    return c;
+}
+
 } // namespace
 
 class TestIngestControl : public QObject
@@ -249,10 +259,7 @@ private slots:
         QFETCH(int, state);
         Rig rig;
         rig.rpc.setSpeed(speed);
-        auto c = rig.configuration();
-        Ingest::Source deck = source(1);
-        deck.setVtrControl(vtr);
-        acquireAll(*c, { deck });
+        auto c = deckChannel(rig, vtr);
         MediaPlayerWidget widget;
         Control control(&widget);
         control.setConfiguration(c.get());
@@ -280,10 +287,7 @@ private slots:
         QFETCH(bool, handshake);
         setSetting("qrpc-timeout", QVariant());
         Rig rig;
-        auto c = rig.configuration();
-        Ingest::Source deck = source(1);
-        deck.setVtrControl(true);
-        acquireAll(*c, { deck });
+        auto c = deckChannel(rig);
         if (handshake)
             rig.rpc.rpc().setHandshakeAnswer(-1);
         else
@@ -333,10 +337,7 @@ private slots:
         QFETCH(bool, linking);
         setSetting("qrpc-timeout", QVariant());
         Rig rig;
-        auto c = rig.configuration();
-        Ingest::Source deck = source(1);
-        deck.setVtrControl(true);
-        acquireAll(*c, { deck });
+        auto c = deckChannel(rig);
         MediaPlayerWidget widget;
         Control control(&widget);
         if (linking) {
