@@ -582,6 +582,16 @@ void LoggingModelPrivate::stopRequests()
     passAgain = false;
     loading = false;
     fetches = 0;
+    // Also runs while the model is destroyed: no signal from here.
+    loadState = LoggingModel::Loaded;
+}
+
+void LoggingModelPrivate::setLoadState(LoggingModel::LoadState state)
+{
+    if (state == loadState)
+        return;
+    loadState = state;
+    emit q->loadStateChanged();
 }
 
 template<typename Result>
@@ -1033,6 +1043,8 @@ void LoggingModelPrivate::postLoad()
     const int generation = ++loadGeneration;
     loading = true;
     loadFailed = false;
+    if (loadState != LoggingModel::ReadFailed)
+        setLoadState(LoggingModel::Reading);
     request<LoadOutcome>([sources](RequestState &state) { return runLoad(state, sources); },
                          [this, generation](const LoadOutcome &outcome) {
                              applyLoad(generation, outcome.entries, outcome.failed);
@@ -1048,6 +1060,7 @@ void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &e
     loadFailed = failed;
     if (failed)
         qWarning() << "LoggingModel: the entries of the logging target could not be read; reading again";
+    setLoadState(failed ? LoggingModel::ReadFailed : LoggingModel::Loaded);
     QList<LogListEntry *> fresh;
     for (LogListEntry loaded : entries) {
         placeMarker(&loaded);
@@ -2219,6 +2232,25 @@ bool LoggingModel::isIdle() const
     return !d->passRunning && !d->passAgain && !d->loading && d->fetches == 0;
 }
 
+LoggingModel::LoadState LoggingModel::loadState() const
+{
+    return d->loadState;
+}
+
+QString LoggingModel::loadStateText() const
+{
+    switch (d->loadState) {
+    case Reading:
+        return tr("Reading the stored entries from the metadata service...");
+    case ReadFailed:
+        return tr("The stored entries could not be read: the metadata service did not answer. "
+                  "Trying again; entries logged meanwhile are kept.");
+    case Loaded:
+        break;
+    }
+    return QString();
+}
+
 void LoggingModel::setWriteInterval(int milliseconds)
 {
     d->writeInterval = qMax(1, milliseconds);
@@ -2272,6 +2304,7 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
     ++d->loadGeneration;
     d->loading = false;
     d->loadFailed = false;
+    d->setLoadState(LoggingModel::Loaded);
     if (!sequences.isEmpty()) {
         if (!d->provider) {
             qWarning() << "LoggingModel::sync - no log provider, can't sync";

@@ -30,6 +30,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QSignalSpy>
 
 #include <atomic>
 
@@ -83,6 +84,7 @@ private slots:
     void init();
     void cleanup();
     void typedEntriesSurviveAnOutage();
+    void storedEntriesOnTheirWayAreSaidSo();
     void serviceFaultsNeverFreezeTheTable_data();
     void serviceFaultsNeverFreezeTheTable();
     void editsDuringAPassAreKept();
@@ -230,6 +232,43 @@ void TestLoggingModel::typedEntriesSurviveAnOutage()
     const int posts = m_store->requestCount("POST", "/log_entries");
     QVERIFY(written(m_model));
     QCOMPARE(m_store->requestCount("POST", "/log_entries"), posts);
+}
+
+void TestLoggingModel::storedEntriesOnTheirWayAreSaidSo()
+{
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(m_model->insertEntry(typed(i, QStringLiteral("stored %1").arg(i)), -1) >= 0);
+    m_model->writeChanges();
+    QTRY_COMPARE(m_model->unsentCount(), 0);
+    QVERIFY(settled(m_model));
+    m_model->setSequences({});
+    QCOMPARE(m_model->loadState(), LoggingModel::Loaded);
+
+    // The read is held: its answer comes late.
+    m_store->setLatency(4000);
+    QSignalSpy changes(m_model, &LoggingModel::loadStateChanged);
+    m_model->setSequences({ logging({ 7 }) });
+    // The table is empty for now: it says why instead of passing for the whole list.
+    QCOMPARE(m_model->loadState(), LoggingModel::Reading);
+    QVERIFY(m_model->loadStateText().contains(QStringLiteral("Reading")));
+    QVERIFY(!changes.isEmpty());
+    QVERIFY(m_model->insertEntry(typed(5, QStringLiteral("typed meanwhile")), -1) >= 0);
+    m_model->writeChanges();
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->loadState(), LoggingModel::Reading);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->loadState(), LoggingModel::Loaded, 60000);
+    QVERIFY(m_model->loadStateText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 60000);
+    QVERIFY(settled(m_model));
+    // Merged: the stored ones and the new one, each once.
+    QStringList comments;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        comments.append(m_model->index(row, LoggingModel::CommentColumn).data().toString());
+    comments.sort();
+    QCOMPARE(comments, (QStringList{ "stored 0", "stored 1", "typed meanwhile" }));
+    QCOMPARE(m_store->logs().size(), 3);
 }
 
 void TestLoggingModel::serviceFaultsNeverFreezeTheTable_data()
