@@ -582,8 +582,6 @@ void LoggingModelPrivate::stopRequests()
     passAgain = false;
     loading = false;
     fetches = 0;
-    // Also runs while the model is destroyed: no signal from here.
-    loadState = LoggingModel::Loaded;
 }
 
 void LoggingModelPrivate::setLoadState(LoggingModel::LoadState state)
@@ -2101,15 +2099,23 @@ void LoggingModel::setDataProvider(LogDataProviderInterface *provider)
         d->provider->disconnect(d);
     // The requests to the former provider end first (within a bound): none may
     // run once its owner lets it go.
+    const bool readAgain = d->loading || d->loadFailed;
     d->useProvider(provider);
     d->provider = provider;
-    if (!provider)
+    if (!provider) {
+        // Nothing left to read from: no line may say a read is on its way.
+        d->loadFailed = false;
+        d->setLoadState(LoggingModel::Loaded);
         return;
+    }
     d->reloadColumns();
     connect(provider, &LogDataProviderInterface::entryAdded, d, &LoggingModelPrivate::onEntryAdded);
     connect(provider, &LogDataProviderInterface::entryFetched, d, &LoggingModelPrivate::onEntryFetched);
     connect(provider, &LogDataProviderInterface::entryEdited, d, &LoggingModelPrivate::onEntryEdited);
     connect(provider, &LogDataProviderInterface::entryDeleted, d, &LoggingModelPrivate::onEntryDeleted);
+    // The read dropped with the former provider's requests is asked of this one.
+    if (readAgain)
+        d->postLoad();
 }
 
 LogDataProviderInterface *LoggingModel::dataProvider() const
@@ -2243,8 +2249,8 @@ QString LoggingModel::loadStateText() const
     case Reading:
         return tr("Reading the stored entries from the metadata service...");
     case ReadFailed:
-        return tr("The stored entries could not be read: the metadata service did not answer. "
-                  "Trying again; entries logged meanwhile are kept.");
+        return tr("The stored entries could not be read from the metadata service: trying again. "
+                  "Entries logged meanwhile are kept and stored.");
     case Loaded:
         break;
     }
