@@ -3,6 +3,7 @@
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
 #include "data/clipmetadata.h"
+#include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
 
 #include <QDebug>
@@ -190,6 +191,14 @@ void carryUnsent(const SequenceEntryData &unsent, SequenceEntryData &loaded)
         loaded.setThumbnailImage(unsent.thumbnailImage());
 }
 
+void carryUnsent(const SequenceData &unsent, SequenceData &loaded)
+{
+    if (!unsent.isModified() || unsent.sequenceID() != loaded.sequenceID())
+        return;
+    if (unsent.isFieldModified(SequenceData::NameField))
+        loaded.setName(unsent.name());
+}
+
 void carryInFlight(const InFlight<AssetData> &inFlight, AssetData &loaded)
 {
     carryInFlightParts(inFlight, loaded);
@@ -223,6 +232,12 @@ void takeOlder(const CaptureData &older, CaptureData &live)
 void takeOlder(const SequenceEntryData &older, SequenceEntryData &live)
 {
     takeOlderPart(older, live, [](const SequenceEntryData &e) { return e.sequenceEntryID(); });
+}
+
+void takeOlder(const SequenceData &older, SequenceData &live)
+{
+    takeOlderPart(older, live, [](const SequenceData &s) { return s.sequenceID(); });
+    takeOlder(older.asset(), live.asset());
 }
 
 } // namespace Kelm::AssetWriteBack

@@ -9,6 +9,7 @@ namespace Kelm {
 class AssetData;
 class CaptureData;
 class ClipMetaData;
+class SequenceData;
 class SequenceEntryData;
 
 //! Sending the marked part of a live record. The part is copied and its marks
@@ -66,6 +67,8 @@ void carryUnsent(const AssetData &unsent, AssetData &loaded);
 void carryUnsent(const ClipMetaData &unsent, ClipMetaData &loaded);
 void carryUnsent(const CaptureData &unsent, CaptureData &loaded);
 void carryUnsent(const SequenceEntryData &unsent, SequenceEntryData &loaded);
+//! The sequence's own fields; its asset header has its own.
+void carryUnsent(const SequenceData &unsent, SequenceData &loaded);
 
 //! Puts the values on their way to the server onto a record just loaded, unmarked:
 //! they are sent already, and a failure marks them again. Call before carryUnsent,
@@ -81,6 +84,8 @@ void takeOlder(const AssetData &older, AssetData &live);
 void takeOlder(const ClipMetaData &older, ClipMetaData &live);
 void takeOlder(const CaptureData &older, CaptureData &live);
 void takeOlder(const SequenceEntryData &older, SequenceEntryData &live);
+//! The sequence's own fields and its asset header.
+void takeOlder(const SequenceData &older, SequenceData &live);
 
 //! The part as the server would hold it once everything unsent is stored: \a live
 //! with the values on their way taken in, marked (newest first).

@@ -522,13 +522,22 @@ bool Sequence::removeFromDatabase()
     if (!alive() || d->type != SEQUENCE_DATABASE)
         return false;
     {
-        // Under the write lock no write-back pass runs, and none that comes later
-        // sends (or creates again) what was deleted.
-        QWriteLocker locker(&d->lock);
-        if (!KelmAPI::deleteSequence(d->record)) {
+        // No write-back pass runs meanwhile, and none that comes later sends (or
+        // creates again) what was deleted. Readers go on: the lock is free while
+        // the server is asked.
+        QMutexLocker pass(&d->passLock);
+        if (d->removed.load())
+            return false;
+        SequenceData stored;
+        {
+            QReadLocker locker(&d->lock);
+            stored = d->record;
+        }
+        if (!KelmAPI::deleteSequence(stored)) {
             qWarning() << "Sequence::removeFromDatabase: failed to remove sequence from database";
             return false;
         }
+        QWriteLocker locker(&d->lock);
         d->removed.store(true);
     }
     emit validChanged(false);

@@ -173,13 +173,34 @@ bool SequenceImpl::removeEntry(int key)
     }
     Media::TimecodePeriod span;
     int position = -1;
+    int storedId = -1;
+    bool deleteToo = false;
     {
         QWriteLocker locker(&lock);
+        const int entryId = stored.record().sequenceEntryID();
+        if (DatabaseUtil::isValidId(entryId))
+            deletedEntryIds.insert(entryId);
         position = indexOfKeyLocked(key);
+        // A reload that landed meanwhile gave the entry a new key.
+        for (int i = 0; position < 0 && DatabaseUtil::isValidId(entryId) && i < entries.size(); ++i) {
+            if (entries.at(i).record().sequenceEntryID() == entryId)
+                position = i;
+        }
         if (position < 0)
             return false;
         span = spanLocked(position);
-        entries.removeAt(position);
+        stored = entries.takeAt(position);
+        storedId = stored.record().sequenceEntryID();
+        // A write-back pass stored it on the server meanwhile: it goes there too.
+        deleteToo = DatabaseUtil::isValidId(storedId) && !deletedEntryIds.contains(storedId);
+    }
+    if (deleteToo) {
+        if (KelmAPI::deleteSequenceEntry(stored.record())) {
+            QWriteLocker locker(&lock);
+            deletedEntryIds.insert(storedId);
+        } else {
+            qWarning() << "SequenceImpl::removeEntry: the server kept entry" << storedId;
+        }
     }
     emit owner->timeRemoved(span);
     emit owner->entryRemoved(stored, position);
@@ -278,92 +299,211 @@ bool SequenceImpl::update()
 {
     if (type != Sequence::SEQUENCE_DATABASE)
         return false;
-    bool created = false;
-    bool changed = false;
-    bool failed = false;
-    int sequenceId = -1;
-    QString name;
+    QMutexLocker pass(&passLock);
+    bool reloadDue = false;
     {
-        QWriteLocker locker(&lock);
+        QReadLocker locker(&lock);
         if (removed.load())
             return false;
-        if (syncRequested) {
-            bool nameChanged = false;
-            const Reload outcome = syncSequenceFromDatabase(nameChanged);
-            const QString newName = record.name();
-            locker.unlock();
-            if (outcome != Reload::Done)
-                return false;
-            if (nameChanged)
-                emit owner->nameChanged(newName);
-            emit owner->entriesChanged();
-            return true;
-        }
-        if (record.sequenceID() == -1) {
-            if (!KelmAPI::createSequence(record, -1))
-                return false;
-            owner->noteId(record.sequenceID());
-            created = true;
-        }
-        sequenceId = record.sequenceID();
-        name = record.name();
-        if (lockState != Sequence::LockedByOther) {
-            if (record.isModified() || record.asset().isModified()) {
-                if (KelmAPI::client()->updateSequence(record))
-                    changed = true;
-                else if (isAuthFailure())
-                    failed = true;
-            }
-            for (int i = 0; i < entries.size() && !failed; ++i) {
-                SequenceEntry &entry = entries[i];
-                SequenceEntryData &data = entry.record();
-                if (data.sequenceIndex() != i)
-                    qDebug() << "changing index from" << data.sequenceIndex() << i;
-                data.setSequence(sequenceId, i);
-                bool justCreated = false;
-                if (data.sequenceEntryID() == -1) {
-                    if (!KelmAPI::createSequenceEntry(data)) {
-                        // Tried again by the next pass; a refusal reloads first.
-                        failed = isAuthFailure();
-                        break;
-                    }
-                    justCreated = true;
-                }
-                if (entry.isModified()) {
-                    if (entry.update())
-                        changed = true;
-                    else if (isAuthFailure())
-                        failed = true;
-                } else if (justCreated) {
-                    changed = true;
-                }
-            }
-        }
-        if (failed) {
-            qWarning() << "Sequence update failed - going for resync. id:" << sequenceId << "Name:" << name;
-            syncRequested = true;
-        }
+        reloadDue = syncRequested;
     }
-    if (failed)
+    if (reloadDue) {
+        bool nameChanged = false;
+        QString newName;
+        const Reload outcome = syncSequenceFromDatabase(nameChanged, newName);
+        pass.unlock();
+        if (outcome != Reload::Done)
+            return false;
+        if (nameChanged)
+            emit owner->nameChanged(newName);
+        emit owner->entriesChanged();
+        return true;
+    }
+    const WriteBack outcome = writeBack();
+    pass.unlock();
+    if (outcome.failed || outcome.stopped)
         return false;
-    if (created)
+    if (outcome.created)
         emit owner->validChanged(true);
-    if (!changed)
-        return created;
+    if (!outcome.changed)
+        return outcome.created;
     AssetRegister *reg = AssetRegister::instance();
-    if (DatabaseUtil::isValidId(sequenceId) && reg)
-        reg->notifySequenceChanged(sequenceId);
+    if (DatabaseUtil::isValidId(outcome.sequenceId) && reg)
+        reg->notifySequenceChanged(outcome.sequenceId);
     return true;
 }
 
-SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged)
+// Each part goes out as in the sending of any live record: copied and unmarked
+// under the lock, sent without it, and on failure its values are marked again
+// wherever they were not edited meanwhile. An edit made while a call travels is
+// thus sent by the next pass, never lost nor overwritten by the reply.
+SequenceImpl::WriteBack SequenceImpl::writeBack()
+{
+    WriteBack outcome;
+    createOnServer(outcome);
+    if (outcome.stopped)
+        return outcome;
+    QList<int> keys;
+    QString name;
+    {
+        QReadLocker locker(&lock);
+        outcome.sequenceId = record.sequenceID();
+        name = record.name();
+        // Nothing is written while another user holds the sequence: the changes stay marked.
+        if (lockState == Sequence::LockedByOther)
+            return outcome;
+        for (const SequenceEntry &entry : qAsConst(entries))
+            keys.append(entry.key());
+    }
+    sendRecord(outcome);
+    for (int i = 0; i < keys.size() && !outcome.failed; ++i) {
+        if (!sendEntry(keys.at(i), outcome))
+            break;
+    }
+    if (outcome.failed) {
+        qWarning() << "Sequence update failed - going for resync. id:" << outcome.sequenceId << "Name:" << name;
+        QWriteLocker locker(&lock);
+        syncRequested = true;
+    }
+    return outcome;
+}
+
+void SequenceImpl::createOnServer(WriteBack &outcome)
+{
+    SequenceData sent;
+    {
+        QWriteLocker locker(&lock);
+        if (record.sequenceID() != -1)
+            return;
+        sent = record;
+        record.clearModified();
+    }
+    SequenceData stored = sent;
+    const bool ok = KelmAPI::createSequence(stored, -1);
+    QWriteLocker locker(&lock);
+    if (!ok) {
+        AssetWriteBack::takeOlder(sent, record);
+        outcome.stopped = true;
+        return;
+    }
+    SequenceData meanwhile = record;
+    meanwhile.setSequenceID(stored.sequenceID());
+    meanwhile.asset().setAssetID(stored.asset().assetID());
+    record = stored;
+    AssetWriteBack::takeOlder(meanwhile, record);
+    owner->noteId(record.sequenceID());
+    outcome.created = true;
+}
+
+void SequenceImpl::sendRecord(WriteBack &outcome)
+{
+    SequenceData sent;
+    {
+        QWriteLocker locker(&lock);
+        if (!record.isModified() && !record.asset().isModified())
+            return;
+        sent = record;
+        record.clearModified();
+    }
+    SequenceData reply = sent;
+    const bool ok = KelmAPI::client()->updateSequence(reply);
+    const bool refused = !ok && isAuthFailure();
+    QWriteLocker locker(&lock);
+    if (!ok) {
+        AssetWriteBack::takeOlder(sent, record);
+        outcome.failed = refused;
+        return;
+    }
+    outcome.changed = true;
+    AssetData &header = record.asset();
+    // An uploaded picture has a name on the server now, unless it was changed again meanwhile.
+    if (sent.asset().isFieldModified(AssetData::ThumbnailField) && !header.isFieldModified(AssetData::ThumbnailField)) {
+        header.setThumbnail(reply.asset().thumbnail());
+        header.unmarkModified(AssetData::ThumbnailField);
+    }
+    // What the call left marked (a picture it could not upload) goes with the next pass.
+    AssetWriteBack::takeOlder(reply, record);
+}
+
+bool SequenceImpl::sendEntry(int key, WriteBack &outcome)
+{
+    SequenceEntry sent;
+    bool create = false;
+    {
+        QWriteLocker locker(&lock);
+        const int i = indexOfKeyLocked(key);
+        if (i < 0)
+            return true;
+        SequenceEntryData &data = entries[i].record();
+        if (data.sequenceIndex() != i)
+            qDebug() << "changing index from" << data.sequenceIndex() << i;
+        data.setSequence(outcome.sequenceId, i);
+        create = data.sequenceEntryID() == -1;
+        if (!create && !data.isModified())
+            return true;
+        sent = entries.at(i);
+        data.clearModified();
+    }
+    SequenceEntry reply = sent;
+    const bool ok = create ? KelmAPI::createSequenceEntry(reply.record()) : reply.update();
+    const bool refused = !ok && isAuthFailure();
+    QWriteLocker locker(&lock);
+    const int i = indexOfKeyLocked(key);
+    if (!ok) {
+        if (i >= 0)
+            AssetWriteBack::takeOlder(sent.record(), entries[i].record());
+        outcome.failed = refused;
+        // An entry not created is tried again by the next pass; a refusal reloads first.
+        return !create;
+    }
+    outcome.changed = true;
+    if (i < 0) {
+        if (!create)
+            return true;
+        // Removed here while the server made it: it goes there too.
+        const SequenceEntryData orphan = reply.record();
+        locker.unlock();
+        if (!KelmAPI::deleteSequenceEntry(orphan)) {
+            qWarning() << "SequenceImpl::update: entry" << orphan.sequenceEntryID()
+                       << "was removed while it was being stored, and the server kept it";
+            return true;
+        }
+        locker.relock();
+        deletedEntryIds.insert(orphan.sequenceEntryID());
+        return true;
+    }
+    SequenceEntryData &live = entries[i].record();
+    if (create) {
+        SequenceEntryData meanwhile = live;
+        meanwhile.setSequenceEntryID(reply.record().sequenceEntryID());
+        live = reply.record();
+        AssetWriteBack::takeOlder(meanwhile, live);
+        return true;
+    }
+    if (sent.record().isFieldModified(SequenceEntryData::ThumbnailField)
+        && !live.isFieldModified(SequenceEntryData::ThumbnailField)) {
+        live.setThumbnail(reply.record().thumbnail());
+        live.unmarkModified(SequenceEntryData::ThumbnailField);
+    }
+    AssetWriteBack::takeOlder(reply.record(), live);
+    return true;
+}
+
+// The server is asked without the lock; what it gave is applied under it, onto
+// the state as it is then: edits made while the calls travelled are carried like
+// any unsent edit, and entries deleted meanwhile stay deleted.
+SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged, QString &name)
 {
     nameChanged = false;
-    const int sequenceId = record.sequenceID();
-    if (!DatabaseUtil::isValidId(sequenceId)) {
-        // Nothing stored to reload: the next pass creates the sequence.
-        syncRequested = false;
-        return Reload::NotDue;
+    int sequenceId = -1;
+    {
+        QWriteLocker locker(&lock);
+        sequenceId = record.sequenceID();
+        if (!DatabaseUtil::isValidId(sequenceId)) {
+            // Nothing stored to reload: the next pass creates the sequence.
+            syncRequested = false;
+            return Reload::NotDue;
+        }
     }
     SequenceData fetched = KelmAPI::getSequence(sequenceId);
     if (Util::JSONClient::hasError() || fetched.sequenceID() != sequenceId) {
@@ -371,12 +511,14 @@ SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged)
                    << "; keeping it as it is until the next pass";
         return Reload::Failed;
     }
+    const QString ownerName = KelmAPI::getSequenceOwner(sequenceId).ownerName();
+
+    QWriteLocker locker(&lock);
     const QString nameBefore = record.name();
     const QList<SequenceEntryData> records = fetched.entries();
     fetched.setEntries({});
     // Edits the server has not taken yet survive the reload and go out next pass.
-    if (record.isFieldModified(SequenceData::NameField))
-        fetched.setName(record.name());
+    AssetWriteBack::carryUnsent(record, fetched);
     AssetWriteBack::carryUnsent(record.asset(), fetched.asset());
     record = fetched;
     owner->noteId(record.sequenceID());
@@ -384,6 +526,8 @@ SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged)
     const QList<SequenceEntry> before = entries;
     clearEntries();
     for (const SequenceEntryData &data : records) {
+        if (deletedEntryIds.contains(data.sequenceEntryID()))
+            continue;
         SequenceEntry entry(data);
         entry.setKey(SequenceEntry::nextKey());
         qDebug() << "syncSequenceFromDatabase entry:" << entry.name() << data.sequenceIndex();
@@ -393,7 +537,7 @@ SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged)
     for (const SequenceEntry &entry : qAsConst(entries))
         follow(entry.clip());
 
-    lockOwner = KelmAPI::getSequenceOwner(sequenceId).ownerName();
+    lockOwner = ownerName;
     readOnly = true;
     lockState = Sequence::Unlocked;
     if (!lockOwner.isEmpty()) {
@@ -405,7 +549,8 @@ SequenceImpl::Reload SequenceImpl::syncSequenceFromDatabase(bool &nameChanged)
         }
     }
     syncRequested = false;
-    nameChanged = record.name() != nameBefore;
+    name = record.name();
+    nameChanged = name != nameBefore;
     return Reload::Done;
 }
 

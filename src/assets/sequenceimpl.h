@@ -8,8 +8,10 @@
 
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -20,9 +22,10 @@ class Sequence;
 
 //! The state of one live sequence and the keeping of a database sequence in step
 //! with the metadata service. Everything below the lock is read and written only
-//! under it: the write-back and the reload hold it for writing for their whole
-//! run (server calls included), entry changes for the change only; signals go out
-//! after it is released. The lock is not recursive: nothing here takes it twice.
+//! under it, and only for the change: the write-back and the reload make their
+//! server calls without it (one pass at a time, under passLock), so that a reader
+//! on the window's thread never waits for the service. Signals go out after it is
+//! released. The lock is not recursive: nothing here takes it twice.
 class SequenceImpl : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,12 @@ public:
     Sequence *const owner;
     const int type;
     mutable QReadWriteLock lock;
+    //! Held by a write-back or reload for its whole run, and by the deletion of
+    //! the sequence: one of them at a time. Taken before the lock, never under it.
+    QMutex passLock;
+    //! Entries deleted on the server: a reload that was on its way meanwhile
+    //! does not bring them back.
+    QSet<int> deletedEntryIds;
     int id = -1;
     QList<int> gangedIds;
     bool syncRequested = false;
@@ -89,10 +98,24 @@ private slots:
 
 private:
     enum class Reload { NotDue, Failed, Done };
+    struct WriteBack
+    {
+        bool stopped = false; //!< the sequence could not be created
+        bool failed = false;  //!< refused: a reload is due
+        bool created = false;
+        bool changed = false;
+        int sequenceId = -1;
+    };
     void setEntryBound(int key, const Media::Timecode &time, bool setFrame, bool isEnd);
-    //! The reload; the caller holds the write lock. A failed fetch keeps the
-    //! record, its id and the entries as they are, and the reload stays due.
-    Reload syncSequenceFromDatabase(bool &nameChanged);
+    //! The reload; the caller holds passLock, not the lock. A failed fetch keeps
+    //! the record, its id and the entries as they are, and the reload stays due.
+    Reload syncSequenceFromDatabase(bool &nameChanged, QString &name);
+    //! The write-back; the caller holds passLock, not the lock.
+    WriteBack writeBack();
+    void createOnServer(WriteBack &outcome);
+    void sendRecord(WriteBack &outcome);
+    //! False when the pass stops at this entry.
+    bool sendEntry(int key, WriteBack &outcome);
     //! The edits not sent yet, put onto the entries just loaded: marked fields of
     //! entries the server still has, and entries it never received at their place.
     void carryUnsentEntries(const QList<SequenceEntry> &before);

@@ -4,12 +4,15 @@
 #include "browser/assetentry.h"
 #include "devices/device.h"
 #include "devices/devicesmonitor.h"
+#include "devices/devicetype.h"
 #include "devices/structureasset.h"
 #include "media/openspec.h"
 #include "search/resultsnotifier.h"
 #include "search/searchdescription.h"
+#include "util/serialwork.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/mountutils.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -22,7 +25,8 @@ DeviceStore::SidecarImport sidecarImport;
 
 } // namespace
 
-DeviceStore::DeviceStore(const QList<QDir> &roots, QObject *parent) : AssetDataStore(parent), m_roots(roots)
+DeviceStore::DeviceStore(const QList<QDir> &roots, QObject *parent)
+    : AssetDataStore(parent), m_roots(roots), m_walks(new Util::SerialWork(this))
 {
     connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &DeviceStore::onTemplateChanged);
     connect(DevicesMonitor::instance(), &DevicesMonitor::deviceRemoved, this, &DeviceStore::onDeviceRemoved);
@@ -50,11 +54,22 @@ QList<Kelm::CustomMetaDataFieldData> DeviceStore::loadTemplateAssetFields()
     return current.fieldsExtending(0);
 }
 
+bool DeviceStore::isWalking() const
+{
+    return m_walks->isBusy();
+}
+
 void DeviceStore::init()
 {
-    m_devices.clear();
     Search::ResultsNotifier::instance()->notifyStarted(Search::Description());
     Search::ResultsNotifier::instance()->notifyCompleted(Search::Description(), 0);
+    fill();
+}
+
+void DeviceStore::fill()
+{
+    ++m_filling;
+    m_devices.clear();
     for (const QDir &root : qAsConst(m_roots)) {
         Device *device = DevicesMonitor::instance()->device(root);
         if (!device) {
@@ -70,7 +85,34 @@ void DeviceStore::addDevice(Device *device)
     if (m_devices.contains(device))
         return;
     m_devices.append(device);
-    for (const StructureAssetPtr &asset : device->assets()) {
+    // The worker walks a copy: a structure keeps the state of its walks, and this
+    // thread may walk the device's own meanwhile.
+    const StructurePtr structure = device->structure();
+    const StructurePtr copy = structure ? DeviceType::structureFromJson(structure->toJson()) : StructurePtr();
+    if (!copy) {
+        qWarning() << "DeviceStore: the card at" << device->rootDirectory().absolutePath() << "cannot be read";
+        return;
+    }
+    const QString root = device->rootDirectory().absolutePath();
+    const quint64 filling = m_filling;
+    m_walks->add<QList<StructureAssetPtr>>(
+        [copy, root] {
+            if (!MountUtils::fileExists(root)) {
+                qWarning() << "DeviceStore: the card at" << root << "is not there";
+                return QList<StructureAssetPtr>();
+            }
+            return Structure::assets(copy);
+        },
+        [this, device, filling](const QList<StructureAssetPtr> &assets) {
+            // The device may have gone since: only one still listed here is used.
+            if (filling == m_filling && m_devices.contains(device))
+                addAssets(device, assets);
+        });
+}
+
+void DeviceStore::addAssets(Device *device, const QList<StructureAssetPtr> &assets)
+{
+    for (const StructureAssetPtr &asset : assets) {
         if (const auto *single = dynamic_cast<const SingleClipStructureAsset *>(asset.data())) {
             if (const Kelm::ClipPtr clip = createClip(*single, device))
                 addEntry(new AssetEntry(clip));
@@ -122,7 +164,8 @@ void DeviceStore::appendEntry(AssetEntry *entry)
         const QString path = clip->localVideoFilePath();
         Device *device = path.isEmpty() ? nullptr : DevicesMonitor::instance()->deviceFor(path);
         if (device) {
-            clip->setLocalProxyFile(device->proxyFile(path));
+            // Asked of the card with a bound: the card may hang.
+            clip->setLocalProxyFile(DevicesMonitor::instance()->proxyFileFor(path));
             SidecarImport import;
             {
                 QMutexLocker lock(&importMutex);
@@ -148,9 +191,13 @@ void DeviceStore::announceCount()
 void DeviceStore::refresh()
 {
     markAllStale();
-    init();
-    removeStaleEntries();
-    announceCount();
+    // The count shown stays until the walks have returned: the rows are still there.
+    fill();
+    // The entries the walks find again are kept; the rest go once they have all returned.
+    m_walks->addResult([this] {
+        removeStaleEntries();
+        announceCount();
+    });
 }
 
 void DeviceStore::onTemplateChanged()
@@ -160,7 +207,23 @@ void DeviceStore::onTemplateChanged()
 
 void DeviceStore::onDeviceRemoved(Device *device)
 {
-    // The device's rows go before anything can reach the card's vanished files.
-    if (m_devices.contains(device))
-        refresh();
+    if (!m_devices.contains(device))
+        return;
+    // The device's rows go before anything can reach the card's vanished files,
+    // without waiting for the other cards' walks.
+    const QString root = device->rootDirectory().absolutePath();
+    const QList<AssetEntry *> entries = [this] {
+        QList<AssetEntry *> list;
+        for (int row = 0; row < count(); ++row)
+            list.append(entryAt(row));
+        return list;
+    }();
+    for (AssetEntry *entry : entries) {
+        const Kelm::ClipPtr clip = entry->clip();
+        const QString path = clip ? clip->localVideoFilePath() : QString();
+        if (!path.isEmpty() && Structure::liesInside(QDir::cleanPath(path), root))
+            removeEntry(entry);
+    }
+    announceCount();
+    refresh();
 }

@@ -9,6 +9,9 @@
 #include <functional>
 
 class Device;
+namespace Util {
+class SerialWork;
+}
 class SingleClipStructureAsset;
 class SpannedClipStructureAsset;
 
@@ -17,6 +20,11 @@ class SpannedClipStructureAsset;
 //! parts). An entry that becomes visible gets the card's proxy file and, through
 //! the metadata import, the clip's sidecar metadata. Counts are announced through
 //! the application's results notifier.
+//!
+//! A card may sit on a slow or hung mount: its files are walked on a worker,
+//! one card after the other in the order given, and its entries are added here
+//! when the walk returns. A walk that returns after the store was filled again
+//! (a refresh, a device that went) is dropped.
 class DeviceStore : public AssetDataStore
 {
     Q_OBJECT
@@ -42,6 +50,8 @@ public:
     QList<QDir> roots() const { return m_roots; }
     QList<Device *> devices() const { return m_devices; }
     QList<Kelm::CustomMetaDataFieldData> templateAssetFields() const { return m_templateFields; }
+    //! Whether a card's walk has not returned yet.
+    bool isWalking() const;
 
 public slots:
     void onTemplateChanged();
@@ -49,7 +59,10 @@ public slots:
 
 private:
     static QList<Kelm::CustomMetaDataFieldData> loadTemplateAssetFields();
+    //! Looks each root's device up and walks it, announcing nothing.
+    void fill();
     void addDevice(Device *device);
+    void addAssets(Device *device, const QList<StructureAssetPtr> &assets);
     void addSpannedClip(const SpannedClipStructureAsset &spanned, Device *device);
     Kelm::ClipPtr createClip(const SingleClipStructureAsset &asset, Device *device);
     void announceCount();
@@ -57,4 +70,7 @@ private:
     QList<QDir> m_roots;
     QList<Kelm::CustomMetaDataFieldData> m_templateFields;
     QList<Device *> m_devices;
+    Util::SerialWork *m_walks;
+    //! The number of the latest filling: a walk of an earlier one is dropped.
+    quint64 m_filling = 0;
 };

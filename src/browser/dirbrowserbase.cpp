@@ -3,8 +3,11 @@
 #include "browser/assetview.h"
 #include "browser/dirbrowser.h"
 #include "data/userdata.h"
+#include "devices/device.h"
 #include "devices/devicesmonitor.h"
+#include "util/backgroundwork.h"
 #include "widgets/highlightedtreeview.h"
+#include "widgets/mountutils.h"
 
 #include <QDebug>
 #include <QFileSystemModel>
@@ -12,10 +15,20 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+//! What a worker found for an activated folder: whether it is there, and the
+//! card it holds (deleted with this when nobody takes it).
+struct DirBrowserBase::Activation
+{
+    QString path;
+    bool there = false;
+    std::unique_ptr<Device> device;
+};
+
 DirBrowserBase::DirBrowserBase(DirBrowser *browser, DevicesMonitor *monitor)
     : QObject(browser), m_browser(browser), m_model(new QFileSystemModel(this)), m_tree(new HighlightedTreeView(browser)),
-      m_monitor(monitor ? monitor : DevicesMonitor::instance())
+      m_monitor(monitor ? monitor : DevicesMonitor::instance()), m_probe(new Util::BackgroundWork(this))
 {
+    connect(m_probe, &Util::BackgroundWork::finished, this, &DirBrowserBase::onProbed);
     auto *layout = new QVBoxLayout(browser);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
@@ -44,11 +57,45 @@ void DirBrowserBase::dirActivated(QModelIndex index)
 {
     const QString path = m_model->filePath(index);
     m_lastPath = path;
-    const bool isDevice = m_monitor->addDevice(QDir(path));
-    if (!isDevice)
-        m_tree->setExpanded(index, !m_tree->isExpanded(index));
     qDebug() << " - dir activated:" << path;
-    emit m_browser->dirChosen(QDir(path), isDevice);
+    // The folder activated before this one is no longer wanted, whatever it holds.
+    m_probe->cancel();
+    m_activation.reset();
+    m_activated = QPersistentModelIndex();
+    if (m_monitor->device(QDir(path))) {
+        m_tree->unsetCursor();
+        emit m_browser->dirChosen(QDir(path), true);
+        return;
+    }
+    auto activation = std::make_shared<Activation>();
+    activation->path = path;
+    m_activation = activation;
+    m_activated = QPersistentModelIndex(index);
+    m_tree->setCursor(Qt::BusyCursor);
+    m_probe->start([activation] {
+        activation->there = MountUtils::fileExists(activation->path);
+        if (activation->there)
+            activation->device.reset(DevicesMonitor::probe(QDir(activation->path)));
+    });
+}
+
+void DirBrowserBase::onProbed()
+{
+    const std::shared_ptr<Activation> activation = std::move(m_activation);
+    const QPersistentModelIndex index = std::exchange(m_activated, QPersistentModelIndex());
+    m_tree->unsetCursor();
+    if (!activation)
+        return;
+    if (!activation->there)
+        qWarning() << "DirBrowser: the folder is not there:" << activation->path;
+    bool isDevice = m_monitor->device(QDir(activation->path)) != nullptr;
+    if (activation->device) {
+        m_monitor->adoptDevice(activation->device.release());
+        isDevice = true;
+    }
+    if (!isDevice && index.isValid())
+        m_tree->setExpanded(index, !m_tree->isExpanded(index));
+    emit m_browser->dirChosen(QDir(activation->path), isDevice);
 }
 
 void DirBrowserBase::currentChanged(QModelIndex current, QModelIndex)

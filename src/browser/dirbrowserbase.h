@@ -2,7 +2,10 @@
 
 #include <QModelIndex>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPoint>
+
+#include <memory>
 
 class DevicesMonitor;
 class DirBrowser;
@@ -10,8 +13,17 @@ class HighlightedTreeView;
 class QFileSystemModel;
 class QMenu;
 
+namespace Util {
+class BackgroundWork;
+}
+
 //! What the folder browser does: activation, the current folder, the context
 //! menu and selecting a folder by path.
+//!
+//! An activated folder may lie on a mount that hangs (a pulled card, a silent
+//! share): it is probed for a card on a worker, and dirChosen comes when the
+//! probe has returned. A folder activated while an earlier one is probed
+//! replaces it: the earlier one's answer is dropped.
 class DirBrowserBase : public QObject
 {
     Q_OBJECT
@@ -43,4 +55,13 @@ protected:
     HighlightedTreeView *m_tree;
     DevicesMonitor *m_monitor;
     QMenu *m_menu = nullptr;
+
+private:
+    struct Activation;
+    void onProbed();
+
+    Util::BackgroundWork *m_probe;
+    std::shared_ptr<Activation> m_activation;
+    //! The row of the folder being probed, kept on this thread only.
+    QPersistentModelIndex m_activated;
 };

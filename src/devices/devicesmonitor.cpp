@@ -349,11 +349,26 @@ bool DevicesMonitor::addDevice(const QDir &folder)
 {
     if (device(folder))
         return true;
-    ProbedDevices probed;
-    if (!probeFolder(folder, {}, &probed))
+    Device *probed = probe(folder);
+    if (!probed)
         return false;
-    addProbed(&probed);
+    adoptDevice(probed);
     return true;
+}
+
+Device *DevicesMonitor::probe(const QDir &folder)
+{
+    ProbedDevices probed;
+    if (!probeFolder(folder, {}, &probed) || probed.devices.isEmpty())
+        return nullptr;
+    return probed.take(0);
+}
+
+void DevicesMonitor::adoptDevice(Device *device)
+{
+    ProbedDevices probed;
+    probed.devices.append(device);
+    addProbed(&probed);
 }
 
 void DevicesMonitor::addDrive(const QDir &root)

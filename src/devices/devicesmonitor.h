@@ -62,6 +62,13 @@ public:
     QString proxyFileFor(const QString &mediaPath) const;
     //! Probes one folder on the calling thread (a folder the user picked).
     bool addDevice(const QDir &folder);
+    //! The card that \a folder holds, recognised on the calling thread, which may
+    //! be any (it reads the folder); null when it holds none. Owned by the caller
+    //! until it is given to adoptDevice().
+    static Device *probe(const QDir &folder);
+    //! Takes over a device that probe() made and announces it, unless a device of
+    //! its root is known already (one found meanwhile): then it is deleted.
+    void adoptDevice(Device *device);
     //! Searches the folder and the folders inside it for cards on the next scan;
     //! those found come by deviceAdded when it lands.
     void addDrive(const QDir &root);

@@ -88,76 +88,105 @@ QString HttpFileStreamer::proxyDisplayName(Kelm::ClipPtr clip)
         .arg(ResourceLocation::forProxy(name));
 }
 
-void HttpFileStreamer::setClip(Kelm::ClipPtr clip)
+HttpFileStreamer::ProxyOpening::ProxyOpening() = default;
+HttpFileStreamer::ProxyOpening::ProxyOpening(ProxyOpening &&) noexcept = default;
+HttpFileStreamer::ProxyOpening &HttpFileStreamer::ProxyOpening::operator=(ProxyOpening &&) noexcept = default;
+HttpFileStreamer::ProxyOpening::~ProxyOpening() = default;
+
+HttpFileStreamer::ProxyOpening HttpFileStreamer::openProxy(const Kelm::ClipPtr &clip)
 {
-    m_openFailure.clear();
-    if (!clip || !clip->isValid()) {
-        reset();
-        emit stateChanged(Invalid);
-        return;
-    }
-    const QString proxyName = clip->proxyPath();
+    ProxyOpening opening;
+    opening.clip = clip;
+    if (!clip || !clip->isValid())
+        return opening;
+    opening.proxyName = clip->proxyPath();
+    const QString &proxyName = opening.proxyName;
     qDebug() << "HttpFileStreamer::setFile" << proxyName;
-    if (!proxyName.isEmpty() && proxyName == file()) {
-        qDebug() << "HttpFileStreamer::setFile - file unchanged";
-        rereadTiming();
-        return;
-    }
-    reset();
-    if (proxyName.isEmpty()) {
-        emit stateChanged(Invalid);
-        return;
-    }
+    if (proxyName.isEmpty())
+        return opening;
     const FileServer server = fileServer();
     if (server.address.isNull()) {
         qWarning() << "HttpFileStreamer::setFile: address of proxy file server is empty";
-        m_openFailure = QCoreApplication::translate(
+        opening.failure = QCoreApplication::translate(
             "HttpFileStreamer", "The proxy file cannot be opened: no service has named the files server.");
-        emit stateChanged(Invalid);
-        return;
+        return opening;
     }
     const QUrl url = proxyUrl(server.address, server.port, proxyName);
-    if (url.isEmpty()) {
-        emit stateChanged(Invalid);
-        return;
-    }
-    MediaInput *input = MediaInput::createForProxy(url);
+    if (url.isEmpty())
+        return opening;
+    std::unique_ptr<MediaInput> input(MediaInput::createForProxy(url));
+    // The outcome is kept per thread: it is read here, on the thread that opened.
     Cache::HttpLayer::clearLastOutcome();
     if (!input->init()) {
-        qWarning() << "HttpFileStreamer::setFile: failed to initialise input:" << proxyName << input;
-        delete input;
-        reset();
+        qWarning() << "HttpFileStreamer::setFile: failed to initialise input:" << proxyName << input.get();
+        opening.announceInvalid = false;
         const QString name = QStringLiteral("%1:%2").arg(server.address.toString()).arg(server.port);
         switch (Cache::HttpLayer::lastOutcome()) {
         case Cache::HttpLayer::Outcome::TimedOut:
         case Cache::HttpLayer::Outcome::HeldOff:
-            m_openFailure = QCoreApplication::translate(
-                                "HttpFileStreamer",
-                                "The files server %1 did not answer within %2: the proxy file could not be opened.")
-                                .arg(name, waitText());
+            opening.failure = QCoreApplication::translate(
+                                  "HttpFileStreamer",
+                                  "The files server %1 did not answer within %2: the proxy file could not be opened.")
+                                  .arg(name, waitText());
             break;
         case Cache::HttpLayer::Outcome::Failed:
-            m_openFailure = QCoreApplication::translate(
-                                "HttpFileStreamer", "The files server %1 could not give the proxy file %2.")
-                                .arg(name, ResourceLocation::forProxy(proxyName));
+            opening.failure = QCoreApplication::translate(
+                                  "HttpFileStreamer", "The files server %1 could not give the proxy file %2.")
+                                  .arg(name, ResourceLocation::forProxy(proxyName));
             break;
         default:
-            m_openFailure = QCoreApplication::translate(
-                                "HttpFileStreamer", "The proxy file %1 from the files server %2 could not be read.")
-                                .arg(ResourceLocation::forProxy(proxyName), name);
+            opening.failure = QCoreApplication::translate(
+                                  "HttpFileStreamer", "The proxy file %1 from the files server %2 could not be read.")
+                                  .arg(ResourceLocation::forProxy(proxyName), name);
             break;
         }
-        return;
+        return opening;
     }
     const QList<Kelm::VideoEssenceData> tracks = clip->clipData().video();
     if (!tracks.isEmpty() && tracks.first().aspectRatio().isValid())
         input->setAspectRatio(tracks.first().aspectRatio());
-    if (m_clip)
-        m_clip->disconnectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
+    opening.input = std::move(input);
+    return opening;
+}
+
+bool HttpFileStreamer::hasProxyOf(const Kelm::ClipPtr &clip) const
+{
+    if (!clip || !clip->isValid())
+        return false;
+    const QString proxyName = clip->proxyPath();
+    return !proxyName.isEmpty() && proxyName == file();
+}
+
+void HttpFileStreamer::setClip(Kelm::ClipPtr clip)
+{
+    if (hasProxyOf(clip)) {
+        m_openFailure.clear();
+        qDebug() << "HttpFileStreamer::setFile - file unchanged";
+        rereadTiming();
+        return;
+    }
+    setOpenedClip(openProxy(clip));
+}
+
+void HttpFileStreamer::setOpenedClip(ProxyOpening opening)
+{
+    m_openFailure = opening.failure;
+    const Kelm::ClipPtr clip = opening.clip;
+    if (hasProxyOf(clip)) {
+        rereadTiming();
+        return;
+    }
+    reset();
+    if (!clip || !clip->isValid() || !opening.input) {
+        if (opening.announceInvalid)
+            emit stateChanged(Invalid);
+        return;
+    }
+    MediaInput *input = opening.input.release();
     m_clip = clip;
     m_clip->connectValueChanged(this, SLOT(onClipChanged(Kelm::Field)));
     replaceInput(input);
-    setFile(proxyName);
+    setFile(opening.proxyName);
     rereadTiming();
     announceNewMedia();
     emit stateChanged(state());

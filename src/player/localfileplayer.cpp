@@ -70,9 +70,14 @@ void LocalFilePlayer::setOpenedClip(Kelm::ClipPtr clip, const QString &videoFile
 
 bool LocalFilePlayer::openFile(const QString &path)
 {
+    return setOpenedFile(path, openFiles(path, {}));
+}
+
+bool LocalFilePlayer::setOpenedFile(const QString &path, std::unique_ptr<MediaInput> opened)
+{
     reset();
     m_clip.reset();
-    MediaInput *input = openFiles(path, {}).release();
+    MediaInput *input = opened.release();
     if (!input) {
         emit stateChanged(Invalid);
         return false;

@@ -27,6 +27,9 @@ public:
     //! Plays \a input, opened by openFiles() for the clip's \a videoFilePath;
     //! a null input leaves the player invalid.
     void setOpenedClip(Kelm::ClipPtr clip, const QString &videoFilePath, std::unique_ptr<MediaInput> input);
+    //! Plays \a input, opened by openFiles() for the file at \a path, as openFile()
+    //! does; false (the player invalid) for a null input.
+    bool setOpenedFile(const QString &path, std::unique_ptr<MediaInput> input);
 
 public slots:
     void setClip(Kelm::ClipPtr clip, QString videoFilePath, QStringList audioFilePaths);

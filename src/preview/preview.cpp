@@ -61,6 +61,16 @@ Media::AspectRatio storedDisplayRatio()
     return Media::AspectRatio(16, 9, Media::AspectRatio::DisplayAspectRatio);
 }
 
+// One choice of what plays a clip: what was asked for and what was tried.
+struct Choice
+{
+    Kelm::ClipPtr clip;
+    bool preferProxy = true;
+    bool proxyTried = false;
+    //! Why the proxy did not play, when it was tried and the player said.
+    QString proxyFailure;
+};
+
 // What the look for a clip's local media found: its paths, whether the main
 // file is there, and the opened input when it opened.
 struct LocalOpening
@@ -108,12 +118,17 @@ public:
     //! else meanwhile.
     void openLocal(const Kelm::ClipPtr &clip, bool proxyPaths,
                    std::function<void(const std::shared_ptr<LocalOpening> &)> then);
-    void chooseAfterLocal(const Kelm::ClipPtr &clip, bool preferProxy, bool proxyTried,
-                          const std::shared_ptr<LocalOpening> &found);
+    void lookLocal(const Choice &choice);
+    void chooseAfterLocal(Choice choice, const std::shared_ptr<LocalOpening> &found);
+    void endChoice(const Choice &choice, bool started, bool localExisted, const QString &videoPath);
     bool playLocal(const Kelm::ClipPtr &clip, LocalOpening &found);
-    bool playProxy(const Kelm::ClipPtr &clip);
-    void reportFailure(const Kelm::ClipPtr &clip, bool proxyTried, bool proxyPreferred, bool localExisted,
-                       const QString &videoPath);
+    //! Plays the clip's proxy: a sound-only clip's at once, a picture's once
+    //! it is opened off the window's thread (a files server that does not
+    //! answer holds the opening as long as the cache waits for it). Calls
+    //! \a then with whether it plays and, when not, why in words for the
+    //! user; not when the preview was given something else meanwhile.
+    void playProxy(const Kelm::ClipPtr &clip, std::function<void(bool, const QString &)> then);
+    void reportFailure(const Choice &choice, bool localExisted, const QString &videoPath);
     void clearPlayers();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -359,19 +374,38 @@ void Preview::PreviewPrivate::clearPlayers()
         http->setClip(Kelm::ClipPtr());
 }
 
-bool Preview::PreviewPrivate::playProxy(const Kelm::ClipPtr &clip)
+void Preview::PreviewPrivate::playProxy(const Kelm::ClipPtr &clip, std::function<void(bool, const QString &)> then)
 {
     if (isAudioOnly(clip)) {
         setMode(ModeAudioOnly);
         AudioPreview *player = audio();
         player->setClip(clip);
-        return player->state() != PreviewInterface::Invalid;
+        then(player->state() != PreviewInterface::Invalid, QString());
+        return;
     }
     setMode(ModeHttpProxy);
     HttpFileStreamer *player = httpFileStreamer();
-    player->setClip(clip);
-    player->toStart();
-    return player->state() != PreviewInterface::Invalid;
+    const auto started = [player, then] {
+        player->toStart();
+        then(player->state() != PreviewInterface::Invalid, player->openFailure());
+    };
+    if (player->hasProxyOf(clip)) {
+        // Open already: nothing to wait for.
+        player->setClip(clip);
+        started();
+        return;
+    }
+    // Nothing of an earlier clip plays while this one's proxy opens.
+    player->reset();
+    const quint64 asked = shown;
+    auto opening = std::make_shared<HttpFileStreamer::ProxyOpening>();
+    opened = [this, asked, opening, player, started] {
+        if (asked != shown)
+            return;
+        player->setOpenedClip(std::move(*opening));
+        started();
+    };
+    opener->start([opening, clip] { *opening = HttpFileStreamer::openProxy(clip); });
 }
 
 void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
@@ -382,17 +416,31 @@ void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
     }
     static const Settings::Key playProxyKey("play-proxy-file");
     const bool ctrl = ctrlHeld();
-    const bool preferProxy = Settings::instance()->value(playProxyKey, true).toBool() && !ctrl;
+    Choice choice;
+    choice.clip = clip;
+    choice.preferProxy = Settings::instance()->value(playProxyKey, true).toBool() && !ctrl;
     const QString serverProxy = clip->proxyPath();
     qDebug() << "Preview::setPlaybackClip" << clip->displayName(0) << " - kelm proxy: " << serverProxy
              << " - local proxy:" << clip->localProxyFile();
-    bool proxyTried = false;
-    if (preferProxy && !serverProxy.isEmpty()) {
-        proxyTried = true;
-        if (playProxy(clip))
-            return;
-        qDebug() << " - proxy failed.  falling back to local";
+    if (choice.preferProxy && !serverProxy.isEmpty()) {
+        choice.proxyTried = true;
+        playProxy(clip, [this, choice](bool started, const QString &failure) mutable {
+            if (started) {
+                endChoice(choice, true, false, QString());
+                return;
+            }
+            qDebug() << " - proxy failed.  falling back to local";
+            choice.proxyFailure = failure;
+            lookLocal(choice);
+        });
+        return;
     }
+    lookLocal(choice);
+}
+
+void Preview::PreviewPrivate::lookLocal(const Choice &choice)
+{
+    const Kelm::ClipPtr &clip = choice.clip;
     const QString existingVideo = clip->localVideoFilePath();
     if (!existingVideo.isEmpty() && deviceProxyLookup()) {
         const QString cardProxy = deviceProxyLookup()(existingVideo);
@@ -402,33 +450,39 @@ void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
     // Nothing of an earlier clip plays while this one's media is looked for.
     clearPlayers();
     openLocal(clip, !clip->localProxyFile().isEmpty() && !ctrlHeld(),
-              [this, clip, preferProxy, proxyTried](const std::shared_ptr<LocalOpening> &found) {
-                  chooseAfterLocal(clip, preferProxy, proxyTried, found);
-              });
+              [this, choice](const std::shared_ptr<LocalOpening> &found) { chooseAfterLocal(choice, found); });
 }
 
-void Preview::PreviewPrivate::chooseAfterLocal(const Kelm::ClipPtr &clip, bool preferProxy, bool proxyTried,
-                                               const std::shared_ptr<LocalOpening> &found)
+void Preview::PreviewPrivate::chooseAfterLocal(Choice choice, const std::shared_ptr<LocalOpening> &found)
 {
     qDebug() << " - local:" << found->paths.mainPath;
-    const QString serverProxy = clip->proxyPath();
-    const bool started = [&] {
-        if (found->existed) {
-            if (playLocal(clip, *found))
-                return true;
-        } else {
-            qDebug() << " - local doesn't exist";
+    if (found->existed) {
+        if (playLocal(choice.clip, *found)) {
+            endChoice(choice, true, true, found->paths.mainPath);
+            return;
         }
-        if (!preferProxy && !serverProxy.isEmpty()) {
-            qDebug() << " - falling back to proxy";
-            proxyTried = true;
-            if (playProxy(clip))
-                return true;
-        }
-        return false;
-    }();
+    } else {
+        qDebug() << " - local doesn't exist";
+    }
+    if (!choice.preferProxy && !choice.clip->proxyPath().isEmpty()) {
+        qDebug() << " - falling back to proxy";
+        choice.proxyTried = true;
+        const bool existed = found->existed;
+        const QString videoPath = found->paths.mainPath;
+        playProxy(choice.clip, [this, choice, existed, videoPath](bool started, const QString &failure) mutable {
+            choice.proxyFailure = failure;
+            endChoice(choice, started, existed, videoPath);
+        });
+        return;
+    }
+    endChoice(choice, false, found->existed, found->paths.mainPath);
+}
+
+void Preview::PreviewPrivate::endChoice(const Choice &choice, bool started, bool localExisted,
+                                        const QString &videoPath)
+{
     if (!started) {
-        reportFailure(clip, proxyTried, preferProxy, found->existed, found->paths.mainPath);
+        reportFailure(choice, localExisted, videoPath);
         clearPlayers();
     }
     attach();
@@ -438,16 +492,20 @@ void Preview::PreviewPrivate::chooseAfterLocal(const Kelm::ClipPtr &clip, bool p
     }
 }
 
-void Preview::PreviewPrivate::reportFailure(const Kelm::ClipPtr &clip, bool proxyTried, bool proxyPreferred,
-                                            bool localExisted, const QString &videoPath)
+void Preview::PreviewPrivate::reportFailure(const Choice &choice, bool localExisted, const QString &videoPath)
 {
+    const Kelm::ClipPtr &clip = choice.clip;
     const QString name = clip->displayName(Kelm::Clip::FallBackToFileName);
     QString text;
     QString informative;
-    if (proxyTried) {
+    if (choice.proxyTried) {
         text = tr("The proxy file for %1 is not available.").arg(name);
-        informative = tr("The proxy file %1 could not be opened.").arg(HttpFileStreamer::proxyDisplayName(clip));
-    } else if (!proxyPreferred) {
+        // The player's words say what happened (a server that did not answer is
+        // not a missing file); without them the proxy's place is named.
+        informative = !choice.proxyFailure.isEmpty()
+                          ? choice.proxyFailure
+                          : tr("The proxy file %1 could not be opened.").arg(HttpFileStreamer::proxyDisplayName(clip));
+    } else if (!choice.preferProxy) {
         text = tr("The file %1 could not be opened.").arg(name);
     } else if (clip->id() == -1) {
         text = localExisted ? tr("The file at %1 could not be opened.").arg(videoPath)

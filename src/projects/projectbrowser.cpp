@@ -7,6 +7,7 @@
 #include "projects/projectdetailsdialog.h"
 #include "projects/projectview.h"
 #include "session/adminserver.h"
+#include "util/serialwork.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -32,11 +33,6 @@ bool mayCreateProjects()
     return admin && (admin->isAdministrator() || admin->hasFeatures(Kelm::CreateProjectsFeature));
 }
 
-QList<Kelm::ProjectData> userProjects()
-{
-    return KelmAPI::getProjects(Kelm::UserData::current().username());
-}
-
 QToolButton *optionButton(const QString &text, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -48,13 +44,15 @@ QToolButton *optionButton(const QString &text, QWidget *parent)
 
 } // namespace
 
-ProjectBrowser::ProjectBrowserPrivate::ProjectBrowserPrivate(ProjectBrowser *browser) : QObject(browser), q(browser)
+ProjectBrowser::ProjectBrowserPrivate::ProjectBrowserPrivate(ProjectBrowser *browser)
+    : QObject(browser), q(browser), work(new Util::SerialWork(this))
 {
     auto *layout = new QVBoxLayout(q);
     auto *top = new QHBoxLayout;
     combo = new QComboBox(q);
     combo->setObjectName(QStringLiteral("projectCombo"));
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo->setPlaceholderText(ProjectBrowser::tr("Reading the projects..."));
     addButton = new QToolButton(q);
     addButton->setText(QStringLiteral("+"));
     addButton->setToolTip(ProjectBrowser::tr("Add a project"));
@@ -110,12 +108,35 @@ int ProjectBrowser::ProjectBrowserPrivate::currentId() const
     return id.isValid() ? id.toInt() : EmptyId;
 }
 
-void ProjectBrowser::ProjectBrowserPrivate::fillProjectCombo()
+void ProjectBrowser::ProjectBrowserPrivate::fetchProjects(std::function<void(const QList<Kelm::ProjectData> &)> apply)
+{
+    const QString user = Kelm::UserData::current().username();
+    work->add<QList<Kelm::ProjectData>>([user] { return KelmAPI::getProjects(user); }, std::move(apply));
+}
+
+void ProjectBrowser::ProjectBrowserPrivate::afterPending(std::function<void()> step)
+{
+    if (work->isBusy())
+        work->addResult(std::move(step));
+    else
+        step();
+}
+
+void ProjectBrowser::ProjectBrowserPrivate::fillProjectCombo(std::function<void()> then)
+{
+    fetchProjects([this, then = std::move(then)](const QList<Kelm::ProjectData> &list) {
+        applyProjects(list);
+        if (then)
+            then();
+    });
+}
+
+void ProjectBrowser::ProjectBrowserPrivate::applyProjects(QList<Kelm::ProjectData> list)
 {
     connectCombo(false);
     const int remembered = currentId();
     combo->clear();
-    projects = userProjects();
+    projects = std::move(list);
     std::sort(projects.begin(), projects.end(), [](const Kelm::ProjectData &a, const Kelm::ProjectData &b) {
         return QString::localeAwareCompare(a.name(), b.name()) < 0;
     });
@@ -126,8 +147,8 @@ void ProjectBrowser::ProjectBrowserPrivate::fillProjectCombo()
     else
         combo->addItem(ProjectBrowser::tr("All"), AllId);
     const int found = combo->findData(remembered, Qt::UserRole, Qt::MatchExactly);
-    if (found >= 0)
-        combo->setCurrentIndex(found);
+    // A combo box with a placeholder makes no item current by itself.
+    combo->setCurrentIndex(qMax(found, 0));
     connectCombo(true);
 }
 
@@ -143,10 +164,11 @@ Kelm::ProjectData ProjectBrowser::ProjectBrowserPrivate::listed(int id) const
 void ProjectBrowser::ProjectBrowserPrivate::reloadProjects(bool force)
 {
     const int before = currentId();
-    fillProjectCombo();
-    if (!force && currentId() == before)
-        return;
-    onProjectComboIndexChanged(combo->currentIndex());
+    fillProjectCombo([this, before, force] {
+        if (!force && currentId() == before)
+            return;
+        onProjectComboIndexChanged(combo->currentIndex());
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::selectProjectIndex(int index)
@@ -167,37 +189,46 @@ void ProjectBrowser::ProjectBrowserPrivate::updateButtons()
         projectButton->setEnabled(false);
         return;
     }
-    projectButton->setEnabled(isAdministrator() || listed(id).ownerName() == Kelm::UserData::current().username());
+    projectButton->setEnabled(!removing
+                              && (isAdministrator()
+                                  || listed(id).ownerName() == Kelm::UserData::current().username()));
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onProjectComboIndexChanged(int)
 {
-    projects = userProjects();
     updateButtons();
     const QString text = combo->currentText();
     const int id = currentId();
-    if (id == AllId) {
-        view->setProjects(projects);
-    } else if (id == EmptyId) {
-        view->setProject(Kelm::ProjectData());
-    } else {
-        for (const Kelm::ProjectData &project : projects) {
-            if (project.projectID() == id)
-                view->setProject(project);
+    const quint64 asked = ++choice;
+    fetchProjects([this, asked, text, id](const QList<Kelm::ProjectData> &list) {
+        projects = list;
+        if (asked != choice)
+            return;
+        updateButtons();
+        if (id == AllId) {
+            view->setProjects(projects);
+        } else if (id == EmptyId) {
+            view->setProject(Kelm::ProjectData());
+        } else {
+            for (const Kelm::ProjectData &project : qAsConst(projects)) {
+                if (project.projectID() == id)
+                    view->setProject(project);
+            }
         }
-    }
-    onFilterChanged();
-    emit q->projectChosen(text);
+        onFilterChanged();
+        emit q->projectChosen(text);
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::init()
 {
     if (initialised)
         return;
-    fillProjectCombo();
-    updateButtons();
     initialised = true;
-    onProjectComboIndexChanged(combo->currentIndex());
+    fillProjectCombo([this] {
+        updateButtons();
+        onProjectComboIndexChanged(combo->currentIndex());
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onFilterChanged()
@@ -209,20 +240,22 @@ void ProjectBrowser::ProjectBrowserPrivate::setProject(const QString &projectNam
 {
     qDebug() << "setProject" << projectName;
     if (!initialised) {
-        fillProjectCombo();
         initialised = true;
+        fillProjectCombo();
     }
-    if (!allowRestricted) {
-        for (int id : { AllId, EmptyId }) {
-            const int index = combo->findData(id);
-            if (index >= 0 && combo->itemText(index) == projectName)
-                return;
+    afterPending([this, projectName, firstTime, allowRestricted] {
+        if (!allowRestricted) {
+            for (int id : { AllId, EmptyId }) {
+                const int index = combo->findData(id);
+                if (index >= 0 && combo->itemText(index) == projectName)
+                    return;
+            }
         }
-    }
-    const int index = combo->findText(projectName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index == combo->currentIndex() && !firstTime)
-        return;
-    selectProjectIndex(index);
+        const int index = combo->findText(projectName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index == combo->currentIndex() && !firstTime)
+            return;
+        selectProjectIndex(index);
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::openEntry(const AssetEntry &entry)
@@ -230,16 +263,18 @@ void ProjectBrowser::ProjectBrowserPrivate::openEntry(const AssetEntry &entry)
     if (!entry.isValid() || !entry.hasValidSequence())
         return;
     const int projectId = entry.projectId();
-    if (projectId > 0) {
-        if (!initialised) {
-            fillProjectCombo();
-            initialised = true;
-        }
-        const int index = combo->findData(projectId);
-        if (index != combo->currentIndex())
-            selectProjectIndex(index);
+    if (projectId > 0 && !initialised) {
+        initialised = true;
+        fillProjectCombo();
     }
-    view->openEntry(entry);
+    afterPending([this, entry, projectId] {
+        if (projectId > 0) {
+            const int index = combo->findData(projectId);
+            if (index != combo->currentIndex())
+                selectProjectIndex(index);
+        }
+        view->openEntry(entry);
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onShowProjectDetails()
@@ -253,8 +288,10 @@ void ProjectBrowser::ProjectBrowserPrivate::onShowProjectDetails()
     if (dialog.exec() != QDialog::Accepted || !dialog.wasUpdated())
         return;
     reloadProjects(false);
-    if (combo->findData(project.projectID()) >= 0)
-        view->updateProject(listed(project.projectID()));
+    work->addResult([this, id] {
+        if (combo->findData(id) >= 0)
+            view->updateProject(listed(id));
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onAddProject()
@@ -263,15 +300,19 @@ void ProjectBrowser::ProjectBrowserPrivate::onAddProject()
     dialog.setProject(Kelm::ProjectData());
     if (dialog.exec() != QDialog::Accepted || !dialog.project().isValid())
         return;
-    fillProjectCombo();
-    const int index = combo->findData(dialog.project().projectID());
-    if (index != combo->currentIndex())
-        selectProjectIndex(index);
+    const int id = dialog.project().projectID();
+    fillProjectCombo([this, id] {
+        const int index = combo->findData(id);
+        if (index != combo->currentIndex())
+            selectProjectIndex(index);
+    });
 }
 
 void ProjectBrowser::ProjectBrowserPrivate::onRemoveProject()
 {
     qDebug() << "removeProject";
+    if (removing)
+        return;
     const QString name = combo->currentText();
     const int id = currentId();
     if (id < 0) {
@@ -282,31 +323,62 @@ void ProjectBrowser::ProjectBrowserPrivate::onRemoveProject()
     project.setName(name);
     project.setProjectID(id);
     qDebug() << "project to remove:" << name << id;
+    removing = true;
+    updateButtons();
+    work->add<int>([id] { return SQL::Bins::projectItemCount(id); },
+                   [this, project](int count) { onItemsCounted(project, count); });
+}
+
+void ProjectBrowser::ProjectBrowserPrivate::onItemsCounted(const Kelm::ProjectData &project, int count)
+{
     // A failed count counts as "has items": nothing is removed on a guess.
-    if (SQL::Bins::projectItemCount(id) != 0) {
-        if (!isAdministrator()) {
-            QMessageBox::warning(nullptr, ProjectBrowser::tr("Remove Project"),
-                                 ProjectBrowser::tr("Can't remove Project - there are still items in it."));
-            return;
-        }
-        QMessageBox box(QMessageBox::Question, ProjectBrowser::tr("Remove Project"),
-                        ProjectBrowser::tr("Project '%1' contains items.\nAre you sure you want to remove it?").arg(name),
-                        QMessageBox::Yes | QMessageBox::Cancel);
-        box.setInformativeText(ProjectBrowser::tr("Removing a project will remove any sequences that are part of it."));
-        box.button(QMessageBox::Yes)->setText(ProjectBrowser::tr("Remove Project"));
-        if (box.exec() != QMessageBox::Yes)
-            return;
-        if (!KelmAPI::deleteProjectContents(project)) {
-            qWarning() << "failed to delete project contents";
-            return;
-        }
-    }
-    if (!KelmAPI::deleteProject(project, false)) {
-        qWarning() << "failed to remove project";
+    if (count == 0) {
+        deleteProject(project);
         return;
     }
-    fillProjectCombo();
-    selectProjectIndex(qMax(combo->count() - 2, 0));
+    if (!isAdministrator()) {
+        QMessageBox::warning(nullptr, ProjectBrowser::tr("Remove Project"),
+                             ProjectBrowser::tr("Can't remove Project - there are still items in it."));
+        endRemoval();
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, ProjectBrowser::tr("Remove Project"),
+                    ProjectBrowser::tr("Project '%1' contains items.\nAre you sure you want to remove it?")
+                        .arg(project.name()),
+                    QMessageBox::Yes | QMessageBox::Cancel);
+    box.setInformativeText(ProjectBrowser::tr("Removing a project will remove any sequences that are part of it."));
+    box.button(QMessageBox::Yes)->setText(ProjectBrowser::tr("Remove Project"));
+    if (box.exec() != QMessageBox::Yes) {
+        endRemoval();
+        return;
+    }
+    work->add<bool>([project] { return KelmAPI::deleteProjectContents(project); },
+                    [this, project](bool deleted) {
+                        if (!deleted) {
+                            qWarning() << "failed to delete project contents";
+                            endRemoval();
+                            return;
+                        }
+                        deleteProject(project);
+                    });
+}
+
+void ProjectBrowser::ProjectBrowserPrivate::deleteProject(const Kelm::ProjectData &project)
+{
+    work->add<bool>([project] { return KelmAPI::deleteProject(project, false); }, [this](bool deleted) {
+        endRemoval();
+        if (!deleted) {
+            qWarning() << "failed to remove project";
+            return;
+        }
+        fillProjectCombo([this] { selectProjectIndex(qMax(combo->count() - 2, 0)); });
+    });
+}
+
+void ProjectBrowser::ProjectBrowserPrivate::endRemoval()
+{
+    removing = false;
+    updateButtons();
 }
 
 ProjectBrowser::ProjectBrowser(QWidget *parent) : QFrame(parent), d(new ProjectBrowserPrivate(this)) {}

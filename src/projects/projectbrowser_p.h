@@ -4,10 +4,16 @@
 
 #include "data/projectdata.h"
 
+#include <functional>
+
 class ProjectView;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
+
+namespace Util {
+class SerialWork;
+}
 
 class ProjectBrowser::ProjectBrowserPrivate : public QObject
 {
@@ -20,7 +26,18 @@ public:
     static constexpr int EmptyId = -2;
 
     int currentId() const;
-    void fillProjectCombo();
+    //! Asks the service for the user's projects on the worker; the combo box is
+    //! filled from them when they come, and \a then runs after that.
+    void fillProjectCombo(std::function<void()> then = {});
+    void applyProjects(QList<Kelm::ProjectData> list);
+    //! Runs \a step once the answers asked for before it have been applied; at
+    //! once when none is outstanding.
+    void afterPending(std::function<void()> step);
+    //! Asks the service for the user's projects on the worker; \a apply gets them.
+    void fetchProjects(std::function<void(const QList<Kelm::ProjectData> &)> apply);
+    void onItemsCounted(const Kelm::ProjectData &project, int count);
+    void deleteProject(const Kelm::ProjectData &project);
+    void endRemoval();
     void reloadProjects(bool force);
     void selectProjectIndex(int index);
     void updateButtons();
@@ -39,6 +56,14 @@ public:
     QToolButton *clips;
     QToolButton *media;
     bool initialised = false;
+    //! The service and the database are asked on a worker, one request after the
+    //! other, and their answers applied here in the order asked.
+    Util::SerialWork *work;
+    //! The number of the latest choice of a project: the answer to an earlier
+    //! one, which the user has moved away from, is not shown.
+    quint64 choice = 0;
+    //! A removal is under way: its answers have not all come.
+    bool removing = false;
     //! The user's projects as last read: the rights and the details are taken
     //! from here, never asked of the service on the window's thread one by one.
     QList<Kelm::ProjectData> projects;

@@ -2,6 +2,8 @@
 
 #include "data/resourcelocation.h"
 
+#include <QDebug>
+
 namespace Search {
 
 namespace {
@@ -60,9 +62,17 @@ bool Result::fromJSON(const QVariant &body)
     if (!Kelm::SystemData::bodyToMap(body, json, "Result"))
         return false;
     for (const IdKey &k : kIds) {
-        const auto it = json.constFind(QLatin1String(k.key));
-        if (it != json.constEnd())
-            this->*k.id = it->toInt();
+        const QString key = QLatin1String(k.key);
+        const auto it = json.constFind(key);
+        if (it == json.constEnd())
+            continue;
+        if (it->isNull()) {
+            this->*k.id = 0;
+            continue;
+        }
+        // An identifier the 32 bits cannot hold names nothing here: it stays unset.
+        if (!Kelm::SystemData::readInt(json, key, this->*k.id))
+            qWarning() << "Search::Result::fromJSON - ignoring unreadable" << key << ":" << json.value(key);
     }
     return true;
 }
@@ -155,11 +165,14 @@ bool ResultPage::fromJSON(const QVariant &body)
         cacheId = QUuid(json.value(QStringLiteral("cache_id")).toString());
     if (json.contains(QStringLiteral("complete")))
         complete = json.value(QStringLiteral("complete")).toBool();
-    total = json.value(QStringLiteral("total")).toInt();
-    start = json.value(QStringLiteral("start")).toInt();
-    range = json.value(QStringLiteral("range")).toInt();
-    // The page's place is shown and counted with: a negative count or index is no page.
-    if (total < 0 || start < 0 || range < 0) {
+    // The page's place is shown and counted with: a negative count or index, or
+    // one the 32 bits cannot hold, is no page.
+    const auto count = [&json](const char *key, int &out) {
+        out = 0;
+        return json.value(QLatin1String(key)).isNull() || Kelm::SystemData::readInt(json, QLatin1String(key), out);
+    };
+    const bool read = count("total", total) & count("start", start) & count("range", range);
+    if (!read || total < 0 || start < 0 || range < 0) {
         qWarning() << "ResultPage::fromJSON - refused page: total" << total << "start" << start << "range"
                    << range;
         *this = ResultPage();

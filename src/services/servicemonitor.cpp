@@ -287,37 +287,47 @@ void ServiceMonitor::reloadMonitors()
         QMutexLocker locker(&factoryLock());
         factory = siteMonitorFactory();
     }
-    std::lock_guard<std::mutex> locker(d->lock);
-    QList<QUuid> wanted;
-    for (const Kelm::SiteData &site : qAsConst(d->sites))
-        wanted.append(site.uuid());
-    for (ServiceMonitorInterface *monitor : d->siteMonitors.keys()) {
-        if (wanted.contains(d->siteMonitors.value(monitor)))
-            continue;
-        qCDebug(logCategory()) << "ServiceMonitor: monitor for" << d->siteMonitors.value(monitor) << "no longer required";
+    // A monitor that goes waits in stop() for a check that may be waiting on a
+    // remote site; it is taken out of the list under the lock and stopped after
+    // it, so that the lookups of other threads are not held up meanwhile.
+    QList<ServiceMonitorInterface *> gone;
+    {
+        std::lock_guard<std::mutex> locker(d->lock);
+        QList<QUuid> wanted;
+        for (const Kelm::SiteData &site : qAsConst(d->sites))
+            wanted.append(site.uuid());
+        for (ServiceMonitorInterface *monitor : d->siteMonitors.keys()) {
+            if (wanted.contains(d->siteMonitors.value(monitor)))
+                continue;
+            qCDebug(logCategory()) << "ServiceMonitor: monitor for" << d->siteMonitors.value(monitor)
+                                   << "no longer required";
+            d->monitors.removeAll(monitor);
+            d->siteMonitors.remove(monitor);
+            gone.append(monitor);
+        }
+        for (const Kelm::SiteData &site : qAsConst(d->sites)) {
+            if (d->siteMonitors.values().contains(site.uuid()))
+                continue;
+            if (!factory) {
+                qCWarning(logCategory()) << "ServiceMonitor: no site monitor can be made for" << site.name();
+                continue;
+            }
+            qCDebug(logCategory()) << "ServiceMonitor: monitor for" << site.name() << "is required";
+            ServiceMonitorInterface *monitor = factory(this, site);
+            if (!monitor)
+                continue;
+            monitor->start();
+            d->monitors.append(monitor);
+            d->siteMonitors.insert(monitor, site.uuid());
+        }
+        const QUuid own = d->ownSite.uuid();
+        const QUuid primaryCluster = d->primary ? d->primary->cluster().uuid : QUuid();
+        const bool remote = !own.isNull() && !primaryCluster.isNull() && own != primaryCluster;
+        for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
+            monitor->setRemoteCluster(remote);
+    }
+    for (ServiceMonitorInterface *monitor : qAsConst(gone)) {
         monitor->stop();
-        d->monitors.removeAll(monitor);
-        d->siteMonitors.remove(monitor);
         delete monitor;
     }
-    for (const Kelm::SiteData &site : qAsConst(d->sites)) {
-        if (d->siteMonitors.values().contains(site.uuid()))
-            continue;
-        if (!factory) {
-            qCWarning(logCategory()) << "ServiceMonitor: no site monitor can be made for" << site.name();
-            continue;
-        }
-        qCDebug(logCategory()) << "ServiceMonitor: monitor for" << site.name() << "is required";
-        ServiceMonitorInterface *monitor = factory(this, site);
-        if (!monitor)
-            continue;
-        monitor->start();
-        d->monitors.append(monitor);
-        d->siteMonitors.insert(monitor, site.uuid());
-    }
-    const QUuid own = d->ownSite.uuid();
-    const QUuid primaryCluster = d->primary ? d->primary->cluster().uuid : QUuid();
-    const bool remote = !own.isNull() && !primaryCluster.isNull() && own != primaryCluster;
-    for (ServiceMonitorInterface *monitor : qAsConst(d->monitors))
-        monitor->setRemoteCluster(remote);
 }

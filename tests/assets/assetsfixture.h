@@ -4,6 +4,7 @@
 // client pointed at an HTTP stand-in on 127.0.0.1. The update thread's passes are
 // an hour apart, so a test runs a pass itself (updateNow) where it needs one.
 
+#include "assets/assetregister.h"
 #include "assets/assetsystemholder.h"
 #include "clients/json/kelmapi.h"
 #include "data/clipdata.h"
@@ -15,7 +16,10 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QTest>
 #include <QUuid>
+
+#include <atomic>
 
 #include <memory>
 
@@ -38,6 +42,16 @@ struct AssetsFixture
     TestSupport::HttpStandIn server;
     std::unique_ptr<Kelm::AssetSystemHolder> holder;
 };
+
+// Waits until the register's thread has run every job posted before this call,
+// and the pass it queues for a sequence that enters.
+inline bool registerThreadCaughtUp()
+{
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    if (!Kelm::AssetRegister::instance()->post([ran] { *ran = true; }))
+        return false;
+    return QTest::qWaitFor([ran] { return ran->load(); }, 60000);
+}
 
 inline QUuid uuidFor(int id)
 {

@@ -142,15 +142,6 @@ struct ClientRetries
     Util::RetrySleeper previous;
 };
 
-// Waits until the register's thread has run every job posted before this call.
-bool registerThreadCaughtUp()
-{
-    std::atomic<bool> ran{ false };
-    if (!Kelm::AssetRegister::instance()->post([&ran] { ran = true; }))
-        return false;
-    return QTest::qWaitFor([&ran] { return ran.load(); }, 60000);
-}
-
 } // namespace
 
 // A trim sent at once from the window goes out on the register's thread: the

@@ -4,8 +4,12 @@
 #include "data/sequencedata.h"
 #include "data/userdata.h"
 #include "sequencefixture.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtConcurrent>
@@ -92,6 +96,8 @@ private slots:
     void failedReloadNeverCreatesASequence_data();
     void failedReloadNeverCreatesASequence();
     void removalShutsOutWriteBack();
+    void aHeldServiceNeverHoldsTheReaders_data();
+    void aHeldServiceNeverHoldsTheReaders();
     void oneLiveSequencePerId();
 
 private:
@@ -155,6 +161,8 @@ void TestSequenceSync::loadsAndSendsOnlyWhatChanged()
     QCOMPARE(sequence->entry(1).clip(), m_clips.at(1));
     QCOMPARE(sequence->lockState(), int(Sequence::LockedByMe));
     QVERIFY(!sequence->isReadOnly());
+    // The register's own first pass is over before the edits: the one below sends them.
+    QVERIFY(registerThreadCaughtUp());
 
     sequence->setName(QStringLiteral("Renamed"), true);
     sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
@@ -343,6 +351,96 @@ void TestSequenceSync::removalShutsOutWriteBack()
     for (int i = deletedAt + 1; i < requests.size(); ++i)
         QVERIFY2(!requests.at(i).target.startsWith("/sequences"), requests.at(i).method + " " + requests.at(i).target);
     QCOMPARE(sent("POST", "/sequences").size(), 0);
+}
+
+// A pass whose call the service holds: the window's thread reads and edits the
+// sequence meanwhile without waiting for it, the pass's result is applied once
+// the service answers, and the edits made meanwhile go out with the next pass.
+void TestSequenceSync::aHeldServiceNeverHoldsTheReaders_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("held");
+    QTest::newRow("reload") << 41 << QByteArray("GET") << QByteArray("/sequences/41");
+    QTest::newRow("record sent") << 42 << QByteArray("PUT") << QByteArray("/sequences/42");
+    QTest::newRow("entry created") << 43 << QByteArray("POST") << QByteArray("/sequence_entries");
+}
+
+void TestSequenceSync::aHeldServiceNeverHoldsTheReaders()
+{
+    QFETCH(int, id);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, held);
+    serve(id);
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    QCOMPARE(sequence->entryCount(), 2);
+    if (method == "GET")
+        sequence->requestGenerate(false);
+    else if (method == "PUT")
+        sequence->setName(QStringLiteral("Renamed"), true);
+    else
+        sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
+
+    // The first call is held three times the limit: a reader that waits for it stands still that long.
+    KelmAPI::instance()->setRetry(true);
+    auto gate = std::make_shared<QSemaphore>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    const HttpStandInReply answer = method == "GET"    ? storedSequence(id)
+                                    : method == "POST" ? HttpStandIn::json(4242)
+                                                       : HttpStandIn::json(QVariantMap());
+    m_fixture.server.addRoute(method, held, [gate, asked, answer](const TestSupport::HttpStandInRequest &) {
+        if (++*asked == 1 && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+            gate->release();
+        return answer;
+    });
+    const auto restore = qScopeGuard([gate] {
+        gate->release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    QSignalSpy reloaded(sequence.data(), &Sequence::entriesChanged);
+    m_fixture.server.clearRequests();
+    QThread *pass = QThread::create([sequence] { sequence->updateNow(); });
+    pass->start();
+    QTRY_VERIFY_WITH_TIMEOUT(asked->load() > 0, 10000);
+
+    TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = sequence->entryCount();
+    const QString name = sequence->sequenceName();
+    sequence->setName(QStringLiteral("Meanwhile"), true);
+    sequence->setEntryEnd(sequence->entry(0), clipTime(6), false);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("reading and editing the sequence took %1 ms").arg(took)));
+    QCOMPARE(count, method == "POST" ? 3 : 2);
+    QCOMPARE(name, QString(method == "PUT" ? "Renamed" : "Edit"));
+
+    gate->release();
+    QVERIFY(pass->wait(30000));
+    delete pass;
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()).constData());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(reloaded.count(), method == "GET" ? 1 : 0);
+    if (method == "POST")
+        QCOMPARE(sequence->entry(2).record().sequenceEntryID(), 4242);
+
+    // What was edited while the call travelled is kept, and sent once: by the
+    // held pass when it came to that part later, else by the next one.
+    QCOMPARE(sequence->sequenceName(), QString("Meanwhile"));
+    QCOMPARE(sequence->entry(0).outTimecode(), clipTime(6));
+    sequence->updateNow();
+    const auto puts = sent("PUT", path("/sequences/%1", id));
+    QCOMPARE(puts.size(), method == "PUT" ? 2 : 1);
+    QCOMPARE(requestJson(puts.last()).toMap().value("name").toString(), QString("Meanwhile"));
+    const auto entryPuts = sent("PUT", path("/sequence_entries/%1", id * 100));
+    QCOMPARE(entryPuts.size(), 1);
+    QVERIFY(sentFields(entryPuts.first()).contains("end"));
+    QCOMPARE(sent("POST", "/sequence_entries").size(), method == "POST" ? 1 : 0);
+    m_fixture.server.clearRequests();
+    sequence->updateNow();
+    QVERIFY(m_fixture.server.requests().isEmpty());
 }
 
 void TestSequenceSync::oneLiveSequencePerId()

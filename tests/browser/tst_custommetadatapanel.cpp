@@ -222,6 +222,19 @@ private slots:
         QTRY_COMPARE(panel.editors().at(1)->value().toString(), QStringLiteral("calm"));
     }
 
+    void aFieldWithoutEditorIsSkipped()
+    {
+        Kelm::CustomMetaDataFieldData raw = field(1, "blob", 0, 0);
+        raw.setType(QMetaType::QByteArray);
+        m_template = templateWith({raw, field(2, "mood", 0, 1)});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed to create widget for type"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^CustomMetaDataPage::addCustomFieldGroup - no widget for custom field \"BLOB\"$"));
+        Panel panel;
+        QCOMPARE(panel.editors().size(), 1);
+        QCOMPARE(panel.editors().first()->field().dbKey(), QStringLiteral("mood"));
+    }
+
     void aTemplateChangeRebuildsTheEditors()
     {
         m_template = templateWith({field(1, "genre", 0, 0)});

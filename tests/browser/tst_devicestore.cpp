@@ -7,6 +7,8 @@
 #include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "search/resultsnotifier.h"
+#include "support/eventloopgap.h"
+#include "support/heldmount.h"
 #include "support/mediafixtures.h"
 
 #include <QTemporaryDir>
@@ -46,6 +48,8 @@ private slots:
     void cardsListedOnceAndCounted();
     void aRemovedDeviceTakesItsRows();
     void aCardClipIsNeverAServerClipWithoutLocalFile();
+    void aHeldCardNeverFreezesTheWindow_data();
+    void aHeldCardNeverFreezesTheWindow();
 
 private:
     AssetsFixture m_assets;
@@ -85,6 +89,7 @@ void TestDeviceStore::cardsListedOnceAndCounted()
     // A refresh finds the same clips and keeps them.
     AssetEntry *first = store->entryAt(0);
     store->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!static_cast<DeviceStore *>(store.get())->isWalking(), 20000);
     QCOMPARE(store->count(), 2);
     QVERIFY(store->indexesOf(first).size() == 1);
 }
@@ -127,6 +132,43 @@ void TestDeviceStore::aCardClipIsNeverAServerClipWithoutLocalFile()
     QVERIFY(store.entryAt(0)->clip() != live);
     QVERIFY(store.entryAt(0)->clip()->id() <= 0);
     QCOMPARE(live->displayName(0), QString("Live capture"));
+}
+
+void TestDeviceStore::aHeldCardNeverFreezesTheWindow_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("card") << false;
+    QTest::newRow("card gone meanwhile") << true;
+}
+
+// A card on a mount that hangs (a pulled card, a silent share): the window goes
+// on while the card's check is held, and its clips are listed once the mount
+// answers; those of a card that went meanwhile never are.
+void TestDeviceStore::aHeldCardNeverFreezesTheWindow()
+{
+    QFETCH(bool, removed);
+    const QString folder = movieFolder(m_dir, removed ? "cardG" : "cardH", {"h1.mov"});
+    DevicesMonitor::instance()->addFakeDevices({folder});
+    QVERIFY(DevicesMonitor::instance()->device(QDir(folder)));
+    TestSupport::HeldMount mount;
+    DeviceStore store({QDir(folder)});
+    TestSupport::EventLoopGap gap;
+    store.init();
+    QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 10000);
+    QCOMPARE(store.count(), 0);
+    if (removed)
+        DevicesMonitor::instance()->removeDevice(DevicesMonitor::instance()->device(QDir(folder)));
+    const qint64 held = gap.longest();
+    mount.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!store.isWalking(), 20000);
+    if (removed) {
+        QCOMPARE(store.count(), 0);
+        QCOMPARE(store.pendingCount(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"h1.mov"}, 20000);
+    }
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
 }
 
 QTEST_MAIN(TestDeviceStore)

@@ -5,6 +5,8 @@
 #include "data/userdata.h"
 #include "devices/devicesmonitor.h"
 #include "support/cardbuilder.h"
+#include "support/eventloopgap.h"
+#include "support/heldmount.h"
 #include "widgets/highlightedtreeview.h"
 
 #include "support/xvfbdisplay.h"
@@ -62,19 +64,63 @@ private slots:
         Chosen chosen(&browser);
         QFileSystemModel *model = browser.base()->model();
 
-        const QModelIndex plainIndex = model->index(plain);
-        browser.base()->dirActivated(plainIndex);
-        QVERIFY(browser.treeView()->isExpanded(plainIndex));
-        browser.base()->dirActivated(plainIndex);
-        QVERIFY(!browser.treeView()->isExpanded(plainIndex));
+        // The answers come after the model has sorted its rows again: each
+        // folder's row is looked up when it is used.
+        browser.base()->dirActivated(model->index(plain));
+        QTRY_COMPARE(chosen.paths.size(), 1);
+        QVERIFY(browser.treeView()->isExpanded(model->index(plain)));
+        browser.base()->dirActivated(model->index(plain));
+        QTRY_COMPARE(chosen.paths.size(), 2);
+        QVERIFY(!browser.treeView()->isExpanded(model->index(plain)));
 
-        const QModelIndex cardIndex = model->index(card);
-        browser.base()->dirActivated(cardIndex);
-        QVERIFY(!browser.treeView()->isExpanded(cardIndex));
+        browser.base()->dirActivated(model->index(card));
+        QTRY_COMPARE(chosen.paths.size(), 3);
+        QVERIFY(!browser.treeView()->isExpanded(model->index(card)));
         QCOMPARE(chosen.paths, (QStringList{plain, plain, card}));
         QCOMPARE(chosen.devices, (QList<bool>{false, false, true}));
         QVERIFY(monitor.device(QDir(card)));
         QCOMPARE(browser.base()->lastActivatedPath(), card);
+    }
+
+    void aHeldFolderNeverFreezesTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("activated");
+        QTest::addColumn<bool>("device");
+        QTest::newRow("card") << QStringList{"heldcard"} << true;
+        QTest::newRow("a folder activated since") << QStringList{"heldcard", "heldplain"} << false;
+    }
+
+    // Folders on a mount that hangs (a pulled card, a silent share): the window
+    // goes on while the folder's check is held, and the folder activated last is
+    // chosen, as a card or a folder, once the mount answers; one activated before
+    // it is not.
+    void aHeldFolderNeverFreezesTheWindow()
+    {
+        QFETCH(QStringList, activated);
+        QFETCH(bool, device);
+        const QString card = folder(QStringLiteral("heldcard"));
+        TestSupport::CardBuilder(card).files({QStringLiteral("DCIM/100CANON/MVI_0001.MOV")});
+        folder(QStringLiteral("heldplain/inner"));
+        TestSupport::HeldMount mount;
+        DevicesMonitor monitor(nullptr);
+        DirBrowser browser(nullptr, false, &monitor);
+        browser.setRootPath(m_dir.path());
+        Chosen chosen(&browser);
+        QFileSystemModel *model = browser.base()->model();
+        TestSupport::EventLoopGap gap;
+        for (const QString &name : activated)
+            browser.base()->dirActivated(model->index(folder(name)));
+        QTRY_VERIFY_WITH_TIMEOUT(mount.asked() == activated.size(), 10000);
+        QVERIFY(chosen.paths.isEmpty());
+        const qint64 held = gap.longest();
+        mount.release();
+        const QString last = folder(activated.last());
+        QTRY_COMPARE_WITH_TIMEOUT(chosen.paths, QStringList{last}, 10000);
+        QCOMPARE(chosen.devices, QList<bool>{device});
+        QCOMPARE(monitor.device(QDir(card)) != nullptr, device);
+        QCOMPARE(browser.treeView()->isExpanded(model->index(last)), !device);
+        QVERIFY2(held < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
     }
 
     void searchingAFolderForCardsNeedsTheDevicesRight_data()

@@ -1,4 +1,6 @@
+#include "player/droppedfileplayback.h"
 #include "player/glplayer.h"
+#include "player/localfileplayer.h"
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
 #include "player/mediaplayerwidget.h"
@@ -10,6 +12,7 @@
 #include "player_fakes.h"
 #include "player_testsupport.h"
 #include "support/eventloopgap.h"
+#include "support/heldmount.h"
 #include "support/httpstandin.h"
 #include "support/xvfbdisplay.h"
 
@@ -282,6 +285,61 @@ private slots:
             if (it.key() == signal)
                 QCOMPARE(it.value()->first(), arguments);
         }
+    }
+
+    void aDroppedFileOnAHeldMountNeverFreezesTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("plays");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("one file") << QStringList{"twelve.mov"} << "twelve.mov" << 12;
+        QTest::newRow("a file dropped since") << QStringList{"twelve.mov", "twenty.mov"} << "twenty.mov" << 20;
+        QTest::newRow("missing file") << QStringList{"missing.mov"} << QString() << 0;
+    }
+
+    // Files dropped on the player whose mount hangs (a pulled card, a silent
+    // share): the window goes on while the file's check is held, and the file
+    // dropped last plays once the mount answers; one dropped before it never does.
+    void aDroppedFileOnAHeldMountNeverFreezesTheWindow()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, plays);
+        QFETCH(int, frames);
+        for (const auto &[name, count] : {std::pair{"twelve.mov", 12}, std::pair{"twenty.mov", 20}}) {
+            if (!QFile::exists(m_dir.filePath(name)))
+                QVERIFY(!makeClip(m_dir.path(), name, QStringLiteral("64x48"), QStringLiteral("25"), count,
+                                  {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                   QStringLiteral("yuv420p")},
+                                  false)
+                             .isEmpty());
+        }
+        TestSupport::HeldMount mount;
+        Settings::instance()->setValue(Settings::Key("nogl"), true, Settings::LocalStore);
+        MediaPlayerWidget widget;
+        DroppedFilePlayback playback(&widget);
+        QSignalSpy opened(&playback, &DroppedFilePlayback::opened);
+        TestSupport::EventLoopGap gap;
+        for (const QString &name : dropped) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(m_dir.filePath(name))});
+            drop(&widget, &mime);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(mount.asked() == dropped.size(), 10000);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!widget.controlInterface());
+        const qint64 held = gap.longest();
+        mount.release();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        QCOMPARE(opened.first().at(0).toString(), m_dir.filePath(dropped.last()));
+        QCOMPARE(opened.first().at(1).toBool(), !plays.isEmpty());
+        if (plays.isEmpty()) {
+            QVERIFY(!widget.controlInterface());
+        } else {
+            QCOMPARE(widget.controlInterface(), static_cast<ControlInterface *>(playback.player()));
+            QCOMPARE(playback.player()->frameCount(), frames);
+        }
+        QVERIFY2(held < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
     }
 
     void shortMovesStartNoDrag()

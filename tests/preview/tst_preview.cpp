@@ -519,6 +519,51 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    // The same for a clip chosen on its own: its proxy opens off the window's
+    // thread, the preview says in words that the server did not answer, and
+    // the answer for a clip the preview has left is dropped.
+    void aSilentFilesServerNeverHoldsTheWindowWhileAClipOpens()
+    {
+        const QString server = HttpFileStreamer::fileServerName();
+        QVERIFY(!server.isEmpty());
+        const QString waited = QString::number(ProxyFileCache::requestTimeoutMs() / 1000.0, 'g', 3);
+        auto silentClip = [this](const QString &name) {
+            return makeClip(name, m_dir.filePath(QStringLiteral("absent.mov")), QStringLiteral("silent-%1.mp4").arg(name));
+        };
+        const Kelm::ClipPtr left = silentClip(QStringLiteral("left"));
+        const Kelm::ClipPtr served =
+            makeClip(QStringLiteral("served"), m_dir.filePath(QStringLiteral("absent.mov")), QStringLiteral("served-h.mp4"));
+        const Kelm::ClipPtr silent = silentClip(QStringLiteral("silent"));
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        const auto detach = qScopeGuard([&widget] { widget.setControlInterface(nullptr); });
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        TestSupport::EventLoopGap gap;
+
+        preview.setPlaybackClip(left);
+        preview.setPlaybackClip(served);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.previewInterface()
+                                     && preview.previewInterface()->state() != PreviewInterface::Invalid,
+                                 10000);
+        auto *player = qobject_cast<HttpFileStreamer *>(preview.previewInterface());
+        QVERIFY(player);
+        QCOMPARE(player->clip(), served);
+
+        preview.setPlaybackClip(silent);
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("The proxy file for silent is not available."));
+        QCOMPARE(failed.first().at(1).toString(),
+                 QStringLiteral("The files server %1 did not answer within %2 s: the proxy file could not be opened.")
+                     .arg(server, waited));
+        QVERIFY(!player->clip());
+        QCOMPARE(player->state(), PreviewInterface::Invalid);
+        qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()).constData());
+    }
+
     void soundOnlyClips()
     {
         OpenAlSystem audio;

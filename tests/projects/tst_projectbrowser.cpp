@@ -1,4 +1,5 @@
 #include "projectfixtures.h"
+#include "../database/databasetest.h"
 #include "projects/addprojectdialog.h"
 #include "projects/addprojectdialog_p.h"
 #include "projects/projectbrowser.h"
@@ -7,6 +8,7 @@
 #include "projects/projectview.h"
 #include "support/eventloopgap.h"
 #include "support/httpstandin.h"
+#include "util/serialwork.h"
 
 #include "data/userdata.h"
 #include "session/adminserver.h"
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -81,7 +85,12 @@ private slots:
     void init();
     void listsProjectsInOrder();
     void restrictedNamesNeedLeave();
+    void removalWithItemsIsRefused_data();
     void removalWithItemsIsRefused();
+    void aHeldListingNeverFreezesTheWindow_data();
+    void aHeldListingNeverFreezesTheWindow();
+    void aHeldRemovalNeverFreezesTheWindow_data();
+    void aHeldRemovalNeverFreezesTheWindow();
     void passesTheViewsResultsOn();
     void addProjectDialogChecksTheName_data();
     void addProjectDialogChecksTheName();
@@ -93,15 +102,54 @@ private:
         return browser.findChild<ProjectBrowser::ProjectBrowserPrivate *>();
     }
 
+    //! Whether the answers asked for have all been applied.
+    static bool settled(ProjectBrowser::ProjectBrowserPrivate *d)
+    {
+        return QTest::qWaitFor([d] { return !d->work->isBusy(); }, 30000);
+    }
+    //! The requests of \a method to a path beginning with \a path wait for the
+    //! gate (three times as long as the window may stand still), from now on.
+    void hold(const QByteArray &method, const QByteArray &path)
+    {
+        QMutexLocker lock(&m_holdLock);
+        m_gate = std::make_shared<QSemaphore>();
+        m_heldMethod = method;
+        m_heldPath = path;
+        m_heldCalls = 0;
+    }
+    void release()
+    {
+        QMutexLocker lock(&m_holdLock);
+        if (m_gate)
+            m_gate->release();
+        m_gate.reset();
+    }
+
     HttpStandIn m_server;
     //! One project's record comes later than the window may wait.
     std::atomic<bool> m_holdRecords{ false };
+    QMutex m_holdLock;
+    std::shared_ptr<QSemaphore> m_gate;
+    QByteArray m_heldMethod;
+    QByteArray m_heldPath;
+    std::atomic<int> m_heldCalls{ 0 };
 };
 
 void TestProjectBrowser::initTestCase()
 {
     m_server.setHandler([this](const HttpStandInRequest &r) {
         const QByteArray path = r.target.split('?').first();
+        std::shared_ptr<QSemaphore> gate;
+        {
+            QMutexLocker lock(&m_holdLock);
+            if (m_gate && r.method == m_heldMethod && path.startsWith(m_heldPath))
+                gate = m_gate;
+        }
+        if (gate) {
+            ++m_heldCalls;
+            if (gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                gate->release();
+        }
         if (m_holdRecords && r.method == "GET" && path.startsWith("/projects/") && !r.target.contains("contents=")) {
             TestSupport::HttpStandInReply held = HttpStandIn::json(QVariantMap(), 404);
             held.delayMs = int(TestSupport::guiStallLimitMs) + 1000;
@@ -121,11 +169,15 @@ void TestProjectBrowser::initTestCase()
     QVERIFY(m_server.start());
     ProjectFixtures::pointKelmAPIAt(m_server.port());
     Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+    // The projects' item counts come from the database.
+    KELM_DB_INIT_TESTCASE();
 }
 
 void TestProjectBrowser::init()
 {
     m_server.clearRequests();
+    release();
+    KELM_DB_INIT();
 }
 
 void TestProjectBrowser::listsProjectsInOrder()
@@ -134,6 +186,7 @@ void TestProjectBrowser::listsProjectsInOrder()
     QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
     browser.show();
     auto *d = privateOf(browser);
+    QVERIFY(settled(d));
     QCOMPARE(items(*d->combo), QStringList({ "Alpha", "beta", "All" }));
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toString(), QStringLiteral("Alpha"));
@@ -143,37 +196,144 @@ void TestProjectBrowser::listsProjectsInOrder()
     browser.setProject("beta");
     QVERIFY(!d->projectButton->isEnabled()); // bob's project
     d->combo->setCurrentIndex(2);
+    QVERIFY(settled(d));
     QCOMPARE(ProjectFixtures::names(*d->view->model(), QModelIndex()), QStringList({ "Alpha", "beta" }));
 }
 
 void TestProjectBrowser::restrictedNamesNeedLeave()
 {
     ProjectBrowser browser;
+    auto *d = privateOf(browser);
     QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
     browser.setProject("Alpha", true);
+    QVERIFY(settled(d));
     QCOMPARE(chosen.count(), 1);
     browser.setProject("Alpha");
+    QVERIFY(settled(d));
     QCOMPARE(chosen.count(), 1); // already current
     browser.setProject("Alpha", true);
+    QVERIFY(settled(d));
     QCOMPARE(chosen.count(), 2);
     browser.setProject("All");
+    QVERIFY(settled(d));
     QCOMPARE(chosen.count(), 2);
     browser.setProject("All", false, true);
+    QVERIFY(settled(d));
     QCOMPARE(chosen.count(), 3);
     QCOMPARE(chosen.last().first().toString(), QStringLiteral("All"));
 }
 
-// Without an answer from the asset database the project counts as holding
-// items: a user who is not an administrator gets the refusal and nothing is deleted.
+void TestProjectBrowser::removalWithItemsIsRefused_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("no answer from the database") << false;
+    QTest::newRow("items in the project") << true;
+}
+
+// A project holding items, and one whose items cannot be counted (no answer
+// from the asset database), is refused to a user who is not an administrator,
+// and nothing is deleted.
 void TestProjectBrowser::removalWithItemsIsRefused()
 {
+    QFETCH(bool, answers);
     ProjectBrowser browser;
+    auto *d = privateOf(browser);
     browser.setProject("Alpha", true);
+    QVERIFY(settled(d));
+    if (answers)
+        QVERIFY(TestSupport::MariaDbServer::exec(
+            QStringLiteral("INSERT INTO kelm_bins.link_project_items ( project_id ) VALUES (1), (1)")));
+    else
+        Database::Connection::get()->setPort(HttpStandIn::closedPort());
+    const auto restore =
+        qScopeGuard([] { Database::Connection::get()->setPort(TestSupport::MariaDbServer::port()); });
     BoxCloser closer;
-    privateOf(browser)->onRemoveProject();
+    d->onRemoveProject();
+    QVERIFY(settled(d));
     QCOMPARE(closer.texts, QStringList({ "Can't remove Project - there are still items in it." }));
     for (const HttpStandInRequest &r : m_server.requests())
         QVERIFY2(r.method != "DELETE", r.target.constData());
+    QVERIFY(d->projectButton->isEnabled()); // ann's own, and the removal is over
+}
+
+void TestProjectBrowser::aHeldListingNeverFreezesTheWindow_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("shown") << QString();
+    QTest::newRow("project set") << QStringLiteral("beta");
+}
+
+// The user's projects come from a service that holds its answer: the window
+// goes on meanwhile, and the projects are listed and chosen once it answers.
+void TestProjectBrowser::aHeldListingNeverFreezesTheWindow()
+{
+    QFETCH(QString, chosen);
+    hold("GET", "/projects");
+    ProjectBrowser browser;
+    auto *d = privateOf(browser);
+    QSignalSpy chosenSpy(&browser, &ProjectBrowser::projectChosen);
+    TestSupport::EventLoopGap gap;
+    if (chosen.isEmpty())
+        browser.show();
+    else
+        browser.setProject(chosen, true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_heldCalls > 0, 10000);
+    QCOMPARE(d->combo->count(), 0);
+    QVERIFY(chosenSpy.isEmpty());
+    const qint64 held = gap.longest();
+    release();
+    QTRY_COMPARE_WITH_TIMEOUT(chosenSpy.count(), 1, 30000);
+    QCOMPARE(chosenSpy.first().first().toString(), chosen.isEmpty() ? QStringLiteral("Alpha") : chosen);
+    QCOMPARE(items(*d->combo), QStringList({ "Alpha", "beta", "All" }));
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(held)));
+}
+
+void TestProjectBrowser::aHeldRemovalNeverFreezesTheWindow_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::newRow("item count") << true;
+    QTest::newRow("deletion") << false;
+}
+
+// The project's items are counted by a database whose server is stopped, or
+// the project is deleted by a service that holds its answer: the window goes
+// on meanwhile, offers no second removal, and the removal ends once they answer.
+void TestProjectBrowser::aHeldRemovalNeverFreezesTheWindow()
+{
+    QFETCH(bool, database);
+    ProjectBrowser browser;
+    auto *d = privateOf(browser);
+    QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
+    browser.setProject("Alpha", true);
+    QVERIFY(settled(d));
+    QVERIFY(d->projectButton->isEnabled());
+    // A refusal the removal would come to is closed and kept, not waited on.
+    BoxCloser closer;
+    if (database)
+        QVERIFY(TestSupport::MariaDbServer::freeze());
+    else
+        hold("DELETE", "/projects/");
+    const auto thaw = qScopeGuard([database] {
+        if (database)
+            TestSupport::MariaDbServer::thaw();
+    });
+    TestSupport::EventLoopGap gap;
+    d->onRemoveProject();
+    if (!database)
+        QTRY_VERIFY_WITH_TIMEOUT(m_heldCalls > 0, 10000);
+    QVERIFY(!d->projectButton->isEnabled());
+    const qint64 held = gap.longest();
+    if (database)
+        QVERIFY(TestSupport::MariaDbServer::thaw());
+    else
+        release();
+    QVERIFY(settled(d));
+    QCOMPARE(closer.texts, QStringList());
+    QCOMPARE(m_server.requests("DELETE", "/projects/1").size(), 1);
+    QCOMPARE(chosen.last().first().toString(), QStringLiteral("beta"));
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(held)));
 }
 
 // Whoever holds the browser learns what the view's items asked for: the entry to
@@ -231,11 +391,14 @@ void TestProjectBrowser::oneProjectsRecordIsNeverWaitedFor()
     auto *d = privateOf(browser);
     TestSupport::EventLoopGap gap;
     browser.show();
+    QVERIFY(settled(d));
     QCOMPARE(d->combo->currentText(), QStringLiteral("Alpha"));
     QVERIFY(d->projectButton->isEnabled()); // ann's own
     browser.setProject("beta");
+    QVERIFY(settled(d));
     QVERIFY(!d->projectButton->isEnabled()); // bob's
     browser.setProject("Alpha");
+    QVERIFY(settled(d));
     QVERIFY(d->projectButton->isEnabled());
     QString shown;
     QTimer::singleShot(0, this, [&shown] {

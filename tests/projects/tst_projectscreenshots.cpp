@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QPainter>
 #include <QtTest>
@@ -50,11 +51,14 @@ private slots:
             service.setListing(unread, TestSupport::HttpStandIn::json(QVariantMap{ { "unexpected", true } }));
         Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
         ProjectBrowser browser;
+        QSignalSpy chosen(&browser, &ProjectBrowser::projectChosen);
         browser.resize(360, 420);
         browser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&browser));
         auto *view = browser.findChild<ProjectView *>();
         QVERIFY(view);
+        // The projects are listed from the service's answer, which comes later.
+        QTRY_COMPARE(chosen.count(), 1);
         view->expandAll();
         QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 3);
         view->expandAll();

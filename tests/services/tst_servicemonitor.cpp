@@ -7,7 +7,11 @@
 #include "support/messagelog.h"
 #include "util/settings.h"
 
+#include <QSemaphore>
 #include <QtTest>
+
+#include <functional>
+#include <thread>
 
 using HostRecord = ServiceMonitor::HostRecord;
 using TestSupport::BroadcastSender;
@@ -25,6 +29,22 @@ public:
 
     QString m_kind = QStringLiteral("site");
     int m_stops = 0;
+};
+
+//! A site monitor whose stop() runs a step of the test, as a monitor that waits
+//! there for a check still under way would.
+class StoppingMonitor : public BareMonitor
+{
+public:
+    using BareMonitor::BareMonitor;
+    void stop() override
+    {
+        BareMonitor::stop();
+        if (m_onStop)
+            m_onStop();
+    }
+
+    std::function<void()> m_onStop;
 };
 
 const QUuid groupA("{a0000000-0000-4000-8000-00000000000a}");
@@ -58,6 +78,7 @@ private slots:
     void preferredCluster();
     void processInstance();
     void consulWhenConfigured();
+    void siteMonitorGoesWithoutHoldingLookups();
 
 private:
     quint16 m_port = 0;
@@ -192,6 +213,39 @@ void TestServiceMonitor::consulWhenConfigured()
     QCOMPARE(consul->port(), 8555);
     qunsetenv("CONSUL_HTTP_ADDR");
     QCOMPARE(ServiceMonitorConsul::consulHost(), QStringLiteral("127.0.0.2"));
+}
+
+void TestServiceMonitor::siteMonitorGoesWithoutHoldingLookups()
+{
+    Kelm::SiteData site;
+    site.fromJSON(QVariantMap{ { "site_id", 2 }, { "uuid", QUuid::createUuid().toString() }, { "name", "North" } });
+    ServiceMonitor owner(ServiceMonitor::NoPrimary);
+    owner.addMonitor(new BareMonitor(&owner));
+    QSemaphore answered;
+    bool answeredWhileStopping = false;
+    std::thread lookup;
+    ServiceMonitor::setSiteMonitorFactory([&](ServiceMonitor *facade, const Kelm::SiteData &) {
+        auto *monitor = new StoppingMonitor(facade);
+        monitor->m_onStop = [&] {
+            // Another thread's lookup while the monitor is on its way out.
+            lookup = std::thread([&] {
+                owner.clusters();
+                answered.release();
+            });
+            answeredWhileStopping = answered.tryAcquire(1, 10000);
+        };
+        return monitor;
+    });
+    owner.setSites({ site });
+    owner.reloadMonitors();
+    QCOMPARE(owner.watchedSites().size(), 1);
+    owner.setSites({});
+    owner.reloadMonitors();
+    if (lookup.joinable())
+        lookup.join();
+    ServiceMonitor::setSiteMonitorFactory({});
+    QVERIFY(owner.watchedSites().isEmpty());
+    QVERIFY(answeredWhileStopping);
 }
 
 QTEST_GUILESS_MAIN(TestServiceMonitor)

@@ -13,6 +13,7 @@ const Settings::Key siteGroup("site");
 const Settings::Key debugKey(siteGroup, Settings::Key("debug"));
 const Settings::Key timeoutKey(siteGroup, Settings::Key("timeout"));
 const Settings::Key pollIntervalKey(siteGroup, Settings::Key("poll-interval"));
+constexpr int defaultPollInterval = 10;
 
 } // namespace
 
@@ -24,7 +25,7 @@ ServiceMonitorSite::ServiceMonitorSite(ServiceMonitor *owner, const Kelm::SiteDa
     m_debug = settings->value(debugKey, false).toBool();
     m_timeout = settings->value(timeoutKey, 10).toInt();
     // Bounded so that the timer interval and the time-out window stay in range.
-    m_pollInterval = qMin(settings->value(pollIntervalKey, 10).toInt(), 86400);
+    m_pollInterval = qMin(settings->value(pollIntervalKey, defaultPollInterval).toInt(), 86400);
     connect(&m_timer, &QTimer::timeout, this, &ServiceMonitorSite::onCheckTimeout);
     arm();
 }
@@ -63,6 +64,11 @@ void ServiceMonitorSite::poll()
 
 void ServiceMonitorSite::onCheckTimeout()
 {
+    // A check may outlast a tick (a slow gateway, a retry pause). Its future must
+    // stay the one stop() waits for: a tick that replaced it with one that returns
+    // at once would let the monitor go while the check still uses it.
+    if (m_lastCheck.isRunning())
+        return;
     m_lastCheck = QtConcurrent::run([this] { check(); });
 }
 
@@ -90,7 +96,11 @@ void ServiceMonitorSite::check()
         total.newlyConnected = total.newlyConnected || changes.newlyConnected;
         total.leadersChanged = total.leadersChanged || changes.leadersChanged;
     }
-    const bool dropped = checkTimeouts(2 * m_pollInterval);
+    // Without polling, checks come only when asked for: silence is then measured
+    // against the usual period, not against none (which would drop every host,
+    // even those this answer has just listed).
+    const int period = m_pollInterval > 0 ? m_pollInterval : defaultPollInterval;
+    const bool dropped = checkTimeouts(2 * period);
     if (dropped || total.servicesChanged || total.newlyConnected || total.leadersChanged)
         emit owner()->servicesChanged(QUuid());
     m_busy.store(false);

@@ -5,8 +5,10 @@
 #include "standinclients.h"
 #include "support/broadcastsender.h"
 #include "support/messagelog.h"
+#include "util/retrydelay.h"
 #include "util/settings.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,7 +44,6 @@ protected:
     {
         std::unique_ptr<Daemon::JSONClient> client = ServiceMonitorSite::makeClient();
         client->pointAt(QHostAddress(QHostAddress::LocalHost), m_port, 0);
-        client->setRetry(false);
         return client;
     }
 
@@ -62,24 +63,32 @@ private slots:
     void packets_data();
     void packets();
     void checksFeedHosts();
+    void gatewayDownDropsNothing_data();
     void gatewayDownDropsNothing();
+    void stopWaitsForSlowCheck();
     void pollingDisabled();
+    void pollingDisabledStillTimesOut_data();
+    void pollingDisabledStillTimesOut();
     void pollIntervalBounded();
     void reloadMonitors();
 
 private:
     HttpStandIn m_server;
+    QList<quint64> m_pauses;
 };
 
 void TestServiceMonitorSite::initTestCase()
 {
     QVERIFY(m_server.start());
+    // Retries keep the product's default; only their pauses are skipped.
+    Util::setRetrySleeper([this](quint64 seconds) { m_pauses << seconds; });
 }
 
 void TestServiceMonitorSite::cleanup()
 {
     m_server.clearRoutes();
     m_server.clearRequests();
+    m_pauses.clear();
 }
 
 void TestServiceMonitorSite::packets_data()
@@ -150,8 +159,18 @@ void TestServiceMonitorSite::checksFeedHosts()
     QCOMPARE(changed.size(), 2);
 }
 
+void TestServiceMonitorSite::gatewayDownDropsNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("pauses");
+    QTest::newRow("bad gateway") << 502 << 0;
+    QTest::newRow("unavailable, tried again") << 503 << 5;
+}
+
 void TestServiceMonitorSite::gatewayDownDropsNothing()
 {
+    QFETCH(int, status);
+    QFETCH(int, pauses);
     const QByteArray path = "/api/v2/" + siteId.toString(QUuid::WithoutBraces).toLatin1() + ".daemon/services/packets";
     ServiceMonitor owner(ServiceMonitor::NoPrimary);
     auto *monitor = new StandInSite(&owner, m_server.port());
@@ -159,13 +178,38 @@ void TestServiceMonitorSite::gatewayDownDropsNothing()
     QDateTime now(QDate(2021, 1, 1), QTime(10, 0), Qt::UTC);
     monitor->setClock([&now] { return now; });
     m_server.addRoute("GET", path, { HttpStandIn::json(QVariantList{ packet("10.0.0.1", QUuid::createUuid()) }),
-                                     HttpStandIn::json("bad gateway", 502) });
+                                     HttpStandIn::json("gateway down", status) });
     monitor->poll();
     now = now.addSecs(600);
     MessageLog log;
     monitor->poll();
     QVERIFY(log.contains(QtWarningMsg, "Failed to ask site for packets."));
     QCOMPARE(monitor->hostCount(), 1);
+    QCOMPARE(m_pauses.size(), pauses);
+}
+
+void TestServiceMonitorSite::stopWaitsForSlowCheck()
+{
+    const QByteArray path = "/api/v2/" + siteId.toString(QUuid::WithoutBraces).toLatin1() + ".daemon/services/packets";
+    QSemaphore asked;
+    QSemaphore answer;
+    m_server.addRoute("GET", path, [&](const TestSupport::HttpStandInRequest &) {
+        asked.release();
+        answer.tryAcquire(1, 30000);
+        return HttpStandIn::json(QVariantList{ packet("10.0.0.1", QUuid::createUuid()) });
+    });
+    ServiceMonitor owner(ServiceMonitor::NoPrimary);
+    auto *monitor = new StandInSite(&owner, m_server.port());
+    owner.addMonitor(monitor);
+    monitor->onCheckTimeout();
+    QVERIFY(asked.tryAcquire(1, 30000));
+    // The next tick comes while the first check still waits for its answer.
+    monitor->onCheckTimeout();
+    answer.release();
+    monitor->stop();
+    // stop() returned only once the check had fed what it was answered.
+    QCOMPARE(monitor->hostCount(), 1);
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 void TestServiceMonitorSite::pollingDisabled()
@@ -178,6 +222,40 @@ void TestServiceMonitorSite::pollingDisabled()
     QCOMPARE(log.debugs().filter("polling is disabled").size(), 2);
     QVERIFY(log.contains(QtDebugMsg, "ServiceMonitorSite(North)"));
     Settings::instance()->setValue(Settings::Key("site/poll-interval"), QVariant(), Settings::SessionStore);
+}
+
+void TestServiceMonitorSite::pollingDisabledStillTimesOut_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -5;
+}
+
+void TestServiceMonitorSite::pollingDisabledStillTimesOut()
+{
+    QFETCH(int, interval);
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QByteArray path = "/api/v2/" + siteId.toString(QUuid::WithoutBraces).toLatin1() + ".daemon/services/packets";
+    Settings::instance()->setValue(Settings::Key("site/poll-interval"), interval, Settings::SessionStore);
+    ServiceMonitor owner(ServiceMonitor::NoPrimary);
+    auto *monitor = new StandInSite(&owner, m_server.port());
+    owner.addMonitor(monitor);
+    Settings::instance()->setValue(Settings::Key("site/poll-interval"), QVariant(), Settings::SessionStore);
+    QDateTime now(QDate(2021, 1, 1), QTime(10, 0), Qt::UTC);
+    monitor->setClock([&now] { return now; });
+
+    m_server.addRoute("GET", path, { HttpStandIn::json(QVariantList{ packet("10.0.0.1", a), packet("10.0.0.2", b) }) });
+    monitor->poll();
+    QCOMPARE(monitor->hostCount(), 2);
+    // Checks asked for by hand judge silence by the usual 20 s.
+    m_server.addRoute("GET", path, { HttpStandIn::json(QVariantList{ packet("10.0.0.1", a) }) });
+    now = now.addSecs(15);
+    monitor->poll();
+    QCOMPARE(monitor->hostCount(), 2);
+    now = now.addSecs(10);
+    monitor->poll();
+    QCOMPARE(monitor->hostCount(), 1);
 }
 
 void TestServiceMonitorSite::pollIntervalBounded()
