@@ -52,7 +52,6 @@ ProjectBrowser::ProjectBrowserPrivate::ProjectBrowserPrivate(ProjectBrowser *bro
     combo = new QComboBox(q);
     combo->setObjectName(QStringLiteral("projectCombo"));
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    combo->setPlaceholderText(ProjectBrowser::tr("Reading the projects..."));
     addButton = new QToolButton(q);
     addButton->setText(QStringLiteral("+"));
     addButton->setToolTip(ProjectBrowser::tr("Add a project"));
@@ -60,6 +59,7 @@ ProjectBrowser::ProjectBrowserPrivate::ProjectBrowserPrivate(ProjectBrowser *bro
     projectButton->setText(QStringLiteral("…"));
     projectButton->setToolTip(ProjectBrowser::tr("The chosen project"));
     projectButton->setPopupMode(QToolButton::InstantPopup);
+    projectButton->setEnabled(false);
     auto *menu = new QMenu(projectButton);
     menu->addAction(ProjectBrowser::tr("Details..."), this, &ProjectBrowserPrivate::onShowProjectDetails);
     menu->addAction(ProjectBrowser::tr("Remove Project"), this, &ProjectBrowserPrivate::onRemoveProject);
@@ -124,6 +124,14 @@ void ProjectBrowser::ProjectBrowserPrivate::afterPending(std::function<void()> s
 
 void ProjectBrowser::ProjectBrowserPrivate::fillProjectCombo(std::function<void()> then)
 {
+    if (combo->count() == 0) {
+        // Until the first list comes, the combo box says so and offers nothing.
+        connectCombo(false);
+        combo->addItem(ProjectBrowser::tr("Reading the projects..."), LoadingId);
+        combo->setEnabled(false);
+        connectCombo(true);
+        updateButtons();
+    }
     fetchProjects([this, then = std::move(then)](const QList<Kelm::ProjectData> &list) {
         applyProjects(list);
         if (then)
@@ -147,8 +155,9 @@ void ProjectBrowser::ProjectBrowserPrivate::applyProjects(QList<Kelm::ProjectDat
     else
         combo->addItem(ProjectBrowser::tr("All"), AllId);
     const int found = combo->findData(remembered, Qt::UserRole, Qt::MatchExactly);
-    // A combo box with a placeholder makes no item current by itself.
-    combo->setCurrentIndex(qMax(found, 0));
+    if (found >= 0)
+        combo->setCurrentIndex(found);
+    combo->setEnabled(true);
     connectCombo(true);
 }
 

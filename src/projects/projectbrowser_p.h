@@ -24,6 +24,8 @@ public:
 
     static constexpr int AllId = -1;
     static constexpr int EmptyId = -2;
+    //! The item shown while the first list is read.
+    static constexpr int LoadingId = -3;
 
     int currentId() const;
     //! Asks the service for the user's projects on the worker; the combo box is

@@ -379,12 +379,12 @@ private slots:
     void keepAliveLossWhilePlaying()
     {
         setSetting("qrpc-connection-test-interval", 1000);
-        IngestStandIn standin;
-        FramePort port;
-        Server server{ QHostAddress(QHostAddress::LocalHost), QUuid() };
-        QVERIFY(connectThrough(standin, port.server.serverPort(), server));
-
-        MediaPlayerWidget widget;
+        SignedIn rig;
+        QVERIFY(rig.connected);
+        IngestStandIn &standin = rig.standin;
+        FramePort &port = rig.port;
+        Server &server = rig.server;
+        MediaPlayerWidget &widget = rig.widget;
         KelmPreview preview(&widget);
         preview.setInputModule(&server, QUuid::createUuid());
         widget.setControlInterface(&preview);

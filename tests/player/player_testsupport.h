@@ -97,8 +97,8 @@ inline QString makeClip(const QString &dir, const QString &name, const QString &
                         int frames, const QStringList &codec, bool audio = true)
 {
     const QString path = QDir(dir).filePath(name);
-    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                          QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("testsrc2=size=%1:rate=%2").arg(size, rate)};
     const QStringList parts = rate.split(QLatin1Char('/'));
     const double seconds = frames * (parts.size() > 1 ? parts[1].toDouble() : 1.0) / parts[0].toDouble();
@@ -110,13 +110,7 @@ inline QString makeClip(const QString &dir, const QString &name, const QString &
     arguments << QStringLiteral("-t") << QString::number(seconds, 'f', 6) << codec;
     if (audio)
         arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
-    arguments << path;
-    QByteArray err;
-    if (TestSupport::runProgram(QStringLiteral("ffmpeg"), arguments, nullptr, &err, 180000) != 0) {
-        qWarning() << "makeClip: ffmpeg failed:" << err;
-        return QString();
-    }
-    return path;
+    return TestSupport::MediaFixtures::makeOnce(path, arguments) ? path : QString();
 }
 
 //! The longest time the calling thread's event loop went without turning

@@ -77,11 +77,8 @@ QString makeSound(const QString &dir, const QString &name, const QList<int> &val
                                     .arg(exprs.join(QLatin1Char('|')))
                                     .arg(seconds, 0, 'f', 6),
                                 "-c:a", "pcm_s16le", path};
-    QByteArray err;
-    if (TestSupport::runProgram(QStringLiteral("ffmpeg"), arguments, nullptr, &err, 60000) != 0) {
-        qWarning() << "makeSound: ffmpeg failed:" << err;
+    if (TestSupport::MediaFixtures::run(arguments) != 0)
         return QString();
-    }
     return path;
 }
 
@@ -316,10 +313,9 @@ private slots:
         qputenv("ALSOFT_CONF", conf.fileName().toLocal8Bit());
         qputenv("ALSOFT_DRIVERS", "wave");
         const QString tone = QDir(m_dir.path()).filePath("tone.mov");
-        QCOMPARE(TestSupport::runProgram(QStringLiteral("ffmpeg"),
-                                         {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                          "sine=frequency=440:sample_rate=48000:duration=0.6", "-c:a", "pcm_s16le",
-                                          tone}),
+        QCOMPARE(TestSupport::MediaFixtures::run({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                  "sine=frequency=440:sample_rate=48000:duration=0.6", "-c:a",
+                                                  "pcm_s16le", tone}),
                  0);
         {
             OpenAlSystem system;

@@ -140,10 +140,9 @@ private slots:
     void localFileTransportGoesToFrames()
     {
         const QString path = m_dir.filePath(QStringLiteral("tc.mov"));
-        QVERIFY(TestSupport::runProgram(QStringLiteral("ffmpeg"),
-                                        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
-                                         "-t", "1.2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-timecode",
-                                         "10:00:00:00", path})
+        QVERIFY(TestSupport::MediaFixtures::run({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                 "testsrc2=size=160x120:rate=25", "-t", "1.2", "-c:v", "libx264",
+                                                 "-pix_fmt", "yuv420p", "-timecode", "10:00:00:00", path})
                 == 0);
         MediaPlayerWidget widget;
         LocalFilePlayer player(&widget);

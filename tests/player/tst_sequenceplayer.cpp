@@ -46,11 +46,8 @@ MediaClip makeNumberedClip(const QString &dir, const QString &name, const QStrin
                                 "-f", "lavfi", "-i", sound, "-t", seconds, "-c:v", "libx264", "-g", "5",
                                 "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-timecode", "10:00:00:00",
                                 clip.path};
-    QByteArray err;
-    if (TestSupport::runProgram(QStringLiteral("ffmpeg"), arguments, nullptr, &err, 180000) != 0) {
-        qWarning() << "makeNumberedClip: ffmpeg failed:" << err;
+    if (TestSupport::MediaFixtures::run(arguments) != 0)
         return MediaClip();
-    }
     clip.lumaMd5s = ffmpegLumaMd5s(clip.path);
     return clip;
 }

@@ -22,6 +22,7 @@
 #include "services/servicemonitor.h"
 #include "support/eventloopgap.h"
 #include "support/heldpictures.h"
+#include "support/mediafixtures.h"
 #include "support/proxystandinopener.h"
 #include "util/settings.h"
 #include "widgets/mountutils.h"
@@ -568,10 +569,9 @@ private slots:
     {
         OpenAlSystem audio;
         const QString wave = m_dir.filePath(QStringLiteral("sound.wav"));
-        QCOMPARE(TestSupport::runProgram(QStringLiteral("ffmpeg"),
-                                         { "-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "sine=frequency=440:sample_rate=48000:duration=1", "-c:a", "pcm_s16le",
-                                           wave }),
+        QCOMPARE(TestSupport::MediaFixtures::run({ "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   "sine=frequency=440:sample_rate=48000:duration=1", "-c:a",
+                                                   "pcm_s16le", wave }),
                  0);
         MediaPlayerWidget widget;
         Preview preview(&widget);

@@ -278,13 +278,16 @@ void TestProjectBrowser::aHeldListingNeverFreezesTheWindow()
     else
         browser.setProject(chosen, true);
     QTRY_VERIFY_WITH_TIMEOUT(m_heldCalls > 0, 10000);
-    QCOMPARE(d->combo->count(), 0);
+    QCOMPARE(items(*d->combo), QStringList({ "Reading the projects..." }));
+    QVERIFY(!d->combo->isEnabled());
+    QVERIFY(!d->projectButton->isEnabled());
     QVERIFY(chosenSpy.isEmpty());
     const qint64 held = gap.longest();
     release();
     QTRY_COMPARE_WITH_TIMEOUT(chosenSpy.count(), 1, 30000);
     QCOMPARE(chosenSpy.first().first().toString(), chosen.isEmpty() ? QStringLiteral("Alpha") : chosen);
     QCOMPARE(items(*d->combo), QStringList({ "Alpha", "beta", "All" }));
+    QVERIFY(d->combo->isEnabled());
     QVERIFY2(held < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(held)));
 }

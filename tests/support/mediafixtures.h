@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,26 @@ namespace TestSupport {
 
 //! Small media files made with the ffmpeg command line at test time.
 namespace MediaFixtures {
+
+//! Runs the ffmpeg command line for a fixture: every decoder, encoder and
+//! filter graph on one thread, so that a loaded machine shares its cores among
+//! the test programs instead of each run fanning out over all of them, and a
+//! time-out far above a loaded run's. `arguments` are the files, each after
+//! its own options: one thread is asked for every input and the first output
+//! (a later output puts oneThread() in its own options). The exit code, -1
+//! when ffmpeg could not start or did not finish; on failure `err` (and the
+//! log) say which run failed (`what`, or else its last output) and after how long.
+int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
+        const QString &what = QString());
+
+//! The options that keep an output's encoders (or an input's decoders) on one thread.
+QStringList oneThread();
+
+//! Puts at `path` the file that one ffmpeg run makes from the arguments (the
+//! inputs and the output's options, not its path): the run is made once per
+//! test program, and each case that asks for the same file gets a copy of
+//! it. False with a warning when ffmpeg failed.
+bool makeOnce(const QString &path, const QStringList &arguments);
 
 //! One file to make: its name and the ffmpeg output options that make it.
 //! Input 0 is a small moving test picture (64 x 48, 25 fps), input 1 a

@@ -9,6 +9,7 @@
 #include "media/reader/framestream.h"
 #include "media/reader/picturestream.h"
 #include "media/reader/reader.h"
+#include "support/mediafixtures.h"
 #include "support/testsupport.h"
 
 #include <QByteArray>
@@ -108,15 +109,13 @@ inline QByteArray lumaOf(const Media::Picture &picture)
 //! little-endian words.
 inline QList<QByteArray> ffmpegLuma(const QString &path, int width, int height, bool tenBits = false)
 {
-    QByteArray out, err;
+    QByteArray out;
     QList<QByteArray> frames;
     const QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-map", "0:v:0",
                            "-fps_mode", "passthrough", "-vf", "extractplanes=y", "-f", "rawvideo", "-pix_fmt",
                            tenBits ? "gray10le" : "gray", "-"};
-    if (TestSupport::runProgram("ffmpeg", args, &out, &err) != 0 || width <= 0 || height <= 0) {
-        qWarning() << "ffmpeg failed:" << err;
+    if (TestSupport::MediaFixtures::run(args, &out) != 0 || width <= 0 || height <= 0)
         return frames;
-    }
     const int size = width * height * (tenBits ? 2 : 1);
     for (int at = 0; at + size <= out.size(); at += size)
         frames << out.mid(at, size);

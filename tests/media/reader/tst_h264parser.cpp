@@ -78,15 +78,12 @@ QByteArray makeStream(const QString &dir, const QString &name, const QString &si
                       int frames = 1)
 {
     const QString path = dir + QLatin1Char('/') + name;
-    QByteArray err;
     const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
                                          QStringLiteral("testsrc2=size=%1:rate=25").arg(size), "-frames:v",
                                          QString::number(frames)}
                              + options + QStringList{path};
-    if (runProgram("ffmpeg", args, nullptr, &err) != 0) {
-        qWarning() << err;
+    if (MediaFixtures::run(args) != 0)
         return QByteArray();
-    }
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -1,4 +1,5 @@
 #include "media/reader/mpeg2pictureinfo.h"
+#include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 
@@ -45,14 +46,11 @@ QList<QPair<qint64, QByteArray>> pictures(const QByteArray &es)
 
 QByteArray make(const QString &path, const QStringList &options)
 {
-    QByteArray err;
     const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
                                          "testsrc2=size=176x144:rate=25", "-frames:v", "9"}
                              + options + QStringList{path};
-    if (runProgram("ffmpeg", args, nullptr, &err) != 0) {
-        qWarning() << err;
+    if (MediaFixtures::run(args) != 0)
         return QByteArray();
-    }
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

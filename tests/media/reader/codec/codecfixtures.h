@@ -5,6 +5,7 @@
 // read these files), and pictures as raw bytes for comparing with ffmpeg.
 
 #include "media/reader/videodecoder.h"
+#include "support/mediafixtures.h"
 #include "support/testsupport.h"
 
 #include <QDebug>
@@ -28,20 +29,16 @@ struct Bytes
     Mem::BlockPtr block;
 };
 
-//! Encodes `frames` frames of testsrc2 at the size and rate with the output options.
+//! Encodes `frames` frames of testsrc2 at the size and rate with the output
+//! options (once per test program: a case that asks for the same gets a copy).
 inline bool make(const QString &path, const QString &size, const QString &rate, int frames,
                  const QStringList &options)
 {
-    QByteArray err;
-    const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+    const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
                                          QStringLiteral("testsrc2=size=%1:rate=%2").arg(size, rate), "-frames:v",
                                          QString::number(frames)}
-                             + options + QStringList{path};
-    if (TestSupport::runProgram("ffmpeg", args, nullptr, &err) != 0) {
-        qWarning() << "ffmpeg failed:" << err;
-        return false;
-    }
-    return true;
+                             + options;
+    return TestSupport::MediaFixtures::makeOnce(path, args);
 }
 
 //! The video packets of a file in decode order, read with libavformat.
@@ -69,14 +66,12 @@ inline QList<QByteArray> packets(const QString &path)
 //! format (or with the encoder: {"-c:v", "v210"}) of the options.
 inline QList<QByteArray> reference(const QString &path, const QStringList &options, int frameBytes)
 {
-    QByteArray out, err;
+    QByteArray out;
     const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path} + options
                              + QStringList{"-f", "rawvideo", "-"};
     QList<QByteArray> frames;
-    if (TestSupport::runProgram("ffmpeg", args, &out, &err) != 0 || frameBytes <= 0) {
-        qWarning() << "ffmpeg failed:" << err;
+    if (TestSupport::MediaFixtures::run(args, &out) != 0 || frameBytes <= 0)
         return frames;
-    }
     for (int at = 0; at + frameBytes <= out.size(); at += frameBytes)
         frames << out.mid(at, frameBytes);
     return frames;

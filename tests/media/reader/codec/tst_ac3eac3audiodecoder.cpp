@@ -101,12 +101,12 @@ void TestAc3Eac3AudioDecoder::initTestCase()
     QVERIFY(m_dir.isValid());
     registerCodecAudioDecoders();
     QByteArray err;
-    QVERIFY2(TestSupport::runProgram("ffmpeg",
-                                     {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                      stereoTone, "-f", "lavfi", "-i", fiveOne, "-map", "0", "-c:a", "ac3",
-                                      path("ac3.mkv"), "-map", "0", "-c:a", "eac3", path("eac3.mkv"), "-map", "1",
-                                      "-c:a", "ac3", path("ac51.mkv")},
-                                     nullptr, &err)
+    QVERIFY2(TestSupport::MediaFixtures::run({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                              "-i", stereoTone, "-f", "lavfi", "-i", fiveOne, "-map", "0", "-c:a",
+                                              "ac3", path("ac3.mkv"), "-threads", "1", "-map", "0", "-c:a", "eac3",
+                                              path("eac3.mkv"), "-threads", "1", "-map", "1", "-c:a", "ac3",
+                                              path("ac51.mkv")},
+                                             nullptr, &err)
                  == 0,
              err.constData());
     const QStringList files{"ac3.mkv", "eac3.mkv", "ac51.mkv"};

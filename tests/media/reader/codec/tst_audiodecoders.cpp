@@ -76,10 +76,10 @@ void TestAudioDecoders::initTestCase()
     QStringList paths;
     for (const auto &file : files) {
         paths << path(file.first);
-        args << file.second << paths.last();
+        args << TestSupport::MediaFixtures::oneThread() << file.second << paths.last();
     }
     QByteArray err;
-    QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+    QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
     const QList<QByteArray> decoded = TestSupport::MediaFixtures::decodeEach(
         paths, {"-f", "s16le"}, ".s16", {"-flags2", "+skip_manual"});
     QCOMPARE(decoded.size(), files.size());

@@ -11,6 +11,7 @@
 #include "media/reader/framestream.h"
 #include "media/reader/reader.h"
 #include "media/reader/videostream.h"
+#include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 
@@ -144,33 +145,35 @@ void TestMpeg2Container::initTestCase()
     QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
                      "testsrc=size=64x48:rate=25:duration=3", "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=48000:duration=3"};
-    args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2" << "-f" << "mpegts" << path("mp2.ts");
+    // Each output's encoders on one thread, as the run's first output.
+    const QStringList one = TestSupport::MediaFixtures::oneThread();
+    args << one << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2" << "-f" << "mpegts" << path("mp2.ts");
     // Program streams leave many pictures without a time stamp of their own.
-    args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "ac3" << "-f" << "vob" << path("ac3.mpg");
+    args << one << "-map" << "0" << "-map" << "1" << video << "-c:a" << "ac3" << "-f" << "vob" << path("ac3.mpg");
     // Open GOPs: the B pictures after each I picture are shown before it.
-    args << "-map" << "0" << "-map" << "1" << video.mid(0, video.size() - 2) << "-c:a" << "mp2" << "-f" << "mpegts"
-         << path("open.ts");
-    args << "-map" << "0" << "-map" << "1" << video << "-c:a" << "aac" << "-f" << "mpegts" << path("aac.ts");
-    args << "-map" << "1" << "-c:a" << "mp2" << "-f" << "mpegts" << path("sound.ts");
-    args << "-map" << "0" << "-map" << "1" << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2"
+    args << one << "-map" << "0" << "-map" << "1" << video.mid(0, video.size() - 2) << "-c:a" << "mp2" << "-f"
+         << "mpegts" << path("open.ts");
+    args << one << "-map" << "0" << "-map" << "1" << video << "-c:a" << "aac" << "-f" << "mpegts" << path("aac.ts");
+    args << one << "-map" << "1" << "-c:a" << "mp2" << "-f" << "mpegts" << path("sound.ts");
+    args << one << "-map" << "0" << "-map" << "1" << "-map" << "0" << "-map" << "1" << video << "-c:a" << "mp2"
          << "-program" << "title=one:st=0:st=1" << "-program" << "title=two:st=2:st=3" << "-f" << "mpegts"
          << path("two.ts");
-    args << "-map" << "0" << "-r" << "30000/1001" << video << "-f" << "mpegts" << path("ntsc.ts");
+    args << one << "-map" << "0" << "-r" << "30000/1001" << video << "-f" << "mpegts" << path("ntsc.ts");
     // Raw elementary streams: no time stamps at all.
-    args << "-map" << "0" << video << "-f" << "mpeg2video" << path("raw.m2v");
-    args << "-map" << "0" << video.mid(0, video.size() - 2) << "-f" << "mpeg2video" << path("rawopen.m2v");
+    args << one << "-map" << "0" << video << "-f" << "mpeg2video" << path("raw.m2v");
+    args << one << "-map" << "0" << video.mid(0, video.size() - 2) << "-f" << "mpeg2video" << path("rawopen.m2v");
     // A minute with open GOPs, for the cost of seeks far apart.
     args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=25:duration=60" << "-f" << "lavfi" << "-i"
-         << "sine=frequency=440:sample_rate=48000:duration=60" << "-map" << "2" << "-map" << "3"
+         << "sine=frequency=440:sample_rate=48000:duration=60" << one << "-map" << "2" << "-map" << "3"
          << video.mid(0, video.size() - 2) << "-c:a" << "mp2" << "-f" << "mpegts" << path("minute.ts");
     // Its rate far from even: a half of small pictures, a half of noise.
     args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=25:duration=30" << "-f" << "lavfi" << "-i"
-         << "testsrc=size=64x48:rate=25:duration=30,noise=alls=100:allf=t" << "-filter_complex"
+         << "testsrc=size=64x48:rate=25:duration=30,noise=alls=100:allf=t" << one << "-filter_complex"
          << "[4:v][5:v]concat=n=2:v=1:a=0[uneven]" << "-map" << "[uneven]" << "-map" << "3"
          << video.mid(0, video.size() - 2) << "-q:v" << "3" << "-c:a" << "mp2" << "-f" << "mpegts"
          << path("uneven.ts");
     QByteArray err;
-    QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+    QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
 }
 
 void TestMpeg2Container::readsLikeFfmpeg_data()

@@ -107,7 +107,8 @@ void TestDnxDecoder::flavourChangeReplacesTheDecoder()
     QTemporaryDir dir;
     QVERIFY(make(dir.path() + "/a.mov", "1920x1080", "25", 1,
                  {"-c:v", "dnxhd", "-b:v", "185M", "-pix_fmt", "yuv422p", "-flags", "+ildct"}));
-    QVERIFY(make(dir.path() + "/b.mov", "1920x1080", "25", 1,
+    // Two frames and the options of the decoding case: the file made there serves.
+    QVERIFY(make(dir.path() + "/b.mov", "1920x1080", "25", 2,
                  {"-c:v", "dnxhd", "-b:v", "120M", "-pix_fmt", "yuv422p", "-flags", "+ildct"}));
     const QByteArray first = packets(dir.path() + "/a.mov").value(0);
     const QByteArray second = packets(dir.path() + "/b.mov").value(0);
@@ -127,7 +128,8 @@ void TestDnxDecoder::flavourChangeReplacesTheDecoder()
 void TestDnxDecoder::geometryChangeIsRefused()
 {
     QTemporaryDir dir;
-    QVERIFY(make(dir.path() + "/a.mov", "1280x720", "25", 1, {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq"}));
+    QVERIFY(make(dir.path() + "/a.mov", "1280x720", "25", 2,
+                 {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p"}));
     QVERIFY(make(dir.path() + "/b.mov", "1280x720", "25", 1, {"-c:v", "dnxhd", "-profile:v", "dnxhr_sq"}));
     QVERIFY(make(dir.path() + "/c.mov", "640x360", "25", 1, {"-c:v", "dnxhd", "-profile:v", "dnxhr_sq"}));
     Bytes hq(packets(dir.path() + "/a.mov").value(0)), sq(packets(dir.path() + "/b.mov").value(0)),

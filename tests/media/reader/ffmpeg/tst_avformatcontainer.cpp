@@ -130,13 +130,13 @@ void TestAvFormatContainer::initTestCase()
         // Key frames every 5 frames: seeks must follow the file's index.
         "-map", "0", "-map", "1", "-c:v", "mpeg4", "-g", "5", "-c:a", "mp2", path("clip.avi"),
         // Windows Media and Flash video count time in milliseconds.
-        "-map", "0", "-map", "1", "-c:v", "wmv2", "-g", "12", "-c:a", "wmav2", path("clip.wmv"),
-        "-map", "0", "-map", "1", "-c:v", "flv1", "-g", "12", "-c:a", "libmp3lame", "-ar", "44100", path("clip.flv"),
-        "-map", "0", "-map", "1", "-t", "0.4", "-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
-        "-c:a", "pcm_s16le", "-ac", "2", path("clip.dv"),
-        "-map", "1", "-c:a", "pcm_s16le", path("sound.avi")};
+        "-threads", "1", "-map", "0", "-map", "1", "-c:v", "wmv2", "-g", "12", "-c:a", "wmav2", path("clip.wmv"),
+        "-threads", "1", "-map", "0", "-map", "1", "-c:v", "flv1", "-g", "12", "-c:a", "libmp3lame", "-ar", "44100",
+        path("clip.flv"), "-threads", "1", "-map", "0", "-map", "1", "-t", "0.4", "-vf", "scale=720:576", "-c:v",
+        "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", path("clip.dv"),
+        "-threads", "1", "-map", "1", "-c:a", "pcm_s16le", path("sound.avi")};
     QByteArray err;
-    QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+    QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
 }
 
 void TestAvFormatContainer::readsLikeFfmpeg_data()

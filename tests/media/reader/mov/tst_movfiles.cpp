@@ -158,9 +158,9 @@ void TestMovFiles::initTestCase()
         {"audio.mov", {"-map", "1:a", "-c:a", "pcm_s24be"}},
     };
     for (const auto &output : outputs)
-        arguments << output.second << path(output.first);
+        arguments << TestSupport::MediaFixtures::oneThread() << output.second << path(output.first);
     QByteArray err;
-    QCOMPARE(TestSupport::runProgram("ffmpeg", arguments, nullptr, &err), 0);
+    QCOMPARE(TestSupport::MediaFixtures::run(arguments, nullptr, &err), 0);
 }
 
 void TestMovFiles::samplesLieWhereFfprobeFindsThem_data()
@@ -261,7 +261,7 @@ void TestMovFiles::videoBecomesTheAnnexBStreamOfFfmpeg()
     QFETCH(QString, format);
 
     QByteArray expected;
-    QCOMPARE(TestSupport::runProgram("ffmpeg", {"-v", "error", "-i", path(name), "-map", "0:v", "-c:v", "copy",
+    QCOMPARE(TestSupport::MediaFixtures::run({"-v", "error", "-i", path(name), "-map", "0:v", "-c:v", "copy",
                                                 "-bsf:v", filter, "-f", format, "-"},
                                      &expected),
              0);
@@ -313,7 +313,7 @@ void TestMovFiles::audioOnlyFileOpens()
         audio->consume(data.size());
     }
     QByteArray expected;
-    QCOMPARE(TestSupport::runProgram("ffmpeg", {"-v", "error", "-i", path("audio.mov"), "-c:a", "copy", "-f", "s24be",
+    QCOMPARE(TestSupport::MediaFixtures::run({"-v", "error", "-i", path("audio.mov"), "-c:a", "copy", "-f", "s24be",
                                                 "-"},
                                      &expected),
              0);

@@ -1,6 +1,7 @@
 #include "../readerluma.h"
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/mov/movcontainer.h"
+#include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 #include "util/filetype.h"
@@ -108,7 +109,7 @@ void TestMovSeek::initTestCase()
                                              "testsrc2=size=128x96:rate=25", "-frames:v", QString::number(clip.frames),
                                              "-pix_fmt", clip.pixelFormat}
                                  + clip.options + QStringList{path(clip.name)};
-        QVERIFY2(TestSupport::runProgram("ffmpeg", args, nullptr, &err) == 0, err.constData());
+        QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
         const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path(clip.name), 128, 96, isTenBit(clip));
         m_theirs.insert(clip.name, isTenBit(clip) ? ReaderLuma::keptToV210(theirs) : theirs);
         QCOMPARE(m_theirs.value(clip.name).size(), clip.frames);

@@ -44,8 +44,8 @@ QStringList withTone(const QStringList &options)
     return QStringList{"-map", "0:v", "-map", "1:a", "-ar", "48000"} + options;
 }
 
-// The DNxHD encoders run on one thread: frame threads at 1080p cost more than
-// they save for three frames, most of all on a busy machine.
+// The D10 picture's constant rate needs more stuffing than one slice context
+// of the encoder holds: it gets several, as a threaded encoder would.
 const QList<Fixtures::Output> &outputs()
 {
     static const QList<Fixtures::Output> list = [] {
@@ -61,7 +61,8 @@ const QList<Fixtures::Output> &outputs()
                                   "-minrate", "50M", "-maxrate", "50M", "-bufsize", "2000000", "-rc_init_occupancy",
                                   "2000000", "-g", "1", "-flags", "+ildct+ilme", "-top", "1", "-dc", "10", "-intra_vlc",
                                   "1", "-non_linear_quant", "1", "-qmin", "1", "-qmax", "3", "-ps", "1",
-                                  "-rc_max_vbv_use", "1", "-rc_min_vbv_use", "1", "-c:a", "pcm_s16le", "-f", "mxf_d10"})},
+                                  "-rc_max_vbv_use", "1", "-rc_min_vbv_use", "1", "-slices", "4", "-c:a", "pcm_s16le",
+                                  "-f", "mxf_d10"})},
             {"atom-video.mxf", Fixtures::video({"-vf", "scale=720:576", "-c:v", "dvvideo", "-pix_fmt", "yuv420p",
                                                 "-timecode", "01:02:03:04", "-f", "mxf_opatom"})},
             {"atom-audio.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
@@ -70,10 +71,6 @@ const QList<Fixtures::Output> &outputs()
             {"atom-mpeg2-intra.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "30M",
                                                           "-g", "1", "-f", "mxf_opatom"}))},
         };
-        for (Fixtures::Output &output : made) {
-            if (output.options.contains("dnxhd"))
-                output.options << "-threads" << "1";
-        }
         return made;
     }();
     return list;
@@ -95,6 +92,10 @@ struct Probe
 QByteArray run(const QString &program, const QStringList &arguments)
 {
     QByteArray out, err;
+    if (program == QLatin1String("ffmpeg")) {
+        TestSupport::MediaFixtures::run(arguments, &out);
+        return out;
+    }
     if (TestSupport::runProgram(program, arguments, &out, &err) != 0)
         qWarning() << program << "failed:" << err;
     return out;
