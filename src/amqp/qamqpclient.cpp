@@ -13,6 +13,7 @@
 #include "qamqpqueue.h"
 #include "qamqptable.h"
 
+#include "util/secretmask.h"
 #include "util/settings.h"
 
 #include <QDataStream>
@@ -400,6 +401,7 @@ void QAmqpClientPrivate::openOk(const QAmqpMethodFrame &)
 {
     qAmqpDebug("-> connection#openOk()");
     connected = true;
+    brokerCloseText.clear();
     if (noteBrokerConnected(QStringLiteral("%1:%2").arg(host).arg(port)))
         qInfo().noquote() << QStringLiteral("QAmqpClient: connected to %1:%2 again").arg(host).arg(port);
     emit q->connected();
@@ -415,11 +417,12 @@ void QAmqpClientPrivate::closeReceived(const QAmqpMethodFrame &frame)
     if (code != 0) {
         error = QAMQP::Error(code);
         errorString = text;
+        brokerCloseText = text.isEmpty() ? QString::number(code) : text;
         qWarning().noquote() << QStringLiteral("QAmqpClient: the broker at %1:%2 closed the connection: %3 %4")
                                     .arg(host)
                                     .arg(port)
                                     .arg(code)
-                                    .arg(text);
+                                    .arg(Util::maskKnownSecret(text, q->password()));
         emit q->error(error);
     }
     closing = true;
@@ -478,8 +481,12 @@ void QAmqpClientPrivate::startOk()
     QAmqpTable clientProperties;
     // Without this capability a broker under a resource alarm just stops
     // reading, and what is published piles up unseen in the socket.
+    // A refused login is told by a connection.close with the broker's reason
+    // only to a client that asks; else the socket just ends, as when the broker
+    // is away.
     clientProperties.insert(QStringLiteral("capabilities"),
-                            QVariantHash{{QStringLiteral("connection.blocked"), true}});
+                            QVariantHash{{QStringLiteral("connection.blocked"), true},
+                                         {QStringLiteral("authentication_failure_close"), true}});
     clientProperties.insert(QStringLiteral("product"), QStringLiteral("QAMQP"));
     clientProperties.insert(QStringLiteral("version"), QStringLiteral("0.5.0"));
     clientProperties.insert(QStringLiteral("platform"), QStringLiteral("Qt %1").arg(QLatin1String(qVersion())));
@@ -718,6 +725,11 @@ QString QAmqpClient::errorString() const
     return d->errorString;
 }
 
+QString QAmqpClient::brokerCloseText() const
+{
+    return d->brokerCloseText;
+}
+
 QAmqpExchange *QAmqpClient::createExchange(int channelNumber)
 {
     return createExchange(QString(), channelNumber);
@@ -911,6 +923,7 @@ void QAmqpClient::_q_socketError(QAbstractSocket::SocketError error)
     // The end of a connection that either side closed is no failure.
     if (d->closing || d->destroying)
         return;
+    d->brokerCloseText.clear();
     d->stepBackOff();
     qAmqpDebug() << "socket error: " << d->socket->errorString();
     const QString failure =
@@ -939,6 +952,7 @@ void QAmqpClient::_q_heartbeatTimeout()
     if (d->closing || d->destroying)
         return;
     d->errorString = QStringLiteral("no frame from the broker for %1 ms").arg(d->heartbeatWatch->interval());
+    d->brokerCloseText.clear();
     qWarning().noquote() << QStringLiteral("QAmqpClient: %1 at %2:%3; the connection is taken as dead")
                                 .arg(d->errorString)
                                 .arg(d->host)

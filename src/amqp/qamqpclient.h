@@ -77,6 +77,11 @@ public:
     QAbstractSocket::SocketState socketState() const;
     QAMQP::Error error() const;
     QString errorString() const;
+    //! The broker's words (its close's reply text) when it closed the last
+    //! connection with an error, as a refused login or a forced close does; empty
+    //! once a connection is open again, and when the last one ended otherwise
+    //! (the broker cannot be reached, the socket broke).
+    QString brokerCloseText() const;
 
     //! The exchange (queue) object of the name, made on first request on the
     //! channel number given (-1: the next free number of this connection).

@@ -111,6 +111,7 @@ public:
     QSharedPointer<QAmqpAuthenticator> authenticator;
     QAMQP::Error error = QAMQP::NoError;
     QString errorString;
+    QString brokerCloseText;
 
     QHash<quint16, QList<QAmqpMethodFrameHandler *>> methodHandlersByChannel;
     QHash<quint16, QList<QAmqpContentFrameHandler *>> contentHandlerByChannel;

@@ -164,8 +164,11 @@ AssetBrowser::AssetBrowserPrivate::AssetBrowserPrivate(AssetBrowser *browser_)
     // Status texts come from servers: never read as markup.
     ui.search_results->setTextFormat(Qt::PlainText);
     // One line: a label that wraps gives the browser's dock a height-for-width
-    // layout that squeezes it below its tabs' width. The whole text is its
-    // tooltip.
+    // layout that squeezes it below its tabs' width. Nor may its text widen the
+    // panel past the dock: the status words are kept short enough to be read
+    // whole at the narrowest (a retry takes a second line for when), and the
+    // whole story is the tooltip.
+    ui.search_results->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui.horizontalLayout23->addWidget(ui.search_results);
     ui.verticalLayout->addWidget(ui.search_frame);
 
@@ -290,10 +293,10 @@ void AssetBrowser::AssetBrowserPrivate::onSearchUnanswered()
                                 qMax(1, searchWait->interval() / 1000)));
 }
 
-void AssetBrowser::AssetBrowserPrivate::showStatus(const QString &text)
+void AssetBrowser::AssetBrowserPrivate::showStatus(const QString &text, const QString &detail)
 {
     ui.search_results->setText(text);
-    ui.search_results->setToolTip(text);
+    ui.search_results->setToolTip(detail.isEmpty() ? text : detail);
 }
 
 void AssetBrowser::AssetBrowserPrivate::onSearchCompleted(const Search::Description &id, int results)
@@ -304,10 +307,10 @@ void AssetBrowser::AssetBrowserPrivate::onSearchCompleted(const Search::Descript
     showStatus(AssetBrowser::tr("%n result(s) found", nullptr, results));
 }
 
-void AssetBrowser::AssetBrowserPrivate::onSearchMessage(const QString &msg)
+void AssetBrowser::AssetBrowserPrivate::onSearchMessage(const QString &msg, const QString &detail)
 {
     searchWait->stop();
-    showStatus(msg);
+    showStatus(msg, detail);
 }
 
 void AssetBrowser::AssetBrowserPrivate::setViewMode(int m)

@@ -57,9 +57,9 @@ public:
 private slots:
     void onSearchStarted(const Search::Description &id);
     void onSearchCompleted(const Search::Description &id, int results);
-    void onSearchMessage(const QString &msg);
+    void onSearchMessage(const QString &msg, const QString &detail);
     void onSearchUnanswered();
-    void showStatus(const QString &text);
+    void showStatus(const QString &text, const QString &detail = QString());
 
 public slots:
     void setViewMode(int m);

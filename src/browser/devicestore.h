@@ -3,6 +3,7 @@
 #include "assets/clip.h"
 #include "browser/assetdatastore.h"
 #include "data/customfielddata.h"
+#include "devices/structure.h"
 
 #include <QDir>
 

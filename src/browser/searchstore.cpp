@@ -251,9 +251,12 @@ void SearchStore::onSearchFailed(Search::Description, QString reason)
     Search::ResultsNotifier::instance()->notifyMessage(tr("The search failed: %1").arg(reason));
 }
 
-void SearchStore::onRetrying(QString reason, int seconds)
+void SearchStore::onRetrying(QString reason, int seconds, QString brief)
 {
+    // The line is read whole at the browser's narrowest: what happened, and
+    // below it when the next try goes; its tooltip has the detail.
     Search::ResultsNotifier::instance()->notifyMessage(
+        tr("%1\nTrying again in %n s", nullptr, seconds).arg(brief),
         tr("The search service failed (%1); trying again in %n second(s)", nullptr, seconds).arg(reason));
 }
 

@@ -62,7 +62,7 @@ public slots:
     void onAddSomeResults();
     void onAddSomeMatches();
     void onSearchFailed(Search::Description description, QString reason);
-    void onRetrying(QString reason, int seconds);
+    void onRetrying(QString reason, int seconds, QString brief);
 
 private:
     void resetRequest();

@@ -87,6 +87,23 @@ QString failureText()
     return details.isEmpty() ? code : QStringLiteral("%1: %2").arg(code, details);
 }
 
+// The same failure in a few words, to be read whole on the status line.
+QString briefFailureText()
+{
+    const int status = Util::JSONClient::lastStatusCode();
+    if (status > 0)
+        return Thread::tr("Search service: HTTP %1").arg(status);
+    const QString error = Util::JSONClient::lastNetworkError();
+    if (error.isEmpty() && Util::JSONClient::lastError() == Util::JSONClient::noConnectionError())
+        return Thread::tr("Search service: address not known");
+    if (error.isEmpty() || error.startsWith(QLatin1String("request timed out")))
+        return Util::JSONClient::lastTimedOut() ? Thread::tr("Search service: no answer")
+                                                : Thread::tr("Search service: broken reply");
+    if (error.contains(QLatin1String("refused"), Qt::CaseInsensitive))
+        return Thread::tr("Search service: connection refused");
+    return Thread::tr("Search service: cannot connect");
+}
+
 } // namespace
 
 Thread::Thread(QObject *parent) : QThread(parent)
@@ -169,7 +186,8 @@ std::unique_ptr<JSONClient> Thread::makeClient()
     // The user hears of a failing service at once, while the client goes on trying.
     client->setRetryListener([this](int, quint64 seconds) {
         if (!m_stop)
-            emit retrying(failureText(), int(qMin<quint64>(seconds, std::numeric_limits<int>::max())));
+            emit retrying(failureText(), int(qMin<quint64>(seconds, std::numeric_limits<int>::max())),
+                          briefFailureText());
     });
     return client;
 }

@@ -77,8 +77,8 @@ signals:
     //! a search without criteria was not sent.
     void searchFailed(Search::Description description, QString reason);
     //! A request failed in a way a repeat may get past; it is sent again after
-    //! \a seconds.
-    void retrying(QString reason, int seconds);
+    //! \a seconds. \a brief says the same in a few words, with the service's name.
+    void retrying(QString reason, int seconds, QString brief);
 
 protected:
     void run() override;

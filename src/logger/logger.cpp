@@ -2,10 +2,12 @@
 #include "logger/startup.h"
 
 #include "data/userdata.h"
+#include "ingest/server.h"
 #include "ingest/servers.h"
 #include "logger/captureview.h"
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
+#include "logger/serverstatus.h"
 #include "logger/writebackstatus.h"
 #include "logging/customfields.h"
 #include "logging/kelmcmdaddlog.h"
@@ -561,6 +563,14 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     new MessagingStatus(q->statusBar());
     new WriteBackStatus(q->statusBar());
+    auto *serverStatus = new ServerStatus(q->statusBar());
+    serverStatus->watch(Admin::Server::instance(), ServerStatus::tr("admin server"));
+    const auto watchIngestServers = [serverStatus] {
+        for (Ingest::Server *server : Ingest::Servers::instance()->servers())
+            serverStatus->watch(server, ServerStatus::tr("ingest server"));
+    };
+    connect(Ingest::Servers::instance(), &Ingest::Servers::serversChanged, serverStatus, watchIngestServers);
+    watchIngestServers();
     Ingest::Servers::instance()->setMonitoringEnabled(true);
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());

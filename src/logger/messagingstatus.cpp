@@ -20,10 +20,14 @@ ProbeSetting &probeSetting()
     return setting;
 }
 
-bool subscribed()
+MessagingStatus::Reach reach()
 {
     const MessagingStatus::Probe &probe = probeSetting().probe;
-    return probe ? probe() : SystemMessageHandler::systemMessages()->isSubscribed();
+    if (probe)
+        return probe();
+    SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
+    return handler->isSubscribed() ? MessagingStatus::Reach(true)
+                                   : MessagingStatus::Reach(false, handler->brokerCloseText());
 }
 
 // The handler gives a new subscription one check interval (5 s) to come up:
@@ -55,13 +59,20 @@ void MessagingStatus::setProbe(Probe probe, int intervalMs)
 
 void MessagingStatus::check()
 {
-    if (!subscribed()) {
-        if (++m_downChecks < downAfterChecks || m_shownDown)
+    const Reach now = reach();
+    if (!now.up) {
+        if (++m_downChecks < downAfterChecks || (m_shownDown && now.closedBecause == m_shownReason))
             return;
+        // A broker that is there and closes the connection (a refused login)
+        // needs another mend than one that cannot be reached.
+        const QString why = now.closedBecause.isEmpty()
+                                ? tr("the message broker cannot be reached")
+                                : tr("the message broker closed the connection: %1").arg(now.closedBecause);
+        qWarning().noquote() << "MessagingStatus::check - the system messages are unavailable:" << why;
         m_shownDown = true;
-        qWarning() << "MessagingStatus::check - the system messages are unavailable";
+        m_shownReason = now.closedBecause;
         m_backShown.stop();
-        m_label->setText(tr("System messages unavailable: the message broker cannot be reached"));
+        m_label->setText(tr("System messages unavailable: %1").arg(why));
         m_label->setToolTip(tr("Changes made elsewhere (log entries, markers, clips, templates) will not show "
                                "until the broker is back."));
         m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); }"));
@@ -72,6 +83,7 @@ void MessagingStatus::check()
     if (!m_shownDown)
         return;
     m_shownDown = false;
+    m_shownReason.clear();
     qInfo() << "MessagingStatus::check - the system messages are back";
     m_label->setText(tr("System messages are back"));
     m_label->setToolTip(QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -16,8 +17,16 @@ class MessagingStatus : public QObject
     Q_OBJECT
 
 public:
-    //! Whether the system messages reach this client now.
-    using Probe = std::function<bool()>;
+    //! Whether the system messages reach this client now, and if not, what
+    //! the broker said when it closed the connection (empty: it cannot be
+    //! reached at all).
+    struct Reach
+    {
+        Reach(bool up = true, const QString &closedBecause = QString()) : up(up), closedBecause(closedBecause) {}
+        bool up;
+        QString closedBecause;
+    };
+    using Probe = std::function<Reach()>;
 
     explicit MessagingStatus(QStatusBar *bar);
 
@@ -36,4 +45,5 @@ private:
     QTimer m_backShown;
     int m_downChecks = 0;
     bool m_shownDown = false;
+    QString m_shownReason;
 };

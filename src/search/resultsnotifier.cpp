@@ -24,9 +24,9 @@ void ResultsNotifier::notifyCompleted(const Description &description, const QLis
     emit searchCompleted(description, results.size());
 }
 
-void ResultsNotifier::notifyMessage(const QString &message)
+void ResultsNotifier::notifyMessage(const QString &message, const QString &detail)
 {
-    emit searchMessage(message);
+    emit searchMessage(message, detail);
 }
 
 } // namespace Search

@@ -20,12 +20,13 @@ public:
     void notifyStarted(const Search::Description &description);
     void notifyCompleted(const Search::Description &description, int count);
     void notifyCompleted(const Search::Description &description, const QList<Search::Result> &results);
-    void notifyMessage(const QString &message);
+    //! \a detail, when given, is the whole story behind a short \a message.
+    void notifyMessage(const QString &message, const QString &detail = QString());
 
 signals:
     void searchStarted(Search::Description description);
     void searchCompleted(Search::Description description, int count);
-    void searchMessage(QString message);
+    void searchMessage(QString message, QString detail);
 
 private:
     ResultsNotifier() = default;

@@ -47,6 +47,10 @@ void ManagedServer::ManagedServerImpl::setHostAddress(const QHostAddress &addres
     connect(client, &QRPC::ClientObject::error, this, &ManagedServerImpl::onServerError, Qt::UniqueConnection);
     connect(client, &QRPC::ClientObject::keepAliveTimedOut, this, &ManagedServerImpl::onKeepAliveTimedOut,
             Qt::UniqueConnection);
+    connect(client, &QRPC::ClientObject::pingUnanswered, this, &ManagedServerImpl::onPingUnanswered,
+            Qt::UniqueConnection);
+    connect(client, &QRPC::ClientObject::pingAnswered, this, &ManagedServerImpl::onPingAnswered,
+            Qt::UniqueConnection);
     if (isOpen(address)) {
         ServiceMonitor *monitor = ServiceMonitor::instance();
         m_monitor = monitor;
@@ -196,6 +200,34 @@ void ManagedServer::ManagedServerImpl::onKeepAliveTimedOut()
     QTimer::singleShot(0, this, &ManagedServerImpl::onNeedDisconnectTimeout);
 }
 
+void ManagedServer::ManagedServerImpl::onPingUnanswered()
+{
+    if (m_retired || socketState != QAbstractSocket::ConnectedState)
+        return;
+    setAnswering(false);
+}
+
+void ManagedServer::ManagedServerImpl::onPingAnswered()
+{
+    if (!m_retired)
+        setAnswering(true);
+}
+
+void ManagedServer::ManagedServerImpl::setAnswering(bool now)
+{
+    if (answering == now)
+        return;
+    answering = now;
+    const QString server = QStringLiteral("%1 %2:%3")
+                               .arg(QString::fromLatin1(q->metaObject()->className()), address().toString())
+                               .arg(q->defaultPort());
+    if (now)
+        qInfo().noquote() << server << "answers again";
+    else
+        qWarning().noquote() << server << "does not answer its ping; waiting for it";
+    emit q->answeringChanged(now);
+}
+
 void ManagedServer::ManagedServerImpl::onNeedDisconnectTimeout()
 {
     if (m_retired)
@@ -259,6 +291,11 @@ void ManagedServer::setHostAddress(const QHostAddress &address)
         d->setHostAddress(QHostAddress(address));
 }
 
+bool ManagedServer::isAnswering() const
+{
+    return !d || d->answering;
+}
+
 bool ManagedServer::isConnected() const
 {
     // A connection whose handshake is still out is not there yet.
@@ -277,6 +314,13 @@ void ManagedServer::changeHostAddress(const QHostAddress &address)
         disconnect(client, &QRPC::ClientObject::stateChanged, d, nullptr);
         disconnect(client, &QRPC::ClientObject::error, d, nullptr);
         disconnect(client, &QRPC::ClientObject::keepAliveTimedOut, d, nullptr);
+        disconnect(client, &QRPC::ClientObject::pingUnanswered, d, nullptr);
+        disconnect(client, &QRPC::ClientObject::pingAnswered, d, nullptr);
+    }
+    // Another host is another story.
+    if (!d->answering) {
+        d->answering = true;
+        emit answeringChanged(true);
     }
     // The drop of a connection that was up is announced by the state change of
     // the disconnect above, before the signals are cut.
@@ -293,5 +337,9 @@ TestServiceThread *ManagedServer::testThread() const
 void ManagedServer::handleConnectionChanged(bool connected)
 {
     qDebug() << "ManagedServer::handleConnectionChanged:" << this << connected;
+    // A connection that came up is an answer; one that went down leaves the
+    // wait told until the server is back.
+    if (connected && d)
+        d->setAnswering(true);
     emit connectionChanged(connected);
 }

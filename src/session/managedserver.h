@@ -47,6 +47,10 @@ public:
 
     //! Connected: the client's socket state is "connected". Any thread.
     bool isConnected() const;
+    //! False from a ping the server left unanswered until it answers one, or a
+    //! connection to it comes up again: the keep-alive gives up on a silent
+    //! server long after the user should have heard of it.
+    bool isAnswering() const;
     //! Moves an existing connection to another host (nothing for the same address).
     void changeHostAddress(const QHostAddress &address);
     //! The connection test thread (for the tests); null after shutdown.
@@ -54,6 +58,8 @@ public:
 
 signals:
     void connectionChanged(bool connected);
+    //! isAnswering() changed.
+    void answeringChanged(bool answering);
 
 protected:
     //! Called when the connection came up or went down; the only place that emits

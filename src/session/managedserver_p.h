@@ -28,6 +28,8 @@ public:
     Version expectedVersion;
     ManagedServer *q;
     std::atomic<int> socketState{ QAbstractSocket::UnconnectedState };
+    bool answering = true;
+    void setAnswering(bool answering);
     TestServiceThread testThread;
 
 private slots:
@@ -35,6 +37,8 @@ private slots:
     void onServerStateChanged(QAbstractSocket::SocketState state);
     void onServerError(QAbstractSocket::SocketError error);
     void onKeepAliveTimedOut();
+    void onPingUnanswered();
+    void onPingAnswered();
     void onNeedDisconnectTimeout();
     void onServicesChanged(QUuid h);
     void onHostAdded(QUuid id, Kelm::ServiceList s);

@@ -220,6 +220,7 @@ private slots:
     void framesAcrossReads();
     void forcedCloseReconnects();
     void otherCloseDoesNotReconnect();
+    void brokerCloseIsToldUntilTheNextAttempt();
     void backOffSchedule();
     void brokerDownIsWarnedOnce();
     void silentBrokerIsDetected();
@@ -282,10 +283,12 @@ void TstQAmqpClient::handshakeFrames()
     QAmqpTable properties;
     in >> properties;
     QCOMPARE(properties.size(), 4);
-    // Announced, so that a broker under a resource alarm says it blocks publishing.
+    // Announced, so that a broker under a resource alarm says it blocks
+    // publishing, and one that refuses the login says why.
     const QVariantHash capabilities = properties.value(QStringLiteral("capabilities")).toHash();
-    QCOMPARE(capabilities.size(), 1);
+    QCOMPARE(capabilities.size(), 2);
     QCOMPARE(capabilities.value(QStringLiteral("connection.blocked")), QVariant(true));
+    QCOMPARE(capabilities.value(QStringLiteral("authentication_failure_close")), QVariant(true));
     QCOMPARE(properties.value(QStringLiteral("product")).toString(), QStringLiteral("QAMQP"));
     QCOMPARE(properties.value(QStringLiteral("version")).toString(), QStringLiteral("0.5.0"));
     QCOMPARE(properties.value(QStringLiteral("platform")).toString(),
@@ -486,6 +489,48 @@ void TstQAmqpClient::otherCloseDoesNotReconnect()
     QAmqpClientPrivate *d = QAmqpClientPrivate::get(&s.client);
     QVERIFY(!d->reconnectPending);
     QVERIFY(!d->reconnectTimer->isActive());
+}
+
+// A broker that closes the connection with an error says why (a refused login
+// is closed so before the tuning); its words stay told while the connection is
+// down, and go with the next attempt, whether it opens or cannot reach the
+// broker. The password the broker echoes stays out of the log.
+void TstQAmqpClient::brokerCloseIsToldUntilTheNextAttempt()
+{
+    const QByteArray refusal = "ACCESS_REFUSED - Login was refused for user 'user' with password 'secret'";
+    TestSupport::MessageLog log;
+    for (const bool opens : {true, false}) {
+        FakeBroker broker;
+        QAmqpClient client;
+        client.connectToHost(broker.url());
+        QVERIFY(QTest::qWaitFor([&] { return broker.header.size() == 8; }, 5000));
+        broker.sendStart();
+        QVERIFY(broker.waitFor(10, 11));
+        broker.send(method(0, 10, 50, be<quint16>(403) + shortString(refusal) + be<quint16>(0) + be<quint16>(0)));
+        QTRY_COMPARE(client.brokerCloseText(), QString::fromLatin1(refusal));
+        QVERIFY(broker.waitFor(10, 51));
+        broker.closeSocket();
+        QTRY_COMPARE(client.socketState(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(client.brokerCloseText(), QString::fromLatin1(refusal));
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("closed the connection: 403 ACCESS_REFUSED")));
+        const QString logged = log.texts().join(QLatin1Char('\n'));
+        QVERIFY2(!logged.contains(QStringLiteral("secret")), qPrintable(logged));
+        if (opens) {
+            client.connectToHost(broker.url());
+            QTRY_COMPARE(broker.connections, 2);
+            QVERIFY(broker.handshake());
+            QTRY_VERIFY(client.isConnected());
+        } else {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            QSignalSpy failed(&client, &QAmqpClient::socketError);
+            client.connectToHost(QStringLiteral("amqp://user:secret@127.0.0.1:%1/").arg(port));
+            QTRY_VERIFY(!failed.isEmpty());
+        }
+        QCOMPARE(client.brokerCloseText(), QString());
+    }
 }
 
 void TstQAmqpClient::backOffSchedule()

@@ -6,8 +6,11 @@
 #include "browser/searchpage.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
+#include "clients/json/searchjsonclient.h"
+#include "clients/json/standinclients.h"
 #include "search/resultsnotifier.h"
 #include "support/messagelog.h"
+#include "support/searchstandin.h"
 #include "util/settings.h"
 
 #include <QtTest>
@@ -22,7 +25,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+using TestSupport::AtStandIn;
 using TestSupport::MessageLog;
+using TestSupport::SearchStandIn;
 
 namespace {
 
@@ -56,6 +61,33 @@ bool dropText(AssetBrowser &browser, const QString &text)
     return true;
 }
 
+//! Whether \a text is read whole on the status line \a line, with \a wide in
+//! place of \a narrow (the most seconds the line can show): each of its lines
+//! is as wide as the label at most, the label has room for them all and lies
+//! within its window, which the text did not widen past \a windowWidth.
+bool fitsWhole(const QLabel &line, QString text, const QString &narrow, const QString &wide, int windowWidth,
+               QString &why)
+{
+    text.replace(narrow, wide);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int advance = 0;
+    for (const QString &each : lines)
+        advance = qMax(advance, line.fontMetrics().horizontalAdvance(each));
+    const int height = lines.size() * line.fontMetrics().lineSpacing();
+    const QWidget *window = line.window();
+    const int right = line.mapTo(window, line.contentsRect().topRight()).x();
+    why = QStringLiteral("\"%1\": %2 px by %3 px of text on a %4 px by %5 px label ending at %6 px in a %7 px window")
+              .arg(text)
+              .arg(advance)
+              .arg(height)
+              .arg(line.contentsRect().width())
+              .arg(line.contentsRect().height())
+              .arg(right)
+              .arg(window->width());
+    return window->width() <= windowWidth && right < window->width() && advance <= line.contentsRect().width()
+        && height <= line.contentsRect().height();
+}
+
 // The ways a search reaches the browser.
 enum class Ask { QuickButton, QuickReturn, Drop, Description };
 
@@ -76,6 +108,8 @@ private slots:
     void textDroppedFromOutside();
     void statusLine();
     void silentSearchSaysSo();
+    void failingSearchSaysSoWhole_data();
+    void failingSearchSaysSoWhole();
     void searchNotSentSaysSo_data();
     void searchNotSentSaysSo();
 };
@@ -263,11 +297,8 @@ void TestAssetBrowser::silentSearchSaysSo()
     browser.resize(320, 400);
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
-    const QString longest = browser.statusText().replace(QStringLiteral("1 s"), QStringLiteral("60 s"));
-    QVERIFY2(line->fontMetrics().horizontalAdvance(longest) <= line->contentsRect().width(),
-             qPrintable(QStringLiteral("%1 px of text on a %2 px line")
-                            .arg(line->fontMetrics().horizontalAdvance(longest))
-                            .arg(line->contentsRect().width())));
+    QString why;
+    QVERIFY2(fitsWhole(*line, browser.statusText(), QStringLiteral("1 s"), QStringLiteral("60 s"), 320, why), qPrintable(why));
     notifier->notifyStarted(Search::Description(QStringLiteral("t")));
     notifier->notifyCompleted(Search::Description(QStringLiteral("t")), 2);
     QCOMPARE(browser.statusText(), QStringLiteral("2 result(s) found"));
@@ -276,6 +307,70 @@ void TestAssetBrowser::silentSearchSaysSo()
     notifier->notifyMessage(failure);
     QCOMPARE(line->toolTip(), failure);
     AssetBrowser::setSearchUnansweredDelay(10000);
+}
+
+void TestAssetBrowser::failingSearchSaysSoWhole_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("refused") << "refused" << "Search service: connection refused\nTrying again in "
+                             << "The search service failed (cannot connect: Connection refused)";
+    QTest::newRow("no answer") << "no answer" << "Search service: no answer\nTrying again in "
+                               << "The search service failed (no answer in time)";
+    QTest::newRow("503") << "503" << "Search service: HTTP 503\nTrying again in "
+                         << "The search service failed (HTTP 503, service unavailable: the search failed)";
+    QTest::newRow("500") << "500" << "Search service: HTTP 500\nTrying again in "
+                         << "The search service failed (HTTP 500";
+}
+
+// A failing search service is told on the status line in words short enough to
+// be read whole at the browser's narrowest, each for what happened; the tooltip
+// keeps the whole story. The clients keep the product's retries.
+void TestAssetBrowser::failingSearchSaysSoWhole()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, line);
+    QFETCH(QString, detail);
+    MessageLog log;
+    SearchStandIn search;
+    QVERIFY(search.start());
+    if (failure == "503" || failure == "500")
+        search.failSearches(true, failure.toInt());
+    search.hold(failure == "no answer");
+    const quint16 port = failure == "refused" ? TestSupport::HttpStandIn::closedPort() : search.port();
+    const int timeoutMs = failure == "no answer" ? 300 : 30000;
+    AssetBrowser browser;
+    browser.resize(320, 400);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    auto *status = browser.findChild<QLabel *>("search_results");
+    {
+        SearchStore store(nullptr, SearchStore::Direct);
+        store.thread()->setClientFactory([port, timeoutMs]() -> std::unique_ptr<Search::JSONClient> {
+            Kelm::UserData user;
+            user.fromJSON(QVariantMap{ { "user_id", 3 }, { "username", "ann" } });
+            auto client = std::make_unique<AtStandIn<Search::JSONClient>>(port, 0, user);
+            client->m_timeoutMs = timeoutMs;
+            return client;
+        });
+        Search::Description description;
+        description.root.filters << Search::Filter(Search::TAPE, Search::CONTAINS, QStringLiteral("t3"));
+        store.setDescription(description);
+        store.init();
+        QTRY_VERIFY_WITH_TIMEOUT(browser.statusText().startsWith(line), 10000);
+        const QRegularExpressionMatch seconds =
+            QRegularExpression(QStringLiteral("in (\\d+) s$")).match(browser.statusText());
+        QVERIFY2(seconds.hasMatch(), qPrintable(browser.statusText()));
+        QString why;
+        QVERIFY2(fitsWhole(*status, browser.statusText(), seconds.captured(0), QStringLiteral("in 80 s"), 320, why),
+                 qPrintable(why));
+        QVERIFY2(status->toolTip().startsWith(detail), qPrintable(status->toolTip()));
+        QVERIFY2(status->toolTip().endsWith(QStringLiteral("trying again in %1 second(s)").arg(seconds.captured(1))),
+                 qPrintable(status->toolTip()));
+        search.hold(false);
+        search.release(1);
+    }
 }
 
 void TestAssetBrowser::searchNotSentSaysSo_data()

@@ -1,19 +1,22 @@
-// The asset view in its five modes and the proxy download and clip merge
-// dialogs on a real display, in the program's style, kept as pictures for
-// people to look at.
+// The asset view in its five modes, the proxy download and clip merge dialogs
+// and the browser's status line at its narrowest on a real display, in the
+// program's style, kept as pictures for people to look at.
 
 #include "assets/assetsfixture.h"
+#include "browser/assetbrowser.h"
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/assetview.h"
 #include "browser/downloadproxydialog.h"
 #include "browser/mergeclipsdialog.h"
 #include "browser/proxyitem.h"
+#include "search/resultsnotifier.h"
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
 #include "widgets/style/quillmerestyle.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -96,6 +99,60 @@ private slots:
     {
         QApplication::setStyle(new QuillmereStyle);
         QApplication::setPalette(QuillmereStyle::applicationPalette());
+    }
+
+    void searchLineAtTheNarrowest_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("file");
+        // The longest pause between tries is 80 s.
+        const QString again = QStringLiteral("\nTrying again in 80 s");
+        QTest::newRow("refused") << "Search service: connection refused" + again << "search-refused.png";
+        QTest::newRow("no answer") << "Search service: no answer" + again << "search-no-answer.png";
+        QTest::newRow("503") << "Search service: HTTP 503" + again << "search-http-503.png";
+        QTest::newRow("address") << "Search service: address not known" + again << "search-address.png";
+        QTest::newRow("connect") << "Search service: cannot connect" + again << "search-cannot-connect.png";
+        QTest::newRow("reply") << "Search service: broken reply" + again << "search-broken-reply.png";
+        QTest::newRow("silent") << "Search service: no answer for 60 s" << "search-silent.png";
+    }
+
+    // A failing search service is read whole on the browser's status line at
+    // the panel's narrowest, in the program's fonts, and the words do not widen
+    // the panel.
+    void searchLineAtTheNarrowest()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, file);
+        AssetDataStore::setSettingReader([](bool &answered) {
+            answered = true;
+            return false;
+        });
+        AssetBrowser browser;
+        browser.resize(320, 400);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        Search::ResultsNotifier::instance()->notifyMessage(line, QStringLiteral("The whole story"));
+        QCOMPARE(browser.statusText(), line);
+        auto *label = browser.findChild<QLabel *>(QStringLiteral("search_results"));
+        QVERIFY(label);
+        const QStringList lines = line.split(QLatin1Char('\n'));
+        int advance = 0;
+        for (const QString &each : lines)
+            advance = qMax(advance, label->fontMetrics().horizontalAdvance(each));
+        const int height = lines.size() * label->fontMetrics().lineSpacing();
+        const auto fits = [&] {
+            const int right = label->mapTo(&browser, label->contentsRect().topRight()).x();
+            return browser.width() == 320 && advance <= label->contentsRect().width()
+                && height <= label->contentsRect().height() && right < browser.width();
+        };
+        // The layout takes the new words on a later pass of the event loop.
+        QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("%1 px by %2 px of text on a %3 px by %4 px label in a %5 px window")
+                                            .arg(advance)
+                                            .arg(height)
+                                            .arg(label->contentsRect().width())
+                                            .arg(label->contentsRect().height())
+                                            .arg(browser.width())));
+        QVERIFY(browser.grab().toImage().save(shotDir() + QLatin1Char('/') + file));
     }
 
     void viewModes_data()

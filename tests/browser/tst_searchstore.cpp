@@ -127,7 +127,11 @@ void TestSearchStore::initTestCase()
     });
     SearchStore::setRetryDelay(1);
     connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchMessage, this,
-            [this](const QString &message) { m_messages << message; });
+            [this](const QString &message, const QString &detail) {
+                m_messages << message;
+                if (!detail.isEmpty())
+                    m_messages << detail;
+            });
 }
 
 void TestSearchStore::init()

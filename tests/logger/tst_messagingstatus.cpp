@@ -7,6 +7,7 @@
 #include "windowsettings.h"
 
 #include <QLabel>
+#include <QMutex>
 #include <QStatusBar>
 #include <QTest>
 
@@ -55,6 +56,58 @@ private slots:
         QTRY_COMPARE(label->text(), QStringLiteral("System messages are back"));
         QVERIFY(label->isVisible());
         StartupTest::keepPicture(&window, QStringLiteral("messages-back-main-window.png"));
+    }
+
+    void downSaysWhy_data()
+    {
+        QTest::addColumn<QString>("closedBecause");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cannot be reached")
+            << "" << "System messages unavailable: the message broker cannot be reached";
+        const QString refused = QStringLiteral("ACCESS_REFUSED - Login was refused using authentication mechanism "
+                                               "PLAIN. For details see the broker logfile.");
+        QTest::newRow("login refused") << refused
+                                       << "System messages unavailable: the message broker closed the connection: "
+                                              + refused;
+    }
+
+    // A broker that cannot be reached and one that is there and closes the
+    // connection are told apart, and the words follow when the one becomes the
+    // other while the messages stay down.
+    void downSaysWhy()
+    {
+        QFETCH(QString, closedBecause);
+        QFETCH(QString, text);
+        std::atomic<bool> up{ false };
+        QMutex mutex;
+        QString because = closedBecause;
+        MessagingStatus::setProbe(
+            [&]() -> MessagingStatus::Reach {
+                QMutexLocker lock(&mutex);
+                return { up.load(), because };
+            },
+            10);
+        QStatusBar bar;
+        MessagingStatus status(&bar);
+        bar.resize(1200, 30);
+        bar.show();
+        auto *label = bar.findChild<QLabel *>(QStringLiteral("messagingStatus"));
+        QVERIFY(label);
+        QTRY_COMPARE(label->text(), text);
+        QVERIFY(status.isShownDown());
+        const QString other = closedBecause.isEmpty() ? QStringLiteral("CONNECTION_FORCED - broker forced connection closure")
+                                                      : QString();
+        {
+            QMutexLocker lock(&mutex);
+            because = other;
+        }
+        QTRY_VERIFY(label->text() != text);
+        QCOMPARE(label->text(), other.isEmpty()
+                                    ? QStringLiteral("System messages unavailable: the message broker cannot be reached")
+                                    : QStringLiteral("System messages unavailable: the message broker closed the "
+                                                     "connection: ") + other);
+        up = true;
+        QTRY_COMPARE(label->text(), QStringLiteral("System messages are back"));
     }
 
     // A subscription still coming up, or one check without it, is not an outage.

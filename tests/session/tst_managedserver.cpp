@@ -7,6 +7,7 @@
 #include "services/servicemonitor.h"
 #include "session/managedserver.h"
 #include "session/testservicethread.h"
+#include "support/managedstandin.h"
 #include "support/messagelog.h"
 #include "util/version.h"
 
@@ -19,17 +20,10 @@
 #include <thread>
 
 using TestSupport::MessageLog;
+using TestSupport::PortServer;
+using TestSupport::StandInClient;
 
 namespace {
-
-class StandInClient : public QRPC::ClientObject
-{
-public:
-    QString interfaceName() const override { return QStringLiteral("stand-in"); }
-
-protected:
-    void handleSignalPacket(const QByteArray &) override {}
-};
 
 //! Counts every call its private part makes back into it. Like the family's
 //! servers, it keeps its client; unlike them, the client stays usable after the
@@ -63,26 +57,6 @@ public:
     mutable int calls = 0;
 
 private:
-    StandInClient m_client;
-};
-
-//! A server at a host that takes the connection and never answers the
-//! handshake, as a stopped server's host does.
-class SilentHostServer : public ManagedServer
-{
-public:
-    explicit SilentHostServer(quint16 port) : ManagedServer(Version(1, 0, 0)), m_port(port) {}
-    ~SilentHostServer() override { ManagedServer::shutdown(); }
-
-    quint16 defaultPort() const override { return m_port; }
-    QRPC::ClientObject *createClient() override { return new StandInClient; }
-    QRPC::ClientObject *client() override { return &m_client; }
-    Version serverVersion() const override { return Version(); }
-    Version serverRelease() const override { return Version(); }
-    int serviceType() const override { return ServiceKind::Admin; }
-
-private:
-    quint16 m_port;
     StandInClient m_client;
 };
 
@@ -192,7 +166,9 @@ void TestManagedServer::theEndDoesNotWaitForASilentHostsHandshake()
     MessageLog log;
     QElapsedTimer gone;
     {
-        SilentHostServer server(silent.serverPort());
+        // A host that takes the connection and never answers the handshake, as a
+        // stopped server's host does.
+        PortServer server(silent.serverPort());
         server.setHostAddress(QHostAddress::LocalHost);
         QTRY_VERIFY(log.contains(QtDebugMsg, QStringLiteral("try to connect:")));
         // The attempt is on its way: connected, its handshake unanswered.

@@ -113,6 +113,7 @@ int ClientObjectPrivate::beginConnect(const QString &host, quint16 port)
     // What the last connection left half-read is no start of this one's data.
     reader.clear();
     pingId = 0;
+    latePingId = 0;
     pingWatch.stop();
     if (!maxPayloadFixed)
         reader.setMaxPayload(maxPayload());
@@ -253,9 +254,13 @@ bool ClientObjectPrivate::fileBufferedPackets()
                 signalQueue.append(payload);
             }
             QMetaObject::invokeMethod(q, "slotHandleSignalPacket", Qt::QueuedConnection);
-        } else if (id == pingId) {
-            pingId = 0;
-            pingWatch.stop();
+        } else if (id == pingId || (id == latePingId && abandoned.remove(id))) {
+            if (id == pingId) {
+                pingId = 0;
+                pingWatch.stop();
+            }
+            latePingId = 0;
+            QMetaObject::invokeMethod(q, "pingAnswered", Qt::QueuedConnection);
         } else if (laterCalls.contains(id)) {
             answerLater(id, &payload, nullptr);
         } else if (abandoned.remove(id)) {
@@ -358,6 +363,7 @@ void ClientObject::disconnectFromServer()
     d->stopTimers();
     d->pingWatch.stop();
     d->pingId = 0;
+    d->latePingId = 0;
     if (d->socket) {
         d->socket->disconnectFromHost();
         d->deleteSocket();
@@ -570,7 +576,9 @@ void ClientObject::onPingUnanswered()
     qDebug() << "[ClientObject::onPingServer()]caught exception:" << e.typeName() << e.message();
     // Its answer may still come; it is dropped then, and the next ping goes out.
     d->abandoned.insert(d->pingId);
+    d->latePingId = d->pingId;
     d->pingId = 0;
+    emit pingUnanswered();
 }
 
 } // namespace QRPC

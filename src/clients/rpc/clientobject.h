@@ -94,6 +94,11 @@ signals:
     void error(QAbstractSocket::SocketError error);
     //! No ping from the server for one keep-alive interval; repeats each interval.
     void keepAliveTimedOut();
+    //! A ping of the server got no answer within timeout(); once per ping.
+    void pingUnanswered();
+    //! A ping of the server was answered (late ones too). Both come from the
+    //! event loop, never from inside a call.
+    void pingAnswered();
 
 protected:
     //! Decodes one server-signal payload and emits its Qt signal; called on the

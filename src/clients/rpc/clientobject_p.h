@@ -64,6 +64,7 @@ public:
     QSet<qint32> pending; //!< sent, neither answered nor abandoned
     QHash<qint32, LaterCall> laterCalls; //!< sent by callLater, not answered yet
     qint32 pingId = 0;    //!< the ping of the server that waits for its answer
+    qint32 latePingId = 0; //!< the last ping given up on; its answer still tells the server is there
     QTimer pingWatch;     //!< the ping's time-out
     int timeout = 0;
     bool maxPayloadFixed = false;

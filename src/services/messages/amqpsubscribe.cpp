@@ -114,6 +114,21 @@ bool Subscribe::isErrored() const
     return m_queue && m_queue->error() != QAMQP::NoError;
 }
 
+QString Subscribe::brokerCloseText() const
+{
+    if (!m_client)
+        return QString();
+    const QString connection = m_client->brokerCloseText();
+    if (!connection.isEmpty())
+        return connection;
+    for (const QAmqpChannel *channel : { static_cast<const QAmqpChannel *>(m_queue),
+                                         static_cast<const QAmqpChannel *>(m_exchangeObject) }) {
+        if (channel && channel->error() != QAMQP::NoError)
+            return channel->errorString().isEmpty() ? QString::number(int(channel->error())) : channel->errorString();
+    }
+    return QString();
+}
+
 bool Subscribe::isSocketConnected() const
 {
     return m_client && m_client->socketState() == QAbstractSocket::ConnectedState;

@@ -30,6 +30,10 @@ public:
     //! The queue's channel was closed by the broker with an error.
     bool isErrored() const;
     bool isSocketConnected() const;
+    //! The broker's words when it closed the connection or the queue's channel
+    //! with an error (a refused login, a refused declaration); empty while it has
+    //! not, and when the broker could not be reached.
+    QString brokerCloseText() const;
 
 signals:
     void messageReceived(const QByteArray &message);

@@ -5,6 +5,7 @@
 #include "systemmessagehandlerinterface.h"
 
 #include "services/servicekind.h"
+#include "util/secretmask.h"
 #include "util/settings.h"
 #include "util/utilities.h"
 
@@ -147,6 +148,18 @@ int SystemMessageHandler::pendingCount(const QString &host) const
 bool SystemMessageHandler::isSubscribed() const
 {
     return m_subscriber && m_subscriber->isOpen();
+}
+
+QString SystemMessageHandler::brokerCloseText() const
+{
+    if (isSubscribed())
+        return QString();
+    // A new subscription still on its way has not said anything yet: the
+    // last one's end is what is known.
+    QString text = m_subscriber ? m_subscriber->brokerCloseText() : QString();
+    if (text.isEmpty())
+        text = m_droppedCloseText;
+    return Util::maskKnownSecret(text, m_credentials.password);
 }
 
 void SystemMessageHandler::onTimeout()
@@ -312,6 +325,7 @@ void SystemMessageHandler::dropSubscriber()
 {
     if (!m_subscriber)
         return;
+    m_droppedCloseText = m_subscriber->brokerCloseText();
     m_subscriber->disconnect(this);
     m_subscriber->deleteLater();
     m_subscriber = nullptr;
@@ -507,6 +521,7 @@ void SystemMessageHandler::setProviders(const QStringList &hosts, quint16 port)
     if (hostsChanged || portChanged) {
         deleteConnections();
         dropSubscriber();
+        m_droppedCloseText.clear();
     }
     m_subscribeHost = newSubscribeHost;
     m_publishHosts = hosts;
@@ -536,6 +551,7 @@ void SystemMessageHandler::setCredentials(const Util::Credentials &credentials)
     m_credentials = credentials;
     deleteConnections();
     dropSubscriber();
+    m_droppedCloseText.clear();
     makeNewConnections();
     emit providerChanged();
 }

@@ -86,6 +86,10 @@ public:
     int queuedCount() const;
     int pendingCount(const QString &host) const;
     bool isSubscribed() const;
+    //! While not subscribed: the broker's words (secrets masked) when it closed
+    //! the subscription's connection or channel, as for a refused login; empty
+    //! when the broker could not be reached at all.
+    QString brokerCloseText() const;
 
 signals:
     void providerChanged();
@@ -141,6 +145,8 @@ private:
     quint64 m_nextSequence = 1;
     Kelm::AMQP::Subscribe *m_subscriber = nullptr;
     QElapsedTimer m_subscriberAge;
+    //! What the broker said when it closed the last subscription dropped.
+    QString m_droppedCloseText;
 
     QString m_origin;
     QString m_subscribeHost;

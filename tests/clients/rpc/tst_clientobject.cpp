@@ -599,6 +599,54 @@ private slots:
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
     }
 
+    // Whether the server answers its pings is told as soon as one goes
+    // unanswered, and again when one is answered, a late answer too: the owner
+    // need not wait for the keep-alive to give up.
+    void pingSilenceIsTold_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("unanswered");
+        QTest::addColumn<int>("answered");
+        QTest::newRow("answers") << "answers" << 0 << 1;
+        QTest::newRow("silent") << "silent" << 1 << 0;
+        QTest::newRow("answers late") << "late" << 1 << 1;
+    }
+    void pingSilenceIsTold()
+    {
+        QFETCH(QString, server);
+        connectClient();
+        // A silent server is waited out; an answering one gets all the time it needs.
+        m_client->setTimeout(server == QLatin1String("answers") ? 10000 : 300);
+        m_server->setHandler([server](const QrpcStandIn::Request &request) {
+            if (server == QLatin1String("answers"))
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QByteArray()), 0, false };
+            return QrpcStandIn::Answer{};
+        });
+        QSignalSpy unanswered(m_client.data(), &QRPC::ClientObject::pingUnanswered);
+        QSignalSpy answered(m_client.data(), &QRPC::ClientObject::pingAnswered);
+        QVERIFY(QMetaObject::invokeMethod(m_client.data(), "onPingServer"));
+        QVERIFY(m_server->waitForRequests(1));
+        const qint32 ping = m_server->requests().last().id;
+        if (server == QLatin1String("answers")) {
+            QTRY_COMPARE(answered.size(), 1);
+        } else {
+            QTRY_COMPARE(unanswered.size(), 1);
+            QVERIFY(answered.isEmpty());
+        }
+        if (server == QLatin1String("late")) {
+            m_server->send(QrpcStandIn::reply(ping, QByteArray()));
+            QTRY_COMPARE(answered.size(), 1);
+        }
+        // A call between is no ping: it tells nothing either way.
+        m_server->setHandler(&echoId);
+        const qint32 n = m_client->number();
+        QCOMPARE(n, m_server->requests().last().id);
+        QCoreApplication::processEvents();
+        QTEST(int(unanswered.size()), "unanswered");
+        QTEST(int(answered.size()), "answered");
+        QCOMPARE(d()->pingId, 0);
+    }
+
     void pingTimerDrivesPings()
     {
         m_client->startKeepAlive(10, 0);

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QtTest>
 
 using TestSupport::PythonPeer;
@@ -87,6 +88,8 @@ private slots:
     void recoversAfterNodeRestart();
     void discoveredBrokerIsUsed();
     void blockingBrokerKeepsMessagesInTheBacklog();
+    void whyNotSubscribedIsTold_data();
+    void whyNotSubscribedIsTold();
 };
 
 void TstSystemMessageHandlerBroker::initTestCase()
@@ -270,6 +273,60 @@ void TstSystemMessageHandlerBroker::blockingBrokerKeepsMessagesInTheBacklog()
     QCOMPARE(keysOf(QJsonArray{received.last()}), QStringList{QStringLiteral("after:alarm")});
     for (int i = 1; i <= 100; ++i)
         QVERIFY(received.at(i).toObject().value(QStringLiteral("size")).toInt() > payload.size());
+}
+
+enum class Refusal { Login, Exchange, Unreachable };
+Q_DECLARE_METATYPE(Refusal)
+
+void TstSystemMessageHandlerBroker::whyNotSubscribedIsTold_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("login refused") << Refusal::Login << "ACCESS_REFUSED";
+    QTest::newRow("exchange of another type") << Refusal::Exchange << "PRECONDITION_FAILED";
+    QTest::newRow("nobody at the port") << Refusal::Unreachable << "";
+}
+
+// A broker that is there and closes the subscription says why, in its own
+// words less the password; one that cannot be reached says nothing, so that
+// the two are told apart.
+void TstSystemMessageHandlerBroker::whyNotSubscribedIsTold()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, told);
+    TestSupport::MessageLog log;
+    const QString exchange = QStringLiteral("kelm_refusing_%1").arg(int(refusal));
+    const QString wrongPassword = QStringLiteral("not-%1").arg(RabbitMqNode::password());
+    if (refusal == Refusal::Exchange) {
+        QVERIFY(RabbitMqNode::python(RabbitMqNode::pikaPrelude() +
+                                         QStringLiteral("conn = pika.BlockingConnection(params)\n"
+                                                        "conn.channel().exchange_declare(sys.argv[1], 'direct')\n"
+                                                        "conn.close()\n"),
+                                     {exchange}));
+    }
+    SystemMessageHandler handler(exchange);
+    handler.setTiming({20, 2000, 100});
+    handler.setCredentials(Util::Credentials(RabbitMqNode::user(),
+                                             refusal == Refusal::Login ? wrongPassword : RabbitMqNode::password()));
+    quint16 port = RabbitMqNode::port();
+    if (refusal == Refusal::Unreachable) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+    handler.setProviders({RabbitMqNode::host()}, port);
+    if (told.isEmpty()) {
+        const QString failed = QStringLiteral("QAmqpClient: connection to %1:%2 failed").arg(RabbitMqNode::host()).arg(port);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(failed), 10000);
+        QCOMPARE(handler.brokerCloseText(), QString());
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(handler.brokerCloseText().contains(told), qPrintable(handler.brokerCloseText()),
+                                  10000);
+    }
+    QVERIFY(!handler.isSubscribed());
+    QVERIFY2(!handler.brokerCloseText().contains(wrongPassword), qPrintable(handler.brokerCloseText()));
+    const QString logged = log.texts().join(QLatin1Char('\n'));
+    QVERIFY2(!logged.contains(wrongPassword), qPrintable(logged));
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessageHandlerBroker)
