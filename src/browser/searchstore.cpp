@@ -268,7 +268,12 @@ void SearchStore::onSearchCreated(QUuid cacheId, int results)
 {
     clear();
     // Made anew after a page failed: the count is the old one, and the failure's
-    // message stays until a page arrives.
+    // message stays until a page arrives. No hits is the answer itself: no page
+    // follows that would replace the failure's message, and the failures are over.
+    if (results == 0) {
+        m_failures = 0;
+        m_incomplete = 0;
+    }
     if (m_failures == 0)
         Search::ResultsNotifier::instance()->notifyMessage(
             tr("%n result(s) found", "%n is number of results (0 or more)", results));

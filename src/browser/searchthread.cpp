@@ -213,13 +213,19 @@ void Thread::search(const Description &description)
 void Thread::requestRange(const RangeRequest &request)
 {
     qDebug() << "thread request:" << request.cacheId.toString() << request.start << request.count;
-    QMutexLocker lock(&m_mutex);
-    if (!m_ranges.isEmpty())
-        qDebug() << "requests:" << m_ranges.size();
-    // Only the newest range matters: the store waits for no other.
-    m_ranges.clear();
-    m_ranges.append(request);
-    wake();
+    qDebug() << "REWQUEST>>>";
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_ranges.isEmpty())
+            qDebug() << "requests:" << m_ranges.size();
+        // Only the newest range matters: the store waits for no other.
+        m_ranges.clear();
+        m_ranges.append(request);
+        // A loop that still looks at the queue takes it; otherwise a run starts.
+        qDebug() << (m_taking ? "  appending" : "  restarting");
+        wake();
+    }
+    qDebug() << "REQUEST <<<";
 }
 
 void Thread::wake()
