@@ -213,23 +213,44 @@ bool playInWidget(const QString &path, Playback *result)
 
 // mpv's own counters, printed by a script when playback ends.
 // Dropped frames are the output's and the decoder's together (mpv drops at
-// either to keep up).
-// The time from the clip opened to its end tells a run slowed down below
-// real time (without a sound track to keep time by mpv waits for late
-// pictures instead of dropping them).
+// either to keep up). Late pictures are counted as the player counts its
+// own: a picture shown more than one frame period after its time, here by
+// how far the picture behind the sound was when mpv showed it (the sound
+// track keeps mpv's clock). The script sees that distance only when it
+// changes and may miss some while mpv is busy, so the count is a floor; the
+// worst distance is kept beside it. The time from the clip opened to its end
+// tells a run slowed down below real time.
 const char *const MpvCounters = R"(local loaded = nil
-mp.register_event("file-loaded", function() loaded = mp.get_time() end)
+local late = 0
+local worst = 0
+local period = 0.04
+mp.register_event("file-loaded", function()
+  loaded = mp.get_time()
+  local fps = mp.get_property_number("container-fps", 25)
+  if fps and fps > 0 then period = 1 / fps end
+end)
+mp.observe_property("avsync", "number", function(_, behind)
+  if not behind then return end
+  if behind > period then late = late + 1 end
+  if behind > worst then worst = behind end
+end)
 mp.register_event("end-file", function()
   local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
-  io.stderr:write(string.format("bench-counters %d %d %.3f\n", dropped,
+  io.stderr:write(string.format("bench-counters %d %d %.3f %d %.0f %d\n", dropped,
                                 mp.get_property_number("vo-delayed-frame-count", 0),
-                                loaded and (mp.get_time() - loaded) or 0))
+                                loaded and (mp.get_time() - loaded) or 0, late, worst * 1000,
+                                mp.get_property_number("mistimed-frame-count", 0)))
 end))";
+
+struct MpvCounts
+{
+    qint64 dropped = 0, delayed = 0, late = 0, worstLateMs = 0, mistimed = 0;
+};
 
 // With `output` "gpu" mpv draws with OpenGL (in software without a GPU),
 // with "null" it decodes and paces without drawing.
 bool playInMpv(const QString &path, const QString &script, const QString &output, Playback *result,
-               qint64 *dropped, qint64 *delayed)
+               MpvCounts *counts)
 {
     QProcess process;
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
@@ -251,9 +272,12 @@ bool playInMpv(const QString &path, const QString &script, const QString &output
     for (const QByteArray &line : process.readAllStandardError().split('\n')) {
         if (line.startsWith("bench-counters ")) {
             const QList<QByteArray> parts = line.split(' ');
-            *dropped = parts.value(1).toLongLong();
-            *delayed = parts.value(2).toLongLong();
+            counts->dropped = parts.value(1).toLongLong();
+            counts->delayed = parts.value(2).toLongLong();
             result->playing = parts.value(3).toDouble();
+            counts->late = parts.value(4).toLongLong();
+            counts->worstLateMs = parts.value(5).toLongLong();
+            counts->mistimed = parts.value(6).toLongLong();
         }
     }
     return true;
@@ -373,7 +397,7 @@ struct Row
     double view = -1, viewX = -1, viewPlaying = -1, gpu = -1, gpuX = -1, gpuPlaying = -1;
     double bare = -1, bareX = -1, barePlaying = -1, null = -1, nullX = -1, nullPlaying = -1;
     double skipped = -1, late = -1, unseen = -1, painted = -1, bareSkipped = -1, bareLate = -1;
-    double dropped = -1, nullDropped = -1;
+    double dropped = -1, nullDropped = -1, mpvLate = -1, nullLate = -1;
     qint64 frames = 0;
     double loadBefore = 0, loadAfter = 0;
 };
@@ -392,16 +416,17 @@ void compare(const char *name, const QString &path, const QString &script, int r
     row->name = QString::fromLatin1(name);
     row->loadBefore = loadNow();
     QList<double> view, viewX, viewPlaying, gpu, gpuX, gpuPlaying, bare, barePlaying, null, nullPlaying;
-    QList<double> skipped, late, unseen, painted, bareSkipped, bareLate, mpvDropped, mpvNullDropped;
+    QList<double> skipped, late, unseen, painted, bareSkipped, bareLate, mpvDropped, mpvNullDropped, mpvLate,
+        mpvNullLate;
     for (int round = 0; round < rounds; ++round) {
         Playback ours, noView, mpvGpu, mpvNull;
-        qint64 dropped = 0, delayed = 0, nullDropped = 0, nullDelayed = 0;
+        MpvCounts gpuCounts, nullCounts;
         if (!playInWidget(path, &ours) || !playWithoutView(path, &noView)) {
             std::printf("%s: the player could not open the clip\n", name);
             return;
         }
-        const bool mpvRan = playInMpv(path, script, QStringLiteral("gpu"), &mpvGpu, &dropped, &delayed)
-                            && playInMpv(path, script, QStringLiteral("null"), &mpvNull, &nullDropped, &nullDelayed);
+        const bool mpvRan = playInMpv(path, script, QStringLiteral("gpu"), &mpvGpu, &gpuCounts)
+                            && playInMpv(path, script, QStringLiteral("null"), &mpvNull, &nullCounts);
         const double clip = ours.frames / 25.0;
         std::printf("  round %d, %lld frames; processor time per second of the clip\n", round + 1, ours.frames);
         std::printf("    player, OpenGL view   played in %6.2f s, %.3f s/s, X server %.3f s/s; %lld offered, "
@@ -428,18 +453,23 @@ void compare(const char *name, const QString &path, const QString &script, int r
         row->frames = ours.frames;
         if (mpvRan) {
             std::printf("    mpv --vo=gpu --gpu-sw played in %6.2f s (%.2f s with its start), %.3f s/s, X server "
-                        "%.3f s/s; %lld dropped, %lld delayed\n",
-                        mpvGpu.playing, mpvGpu.wall, mpvGpu.cpu / clip, mpvGpu.xCpu / clip, dropped, delayed);
+                        "%.3f s/s; %lld dropped, %lld late (at least), worst %lld ms late, %lld delayed, "
+                        "%lld mistimed\n",
+                        mpvGpu.playing, mpvGpu.wall, mpvGpu.cpu / clip, mpvGpu.xCpu / clip, gpuCounts.dropped,
+                        gpuCounts.late, gpuCounts.worstLateMs, gpuCounts.delayed, gpuCounts.mistimed);
             std::printf("    mpv --vo=null         played in %6.2f s (%.2f s with its start), %.3f s/s; "
-                        "%lld dropped\n",
-                        mpvNull.playing, mpvNull.wall, mpvNull.cpu / clip, nullDropped);
+                        "%lld dropped, %lld late (at least), worst %lld ms late\n",
+                        mpvNull.playing, mpvNull.wall, mpvNull.cpu / clip, nullCounts.dropped, nullCounts.late,
+                        nullCounts.worstLateMs);
             gpu << mpvGpu.cpu / clip;
             gpuX << mpvGpu.xCpu / clip;
             gpuPlaying << mpvGpu.playing;
             null << mpvNull.cpu / clip;
             nullPlaying << mpvNull.playing;
-            mpvDropped << double(dropped);
-            mpvNullDropped << double(nullDropped);
+            mpvDropped << double(gpuCounts.dropped);
+            mpvNullDropped << double(nullCounts.dropped);
+            mpvLate << double(gpuCounts.late);
+            mpvNullLate << double(nullCounts.late);
         }
         std::fflush(stdout);
     }
@@ -461,6 +491,8 @@ void compare(const char *name, const QString &path, const QString &script, int r
     row->bareLate = median(bareLate);
     row->dropped = median(mpvDropped);
     row->nullDropped = median(mpvNullDropped);
+    row->mpvLate = median(mpvLate);
+    row->nullLate = median(mpvNullLate);
     row->loadAfter = loadNow();
     printLoad();
     if (!firstPictures)
@@ -503,16 +535,17 @@ void printTable(const QList<Row> &rows, int rounds, int seconds, bool sound)
                 rounds, seconds, sound ? " with a sound track" : " without sound");
     std::printf("| clip | player, GL view: s/s (X), played | mpv --vo=gpu --gpu-sw: s/s (X), played | ratio (with X) |"
                 " player, no view: s/s, played | mpv --vo=null: s/s, played | ratio |"
-                " player, GL view: skipped / late / replaced unseen (painted) | mpv gpu: dropped |"
-                " no view: skipped / late | mpv null: dropped | load (1 min) |\n");
+                " player, GL view: skipped / late / replaced unseen (painted) | mpv gpu: dropped / late |"
+                " no view: skipped / late | mpv null: dropped / late | load (1 min) |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row &r : rows) {
         std::printf("| %s | %.3f (%.3f), %.1f s | %.3f (%.3f), %.1f s | %.2fx (%.2fx) | %.3f, %.1f s | %.3f, %.1f s |"
-                    " %.2fx | %.0f / %.0f / %.0f (%.0f of %lld) | %.0f | %.0f / %.0f | %.0f | %.1f-%.1f |\n",
+                    " %.2fx | %.0f / %.0f / %.0f (%.0f of %lld) | %.0f / %.0f | %.0f / %.0f | %.0f / %.0f |"
+                    " %.1f-%.1f |\n",
                     qPrintable(r.name), r.view, r.viewX, r.viewPlaying, r.gpu, r.gpuX, r.gpuPlaying, r.view / r.gpu,
                     (r.view + r.viewX) / (r.gpu + r.gpuX), r.bare, r.barePlaying, r.null, r.nullPlaying,
-                    r.bare / r.null, r.skipped, r.late, r.unseen, r.painted, r.frames, r.dropped, r.bareSkipped,
-                    r.bareLate, r.nullDropped, r.loadBefore, r.loadAfter);
+                    r.bare / r.null, r.skipped, r.late, r.unseen, r.painted, r.frames, r.dropped, r.mpvLate,
+                    r.bareSkipped, r.bareLate, r.nullDropped, r.nullLate, r.loadBefore, r.loadAfter);
     }
     std::fflush(stdout);
 }

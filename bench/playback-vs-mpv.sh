@@ -13,7 +13,10 @@
 #
 # Environment: KELM_BENCH_CORES (default 4-7), KELM_BENCH_ROUNDS (default 3),
 # KELM_BENCH_BUILD (the build folder, default build-bench, configured here
-# when it is not yet), KELM_JOBS (compile jobs, default 3).
+# when it is not yet), KELM_JOBS (compile jobs, default 3), KELM_BENCH_LOAD
+# (busy loops run on the same cores through every round, default 0: a load
+# that is the same for both sides and for each run, where the machine's own
+# load is neither).
 # Needs mpv, ffmpeg (with libx264, libx265), Xvfb and taskset: apt-get install
 # mpv ffmpeg xvfb util-linux.
 set -euo pipefail
@@ -22,6 +25,11 @@ cores=${KELM_BENCH_CORES:-4-7}
 rounds=${KELM_BENCH_ROUNDS:-3}
 build=${KELM_BENCH_BUILD:-$root/build-bench}
 jobs=${KELM_JOBS:-3}
+load=${KELM_BENCH_LOAD:-0}
+if ! [[ "$load" =~ ^[0-9]+$ ]] || [ "$load" -gt 64 ]; then
+  echo "playback-vs-mpv.sh: KELM_BENCH_LOAD is a number of busy loops, 0 to 64" >&2
+  exit 1
+fi
 started=$(date +%s)
 
 for tool in mpv ffmpeg Xvfb taskset cmake ninja; do
@@ -43,7 +51,12 @@ cmake --build "$build" -j "$jobs" --target bench_playback >/dev/null
 # part of what each side costs. Descriptors above 2 are not passed on.
 displayfile=$(mktemp)
 xvfb=
+loops=()
 cleanup() {
+  for loop in "${loops[@]}"; do
+    kill "$loop" 2>/dev/null || true
+    wait "$loop" 2>/dev/null || true
+  done
   if [ -n "$xvfb" ]; then
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
@@ -65,7 +78,13 @@ if [ ! -s "$displayfile" ]; then
 fi
 export DISPLAY=:$(head -n1 "$displayfile") BENCH_X_SERVER_PID=$xvfb
 
-echo "cores $cores of $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The controlled load: busy loops at the players' priority on their cores,
+# started before the first round and kept to the last.
+for _ in $(seq "$load"); do
+  taskset -c "$cores" bash -c 'while :; do :; done' </dev/null >/dev/null 2>&1 &
+  loops+=($!)
+done
+echo "cores $cores of $(nproc), $load busy loops on them; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The bench prints each round as it goes and the table at its end.
 seconds=10
 if [[ "${1:-}" =~ ^[0-9]+$ ]]; then

@@ -506,6 +506,7 @@ void AssetBrowser::dropEvent(QDropEvent *event)
     terms.removeAll(QString()); // " ; " holds no name to search for
     if (terms.isEmpty()) {
         Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched:\nno name in the dropped text"),
             tr("Nothing searched: the dropped text holds no name to search for"));
         return;
     }

@@ -306,7 +306,8 @@ void SearchPage::SearchPagePrivate::onActuallyQuickSearch()
     // Nothing goes to the service; the status line says so rather than keep
     // what an earlier search left there.
     if (text.isEmpty()) {
-        Search::ResultsNotifier::instance()->notifyMessage(tr("Nothing searched: type a word to search for"));
+        Search::ResultsNotifier::instance()->notifyMessage(tr("Nothing searched:\ntype a word to search for"),
+                                                           tr("Nothing searched: type a word to search for"));
         return;
     }
     Settings::instance()->setValue(quickKey, text);
@@ -326,7 +327,9 @@ void SearchPage::SearchPagePrivate::onActuallyQuickSearch()
     // Tags and separators alone leave no word: such a search is never sent, and
     // a "Searching..." for it would wait for an answer that cannot come.
     if (!description.isValid()) {
+        // The text typed can be long: it is named in the tooltip only.
         Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched:\nno word to search for"),
             tr("Nothing searched: \"%1\" has no word to search for").arg(text));
         return;
     }
@@ -342,6 +345,7 @@ void SearchPage::SearchPagePrivate::onItemActivated()
     const Search::Description description = item->description();
     if (description.root.filters.isEmpty()) {
         Search::ResultsNotifier::instance()->notifyMessage(
+            tr("Nothing searched:\nno complete criterion"),
             tr("Nothing searched: \"%1\" has no complete criterion").arg(item->name()));
         return;
     }

@@ -108,7 +108,8 @@ void SearchStore::startSearch()
     // A search without criteria is never sent: the status line says so at once,
     // where "Searching..." would wait for an answer that cannot come.
     if (!m_description.isValid()) {
-        Search::ResultsNotifier::instance()->notifyMessage(tr("Nothing searched: the search has no criteria"));
+        Search::ResultsNotifier::instance()->notifyMessage(tr("Nothing searched:\nthe search has no criteria"),
+                                                           tr("Nothing searched: the search has no criteria"));
         return;
     }
     Search::ResultsNotifier::instance()->notifyStarted(m_description);
@@ -244,11 +245,14 @@ void SearchStore::onAddSomeMatches()
     QTimer::singleShot(0, this, &SearchStore::onAddSomeMatches);
 }
 
-void SearchStore::onSearchFailed(Search::Description, QString reason)
+void SearchStore::onSearchFailed(Search::Description, QString reason, QString brief)
 {
     // What is shown stays: a failed refresh says so and takes nothing away.
+    // The server's words can be long: the line has the cause in a few words,
+    // the tooltip the whole of it.
     m_sweep = false;
-    Search::ResultsNotifier::instance()->notifyMessage(tr("The search failed: %1").arg(reason));
+    Search::ResultsNotifier::instance()->notifyMessage(tr("The search failed\n%1").arg(brief),
+                                                       tr("The search failed: %1").arg(reason));
 }
 
 void SearchStore::onRetrying(QString reason, int seconds, QString brief)
@@ -264,7 +268,12 @@ void SearchStore::onSearchCreated(QUuid cacheId, int results)
 {
     clear();
     // Made anew after a page failed: the count is the old one, and the failure's
-    // message stays until a page arrives.
+    // message stays until a page arrives. No hits is the answer itself: no page
+    // follows that would replace the failure's message, and the failures are over.
+    if (results == 0) {
+        m_failures = 0;
+        m_incomplete = 0;
+    }
     if (m_failures == 0)
         Search::ResultsNotifier::instance()->notifyMessage(
             tr("%n result(s) found", "%n is number of results (0 or more)", results));
@@ -282,6 +291,7 @@ bool SearchStore::retryLater(int attempt, const std::function<void()> &again)
 {
     if (attempt >= maxAttempts) {
         Search::ResultsNotifier::instance()->notifyMessage(
+            tr("The results could not be read\nSearch service: no answer"),
             tr("The search service does not answer: the results could not be read"));
         return false;
     }
@@ -341,6 +351,7 @@ void SearchStore::onRangeRequestFailed(QUuid requestId)
         return;
     if (m_failures == 0)
         Search::ResultsNotifier::instance()->notifyMessage(
+            tr("The results could not be read\nSearching again"),
             tr("The results could not be read; searching again"));
     // The cache may be gone on the server: the search is made anew and the same
     // page asked for, after a pause that grows while the failures go on.

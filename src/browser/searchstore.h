@@ -61,7 +61,7 @@ public slots:
     void onRangeRequestFailed(QUuid requestId);
     void onAddSomeResults();
     void onAddSomeMatches();
-    void onSearchFailed(Search::Description description, QString reason);
+    void onSearchFailed(Search::Description description, QString reason, QString brief);
     void onRetrying(QString reason, int seconds, QString brief);
 
 private:

@@ -213,13 +213,19 @@ void Thread::search(const Description &description)
 void Thread::requestRange(const RangeRequest &request)
 {
     qDebug() << "thread request:" << request.cacheId.toString() << request.start << request.count;
-    QMutexLocker lock(&m_mutex);
-    if (!m_ranges.isEmpty())
-        qDebug() << "requests:" << m_ranges.size();
-    // Only the newest range matters: the store waits for no other.
-    m_ranges.clear();
-    m_ranges.append(request);
-    wake();
+    qDebug() << "REWQUEST>>>";
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_ranges.isEmpty())
+            qDebug() << "requests:" << m_ranges.size();
+        // Only the newest range matters: the store waits for no other.
+        m_ranges.clear();
+        m_ranges.append(request);
+        // A loop that still looks at the queue takes it; otherwise a run starts.
+        qDebug() << (m_taking ? "  appending" : "  restarting");
+        wake();
+    }
+    qDebug() << "REQUEST <<<";
 }
 
 void Thread::wake()
@@ -340,7 +346,7 @@ void Thread::stepPaged(ResultPage &cache)
         const std::unique_ptr<JSONClient> client = makeClient();
         if (!client->createCachedSearch(description, created)) {
             if (!m_stop)
-                emit searchFailed(description, failureText());
+                emit searchFailed(description, failureText(), briefFailureText());
             return;
         }
         cache.cacheId = created.cacheId;
@@ -367,7 +373,8 @@ void Thread::skipInvalid(const Description &description)
     qWarning() << "MediaMetaDataSearchThread: skipping invalid search";
     // Every search queued is answered: one that is not sent fails in words.
     if (!m_stop)
-        emit searchFailed(description, tr("nothing to search for: the search has no criteria"));
+        emit searchFailed(description, tr("nothing to search for: the search has no criteria"),
+                          tr("The search has no criteria"));
 }
 
 bool Thread::stepDirect()
@@ -393,7 +400,7 @@ bool Thread::stepDirect()
     const std::unique_ptr<JSONClient> client = makeClient();
     if (!client->search(description, results)) {
         if (!m_stop)
-            emit searchFailed(description, failureText());
+            emit searchFailed(description, failureText(), briefFailureText());
         return true;
     }
     std::stable_sort(results.begin(), results.end(),

@@ -74,8 +74,8 @@ signals:
     void rangeRequestCompleted(QUuid request_id);
     void rangeRequestFailed(QUuid request_id);
     //! A direct search, or the creation of a cached search, failed for good, or
-    //! a search without criteria was not sent.
-    void searchFailed(Search::Description description, QString reason);
+    //! a search without criteria was not sent; \a brief says it in a few words.
+    void searchFailed(Search::Description description, QString reason, QString brief);
     //! A request failed in a way a repeat may get past; it is sent again after
     //! \a seconds. \a brief says the same in a few words, with the service's name.
     void retrying(QString reason, int seconds, QString brief);

@@ -29,10 +29,7 @@ CaptureConfiguration::CaptureConfiguration(Server *server, qint32 channelId, qin
         Admin::Server *admin = Admin::Server::instance();
         return admin && admin->isConnected();
     };
-    m_userInputs = [](qint32 channelId) {
-        Admin::Server *admin = Admin::Server::instance();
-        return admin ? admin->userInputs(channelId) : QList<Source>();
-    };
+    m_userInputs = adminUserInputs(this);
     m_deviceDetails = &CaptureConfiguration::adminDeviceDetails;
     m_deviceClient = [](const ServiceDetails &details) {
         return std::make_unique<DeviceControl::JSONClient>(details.address, Kelm::UserData::current().credentials());
@@ -57,6 +54,22 @@ CaptureConfiguration::CaptureConfiguration(Server *server, qint32 channelId, qin
 }
 
 CaptureConfiguration::~CaptureConfiguration() = default;
+
+CaptureConfiguration::UserInputs CaptureConfiguration::adminUserInputs(CaptureConfiguration *configuration)
+{
+    return [configuration](qint32 channelId) -> std::optional<QList<Source>> {
+        Admin::Server *admin = Admin::Server::instance();
+        if (!admin)
+            return QList<Source>();
+        bool known = false;
+        const QList<Source> inputs = admin->userInputs(channelId, &known);
+        if (known)
+            return inputs;
+        QObject::connect(admin, &Admin::Server::userInputsRead, configuration,
+                         &CaptureConfiguration::onUserInputsRead, Qt::UniqueConnection);
+        return std::nullopt;
+    };
+}
 
 QList<Source> CaptureConfiguration::setSources(const QList<Source> &sources)
 {
@@ -182,12 +195,15 @@ void CaptureConfiguration::storeSources()
     Settings::instance()->setValue(Settings::Key(group, Settings::Key("input-sources")), list);
 }
 
-QList<Source> CaptureConfiguration::enabledSources() const
+std::optional<QList<Source>> CaptureConfiguration::enabledSources() const
 {
     if (!server())
-        return {};
+        return QList<Source>();
+    const std::optional<QList<Source>> inputs = m_userInputs ? m_userInputs(m_channelId) : QList<Source>();
+    if (!inputs)
+        return std::nullopt;
     const QList<Source> offered = server()->sources();
-    const QList<Source> assigned = m_userInputs ? m_userInputs(m_channelId) : QList<Source>();
+    const QList<Source> &assigned = *inputs;
     QList<Source> enabled;
     for (const Source &source : offered) {
         for (const Source &input : assigned) {
@@ -425,12 +441,28 @@ void CaptureConfiguration::onServerSourcesChanged(QUuid id)
         m_awaitingSources = true;
         return;
     }
+    const std::optional<QList<Source>> enabled = enabledSources();
+    // Matched once the admin service has said which inputs are the channel's.
+    if (!enabled) {
+        m_awaitingInputs = true;
+        return;
+    }
     const bool before = hasVtrControl();
-    refreshSources(enabledSources());
+    refreshSources(*enabled);
     if (hasVtrControl() != before)
         emit configurationChanged(RECORDING_STATE);
     updateEnabledChannels();
     emit configurationChanged(INGEST_SOURCE);
+}
+
+void CaptureConfiguration::onUserInputsRead(int channelId, bool ok)
+{
+    if (channelId != m_channelId || !m_awaitingInputs)
+        return;
+    m_awaitingInputs = false;
+    // Not read: the channel keeps the sources it has, and the next notice asks again.
+    if (ok)
+        onServerSourcesChanged(QUuid());
 }
 
 void CaptureConfiguration::onJobChanged()

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace DeviceControl {
@@ -38,8 +39,9 @@ class CaptureConfiguration : public Configuration
 
 public:
     using AdminConnected = std::function<bool()>;
-    //! The admin service's inputs of a channel: the server's sources the channel may use.
-    using UserInputs = std::function<QList<Source>(qint32 channelId)>;
+    //! The admin service's inputs of a channel: the server's sources the channel
+    //! may use; nothing while they are being read (onUserInputsRead follows).
+    using UserInputs = std::function<std::optional<QList<Source>>(qint32 channelId)>;
     //! Where the device-control service is: \a found gets its details, or an
     //! empty address with why in words, on this thread and never inside the
     //! call; nothing once \a context has gone. The admin server is asked by default.
@@ -73,8 +75,9 @@ public:
     void refreshSources(const QList<Source> &available);
     bool hasSource(const Source &source) const;
     bool hasVtrControl() const;
-    //! The server's sources the admin service assigns to the channel, with its labels.
-    QList<Source> enabledSources() const;
+    //! The server's sources the admin service assigns to the channel, with its
+    //! labels; nothing while the assigned inputs are being read.
+    std::optional<QList<Source>> enabledSources() const;
 
     //! Router input i feeds source i.
     void setDeviceInputs(const QList<DeviceControl::DeviceInput> &inputs);
@@ -121,6 +124,8 @@ public:
     //! Replaces the test of the admin connection the restore waits for.
     void setAdminConnected(const AdminConnected &connected) { m_adminConnected = connected; }
     void setUserInputs(const UserInputs &inputs) { m_userInputs = inputs; }
+    //! The inputs as the admin server gives them to \a configuration (the default).
+    static UserInputs adminUserInputs(CaptureConfiguration *configuration);
     void setDeviceClientFactory(const DeviceClientFactory &factory) { m_deviceClient = factory; }
     void setDeviceDetailsSource(const DeviceDetailsSource &source) { m_deviceDetails = source; }
     //! The details as the admin server gives them (the default source).
@@ -143,6 +148,8 @@ public slots:
     //! false when refused at once, true when asked; crosspointSet() follows.
     bool setCrosspoint(int index);
     void onServerSourcesChanged(QUuid id);
+    //! The admin service's inputs of \a channelId are in (\a ok) or could not be read.
+    void onUserInputsRead(int channelId, bool ok);
     void onJobChanged();
 
 private:
@@ -197,6 +204,8 @@ private:
     QSet<QUuid> m_acquiring;
     //! A source notice came while the server was asked for its sources.
     bool m_awaitingSources = false;
+    //! A source notice came while the channel's assigned inputs were being read.
+    bool m_awaitingInputs = false;
     //! The server is asked for the channel's job.
     bool m_restoring = false;
     bool m_starting = false;

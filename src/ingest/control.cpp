@@ -2,6 +2,7 @@
 
 #include "clients/rpc/ingestcontrol.h"
 #include "clients/rpc/exception.h"
+#include "clients/rpc/modulelink.h"
 #include "clients/rpc/rpcsettings.h"
 #include "ingest/captureconfiguration.h"
 #include "ingest/server.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 namespace Ingest {
 
@@ -21,8 +23,15 @@ public:
     explicit ControlImpl(Control *control) : QObject(control), q(control)
     {
         QObject::connect(&rpc, &iingest::IngestControl::speedChanged, this, &ControlImpl::onInputSpeedChanged);
+        QObject::connect(&rpc, &QRPC::ClientObject::stateChanged, this, &ControlImpl::onRpcStateChanged);
     }
-    ~ControlImpl() override { rpc.disconnectFromServer(); }
+    ~ControlImpl() override
+    {
+        // The control goes before this: nothing is told of the connection's end.
+        QObject::disconnect(&rpc, nullptr, this, nullptr);
+        link = Unlinked;
+        rpc.disconnectFromServer();
+    }
 
     Server *server() const { return configuration ? configuration->server() : nullptr; }
     bool connected() const { return server() && server()->isConnected(); }
@@ -30,16 +39,56 @@ public:
     {
         return configuration ? configuration->currentInputSource() : Source();
     }
-    //! One transport call, its failure logged with the call's prefix.
-    void forward(const char *prefix, const std::function<void()> &call)
+
+    //! One key's request, sent with the answer taken when it comes.
+    using Send = std::function<void(QRPC::FailureCallback failed)>;
+    struct Press
     {
-        try {
-            call();
-        } catch (const QRPC::Exception &e) {
-            qWarning() << prefix << "caught exception:" << e.typeName() << e.message();
+        const char *prefix;
+        Send send;
+    };
+    //! A key pressed while the source's control is being linked waits for the
+    //! link, so that every press reaches the deck, in the order pressed; a refusal
+    //! or a lost connection is logged with the key's prefix when it comes.
+    void press(const char *prefix, Send send)
+    {
+        if (link == Linking) {
+            waiting.append(Press{ prefix, std::move(send) });
+            return;
         }
+        sendPress(Press{ prefix, std::move(send) });
     }
-    bool linkInputControl();
+    void sendPress(const Press &press)
+    {
+        const char *prefix = press.prefix;
+        press.send([prefix](const QRPC::CallFailure &failure) {
+            qWarning() << prefix << "caught exception:" << failure.typeName << failure.message;
+        });
+    }
+    //! The keys that waited for a link that did not come are said, each, not lost in silence.
+    void dropWaiting(const QString &why)
+    {
+        const QList<Press> dropped = std::exchange(waiting, {});
+        for (const Press &press : dropped)
+            qWarning().noquote() << press.prefix << "not sent to the ingest server:" << why;
+    }
+    void transport(const char *prefix, iingest::IngestControl::Transport operation)
+    {
+        press(prefix, [this, operation](QRPC::FailureCallback failed) {
+            rpc.transportLater(operation, this, nullptr, std::move(failed));
+        });
+    }
+    template<typename Arg>
+    void transport(const char *prefix, iingest::IngestControl::Transport operation, const Arg &arg)
+    {
+        press(prefix, [this, operation, arg](QRPC::FailureCallback failed) {
+            rpc.transportLater(operation, this, nullptr, std::move(failed), arg);
+        });
+    }
+    bool linkedTo(const QUuid &source) const { return link != Unlinked && linkedSource == source; }
+    void linkInputControl();
+    void linked();
+    void linkFailed(const char *prefix, const QRPC::CallFailure &failure);
     void unlinkInputControl();
     //! Shows the current source, or nothing; \a warnNull names a missing source in the log.
     void showSource(bool warnNull = true);
@@ -48,8 +97,28 @@ public:
     iingest::IngestControl rpc;
     QPointer<CaptureConfiguration> configuration;
     double speed = 0.0;
+    enum LinkState { Unlinked, Linking, Linked };
+    LinkState link = Unlinked;
+    QUuid linkedSource;
+    //! Counts links: the answers of one given up are dropped.
+    int linkAttempt = 0;
+    QList<Press> waiting;
 
 public slots:
+    void onRpcStateChanged(QAbstractSocket::SocketState state)
+    {
+        // A link under way hears of its failure from its own steps.
+        if (state != QAbstractSocket::UnconnectedState || link != Linked)
+            return;
+        // The server or the network went: the keys' own failures follow from the
+        // client; this says why the deck stops answering.
+        qWarning().noquote() << QStringLiteral("IngestControl: the connection to the ingest server's control of \"%1\" "
+                                              "was lost; transport keys are not sent until the source is linked again")
+                                    .arg(currentSource().description());
+        ++linkAttempt;
+        link = Unlinked;
+        onInputSpeedChanged(0.0);
+    }
     void onInputSpeedChanged(double s)
     {
         if (s == speed)
@@ -93,7 +162,10 @@ public slots:
                 qDebug().noquote() << prefix + QStringLiteral("]: source has gone away, tear down");
             else
                 qDebug().noquote() << prefix + QStringLiteral("]: switching source");
-            unlinkInputControl();
+            // A notice that leaves the source as it was keeps its link, and the
+            // keys that wait for it.
+            if (!linkedTo(currentSource().id()))
+                unlinkInputControl();
             showSource(false);
             break;
         }
@@ -109,40 +181,83 @@ public slots:
     }
 };
 
-bool Control::ControlImpl::linkInputControl()
+void Control::ControlImpl::linkInputControl()
 {
     const Source source = currentSource();
     qDebug() << "linkInputControl:" << (configuration ? configuration->channel() : -1) << source.description();
     if (!server()) {
         qWarning() << " - no connection to server";
-        return false;
+        return;
+    }
+    // A link under way or made is for the source shown before: this one replaces it.
+    if (link != Unlinked) {
+        ++linkAttempt;
+        link = Unlinked;
+        rpc.disconnectFromServer();
     }
     rpc.setTimeout(QRPC::timeout());
+    const int attempt = ++linkAttempt;
+    link = Linking;
+    linkedSource = source.id();
     try {
-        rpc.connectToServer(server()->hostAddress().toString(), server()->defaultPort());
-    } catch (const QRPC::AlreadyConnectedException &e) {
-        qWarning() << "ALREADY CONNECTED";
-        qWarning() << "[connectToServer] - caught exception:" << e.typeName() << e.message();
+        QRPC::connectAndLinkLater(
+            rpc, server()->hostAddress().toString(), server()->defaultPort(), source.id(), this,
+            [this, attempt] { return attempt == linkAttempt; },
+            [this](QRPC::LinkStep step, const QRPC::CallFailure *failure) {
+                if (!failure)
+                    linked();
+                else
+                    linkFailed(step == QRPC::LinkStep::Connect ? "[connectToServer] -" : "[linkToModule] -", *failure);
+            });
     } catch (const QRPC::Exception &e) {
-        qWarning() << "[connectToServer] - caught exception:" << e.typeName() << e.message();
-        rpc.disconnectFromServer();
-        return false;
+        linkFailed("[connectToServer] -", QRPC::CallFailure{ e.typeName(), e.message() });
     }
-    try {
-        rpc.linkToModule(source.id());
-    } catch (const QRPC::Exception &e) {
-        qWarning() << "[linkToModule] - caught exception:" << e.typeName() << e.message();
-        rpc.disconnectFromServer();
-        return false;
-    }
-    forward("[speed] -", [this] { speed = rpc.speed(); });
-    return true;
+}
+
+void Control::ControlImpl::linked()
+{
+    link = Linked;
+    const int attempt = linkAttempt;
+    rpc.speedLater(
+        this,
+        [this, attempt](const double &s) {
+            if (attempt == linkAttempt)
+                onInputSpeedChanged(s);
+        },
+        [](const QRPC::CallFailure &failure) {
+            qWarning() << "[speed] - caught exception:" << failure.typeName << failure.message;
+        });
+    const QList<Press> pressed = std::exchange(waiting, {});
+    for (const Press &press : pressed)
+        sendPress(press);
+}
+
+void Control::ControlImpl::linkFailed(const char *prefix, const QRPC::CallFailure &failure)
+{
+    qWarning() << prefix << "caught exception:" << failure.typeName << failure.message;
+    ++linkAttempt;
+    link = Unlinked;
+    rpc.disconnectFromServer();
+    dropWaiting(QStringLiteral("the source's control could not be linked (%1: %2)")
+                    .arg(failure.typeName, failure.message));
 }
 
 void Control::ControlImpl::unlinkInputControl()
 {
     qDebug() << "unlinkInputControl:";
-    forward("[unlinkFromModule] -", [this] { rpc.unlinkFromModule(); });
+    const bool wasLinked = link == Linked;
+    ++linkAttempt;
+    link = Unlinked;
+    dropWaiting(QStringLiteral("the source's control was let go of before it was linked"));
+    if (wasLinked) {
+        // The server lets go of the link with the connection as well; the request
+        // is for its log, and not worth holding the window for.
+        try {
+            rpc.postUnlinkFromModule();
+        } catch (const QRPC::Exception &e) {
+            qWarning() << "[unlinkFromModule] - caught exception:" << e.typeName() << e.message();
+        }
+    }
     rpc.disconnectFromServer();
 }
 
@@ -155,7 +270,8 @@ void Control::ControlImpl::showSource(bool warnNull)
         q->setInputModule(nullptr, QUuid());
         return;
     }
-    linkInputControl();
+    if (!linkedTo(source.id()))
+        linkInputControl();
     q->setInputModule(server(), source.id());
 }
 
@@ -275,32 +391,32 @@ bool Control::hasControl()
 
 void Control::toStart()
 {
-    d->forward("[start] -", [this] { d->rpc.start(); });
+    d->transport("[start] -", iingest::IngestControl::ToStart);
 }
 
 void Control::toEnd()
 {
-    d->forward("[end] -", [this] { d->rpc.end(); });
+    d->transport("[end] -", iingest::IngestControl::ToEnd);
 }
 
 void Control::rewind()
 {
-    d->forward("[rewind] -", [this] { d->rpc.rew(); });
+    d->transport("[rewind] -", iingest::IngestControl::Rewind);
 }
 
 void Control::forward()
 {
-    d->forward("[forward] -", [this] { d->rpc.ffwd(); });
+    d->transport("[forward] -", iingest::IngestControl::FastForward);
 }
 
 void Control::framesBack(int n)
 {
-    d->forward("[framesBack] -", [this, n] { d->rpc.step(-n); });
+    d->transport("[framesBack] -", iingest::IngestControl::Step, qint32(-n));
 }
 
 void Control::framesForward(int n)
 {
-    d->forward("[framesForward] -", [this, n] { d->rpc.step(n); });
+    d->transport("[framesForward] -", iingest::IngestControl::Step, qint32(n));
 }
 
 void Control::stop()
@@ -309,27 +425,27 @@ void Control::stop()
         d->configuration->stopRecording();
         return;
     }
-    d->forward("[stop] -", [this] { d->rpc.stop(); });
+    d->transport("[stop] -", iingest::IngestControl::Stop);
 }
 
 void Control::play()
 {
-    d->forward("[play] -", [this] { d->rpc.play(); });
+    d->transport("[play] -", iingest::IngestControl::Play);
 }
 
 void Control::shuttle(double speed)
 {
-    d->forward("[shuttle] -", [this, speed] { d->rpc.shuttle(speed); });
+    d->transport("[shuttle] -", iingest::IngestControl::Shuttle, speed);
 }
 
 void Control::jog(int framerate)
 {
-    d->forward("[jog] -", [this, framerate] { d->rpc.jog(framerate); });
+    d->transport("[jog] -", iingest::IngestControl::Jog, qint32(framerate));
 }
 
 void Control::seek(const Media::Timecode &timecode)
 {
-    d->forward("[seek] -", [this, timecode] { d->rpc.seek(timecode); });
+    d->transport("[seek] -", iingest::IngestControl::Seek, timecode);
 }
 
 bool Control::startRecord()

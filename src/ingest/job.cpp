@@ -3,6 +3,7 @@
 
 #include "clients/json/ingestjsonclient.h"
 #include "clients/rpc/exception.h"
+#include "clients/rpc/modulelink.h"
 #include "clients/rpc/rpcsettings.h"
 #include "data/userdata.h"
 #include "ingest/server.h"
@@ -111,31 +112,21 @@ void Job::JobPrivate::link(Done done)
     client.setTimeout(QRPC::timeout());
     const auto wanted = [this, attempt] { return attempt == linkAttempt; };
     try {
-        client.connectLater(
-            server->hostAddress().toString(), server->defaultPort(), this,
-            [this, wanted, id](const QRPC::CallFailure *failure) {
-                if (!wanted())
-                    return;
-                if (failure) {
+        QRPC::connectAndLinkLater(
+            client, server->hostAddress().toString(), server->defaultPort(), id, this, wanted,
+            [this](QRPC::LinkStep step, const QRPC::CallFailure *failure) {
+                if (!failure) {
+                    linked = true;
+                    relinkTimer.stop();
+                    finishLink(true);
+                } else if (step == QRPC::LinkStep::Connect) {
                     qWarning() << "[connectToServer] - caught exception:" << failure->typeName << failure->message;
-                    return linkFailed(false);
+                    linkFailed(false);
+                } else {
+                    qWarning() << "[linkJob] - caught exception:" << failure->typeName << failure->message;
+                    qDebug() << "JobPrivate::connectToServer";
+                    linkFailed(true);
                 }
-                client.linkToModuleLater(
-                    id, this,
-                    [this, wanted] {
-                        if (!wanted())
-                            return;
-                        linked = true;
-                        relinkTimer.stop();
-                        finishLink(true);
-                    },
-                    [this, wanted](const QRPC::CallFailure &failed) {
-                        if (!wanted())
-                            return;
-                        qWarning() << "[linkJob] - caught exception:" << failed.typeName << failed.message;
-                        qDebug() << "JobPrivate::connectToServer";
-                        linkFailed(true);
-                    });
             });
     } catch (const QRPC::Exception &e) {
         qWarning() << "[connectToServer] - caught exception:" << e.typeName() << e.message();

@@ -27,6 +27,12 @@ const QIcon &notRecordingIcon()
 SourceModel::SourceModel(QObject *parent)
     : SourceModel(Servers::instance(), [] { return Admin::Server::instance()->userInputs(-1); }, parent)
 {
+    // The inputs' labels are asked of the admin server without waiting: the
+    // list is made again once they are in.
+    connect(Admin::Server::instance(), &Admin::Server::userInputsRead, this, [this](int channelId, bool ok) {
+        if (channelId == -1 && ok)
+            refresh();
+    });
 }
 
 SourceModel::SourceModel(Servers *servers, const UserInputs &userInputs, QObject *parent)

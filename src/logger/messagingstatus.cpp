@@ -72,9 +72,15 @@ void MessagingStatus::check()
         m_shownDown = true;
         m_shownReason = now.closedBecause;
         m_backShown.stop();
-        m_label->setText(tr("System messages unavailable: %1").arg(why));
-        m_label->setToolTip(tr("Changes made elsewhere (log entries, markers, clips, templates) will not show "
-                               "until the broker is back."));
+        // The broker's words run to a hundred characters and more: on the status
+        // line they would widen the main window past a narrow screen, so the line
+        // names the cause in a few words and the tooltip has the whole reason.
+        m_label->setText(now.closedBecause.isEmpty() ? tr("System messages unavailable: broker unreachable")
+                                                     : tr("System messages unavailable: broker closed the connection"));
+        m_label->setToolTip(tr("System messages unavailable: %1\n"
+                               "Changes made elsewhere (log entries, markers, clips, templates) will not show "
+                               "until the broker is back.")
+                                .arg(why));
         m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); }"));
         m_label->show();
         return;

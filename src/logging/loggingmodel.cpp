@@ -584,6 +584,14 @@ void LoggingModelPrivate::stopRequests()
     fetches = 0;
 }
 
+void LoggingModelPrivate::setLoadState(LoggingModel::LoadState state)
+{
+    if (state == loadState)
+        return;
+    loadState = state;
+    emit q->loadStateChanged();
+}
+
 template<typename Result>
 void LoggingModelPrivate::request(std::function<Result(RequestState &)> job,
                                   std::function<void(const Result &)> answer)
@@ -1033,6 +1041,8 @@ void LoggingModelPrivate::postLoad()
     const int generation = ++loadGeneration;
     loading = true;
     loadFailed = false;
+    if (loadState != LoggingModel::ReadFailed)
+        setLoadState(LoggingModel::Reading);
     request<LoadOutcome>([sources](RequestState &state) { return runLoad(state, sources); },
                          [this, generation](const LoadOutcome &outcome) {
                              applyLoad(generation, outcome.entries, outcome.failed);
@@ -1048,6 +1058,7 @@ void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &e
     loadFailed = failed;
     if (failed)
         qWarning() << "LoggingModel: the entries of the logging target could not be read; reading again";
+    setLoadState(failed ? LoggingModel::ReadFailed : LoggingModel::Loaded);
     QList<LogListEntry *> fresh;
     for (LogListEntry loaded : entries) {
         placeMarker(&loaded);
@@ -2088,15 +2099,23 @@ void LoggingModel::setDataProvider(LogDataProviderInterface *provider)
         d->provider->disconnect(d);
     // The requests to the former provider end first (within a bound): none may
     // run once its owner lets it go.
+    const bool readAgain = d->loading || d->loadFailed;
     d->useProvider(provider);
     d->provider = provider;
-    if (!provider)
+    if (!provider) {
+        // Nothing left to read from: no line may say a read is on its way.
+        d->loadFailed = false;
+        d->setLoadState(LoggingModel::Loaded);
         return;
+    }
     d->reloadColumns();
     connect(provider, &LogDataProviderInterface::entryAdded, d, &LoggingModelPrivate::onEntryAdded);
     connect(provider, &LogDataProviderInterface::entryFetched, d, &LoggingModelPrivate::onEntryFetched);
     connect(provider, &LogDataProviderInterface::entryEdited, d, &LoggingModelPrivate::onEntryEdited);
     connect(provider, &LogDataProviderInterface::entryDeleted, d, &LoggingModelPrivate::onEntryDeleted);
+    // The read dropped with the former provider's requests is asked of this one.
+    if (readAgain)
+        d->postLoad();
 }
 
 LogDataProviderInterface *LoggingModel::dataProvider() const
@@ -2219,6 +2238,25 @@ bool LoggingModel::isIdle() const
     return !d->passRunning && !d->passAgain && !d->loading && d->fetches == 0;
 }
 
+LoggingModel::LoadState LoggingModel::loadState() const
+{
+    return d->loadState;
+}
+
+QString LoggingModel::loadStateText() const
+{
+    switch (d->loadState) {
+    case Reading:
+        return tr("Reading the stored entries from the metadata service...");
+    case ReadFailed:
+        return tr("The stored entries could not be read from the metadata service: trying again. "
+                  "Entries logged meanwhile are kept and stored.");
+    case Loaded:
+        break;
+    }
+    return QString();
+}
+
 void LoggingModel::setWriteInterval(int milliseconds)
 {
     d->writeInterval = qMax(1, milliseconds);
@@ -2272,6 +2310,7 @@ void LoggingModel::setSequences(const Kelm::SequencePtrList &sequences)
     ++d->loadGeneration;
     d->loading = false;
     d->loadFailed = false;
+    d->setLoadState(LoggingModel::Loaded);
     if (!sequences.isEmpty()) {
         if (!d->provider) {
             qWarning() << "LoggingModel::sync - no log provider, can't sync";

@@ -115,6 +115,13 @@ public:
     bool isWaitingForService() const;
     //! No pass, load or read of this model runs or is asked for.
     bool isIdle() const;
+    //! Whether the rows shown are all the target holds: its stored entries may
+    //! still be on their way, or their last read may have failed (and is tried
+    //! again on the write schedule). Entries typed meanwhile are shown and kept.
+    enum LoadState { Loaded, Reading, ReadFailed };
+    LoadState loadState() const;
+    //! What the table should say of loadState(); empty once the rows are all read.
+    QString loadStateText() const;
     //! Runs a pass and waits for it at most \a milliseconds with the event loop
     //! running (not at all while the service is known to be away); true when
     //! nothing is left unsent.
@@ -138,6 +145,7 @@ signals:
     void remoteLogEntryChangeEnd();
     //! The rows of the target arrived (or could not be read; the next tick tries again).
     void loaded();
+    void loadStateChanged();
     void passFinished();
     void unsentChanged(int count);
     //! The server refused to delete \a count of the rows removed here, for want

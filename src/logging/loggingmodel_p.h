@@ -165,6 +165,9 @@ public:
     int loadGeneration = 0;
     bool loading = false;
     bool loadFailed = false;
+    //! Stays until a read succeeds: a read again after a failure is still reported as failed.
+    LoggingModel::LoadState loadState = LoggingModel::Loaded;
+    void setLoadState(LoggingModel::LoadState state);
     int fetches = 0;
     bool waiting = false;
     int announcedUnsent = 0;

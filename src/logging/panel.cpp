@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QShortcut>
@@ -63,6 +64,12 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     table = new QTableView(container);
     table->setObjectName(QStringLiteral("loggingTableView"));
     layout->addWidget(table);
+    loadStateLine = new QLabel(container);
+    loadStateLine->setObjectName(QStringLiteral("loadState"));
+    loadStateLine->setWordWrap(true);
+    loadStateLine->setContentsMargins(4, 2, 4, 2);
+    loadStateLine->hide();
+    layout->addWidget(loadStateLine);
 
     sortModel = new LoggingSortModel(this);
     sortModel->setDynamicSortFilter(true);
@@ -100,6 +107,13 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     deleteShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleteShortcut, &QShortcut::activated, this, &PanelPrivate::onDeleteShortcutActivated);
     connect(model, &LoggingModel::deletionRefused, this, &PanelPrivate::onDeletionRefused);
+    // A table still reading, or whose read failed, must not pass for the whole list.
+    connect(model, &LoggingModel::loadStateChanged, this, [this] {
+        const QString text = model->loadStateText();
+        loadStateLine->setText(text);
+        loadStateLine->setToolTip(text);
+        loadStateLine->setVisible(!text.isEmpty());
+    });
 
     connect(table, &QTableView::doubleClicked, this, &PanelPrivate::onDoubleClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 
+class QLabel;
 class QShortcut;
 class QVBoxLayout;
 
@@ -48,6 +49,8 @@ public:
 
     QVBoxLayout *layout = nullptr;
     QTableView *table = nullptr;
+    //! Says while the table's stored entries are read, or could not be.
+    QLabel *loadStateLine = nullptr;
     Panel *q;
     QPointer<QWidget> container;
     LoggingSortModel *sortModel = nullptr;

@@ -26,8 +26,10 @@ namespace
 
 // Frames skipped in a row before one is shown late all the same.
 constexpr int MaxSkippedInARow = 3;
-// A loop this many frame periods behind starts its clock again.
-constexpr double MaxLatePeriods = 4.0;
+// How long a late picture waits for its successor to leave the decoder
+// before it is shown rather than skipped: one that leaves within it was
+// as good as decoded.
+constexpr int NextPictureWaitMs = 1;
 
 } // namespace
 
@@ -362,6 +364,12 @@ Media::AudioLevels MediaPlayerThread::processSound(Media::InterleavedAudio &audi
     return levels;
 }
 
+bool MediaPlayerThread::skipsLatePicture(double lateMs, double periodMs, int skippedInARow, bool nextDecoded,
+                                         bool last)
+{
+    return lateMs >= periodMs && nextDecoded && skippedInARow < MaxSkippedInARow && !last;
+}
+
 void MediaPlayerThread::run()
 {
     qDebug() << "player thread running";
@@ -552,25 +560,25 @@ void MediaPlayerThread::run()
         Media::InterleavedAudio sound = frame.sound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
-        // A frame whose time slot has passed while it was fetched (a slow
-        // decode, a busy machine) is not shown: the loop catches up by
-        // skipping it, never by handing over a burst of late pictures. A few
-        // in a row at most, so that a decoder slower than the clock still
-        // shows pictures; past that the clock starts again from this frame.
-        // Live sources show what they have.
+        // A frame whose time slot has passed while the loop was held up (a
+        // busy machine, a slow hand-over) is skipped when the pictures after
+        // it are decoded already: the loop catches up with them, never by
+        // handing over a burst of late pictures. One whose successor is still
+        // being decoded (a decoder slower than the clock) is shown late, as
+        // skipping it would not bring the next one sooner. Past a late picture
+        // the clock starts again from it. Live sources show what they have.
         bool skip = false;
         bool restartAfter = false;
         if (speed == 1 && hasPicture && d->frameCounter > 0 && !control->isLive()) {
             const double late = double(clock.elapsed()) - d->frameCounter * duration;
-            if (late >= duration && skippedInARow < MaxSkippedInARow && newPosition < newCount - 1) {
-                skip = true;
-            } else if (late > MaxLatePeriods * duration) {
-                clock.restart();
-                d->frameCounter = 0;
-            } else if (late >= duration) {
+            if (late >= duration) {
+                if (!ahead.hasEntry() && ahead.fetching())
+                    clock.waitFor([&ahead] { return ahead.hasEntry() || !ahead.fetching(); }, NextPictureWaitMs);
+                skip = skipsLatePicture(late, duration, skippedInARow, ahead.hasEntry(),
+                                        newPosition >= newCount - 1);
                 // Shown a period or more late: the frames decoded ahead after
                 // it would otherwise leave at once, in a burst, to catch up.
-                restartAfter = true;
+                restartAfter = !skip;
             }
         }
         skippedInARow = skip ? skippedInARow + 1 : 0;

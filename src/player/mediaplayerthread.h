@@ -86,6 +86,15 @@ public:
     static Media::AudioLevels processSound(Media::InterleavedAudio &audio, const Media::AudioLevels &gains,
                                            bool silence);
 
+    //! Whether a picture taken \a lateMs after its time on the frame clock is
+    //! skipped. Only a picture whose slot has passed, whose next picture is
+    //! decoded already (showing that one catches up) and that is not the
+    //! run's last; a few in a row at most. A picture whose next one is still
+    //! being decoded is shown late: skipping it would save no decoding and
+    //! only leave the screen on an older picture for longer.
+    static bool skipsLatePicture(double lateMs, double periodMs, int skippedInARow, bool nextDecoded,
+                                 bool last);
+
 protected:
     void run() override;
 

@@ -212,16 +212,29 @@ QList<ServiceDetails> Server::getTulvoIngestServersDetails()
     return serverList(this, d, tulvoCall);
 }
 
-QList<Ingest::Source> Server::userInputs(int channelId)
+QList<Ingest::Source> Server::userInputs(int channelId, bool *known)
 {
+    if (known)
+        *known = false;
     if (!d)
         return {};
-    if (d->userInputs.contains(channelId))
-        return d->userInputs.value(channelId);
-    if (isConnected()) {
-        try {
+    const auto it = d->userInputs.constFind(channelId);
+    if (it != d->userInputs.constEnd()) {
+        if (known)
+            *known = true;
+        return *it;
+    }
+    // The callers are on the window's thread: the answer is taken when it comes.
+    if (!isConnected() || d->userInputsAsked.contains(channelId))
+        return {};
+    d->userInputsAsked.insert(channelId);
+    ServerImpl *impl = d;
+    d->client.getUserInputsLater(
+        channelId, d,
+        [this, impl, channelId](const QList<iadmin::Source> &inputs) {
+            impl->userInputsAsked.remove(channelId);
             QList<Ingest::Source> sources;
-            for (const iadmin::Source &input : d->client.getUserInputs(channelId)) {
+            for (const iadmin::Source &input : inputs) {
                 Ingest::Source source;
                 source.setId(input.serverId);
                 source.setName(input.name);
@@ -229,12 +242,15 @@ QList<Ingest::Source> Server::userInputs(int channelId)
                 source.setDescription(input.description);
                 sources.append(source);
             }
-            d->userInputs.insert(channelId, sources);
-        } catch (const QRPC::Exception &e) {
-            qWarning() << "[getUserInputs] - caught exception:" << e.typeName() << e.message();
-        }
-    }
-    return d->userInputs.value(channelId);
+            impl->userInputs.insert(channelId, sources);
+            emit userInputsRead(channelId, true);
+        },
+        [this, impl, channelId](const QRPC::CallFailure &failure) {
+            impl->userInputsAsked.remove(channelId);
+            qWarning() << "[getUserInputs] - caught exception:" << failure.typeName << failure.message;
+            emit userInputsRead(channelId, false);
+        });
+    return {};
 }
 
 int Server::networkMode()

@@ -109,7 +109,11 @@ public:
     void deviceControlServerDetailsLater(QObject *context, DetailsFound found);
     QList<ServiceDetails> getIngestServersDetails();
     QList<ServiceDetails> getTulvoIngestServersDetails();
-    QList<Ingest::Source> userInputs(int channelId);
+    //! The inputs the admin service assigns the user on a channel, as read:
+    //! \a known (when given) says whether they were. Not known yet, they are
+    //! asked for without waiting (once at a time per channel), and
+    //! userInputsRead() tells when the answer is in.
+    QList<Ingest::Source> userInputs(int channelId, bool *known = nullptr);
     //! 0 not known, 1 manual, 2 any other mode: read on connecting; while not
     //! known, asked again with the answer taken when it comes.
     int networkMode();
@@ -125,6 +129,9 @@ public:
 
 signals:
     void channelsInUseChanged();
+    //! The inputs of a channel asked by userInputs() are in, or (\a ok false,
+    //! logged) could not be read.
+    void userInputsRead(int channelId, bool ok);
     void loggedInChanged(bool loggedIn);
     //! A login started or stopped waiting for the admin service.
     void signingInChanged(bool waiting);

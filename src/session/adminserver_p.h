@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <functional>
@@ -100,6 +101,8 @@ public:
     int connectRound = 0;
     QList<iadmin::ChannelStatus> channelStatus;
     QMap<int, QList<Ingest::Source>> userInputs;
+    //! The channels whose inputs are asked and not answered yet.
+    QSet<int> userInputsAsked;
     //! The server's feature names, read once per run on a worker after the
     //! first accepted sign-in; until they are in, every name counts as off.
     bool serverFeaturesLoaded = false;

@@ -12,6 +12,7 @@
 #include "search/resultsnotifier.h"
 #include "support/messagelog.h"
 #include "support/searchstandin.h"
+#include "util/retrydelay.h"
 #include "util/settings.h"
 
 #include <QtTest>
@@ -319,16 +320,22 @@ void TestAssetBrowser::silentSearchSaysSo()
 void TestAssetBrowser::failingSearchSaysSoWhole_data()
 {
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("forGood");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("refused") << "refused" << "Search service: connection refused\nTrying again in "
+    QTest::newRow("refused") << "refused" << false << "Search service: connection refused\nTrying again in "
                              << "The search service failed (cannot connect: Connection refused)";
-    QTest::newRow("no answer") << "no answer" << "Search service: no answer\nTrying again in "
+    QTest::newRow("no answer") << "no answer" << false << "Search service: no answer\nTrying again in "
                                << "The search service failed (no answer in time)";
-    QTest::newRow("503") << "503" << "Search service: HTTP 503\nTrying again in "
+    QTest::newRow("503") << "503" << false << "Search service: HTTP 503\nTrying again in "
                          << "The search service failed (HTTP 503, service unavailable: the search failed)";
-    QTest::newRow("500") << "500" << "Search service: HTTP 500\nTrying again in "
+    QTest::newRow("500") << "500" << false << "Search service: HTTP 500\nTrying again in "
                          << "The search service failed (HTTP 500";
+    // The tries are over: the service's words may run long, the line may not.
+    QTest::newRow("refused for good") << "refused" << true << "The search failed\nSearch service: connection refused"
+                                      << "The search failed: cannot connect: Connection refused";
+    QTest::newRow("503 for good") << "503" << true << "The search failed\nSearch service: HTTP 503"
+                                  << "The search failed: HTTP 503, service unavailable: the search failed";
 }
 
 // A failing search service is told on the status line in words short enough to
@@ -337,9 +344,18 @@ void TestAssetBrowser::failingSearchSaysSoWhole_data()
 void TestAssetBrowser::failingSearchSaysSoWhole()
 {
     QFETCH(QString, failure);
+    QFETCH(bool, forGood);
     QFETCH(QString, line);
     QFETCH(QString, detail);
     MessageLog log;
+    // The tries keep their number and order; only their pauses are skipped.
+    Util::RetrySleeper previous;
+    if (forGood)
+        previous = Util::setRetrySleeper([](quint64) {});
+    const auto restore = qScopeGuard([forGood, &previous] {
+        if (forGood)
+            Util::setRetrySleeper(previous);
+    });
     SearchStandIn search;
     QVERIFY(search.start());
     if (failure == "503" || failure == "500")
@@ -365,6 +381,13 @@ void TestAssetBrowser::failingSearchSaysSoWhole()
         description.root.filters << Search::Filter(Search::TAPE, Search::CONTAINS, QStringLiteral("t3"));
         store.setDescription(description);
         store.init();
+        if (forGood) {
+            QTRY_COMPARE_WITH_TIMEOUT(browser.statusText(), line, 10000);
+            QString why;
+            QTRY_VERIFY2(fitsWhole(*status, browser.statusText(), QString(), QString(), 320, why), qPrintable(why));
+            QVERIFY2(status->toolTip().startsWith(detail), qPrintable(status->toolTip()));
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(browser.statusText().startsWith(line), 10000);
         const QRegularExpressionMatch seconds =
             QRegularExpression(QStringLiteral("in (\\d+) s$")).match(browser.statusText());
@@ -385,21 +408,32 @@ void TestAssetBrowser::searchNotSentSaysSo_data()
     QTest::addColumn<int>("ask");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("detail");
+    const QString noWordLine = QStringLiteral("Nothing searched:\nno word to search for");
     const QString noWord = QStringLiteral("Nothing searched: \"%1\" has no word to search for");
+    const QString emptyLine = QStringLiteral("Nothing searched:\ntype a word to search for");
     const QString empty = QStringLiteral("Nothing searched: type a word to search for");
     for (const char *tag : { "#sequences", "#clip", "#subclip", "#marker", "#images" })
-        QTest::newRow(tag) << int(Ask::QuickButton) << tag << noWord.arg(tag);
-    QTest::newRow("tag between spaces") << int(Ask::QuickButton) << "   #sequences  " << noWord.arg("#sequences");
-    QTest::newRow("two tags") << int(Ask::QuickButton) << "#clip  #images" << noWord.arg("#clip  #images");
-    QTest::newRow("tag and separators") << int(Ask::QuickButton) << "#clip , OR ," << noWord.arg("#clip , OR ,");
-    QTest::newRow("empty quotes") << int(Ask::QuickButton) << "\"\"" << noWord.arg("\"\"");
-    QTest::newRow("tag, Return") << int(Ask::QuickReturn) << "#sequences" << noWord.arg("#sequences");
-    QTest::newRow("empty box") << int(Ask::QuickButton) << "" << empty;
-    QTest::newRow("spaces, Return") << int(Ask::QuickReturn) << "   " << empty;
+        QTest::newRow(tag) << int(Ask::QuickButton) << tag << noWordLine << noWord.arg(tag);
+    QTest::newRow("tag between spaces") << int(Ask::QuickButton) << "   #sequences  " << noWordLine
+                                        << noWord.arg("#sequences");
+    QTest::newRow("two tags") << int(Ask::QuickButton) << "#clip  #images" << noWordLine
+                              << noWord.arg("#clip  #images");
+    QTest::newRow("tag and separators") << int(Ask::QuickButton) << "#clip , OR ," << noWordLine
+                                        << noWord.arg("#clip , OR ,");
+    // What was typed is in the tooltip: however long, the line is read whole.
+    const QString tags = QStringLiteral("#sequences #images #subclip #marker #clip #sequences #images #subclip");
+    QTest::newRow("long text of tags") << int(Ask::QuickButton) << tags << noWordLine << noWord.arg(tags);
+    QTest::newRow("empty quotes") << int(Ask::QuickButton) << "\"\"" << noWordLine << noWord.arg("\"\"");
+    QTest::newRow("tag, Return") << int(Ask::QuickReturn) << "#sequences" << noWordLine << noWord.arg("#sequences");
+    QTest::newRow("empty box") << int(Ask::QuickButton) << "" << emptyLine << empty;
+    QTest::newRow("spaces, Return") << int(Ask::QuickReturn) << "   " << emptyLine << empty;
     QTest::newRow("dropped text without a name")
-        << int(Ask::Drop) << " ; " << "Nothing searched: the dropped text holds no name to search for";
-    QTest::newRow("description without criteria")
-        << int(Ask::Description) << "" << "Nothing searched: the search has no criteria";
+        << int(Ask::Drop) << " ; " << "Nothing searched:\nno name in the dropped text"
+        << "Nothing searched: the dropped text holds no name to search for";
+    QTest::newRow("description without criteria") << int(Ask::Description) << ""
+                                                  << "Nothing searched:\nthe search has no criteria"
+                                                  << "Nothing searched: the search has no criteria";
 }
 
 // A search that is not sent says so at once, in place of the last search's
@@ -409,8 +443,12 @@ void TestAssetBrowser::searchNotSentSaysSo()
     QFETCH(int, ask);
     QFETCH(QString, text);
     QFETCH(QString, status);
+    QFETCH(QString, detail);
     MessageLog log;
     AssetBrowser browser;
+    browser.resize(320, 400);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
     SearchPage page;
     page.load();
     connect(&page, &SearchPage::search, &browser, &AssetBrowser::setSearch);
@@ -432,6 +470,10 @@ void TestAssetBrowser::searchNotSentSaysSo()
         break;
     }
     QTRY_COMPARE(browser.statusText(), status);
+    auto *line = browser.findChild<QLabel *>("search_results");
+    QCOMPARE(line->toolTip(), detail);
+    QString why;
+    QTRY_VERIFY2(fitsWhole(*line, status, QString(), QString(), 320, why), qPrintable(why));
     if (Ask(ask) == Ask::Description) {
         // Installed, but its thread was never asked.
         auto *store = qobject_cast<SearchStore *>(browser.view()->store());

@@ -115,6 +115,24 @@ private slots:
         QTest::newRow("connect") << "Search service: cannot connect" + again << "search-cannot-connect.png";
         QTest::newRow("reply") << "Search service: broken reply" + again << "search-broken-reply.png";
         QTest::newRow("silent") << "Search service: no answer for 60 s" << "search-silent.png";
+        QTest::newRow("failed, address")
+            << "The search failed\nSearch service: address not known" << "search-failed-address.png";
+        QTest::newRow("failed, refused")
+            << "The search failed\nSearch service: connection refused" << "search-failed-refused.png";
+        QTest::newRow("failed, no criteria") << "The search failed\nThe search has no criteria"
+                                             << "search-failed-no-criteria.png";
+        QTest::newRow("results unread")
+            << "The results could not be read\nSearch service: no answer" << "search-results-unread.png";
+        QTest::newRow("searching again") << "The results could not be read\nSearching again"
+                                         << "search-searching-again.png";
+        QTest::newRow("no word") << "Nothing searched:\nno word to search for" << "search-no-word.png";
+        QTest::newRow("empty box") << "Nothing searched:\ntype a word to search for" << "search-empty-box.png";
+        QTest::newRow("dropped") << "Nothing searched:\nno name in the dropped text" << "search-dropped.png";
+        QTest::newRow("no criteria") << "Nothing searched:\nthe search has no criteria" << "search-no-criteria.png";
+        QTest::newRow("no complete criterion")
+            << "Nothing searched:\nno complete criterion" << "search-no-complete-criterion.png";
+        QTest::newRow("largest count so far") << "Searching: 2147483647 result(s) so far"
+                                              << "search-largest-so-far.png";
     }
 
     // A failing search service is read whole on the browser's status line at

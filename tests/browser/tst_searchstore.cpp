@@ -9,6 +9,7 @@
 #include "search/resultsnotifier.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
+#include "support/searchcatalogue.h"
 #include "support/searchstandin.h"
 
 #include <QtTest>
@@ -32,6 +33,12 @@ QList<int> clipIds(const AssetDataStore &store)
     for (int row = 0; row < store.count(); ++row)
         ids << (store.entryAt(row)->clip() ? store.entryAt(row)->clip()->id() : -1);
     return ids;
+}
+
+// A clip's hit carries the clip's record.
+QVariantMap clipHit(int id)
+{
+    return QVariantMap{ { "data", clipRecord(id, QStringLiteral("clip %1").arg(id)).toJSON() } };
 }
 
 // The clips among the entries, in the store's order.
@@ -86,6 +93,8 @@ private slots:
     void slowServerLeavesTheWindowFree();
     void incompletePageIsAskedAgain();
     void lastingFailureEndsInAMessage();
+    void searchMadeAnewAfterAFailedPage_data();
+    void searchMadeAnewAfterAFailedPage();
     void failingServiceNeitherFreezesNorWaits_data();
     void failureSaysWhatHappened_data();
     void failureSaysWhatHappened();
@@ -118,9 +127,7 @@ void TestSearchStore::initTestCase()
         return TestSupport::HttpStandIn::qvariant(clipRecord(id, QStringLiteral("clip %1").arg(id)).toJSON());
     });
     QVERIFY(m_search.start());
-    m_search.setHitMaker([](int id) {
-        return QVariantMap{ { "data", clipRecord(id, QStringLiteral("clip %1").arg(id)).toJSON() } };
-    });
+    m_search.setHitMaker(clipHit);
     AssetDataStore::setSettingReader([](bool &answered) {
         answered = true;
         return false;
@@ -142,6 +149,7 @@ void TestSearchStore::init()
     m_search.failSearches(false);
     m_search.answerIncomplete(0);
     m_search.hold(false);
+    m_search.useCatalogue(nullptr);
 }
 
 SearchStore *TestSearchStore::newStore(SearchStore::Mode mode, int timeoutMs, quint16 servicePort)
@@ -256,6 +264,52 @@ void TestSearchStore::lastingFailureEndsInAMessage()
     QCOMPARE(m_search.requestCount(), requests);
 }
 
+void TestSearchStore::searchMadeAnewAfterAFailedPage_data()
+{
+    QTest::addColumn<bool>("nowEmpty");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("finds the same") << false << "Showing 1-10 of 10 results" << 10;
+    // The tape of the search is in none of the catalogue's assets.
+    QTest::newRow("finds nothing now") << true << "0 result(s) found" << 0;
+}
+
+void TestSearchStore::searchMadeAnewAfterAFailedPage()
+{
+    // A page fails, the search is made anew, and the service's new answer is
+    // what the status line ends with, an empty one too.
+    QFETCH(bool, nowEmpty);
+    QFETCH(QString, said);
+    QFETCH(int, shown);
+    MessageLog log;
+    // A service of its own: the requests the earlier stores' threads make on
+    // their way out (their caches' deletions) do not pass its gate.
+    SearchStandIn service;
+    service.setHitMaker(clipHit);
+    QVERIFY(service.start());
+    std::unique_ptr<SearchStore> store(newStore(SearchStore::Paged, 30000, service.port()));
+    store->setPageSize(10);
+    store->setDescription(tapeSearch(10));
+    service.hold(true);
+    service.failRanges(true);
+    store->init();
+    QVERIFY(service.arrived(1));
+    service.release(1);
+    QVERIFY(service.arrived(2)); // the page, answered with a failure
+    service.failRanges(false);
+    if (nowEmpty)
+        service.useCatalogue(TestSupport::SearchCatalogue::make(20));
+    service.hold(false);
+    service.release(1);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_messages.contains(said), qPrintable(m_messages.join(QLatin1Char('\n'))), 10000);
+    QCoreApplication::processEvents();
+    QVERIFY(m_messages.contains("The results could not be read; searching again"));
+    QCOMPARE(m_messages.last(), said);
+    QCOMPARE(service.log().filter(QRegularExpression("^POST /search/cached")).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(store->count(), shown, 10000);
+    QCOMPARE(store->pageCount(), shown ? 1 : 0);
+}
+
 void TestSearchStore::failureSaysWhatHappened_data()
 {
     QTest::addColumn<QString>("failure");
@@ -292,8 +346,10 @@ void TestSearchStore::failureSaysWhatHappened()
     view.setStore(store);
     const QString heard = words.left(words.indexOf(QLatin1Char('(')) > 0 ? words.indexOf(QLatin1Char('(')) : 17);
     QTRY_VERIFY_WITH_TIMEOUT(!m_messages.filter(heard).isEmpty(), 10000);
-    const QString said = m_messages.filter(heard).first();
-    QVERIFY2(said.startsWith(words), qPrintable(said));
+    // The line has it in a few words, the tooltip in whole.
+    const QStringList said = m_messages.filter(heard);
+    QVERIFY2(std::any_of(said.begin(), said.end(), [&words](const QString &each) { return each.startsWith(words); }),
+             qPrintable(said.join(QLatin1Char('\n'))));
 }
 
 void TestSearchStore::failingServiceNeitherFreezesNorWaits_data()

@@ -295,6 +295,8 @@ void TestSearchThread::newerRangeReplacesWaitingOne()
     std::unique_ptr<Search::Thread> thread(relay.listen(makeThread(true)));
     QSignalSpy created(&relay, &ThreadSignals::searchCreated);
     QSignalSpy pages(&relay, &ThreadSignals::rangeRequestCompleted);
+    // A range of no cache starts the thread and reads nothing.
+    thread->requestRange(range(QUuid(), 0, 10));
     thread->search(tapeSearch(50));
     QVERIFY(created.wait(10000));
     const QUuid cache = created.last().at(0).toUuid();
@@ -313,6 +315,12 @@ void TestSearchThread::newerRangeReplacesWaitingOne()
     QCOMPARE(thread->takePage().start, 20);
     for (const QString &request : m_service->log())
         QVERIFY2(!request.contains("start=10"), qPrintable(request));
+    QCOMPARE(m_service->log().filter("GET ").size(), 2);
+    // The trace tells a request that started the thread from one the loop took.
+    const QStringList trace =
+        log.debugs().filter(QRegularExpression("^(REWQUEST>>>|  appending|  restarting|REQUEST <<<)$"));
+    const QStringList taken{ "REWQUEST>>>", "  appending", "REQUEST <<<" };
+    QCOMPARE(trace, QStringList({ "REWQUEST>>>", "  restarting", "REQUEST <<<" }) + taken + taken + taken);
 }
 
 void TestSearchThread::failedRangeIsReported()

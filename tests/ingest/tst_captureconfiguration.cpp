@@ -14,6 +14,7 @@
 #include "ingest/server.h"
 #include "session/adminserver.h"
 #include "clients/rpc/adminservicedetails.h"
+#include "clients/rpc/adminsource.h"
 #include "util/version.h"
 #include "util/settings.h"
 
@@ -732,42 +733,8 @@ private slots:
     void routerServiceAddressNeverHoldsTheWindow()
     {
         QFETCH(bool, refused);
-        setSetting("qrpc-timeout", QVariant());
-        Admin::Server *admin = Admin::Server::instance();
-        if (!m_admin) {
-            m_admin = std::make_unique<QrpcStandIn>();
-            m_admin->setConcurrent(true);
-            m_admin->setHandler([this](const QrpcStandIn::Request &request) {
-                const int held = int(TestSupport::guiStallLimitMs) + 500;
-                switch (request.operation()) {
-                case 1:
-                case 3:
-                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(Version(3, 2, 1))) };
-                case 2:
-                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(QStringLiteral("x"))) };
-                case 27:
-                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(QStringLiteral("manual"))) };
-                case 32:
-                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(false)) };
-                case 33: {
-                    if (m_adminRefuses)
-                        return QrpcStandIn::Answer{ QrpcStandIn::exceptionReply(request.id, QStringLiteral("AdminException"),
-                                                                                QStringLiteral("no such service")),
-                                                    held };
-                    iadmin::ServiceDetails details;
-                    details.address = QHostAddress(QHostAddress::LocalHost);
-                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(details)), held };
-                }
-                default:
-                    return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QByteArray()) };
-                }
-            });
-            Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), m_admin->port(), Settings::LocalStore);
-            QSignalSpy announced(admin, &ManagedServer::connectionChanged);
-            admin->setManualAddress(QHostAddress(QHostAddress::LocalHost));
-            QVERIFY(QTest::qWaitFor([&] { return !announced.isEmpty() && announced.last().first().toBool(); }, 20000));
-        }
-        m_adminRefuses = refused;
+        if (!adminAnswersLate(refused))
+            return;
         Rig rig;
         const QUuid router = QUuid::createUuid();
         DeviceControl::DeviceInput input;
@@ -800,6 +767,62 @@ private slots:
         QCOMPARE(log.contains(QtWarningMsg, QStringList{ "did not give the device-control service's address",
                                                           "no such service" }),
                  refused);
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // Which of the server's sources are the channel's comes from the admin
+    // server, late or refused, without holding the window: the channel's sources
+    // are matched once the answer is in, and a refusal keeps what the channel
+    // has, said in the log. The refusal comes first: an answer is kept.
+    void assignedInputsNeverHoldTheWindow_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("inputs refused late") << true;
+        QTest::newRow("inputs late") << false;
+    }
+
+    void assignedInputsNeverHoldTheWindow()
+    {
+        QFETCH(bool, refused);
+        if (!adminAnswersLate(refused))
+            return;
+        Rig rig;
+        Ingest::Source camera = source(1);
+        rig.rpc.setSources({ camera, source(2) });
+        rig.readSources();
+        MessageLog log;
+        auto c = rig.configuration();
+        c->setUserInputs({});
+        acquireAll(*c, { camera });
+        QTRY_VERIFY(log.contains(QtDebugMsg, "No current job on"));
+        c->setUserInputs(CaptureConfiguration::adminUserInputs(c.get()));
+        // The deck's control, seen only once the sources are matched again.
+        camera.setVtrControl(true);
+        rig.rpc.setSources({ camera, source(2) });
+        rig.readSources();
+        const int asked = m_inputsAsked;
+        QSignalSpy changed(c.get(), &Channel::Configuration::configurationChanged);
+        TestSupport::EventLoopGap gap;
+        c->onServerSourcesChanged(camera.id());
+        QVERIFY(changed.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return refused ? log.contains(QtWarningMsg, "[getUserInputs] - caught exception:")
+                                                     : c->hasVtrControl(); },
+                                10000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(m_inputsAsked, asked + 1);
+        QCOMPARE(c->sources().size(), 1);
+        QCOMPARE(c->sources().first().id(), camera.id());
+        QCOMPARE(c->hasVtrControl(), !refused);
+        if (!refused) {
+            QCOMPARE(changed.last().first().value<Channel::Configuration::Field>(),
+                     Channel::Configuration::INGEST_SOURCE);
+            // Known now: the next notice is matched at once, without asking again.
+            changed.clear();
+            c->onServerSourcesChanged(camera.id());
+            QVERIFY(!changed.isEmpty());
+            QCOMPARE(m_inputsAsked, asked + 1);
+        }
         setSetting("qrpc-timeout", 3000);
     }
 
@@ -866,10 +889,76 @@ private slots:
     }
 
 private:
+    //! Signs the process's admin server in to a stand-in, once: it answers the
+    //! device-control service's address and the channel's inputs only after
+    //! longer than the window may stand still, and refuses them while
+    //! m_adminRefuses is set.
+    //! The admin stand-in signed in, refusing or not, with the product's own
+    //! time-out; false (the test failed) when it could not be had.
+    bool adminAnswersLate(bool refuses)
+    {
+        setSetting("qrpc-timeout", QVariant());
+        connectAdmin();
+        m_adminRefuses = refuses;
+        return !QTest::currentTestFailed();
+    }
+
+    void connectAdmin()
+    {
+        if (m_admin)
+            return;
+        Admin::Server *admin = Admin::Server::instance();
+        m_admin = std::make_unique<QrpcStandIn>();
+        m_admin->setConcurrent(true);
+        m_admin->setHandler([this](const QrpcStandIn::Request &request) {
+            const int held = int(TestSupport::guiStallLimitMs) + 500;
+            const auto refusal = [&] {
+                return QrpcStandIn::Answer{ QrpcStandIn::exceptionReply(request.id, QStringLiteral("AdminException"),
+                                                                        QStringLiteral("no such service")),
+                                            held };
+            };
+            switch (request.operation()) {
+            case 1:
+            case 3:
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(Version(3, 2, 1))) };
+            case 2:
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(QStringLiteral("x"))) };
+            case 10: {
+                ++m_inputsAsked;
+                if (m_adminRefuses)
+                    return refusal();
+                iadmin::Source input;
+                input.name = QStringLiteral("sdi1");
+                input.index = 1;
+                return QrpcStandIn::Answer{
+                    QrpcStandIn::reply(request.id, QrpcStandIn::body(QList<iadmin::Source>{ input })), held };
+            }
+            case 27:
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(QStringLiteral("manual"))) };
+            case 32:
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(false)) };
+            case 33: {
+                if (m_adminRefuses)
+                    return refusal();
+                iadmin::ServiceDetails details;
+                details.address = QHostAddress(QHostAddress::LocalHost);
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(details)), held };
+            }
+            default:
+                return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QByteArray()) };
+            }
+        });
+        Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), m_admin->port(), Settings::LocalStore);
+        QSignalSpy announced(admin, &ManagedServer::connectionChanged);
+        admin->setManualAddress(QHostAddress(QHostAddress::LocalHost));
+        QVERIFY(QTest::qWaitFor([&] { return !announced.isEmpty() && announced.last().first().toBool(); }, 20000));
+    }
+
     //! The admin server, once a test has needed it; and whether it refuses the
     //! device-control service's address.
     std::unique_ptr<TestSupport::QrpcStandIn> m_admin;
     std::atomic<bool> m_adminRefuses{ false };
+    std::atomic<int> m_inputsAsked{ 0 };
 };
 
 QTEST_MAIN(TestCaptureConfiguration)

@@ -4,6 +4,7 @@
 // forwarded to the source's control, and the state from the reported speed.
 
 #include "capturerig.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
 #include "data/userdata.h"
@@ -12,6 +13,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using Ingest::CaptureConfiguration;
 using Ingest::Control;
@@ -24,6 +27,16 @@ namespace {
 Media::Timecode at(int seconds)
 {
     return Media::Timecode(10, 0, seconds, 0, Media::FrameRate(25, 1, false));
+}
+
+//! A channel of \a rig with one source, a deck under remote control unless \a vtr is false.
+std::unique_ptr<CaptureConfiguration> deckChannel(Rig &rig, bool vtr = true)
+{
+    auto c = rig.configuration();
+    Ingest::Source deck = source(1);
+    deck.setVtrControl(vtr);
+    acquireAll(*c, { deck });
+    return c;
 }
 
 } // namespace
@@ -246,23 +259,115 @@ private slots:
         QFETCH(int, state);
         Rig rig;
         rig.rpc.setSpeed(speed);
-        auto c = rig.configuration();
-        Ingest::Source deck = source(1);
-        deck.setVtrControl(vtr);
-        acquireAll(*c, { deck });
+        auto c = deckChannel(rig, vtr);
         MediaPlayerWidget widget;
         Control control(&widget);
         control.setConfiguration(c.get());
-        QCOMPARE(int(control.state()), state);
         QCOMPARE(control.hasTransportControl(), vtr);
         control.play();
         control.framesBack(3);
         control.stop();
-        const QList<qint32> calls = rig.rpc.controlCalls();
-        QVERIFY(calls.contains(1)); // linked to the source
-        QVERIFY(calls.contains(9));
-        QVERIFY(calls.contains(19));
-        QVERIFY(calls.contains(10));
+        // Linked to the source and asked its speed first; the keys in the order pressed.
+        QTRY_COMPARE(rig.rpc.controlCalls(), (QList<qint32>{ 1, 20, 9, 19, 10 }));
+        QTRY_COMPARE(int(control.state()), state);
+    }
+
+    // A server that stands still holds neither the window nor a key: the keys
+    // pressed meanwhile reach the deck once it answers, each (one pressed twice
+    // goes twice), in the order pressed. The product's own time-out.
+    void keysWaitForASilentServer_data()
+    {
+        QTest::addColumn<bool>("handshake");
+        QTest::newRow("connection not answered") << true;
+        QTest::newRow("link not answered") << false;
+    }
+
+    void keysWaitForASilentServer()
+    {
+        QFETCH(bool, handshake);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        auto c = deckChannel(rig);
+        if (handshake)
+            rig.rpc.rpc().setHandshakeAnswer(-1);
+        else
+            rig.rpc.holdControl(true);
+        MessageLog log;
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        TestSupport::EventLoopGap gap;
+        control.setConfiguration(c.get());
+        control.play();
+        control.stop();
+        control.play();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return handshake ? rig.rpc.rpc().interfaceNames().contains(QStringLiteral("IngestControl"))
+                                 : !rig.rpc.controlCalls().isEmpty();
+            },
+            10000));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        // Nothing goes ahead of the link.
+        QCOMPARE(rig.rpc.controlCalls(), handshake ? QList<qint32>{} : QList<qint32>{ 1 });
+        if (handshake) {
+            rig.rpc.rpc().setHandshakeAnswer(0);
+            rig.rpc.rpc().sendTo(QStringLiteral("IngestControl"), QByteArray(1, '\0'));
+        } else {
+            rig.rpc.holdControl(false);
+        }
+        QTRY_COMPARE(rig.rpc.controlCalls(), (QList<qint32>{ 1, 20, 9, 10, 9 }));
+        QVERIFY2(!log.contains(QtWarningMsg, "caught exception") && !log.contains(QtWarningMsg, "not sent"),
+                 qPrintable(log.warningText()));
+        setSetting("qrpc-timeout", 3000);
+    }
+
+    // A connection that drops under the keys is said: each key that was not
+    // carried out is named in the log, whether it waited for the link or for
+    // its answer, and the window goes on meanwhile.
+    void droppedConnectionNamesEachKey_data()
+    {
+        QTest::addColumn<bool>("linking");
+        QTest::newRow("while linking") << true;
+        QTest::newRow("keys unanswered") << false;
+    }
+
+    void droppedConnectionNamesEachKey()
+    {
+        QFETCH(bool, linking);
+        setSetting("qrpc-timeout", QVariant());
+        Rig rig;
+        auto c = deckChannel(rig);
+        MediaPlayerWidget widget;
+        Control control(&widget);
+        if (linking) {
+            rig.rpc.holdControl(true);
+            control.setConfiguration(c.get());
+        } else {
+            control.setConfiguration(c.get());
+            QTRY_COMPARE(rig.rpc.controlCalls(), (QList<qint32>{ 1, 20 }));
+            rig.rpc.holdControl(true);
+        }
+        MessageLog log;
+        TestSupport::EventLoopGap gap;
+        control.play();
+        control.stop();
+        control.play();
+        const int seen = linking ? 1 : 5;
+        QVERIFY(QTest::qWaitFor([&] { return rig.rpc.controlCalls().size() == seen; }, 10000));
+        rig.rpc.rpc().dropConnection();
+        const auto said = [&log](const char *prefix) {
+            const QStringList warnings = log.warnings();
+            return int(std::count_if(warnings.cbegin(), warnings.cend(),
+                                     [prefix](const QString &w) { return w.startsWith(QLatin1String(prefix)); }));
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return said("[play] -") == 2 && said("[stop] -") == 1; }, 8000),
+                 qPrintable(log.warningText()));
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
+        // Said, not sent again behind the user's back.
+        QCOMPARE(rig.rpc.controlCalls().count(9), linking ? 0 : 2);
+        setSetting("qrpc-timeout", 3000);
     }
 };
 

@@ -20,6 +20,13 @@ class TestMessagingStatus : public QObject
 private:
     QTemporaryDir m_folder;
 
+    // What a broker that refuses the login says when it closes the connection.
+    static QString refusal()
+    {
+        return QStringLiteral("ACCESS_REFUSED - Login was refused using authentication mechanism PLAIN. For details "
+                              "see the broker logfile.");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -62,13 +69,12 @@ private slots:
     {
         QTest::addColumn<QString>("closedBecause");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cannot be reached")
-            << "" << "System messages unavailable: the message broker cannot be reached";
-        const QString refused = QStringLiteral("ACCESS_REFUSED - Login was refused using authentication mechanism "
-                                               "PLAIN. For details see the broker logfile.");
-        QTest::newRow("login refused") << refused
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("cannot be reached") << "" << "System messages unavailable: broker unreachable"
+                                           << "System messages unavailable: the message broker cannot be reached";
+        QTest::newRow("login refused") << refusal() << "System messages unavailable: broker closed the connection"
                                        << "System messages unavailable: the message broker closed the connection: "
-                                              + refused;
+                                              + refusal();
     }
 
     // A broker that cannot be reached and one that is there and closes the
@@ -78,6 +84,7 @@ private slots:
     {
         QFETCH(QString, closedBecause);
         QFETCH(QString, text);
+        QFETCH(QString, detail);
         std::atomic<bool> up{ false };
         QMutex mutex;
         QString because = closedBecause;
@@ -94,6 +101,7 @@ private slots:
         auto *label = bar.findChild<QLabel *>(QStringLiteral("messagingStatus"));
         QVERIFY(label);
         QTRY_COMPARE(label->text(), text);
+        QVERIFY2(label->toolTip().startsWith(detail + QLatin1Char('\n')), qPrintable(label->toolTip()));
         QVERIFY(status.isShownDown());
         const QString other = closedBecause.isEmpty() ? QStringLiteral("CONNECTION_FORCED - broker forced connection closure")
                                                       : QString();
@@ -102,12 +110,47 @@ private slots:
             because = other;
         }
         QTRY_VERIFY(label->text() != text);
-        QCOMPARE(label->text(), other.isEmpty()
-                                    ? QStringLiteral("System messages unavailable: the message broker cannot be reached")
-                                    : QStringLiteral("System messages unavailable: the message broker closed the "
-                                                     "connection: ") + other);
+        QCOMPARE(label->text(), other.isEmpty() ? QStringLiteral("System messages unavailable: broker unreachable")
+                                                : QStringLiteral("System messages unavailable: broker closed the "
+                                                                 "connection"));
+        QVERIFY2(label->toolTip().startsWith(
+                     other.isEmpty()
+                         ? QStringLiteral("System messages unavailable: the message broker cannot be reached\n")
+                         : QStringLiteral("System messages unavailable: the message broker closed the "
+                                          "connection: ") + other + QLatin1Char('\n')),
+                 qPrintable(label->toolTip()));
         up = true;
         QTRY_COMPARE(label->text(), QStringLiteral("System messages are back"));
+    }
+
+    // The broker's long refusal never widens the main window at its narrowest:
+    // the window keeps the width it had, and the line is read whole in it.
+    void longReasonKeepsTheWindowNarrow()
+    {
+        std::atomic<bool> up{ true };
+        MessagingStatus::setProbe([&]() -> MessagingStatus::Reach { return { up.load(), refusal() }; }, 10);
+        Logger window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int narrowest = window.minimumSizeHint().width();
+        window.resize(narrowest, window.height());
+        auto *label = window.findChild<QLabel *>(QStringLiteral("messagingStatus"));
+        QVERIFY(label);
+        QTRY_COMPARE(window.width(), narrowest);
+        up = false;
+        QTRY_VERIFY(label->isVisible());
+        QTRY_VERIFY(label->toolTip().contains(refusal()));
+        StartupTest::keepPicture(&window, QStringLiteral("messages-refused-narrow-main-window.png"));
+        QCOMPARE(window.minimumSizeHint().width(), narrowest);
+        QCOMPARE(window.width(), narrowest);
+        const int right = label->mapTo(&window, label->contentsRect().topRight()).x();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width()
+                     && right < window.width(),
+                 qPrintable(QStringLiteral("\"%1\" on a %2 px label ending at %3 px in a %4 px window")
+                                .arg(label->text())
+                                .arg(label->contentsRect().width())
+                                .arg(right)
+                                .arg(window.width())));
     }
 
     // A subscription still coming up, or one check without it, is not an outage.

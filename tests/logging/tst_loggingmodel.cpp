@@ -21,6 +21,7 @@
 #include "support/serviceports.h"
 #include "support/eventloopgap.h"
 #include "util/backgroundwork.h"
+#include "util/retrydelay.h"
 #include "util/settings.h"
 
 #include <QAbstractItemModelTester>
@@ -30,6 +31,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QSignalSpy>
 
 #include <atomic>
 
@@ -83,6 +85,8 @@ private slots:
     void init();
     void cleanup();
     void typedEntriesSurviveAnOutage();
+    void storedEntriesOnTheirWayAreSaidSo_data();
+    void storedEntriesOnTheirWayAreSaidSo();
     void serviceFaultsNeverFreezeTheTable_data();
     void serviceFaultsNeverFreezeTheTable();
     void editsDuringAPassAreKept();
@@ -230,6 +234,80 @@ void TestLoggingModel::typedEntriesSurviveAnOutage()
     const int posts = m_store->requestCount("POST", "/log_entries");
     QVERIFY(written(m_model));
     QCOMPARE(m_store->requestCount("POST", "/log_entries"), posts);
+}
+
+void TestLoggingModel::storedEntriesOnTheirWayAreSaidSo_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("whileUnread");
+    QTest::newRow("late answer") << int(Slow) << int(LoggingModel::Reading);
+    QTest::newRow("service unavailable") << int(Unavailable) << int(LoggingModel::ReadFailed);
+    QTest::newRow("connection dropped") << int(Dropped) << int(LoggingModel::ReadFailed);
+}
+
+void TestLoggingModel::storedEntriesOnTheirWayAreSaidSo()
+{
+    QFETCH(int, fault);
+    QFETCH(int, whileUnread);
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(m_model->insertEntry(typed(i, QStringLiteral("stored %1").arg(i)), -1) >= 0);
+    m_model->writeChanges();
+    QTRY_COMPARE(m_model->unsentCount(), 0);
+    QVERIFY(settled(m_model));
+    m_model->setSequences({});
+    QCOMPARE(m_model->loadState(), LoggingModel::Loaded);
+    QVERIFY(m_model->loadStateText().isEmpty());
+
+    // The client tries each call again as it always does; its pauses are not waited here.
+    std::atomic<int> pauses{ 0 };
+    const Util::RetrySleeper sleeper = Util::setRetrySleeper([&pauses](quint64) { ++pauses; });
+    const auto restoreSleeper = qScopeGuard([&sleeper] { Util::setRetrySleeper(sleeper); });
+    if (fault == Slow)
+        m_store->setLatency(1000);
+    else if (fault == Unavailable)
+        m_store->setUnavailable(true);
+    else
+        m_store->setDown(true);
+    QSignalSpy changes(m_model, &LoggingModel::loadStateChanged);
+    m_model->setSequences({ logging({ 7 }) });
+    // The table is empty for now: it says why instead of passing for the whole list.
+    QCOMPARE(m_model->loadState(), LoggingModel::Reading);
+    QVERIFY(m_model->loadStateText().contains(QStringLiteral("Reading")));
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(m_model->insertEntry(typed(5, QStringLiteral("typed meanwhile")), -1) >= 0);
+    m_model->writeChanges();
+    QCOMPARE(m_model->rowCount(), 1);
+    // Unread, or read and failed: either way the table says its list is not whole.
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_model->loadState()), whileUnread, 30000);
+    if (whileUnread == LoggingModel::ReadFailed) {
+        QVERIFY(m_model->loadStateText().contains(QStringLiteral("could not be read")));
+        QVERIFY(pauses > 0);
+        QCOMPARE(m_model->rowCount(), 1);
+        // The typed entry is not lost to the failure; the read is tried again on
+        // the write schedule, and stays failed while the service does.
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->isIdle(), 30000);
+        QCOMPARE(m_model->unsentCount(), 1);
+        const int reads = m_store->requestCount("GET", "/log_entries");
+        m_model->setWriteInterval(20);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->requestCount("GET", "/log_entries") > reads, 30000);
+        QCOMPARE(m_model->loadState(), LoggingModel::ReadFailed);
+        m_store->setUnavailable(false);
+        m_store->setDown(false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->loadState(), LoggingModel::Loaded, 60000);
+    QVERIFY(m_model->loadStateText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 60000);
+    QVERIFY(settled(m_model));
+    // Merged: the stored ones and the new one, each once, here and on the server.
+    QStringList comments;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        comments.append(m_model->index(row, LoggingModel::CommentColumn).data().toString());
+    comments.sort();
+    QCOMPARE(comments, (QStringList{ "stored 0", "stored 1", "typed meanwhile" }));
+    QCOMPARE(m_store->logs().size(), 3);
+    QCOMPARE(m_model->loadState(), LoggingModel::Loaded);
 }
 
 void TestLoggingModel::serviceFaultsNeverFreezeTheTable_data()

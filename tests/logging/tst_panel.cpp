@@ -16,10 +16,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTableView>
 #include <QtTest>
+
+#include <atomic>
 
 using Logging::LoggingModel;
 using Logging::LogListEntry;
@@ -110,6 +114,25 @@ public:
     int deletionsAsked = 0;
 };
 
+//! A server whose reads can be held, and answered as failed, while its writes go through.
+class HeldStore : public RefusingStore
+{
+public:
+    QList<LogListEntry *> fetchEntries(int kind, int id, const QString &text) override
+    {
+        if (hold)
+            gate.acquire();
+        if (failing)
+            return {};
+        return RefusingStore::fetchEntries(kind, id, text);
+    }
+    bool readFailed() const override { return failing; }
+
+    std::atomic<bool> hold{ false };
+    std::atomic<bool> failing{ false };
+    QSemaphore gate;
+};
+
 } // namespace
 
 class TestPanel : public QObject
@@ -126,6 +149,7 @@ private slots:
     void rangeMovesAsAWhole();
     void deleteKeyIsOneUndoStep();
     void aRefusedDeleteIsToldAndTheRowKept();
+    void theTableSaysWhileItsEntriesAreUnread();
     void returnKeyIsConsumed();
     void thumbnailLandsOnItsEntry();
     void ratingByKeyAndClick();
@@ -313,6 +337,45 @@ void TestPanel::aRefusedDeleteIsToldAndTheRowKept()
     told->close();
     Q_UNUSED(id)
     m_panel->model()->setDataProvider(nullptr);
+}
+
+void TestPanel::theTableSaysWhileItsEntriesAreUnread()
+{
+    HeldStore store;
+    LoggingModel *model = m_panel->model();
+    model->setDataProvider(&store);
+    const auto letGo = qScopeGuard([&] {
+        store.hold = false;
+        store.gate.release(10);
+        model->setDataProvider(nullptr);
+    });
+    addAt(at(10, 0, 10));
+    model->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(store.stored.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->isIdle(), 10000);
+    auto *line = m_container->findChild<QLabel *>(QStringLiteral("loadState"));
+    QVERIFY(line);
+    QVERIFY(!line->isVisible());
+
+    // Opened again while the server holds its read: the empty table says why.
+    store.hold = true;
+    store.failing = true;
+    m_panel->setSequence(Kelm::SequencePtr());
+    m_panel->setSequence(m_sequence);
+    QCOMPARE(m_panel->entryCount(), 0);
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->text().contains(QStringLiteral("Reading")), qPrintable(line->text()));
+    // The read fails: the table says so, and reads again on its schedule.
+    model->setWriteInterval(20);
+    store.gate.release();
+    QTRY_VERIFY2_WITH_TIMEOUT(line->text().contains(QStringLiteral("could not be read")), qPrintable(line->text()), 10000);
+    QVERIFY(line->isVisible());
+    QCOMPARE(m_panel->entryCount(), 0);
+    store.failing = false;
+    store.hold = false;
+    store.gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), 10000);
+    QCOMPARE(m_panel->entryCount(), 1);
 }
 
 void TestPanel::returnKeyIsConsumed()

@@ -506,7 +506,9 @@ private slots:
         QTest::newRow("slow first picture") << 100 << 30 << -1 << -1 << true;
         QTest::newRow("very slow first picture, close to the clock") << 250 << 38 << -1 << -1 << true;
         QTest::newRow("slow first picture after a jump while playing") << 150 << 30 << 8 << 15 << true;
-        // A decoder slower than the clock cannot: it skips to keep time.
+        // A decoder slower than the clock cannot keep time, and skipping a
+        // picture it decoded would not bring the next one sooner: each one is
+        // shown, those past their time counted late.
         QTest::newRow("slower than the clock") << 60 << 60 << -1 << -1 << false;
     }
 
@@ -564,36 +566,38 @@ private slots:
             QVERIFY2(found >= at, qPrintable(QStringLiteral("picture %1 out of order").arg(hash)));
             at = found + 1;
         }
-        if (inTime) {
-            QCOMPARE(figures.dropped, qint64(0));
+        QCOMPARE(figures.dropped, qint64(0));
+        QCOMPARE(shown, passed);
+        if (inTime)
             QCOMPARE(figures.late, qint64(0));
-            QCOMPARE(shown, passed);
-        } else {
-            QVERIFY(figures.dropped > 0);
-        }
+        else
+            QVERIFY(figures.late > 0);
     }
 
     void aStallShorterThanThePicturesDecodedAheadSkipsNothing_data()
     {
         QTest::addColumn<int>("stall");
         QTest::addColumn<bool>("absorbed");
+        QTest::addColumn<bool>("endsLate");
         // Frames are decoded ahead while the earlier ones wait for their
         // time: a stall that those pictures cover shows every picture on time.
-        QTest::newRow("none") << 0 << true;
-        QTest::newRow("two periods") << 80 << true;
-        QTest::newRow("three and a half periods") << 140 << true;
+        QTest::newRow("none") << 0 << true << false;
+        QTest::newRow("two periods") << 80 << true << false;
+        QTest::newRow("three and a half periods") << 140 << true << false;
         QTest::newRow("one period short of the queue")
-            << (Media::PicturesDecodedAhead - 1) * 40 << true;
+            << (Media::PicturesDecodedAhead - 1) * 40 << true << false;
         // A longer one runs the queue dry: frames past their time are skipped,
-        // a few in a row at most, and none is handed over in a burst.
-        QTest::newRow("ten periods") << 400 << false;
-        QTest::newRow("a second") << 1000 << false;
+        // a few in a row at most, and none is handed over in a burst. Past
+        // what those skips make up, the picture after them is shown late.
+        QTest::newRow("ten periods") << 400 << false << false;
+        QTest::newRow("a second") << 1000 << false << true;
     }
 
     void aStallShorterThanThePicturesDecodedAheadSkipsNothing()
     {
         QFETCH(int, stall);
         QFETCH(bool, absorbed);
+        QFETCH(bool, endsLate);
         const int frames = 60;
         Rig rig;
         FakePlayer player(new SlowInput(frames, rig.clock, {{20, stall}}), Media::FrameRate(25, 1, false));
@@ -645,6 +649,41 @@ private slots:
         } else {
             QVERIFY(figures.dropped > 0);
         }
+        // A picture shown late is counted so however far behind the loop was.
+        QCOMPARE(figures.late > 0, endsLate);
+    }
+
+    void skipsLatePicture_data()
+    {
+        QTest::addColumn<double>("lateMs");
+        QTest::addColumn<double>("periodMs");
+        QTest::addColumn<int>("skippedInARow");
+        QTest::addColumn<bool>("nextDecoded");
+        QTest::addColumn<bool>("last");
+        QTest::addColumn<bool>("skips");
+        const double ntsc = 1001 * 1000.0 / 30000;
+        QTest::newRow("on time") << 0.0 << 40.0 << 0 << true << false << false;
+        QTest::newRow("late within its period") << 39.9 << 40.0 << 0 << true << false << false;
+        QTest::newRow("its period over, the next decoded") << 40.0 << 40.0 << 0 << true << false << true;
+        QTest::newRow("29.97, its period over") << ntsc << ntsc << 0 << true << false << true;
+        QTest::newRow("29.97, a hair short of it") << ntsc - 0.01 << ntsc << 0 << true << false << false;
+        QTest::newRow("two skipped already") << 120.0 << 40.0 << 2 << true << false << true;
+        // Past these the picture is shown, late.
+        QTest::newRow("the next still decoding") << 45.0 << 40.0 << 0 << false << false << false;
+        QTest::newRow("far behind, the next still decoding") << 900.0 << 40.0 << 0 << false << false << false;
+        QTest::newRow("three skipped in a row") << 160.0 << 40.0 << 3 << true << false << false;
+        QTest::newRow("the run's last picture") << 80.0 << 40.0 << 0 << true << true << false;
+    }
+
+    void skipsLatePicture()
+    {
+        QFETCH(double, lateMs);
+        QFETCH(double, periodMs);
+        QFETCH(int, skippedInARow);
+        QFETCH(bool, nextDecoded);
+        QFETCH(bool, last);
+        QFETCH(bool, skips);
+        QCOMPARE(MediaPlayerThread::skipsLatePicture(lateMs, periodMs, skippedInARow, nextDecoded, last), skips);
     }
 
     void stopAndJumpWhilePlayingDropWhatWasDecodedAhead_data()

@@ -35,6 +35,20 @@ void IngestStandIn::setSpeed(double speed)
     m_speed = speed;
 }
 
+void IngestStandIn::holdControl(bool held)
+{
+    QByteArray kept;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_controlHeld = held;
+        if (!held)
+            kept.swap(m_heldControlAnswers);
+    }
+    // Outside the lock: the server's thread takes it to answer what comes next.
+    if (!kept.isEmpty())
+        m_rpc.sendTo(QStringLiteral("IngestControl"), kept);
+}
+
 QUuid IngestStandIn::id() const
 {
     QMutexLocker lock(&m_mutex);
@@ -63,7 +77,12 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
     }
     if (request.interfaceName == QLatin1String("IngestControl")) {
         m_controlCalls.append(op);
-        return {QrpcStandIn::reply(request.id, op == 20 ? body(m_speed) : QByteArray()), 0, false};
+        const QByteArray reply = QrpcStandIn::reply(request.id, op == 20 ? body(m_speed) : QByteArray());
+        if (m_controlHeld) {
+            m_heldControlAnswers.append(reply);
+            return {};
+        }
+        return {reply, 0, false};
     }
     ++m_calls[op];
     if (op >= 16 && op <= 19)

@@ -85,6 +85,10 @@ public:
     QList<qint32> controlCalls() const;
     //! The speed "IngestControl" reports.
     void setSpeed(double speed);
+    //! While held, "IngestControl" requests are recorded as they come and their
+    //! answers kept; releasing writes the kept answers in the order asked, as a
+    //! server that stood still and goes on.
+    void holdControl(bool held);
     //! How many requests of the operation number came in.
     int calls(qint32 operation) const;
 
@@ -141,6 +145,8 @@ private:
     int m_jobDelay = 0;
     QList<qint32> m_controlCalls;
     double m_speed = 0.0;
+    bool m_controlHeld = false;
+    QByteArray m_heldControlAnswers;
 };
 
 } // namespace TestSupport

@@ -117,6 +117,12 @@ QList<Source> AdminServer::getUserInputs(int channel_id)
     return call<QList<Source>>(&throwException, 10, qint32(channel_id));
 }
 
+void AdminServer::getUserInputsLater(int channel_id, QObject *context, std::function<void(const QList<Source> &)> done,
+                                     QRPC::FailureCallback failed)
+{
+    callLater<QList<Source>>(&throwException, 10, context, std::move(done), std::move(failed), qint32(channel_id));
+}
+
 QUuid AdminServer::getServer(int channel_id) { return call<QUuid>(&throwException, 11, qint32(channel_id)); }
 QList<LoggedInUser> AdminServer::getLoggedInUsers() { return call<QList<LoggedInUser>>(&throwException, 12); }
 ProxyMountDetails AdminServer::getProxyMountDetails() { return call<ProxyMountDetails>(&throwException, 13); }

@@ -57,6 +57,8 @@ public:
     void getIngestServersDetailsLater(QObject *context,
                                       std::function<void(const QList<iadmin::ServiceDetails> &)> done,
                                       QRPC::FailureCallback failed);
+    void getUserInputsLater(int channel_id, QObject *context, std::function<void(const QList<iadmin::Source> &)> done,
+                            QRPC::FailureCallback failed);
     void getDevicecontrolServerDetailsLater(QObject *context,
                                             std::function<void(const iadmin::ServiceDetails &)> done,
                                             QRPC::FailureCallback failed);

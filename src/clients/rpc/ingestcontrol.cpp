@@ -41,6 +41,20 @@ void IngestControl::jog(int framerate) { call<void>(&throwException, 18, qint32(
 void IngestControl::step(int frames) { call<void>(&throwException, 19, qint32(frames)); }
 double IngestControl::speed() { return call<double>(&throwException, 20); }
 
+void IngestControl::linkToModuleLater(const QUuid &uid, QObject *context, std::function<void()> done,
+                                      QRPC::FailureCallback failed)
+{
+    callLater<void>(&throwException, 1, context, std::move(done), std::move(failed), uid);
+}
+
+void IngestControl::speedLater(QObject *context, std::function<void(const double &)> done,
+                               QRPC::FailureCallback failed)
+{
+    callLater<double>(&throwException, 20, context, std::move(done), std::move(failed));
+}
+
+void IngestControl::postUnlinkFromModule() { post(2); }
+
 void IngestControl::handleSignalPacket(const QByteArray &payload)
 {
     QDataStream in(payload);

@@ -21,6 +21,36 @@ public:
 
     QString interfaceName() const override;
 
+    //! The transport operations, by their numbers on the wire.
+    enum Transport : qint32 {
+        Play = 9,
+        Stop = 10,
+        Pause = 11,
+        Rewind = 12,
+        FastForward = 13,
+        ToStart = 14,
+        ToEnd = 15,
+        Seek = 16,
+        Shuttle = 17,
+        Jog = 18,
+        Step = 19,
+    };
+
+    // The same operations with the answer taken when it comes (see callLater),
+    // for the live player's keys on the window's thread.
+    void linkToModuleLater(const QUuid &uid, QObject *context, std::function<void()> done,
+                           QRPC::FailureCallback failed);
+    void speedLater(QObject *context, std::function<void(const double &)> done, QRPC::FailureCallback failed);
+    //! \a args are the operation's arguments in their wire types (qint32, double, Media::Timecode).
+    template<typename... Args>
+    void transportLater(Transport operation, QObject *context, std::function<void()> done,
+                        QRPC::FailureCallback failed, const Args &...args)
+    {
+        callLater<void>(&throwException, qint32(operation), context, std::move(done), std::move(failed), args...);
+    }
+    //! As the source changes or the player goes: sent, not waited for.
+    void postUnlinkFromModule();
+
 signals:
     void pingClient();
     void speedChanged(double speed);

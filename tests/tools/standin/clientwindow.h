@@ -153,18 +153,41 @@ inline QPoint captureTile(const QImage &window)
     return QPoint();
 }
 
-//! Where the logging panel's text entry is: its help text is the only text on
-//! the right half of the window between the table's head and the timeline.
+//! Where the logging panel's text entry is: its help text, drawn dim (grey, never
+//! white), on the right half of the window between the table's head and the
+//! timeline. The table may say something in white text of its own above it (its
+//! stored entries still on their way), and that line goes once they are read:
+//! a block of text with a white pixel in it is not the entry.
 inline QPoint textEntry(const QImage &window)
 {
+    const int left = window.width() * 60 / 100;
+    const int right = window.width() * 95 / 100;
+    const auto isText = [](QRgb pixel) { return qGray(pixel) > 140 && qAbs(qRed(pixel) - qBlue(pixel)) < 20; };
+    const auto isWhite = [](QRgb pixel) { return qGray(pixel) > 200; };
+    QPoint first;
+    bool white = false;
     for (int y = window.height() * 35 / 100; y < window.height() * 75 / 100; ++y) {
-        for (int x = window.width() * 60 / 100; x < window.width() * 95 / 100; ++x) {
+        QPoint found;
+        bool rowWhite = false;
+        for (int x = left; x < right; ++x) {
             const QRgb pixel = window.pixel(x, y);
-            if (qGray(pixel) > 140 && qAbs(qRed(pixel) - qBlue(pixel)) < 20)
-                return QPoint(x, y);
+            if (isText(pixel) && found.isNull())
+                found = QPoint(x, y);
+            rowWhite = rowWhite || isWhite(pixel);
         }
+        if (!found.isNull()) {
+            // Still inside one block of text.
+            if (first.isNull())
+                first = found;
+            white = white || rowWhite;
+            continue;
+        }
+        if (!first.isNull() && !white)
+            return first;
+        first = QPoint();
+        white = false;
     }
-    return QPoint();
+    return white ? QPoint() : first;
 }
 
 inline void clickAt(const QByteArray &display, const QByteArray &window, const QPoint &point)
