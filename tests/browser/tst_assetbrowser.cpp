@@ -448,7 +448,7 @@ void TestAssetBrowser::searchNotSentSaysSo()
     AssetBrowser browser;
     browser.resize(320, 400);
     browser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QVERIFY(TestSupport::exposed(&browser));
     SearchPage page;
     page.load();
     connect(&page, &SearchPage::search, &browser, &AssetBrowser::setSearch);

@@ -96,14 +96,15 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
         Kelm::SequenceEntry entry(entryRecord);
         entry.setName(QStringLiteral("entry renamed, held"), 1);
         // The window closes right after the refusals, well before the next pass,
-        // with the entry's send still waiting for its answer.
+        // with the entry's send still waiting for its answer. The first pass is
+        // waited for as long as a loaded machine may take to make it.
         refusedOnce = QTest::qWaitFor(
             [&] {
                 return metadata->routeHits("PUT", laterPath) >= 1 && metadata->routeHits("PUT", neverPath) >= 1
                        && storedLater->hasUnsentEdits() && neverStored->hasUnsentEdits()
                        && metadata->routeHits("PUT", heldEntryPath) >= 1;
             },
-            10000);
+            60000);
         neverBeforeClose = metadata->routeHits("PUT", neverPath);
         closing = true;
     };

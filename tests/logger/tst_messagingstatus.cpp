@@ -2,6 +2,7 @@
 // is away) and when they are back.
 
 #include "logger/logger.h"
+#include "support/windowwait.h"
 #include "logger/messagingstatus.h"
 #include "startupdriver.h"
 #include "windowsettings.h"
@@ -131,7 +132,7 @@ private slots:
         MessagingStatus::setProbe([&]() -> MessagingStatus::Reach { return { up.load(), refusal() }; }, 10);
         Logger window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(TestSupport::exposed(&window));
         const int narrowest = window.minimumSizeHint().width();
         window.resize(narrowest, window.height());
         auto *label = window.findChild<QLabel *>(QStringLiteral("messagingStatus"));
