@@ -31,6 +31,17 @@ QString ownText(const QString &text)
     return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
 
+// The system's roots, read once a run: reading and decoding the whole store takes
+// a good part of a second, seconds on a busy machine, and every worker thread's
+// first connection would pay it again before its first request (the last clip
+// edits sent while the window closes, on a thread of their own, missed their
+// bound that way).
+QList<QSslCertificate> systemRoots()
+{
+    static const QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+    return roots;
+}
+
 } // namespace
 
 WrappableHttp::WrappableHttp(const QString &host, quint16 port, int useHttps, bool ignoreSslErrors)
@@ -87,7 +98,7 @@ void WrappableHttp::setTlsPolicy(const HttpTlsPolicy &policy)
     // A list set here replaces the roots Qt would load on demand (on Linux the
     // default list stays empty until then): start from the system's own.
     if (!policy.extraCaCertificates.isEmpty())
-        m_sslConfiguration.setCaCertificates(QSslConfiguration::systemCaCertificates() + policy.extraCaCertificates);
+        m_sslConfiguration.setCaCertificates(systemRoots() + policy.extraCaCertificates);
     if (!policy.verifyPeer) {
         qWarning() << "WrappableHttp: TLS certificate verification is turned off by the settings";
         m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
