@@ -128,17 +128,19 @@ ClipPtrList AssetRegister::clipsWithUnsentEdits() const
     return unsent;
 }
 
-QStringList AssetRegister::sendPendingEdits(int milliseconds)
+AssetRegister::LastSend AssetRegister::startLastSend()
 {
-    const ClipPtrList unsent = clipsWithUnsentEdits();
-    if (unsent.isEmpty())
-        return {};
+    LastSend send;
+    send.m_clips = clipsWithUnsentEdits();
+    if (send.m_clips.isEmpty())
+        return send;
     auto done = std::make_shared<std::atomic<bool>>(false);
+    send.m_done = done;
     // On a thread of its own, not behind the write-back thread's queue: a send
     // there that the service holds unanswered would leave no time for this one.
     // Each clip's send never runs beside a pass over the same clip (updateNow).
     // It holds the clips, not the register, which may go before it ends.
-    QThread *sender = QThread::create([unsent, done] {
+    QThread *sender = QThread::create([unsent = send.m_clips, done] {
         for (const ClipPtr &c : unsent) {
             if (Util::stopRequested())
                 break;
@@ -151,13 +153,17 @@ QStringList AssetRegister::sendPendingEdits(int milliseconds)
     // The application's end asks it to stop and waits for it (bounded).
     Util::BackgroundWork::waitAtEnd(sender);
     sender->start();
+    return send;
+}
+
+QStringList AssetRegister::LastSend::finish(QDeadlineTimer deadline) const
+{
     // The service may not answer: what it has not taken within the bound stays
     // marked, and the register's end does not wait for it (the run is ending).
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done->load() && !deadline.hasExpired())
+    while (m_done && !m_done->load() && !deadline.hasExpired())
         QThread::msleep(5);
     QStringList names;
-    for (const ClipPtr &c : qAsConst(unsent)) {
+    for (const ClipPtr &c : m_clips) {
         if (c->hasUnsentEdits())
             names.append(c->displayName(0));
     }

@@ -4,8 +4,11 @@
 #include "assets/assetregister_p.h"
 #include "util/updatethreadmanager.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -53,10 +56,21 @@ public:
     //! jobs and passes meanwhile. False, with \a job dropped, as for post.
     bool postAfterRetryPause(quint32 retry, std::function<void()> job);
     //! At the end of the run: the registered clips' edits that the service has not
-    //! stored get one more send, on a thread of its own; the caller waits at most
-    //! \a milliseconds for it. Returns the names of the clips whose edits are still
-    //! unsent then.
-    QStringList sendPendingEdits(int milliseconds);
+    //! stored get one more send, on a thread of its own, started here so that it
+    //! runs beside the caller's other work at the close.
+    class LastSend
+    {
+    public:
+        //! Waits until the send has ended or \a deadline has passed; returns the
+        //! names of the clips whose edits are still unsent then.
+        QStringList finish(QDeadlineTimer deadline) const;
+
+    private:
+        friend class AssetRegister;
+        ClipPtrList m_clips;
+        std::shared_ptr<std::atomic<bool>> m_done;
+    };
+    LastSend startLastSend();
     //! The registered clips whose edits the service has not stored, in the order
     //! of registration.
     ClipPtrList clipsWithUnsentEdits() const;

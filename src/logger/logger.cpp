@@ -111,8 +111,10 @@ const Settings::Key loggingModeKey("current_logging-mode");
 const Settings::Key logsEnabledKey("logs/enabled");
 // How long closing the window waits for the last entries to be stored.
 constexpr int quitFlushMs = 1500;
-// The clips' last send at the quit, beside the log entries' flush: together
-// they keep the close within seconds when the service does not answer.
+// The clips' last send at the quit runs beside the log entries' flush and may
+// take this much longer than it: together they keep the close within seconds
+// when the service does not answer, and a service that answers slowly (a new
+// TLS connection on a busy machine) still gets the edits.
 constexpr int clipSendMs = 1000;
 const Settings::Key verbatimVisibleKey("verbatim_text/visible");
 const Settings::Key showLogEntriesKey("logger/timeline/show-log-entries");
@@ -1802,16 +1804,20 @@ void Logger::paintEvent(QPaintEvent *event)
 void Logger::closeEvent(QCloseEvent *event)
 {
     qDebug() << "Logger::closeEvent";
+    // Clip edits the service refused or did not answer get one more send, off
+    // this thread and beside the entries' flush below; what it still does not
+    // take is named in the log and kept in the journal for the next start, as
+    // are sequence-entry changes on their way.
+    Kelm::AssetRegister *assets = Kelm::AssetRegister::instance();
+    const Kelm::AssetRegister::LastSend clipSend = assets ? assets->startLastSend() : Kelm::AssetRegister::LastSend();
+    const QDeadlineTimer clipSendDeadline(quitFlushMs + clipSendMs);
     // What was typed last is stored now while the service answers; what it does
     // not take within the bound is kept in the journal, never waited for.
     if (d->loggingPanel)
         d->loggingPanel->model()->flush(quitFlushMs);
-    // Clip edits the service refused or did not answer get one more send, off
-    // this thread; what it still does not take is named in the log and kept in
-    // the journal for the next start, as are sequence-entry changes on their way.
     Logging::WriteJournal *journal = Logging::WriteJournal::instance();
-    if (Kelm::AssetRegister *assets = Kelm::AssetRegister::instance()) {
-        const QStringList unsent = assets->sendPendingEdits(clipSendMs);
+    if (assets) {
+        const QStringList unsent = clipSend.finish(clipSendDeadline);
         if (ClipEditJournal *clipEdits = ClipEditJournal::instance())
             clipEdits->keepUnsent();
         if (!unsent.isEmpty()) {
