@@ -56,6 +56,9 @@ public:
     //! keeps comes back (removalFailed).
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRow(const QModelIndex &index);
+    //! Whether every row under \a folder is a folder whose removal waits for the
+    //! deletion of the rows under it: the folder goes after them when asked to.
+    bool isBeingEmptied(const QModelIndex &folder) const;
 
     bool isReadOnly(const QModelIndex &index) const;
     //! 1 root, 2 project, 3 entry, 4 folder; 0 without a root.
@@ -124,6 +127,7 @@ private:
     struct DroppedEntry;
     //! Whether rows under \a folder are being deleted.
     bool removalsUnder(const ProjectTree::TreeItem *folder) const;
+    bool isBeingEmptied(const ProjectTree::TreeItem *folder) const;
     void endRemoval(ProjectTree::TreeItem *child, quint32 parentID, int row, bool deleted);
     bool moveDropped(const QList<quint32> &serials, ProjectTree::TreeItem *target, const QModelIndex &parent);
     bool dropDestination(ProjectTree::TreeItem *target, Kelm::FolderData *destination) const;

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ProjectTree;
@@ -54,15 +55,15 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
         readAgain(index(row, 0, parent));
         return false;
     }
-    if (!child->canRemove())
-        return false;
-    // Rows under it are still being deleted: it goes once they are gone, and
-    // stays with one the server keeps.
-    if (child->kind() == TreeItem::FolderKind && removalsUnder(child)) {
+    // Rows under it are still being deleted, or are folders waiting for theirs:
+    // it goes once they are gone, and stays with one the server keeps.
+    if (child->kind() == TreeItem::FolderKind && !child->isReadOnly() && (removalsUnder(child) || isBeingEmptied(child))) {
         if (!d->waitingFolders.contains(child->itemID()))
             d->waitingFolders.append(child->itemID());
         return true;
     }
+    if (!child->canRemove())
+        return false;
     const std::function<bool()> deletion = child->removal();
     if (!deletion) {
         qWarning() << "ProjectModel::removeRows: the server did not remove" << child->name();
@@ -77,6 +78,20 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
     d->runOffThread([deletion, deleted] { *deleted = deletion(); },
                     [this, child, parentID, row, deleted] { endRemoval(child, parentID, row, *deleted); });
     return true;
+}
+
+bool ProjectModel::isBeingEmptied(const TreeItem *folder) const
+{
+    const QList<TreeItem *> &children = folder->children();
+    return !children.isEmpty() && std::all_of(children.begin(), children.end(), [this](const TreeItem *child) {
+        return d->waitingFolders.contains(child->itemID());
+    });
+}
+
+bool ProjectModel::isBeingEmptied(const QModelIndex &folder) const
+{
+    const TreeItem *item = folder.isValid() ? itemFor(folder) : nullptr;
+    return item && item->kind() == TreeItem::FolderKind && isBeingEmptied(item);
 }
 
 bool ProjectModel::removalsUnder(const TreeItem *folder) const
@@ -123,7 +138,7 @@ void ProjectModel::endRemoval(TreeItem *child, quint32 parentID, int row, bool d
     const QList<quint32> waiting = d->waitingFolders;
     for (quint32 id : waiting) {
         TreeItem *folder = d->findItem(id);
-        if (folder && removalsUnder(folder))
+        if (folder && (removalsUnder(folder) || isBeingEmptied(folder)))
             continue;
         d->waitingFolders.removeOne(id);
         if (!folder || !folder->parentItem())
