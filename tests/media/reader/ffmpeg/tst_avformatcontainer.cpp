@@ -128,6 +128,8 @@ private slots:
     void motionJpegKeepsItsLevels();
     void unusableFilesFailCleanly_data();
     void unusableFilesFailCleanly();
+    void layoutsOutsideTheTableAreRefused_data();
+    void layoutsOutsideTheTableAreRefused();
     void unconsumedPacketsAreKept();
 
 private:
@@ -159,7 +161,9 @@ void TestAvFormatContainer::initTestCase()
                                  "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", path("mjpeg420.avi"),
                                  "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p", path("mjpeg422.avi"),
                                  "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuv420p", "-strict", "-1",
-                                 path("mjpeg420limited.avi")};
+                                 path("mjpeg420limited.avi"), "-c:v", "mjpeg", "-pix_fmt", "yuvj444p",
+                                 path("mjpeg444.avi"), "-c:v", "rawvideo", "-pix_fmt", "gray", path("grey.avi"),
+                                 "-c:v", "rawvideo", "-pix_fmt", "bgr24", path("bgr.avi")};
     QByteArray err;
     QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
     QVERIFY2(TestSupport::MediaFixtures::run(motionJpeg, nullptr, &err) == 0, err.constData());
@@ -309,6 +313,25 @@ void TestAvFormatContainer::unusableFilesFailCleanly()
     QCOMPARE(container.frameCount(), 0);
     QVERIFY(!container.videoStream(0));
     QVERIFY(!container.seek(3));
+}
+
+void TestAvFormatContainer::layoutsOutsideTheTableAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("format");
+    QTest::newRow("motion jpeg 4:4:4") << "mjpeg444.avi" << 14;
+    QTest::newRow("grey") << "grey.avi" << 8;
+    QTest::newRow("rgb, not bgra") << "bgr.avi" << 3;
+}
+
+void TestAvFormatContainer::layoutsOutsideTheTableAreRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(int, format);
+    TestSupport::MessageLog log;
+    QVERIFY(!openContainer(path(file), Util::FileType::avi()));
+    QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("AvFormatContainer: not handling pix_fmt %1").arg(format)),
+             qPrintable(log.warningText()));
 }
 
 void TestAvFormatContainer::unconsumedPacketsAreKept()
