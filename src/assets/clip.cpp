@@ -408,17 +408,23 @@ QString Clip::mediaFileName() const
     return withRecord([](const ClipData &r) { return r.fileName(); });
 }
 
-QString Clip::localVideoFilePath() const
+QString Clip::videoFilePathOf(const ClipData &record)
 {
-    const FileLocationData file = withRecord([](const ClipData &r) {
-        return r.video().isEmpty() ? FileLocationData() : r.video().first().file();
-    });
+    const FileLocationData file = record.video().isEmpty() ? FileLocationData() : record.video().first().file();
+    // With no file information, localPath() asks nothing of the disk: it names
+    // the first location.
     QFileInfo info = file.fileInfo();
     if (info.filePath().isEmpty())
         info = QFileInfo(file.localPath());
-    if (info.filePath().isEmpty() || !info.exists())
+    return info.filePath().isEmpty() ? QString() : info.absoluteFilePath();
+}
+
+QString Clip::localVideoFilePath() const
+{
+    const QString path = withRecord([](const ClipData &r) { return videoFilePathOf(r); });
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    return info.absoluteFilePath();
+    return path;
 }
 
 QList<FileLocationData> Clip::fileLocations() const
