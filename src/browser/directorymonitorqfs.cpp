@@ -60,8 +60,9 @@ void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onListed()
 
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onFileChanged(const QString &s)
 {
+    // Noted only: the file's size is not asked here, on the window's thread, of
+    // a share that may hang; the passes read what they need.
     qDebug() << "onFileChanged:" << s;
-    qDebug() << "size:" << QFileInfo(s).size();
 }
 
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onDirectoryChanged(const QString &s)
