@@ -1,5 +1,6 @@
 #include "logger/serverstatus.h"
 
+#include "archive/archiveserver.h"
 #include "session/managedserver.h"
 
 #include "logger/statuslabel.h"
@@ -30,6 +31,11 @@ void ServerStatus::watch(ManagedServer *server, const QString &kind)
     connect(server, &ManagedServer::answeringChanged, this, &ServerStatus::update);
     connect(server, &QObject::destroyed, this, &ServerStatus::update, Qt::QueuedConnection);
     update();
+}
+
+void ServerStatus::watchArchiveServers()
+{
+    Zuv::Server::followConnections(this, [this](Zuv::Server *server) { watch(server, tr("archive server")); });
 }
 
 QString ServerStatus::text() const

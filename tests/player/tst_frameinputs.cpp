@@ -123,6 +123,59 @@ private slots:
         QCOMPARE(input->position(), 3);
     }
 
+    void motionJpegShowsBlackAndWhite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pixelFormat");
+        QTest::newRow("4:2:0") << "mjpeg420.avi" << "yuvj420p";
+        QTest::newRow("4:2:2") << "mjpeg422.avi" << "yuvj422p";
+    }
+
+    void motionJpegShowsBlackAndWhite()
+    {
+        // Full-range samples read through the whole path to RGB, as the
+        // painter view and the stills show them: bands of black, dark grey,
+        // light grey and white keep their levels, neither crushed nor
+        // washed out.
+        QFETCH(QString, name);
+        QFETCH(QString, pixelFormat);
+        const QString path = m_dir.filePath(name);
+        QVERIFY(TestSupport::MediaFixtures::run(
+                    {"-v", "error", "-y", "-f", "lavfi", "-i",
+                     "color=c=white:size=64x48:rate=25:duration=0.12,format=rgb24,"
+                     "drawbox=x=0:y=0:w=16:h=48:color=black:t=fill,drawbox=x=16:y=0:w=16:h=48:color=0x202020:t=fill,"
+                     "drawbox=x=32:y=0:w=16:h=48:color=0xE0E0E0:t=fill",
+                     "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", pixelFormat, path})
+                == 0);
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QCOMPARE(input->frameCount(), 3);
+        for (int position : {2, 0}) {
+            QVERIFY(input->setPosition(position));
+            const Media::Frame frame = input->getFrame();
+            QVERIFY(!frame.isNull());
+            const QImage image = frame.picture().toQImage().convertToFormat(QImage::Format_RGB888);
+            QCOMPARE(image.size(), QSize(64, 48));
+            const struct
+            {
+                QPoint at;
+                int level;
+            } samples[] = {{{8, 24}, 0}, {{24, 4}, 32}, {{40, 24}, 224}, {{60, 44}, 255}};
+            for (const auto &sample : samples) {
+                const QColor colour = image.pixelColor(sample.at);
+                for (int value : {colour.red(), colour.green(), colour.blue()}) {
+                    QVERIFY2(qAbs(value - sample.level) <= 4,
+                             qPrintable(QStringLiteral("%1 at %2,%3 of frame %4, not %5")
+                                            .arg(colour.name())
+                                            .arg(sample.at.x())
+                                            .arg(sample.at.y())
+                                            .arg(position)
+                                            .arg(sample.level)));
+                }
+            }
+        }
+    }
+
     void framesCarryTheirSound()
     {
         const QString path = makeClip(m_dir.path(), QStringLiteral("sound.mov"), QStringLiteral("320x240"),
