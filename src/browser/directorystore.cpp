@@ -74,12 +74,13 @@ void DirectoryStore::listFolder()
         QStringList listed;
         QStringList media;
     };
-    const QDir directory = m_directory;
+    // A QDir of its own: copies share the listing they cache.
+    const QString path = m_directory.absolutePath();
     m_reads->add<Listing>(
-        [directory] {
+        [path] {
             Listing listing;
             QSet<QString> names;
-            const QFileInfoList files = directory.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
             for (const QFileInfo &info : files) {
                 listing.listed.append(info.fileName());
                 if (isMediaFile(info))

@@ -65,6 +65,7 @@ private slots:
     void fileArrivingAsTheStoreOpensIsListedOnce();
     void missingFolder();
     void aHeldFolderNeverFreezesTheWindow();
+    void aHeldArrivalNeverFreezesTheWindow();
 
 private:
     AssetsFixture m_assets;
@@ -217,12 +218,15 @@ void TestDirectoryStore::fileArrivingAsTheStoreOpensIsListedOnce()
         QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("arriving.mov")));
         QTRY_COMPARE_WITH_TIMEOUT(entries(), 2, 10000);
         // A later arrival: once the store has it, any second report of the first
-        // one has come too.
-        auto *monitor = static_cast<DirectoryStore *>(store.get())->monitor();
+        // one has come too. The store reads the reports in turn: once it has read
+        // the last one, it has read every one before.
+        auto *directory = static_cast<DirectoryStore *>(store.get());
+        auto *monitor = directory->monitor();
         QVERIFY(monitor);
         QSignalSpy added(monitor, &DirectoryMonitorQFS::fileAdded);
         QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("last.mov")));
         QTRY_VERIFY_WITH_TIMEOUT(added.contains(QVariantList{ QStringLiteral("last.mov") }), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!directory->isReading(), 10000);
         QCOMPARE(entries(), 3);
     }
 }
@@ -263,6 +267,28 @@ void TestDirectoryStore::aHeldFolderNeverFreezesTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!store->isReading(), 10000);
     QVERIFY(store->monitor());
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
+    QVERIFY(!mount.askedOn(QThread::currentThread()));
+}
+
+// A file arriving in a watched folder on a share that hangs: the window goes on
+// while the monitor looks at it, and it is reported once the share answers.
+void TestDirectoryStore::aHeldArrivalNeverFreezesTheWindow()
+{
+    QTemporaryDir dir;
+    DirectoryMonitorQFS monitor{QDir(dir.path())};
+    QTRY_VERIFY(monitor.isListed());
+    QSignalSpy added(&monitor, &DirectoryMonitorQFS::fileAdded);
+    TestSupport::HeldMount mount;
+    TestSupport::EventLoopGap gap;
+    write(dir.filePath(QStringLiteral("arrived.mov")), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 10000);
+    QCOMPARE(added.count(), 0);
+    const qint64 held = gap.longest();
+    mount.release();
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 10000);
+    QCOMPARE(added.first().first().toString(), QStringLiteral("arrived.mov"));
     QVERIFY2(held < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
     QVERIFY(!mount.askedOn(QThread::currentThread()));
