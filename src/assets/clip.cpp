@@ -477,7 +477,9 @@ bool Clip::matchesFile(const QFileInfo &file) const
     // A local clip not generated yet is known by its primary file.
     if (d->openSpec && !hasVideo())
         return QFileInfo(d->openSpec->primary().toLocalFile()).absoluteFilePath() == path;
-    if (path != localVideoFilePath())
+    // Compared by name first: finding a clip then asks the disk (a card that
+    // hangs, a silent share) about no file but the one looked for.
+    if (path != withRecord([](const ClipData &r) { return videoFilePathOf(r); }) || !QFileInfo::exists(path))
         return false;
     const qint64 size = withRecord([](const ClipData &r) {
         return r.video().isEmpty() ? qint64(-1) : r.video().first().fileData().filesize();

@@ -3,11 +3,13 @@
 #include "archive/archiveserver.h"
 #include "session/managedserver.h"
 
+#include "logger/statuslabel.h"
+
 #include <QLabel>
 #include <QStatusBar>
 #include <QStringList>
 
-ServerStatus::ServerStatus(QStatusBar *bar) : QObject(bar), m_label(new QLabel(bar))
+ServerStatus::ServerStatus(QStatusBar *bar) : QObject(bar), m_label(new StatusLabel(bar))
 {
     m_label->setObjectName(QStringLiteral("serverStatus"));
     m_label->setTextFormat(Qt::PlainText);

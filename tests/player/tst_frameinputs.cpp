@@ -139,14 +139,8 @@ private slots:
         // washed out.
         QFETCH(QString, name);
         QFETCH(QString, pixelFormat);
-        const QString path = m_dir.filePath(name);
-        QVERIFY(TestSupport::MediaFixtures::run(
-                    {"-v", "error", "-y", "-f", "lavfi", "-i",
-                     "color=c=white:size=64x48:rate=25:duration=0.12,format=rgb24,"
-                     "drawbox=x=0:y=0:w=16:h=48:color=black:t=fill,drawbox=x=16:y=0:w=16:h=48:color=0x202020:t=fill,"
-                     "drawbox=x=32:y=0:w=16:h=48:color=0xE0E0E0:t=fill",
-                     "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", pixelFormat, path})
-                == 0);
+        const QString path = makeMotionJpegBands(m_dir.path(), name, pixelFormat);
+        QVERIFY(!path.isEmpty());
         std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
         QVERIFY(input->init());
         QCOMPARE(input->frameCount(), 3);
@@ -156,21 +150,17 @@ private slots:
             QVERIFY(!frame.isNull());
             const QImage image = frame.picture().toQImage().convertToFormat(QImage::Format_RGB888);
             QCOMPARE(image.size(), QSize(64, 48));
-            const struct
-            {
-                QPoint at;
-                int level;
-            } samples[] = {{{8, 24}, 0}, {{24, 4}, 32}, {{40, 24}, 224}, {{60, 44}, 255}};
-            for (const auto &sample : samples) {
-                const QColor colour = image.pixelColor(sample.at);
+            const QPoint samples[] = {{8, 24}, {24, 4}, {40, 24}, {60, 44}};
+            for (int band = 0; band < 4; ++band) {
+                const QColor colour = image.pixelColor(samples[band]);
                 for (int value : {colour.red(), colour.green(), colour.blue()}) {
-                    QVERIFY2(qAbs(value - sample.level) <= 4,
+                    QVERIFY2(qAbs(value - motionJpegBandLevels[band]) <= 4,
                              qPrintable(QStringLiteral("%1 at %2,%3 of frame %4, not %5")
                                             .arg(colour.name())
-                                            .arg(sample.at.x())
-                                            .arg(sample.at.y())
+                                            .arg(samples[band].x())
+                                            .arg(samples[band].y())
                                             .arg(position)
-                                            .arg(sample.level)));
+                                            .arg(motionJpegBandLevels[band])));
                 }
             }
         }
