@@ -6,6 +6,9 @@
 #include "session/adminserver.h"
 
 #include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace Zuv {
 
@@ -13,6 +16,24 @@ namespace {
 
 const Version expectedInterface(3, 0, 1);
 constexpr quint16 archivePort = 12100;
+
+struct Follower
+{
+    QPointer<QObject> context;
+    std::function<void(Server *)> follow;
+};
+
+QList<Server *> &connections()
+{
+    static QList<Server *> made;
+    return made;
+}
+
+QList<Follower> &followers()
+{
+    static QList<Follower> list;
+    return list;
+}
 
 bool compatible(const Version &version)
 {
@@ -33,17 +54,27 @@ public:
         connect(&client, &izuv::ZuvServer::itemProgressChanged, q, &Server::itemProgressChanged);
     }
 
-    //! Signs in when connected and compatible; false with the reason otherwise.
-    bool ready()
+    //! Why the server cannot be asked now (a connection is asked for when there
+    //! is none); empty when it is connected and compatible.
+    QString unusable()
     {
         if (!q->isConnected())
             q->connectToServer();
         if (!q->isConnected())
-            return fail(QStringLiteral("the archive server is not connected"));
+            return QStringLiteral("the archive server is not connected");
         if (!compatible(interfaceVersion)) {
-            return fail(QStringLiteral("the archive server's interface %1 is not compatible with %2")
-                            .arg(interfaceVersion.toString(), expectedInterface.toString()));
+            return QStringLiteral("the archive server's interface %1 is not compatible with %2")
+                .arg(interfaceVersion.toString(), expectedInterface.toString());
         }
+        return QString();
+    }
+
+    //! Signs in when connected and compatible; false with the reason otherwise.
+    bool ready()
+    {
+        const QString why = unusable();
+        if (!why.isEmpty())
+            return fail(why);
         if (!loggedIn)
             login();
         if (!loggedIn)
@@ -66,6 +97,11 @@ public:
             qWarning() << "[login()] - caught exception:" << e.typeName() << e.message();
         }
     }
+
+    //! Runs \a go on \a context's thread once connected, compatible and signed
+    //! in (signing in without waiting when needed), or \a refused with why not;
+    //! neither from inside this call, neither once \a context is gone.
+    void whenReady(QObject *context, std::function<void()> go, std::function<void(const QString &)> refused);
 
     bool fail(const QString &text)
     {
@@ -102,11 +138,29 @@ Server *Server::instance()
 Server::Server(const QHostAddress &host, quint16 port) : ManagedServer(expectedInterface), d(new ServerImpl(this, port))
 {
     setHostAddress(host);
+    connections().append(this);
+    QList<Follower> &list = followers();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Follower &f) { return !f.context; }), list.end());
+    // A copy: a follower may add another.
+    const QList<Follower> now = list;
+    for (const Follower &follower : now) {
+        if (follower.context)
+            follower.follow(this);
+    }
 }
 
 Server::~Server()
 {
+    connections().removeAll(this);
     Server::shutdown();
+}
+
+void Server::followConnections(QObject *context, std::function<void(Server *)> follow)
+{
+    followers().append(Follower{ context, follow });
+    const QList<Server *> now = connections();
+    for (Server *server : now)
+        follow(server);
 }
 
 void Server::shutdown()
@@ -276,28 +330,58 @@ bool Server::backupTapeServers(QList<Zuv::BackupTapeServer> *servers)
     }
 }
 
+void Server::ServerImpl::whenReady(QObject *context, std::function<void()> go,
+                                   std::function<void(const QString &)> refused)
+{
+    // Never from inside the caller's call: it may be setting itself up.
+    auto refuse = [this, context, refused](const QString &why) {
+        fail(why);
+        QMetaObject::invokeMethod(context, [refused, why] { refused(why); }, Qt::QueuedConnection);
+    };
+    const QString why = unusable();
+    if (!why.isEmpty())
+        return refuse(why);
+    if (loggedIn) {
+        QMetaObject::invokeMethod(context, go, Qt::QueuedConnection);
+        return;
+    }
+    const QString user = Kelm::UserData::current().username();
+    qDebug().noquote() << "attempting login to zuv server as: " + user;
+    const QPointer<ServerImpl> self(this);
+    client.loginLater(
+        user, context,
+        [self, go] {
+            if (self) {
+                self->loggedIn = true;
+                self->loginError.clear();
+            }
+            go();
+        },
+        [self, refused](const QRPC::CallFailure &failure) {
+            qWarning() << "[login()] - caught exception:" << failure.typeName << failure.message;
+            const QString why = QStringLiteral("not signed in to the archive server: ") + failure.message;
+            if (self) {
+                self->loggedIn = false;
+                self->loginError = failure.message;
+                self->fail(why);
+            }
+            refused(why);
+        });
+}
+
 void Server::readBackupLists(QObject *context, std::function<void(const BackupLists &)> done)
 {
     auto lists = std::make_shared<BackupLists>();
-    // Never from inside this call: the caller may be setting itself up.
-    auto finish = [context, done, lists] {
-        QMetaObject::invokeMethod(context, [done, lists] { done(*lists); }, Qt::QueuedConnection);
-    };
-    auto failBefore = [this, lists, finish](const QString &why) {
+    auto finish = [done, lists] { done(*lists); };
+    auto refused = [lists, finish](const QString &why) {
         lists->error = why;
-        if (d)
-            d->fail(why);
         finish();
     };
-    if (!d)
-        return failBefore(QStringLiteral("the archive server connection is shut down"));
-    if (!isConnected())
-        connectToServer();
-    if (!isConnected())
-        return failBefore(QStringLiteral("the archive server is not connected"));
-    if (!compatible(d->interfaceVersion)) {
-        return failBefore(QStringLiteral("the archive server's interface %1 is not compatible with %2")
-                              .arg(d->interfaceVersion.toString(), expectedInterface.toString()));
+    if (!d) {
+        QMetaObject::invokeMethod(
+            context, [refused] { refused(QStringLiteral("the archive server connection is shut down")); },
+            Qt::QueuedConnection);
+        return;
     }
     auto failed = [this, lists](const QRPC::CallFailure &failure) {
         qDebug().noquote() << "[readBackupLists]caught exception:" << failure.typeName << failure.message;
@@ -306,49 +390,70 @@ void Server::readBackupLists(QObject *context, std::function<void(const BackupLi
         if (d)
             d->fail(failure.message);
     };
-    auto readLists = [this, context, lists, failed, finish] {
-        if (!d)
-            return;
-        d->client.getBackupRaidsLater(
-            context,
-            [lists](const QList<Zuv::BackupRaid> &raids) {
-                lists->raidsRead = true;
-                lists->raids = raids;
-            },
-            failed);
-        d->client.getBackupTapeServersLater(
-            context,
-            [lists, finish](const QList<Zuv::BackupTapeServer> &servers) {
-                lists->tapeServersRead = true;
-                lists->tapeServers = servers;
-                finish();
-            },
-            [failed, finish](const QRPC::CallFailure &failure) {
-                failed(failure);
-                finish();
-            });
-    };
-    if (d->loggedIn)
-        return readLists();
-    const QString user = Kelm::UserData::current().username();
-    qDebug().noquote() << "attempting login to zuv server as: " + user;
-    d->client.loginLater(
-        user, context,
-        [this, readLists] {
-            if (d) {
-                d->loggedIn = true;
-                d->loginError.clear();
-            }
-            readLists();
+    d->whenReady(
+        context,
+        [this, context, lists, failed, finish] {
+            if (!d)
+                return;
+            d->client.getBackupRaidsLater(
+                context,
+                [lists](const QList<Zuv::BackupRaid> &raids) {
+                    lists->raidsRead = true;
+                    lists->raids = raids;
+                },
+                failed);
+            d->client.getBackupTapeServersLater(
+                context,
+                [lists, finish](const QList<Zuv::BackupTapeServer> &servers) {
+                    lists->tapeServersRead = true;
+                    lists->tapeServers = servers;
+                    finish();
+                },
+                [failed, finish](const QRPC::CallFailure &failure) {
+                    failed(failure);
+                    finish();
+                });
         },
-        [this, failBefore](const QRPC::CallFailure &failure) {
-            qWarning() << "[login()] - caught exception:" << failure.typeName << failure.message;
-            if (d) {
-                d->loggedIn = false;
-                d->loginError = failure.message;
-            }
-            failBefore(QStringLiteral("not signed in to the archive server: ") + failure.message);
-        });
+        refused);
+}
+
+void Server::deleteBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                                std::function<void(bool deleted, const QString &error)> done)
+{
+    if (!d) {
+        QMetaObject::invokeMethod(
+            context, [done] { done(false, QStringLiteral("the archive server connection is shut down")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto refused = [done](const QString &why) { done(false, why); };
+    d->whenReady(
+        context,
+        [this, backups, context, done, refused] {
+            if (!d)
+                return refused(QStringLiteral("the archive server connection is shut down"));
+            const QPointer<ServerImpl> impl(d);
+            d->client.deleteBackupsLater(
+                backups, context,
+                [impl, done](bool deleted) {
+                    const QString why =
+                        deleted ? QString() : QStringLiteral("the archive server refused to delete the backups");
+                    if (impl) {
+                        if (deleted)
+                            impl->lastError.clear();
+                        else
+                            impl->fail(why);
+                    }
+                    done(deleted, why);
+                },
+                [impl, done](const QRPC::CallFailure &failure) {
+                    qDebug().noquote() << "[deleteBackups]caught exception:" << failure.typeName << failure.message;
+                    if (impl)
+                        impl->fail(failure.message);
+                    done(false, failure.message);
+                });
+        },
+        refused);
 }
 
 int Server::createRestoreJob()

@@ -38,6 +38,11 @@ public:
     static Server *instance();
     //! A connection of its own to \a host; \a port 0 is the archive's usual port.
     explicit Server(const QHostAddress &host, quint16 port = 0);
+    //! Runs \a follow for each archive connection there is and, from then on,
+    //! for each one made (the process-wide one is made on its first use), so
+    //! that a window can watch them; not once \a context is gone. The window's
+    //! thread only.
+    static void followConnections(QObject *context, std::function<void(Server *)> follow);
     ~Server() override;
 
     void shutdown() override;
@@ -61,6 +66,11 @@ public:
     //! \a done runs later on \a context's thread with what came back, unless
     //! \a context is gone.
     void readBackupLists(QObject *context, std::function<void(const BackupLists &)> done);
+    //! deleteBackups() for a caller on the window's thread: sends (signing in
+    //! first when needed) and returns; \a done runs later on \a context's thread
+    //! with the result and, on failure, why. Not run once \a context is gone.
+    void deleteBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                            std::function<void(bool deleted, const QString &error)> done);
 
     //! The new job's id; -1 when refused or failed.
     int createRestoreJob();

@@ -5,7 +5,7 @@
 #include "browser/devicestore.h"
 #include "data/importexportformat.h"
 #include "data/scanassetmetadata.h"
-#include "devices/device.h"
+#include "devices/structure.h"
 #include "widgets/customui/customui.h"
 
 #include <QDebug>
@@ -13,42 +13,44 @@
 
 namespace AssetIO {
 
-void importCardSidecar(const Kelm::ClipPtr &clip, Device *device, const QList<Kelm::CustomMetaDataFieldData> &fields)
+DeviceStore::SidecarRead importCardSidecar(const StructurePtr &card, const QList<Kelm::CustomMetaDataFieldData> &fields)
 {
-    if (!clip || !device)
-        return;
-    const Structure::ImportFormat format = device->metaDataImportFormat();
+    if (!card)
+        return {};
+    const Structure::ImportFormat format = card->metaDataImportFormat();
     if (!format)
-        return;
+        return {};
     qDebug() << "DeviceStore: device:" << formatName(*format);
     Kelm::MetadataMapping mapping;
     if (!CustomUI::instance()->metadataMapping(*format, &mapping))
-        return;
+        return {};
     qDebug() << "DeviceStore: device mapping:" << mapping.name();
-    const QString file = device->metaDataFile(clip->localVideoFilePath());
-    if (file.isEmpty()) {
-        qDebug() << "SingleClipScan: no metadata file for this clip";
-        return;
-    }
-    const Kelm::ClipData record = clip->clipData();
-    ImportAsset imported;
-    imported.name = clip->localVideoFilePath();
-    imported.clip = record;
-    imported.asset = record.asset();
-    QList<Kelm::CustomMetaDataFieldData> importFields = fields;
-    const QString error = importMetaData(file, imported, importFields, mapping);
-    if (!error.isEmpty()) {
-        qDebug() << "DeviceStore: device mapping error:" << error;
-        return;
-    }
-    qDebug() << "DeviceStore: device mapping imported metadata";
-    const ScanAssetMetaData supplied = suppliedMetaDataFromClip(imported);
-    qDebug().noquote() << "  data:\n"
-                       << QString::fromUtf8(QJsonDocument::fromVariant(supplied.toJSON()).toJson(QJsonDocument::Indented));
-    Kelm::ClipData updated = record;
-    applySuppliedMetaData(supplied, updated);
-    addSuppliedCustomMetaData(supplied, updated.asset());
-    clip->assignData(updated);
+    return [card, mapping, fields](const QString &mediaPath, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
+        const QString file = card->metaDataFile(mediaPath);
+        if (file.isEmpty()) {
+            qDebug() << "SingleClipScan: no metadata file for this clip";
+            return std::nullopt;
+        }
+        ImportAsset imported;
+        imported.name = mediaPath;
+        imported.clip = record;
+        imported.asset = record.asset();
+        QList<Kelm::CustomMetaDataFieldData> importFields = fields;
+        const QString error = importMetaData(file, imported, importFields, mapping);
+        if (!error.isEmpty()) {
+            qDebug() << "DeviceStore: device mapping error:" << error;
+            return std::nullopt;
+        }
+        qDebug() << "DeviceStore: device mapping imported metadata";
+        const ScanAssetMetaData supplied = suppliedMetaDataFromClip(imported);
+        qDebug().noquote() << "  data:\n"
+                           << QString::fromUtf8(
+                                  QJsonDocument::fromVariant(supplied.toJSON()).toJson(QJsonDocument::Indented));
+        Kelm::ClipData updated = record;
+        applySuppliedMetaData(supplied, updated);
+        addSuppliedCustomMetaData(supplied, updated.asset());
+        return updated;
+    };
 }
 
 void registerCardSidecarImport()

@@ -408,17 +408,23 @@ QString Clip::mediaFileName() const
     return withRecord([](const ClipData &r) { return r.fileName(); });
 }
 
-QString Clip::localVideoFilePath() const
+QString Clip::videoFilePathOf(const ClipData &record)
 {
-    const FileLocationData file = withRecord([](const ClipData &r) {
-        return r.video().isEmpty() ? FileLocationData() : r.video().first().file();
-    });
+    const FileLocationData file = record.video().isEmpty() ? FileLocationData() : record.video().first().file();
+    // With no file information, localPath() asks nothing of the disk: it names
+    // the first location.
     QFileInfo info = file.fileInfo();
     if (info.filePath().isEmpty())
         info = QFileInfo(file.localPath());
-    if (info.filePath().isEmpty() || !info.exists())
+    return info.filePath().isEmpty() ? QString() : info.absoluteFilePath();
+}
+
+QString Clip::localVideoFilePath() const
+{
+    const QString path = withRecord([](const ClipData &r) { return videoFilePathOf(r); });
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    return info.absoluteFilePath();
+    return path;
 }
 
 QList<FileLocationData> Clip::fileLocations() const
@@ -471,7 +477,9 @@ bool Clip::matchesFile(const QFileInfo &file) const
     // A local clip not generated yet is known by its primary file.
     if (d->openSpec && !hasVideo())
         return QFileInfo(d->openSpec->primary().toLocalFile()).absoluteFilePath() == path;
-    if (path != localVideoFilePath())
+    // Compared by name first: finding a clip then asks the disk (a card that
+    // hangs, a silent share) about no file but the one looked for.
+    if (path != withRecord([](const ClipData &r) { return videoFilePathOf(r); }) || !QFileInfo::exists(path))
         return false;
     const qint64 size = withRecord([](const ClipData &r) {
         return r.video().isEmpty() ? qint64(-1) : r.video().first().fileData().filesize();

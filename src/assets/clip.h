@@ -73,6 +73,9 @@ public:
     FileLocationData mainFileLocation() const;
     QString mediaFileName() const;
     QString localVideoFilePath() const;
+    //! The file localVideoFilePath() answers with when it exists, taken from
+    //! \a record without asking the disk, which may hang (a pulled card).
+    static QString videoFilePathOf(const ClipData &record);
     QList<FileLocationData> fileLocations() const;
     QList<FileLocationData> videoFileLocations() const;
     qint64 totalFilesize() const;

@@ -10,6 +10,7 @@
 #include "database/sqlcapture.h"
 #include "database/sqlmediaspace.h"
 #include "util/jsonclient.h"
+#include "util/offguithread.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -521,26 +522,25 @@ bool Sequence::removeFromDatabase()
 {
     if (!alive() || d->type != SEQUENCE_DATABASE)
         return false;
-    {
-        // No write-back pass runs meanwhile, and none that comes later sends (or
-        // creates again) what was deleted. Readers go on: the lock is free while
-        // the server is asked.
-        QMutexLocker pass(&d->passLock);
-        if (d->removed.load())
-            return false;
-        SequenceData stored;
-        {
-            QReadLocker locker(&d->lock);
-            stored = d->record;
-        }
-        if (!KelmAPI::deleteSequence(stored)) {
-            qWarning() << "Sequence::removeFromDatabase: failed to remove sequence from database";
-            return false;
-        }
-        QWriteLocker locker(&d->lock);
-        d->removed.store(true);
+    if (d->removing.exchange(true))
+        return false;
+    const SequencePtr self = tryRef(this);
+    auto finish = [this](bool deleted) {
+        d->removing.store(false);
+        if (deleted)
+            emit validChanged(false);
+        else
+            emit removalFailed();
+    };
+    // An object no reference holds could go while the deletion travels.
+    if (!self || !Util::onGuiThread()) {
+        const bool deleted = d->deleteOnServer();
+        finish(deleted);
+        return deleted;
     }
-    emit validChanged(false);
+    SequenceImpl *impl = d;
+    Util::offGuiThread<bool>([impl] { return impl->deleteOnServer(); },
+                             [self, finish](const bool &deleted) { finish(deleted); });
     return true;
 }
 
@@ -698,6 +698,33 @@ QString Sequence::name() const
 }
 
 QImage Sequence::loadThumbnail()
+{
+    if (!isValid())
+        return {};
+    const SequencePtr self = tryRef(this);
+    if (!self || !Util::onGuiThread())
+        return fetchThumbnail();
+    {
+        QReadLocker locker(&d->lock);
+        const QImage held = d->record.asset().thumbnailImage();
+        if (!held.isNull())
+            return held;
+    }
+    if (d->thumbnailLoading.exchange(true))
+        return {};
+    // The answer holds the sequence until it is handed over on this thread, so the
+    // work needs no reference of its own (the last one is never released there).
+    Sequence *loading = this;
+    Util::offGuiThread<QImage>([loading] { return loading->fetchThumbnail(); }, [self](const QImage &image) {
+        self->d->thumbnailLoading.store(false);
+        // A sequence deleted meanwhile shows no picture.
+        if (!image.isNull() && self->isValid())
+            emit self->thumbnailChanged(image);
+    });
+    return {};
+}
+
+QImage Sequence::fetchThumbnail()
 {
     if (!isValid())
         return {};

@@ -81,8 +81,10 @@ public:
 
     void addEntry(const ClipPtr &clip, const Media::Timecode &in, const Media::Timecode &out, int position);
     void insertEntry(const SequenceEntry &entry, int position);
-    //! Takes the entry out; a stored entry goes only once the server deleted it.
-    //! False for a read-only sequence, an unknown entry or a refused deletion.
+    //! Takes the entry out at once (timeRemoved, entryRemoved); a stored entry is
+    //! then deleted on the server, off the window's thread. When the server keeps
+    //! it, it comes back at its place (timeAdded, entryAdded) and
+    //! entryRemovalFailed says so. False for a read-only sequence or an unknown entry.
     bool removeEntry(const SequenceEntry &entry);
     void setEntryStart(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame);
     void setEntryEnd(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame);
@@ -97,7 +99,12 @@ public:
     void setTimecodeEnd(const Media::Timecode &end);
     void setMarkIn(const Media::Timecode &time);
     void setMarkOut(const Media::Timecode &time);
-    //! Deletes a database sequence on the server; from then on it is invalid.
+    //! Deletes a database sequence on the server, after any write-back pass on its
+    //! way; from then on it is invalid (validChanged(false)). On the window's thread
+    //! the deletion is sent off it and true means it was sent: its end comes by
+    //! validChanged(false), or removalFailed when the server kept the sequence.
+    //! Elsewhere it is made at once and the result says whether it was deleted.
+    //! False for another type, a removed sequence or a deletion already on its way.
     bool removeFromDatabase();
 
     // Checks before a clip joins a database sequence and before an export.
@@ -113,6 +120,9 @@ public:
     void invalidate() override;
     QString debugString() const override;
     QString name() const override;
+    //! On the window's thread only the picture held is returned (null when there
+    //! is none yet): a picture to fetch is loaded off it and arrives by
+    //! thumbnailChanged. Elsewhere it is fetched at once.
     QImage loadThumbnail() override;
     void setThumbnail(const QImage &image, int source) override;
     AssetData *assetData() override;
@@ -137,6 +147,10 @@ signals:
     void nameChanged(QString name);
     void thumbnailChanged(QImage name);
     void readOnlyChanged(bool readOnly);
+    //! The server kept an entry removed here: it is back in the sequence.
+    void entryRemovalFailed(Kelm::SequenceEntry entry);
+    //! The server kept the sequence removeFromDatabase was to delete.
+    void removalFailed();
 
 private:
     friend class AssetRegister;
@@ -154,6 +168,8 @@ private:
     bool isRegistered() const { return m_registered; }
     void setRegistered(bool registered) { m_registered = registered; }
     bool clipLiesOnUniversalSpace(const ClipPtr &clip) const;
+    //! loadThumbnail's fetch; may wait for the service.
+    QImage fetchThumbnail();
 
     bool m_registered = false;
     SequenceImpl *d;

@@ -7,6 +7,7 @@
 #include "data/userdata.h"
 #include "database/databaseutil.h"
 #include "util/jsonclient.h"
+#include "util/offguithread.h"
 
 #include <QDebug>
 
@@ -156,54 +157,86 @@ void SequenceImpl::insertEntry(const SequenceEntry &entry, int position)
     emit owner->entryAdded(stored, position);
 }
 
+// The entry leaves the timeline at once; the server is asked off the window's
+// thread. An entry it never had is gone with that, and one a write-back pass is
+// storing right now is deleted by that pass when it finds the entry gone.
 bool SequenceImpl::removeEntry(int key)
 {
     SequenceEntry stored;
-    {
-        QReadLocker locker(&lock);
-        const int index = indexOfKeyLocked(key);
-        if (index < 0)
-            return false;
-        stored = entries.at(index);
-    }
-    // The server first: an entry it still holds would come back with the next reload.
-    if (DatabaseUtil::isValidId(stored.record().sequenceEntryID()) && !KelmAPI::deleteSequenceEntry(stored.record())) {
-        qWarning() << "SequenceImpl::removeEntry: the server kept entry" << stored.record().sequenceEntryID();
-        return false;
-    }
     Media::TimecodePeriod span;
     int position = -1;
-    int storedId = -1;
-    bool deleteToo = false;
     {
         QWriteLocker locker(&lock);
-        const int entryId = stored.record().sequenceEntryID();
-        if (DatabaseUtil::isValidId(entryId))
-            deletedEntryIds.insert(entryId);
         position = indexOfKeyLocked(key);
-        // A reload that landed meanwhile gave the entry a new key.
-        for (int i = 0; position < 0 && DatabaseUtil::isValidId(entryId) && i < entries.size(); ++i) {
-            if (entries.at(i).record().sequenceEntryID() == entryId)
-                position = i;
-        }
         if (position < 0)
             return false;
         span = spanLocked(position);
         stored = entries.takeAt(position);
-        storedId = stored.record().sequenceEntryID();
-        // A write-back pass stored it on the server meanwhile: it goes there too.
-        deleteToo = DatabaseUtil::isValidId(storedId) && !deletedEntryIds.contains(storedId);
-    }
-    if (deleteToo) {
-        if (KelmAPI::deleteSequenceEntry(stored.record())) {
-            QWriteLocker locker(&lock);
-            deletedEntryIds.insert(storedId);
-        } else {
-            qWarning() << "SequenceImpl::removeEntry: the server kept entry" << storedId;
-        }
+        // A reload on its way meanwhile does not bring it back.
+        if (DatabaseUtil::isValidId(stored.record().sequenceEntryID()))
+            deletedEntryIds.insert(stored.record().sequenceEntryID());
     }
     emit owner->timeRemoved(span);
     emit owner->entryRemoved(stored, position);
+    if (!DatabaseUtil::isValidId(stored.record().sequenceEntryID()))
+        return true;
+    // The answer keeps the sequence alive until it is applied on the window's thread.
+    const SequencePtr self = Asset::tryRef(owner);
+    const SequenceEntryData record = stored.record();
+    Util::offGuiThread<bool>([record] { return KelmAPI::deleteSequenceEntry(record); },
+                             [self, stored, position](const bool &deleted) {
+                                 if (self)
+                                     self->d->entryDeleted(stored, position, deleted);
+                             });
+    return true;
+}
+
+void SequenceImpl::entryDeleted(const SequenceEntry &entry, int position, bool deleted)
+{
+    if (deleted)
+        return;
+    const int entryId = entry.record().sequenceEntryID();
+    qWarning() << "SequenceImpl::removeEntry: the server kept entry" << entryId;
+    // A sequence deleted meanwhile has no entries to come back to.
+    if (!owner->alive())
+        return;
+    Media::TimecodePeriod span;
+    {
+        QWriteLocker locker(&lock);
+        deletedEntryIds.remove(entryId);
+        for (const SequenceEntry &e : qAsConst(entries)) {
+            if (e.record().sequenceEntryID() == entryId)
+                return;
+        }
+        position = qBound(0, position, entries.size());
+        entries.insert(position, entry);
+        span = spanLocked(position);
+    }
+    emit owner->timeAdded(span);
+    emit owner->entryAdded(entry, position);
+    emit owner->entryRemovalFailed(entry);
+}
+
+bool SequenceImpl::deleteOnServer()
+{
+    // No write-back pass runs meanwhile, and none that comes later sends (or
+    // creates again) what was deleted. Readers go on: the lock is free while the
+    // server is asked.
+    QMutexLocker pass(&passLock);
+    if (removed.load())
+        return false;
+    SequenceData stored;
+    {
+        QReadLocker locker(&lock);
+        stored = record;
+    }
+    // Never stored: there is nothing on the server to delete.
+    if (DatabaseUtil::isValidId(stored.sequenceID()) && !KelmAPI::deleteSequence(stored)) {
+        qWarning() << "Sequence::removeFromDatabase: failed to remove sequence from database";
+        return false;
+    }
+    QWriteLocker locker(&lock);
+    removed.store(true);
     return true;
 }
 

@@ -37,7 +37,11 @@ public:
     //! Copies the entry, gives the copy a new key and stores it at \a position
     //! (appended when the position is negative or not below the count).
     void insertEntry(const SequenceEntry &entry, int position);
+    //! Takes the entry out at once and has a stored one deleted on the server.
     bool removeEntry(int key);
+    //! The blocking deletion of the sequence on the server: after any pass on its
+    //! way, and none runs after it. True when deleted.
+    bool deleteOnServer();
     void setEntryStart(int key, const Media::Timecode &time, bool setFrame);
     void setEntryEnd(int key, const Media::Timecode &time, bool setFrame);
     void setEntryThumbnail(int key, const QImage &image);
@@ -68,6 +72,10 @@ public:
     QList<int> gangedIds;
     bool syncRequested = false;
     std::atomic<bool> removed{ false };
+    //! A deletion of the sequence is on its way.
+    std::atomic<bool> removing{ false };
+    //! A thumbnail asked for on the window's thread is being fetched.
+    std::atomic<bool> thumbnailLoading{ false };
     SequenceData record;
     QString projectName;
     bool readOnly = false;
@@ -106,6 +114,8 @@ private:
         bool changed = false;
         int sequenceId = -1;
     };
+    //! The server's answer to the deletion of \a entry, taken out at \a position.
+    void entryDeleted(const SequenceEntry &entry, int position, bool deleted);
     void setEntryBound(int key, const Media::Timecode &time, bool setFrame, bool isEnd);
     //! The reload; the caller holds passLock, not the lock. A failed fetch keeps
     //! the record, its id and the entries as they are, and the reload stays due.

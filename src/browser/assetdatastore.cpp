@@ -204,7 +204,7 @@ bool AssetDataStore::takeVisible(AssetEntry *entry)
 void AssetDataStore::removeEntry(AssetEntry *entry)
 {
     m_updater->worker()->removeEntry(entry);
-    if (takeVisible(entry)) {
+    if (takeVisible(entry) || m_pending.remove(entry)) {
         forget(entry);
         delete entry;
     }
@@ -217,6 +217,7 @@ const void *AssetDataStore::heldKey(const AssetEntry *entry)
 
 void AssetDataStore::forget(AssetEntry *entry)
 {
+    onEntryForgotten(entry);
     m_fetching.remove(entry);
     m_held.remove(heldKey(entry), entry);
 }
@@ -238,6 +239,8 @@ void AssetDataStore::clear()
     m_updater->clearEntries();
     while (!m_entries.isEmpty())
         removeEntry(m_entries.first());
+    for (AssetEntry *entry : qAsConst(m_pending))
+        onEntryForgotten(entry);
     qDeleteAll(m_pending);
     m_pending.clear();
     m_visibleRows.clear();

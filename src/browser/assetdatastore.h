@@ -43,6 +43,8 @@ public:
     virtual QUuid mediaSpaceUuid() const { return QUuid(); }
     virtual void appendEntry(AssetEntry *entry);
     virtual void onEntryAppended(AssetEntry *) {}
+    //! Called before the store deletes an entry it held (visible or pending).
+    virtual void onEntryForgotten(AssetEntry *) {}
 
     int count() const { return m_entries.size(); }
     AssetEntry *entryAt(int row) const { return m_entries.at(row); }
@@ -50,6 +52,7 @@ public:
     QList<int> indexesOf(const AssetEntry *entry) const;
     //! Takes ownership; an entry equal to one held is deleted and the old one kept.
     void addEntry(AssetEntry *entry);
+    //! Deletes a visible or pending entry.
     void removeEntry(AssetEntry *entry);
     void removeEntryAt(int row);
     void clear();

@@ -4,7 +4,6 @@
 #include "browser/assetentry.h"
 #include "devices/device.h"
 #include "devices/devicesmonitor.h"
-#include "devices/devicetype.h"
 #include "devices/structureasset.h"
 #include "media/openspec.h"
 #include "search/resultsnotifier.h"
@@ -15,7 +14,6 @@
 #include "widgets/mountutils.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -87,8 +85,7 @@ void DeviceStore::addDevice(Device *device)
     m_devices.append(device);
     // The worker walks a copy: a structure keeps the state of its walks, and this
     // thread may walk the device's own meanwhile.
-    const StructurePtr structure = device->structure();
-    const StructurePtr copy = structure ? DeviceType::structureFromJson(structure->toJson()) : StructurePtr();
+    const StructurePtr copy = DevicesMonitor::workerCopy(device->structure());
     if (!copy) {
         qWarning() << "DeviceStore: the card at" << device->rootDirectory().absolutePath() << "cannot be read";
         return;
@@ -157,25 +154,85 @@ Kelm::ClipPtr DeviceStore::createClip(const SingleClipStructureAsset &asset, Dev
     return clip;
 }
 
+//! What a worker reads of a card clip's files for its entry: the asked half is
+//! filled on the window's thread, the read half on the worker.
+struct DeviceStore::EntryFiles
+{
+    QString path;
+    Kelm::ClipData record;
+    StructurePtr card;
+    SidecarRead sidecar;
+
+    //! The clip's media file is there: it takes the proxy and, when read, the record.
+    bool there = false;
+    QString proxy;
+    std::optional<Kelm::ClipData> imported;
+
+    EntryFiles read() const
+    {
+        EntryFiles files;
+        if (!card || !MountUtils::fileExists(path))
+            return files;
+        files.there = true;
+        files.proxy = DevicesMonitor::proxyFileOn(*card, path);
+        if (sidecar)
+            files.imported = sidecar(path, record);
+        return files;
+    }
+};
+
 void DeviceStore::appendEntry(AssetEntry *entry)
 {
-    if (entry && entry->clip()) {
-        const Kelm::ClipPtr clip = entry->clip();
-        const QString path = clip->localVideoFilePath();
-        Device *device = path.isEmpty() ? nullptr : DevicesMonitor::instance()->deviceFor(path);
-        if (device) {
-            // Asked of the card with a bound: the card may hang.
-            clip->setLocalProxyFile(DevicesMonitor::instance()->proxyFileFor(path));
+    // Asked again while its read is under way (the clip changed once more): it
+    // joins when that read returns.
+    if (!entry || m_reading.contains(entry))
+        return;
+    EntryFiles asked;
+    Device *device = nullptr;
+    if (const Kelm::ClipPtr clip = entry->clip()) {
+        asked.record = clip->clipData();
+        // Only the path is taken here: whether the file is there is asked of the
+        // card on the worker, since a card may hang.
+        asked.path = Kelm::Clip::videoFilePathOf(asked.record);
+        device = DevicesMonitor::instance()->deviceFor(asked.path);
+        if (device)
+            asked.card = DevicesMonitor::workerCopy(device->structure());
+        if (asked.card) {
             SidecarImport import;
             {
                 QMutexLocker lock(&importMutex);
                 import = sidecarImport;
             }
             if (import)
-                import(clip, device, m_templateFields);
+                asked.sidecar = import(asked.card, m_templateFields);
         }
     }
+    // Every entry waits its turn, with or without a card, so that entries join
+    // the list in the order they became visible.
+    const quint64 read = ++m_reads;
+    m_reading.insert(entry, Reading{device, read});
+    m_walks->add<EntryFiles>([asked] { return asked.read(); },
+                             [this, entry, read](const EntryFiles &files) { joinEntry(entry, read, files); });
+}
+
+void DeviceStore::joinEntry(AssetEntry *entry, quint64 read, const EntryFiles &files)
+{
+    const auto reading = m_reading.constFind(entry);
+    if (reading == m_reading.constEnd() || reading->read != read)
+        return;
+    m_reading.erase(reading);
+    if (files.there) {
+        const Kelm::ClipPtr clip = entry->clip();
+        clip->setLocalProxyFile(files.proxy);
+        if (files.imported)
+            clip->assignData(*files.imported);
+    }
     AssetDataStore::appendEntry(entry);
+}
+
+void DeviceStore::onEntryForgotten(AssetEntry *entry)
+{
+    m_reading.remove(entry);
 }
 
 void DeviceStore::onEntryAppended(AssetEntry *)
@@ -207,6 +264,15 @@ void DeviceStore::onTemplateChanged()
 
 void DeviceStore::onDeviceRemoved(Device *device)
 {
+    // An entry whose files are being read on the card never joins: its answer
+    // would show a clip of a card that is gone.
+    const QList<AssetEntry *> reading = m_reading.keys();
+    for (AssetEntry *entry : reading) {
+        if (m_reading.value(entry).device == device) {
+            m_reading.remove(entry);
+            removeEntry(entry);
+        }
+    }
     if (!m_devices.contains(device))
         return;
     // The device's rows go before anything can reach the card's vanished files,
@@ -220,7 +286,8 @@ void DeviceStore::onDeviceRemoved(Device *device)
     }();
     for (AssetEntry *entry : entries) {
         const Kelm::ClipPtr clip = entry->clip();
-        const QString path = clip ? clip->localVideoFilePath() : QString();
+        // The card is gone: its files are not asked whether they are there.
+        const QString path = clip ? Kelm::Clip::videoFilePathOf(clip->clipData()) : QString();
         if (!path.isEmpty() && Structure::liesInside(QDir::cleanPath(path), root))
             removeEntry(entry);
     }

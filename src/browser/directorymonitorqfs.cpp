@@ -1,10 +1,14 @@
 #include "browser/directorymonitorqfs.h"
 #include "browser/directorymonitorqfs_p.h"
 
+#include "util/serialwork.h"
 #include "util/settings.h"
+#include "widgets/mountutils.h"
 
 #include <QDebug>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,7 +18,7 @@ const Settings::Key timeoutKey("monitor-timeout");
 
 DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::DirectoryMonitorQFSPrivate(DirectoryMonitorQFS *q,
                                                                            const QDir &directory)
-    : q(q), directory(directory)
+    : q(q), directory(directory), path(directory.absolutePath()), passes(new Util::SerialWork(this))
 {
     qDebug() << "DirectoryMonitorPrivate CTOR";
     const int interval = qMax(1, Settings::instance()->value(timeoutKey, 3000).toInt());
@@ -42,15 +46,16 @@ DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::~DirectoryMonitorQFSPrivate()
         qDebug() << "\nDirectoryMonitorPrivate - not shutdown";
 }
 
-QStringList DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::listNames() const
+QStringList DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::listNames(const QString &path)
 {
-    return directory.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // A QDir of its own: copies share the listing they cache.
+    return QDir(path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::run()
 {
     // Only the first listing runs here; the thread ends with it.
-    knownNames = listNames();
+    knownNames = listNames(path);
 }
 
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onListed()
@@ -60,26 +65,62 @@ void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onListed()
 
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onFileChanged(const QString &s)
 {
+    // Noted only: the file's size is not asked here, on the window's thread, of
+    // a share that may hang; the passes read what they need.
     qDebug() << "onFileChanged:" << s;
-    qDebug() << "size:" << QFileInfo(s).size();
 }
 
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onDirectoryChanged(const QString &s)
 {
     qDebug() << "onDirectoryChanged:" << s;
+    if (directoryPass)
+        changedDuringPass = true;
     directoryTimer.start();
 }
 
+// The folder may sit on a share that hangs: each pass reads the folder on a
+// worker, one pass after the other, and its answer is applied here.
 void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onDirectoryTimeout()
 {
-    if (!listed)
+    if (!listed || directoryPass)
         return;
+    directoryPass = true;
+    changedDuringPass = false;
+    struct Listing
+    {
+        QStringList names;
+        //! The size of each file that was not known before the pass.
+        QHash<QString, qint64> sizes;
+    };
+    const QString folder = path;
+    const QSet<QString> known(knownNames.cbegin(), knownNames.cend());
+    passes->add<Listing>(
+        [folder, known] {
+            Listing listing;
+            listing.names = listNames(folder);
+            const QDir dir(folder);
+            for (const QString &name : qAsConst(listing.names)) {
+                if (!known.contains(name))
+                    listing.sizes.insert(name, QFileInfo(dir.absoluteFilePath(name)).size());
+            }
+            return listing;
+        },
+        [this](const Listing &listing) {
+            directoryPass = false;
+            applyListing(listing.names, listing.sizes);
+        });
+}
+
+void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::applyListing(const QStringList &names,
+                                                                   const QHash<QString, qint64> &sizes)
+{
     const QSet<QString> old(knownNames.cbegin(), knownNames.cend());
-    knownNames = listNames();
+    knownNames = names;
     const QSet<QString> now(knownNames.cbegin(), knownNames.cend());
     if (old == now) {
-        // A folder that cannot be watched is polled for as long as it is monitored.
-        if (!polling)
+        // A folder that cannot be watched is polled for as long as it is monitored;
+        // a change seen while the pass ran is looked at by the next one.
+        if (!polling && !changedDuringPass)
             directoryTimer.stop();
         return;
     }
@@ -90,7 +131,7 @@ void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onDirectoryTimeout()
             continue;
         PendingFile pending;
         pending.info = QFileInfo(directory.absoluteFilePath(name));
-        pending.size = pending.info.size();
+        pending.size = sizes.value(name, -1);
         pendingFiles.append(pending);
     }
     if (!pendingFiles.isEmpty() && !fileTimer.isActive())
@@ -115,31 +156,62 @@ void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onFileTimeout()
         fileTimer.stop();
         return;
     }
-    // Every file that settled is reported; one still locked does not hold up the others.
-    QStringList settled;
-    for (int i = 0; i < pendingFiles.size();) {
-        PendingFile &pending = pendingFiles[i];
-        pending.info.refresh();
-        const qint64 size = pending.info.size();
-        if (size != pending.size) {
-            pending.size = size;
-            ++i;
-            continue;
-        }
-        QFile file(pending.info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "DirectoryMonitor: file size of" << pending.info.fileName() << "stabilised at" << size
-                     << " but file isn't finailised";
-            ++i;
-            continue;
-        }
-        qDebug() << "DirectoryMonitor: file size of" << pending.info.fileName() << "stabilised at" << size;
-        watcher.addPath(pending.info.absoluteFilePath());
-        settled.append(pending.info.fileName());
-        pendingFiles.removeAt(i);
-    }
-    for (const QString &name : qAsConst(settled))
-        emit q->fileAdded(name);
+    if (filePass)
+        return;
+    filePass = true;
+    struct FileState
+    {
+        QString path;
+        qint64 size = -1;
+        bool readable = false;
+    };
+    QList<FileState> asked;
+    for (const PendingFile &pending : qAsConst(pendingFiles))
+        asked.append(FileState{pending.info.absoluteFilePath(), pending.size, false});
+    passes->add<QList<FileState>>(
+        [asked] {
+            QList<FileState> states;
+            for (const FileState &file : asked) {
+                FileState state{file.path, -1, false};
+                // A file gone before it settled waits for the folder's pass,
+                // which reports it gone.
+                if (MountUtils::fileExists(file.path)) {
+                    state.size = QFileInfo(file.path).size();
+                    state.readable = state.size == file.size && QFile(file.path).open(QIODevice::ReadOnly);
+                }
+                states.append(state);
+            }
+            return states;
+        },
+        [this](const QList<FileState> &states) {
+            filePass = false;
+            // Every file that settled is reported; one still locked does not hold up the others.
+            QStringList settled;
+            for (const FileState &state : states) {
+                const auto pending = std::find_if(pendingFiles.begin(), pendingFiles.end(), [&state](const PendingFile &p) {
+                    return p.info.absoluteFilePath() == state.path;
+                });
+                // Gone from the folder meanwhile.
+                if (pending == pendingFiles.end())
+                    continue;
+                if (state.size != pending->size) {
+                    pending->size = state.size;
+                    continue;
+                }
+                if (!state.readable) {
+                    qDebug() << "DirectoryMonitor: file size of" << pending->info.fileName() << "stabilised at"
+                             << state.size << " but file isn't finailised";
+                    continue;
+                }
+                qDebug() << "DirectoryMonitor: file size of" << pending->info.fileName() << "stabilised at"
+                         << state.size;
+                watcher.addPath(state.path);
+                settled.append(pending->info.fileName());
+                pendingFiles.erase(pending);
+            }
+            for (const QString &name : qAsConst(settled))
+                emit q->fileAdded(name);
+        });
 }
 
 DirectoryMonitorQFS::DirectoryMonitorQFS(const QDir &directory, FirstListing first)

@@ -2,7 +2,10 @@
 
 #include "browser/directorymonitorqfs.h"
 
+#include "util/serialwork.h"
+
 #include <QFileInfo>
+#include <QHash>
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QThread>
@@ -31,6 +34,12 @@ public:
     QTimer directoryTimer;
     QTimer fileTimer;
     QList<PendingFile> pendingFiles;
+    //! The folder's path, for the workers.
+    QString path;
+    Util::SerialWork *passes;
+    bool directoryPass = false;
+    bool changedDuringPass = false;
+    bool filePass = false;
 
 public slots:
     void onFileChanged(const QString &s);
@@ -43,5 +52,6 @@ protected:
     void run() override;
 
 private:
-    QStringList listNames() const;
+    static QStringList listNames(const QString &path);
+    void applyListing(const QStringList &names, const QHash<QString, qint64> &sizes);
 };

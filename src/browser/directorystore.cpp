@@ -5,11 +5,15 @@
 #include "search/resultsnotifier.h"
 #include "search/searchdescription.h"
 #include "util/filetype.h"
+#include "util/serialwork.h"
+#include "widgets/mountutils.h"
 
 #include <QDebug>
 #include <QSet>
 
-DirectoryStore::DirectoryStore(QObject *parent) : AssetDataStore(parent) {}
+#include <algorithm>
+
+DirectoryStore::DirectoryStore(QObject *parent) : AssetDataStore(parent), m_reads(new Util::SerialWork(this)) {}
 
 DirectoryStore::~DirectoryStore()
 {
@@ -37,13 +41,27 @@ bool DirectoryStore::isMediaFile(const QFileInfo &info)
     return type.isMedia() && !type.isImage() && Util::FileType::isAvidMxf(info);
 }
 
+bool DirectoryStore::isReading() const
+{
+    return m_reads->isBusy();
+}
+
 void DirectoryStore::init()
 {
     Search::ResultsNotifier::instance()->notifyStarted(Search::Description());
-    if (!m_directory.exists()) {
-        qWarning() << "DirectoryStore::init - directory does not exist:" << m_directory.absolutePath();
-        return;
-    }
+    const QString path = m_directory.absolutePath();
+    m_reads->add<bool>([path] { return MountUtils::fileExists(path); },
+                       [this, path](bool there) {
+                           if (!there) {
+                               qWarning() << "DirectoryStore::init - directory does not exist:" << path;
+                               return;
+                           }
+                           listFolder();
+                       });
+}
+
+void DirectoryStore::listFolder()
+{
     // The monitor watches from before the listing, and the listing is its first
     // one: a file that arrives while the store opens is listed or reported once,
     // where a listing of the monitor's own, taken a moment later on its thread,
@@ -51,20 +69,33 @@ void DirectoryStore::init()
     m_monitor = new DirectoryMonitorQFS(m_directory, DirectoryMonitorQFS::ListedByCaller);
     connect(m_monitor, &DirectoryMonitorQFS::fileAdded, this, &DirectoryStore::onFileAdded);
     connect(m_monitor, &DirectoryMonitorQFS::fileRemoved, this, &DirectoryStore::onFileRemoved);
-    QSet<QString> names;
-    QStringList listed;
-    const QFileInfoList files = m_directory.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo &info : files) {
-        listed.append(info.fileName());
-        if (isMediaFile(info))
-            names.insert(info.fileName());
-    }
-    m_monitor->setListing(listed);
-    QStringList sorted(names.cbegin(), names.cend());
-    std::sort(sorted.begin(), sorted.end());
-    for (const QString &name : qAsConst(sorted))
-        addFile(name);
-    announceCount();
+    struct Listing
+    {
+        QStringList listed;
+        QStringList media;
+    };
+    // A QDir of its own: copies share the listing they cache.
+    const QString path = m_directory.absolutePath();
+    m_reads->add<Listing>(
+        [path] {
+            Listing listing;
+            QSet<QString> names;
+            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+            for (const QFileInfo &info : files) {
+                listing.listed.append(info.fileName());
+                if (isMediaFile(info))
+                    names.insert(info.fileName());
+            }
+            listing.media = QStringList(names.cbegin(), names.cend());
+            std::sort(listing.media.begin(), listing.media.end());
+            return listing;
+        },
+        [this](const Listing &listing) {
+            m_monitor->setListing(listing.listed);
+            for (const QString &name : listing.media)
+                addFile(name);
+            announceCount();
+        });
 }
 
 void DirectoryStore::addFile(const QString &name)
@@ -90,17 +121,27 @@ void DirectoryStore::onFileAdded(const QString &name)
     qDebug() << "DirectoryStore::onFileAdded: " << name;
     // Only media becomes an entry: a document dropped into the folder would
     // otherwise wait among the pending entries for as long as the store lives.
-    if (!isMediaFile(QFileInfo(m_directory.absoluteFilePath(name))))
-        return;
-    addFile(name);
-    announceCount();
+    const QString path = m_directory.absoluteFilePath(name);
+    const quint64 arrival = ++m_arrivals;
+    m_arriving.insert(name, arrival);
+    m_reads->add<bool>([path] { return isMediaFile(QFileInfo(path)); },
+                       [this, name, arrival](bool media) {
+                           // A file that went while it was read is no entry.
+                           if (m_arriving.value(name) != arrival)
+                               return;
+                           m_arriving.remove(name);
+                           if (!media)
+                               return;
+                           addFile(name);
+                           announceCount();
+                       });
 }
 
 void DirectoryStore::onFileRemoved(const QString &name)
 {
-    const QFileInfo info(m_directory.absoluteFilePath(name));
+    // The folder is not asked about the file: it is gone, and its share may hang.
     qDebug() << "onFileRemoved: " << name;
-    qDebug() << " " << info.size() << info.lastModified();
+    m_arriving.remove(name);
     for (int row = count() - 1; row >= 0; --row) {
         AssetEntry *entry = entryAt(row);
         // A vanished file no longer names itself through the clip's record, so its

@@ -341,7 +341,14 @@ QString SearchStore::pageMessage(const Search::ResultPage &page)
                              : tr("Searching: %n result(s) so far", nullptr, page.total);
     }
     const qint64 first = qint64(page.start) + 1;
-    return tr("Showing %1-%2 of %3 results").arg(first).arg(first + page.results.size() - 1).arg(page.total);
+    const qint64 last = first + page.results.size() - 1;
+    const QString line = tr("Showing %1-%2 of %3 results").arg(first).arg(last).arg(page.total);
+    // The browser's narrowest panel holds about 34 characters on a line: deep in
+    // a large result the numbers alone take most of that, and the count goes on
+    // a second line rather than being cut off.
+    if (line.size() <= 34)
+        return line;
+    return tr("Showing %1-%2\nof %3 results").arg(first).arg(last).arg(page.total);
 }
 
 void SearchStore::onRangeRequestFailed(QUuid requestId)

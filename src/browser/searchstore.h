@@ -53,6 +53,8 @@ public:
     static void setRetryDelay(int milliseconds);
     //! How many times a failing or incomplete page is asked for before giving up.
     static constexpr int maxAttempts = 6;
+    //! What the status line says of a page that arrived.
+    static QString pageMessage(const Search::ResultPage &page);
 
 public slots:
     void onBasicSearchCompleted(Search::Description description);
@@ -72,8 +74,6 @@ private:
     void startSearch();
     //! Asks again after the pause of attempt \a attempt; false once it is too many.
     bool retryLater(int attempt, const std::function<void()> &again);
-    //! What the status line says of a page that arrived.
-    static QString pageMessage(const Search::ResultPage &page);
     //! The hits that make a row each, in order: the first of those that make
     //! the same row, none that makes no row.
     static QList<Search::Result> rowsOf(const QList<Search::Result> &hits);

@@ -212,6 +212,15 @@ AssetDeleteDialog::AssetDeleteDialog(QWidget *parent, const DeleteEnvironment *e
 
 AssetDeleteDialog::~AssetDeleteDialog() = default;
 
+void AssetDeleteDialog::reject()
+{
+    if (d->run.isRunning()) {
+        d->run.stop();
+        return;
+    }
+    QDialog::reject();
+}
+
 void AssetDeleteDialog::setAssets(const QList<DeletableAsset> &entries, int viewType, int parts)
 {
     d->entries = entries;

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
+class QObject;
+
 class DeletableAsset;
 
 //! The servers and the database a deletion works on, one call per step. Each
@@ -22,6 +26,12 @@ public:
     virtual QByteArray fileHash(int fileId, QString *error) = 0;
     //! The archive server's deletion of disk backups; refused without a signed-in connection.
     virtual bool deleteArchiveBackups(const Zuv::BackupDetailList &backups, QString *error) = 0;
+    //! The same for a run on the window's thread: returns at once, and \a done
+    //! gets the result and the error text later on \a context's thread (never
+    //! once \a context is gone). By default deleteArchiveBackups() answered
+    //! through the event loop.
+    virtual void deleteArchiveBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                                           std::function<void(bool deleted, const QString &error)> done);
     virtual bool removeBackupRow(int backupLocationId, QString *error) = 0;
     virtual bool deleteClipProxy(int clipId, QString *error) = 0;
     //! Removes the asset's rows as one transaction and fills the message value

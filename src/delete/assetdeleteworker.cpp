@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QMap>
 
+#include <memory>
+
 namespace {
 
 QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
@@ -94,122 +96,150 @@ QString AssetDeleteWorker::confirmationText(const AssetDeleteRecordList &records
     return text;
 }
 
-bool AssetDeleteWorker::deleteAsset(AssetDeleteRecord record, AssetDeleteServices &services,
-                                    const DeleteRules &rules)
+namespace {
+
+//! One record's deletion, step by step, so that the archive's step can be
+//! waited for by the event loop as well as by the caller.
+class RecordDeletion
 {
-    const DeletableAsset &entry = record.entry;
-    qDebug().noquote() << "Deleting:    " << entry.name();
-    qDebug() << "      proxies:" << record.deleteProxy;
-    qDebug() << "    meta data:" << record.deleteMetadata;
-    qDebug() << "          aaf:" << record.deleteAaf;
-    qDebug() << "        files:" << record.onlineLocations.size();
-    qDebug() << " disk backups:" << record.diskBackups.size();
-    qDebug() << " tape backups:" << record.tapeBackups.size();
-
-    if (!entry.isValid())
-        return false;
-
-    const int assetId = entry.assetId();
-    const int parentClipId = entry.hasClip() ? entry.parentClipId() : -1;
-    bool ok = true;
-    bool deleted = false;
-    QStringList keys;
-    const auto fail = [&](const QString &text, const QString &error) {
-        ok = false;
-        qWarning().noquote() << "AssetDeleteWorker::deleteAsset:" << entry.name() << text << error;
-        services.showFailure(text + errorDetail(error));
-    };
-
-    for (const Kelm::LocationData &location : record.onlineLocations) {
-        qDebug().noquote() << "deleteOnlineFile:" << location.fileID() << location.mediaSpaceLocationID()
-                           << location.userpath();
-        QString error;
-        if (!services.deleteOnlineLocation(location, &error)) {
-            fail(tr("Delete online file failed.") + tr(" File id : %1 .").arg(location.fileID()), error);
-            break;
-        }
-        deleted = true;
+public:
+    RecordDeletion(AssetDeleteRecord record, AssetDeleteServices &services, const DeleteRules &rules)
+        : m_record(std::move(record)), m_services(services), m_rules(rules)
+    {
     }
 
-    if (ok && !record.diskBackups.isEmpty()) {
-        QString error;
-        if (deleteDiskBackups(record.diskBackups, services, &error)) {
-            deleted = true;
-            keys << QStringLiteral("disk_backups");
+    //! The online copies; false when the record is not valid (nothing is done).
+    bool begin()
+    {
+        const DeletableAsset &entry = m_record.entry;
+        qDebug().noquote() << "Deleting:    " << entry.name();
+        qDebug() << "      proxies:" << m_record.deleteProxy;
+        qDebug() << "    meta data:" << m_record.deleteMetadata;
+        qDebug() << "          aaf:" << m_record.deleteAaf;
+        qDebug() << "        files:" << m_record.onlineLocations.size();
+        qDebug() << " disk backups:" << m_record.diskBackups.size();
+        qDebug() << " tape backups:" << m_record.tapeBackups.size();
+        if (!entry.isValid())
+            return false;
+        for (const Kelm::LocationData &location : m_record.onlineLocations) {
+            qDebug().noquote() << "deleteOnlineFile:" << location.fileID() << location.mediaSpaceLocationID()
+                               << location.userpath();
+            QString error;
+            if (!m_services.deleteOnlineLocation(location, &error)) {
+                fail(tr("Delete online file failed.") + tr(" File id : %1 .").arg(location.fileID()), error);
+                break;
+            }
+            m_deleted = true;
+        }
+        return true;
+    }
+
+    //! Whether the archive is to be asked: disk backups, and no step failed.
+    bool asksArchive() const { return m_ok && !m_record.diskBackups.isEmpty(); }
+    const QList<Kelm::BackupLocationData> &diskBackups() const { return m_record.diskBackups; }
+
+    void diskBackupsDone(bool done, const QString &error)
+    {
+        if (done) {
+            m_deleted = true;
+            m_keys << QStringLiteral("disk_backups");
         } else {
             fail(tr("Delete disk backups failed"), error);
         }
     }
 
-    if (ok && !record.tapeBackups.isEmpty()) {
-        QString error;
-        if (deleteTapeBackups(record.tapeBackups, services, &error)) {
-            deleted = true;
-            keys << QStringLiteral("tape_backups");
-        } else {
-            fail(tr("Delete tape backups failed"), error);
+    //! The steps after the archive's; true when every step asked for succeeded.
+    bool finish()
+    {
+        const DeletableAsset &entry = m_record.entry;
+        const int assetId = entry.assetId();
+        const int parentClipId = entry.hasClip() ? entry.parentClipId() : -1;
+
+        if (m_ok && !m_record.tapeBackups.isEmpty()) {
+            QString error;
+            if (AssetDeleteWorker::deleteTapeBackups(m_record.tapeBackups, m_services, &error)) {
+                m_deleted = true;
+                m_keys << QStringLiteral("tape_backups");
+            } else {
+                fail(tr("Delete tape backups failed"), error);
+            }
         }
-    }
 
-    // "proxy" stands in the asset's history only for a proxy that went.
-    if (ok && record.deleteProxy && entry.hasClip() && (entry.statusFlags() & 8)) {
-        QString error;
-        if (services.deleteClipProxy(entry.id(), &error)) {
-            deleted = true;
-            keys << QStringLiteral("proxy");
-        } else {
-            fail(tr("Delete proxy file failed. "), error);
+        // "proxy" stands in the asset's history only for a proxy that went.
+        if (m_ok && m_record.deleteProxy && entry.hasClip() && (entry.statusFlags() & 8)) {
+            QString error;
+            if (m_services.deleteClipProxy(entry.id(), &error)) {
+                m_deleted = true;
+                m_keys << QStringLiteral("proxy");
+            } else {
+                fail(tr("Delete proxy file failed. "), error);
+            }
         }
-    }
 
-    if (ok && record.deleteMetadata) {
-        QString error;
-        // The rows describe every copy: they go only when the user may delete every copy.
-        if (rules.mayRemoveRows(entry, &error) && removeAssetRows(record, services, &error))
-            keys << QStringLiteral("metadata");
-        else
-            fail(tr("Delete metadata failed"), error);
-    }
-
-    if (ok && record.deleteAaf) {
-        QString error;
-        if (entry.isValid() && entry.hasClip() && entry.values().mainFileId > 0) {
-            if (services.clearAaf(entry.values().mainFileId, &error))
-                keys << QStringLiteral("aaf");
+        if (m_ok && m_record.deleteMetadata) {
+            QString error;
+            // The rows describe every copy: they go only when the user may delete every copy.
+            if (m_rules.mayRemoveRows(entry, &error) && AssetDeleteWorker::removeAssetRows(m_record, m_services, &error))
+                m_keys << QStringLiteral("metadata");
             else
-                fail(tr("Delete aaf failed"), error);
-        } else {
-            fail(tr("Delete aaf failed"), QStringLiteral("the asset has no clip file with AAF data"));
+                fail(tr("Delete metadata failed"), error);
         }
+
+        if (m_ok && m_record.deleteAaf) {
+            QString error;
+            if (entry.isValid() && entry.hasClip() && entry.values().mainFileId > 0) {
+                if (m_services.clearAaf(entry.values().mainFileId, &error))
+                    m_keys << QStringLiteral("aaf");
+                else
+                    fail(tr("Delete aaf failed"), error);
+            } else {
+                fail(tr("Delete aaf failed"), QStringLiteral("the asset has no clip file with AAF data"));
+            }
+        }
+
+        if (!m_keys.isEmpty()) {
+            QStringList actions;
+            for (const QString &key : qAsConst(m_keys))
+                actions << QStringLiteral("action:deleted_") + key;
+            m_services.postAssetEvent(Kelm::AssetEventData(Kelm::AssetEventData::Deleted, assetId,
+                                                           m_services.currentUserName(), entry.name(),
+                                                           actions.join(QLatin1Char(','))));
+        }
+
+        if (m_deleted)
+            m_services.refresh(entry);
+        if (parentClipId > 0)
+            m_services.refreshClip(parentClipId);
+        return m_ok;
     }
 
-    if (!keys.isEmpty()) {
-        QStringList actions;
-        for (const QString &key : keys)
-            actions << QStringLiteral("action:deleted_") + key;
-        services.postAssetEvent(Kelm::AssetEventData(Kelm::AssetEventData::Deleted, assetId,
-                                                     services.currentUserName(), entry.name(),
-                                                     actions.join(QLatin1Char(','))));
+private:
+    void fail(const QString &text, const QString &error)
+    {
+        m_ok = false;
+        qWarning().noquote() << "AssetDeleteWorker::deleteAsset:" << m_record.entry.name() << text << error;
+        m_services.showFailure(text + AssetDeleteWorker::errorDetail(error));
     }
 
-    if (deleted)
-        services.refresh(entry);
-    if (parentClipId > 0)
-        services.refreshClip(parentClipId);
-    return ok;
-}
+    AssetDeleteRecord m_record;
+    AssetDeleteServices &m_services;
+    const DeleteRules &m_rules;
+    bool m_ok = true;
+    bool m_deleted = false;
+    QStringList m_keys;
+};
 
-bool AssetDeleteWorker::deleteDiskBackups(const QList<Kelm::BackupLocationData> &backups,
-                                          AssetDeleteServices &services, QString *error)
+//! The archive's request for these disk backups, one detail per tag; false when
+//! a file's hash cannot be read (without it the archive cannot tell which copy
+//! to delete).
+bool diskBackupDetails(const QList<Kelm::BackupLocationData> &backups, AssetDeleteServices &services,
+                       Zuv::BackupDetailList *details, QString *error)
 {
-    if (backups.isEmpty())
-        return true;
     for (const Kelm::BackupLocationData &backup : backups)
         qDebug().noquote() << "backup:" << backup.tag() << backup.path();
     QMap<QString, QList<Zuv::FileDetail>> byTag;
     for (const Kelm::BackupLocationData &backup : backups) {
         const QByteArray hash = services.fileHash(backup.fileID(), error);
-        // Without the file's hash the archive cannot tell which copy to delete.
         if (hash.isEmpty()) {
             if (error && error->isEmpty())
                 *error = QStringLiteral("file %1 has no content hash").arg(backup.fileID());
@@ -217,9 +247,55 @@ bool AssetDeleteWorker::deleteDiskBackups(const QList<Kelm::BackupLocationData> 
         }
         byTag[backup.tag()] << Zuv::FileDetail{hash, backup.path()};
     }
-    Zuv::BackupDetailList details;
     for (auto it = byTag.cbegin(); it != byTag.cend(); ++it)
-        details << Zuv::BackupDetail{it.key(), it.value()};
+        *details << Zuv::BackupDetail{it.key(), it.value()};
+    return true;
+}
+
+} // namespace
+
+bool AssetDeleteWorker::deleteAsset(AssetDeleteRecord record, AssetDeleteServices &services,
+                                    const DeleteRules &rules)
+{
+    RecordDeletion deletion(std::move(record), services, rules);
+    if (!deletion.begin())
+        return false;
+    if (deletion.asksArchive()) {
+        QString error;
+        const bool done = deleteDiskBackups(deletion.diskBackups(), services, &error);
+        deletion.diskBackupsDone(done, error);
+    }
+    return deletion.finish();
+}
+
+void AssetDeleteWorker::deleteAssetLater(AssetDeleteRecord record, AssetDeleteServices &services,
+                                         const DeleteRules &rules, QObject *context, std::function<void(bool)> done)
+{
+    auto deletion = std::make_shared<RecordDeletion>(std::move(record), services, rules);
+    if (!deletion->begin())
+        return done(false);
+    if (!deletion->asksArchive())
+        return done(deletion->finish());
+    Zuv::BackupDetailList details;
+    QString error;
+    if (!diskBackupDetails(deletion->diskBackups(), services, &details, &error)) {
+        deletion->diskBackupsDone(false, error);
+        return done(deletion->finish());
+    }
+    services.deleteArchiveBackupsLater(details, context, [deletion, done](bool deleted, const QString &why) {
+        deletion->diskBackupsDone(deleted, why);
+        done(deletion->finish());
+    });
+}
+
+bool AssetDeleteWorker::deleteDiskBackups(const QList<Kelm::BackupLocationData> &backups,
+                                          AssetDeleteServices &services, QString *error)
+{
+    if (backups.isEmpty())
+        return true;
+    Zuv::BackupDetailList details;
+    if (!diskBackupDetails(backups, services, &details, error))
+        return false;
     return services.deleteArchiveBackups(details, error);
 }
 

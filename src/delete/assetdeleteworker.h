@@ -2,6 +2,10 @@
 
 #include "delete/assetdeleterecord.h"
 
+#include <functional>
+
+class QObject;
+
 class AssetDeleteServices;
 class DeleteRules;
 
@@ -23,6 +27,13 @@ public:
     //! Runs the steps in order; the first failure is shown and stops the later
     //! steps. True when every step asked for succeeded.
     static bool deleteAsset(AssetDeleteRecord record, AssetDeleteServices &services, const DeleteRules &rules);
+    //! The same steps for a run on the window's thread: the archive's deletion of
+    //! disk backups is taken when it comes (deleteArchiveBackupsLater) and the
+    //! later steps follow it. \a done gets the result on \a context's thread,
+    //! from inside this call when the archive is not asked; never once \a context
+    //! is gone. \a services and \a rules must last as long as \a context.
+    static void deleteAssetLater(AssetDeleteRecord record, AssetDeleteServices &services, const DeleteRules &rules,
+                                 QObject *context, std::function<void(bool)> done);
 
     static bool deleteDiskBackups(const QList<Kelm::BackupLocationData> &backups, AssetDeleteServices &services,
                                   QString *error);

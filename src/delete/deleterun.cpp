@@ -35,8 +35,12 @@ void DeleteRun::next()
         return;
     }
     const AssetDeleteRecord record = m_records.takeFirst();
-    if (!AssetDeleteWorker::deleteAsset(record, *m_services, *m_rules))
-        ++m_failures;
-    emit recordDone(++m_done);
-    QTimer::singleShot(10, this, &DeleteRun::next);
+    // The archive's answer is taken when it comes: the dialog stays live, and
+    // the next record starts only once this one is done.
+    AssetDeleteWorker::deleteAssetLater(record, *m_services, *m_rules, this, [this](bool deleted) {
+        if (!deleted)
+            ++m_failures;
+        emit recordDone(++m_done);
+        QTimer::singleShot(10, this, &DeleteRun::next);
+    });
 }

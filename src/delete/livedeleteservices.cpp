@@ -33,7 +33,8 @@ bool sqlResult(bool ok, const QString &what, QString *error)
 
 } // namespace
 
-LiveDeleteServices::LiveDeleteServices(ArchiveDelete archive) : m_archive(std::move(archive))
+LiveDeleteServices::LiveDeleteServices(ArchiveDelete archive)
+    : m_archive(std::move(archive)), m_ownArchive(bool(m_archive))
 {
     if (!m_archive) {
         m_archive = [](const Zuv::BackupDetailList &backups, QString *error) {
@@ -62,6 +63,14 @@ QByteArray LiveDeleteServices::fileHash(int fileId, QString *error)
 bool LiveDeleteServices::deleteArchiveBackups(const Zuv::BackupDetailList &backups, QString *error)
 {
     return m_archive(backups, error);
+}
+
+void LiveDeleteServices::deleteArchiveBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                                                   std::function<void(bool, const QString &)> done)
+{
+    if (m_ownArchive)
+        return AssetDeleteServices::deleteArchiveBackupsLater(backups, context, std::move(done));
+    Zuv::Server::instance()->deleteBackupsLater(backups, context, std::move(done));
 }
 
 bool LiveDeleteServices::removeBackupRow(int backupLocationId, QString *error)

@@ -20,6 +20,9 @@ public:
     bool deleteOnlineLocation(const Kelm::LocationData &location, QString *error) override;
     QByteArray fileHash(int fileId, QString *error) override;
     bool deleteArchiveBackups(const Zuv::BackupDetailList &backups, QString *error) override;
+    //! With the process-wide connection, sent and taken when it comes.
+    void deleteArchiveBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                                   std::function<void(bool deleted, const QString &error)> done) override;
     bool removeBackupRow(int backupLocationId, QString *error) override;
     bool deleteClipProxy(int clipId, QString *error) override;
     bool removeAssetRows(const DeletableAsset &asset, QVariantMap *message, QString *error) override;
@@ -33,4 +36,6 @@ public:
 
 private:
     ArchiveDelete m_archive;
+    //! The deletion was given: it is used for both forms.
+    bool m_ownArchive = false;
 };

@@ -117,6 +117,15 @@ QuickDeleteDialog::QuickDeleteDialog(QWidget *parent, const DeleteEnvironment *e
 
 QuickDeleteDialog::~QuickDeleteDialog() = default;
 
+void QuickDeleteDialog::reject()
+{
+    if (d->run.isRunning()) {
+        d->run.stop();
+        return;
+    }
+    QDialog::reject();
+}
+
 void QuickDeleteDialog::setAssets(const QList<DeletableAsset> &entries, int mode)
 {
     d->records = AssetDeleteWorker::buildRecords(entries, mode, d->setup.rules());

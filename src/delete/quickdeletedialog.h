@@ -20,6 +20,11 @@ public:
 
     void setAssets(const QList<DeletableAsset> &entries, int mode);
 
+protected:
+    //! While a run deletes, Escape and the window's close stop it as Cancel
+    //! does: the record under way is finished, not cut off halfway.
+    void reject() override;
+
 private:
     QuickDeleteDialogPrivate *d;
 };

@@ -26,14 +26,6 @@ const bool fakeDevicesOptionRegistered = [] {
 
 DevicesMonitor *s_monitor = nullptr;
 
-//! A copy of a structure that another thread may use on its own: structures
-//! keep the state of their walks and validators, and the window's thread walks
-//! the device's own. Null when no card type rebuilds it.
-StructurePtr workerCopy(const StructurePtr &structure)
-{
-    return structure ? DeviceType::structureFromJson(structure->toJson()) : StructurePtr();
-}
-
 } // namespace
 
 namespace Devices {
@@ -313,10 +305,9 @@ QString DevicesMonitor::proxyFileFor(const QString &mediaPath) const
         QString proxy;
     };
     auto answer = std::make_shared<Answer>();
-    const QString clipName = QFileInfo(mediaPath).fileName();
     busy->store(true);
-    QThread *thread = QThread::create([copy, clipName, answer, busy] {
-        answer->proxy = copy->proxyFile(clipName);
+    QThread *thread = QThread::create([copy, mediaPath, answer, busy] {
+        answer->proxy = proxyFileOn(*copy, mediaPath);
         busy->store(false);
         answer->done.release();
     });
@@ -330,6 +321,16 @@ QString DevicesMonitor::proxyFileFor(const QString &mediaPath) const
         return QString();
     }
     return answer->proxy;
+}
+
+QString DevicesMonitor::proxyFileOn(const Structure &card, const QString &mediaPath)
+{
+    return card.proxyFile(QFileInfo(mediaPath).fileName());
+}
+
+StructurePtr DevicesMonitor::workerCopy(const StructurePtr &structure)
+{
+    return structure ? DeviceType::structureFromJson(structure->toJson()) : StructurePtr();
 }
 
 Device *DevicesMonitor::deviceFor(const QString &path) const

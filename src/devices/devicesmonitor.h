@@ -60,6 +60,13 @@ public:
     //! empty when no known card holds the file, the card has no proxy, or the
     //! card does not answer within ProxyLookupBoundMs.
     QString proxyFileFor(const QString &mediaPath) const;
+    //! The proxy file \a card names for a clip's media file, asked on the
+    //! calling thread (it may wait as long as the card does): a worker's.
+    static QString proxyFileOn(const Structure &card, const QString &mediaPath);
+    //! A copy of a structure that another thread may use on its own: structures
+    //! keep the state of their walks and validators, and the window's thread walks
+    //! the device's own. Null when no card type rebuilds it.
+    static StructurePtr workerCopy(const StructurePtr &structure);
     //! Probes one folder on the calling thread (a folder the user picked).
     bool addDevice(const QDir &folder);
     //! The card that \a folder holds, recognised on the calling thread, which may

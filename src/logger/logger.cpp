@@ -573,6 +573,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     };
     connect(Ingest::Servers::instance(), &Ingest::Servers::serversChanged, serverStatus, watchIngestServers);
     watchIngestServers();
+    serverStatus->watchArchiveServers();
     Ingest::Servers::instance()->setMonitoringEnabled(true);
     connect(Admin::Server::instance(), &Admin::Server::loggedInChanged, this, &LoggerPrivate::onLoggedInChanged);
     onLoggedInChanged(Admin::Server::instance()->isLoggedIn());

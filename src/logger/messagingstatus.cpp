@@ -3,6 +3,8 @@
 #include "services/messages/systemmessagehandler.h"
 
 #include <QDebug>
+#include "logger/statuslabel.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -37,7 +39,7 @@ constexpr int backMessageMs = 15000;
 
 } // namespace
 
-MessagingStatus::MessagingStatus(QStatusBar *bar) : QObject(bar), m_bar(bar), m_label(new QLabel(bar))
+MessagingStatus::MessagingStatus(QStatusBar *bar) : QObject(bar), m_bar(bar), m_label(new StatusLabel(bar))
 {
     m_label->setObjectName(QStringLiteral("messagingStatus"));
     m_label->setTextFormat(Qt::PlainText);

@@ -1,12 +1,15 @@
 #include "logger/serverstatus.h"
 
+#include "archive/archiveserver.h"
 #include "session/managedserver.h"
+
+#include "logger/statuslabel.h"
 
 #include <QLabel>
 #include <QStatusBar>
 #include <QStringList>
 
-ServerStatus::ServerStatus(QStatusBar *bar) : QObject(bar), m_label(new QLabel(bar))
+ServerStatus::ServerStatus(QStatusBar *bar) : QObject(bar), m_label(new StatusLabel(bar))
 {
     m_label->setObjectName(QStringLiteral("serverStatus"));
     m_label->setTextFormat(Qt::PlainText);
@@ -28,6 +31,11 @@ void ServerStatus::watch(ManagedServer *server, const QString &kind)
     connect(server, &ManagedServer::answeringChanged, this, &ServerStatus::update);
     connect(server, &QObject::destroyed, this, &ServerStatus::update, Qt::QueuedConnection);
     update();
+}
+
+void ServerStatus::watchArchiveServers()
+{
+    Zuv::Server::followConnections(this, [this](Zuv::Server *server) { watch(server, tr("archive server")); });
 }
 
 QString ServerStatus::text() const

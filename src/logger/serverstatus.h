@@ -24,6 +24,9 @@ public:
     //! Follows \a server, called \a kind in the words shown ("admin server");
     //! a server already followed, or gone, is left as it is.
     void watch(ManagedServer *server, const QString &kind);
+    //! Follows every archive server connection, now and as each is made (the
+    //! process-wide one is made on its first use).
+    void watchArchiveServers();
     //! What the status bar says now; empty while every server answers.
     QString text() const;
 

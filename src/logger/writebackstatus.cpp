@@ -3,6 +3,8 @@
 #include "logging/writejournal.h"
 
 #include <QDebug>
+#include "logger/statuslabel.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -13,7 +15,7 @@ constexpr int storedMessageMs = 15000;
 } // namespace
 
 WriteBackStatus::WriteBackStatus(QStatusBar *bar, Logging::WriteJournal *journal)
-    : QObject(bar), m_journal(journal ? journal : Logging::WriteJournal::instance()), m_label(new QLabel(bar))
+    : QObject(bar), m_journal(journal ? journal : Logging::WriteJournal::instance()), m_label(new StatusLabel(bar))
 {
     m_label->setObjectName(QStringLiteral("writeBackStatus"));
     m_label->setTextFormat(Qt::PlainText);
@@ -41,9 +43,12 @@ void WriteBackStatus::update()
             qWarning() << "WriteBackStatus::update - entries wait for the metadata service:" << waiting;
         m_shownWaiting = true;
         m_storedShown.stop();
-        m_label->setText(tr("Entries wait for the metadata service: %n not stored yet", nullptr, waiting));
-        m_label->setToolTip(tr("Log entries, markers and clip edits are kept on this computer and sent as soon "
-                               "as the metadata service answers, also after the program is started again."));
+        const QString text = tr("Entries wait for the metadata service: %n not stored yet", nullptr, waiting);
+        m_label->setText(text);
+        // The line may be shortened on a narrow bar: the tooltip starts with it whole.
+        m_label->setToolTip(text + QLatin1Char('\n')
+                            + tr("Log entries, markers and clip edits are kept on this computer and sent as soon "
+                                 "as the metadata service answers, also after the program is started again."));
         m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); padding-left: 12px; }"));
         m_label->show();
         return;

@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMatrix3x3>
@@ -75,6 +76,13 @@ protected:
     // Each paint sets its viewport from the window's size.
     void initializeGL() override { m_view->initializeGL(); }
     void paintGL() override { m_view->paintGL(); }
+    void exposeEvent(QExposeEvent *event) override
+    {
+        QOpenGLWindow::exposeEvent(event);
+        // A window off the screen paints nothing until it is back.
+        if (!isExposed())
+            m_view->paintsHeld();
+    }
 
 private:
     GLPlayer *m_view;
@@ -262,8 +270,13 @@ void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
         d->picture = picture;
         d->uploadNeeded = true;
     }
-    d->pending.taken(!picture.isNull());
+    d->pending.taken(!picture.isNull(), d->surface && d->surface->isExposed());
     requestPaint();
+}
+
+void GLPlayer::paintsHeld()
+{
+    d->pending.paintsHeld();
 }
 
 void GLPlayer::setAspectRatio(const Media::AspectRatio &ratio)

@@ -69,6 +69,7 @@ private:
     //! Whether the surface's context is current and usable.
     bool drawable() const;
     void requestPaint();
+    void paintsHeld();
     QSize displaySize() const;
 
     class GLPlayerPrivate;

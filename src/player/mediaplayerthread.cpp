@@ -30,6 +30,10 @@ constexpr int MaxSkippedInARow = 3;
 // before it is shown rather than skipped: one that leaves within it was
 // as good as decoded.
 constexpr int NextPictureWaitMs = 1;
+// How long a played picture waits for the one before it to reach the
+// screen. A view that has not painted for this long (a window off the
+// screen that said nothing) is not waited for again until it paints.
+constexpr int ScreenWaitMs = 500;
 
 } // namespace
 
@@ -90,6 +94,8 @@ MediaPlayerThread::MediaPlayerThread(QObject *parent, QObject *eventTarget, Pict
 {
     d->eventTarget = eventTarget;
     d->sink = sink;
+    if (sink)
+        sink->setScreenChanged([this] { d->clock->wake(); });
 }
 
 MediaPlayerThread::~MediaPlayerThread()
@@ -110,6 +116,8 @@ MediaPlayerThread::~MediaPlayerThread()
             wait();
         }
     }
+    if (d->sink)
+        d->sink->setScreenChanged(nullptr);
     qDebug() << "MediaPlayerThread << DTOR";
 }
 
@@ -385,6 +393,11 @@ void MediaPlayerThread::run()
     bool previousFresh = true;
     PacingClock &clock = *d->clock;
     int skippedInARow = 0;
+    // Set when the view let a picture wait past ScreenWaitMs; cleared once
+    // it has drawn what it was given.
+    bool screenStalled = false;
+    // What a wait of the loop gives way to at once.
+    auto interrupted = [this] { return d->stopRequested || d->handOverPending || d->commandsQueued; };
 
     auto postState = [](ControlInterface *control) {
         if (control)
@@ -520,7 +533,6 @@ void MediaPlayerThread::run()
                 ahead.start(control);
             // A stall longer than the frames fetched ahead ends here; a
             // command or a hand-over arriving meanwhile is taken up at once.
-            auto interrupted = [this] { return d->stopRequested || d->handOverPending || d->commandsQueued; };
             bool taken = false;
             while (!(taken = ahead.take(&frame)) && ahead.fetching() && !interrupted()) {
                 clock.waitFor([&ahead, &interrupted] { return ahead.hasEntry() || !ahead.fetching() || interrupted(); },
@@ -591,6 +603,19 @@ void MediaPlayerThread::run()
         if (frame.frameDelay > 0)
             clock.sleep(frame.frameDelay);
         const bool handOver = !skip && hasPicture && (moved || fresh != previousFresh) && d->sink;
+        // A GUI thread behind with its paints has not drawn the picture
+        // before: this one waits for it and leaves late (the pictures after it
+        // then catch up as any late picture's do) rather than replace it
+        // unseen. Live sources show what they have.
+        if (handOver && speed != 0 && !control->isLive()) {
+            if (!d->sink->awaitsScreen()) {
+                screenStalled = false;
+            } else if (!screenStalled) {
+                clock.waitForGuiThread([this, &interrupted] { return !d->sink->awaitsScreen() || interrupted(); },
+                                       ScreenWaitMs);
+                screenStalled = d->sink->awaitsScreen() && !interrupted();
+            }
+        }
         if (handOver)
             d->sink->offerPicture(frame.picture);
         if (speed != 0 && (handOver || skip)) {

@@ -112,6 +112,10 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
         views.insert(type, view);
     }
     Player *player = dynamic_cast<Player *>(view);
+    // Nothing the old view held is drawn now: the pacing thread waits for none.
+    counts.awaitingPaint = false;
+    if (counts.painted)
+        counts.painted();
     player->setPictureCounts(&counts);
     player->setAspectRatio(aspectRatio);
     player->setScaleToFit(scaleToFit);
@@ -162,6 +166,7 @@ MediaPlayerWidget::MediaPlayerWidget(QWidget *parent) : QFrame(parent), d(new Me
     d->stallTimer->setInterval(250);
     connect(d->stallTimer, &QTimer::timeout, d, [this] { d->showStall(); });
     d->stallTimer->start();
+    d->counts.painted = [this] { screenChanged(); };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);
@@ -298,6 +303,16 @@ void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
         QCoreApplication::postEvent(this, new ThreadSafeUpdateEvent);
 }
 
+bool MediaPlayerWidget::awaitsScreen() const
+{
+    {
+        QMutexLocker locker(&d->mailboxLock);
+        if (d->mailboxFull && !d->mailbox.isNull())
+            return true;
+    }
+    return d->counts.awaitingPaint.load(std::memory_order_acquire);
+}
+
 MediaPlayerWidget::PictureFigures MediaPlayerWidget::pictureFigures() const
 {
     PictureFigures figures;
@@ -389,6 +404,10 @@ bool MediaPlayerWidget::event(QEvent *event)
             QMutexLocker locker(&d->mailboxLock);
             picture = d->mailbox;
             full = d->mailboxFull;
+            // Still on its way until the view has taken it: the pacing thread
+            // must not find it neither in the mailbox nor awaited by a paint.
+            if (full && !picture.isNull())
+                d->counts.awaitingPaint = true;
             d->mailbox = Media::OwnedPicture();
             d->mailboxFull = false;
         }

@@ -43,6 +43,9 @@ public:
     //! From the pacing thread: the picture reaches the current view on the
     //! GUI thread; one that arrives before the last was taken replaces it.
     void offerPicture(const Media::Picture &picture) override;
+    //! True while the last picture offered waits for the GUI thread or for
+    //! a paint of the view that will draw it.
+    bool awaitsScreen() const override;
 
     //! What became of the pictures offered since the widget was made or the
     //! figures were last reset: drawn by the view, or replaced unseen by a

@@ -22,6 +22,12 @@ public:
     //! is asked with the clock's own lock held: it may take a lock of its
     //! own, which nobody holds while calling into the clock.
     virtual void waitFor(const std::function<bool()> &ready, int milliseconds);
+    //! As waitFor(), for what the GUI thread does: a thread that keeps no
+    //! time by this clock.
+    virtual void waitForGuiThread(const std::function<bool()> &ready, int milliseconds)
+    {
+        waitFor(ready, milliseconds);
+    }
     //! Something a waitFor() may be waiting for has changed.
     virtual void wake();
     //! A thread begins (or ends) to wait through this clock; the calls pair.

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 //! What became of the pictures handed to a view: drawn by one of its paints,
 //! or replaced by a later picture before any paint drew them. Written on the
@@ -11,6 +12,12 @@ struct PictureCounts
 {
     std::atomic<qint64> shown{0};
     std::atomic<qint64> unseen{0};
+    //! Whether the view holds a picture that a paint of its will draw and
+    //! none has yet.
+    std::atomic<bool> awaitingPaint{false};
+    //! Told on the GUI thread when awaitingPaint turns false; set before any
+    //! view uses the counts.
+    std::function<void()> painted;
 };
 
 //! A view's current picture on its way to the screen. Used on the GUI thread.
@@ -18,12 +25,15 @@ class PendingPicture
 {
 public:
     void setCounts(PictureCounts *counts) { m_counts = counts; }
-    //! The view took another picture; a null one only clears the view.
-    void taken(bool isPicture)
+    //! The view took another picture; a null one only clears the view. A
+    //! view that cannot paint now (hidden, not exposed) keeps nobody waiting
+    //! for its paint.
+    void taken(bool isPicture, bool canPaint = true)
     {
         if (m_pending && m_counts)
             m_counts->unseen.fetch_add(1, std::memory_order_relaxed);
         m_pending = isPicture;
+        awaiting(isPicture && canPaint);
     }
     //! A paint drew the current picture.
     void drawn()
@@ -31,9 +41,22 @@ public:
         if (m_pending && m_counts)
             m_counts->shown.fetch_add(1, std::memory_order_relaxed);
         m_pending = false;
+        awaiting(false);
     }
+    //! The view stopped painting (hidden, not exposed): its picture, if it
+    //! is drawn at all, is drawn later.
+    void paintsHeld() { awaiting(false); }
 
 private:
+    void awaiting(bool waits)
+    {
+        if (!m_counts)
+            return;
+        m_counts->awaitingPaint.store(waits, std::memory_order_release);
+        if (!waits && m_counts->painted)
+            m_counts->painted();
+    }
+
     PictureCounts *m_counts = nullptr;
     bool m_pending = false;
 };

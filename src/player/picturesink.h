@@ -2,6 +2,8 @@
 
 #include "media/ownedpicture.h"
 
+#include <functional>
+
 //! Where the pacing thread hands its pictures: safe to call from that
 //! thread; the picture reaches the view on the GUI thread.
 class PictureSink
@@ -13,8 +15,28 @@ public:
     //! it through copyOf() before it leaves the call.
     virtual void offerPicture(const Media::Picture &picture) = 0;
 
+    //! Whether the last picture offered is still on its way to the screen, so
+    //! that a picture offered now would replace it unseen. Asked from the
+    //! pacing thread; a sink that draws nothing never makes it wait.
+    virtual bool awaitsScreen() const { return false; }
+
+    //! Called, on any thread, whenever awaitsScreen() may have turned false;
+    //! set and cleared on the thread that owns the sink, before the pacing
+    //! thread uses it and after it has ended.
+    void setScreenChanged(const std::function<void()> &changed) { m_screenChanged = changed; }
+
     //! A picture that owns (or holds) its pixels, with the source's aspect
     //! ratio and Y'CbCr matrix; null for a null picture. The source's own
     //! block when its decoder keeps held buffers, else a plain copy.
     static Media::OwnedPicture copyOf(const Media::Picture &picture);
+
+protected:
+    void screenChanged() const
+    {
+        if (m_screenChanged)
+            m_screenChanged();
+    }
+
+private:
+    std::function<void()> m_screenChanged;
 };

@@ -2,6 +2,7 @@
 
 #include "player/picturelayout.h"
 
+#include <QHideEvent>
 #include <QPainter>
 
 SimplePlayer::SimplePlayer(QWidget *parent) : QWidget(parent)
@@ -20,7 +21,7 @@ void SimplePlayer::setImage(const QImage &image)
 
 void SimplePlayer::setPicture(const Media::Picture &picture)
 {
-    m_pending.taken(!picture.isNull());
+    m_pending.taken(!picture.isNull(), isVisible());
     // A null picture clears the view, as in the OpenGL view.
     if (picture.isNull()) {
         takeSource(QImage(), Media::AspectRatio(), Qt::FastTransformation);
@@ -84,6 +85,13 @@ void SimplePlayer::takeSource(const QImage &image, const Media::AspectRatio &own
                       : image;
     }
     update();
+}
+
+void SimplePlayer::hideEvent(QHideEvent *event)
+{
+    // A hidden view paints nothing until it is shown again.
+    m_pending.paintsHeld();
+    QWidget::hideEvent(event);
 }
 
 void SimplePlayer::paintEvent(QPaintEvent *)

@@ -225,7 +225,12 @@ void Mark::slotInteractionTimerTimeout()
 
 bool Mark::sceneEvent(QEvent *event) { return QGraphicsObject::sceneEvent(event); }
 
-void Mark::hoverEnterEvent(QGraphicsSceneHoverEvent *event) { event->accept(); }
+void Mark::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    event->accept();
+    if (m_kind == Marker)
+        d->setMarkerUnderPointer(m_id);
+}
 
 void Mark::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
@@ -243,7 +248,12 @@ void Mark::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
     setCursor(resize ? Qt::SizeHorCursor : Qt::ArrowCursor);
 }
 
-void Mark::hoverLeaveEvent(QGraphicsSceneHoverEvent *) { setCursor(Qt::ArrowCursor); }
+void Mark::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
+{
+    setCursor(Qt::ArrowCursor);
+    if (m_kind == Marker && d->markerUnderPointer == m_id)
+        d->setMarkerUnderPointer(-1);
+}
 
 void Mark::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {

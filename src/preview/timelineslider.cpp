@@ -324,6 +324,7 @@ void TimelineSlider::TimelineSliderPrivate::removeMarks(const QList<int> &kinds)
         if (kinds.contains(mark->kind())) {
             if (pendingInMarker == mark)
                 pendingInMarker = nullptr;
+            dropMarkerUnderPointer(mark);
             it = marks.erase(it);
             delete mark;
         } else {
@@ -331,6 +332,21 @@ void TimelineSlider::TimelineSliderPrivate::removeMarks(const QList<int> &kinds)
         }
     }
     q->update();
+}
+
+void TimelineSlider::TimelineSliderPrivate::setMarkerUnderPointer(int id)
+{
+    if (id == markerUnderPointer)
+        return;
+    markerUnderPointer = id;
+    emit KelmSignals::instance()->signalMarkerInProximity(id);
+}
+
+void TimelineSlider::TimelineSliderPrivate::dropMarkerUnderPointer(const Mark *mark)
+{
+    // A deleted item hears no hover leave.
+    if (mark->kind() == Mark::Marker && mark->id() == markerUnderPointer)
+        setMarkerUnderPointer(-1);
 }
 
 Mark *TimelineSlider::TimelineSliderPrivate::markerById(int id) const
@@ -877,6 +893,7 @@ void TimelineSlider::removeMarker(int id)
     d->marks.removeAll(mark);
     if (d->pendingInMarker == mark)
         d->pendingInMarker = nullptr;
+    d->dropMarkerUnderPointer(mark);
     mark->setSelected(false);
     delete mark;
     update();

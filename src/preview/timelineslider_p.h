@@ -53,6 +53,10 @@ public:
     void moveMark(Mark *mark, int delta);
     void resetMarks();
     void removeMarks(const QList<int> &kinds);
+    //! Tells the hub which marker the pointer is over (-1: none), when that changes.
+    void setMarkerUnderPointer(int id);
+    //! Forgets a marker that goes away while the pointer is over it.
+    void dropMarkerUnderPointer(const Mark *mark);
     Mark *markerById(int id) const;
     Mark *firstSelectedMark() const;
     QList<Mark *> marksOfKind(int kind) const;
@@ -102,6 +106,7 @@ public:
     QGraphicsScale *scale = nullptr;
     ScrollBar *scrollBar = nullptr;
     Mark *pendingInMarker = nullptr;
+    int markerUnderPointer = -1;
     QTimer interactionTimer;
     bool additiveSelection = false;
     QList<int> selectedEntryIds;

@@ -36,6 +36,8 @@ ProjectModel::ProjectModelPrivate::~ProjectModelPrivate()
     for (QThread *thread : qAsConst(readers))
         thread->requestInterruption();
     SystemMessageHandler::systemMessages()->unregisterHandler(this);
+    for (const Removal &removal : qAsConst(removing))
+        delete removal.child;
     delete root;
 }
 
@@ -637,7 +639,11 @@ void ProjectModel::onItemChanged()
 
 void ProjectModel::announceRow(TreeItem *item)
 {
-    emit dataChanged(indexFor(item, 0), indexFor(item, ColumnCount - 1));
+    const QModelIndex first = indexFor(item, 0);
+    // A row taken out while its deletion travels has no place to announce.
+    if (!first.isValid())
+        return;
+    emit dataChanged(first, indexFor(item, ColumnCount - 1));
 }
 
 bool ProjectModel::isReadOnly(const QModelIndex &index) const

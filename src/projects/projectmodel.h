@@ -51,8 +51,14 @@ public:
                       const QModelIndex &parent) override;
     bool insertRows(int row, int count, const QModelIndex &parent) override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    //! Takes the row out at once and has the server delete what it stands for,
+    //! off the window's thread: true when that was started. A row the server
+    //! keeps comes back (removalFailed).
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRow(const QModelIndex &index);
+    //! Whether every row under \a folder is a folder whose removal waits for the
+    //! deletion of the rows under it: the folder goes after them when asked to.
+    bool isBeingEmptied(const QModelIndex &folder) const;
 
     bool isReadOnly(const QModelIndex &index) const;
     //! 1 root, 2 project, 3 entry, 4 folder; 0 without a root.
@@ -112,10 +118,17 @@ signals:
     //! The read of \a parent's level ended: its rows have arrived and been
     //! announced (\a ok), or it shows why they could not be read.
     void levelRead(const QModelIndex &parent, bool ok);
+    //! The server kept what a removed row stood for: the row is back, and
+    //! \a message says so.
+    void removalFailed(const QString &message);
 
 private:
     friend class ProjectModelPrivate;
     struct DroppedEntry;
+    //! Whether rows under \a folder are being deleted.
+    bool removalsUnder(const ProjectTree::TreeItem *folder) const;
+    bool isBeingEmptied(const ProjectTree::TreeItem *folder) const;
+    void endRemoval(ProjectTree::TreeItem *child, quint32 parentID, int row, bool deleted);
     bool moveDropped(const QList<quint32> &serials, ProjectTree::TreeItem *target, const QModelIndex &parent);
     bool dropDestination(ProjectTree::TreeItem *target, Kelm::FolderData *destination) const;
     bool dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row);

@@ -51,6 +51,16 @@ public:
     const QHash<int, ProjectTree::EntryRecords> *fetchRecords = nullptr;
     //! The threads reading for the tree, asked to stop when the model goes.
     QList<QThread *> readers;
+    //! Rows taken out whose deletion is on its way: back in the tree when the
+    //! server keeps what they stand for.
+    struct Removal
+    {
+        ProjectTree::TreeItem *child;
+        quint32 parentID;
+    };
+    QList<Removal> removing;
+    //! Folders to remove once the rows under them being deleted are gone.
+    QList<quint32> waitingFolders;
     //! Entries and folders another client added, being read; one removed meanwhile
     //! leaves the set, and its read is dropped.
     QSet<int> addingEntries;

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ProjectTree;
@@ -31,8 +32,9 @@ bool ProjectModel::removeRow(const QModelIndex &index)
     return removeRows(index.row(), 1, index.parent());
 }
 
-// The row goes only once the server has deleted what it stands for: a refused
-// deletion leaves the tree showing what the server still holds.
+// The row leaves the tree at once and the server is asked off the window's
+// thread; a deletion it refuses brings the row back where it was, so that the
+// tree shows what the server still holds.
 bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (count != 1) {
@@ -53,17 +55,100 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex &parent)
         readAgain(index(row, 0, parent));
         return false;
     }
+    // Rows under it are still being deleted, or are folders waiting for theirs:
+    // it goes once they are gone, and stays with one the server keeps.
+    if (child->kind() == TreeItem::FolderKind && !child->isReadOnly() && (removalsUnder(child) || isBeingEmptied(child))) {
+        if (!d->waitingFolders.contains(child->itemID()))
+            d->waitingFolders.append(child->itemID());
+        return true;
+    }
     if (!child->canRemove())
         return false;
-    if (!child->remove()) {
+    const std::function<bool()> deletion = child->removal();
+    if (!deletion) {
         qWarning() << "ProjectModel::removeRows: the server did not remove" << child->name();
         return false;
     }
     beginRemoveRows(parent, row, row);
     node->takeChild(row);
     endRemoveRows();
-    delete child;
+    const quint32 parentID = node->itemID();
+    d->removing.append({ child, parentID });
+    auto deleted = std::make_shared<bool>(false);
+    d->runOffThread([deletion, deleted] { *deleted = deletion(); },
+                    [this, child, parentID, row, deleted] { endRemoval(child, parentID, row, *deleted); });
     return true;
+}
+
+bool ProjectModel::isBeingEmptied(const TreeItem *folder) const
+{
+    const QList<TreeItem *> &children = folder->children();
+    return !children.isEmpty() && std::all_of(children.begin(), children.end(), [this](const TreeItem *child) {
+        return d->waitingFolders.contains(child->itemID());
+    });
+}
+
+bool ProjectModel::isBeingEmptied(const QModelIndex &folder) const
+{
+    const TreeItem *item = folder.isValid() ? itemFor(folder) : nullptr;
+    return item && item->kind() == TreeItem::FolderKind && isBeingEmptied(item);
+}
+
+bool ProjectModel::removalsUnder(const TreeItem *folder) const
+{
+    for (const ProjectModelPrivate::Removal &removal : qAsConst(d->removing)) {
+        for (const TreeItem *node = d->findItem(removal.parentID); node; node = node->parentItem()) {
+            if (node == folder)
+                return true;
+        }
+    }
+    return false;
+}
+
+void ProjectModel::endRemoval(TreeItem *child, quint32 parentID, int row, bool deleted)
+{
+    for (int i = 0; i < d->removing.size(); ++i) {
+        if (d->removing.at(i).child == child)
+            d->removing.removeAt(i--);
+    }
+    const QString name = child->name();
+    TreeItem *node = deleted ? nullptr : d->findItem(parentID);
+    // A level read again meanwhile shows the row already.
+    const bool shown = node
+                       && (child->kind() == TreeItem::FolderKind
+                               ? d->findFolder(node, static_cast<FolderItem *>(child)->projectFolderID()) != nullptr
+                               : d->findEntry(node, static_cast<EntryItemBase *>(child)->entryData().projectEntryID())
+                                     != nullptr);
+    if (node && !shown) {
+        const int folders = node->rowAfterFolders();
+        const int at = child->kind() == TreeItem::FolderKind ? qBound(0, row, folders)
+                                                            : qBound(folders, row, node->childCount());
+        beginInsertRows(indexFor(node), at, at);
+        child->setParentItem(node);
+        node->insertChild(at, child);
+        endInsertRows();
+    } else {
+        delete child;
+    }
+    if (!deleted) {
+        qWarning() << "ProjectModel::removeRows: the server did not remove" << name;
+        emit removalFailed(tr("'%1' could not be removed: the server kept it.").arg(name));
+    }
+    // Folders whose rows have all been dealt with go now, when nothing came back.
+    const QList<quint32> waiting = d->waitingFolders;
+    for (quint32 id : waiting) {
+        TreeItem *folder = d->findItem(id);
+        if (folder && (removalsUnder(folder) || isBeingEmptied(folder)))
+            continue;
+        d->waitingFolders.removeOne(id);
+        if (!folder || !folder->parentItem())
+            continue;
+        if (folder->childCount() > 0) {
+            qDebug() << "folder still has children:" << folder->name();
+            continue;
+        }
+        removeRows(folder->row(), 1, indexFor(folder->parentItem()));
+    }
 }
 
 TreeItem *ProjectModel::projectAt(const QModelIndex &index, TreeItem *&target) const

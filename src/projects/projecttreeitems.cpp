@@ -180,9 +180,9 @@ bool TreeItem::canRemove() const
     return !isReadOnly();
 }
 
-bool TreeItem::remove()
+std::function<bool()> TreeItem::removal() const
 {
-    return false;
+    return {};
 }
 
 void TreeItem::updateProjectID()
@@ -290,15 +290,16 @@ bool FolderItem::canRemove() const
     return isFetched() && childCount() == 0 && !isReadOnly();
 }
 
-bool FolderItem::remove()
+std::function<bool()> FolderItem::removal() const
 {
     if (childCount() > 0)
-        return false;
+        return {};
     if (m_folder.projectFolderID() == -1) {
         qWarning() << "ProjectModel::removeRows: can't remove folder row - invalid folder id";
-        return false;
+        return {};
     }
-    return KelmAPI::deleteProjectFolder(folderData());
+    const Kelm::FolderData folder = folderData();
+    return [folder] { return KelmAPI::deleteProjectFolder(folder); };
 }
 
 bool FolderItem::saveParent()
@@ -417,9 +418,10 @@ bool EntryItemBase::setData(int column, const QVariant &)
     return false;
 }
 
-bool EntryItemBase::remove()
+std::function<bool()> EntryItemBase::removal() const
 {
-    return KelmAPI::deleteProjectEntry(entryData());
+    const Kelm::ProjectEntryData entry = entryData();
+    return [entry] { return KelmAPI::deleteProjectEntry(entry); };
 }
 
 bool EntryItemBase::saveParent()
@@ -581,20 +583,24 @@ bool SequenceItem::setData(int column, const QVariant &value)
     return true;
 }
 
-bool SequenceItem::remove()
+std::function<bool()> SequenceItem::removal() const
 {
-    if (!EntryItemBase::remove())
-        return false;
     if (!m_sequence)
-        return false;
-    // The sequence itself goes only when no other project entry still refers to it.
-    const QList<Kelm::ProjectEntryData> users = KelmAPI::getSequenceProjectEntries(m_sequence->id());
-    const bool usedElsewhere = std::any_of(users.begin(), users.end(), [this](const Kelm::ProjectEntryData &e) {
-        return e.projectEntryID() != m_entry.projectEntryID();
-    });
-    if (m_sequence->isValid() && !usedElsewhere && !Util::JSONClient::hasError())
-        m_sequence->removeFromDatabase();
-    return true;
+        return {};
+    const Kelm::ProjectEntryData entry = entryData();
+    const Kelm::SequencePtr sequence = m_sequence;
+    return [entry, sequence] {
+        if (!KelmAPI::deleteProjectEntry(entry))
+            return false;
+        // The sequence itself goes only when no other project entry still refers to it.
+        const QList<Kelm::ProjectEntryData> users = KelmAPI::getSequenceProjectEntries(sequence->id());
+        const bool usedElsewhere = std::any_of(users.begin(), users.end(), [&entry](const Kelm::ProjectEntryData &e) {
+            return e.projectEntryID() != entry.projectEntryID();
+        });
+        if (sequence->isValid() && !usedElsewhere && !Util::JSONClient::hasError())
+            sequence->removeFromDatabase();
+        return true;
+    };
 }
 
 QVariant SequenceItem::data(int column, int role) const
@@ -960,15 +966,19 @@ bool SharedResouceItem::setData(int column, const QVariant &value)
     return true;
 }
 
-bool SharedResouceItem::remove()
+std::function<bool()> SharedResouceItem::removal() const
 {
-    if (!EntryItemBase::remove())
-        return false;
-    if (m_resource.id() <= 0)
-        return false;
-    Metadata::JSONClient client(Kelm::UserData::current().credentials());
-    client.deleteSharedResource(m_resource);
-    return true;
+    const std::function<bool()> entry = EntryItemBase::removal();
+    const Kelm::SharedResourceData resource = m_resource;
+    return [entry, resource] {
+        if (!entry())
+            return false;
+        if (resource.id() <= 0)
+            return false;
+        Metadata::JSONClient client(Kelm::UserData::current().credentials());
+        client.deleteSharedResource(resource);
+        return true;
+    };
 }
 
 Util::PictureFetch SharedResouceItem::thumbnailFetch() const

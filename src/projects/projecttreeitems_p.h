@@ -23,6 +23,8 @@
 #include <QPixmap>
 #include <QVariant>
 
+#include <functional>
+
 namespace ProjectTree {
 
 //! The current user's name and admin id (looked up each time: the id can change).
@@ -44,7 +46,10 @@ public:
     virtual bool isReadOnly() const;
     virtual bool isFetched() const { return m_fetched; }
     virtual bool canRemove() const;
-    virtual bool remove();
+    //! The server deletion of what the item stands for, as work that may run on
+    //! any thread: it holds copies of what it sends, never the item. Empty when
+    //! there is nothing the server could delete.
+    virtual std::function<bool()> removal() const;
     //! Writes the item's place to the server; false when the server refused it.
     virtual bool saveParent() { return true; }
     virtual void updateProjectID();
@@ -146,7 +151,7 @@ public:
     Qt::ItemFlags flags(int column) const override;
     bool setData(int column, const QVariant &value) override;
     bool canRemove() const override;
-    bool remove() override;
+    std::function<bool()> removal() const override;
     bool saveParent() override;
     void updateProjectID() override;
     QPixmap pixmap() const override { return m_pixmap; }
@@ -174,7 +179,7 @@ public:
     QVariant data(int column, int role) const override;
     bool setData(int column, const QVariant &value) override;
     bool isReadOnly() const override;
-    bool remove() override;
+    std::function<bool()> removal() const override;
     bool saveParent() override;
     void updateProjectID() override;
 
@@ -233,7 +238,7 @@ public:
     Qt::ItemFlags flags(int column) const override;
     bool setData(int column, const QVariant &value) override;
     QVariant data(int column, int role) const override;
-    bool remove() override;
+    std::function<bool()> removal() const override;
     QPixmap pixmap() const override;
     QString name() const override;
     void setOwner(const Kelm::EntryOwner &owner) override;
@@ -360,7 +365,7 @@ public:
     SharedResouceItem(const Kelm::ProjectEntryData &entry, TreeItem *parent);
     Qt::ItemFlags flags(int column) const override;
     bool setData(int column, const QVariant &value) override;
-    bool remove() override;
+    std::function<bool()> removal() const override;
     bool isSharedResource() const override { return true; }
     QString name() const override { return m_resource.id() > 0 ? m_resource.name() : QString(); }
     void setNameFromServer(const QString &name) override;

@@ -187,7 +187,7 @@ void ProjectView::ProjectViewPrivate::onDeleteSelectedItems()
         if (!folder.isValid())
             continue;
         // An entry the server refused to remove keeps its folder.
-        if (model->hasChildren(folder)) {
+        if (model->hasChildren(folder) && !model->isBeingEmptied(folder)) {
             qDebug() << "folder still has children:" << folder.data().toString();
             continue;
         }

@@ -99,6 +99,10 @@ void SequenceModel::setSequence(const Kelm::SequencePtr &sequence)
         connect(s, &Kelm::Sequence::entryChanged, d, &SequenceModelPrivate::onEntryChanged);
         connect(s, &Kelm::Sequence::entriesChanged, d, &SequenceModelPrivate::onEntriesChanged);
         connect(s, &Kelm::Sequence::validChanged, d, &SequenceModelPrivate::onValidChanged);
+        // The row came back with the entry (entryAdded); this says why.
+        connect(s, &Kelm::Sequence::entryRemovalFailed, this, [this](const Kelm::SequenceEntry &entry) {
+            emit error(removalError(entry));
+        });
     }
     d->reset();
 }
@@ -284,6 +288,11 @@ bool SequenceModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
     return added;
 }
 
+QString SequenceModel::removalError(const Kelm::SequenceEntry &entry)
+{
+    return tr("'%1' could not be removed from the sequence.").arg(entry.name());
+}
+
 bool SequenceModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > d->rows.size() || !d->hasSequence() || isReadOnly())
@@ -294,7 +303,7 @@ bool SequenceModel::removeRows(int row, int count, const QModelIndex &parent)
         const Kelm::SequenceEntry entry = d->rows.at(r);
         if (!d->sequence->removeEntry(entry)) {
             all = false;
-            emit error(tr("'%1' could not be removed from the sequence.").arg(entry.name()));
+            emit error(removalError(entry));
             continue;
         }
         beginRemoveRows(QModelIndex(), r, r);

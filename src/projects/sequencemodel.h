@@ -44,7 +44,8 @@ public:
     //! \a row, or at the end, each only when the sequence takes its clip.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
-    //! Removes the entries from the sequence; a row whose removal failed stays.
+    //! Removes the entries from the sequence at once; the server is asked off the
+    //! window's thread, and an entry it keeps comes back with error().
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     //! Adds the range of \a clip to the live \a sequence at \a position (-1 appends)
@@ -60,5 +61,7 @@ public slots:
     void onEntryRemoved(Kelm::SequenceEntry entry, int position);
 
 private:
+    static QString removalError(const Kelm::SequenceEntry &entry);
+
     SequenceModelPrivate *d;
 };

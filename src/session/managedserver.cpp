@@ -261,8 +261,13 @@ void ManagedServer::shutdown()
     }
     // The private part stays a child until the object goes; only the pointer is dropped.
     ManagedServerImpl *impl = d;
+    const bool wasSilent = !impl->answering;
     d = nullptr;
     impl->retire();
+    // No longer waited for: whoever tells the user of the wait hears it now,
+    // before a subclass cuts its connections on the way out.
+    if (wasSilent)
+        emit answeringChanged(true);
 }
 
 QHostAddress ManagedServer::hostAddress() const

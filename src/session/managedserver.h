@@ -29,7 +29,8 @@ public:
     explicit ManagedServer(const Version &expectedVersion);
     ~ManagedServer() override;
 
-    //! Ends the connection's life: no more tests; afterwards not connected, no host.
+    //! Ends the connection's life: no more tests; afterwards not connected, no
+    //! host, and answering (announced when it was not).
     virtual void shutdown();
     virtual QHostAddress hostAddress() const;
     virtual quint16 defaultPort() const = 0;

@@ -1,22 +1,12 @@
 #include "util/picturefetch.h"
 
-#include <QFutureWatcher>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include "util/offguithread.h"
 
 namespace Util {
 
 void fetchPicture(QObject *receiver, PictureFetch fetch, std::function<void(const QImage &)> done)
 {
-    if (!receiver || !fetch)
-        return;
-    // The watcher belongs to the receiver: a receiver destroyed meanwhile hears nothing.
-    auto *watcher = new QFutureWatcher<QImage>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(fetch)));
+    runOffThread<QImage>(receiver, std::move(fetch), std::move(done));
 }
 
 PictureFetches::PictureFetches(QObject *parent) : QObject(parent) {}

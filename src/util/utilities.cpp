@@ -99,6 +99,13 @@ QString bitArrayToPositions(const QBitArray &bits)
     return positions.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// Far above any channel or flag count a record holds.
+constexpr int maxBitPosition = 4096;
+
+} // namespace
+
 QBitArray bitArrayFromPositions(const QString &text)
 {
     QBitArray bits;
@@ -107,6 +114,11 @@ QBitArray bitArrayFromPositions(const QString &text)
         const int position = piece.toInt(&ok, 10);
         if (!ok || position < 1)
             continue;
+        // The text comes from records and servers; the array is sized by it.
+        if (position > maxBitPosition) {
+            qWarning() << "Util::bitArrayFromPositions: ignoring position" << position << "beyond" << maxBitPosition;
+            continue;
+        }
         if (bits.size() < position)
             bits.resize(position);
         bits.setBit(position - 1);

@@ -82,12 +82,30 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("deleted") << "3.0.1.0" << false << "true" << true << true << QString();
-        QTest::newRow("later 3.x") << "3.2.0.0" << false << "true" << true << true << QString();
-        QTest::newRow("refused") << "3.0.1.0" << false << "false" << false << true << "refused";
-        QTest::newRow("exception") << "3.0.1.0" << false << "exception" << false << true << "tape library offline";
-        QTest::newRow("version 2.0.0") << "2.0.0.0" << false << "true" << false << false << "not compatible";
-        QTest::newRow("login refused") << "3.0.1.0" << true << "true" << false << false << "unknown user";
+        QTest::addColumn<bool>("later");
+        struct Row
+        {
+            const char *name;
+            QString version;
+            bool refuseLogin;
+            QString answer;
+            bool result;
+            bool sent;
+            QString reason;
+        };
+        const QList<Row> rows{ { "deleted", "3.0.1.0", false, "true", true, true, QString() },
+                               { "later 3.x", "3.2.0.0", false, "true", true, true, QString() },
+                               { "refused", "3.0.1.0", false, "false", false, true, "refused" },
+                               { "exception", "3.0.1.0", false, "exception", false, true, "tape library offline" },
+                               { "version 2.0.0", "2.0.0.0", false, "true", false, false, "not compatible" },
+                               { "login refused", "3.0.1.0", true, "true", false, false, "unknown user" } };
+        // Waited for, and taken when it comes (for a caller on the window's thread).
+        for (bool later : { false, true }) {
+            for (const Row &row : rows) {
+                QTest::addRow("%s%s", row.name, later ? ", taken when it comes" : "")
+                    << row.version << row.refuseLogin << row.answer << row.result << row.sent << row.reason << later;
+            }
+        }
     }
 
     void deletion()
@@ -98,6 +116,7 @@ private slots:
         QFETCH(bool, result);
         QFETCH(bool, sent);
         QFETCH(QString, reason);
+        QFETCH(bool, later);
 
         QrpcStandIn server;
         playArchive(server, Version::fromString(version), refuseLogin, answer);
@@ -107,7 +126,26 @@ private slots:
         QVERIFY(archive.isConnected() || connected.wait(10000));
         QVERIFY(archive.isConnected());
 
-        const bool deleted = archive.deleteBackups({Zuv::BackupDetail{QStringLiteral("tag"), {{"hash", "/a"}}}});
+        const Zuv::BackupDetailList backups{ Zuv::BackupDetail{ QStringLiteral("tag"), { { "hash", "/a" } } } };
+        bool deleted = false;
+        if (later) {
+            QObject context;
+            int answers = 0;
+            QString why;
+            archive.deleteBackupsLater(backups, &context, [&](bool done, const QString &error) {
+                ++answers;
+                deleted = done;
+                why = error;
+            });
+            // Never from inside the call.
+            QCOMPARE(answers, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 20000);
+            if (!reason.isEmpty())
+                QVERIFY2(why.contains(reason), qPrintable(why));
+            QCOMPARE(why.isEmpty(), result);
+        } else {
+            deleted = archive.deleteBackups(backups);
+        }
         QCOMPARE(deleted, result);
         QCOMPARE(countOf(server, 15), sent ? 1 : 0);
         QCOMPARE(archive.isReady(), sent);

@@ -100,7 +100,7 @@ void TestCardSidecarImport::cardClipsTakeTheirSidecars()
         DeviceStore store({QDir(root)});
         const Kelm::ClipPtr clip = cardClip(1, "800_0001_01");
         store.appendEntry(new AssetEntry(clip));
-        QCOMPARE(store.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(store.count(), 1, 20000);
         QCOMPARE(clip->clipData().metadata().scene(), QString());
     }
 
@@ -112,7 +112,8 @@ void TestCardSidecarImport::cardClipsTakeTheirSidecars()
     const Kelm::ClipPtr third = cardClip(3, "800_0003_01");
     for (const Kelm::ClipPtr &clip : {first, second, third})
         store.appendEntry(new AssetEntry(clip));
-    QCOMPARE(store.count(), 3);
+    // The sidecars are read off the window's thread: the entries join once read.
+    QTRY_COMPARE_WITH_TIMEOUT(store.count(), 3, 20000);
     // Each clip reads its own sidecar through the template's card mapping.
     QCOMPARE(first->clipData().metadata().scene(), QString("Harbour"));
     QCOMPARE(first->clipData().metadata().take(), QString("3"));

@@ -4,7 +4,9 @@
 #include "data/sequencedata.h"
 #include "data/userdata.h"
 #include "sequencefixture.h"
+#include "support/countedpauses.h"
 #include "support/eventloopgap.h"
+#include "support/heldpictures.h"
 #include "support/messagelog.h"
 
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 using Kelm::Clip;
 using Kelm::ClipPtr;
@@ -35,11 +38,13 @@ QByteArray path(const char *pattern, int id)
 
 //! The service's copy of sequence \a id, named "Edit", with two entries of ten
 //! frames of clips 11 and 12; entry i has the id 100 id + i.
-HttpStandInReply storedSequence(int id)
+HttpStandInReply storedSequence(int id, const QString &thumbnail = QString())
 {
     Kelm::SequenceData record;
     record.setSequenceID(id);
     record.setName(QStringLiteral("Edit"));
+    if (!thumbnail.isEmpty())
+        record.asset().setThumbnail(thumbnail);
     QList<Kelm::SequenceEntryData> entries;
     for (int i = 0; i < 2; ++i) {
         Kelm::SequenceEntryData entry(11 + i, clipTime(i * 10), clipTime(i * 10 + 9), QStringLiteral("e%1").arg(i),
@@ -73,6 +78,24 @@ HttpStandInReply status(int code)
     return reply;
 }
 
+//! A route that answers its first request only when the test lets it go (or after
+//! three times the GUI thread's limit), and the others at once.
+struct HeldRoute
+{
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
+
+    TestSupport::HttpStandIn::Handler handler(const HttpStandInReply &answer) const
+    {
+        return [gate = gate, asked = asked, answer](const TestSupport::HttpStandInRequest &) {
+            if (++*asked == 1 && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                gate->release();
+            return answer;
+        };
+    }
+    void release() const { gate->release(); }
+};
+
 //! Status 0 stands for a service that never answers.
 HttpStandInReply failure(int code)
 {
@@ -96,6 +119,13 @@ private slots:
     void failedReloadNeverCreatesASequence_data();
     void failedReloadNeverCreatesASequence();
     void removalShutsOutWriteBack();
+    void entryRemovalShowsAtOnce_data();
+    void entryRemovalShowsAtOnce();
+    void entryRemovedWhileBeingCreated();
+    void sequenceRemovalLeavesTheWindowFree_data();
+    void sequenceRemovalLeavesTheWindowFree();
+    void thumbnailArrivesBySignal_data();
+    void thumbnailArrivesBySignal();
     void aHeldServiceNeverHoldsTheReaders_data();
     void aHeldServiceNeverHoldsTheReaders();
     void oneLiveSequencePerId();
@@ -301,25 +331,31 @@ void TestSequenceSync::removalShutsOutWriteBack()
 {
     const int id = 80;
     serve(id);
-    m_fixture.server.addRoute("DELETE", path("/sequences/%1", id), { status(500), HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.addRoute("DELETE", path("/sequences/%1", id), { status(500) });
     m_fixture.server.addRoute("POST", "/sequences", { HttpStandIn::json(QVariantMap{ { "sequence_id", 998 } }) });
     SequencePtr sequence = loaded(id);
     QVERIFY(sequence);
     QCOMPARE(sequence->entryCount(), 2);
 
+    KelmAPI::instance()->setRetry(true);
+    const auto retryOff = qScopeGuard([] { KelmAPI::instance()->setRetry(false); });
+    const TestSupport::CountedPauses pauses;
     {
         MessageLog log;
-        QVERIFY(!sequence->removeFromDatabase());
+        QSignalSpy failed(sequence.data(), &Sequence::removalFailed);
+        QVERIFY(sequence->removeFromDatabase());
+        QTRY_COMPARE(failed.count(), 1);
         QVERIFY(log.contains(QtWarningMsg, "Sequence::removeFromDatabase: failed to remove sequence from database"));
         QVERIFY(sequence->isValid());
+        QCOMPARE(pauses.onGui.load(), 0);
     }
+    m_fixture.server.addRoute("DELETE", path("/sequences/%1", id), { HttpStandIn::json(QVariantMap()) });
 
-    std::atomic<bool> removed{ false };
     std::atomic<int> passesAfter{ 0 };
     std::atomic<int> passes{ 0 };
     QThread *writer = QThread::create([&] {
         for (int i = 0; passesAfter.load() < 3; ++i) {
-            const bool gone = removed.load();
+            const bool gone = !sequence->isValid();
             sequence->setName(QStringLiteral("name %1").arg(i), true);
             sequence->updateNow();
             ++passes;
@@ -331,9 +367,11 @@ void TestSequenceSync::removalShutsOutWriteBack()
     writer->start();
     QTRY_VERIFY(passes.load() >= 2);
     QVERIFY(sequence->removeFromDatabase());
-    removed.store(true);
+    // One deletion at a time: a second ask while the first travels sends nothing.
+    QVERIFY(!sequence->removeFromDatabase());
     QVERIFY(writer->wait(30000));
     delete writer;
+    QTRY_COMPARE(invalid.count(), 1);
 
     QVERIFY(!sequence->isValid());
     QCOMPARE(sequence->id(), -1);
@@ -441,6 +479,226 @@ void TestSequenceSync::aHeldServiceNeverHoldsTheReaders()
     m_fixture.server.clearRequests();
     sequence->updateNow();
     QVERIFY(m_fixture.server.requests().isEmpty());
+}
+
+void TestSequenceSync::entryRemovalShowsAtOnce_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("code");
+    QTest::newRow("deleted") << 60 << 200;
+    QTest::newRow("refused 403") << 61 << 403;
+    QTest::newRow("conflict 409") << 62 << 409;
+    QTest::newRow("server error 500") << 63 << 500;
+}
+
+// The entry leaves the sequence at once while the service holds the deletion; the
+// window goes on answering. An entry the service keeps comes back at its place,
+// once, and says so; a deleted one never comes back with a reload.
+void TestSequenceSync::entryRemovalShowsAtOnce()
+{
+    QFETCH(int, id);
+    QFETCH(int, code);
+    serve(id);
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    QCOMPARE(sequence->entryCount(), 2);
+    KelmAPI::instance()->setRetry(true);
+    const TestSupport::CountedPauses pauses;
+    const HeldRoute held;
+    const QByteArray target = path("/sequence_entries/%1", id * 100);
+    m_fixture.server.addRoute("DELETE", target, held.handler(code == 200 ? HttpStandIn::json(QVariantMap()) : status(code)));
+    const auto restore = qScopeGuard([held] {
+        held.release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    QSignalSpy removed(sequence.data(), &Sequence::entryRemoved);
+    QSignalSpy added(sequence.data(), &Sequence::entryAdded);
+    QSignalSpy failed(sequence.data(), &Sequence::entryRemovalFailed);
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    const Kelm::SequenceEntry first = sequence->entry(0);
+    QVERIFY(sequence->removeEntry(first));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sequence->entryCount(), 1);
+    QCOMPARE(sequence->entry(0).record().sequenceEntryID(), id * 100 + 1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(held.asked->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+
+    MessageLog log;
+    held.release();
+    if (code == 200) {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(sequence->entryCount(), 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QCOMPARE(failed.at(0).at(0).value<Kelm::SequenceEntry>().key(), first.key());
+        QVERIFY(log.contains(QtWarningMsg, "SequenceImpl::removeEntry: the server kept entry"));
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.at(0).at(1).toInt(), 0);
+        QCOMPARE(sequence->entryCount(), 2);
+        QCOMPARE(sequence->entry(0).record().sequenceEntryID(), id * 100);
+    }
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QCOMPARE(failed.count(), code == 200 ? 0 : 1);
+
+    // The service still lists the entry: a reload shows it only where it was kept.
+    sequence->requestGenerate(false);
+    sequence->updateNow();
+    QCOMPARE(sequence->entryCount(), code == 200 ? 1 : 2);
+    QCOMPARE(sequence->entry(0).record().sequenceEntryID(), code == 200 ? id * 100 + 1 : id * 100);
+}
+
+// An entry removed while a pass creates it on the service leaves at once and is
+// deleted there once it exists; it never comes back.
+void TestSequenceSync::entryRemovedWhileBeingCreated()
+{
+    const int id = 64;
+    serve(id);
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
+    QCOMPARE(sequence->entryCount(), 3);
+    const HeldRoute held;
+    m_fixture.server.addRoute("POST", "/sequence_entries", held.handler(HttpStandIn::json(4242)));
+    m_fixture.server.addRoute("DELETE", "/sequence_entries/4242", { HttpStandIn::json(QVariantMap()) });
+    const auto restore = qScopeGuard([held] { held.release(); });
+    m_fixture.server.clearRequests();
+    QThread *pass = QThread::create([sequence] { sequence->updateNow(); });
+    pass->start();
+    QTRY_COMPARE_WITH_TIMEOUT(held.asked->load(), 1, 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sequence->removeEntry(sequence->entry(2)));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sequence->entryCount(), 2);
+    held.release();
+    QVERIFY(pass->wait(30000));
+    delete pass;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(sent("DELETE", "/sequence_entries/4242").size(), 1);
+    QCOMPARE(sequence->entryCount(), 2);
+    sequence->updateNow();
+    QCOMPARE(sequence->entryCount(), 2);
+    QCOMPARE(sent("POST", "/sequence_entries").size(), 1);
+}
+
+void TestSequenceSync::sequenceRemovalLeavesTheWindowFree_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("code");
+    QTest::newRow("deleted") << 65 << 200;
+    QTest::newRow("refused 403") << 66 << 403;
+    QTest::newRow("server error 500") << 67 << 500;
+}
+
+// The service holds the deletion of the sequence: the window goes on answering,
+// the sequence stays as it is until the answer, which then comes by signal.
+void TestSequenceSync::sequenceRemovalLeavesTheWindowFree()
+{
+    QFETCH(int, id);
+    QFETCH(int, code);
+    serve(id);
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    KelmAPI::instance()->setRetry(true);
+    const TestSupport::CountedPauses pauses;
+    const HeldRoute held;
+    m_fixture.server.addRoute("DELETE", path("/sequences/%1", id),
+                              held.handler(code == 200 ? HttpStandIn::json(QVariantMap()) : status(code)));
+    const auto restore = qScopeGuard([held] {
+        held.release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    QSignalSpy invalid(sequence.data(), &Sequence::validChanged);
+    QSignalSpy failed(sequence.data(), &Sequence::removalFailed);
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sequence->removeFromDatabase());
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(held.asked->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QCOMPARE(sequence->entryCount(), 2);
+    QVERIFY(invalid.isEmpty());
+
+    MessageLog log;
+    held.release();
+    if (code == 200) {
+        QTRY_COMPARE_WITH_TIMEOUT(invalid.count(), 1, 30000);
+        QCOMPARE(invalid.at(0).at(0).toBool(), false);
+        QVERIFY(!sequence->isValid());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QVERIFY(log.contains(QtWarningMsg, "Sequence::removeFromDatabase: failed to remove sequence from database"));
+        QVERIFY(sequence->isValid());
+        QCOMPARE(sequence->entryCount(), 2);
+    }
+    QCOMPARE(failed.count(), code == 200 ? 0 : 1);
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+}
+
+void TestSequenceSync::thumbnailArrivesBySignal_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("deletedMeanwhile");
+    QTest::newRow("kept") << 68 << false;
+    QTest::newRow("deleted meanwhile") << 69 << true;
+}
+
+// The files service holds the sequence's picture: the window asks for it without
+// waiting, asks once however often it asks, and gets it by signal, unless the
+// sequence was deleted meanwhile.
+void TestSequenceSync::thumbnailArrivesBySignal()
+{
+    QFETCH(int, id);
+    QFETCH(bool, deletedMeanwhile);
+    TestSupport::HeldPictures files(Qt::green);
+    QVERIFY(files.start());
+    serve(id);
+    m_fixture.server.addRoute("GET", path("/sequences/%1", id), { storedSequence(id, QStringLiteral("edit.png")) });
+    m_fixture.server.addRoute("DELETE", path("/sequences/%1", id), { HttpStandIn::json(QVariantMap()) });
+    SequencePtr sequence = loaded(id);
+    QVERIFY(sequence);
+    QSignalSpy arrived(sequence.data(), &Sequence::thumbnailChanged);
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sequence->loadThumbnail().isNull());
+    QVERIFY(sequence->loadThumbnail().isNull());
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(files.asked(), 1, 10000);
+    if (deletedMeanwhile) {
+        QSignalSpy invalid(sequence.data(), &Sequence::validChanged);
+        QVERIFY(sequence->removeFromDatabase());
+        QTRY_COMPARE(invalid.count(), 1);
+    }
+    files.release();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(files.asked(), 1);
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    if (deletedMeanwhile) {
+        QCOMPARE(arrived.count(), 0);
+        return;
+    }
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(arrived.at(0).at(0).value<QImage>().pixelColor(0, 0), QColor(Qt::green));
+    // Held from now on: handed out at once, and asked of the service no more.
+    QCOMPARE(sequence->loadThumbnail().pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(files.asked(), 1);
 }
 
 void TestSequenceSync::oneLiveSequencePerId()

@@ -4,6 +4,8 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetresults.h"
 #include "browser/assetview.h"
+#include "browser/searchfieldwidget.h"
+#include "browser/searchitem.h"
 #include "browser/searchpage.h"
 #include "browser/searchstore.h"
 #include "browser/searchthread.h"
@@ -18,6 +20,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,7 +94,7 @@ bool fitsWhole(const QLabel &line, QString text, const QString &narrow, const QS
 }
 
 // The ways a search reaches the browser.
-enum class Ask { QuickButton, QuickReturn, Drop, Description };
+enum class Ask { QuickButton, QuickReturn, Drop, Description, Criterion };
 
 } // namespace
 
@@ -434,6 +437,12 @@ void TestAssetBrowser::searchNotSentSaysSo_data()
     QTest::newRow("description without criteria") << int(Ask::Description) << ""
                                                   << "Nothing searched:\nthe search has no criteria"
                                                   << "Nothing searched: the search has no criteria";
+    // A saved search run before its value is typed; its name, however long, is
+    // in the tooltip only.
+    const QString name = QStringLiteral("Interviews at the harbour, north stand and the press room, second day");
+    QTest::newRow("saved search without a complete criterion")
+        << int(Ask::Criterion) << name << "Nothing searched:\nno complete criterion"
+        << QStringLiteral("Nothing searched: \"%1\" has no complete criterion").arg(name);
 }
 
 // A search that is not sent says so at once, in place of the last search's
@@ -468,6 +477,34 @@ void TestAssetBrowser::searchNotSentSaysSo()
     case Ask::Description:
         browser.setSearch(Search::Description(QStringLiteral("no criteria")));
         break;
+    case Ask::Criterion: {
+        QTest::mouseClick(page.findChild<QToolButton *>("add_search_button"), Qt::LeftButton);
+        SearchItem *item = page.item(page.itemCount() - 1);
+        QVERIFY(item);
+        auto *name = item->findChild<QLineEdit *>("search_name");
+        name->setText(text);
+        emit name->editingFinished();
+        // A text field left empty: such a value is a criterion only for "is"
+        // and "is not" (empty or not), and the others match it with nothing.
+        SearchFieldWidget *criterion = item->criterion(0);
+        auto *field = criterion->findChild<QComboBox *>("field");
+        auto *match = criterion->findChild<QComboBox *>("match");
+        QVERIFY(field && match);
+        const auto incomplete = [&] {
+            for (int f = 0; f < field->count(); ++f) {
+                field->setCurrentIndex(f);
+                for (int m = 0; m < match->count(); ++m) {
+                    match->setCurrentIndex(m);
+                    if (item->description().root.filters.isEmpty())
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(incomplete());
+        QTest::mouseClick(item->findChild<QToolButton *>("start_button"), Qt::LeftButton);
+        break;
+    }
     }
     QTRY_COMPARE(browser.statusText(), status);
     auto *line = browser.findChild<QLabel *>("search_results");

@@ -11,6 +11,7 @@
 #include "browser/downloadproxydialog.h"
 #include "browser/mergeclipsdialog.h"
 #include "browser/proxyitem.h"
+#include "browser/searchstore.h"
 #include "search/resultsnotifier.h"
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
@@ -82,6 +83,19 @@ QList<AssetEntry> entries()
     return list;
 }
 
+// What the status line says of a page of \a shown hits from \a start of \a total.
+QString pageLine(int start, int shown, int total)
+{
+    Search::ResultPage page;
+    page.complete = true;
+    page.start = start;
+    page.total = total;
+    page.range = shown;
+    for (int i = 0; i < shown; ++i)
+        page.results << Search::ResultWithData();
+    return SearchStore::pageMessage(page);
+}
+
 QString shotDir()
 {
     const QString dir = QStringLiteral(KELM_BINARY_DIR "/screenshots");
@@ -133,6 +147,8 @@ private slots:
             << "Nothing searched:\nno complete criterion" << "search-no-complete-criterion.png";
         QTest::newRow("largest count so far") << "Searching: 2147483647 result(s) so far"
                                               << "search-largest-so-far.png";
+        QTest::newRow("last page of the largest count")
+            << pageLine(2147483597, 50, 2147483647) << "search-last-page.png";
     }
 
     // A failing search service is read whole on the browser's status line at

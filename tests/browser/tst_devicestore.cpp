@@ -134,41 +134,88 @@ void TestDeviceStore::aCardClipIsNeverAServerClipWithoutLocalFile()
     QCOMPARE(live->displayName(0), QString("Live capture"));
 }
 
+namespace {
+
+//! Where a card hangs: on its walk, on a clip's own file once walked, or on a
+//! clip's sidecar.
+enum class HeldAt { Walk, ClipFile, Sidecar };
+
+} // namespace
+Q_DECLARE_METATYPE(HeldAt)
+
 void TestDeviceStore::aHeldCardNeverFreezesTheWindow_data()
 {
+    QTest::addColumn<HeldAt>("heldAt");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("card") << false;
-    QTest::newRow("card gone meanwhile") << true;
+    QTest::newRow("card") << HeldAt::Walk << false;
+    QTest::newRow("card gone meanwhile") << HeldAt::Walk << true;
+    QTest::newRow("clip's file check held") << HeldAt::ClipFile << false;
+    QTest::newRow("clip's file check held, card gone meanwhile") << HeldAt::ClipFile << true;
+    QTest::newRow("sidecar read held") << HeldAt::Sidecar << false;
+    QTest::newRow("sidecar read held, card gone meanwhile") << HeldAt::Sidecar << true;
 }
 
-// A card on a mount that hangs (a pulled card, a silent share): the window goes
-// on while the card's check is held, and its clips are listed once the mount
-// answers; those of a card that went meanwhile never are.
+// A card on a mount that hangs (a pulled card, a silent share) while it is
+// walked, or once walked while a clip's own file is checked or its sidecar read:
+// the window goes on, and the card's clips are listed with their sidecars'
+// metadata once the mount answers; those of a card that went meanwhile never are.
 void TestDeviceStore::aHeldCardNeverFreezesTheWindow()
 {
+    QFETCH(HeldAt, heldAt);
     QFETCH(bool, removed);
-    const QString folder = movieFolder(m_dir, removed ? "cardG" : "cardH", {"h1.mov"});
+    // One movie made, copied onto a card of each row's own.
+    static const QString made = movieFolder(m_dir, "heldMade", {"h1.mov"});
+    static int card = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("held%1").arg(++card));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(QDir(made).filePath("h1.mov"), QDir(folder).filePath("h1.mov")));
     DevicesMonitor::instance()->addFakeDevices({folder});
     QVERIFY(DevicesMonitor::instance()->device(QDir(folder)));
-    TestSupport::HeldMount mount;
+    const QString clipFile = QDir(folder).absoluteFilePath("h1.mov");
+    TestSupport::HeldMount mount([clipFile, heldAt](const QString &path) {
+        return heldAt == HeldAt::Walk || (heldAt == HeldAt::ClipFile && path == clipFile);
+    });
+    auto sidecarGate = std::make_shared<QSemaphore>();
+    auto sidecarAsked = std::make_shared<std::atomic<int>>(0);
+    auto sidecarThread = std::make_shared<std::atomic<QThread *>>(nullptr);
+    DeviceStore::setSidecarImport([=](const StructurePtr &, const QList<Kelm::CustomMetaDataFieldData> &) {
+        return [=](const QString &, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
+            *sidecarThread = QThread::currentThread();
+            ++*sidecarAsked;
+            if (heldAt == HeldAt::Sidecar && sidecarGate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                sidecarGate->release();
+            Kelm::ClipData updated = record;
+            updated.metadata().setScene(QStringLiteral("Harbour"));
+            return updated;
+        };
+    });
+    const auto restore = qScopeGuard([] { DeviceStore::setSidecarImport({}); });
     DeviceStore store({QDir(folder)});
     TestSupport::EventLoopGap gap;
     store.init();
-    QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 10000);
+    if (heldAt == HeldAt::Sidecar)
+        QTRY_VERIFY_WITH_TIMEOUT(*sidecarAsked > 0, 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 20000);
     QCOMPARE(store.count(), 0);
     if (removed)
         DevicesMonitor::instance()->removeDevice(DevicesMonitor::instance()->device(QDir(folder)));
     const qint64 held = gap.longest();
     mount.release();
+    sidecarGate->release();
     QTRY_VERIFY_WITH_TIMEOUT(!store.isWalking(), 20000);
     if (removed) {
         QCOMPARE(store.count(), 0);
         QCOMPARE(store.pendingCount(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"h1.mov"}, 20000);
+        QCOMPARE(store.entryAt(0)->clip()->clipData().metadata().scene(), QStringLiteral("Harbour"));
     }
     QVERIFY2(held < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
+    QVERIFY(!mount.askedOn(QThread::currentThread()));
+    if (*sidecarAsked > 0)
+        QVERIFY(*sidecarThread != QThread::currentThread());
 }
 
 QTEST_MAIN(TestDeviceStore)

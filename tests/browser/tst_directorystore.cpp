@@ -2,6 +2,8 @@
 #include "browser/directorymonitorqfs.h"
 #include "browser/directorystore.h"
 #include "search/resultsnotifier.h"
+#include "support/eventloopgap.h"
+#include "support/heldmount.h"
 #include "support/mediafixtures.h"
 #include "util/settings.h"
 
@@ -62,6 +64,8 @@ private slots:
     void mediaFilesAsFfprobeSeesThem();
     void fileArrivingAsTheStoreOpensIsListedOnce();
     void missingFolder();
+    void aHeldFolderNeverFreezesTheWindow();
+    void aHeldArrivalNeverFreezesTheWindow();
 
 private:
     AssetsFixture m_assets;
@@ -183,7 +187,7 @@ void TestDirectoryStore::mediaFilesAsFfprobeSeesThem()
     QSignalSpy completed(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted);
     std::unique_ptr<AssetDataStore> store(DirectoryStore::createDirectoryStore(QDir(dir.path()), nullptr));
     store->init();
-    QVERIFY(completed.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() >= 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 4, 10000);
     // A document arriving later is no clip; a clip arriving later is one.
     auto *directory = static_cast<DirectoryStore *>(store.get());
@@ -214,12 +218,15 @@ void TestDirectoryStore::fileArrivingAsTheStoreOpensIsListedOnce()
         QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("arriving.mov")));
         QTRY_COMPARE_WITH_TIMEOUT(entries(), 2, 10000);
         // A later arrival: once the store has it, any second report of the first
-        // one has come too.
-        auto *monitor = static_cast<DirectoryStore *>(store.get())->monitor();
+        // one has come too. The store reads the reports in turn: once it has read
+        // the last one, it has read every one before.
+        auto *directory = static_cast<DirectoryStore *>(store.get());
+        auto *monitor = directory->monitor();
         QVERIFY(monitor);
         QSignalSpy added(monitor, &DirectoryMonitorQFS::fileAdded);
         QVERIFY(QFile::copy(dir.filePath("source.mov"), folder.filePath("last.mov")));
         QTRY_VERIFY_WITH_TIMEOUT(added.contains(QVariantList{ QStringLiteral("last.mov") }), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!directory->isReading(), 10000);
         QCOMPARE(entries(), 3);
     }
 }
@@ -231,9 +238,60 @@ void TestDirectoryStore::missingFolder()
     DirectoryStore store;
     store.setDirectory(QDir(QStringLiteral("/nonexistent/folder/for/sure")));
     store.init();
+    QTRY_VERIFY_WITH_TIMEOUT(!store.isReading(), 10000);
     QCOMPARE(started.count(), 1);
     QCOMPARE(completed.count(), 0);
     QVERIFY(!store.monitor());
+}
+
+// A folder on a share that hangs (a silent server): the window goes on while
+// the folder is looked for, and its clips are listed once the share answers.
+void TestDirectoryStore::aHeldFolderNeverFreezesTheWindow()
+{
+    QTemporaryDir dir;
+    using TestSupport::MediaFixtures::Output;
+    QCOMPARE(TestSupport::MediaFixtures::make(
+                 dir.path(), {Output{"held.mov", TestSupport::MediaFixtures::video({"-c:v", "mpeg4"})}})
+                 .size(),
+             1);
+    write(dir.filePath("notes.pdf"), 10);
+    TestSupport::HeldMount mount;
+    std::unique_ptr<DirectoryStore> store(
+        static_cast<DirectoryStore *>(DirectoryStore::createDirectoryStore(QDir(dir.path()), nullptr)));
+    TestSupport::EventLoopGap gap;
+    store->init();
+    QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 10000);
+    QCOMPARE(store->count() + store->pendingCount(), 0);
+    const qint64 held = gap.longest();
+    mount.release();
+    QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!store->isReading(), 10000);
+    QVERIFY(store->monitor());
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
+    QVERIFY(!mount.askedOn(QThread::currentThread()));
+}
+
+// A file arriving in a watched folder on a share that hangs: the window goes on
+// while the monitor looks at it, and it is reported once the share answers.
+void TestDirectoryStore::aHeldArrivalNeverFreezesTheWindow()
+{
+    QTemporaryDir dir;
+    DirectoryMonitorQFS monitor{QDir(dir.path())};
+    QTRY_VERIFY(monitor.isListed());
+    QSignalSpy added(&monitor, &DirectoryMonitorQFS::fileAdded);
+    TestSupport::HeldMount mount;
+    TestSupport::EventLoopGap gap;
+    write(dir.filePath(QStringLiteral("arrived.mov")), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 10000);
+    QCOMPARE(added.count(), 0);
+    const qint64 held = gap.longest();
+    mount.release();
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 10000);
+    QCOMPARE(added.first().first().toString(), QStringLiteral("arrived.mov"));
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
+    QVERIFY(!mount.askedOn(QThread::currentThread()));
 }
 
 QTEST_MAIN(TestDirectoryStore)

@@ -15,6 +15,7 @@
 #include "delete/assetdeletedialog.h"
 #include "delete/assetdeletemodel.h"
 #include "delete/deleteenvironment.h"
+#include "delete/quickdeletedialog.h"
 #include "support/eventloopgap.h"
 #include "support/qrpcstandin.h"
 
@@ -59,7 +60,42 @@ class TestDeleteServerLists : public QObject
 private slots:
     void dialogOpensAndFillsInTheServers_data();
     void dialogOpensAndFillsInTheServers();
+    void deletingBackupsNeverHoldsTheWindow_data();
+    void deletingBackupsNeverHoldsTheWindow();
 };
+
+namespace {
+
+//! The recorded steps, with the archive's step on a real connection, in both
+//! the waited-for and the later form.
+class ArchiveServices : public Services
+{
+public:
+    explicit ArchiveServices(Zuv::Server *archive) : m_archive(archive) {}
+
+    bool deleteArchiveBackups(const Zuv::BackupDetailList &backups, QString *error) override
+    {
+        sentBackups = backups;
+        calls << QStringLiteral("archive");
+        const bool deleted = m_archive->deleteBackups(backups);
+        if (!deleted && error)
+            *error = m_archive->lastError();
+        return deleted;
+    }
+
+    void deleteArchiveBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                                   std::function<void(bool, const QString &)> done) override
+    {
+        sentBackups = backups;
+        calls << QStringLiteral("archive");
+        m_archive->deleteBackupsLater(backups, context, std::move(done));
+    }
+
+private:
+    Zuv::Server *m_archive;
+};
+
+} // namespace
 
 void TestDeleteServerLists::dialogOpensAndFillsInTheServers_data()
 {
@@ -181,6 +217,110 @@ void TestDeleteServerLists::dialogOpensAndFillsInTheServers()
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    archiveStandIn.stop();
+}
+
+// Deleting disk backups asks the archive server; its answer is taken when it
+// comes. A late answer holds neither the dialog nor the window, and the records
+// still go one after the other, each step after the one before; a silent
+// archive fails the record at the product's time-out (10 s), in words, and the
+// later steps of that record are not taken.
+void TestDeleteServerLists::deletingBackupsNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<Manner>("manner");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("late") << Manner::Late << 2 << false << QStringList{ "hash", "archive", "hash", "archive" }
+                          << QString();
+    // Escape while the archive is asked stops the run as Cancel does: the
+    // record under way is finished, the next one is not started.
+    QTest::newRow("late, Escape") << Manner::Late << 2 << true << QStringList{ "hash", "archive" } << QString();
+    QTest::newRow("silent") << Manner::Silent << 1 << false << QStringList{ "hash", "archive" }
+                            << QStringLiteral("Delete disk backups failed");
+}
+
+void TestDeleteServerLists::deletingBackupsNeverHoldsTheWindow()
+{
+    QFETCH(Manner, manner);
+    QFETCH(int, records);
+    QFETCH(bool, escape);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, box);
+
+    std::atomic<int> deletions{ 0 };
+    QrpcStandIn archiveStandIn;
+    archiveStandIn.setHandler([manner, &deletions](const QrpcStandIn::Request &request) {
+        QByteArray body;
+        switch (request.operation()) {
+        case 1:
+        case 3:
+            body = QrpcStandIn::body(Version(3, 0, 1));
+            break;
+        case 2:
+            body = QrpcStandIn::body(QStringLiteral("test build"));
+            break;
+        case 15:
+            ++deletions;
+            if (manner == Manner::Silent)
+                return QrpcStandIn::Answer{};
+            return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, QrpcStandIn::body(true)), lateMs, false };
+        default:
+            break;
+        }
+        return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, body), 0, false };
+    });
+    Zuv::Server archive(QHostAddress(QHostAddress::LocalHost), archiveStandIn.port());
+    QTRY_VERIFY_WITH_TIMEOUT(archive.isReady(), 20000);
+
+    ArchiveServices services(&archive);
+    DeleteEnvironment environment;
+    environment.services = &services;
+    environment.context = [] { return context({ QStringLiteral("news") }); };
+    environment.lockLookup = lockTable({});
+    QList<DeletableAsset> assets;
+    for (int i = 1; i <= records; ++i)
+        assets << clip(i, {}, { backup(i, Kelm::BackupLocationData::Disk, i, raidTag) }, 11);
+
+    QuickDeleteDialog dialog(nullptr, &environment);
+    dialog.setAssets(assets, 8);
+    dialog.show();
+    QVERIFY(TestSupport::exposed(&dialog));
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("ok_button"));
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancel_button"));
+    QVERIFY(ok && cancel);
+    TestSupport::EventLoopGap gap;
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(deletions.load(), 1, 20000);
+    // The next record waits for this one's answer.
+    QCOMPARE(services.calls, (QStringList{ "hash", "archive" }));
+    if (escape) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cancel->text(), QStringLiteral("Done"), 60000);
+
+    qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+    QCOMPARE(services.calls, calls);
+    const int asked = calls.count(QStringLiteral("archive"));
+    QCOMPARE(deletions.load(), asked);
+    QCOMPARE(services.sentBackups.size(), 1);
+    QCOMPARE(services.sentBackups.first().tag, raidTag);
+    if (box.isEmpty()) {
+        QVERIFY2(services.boxes.isEmpty(), qPrintable(services.boxes.join(QLatin1Char('|'))));
+        QCOMPARE(services.events.size(), asked);
+        QVERIFY(services.refreshed.contains(QStringLiteral("clip 1")));
+        QCOMPARE(services.refreshed.contains(QStringLiteral("clip 2")), asked == 2);
+    } else {
+        QCOMPARE(services.boxes.size(), 1);
+        QVERIFY2(services.boxes.first().startsWith(box), qPrintable(services.boxes.first()));
+        QVERIFY2(services.boxes.first().contains(QStringLiteral("no answer")), qPrintable(services.boxes.first()));
+        QVERIFY(services.events.isEmpty());
+        QVERIFY(!services.refreshed.contains(QStringLiteral("clip 1")));
+    }
     archiveStandIn.stop();
 }
 

@@ -4,6 +4,7 @@
 #include "logger/logger.h"
 #include "support/windowwait.h"
 #include "logger/messagingstatus.h"
+#include "logger/statuslabel.h"
 #include "startupdriver.h"
 #include "windowsettings.h"
 
@@ -124,10 +125,32 @@ private slots:
         QTRY_COMPARE(label->text(), QStringLiteral("System messages are back"));
     }
 
-    // The broker's long refusal never widens the main window at its narrowest:
-    // the window keeps the width it had, and the line is read whole in it.
+    void longReasonKeepsTheWindowNarrow_data()
+    {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("picture");
+        const QString admin = QStringLiteral("The admin server 127.0.0.1:12100 does not answer; waiting for it");
+        const QString ingest = QStringLiteral("The ingest server 127.0.0.1:12110 does not answer; waiting for it");
+        const QString waiting = QStringLiteral("Entries wait for the metadata service: 12 not stored yet");
+        QTest::newRow("alone") << QStringList() << "messages-refused-narrow-main-window.png";
+        // A site that goes away leaves its servers silent and the entries
+        // waiting at the same time: the lines share the bar.
+        QTest::newRow("servers silent") << QStringList{ QStringLiteral("serverStatus"),
+                                                        admin + QStringLiteral("  ") + ingest }
+                                        << "messages-refused-servers-silent-narrow-main-window.png";
+        QTest::newRow("servers silent, entries waiting")
+            << QStringList{ QStringLiteral("serverStatus"), admin + QStringLiteral("  ") + ingest,
+                            QStringLiteral("writeBackStatus"), waiting }
+            << "messages-refused-all-narrow-main-window.png";
+    }
+
+    // The broker's long refusal never widens the main window at its narrowest,
+    // alone or beside the other status lines: the window keeps the width it had,
+    // and each line ends inside it, whole or visibly shortened; alone, it is whole.
     void longReasonKeepsTheWindowNarrow()
     {
+        QFETCH(QStringList, others);
+        QFETCH(QString, picture);
         std::atomic<bool> up{ true };
         MessagingStatus::setProbe([&]() -> MessagingStatus::Reach { return { up.load(), refusal() }; }, 10);
         Logger window;
@@ -138,20 +161,38 @@ private slots:
         auto *label = window.findChild<QLabel *>(QStringLiteral("messagingStatus"));
         QVERIFY(label);
         QTRY_COMPARE(window.width(), narrowest);
+        QList<QLabel *> lines{ label };
+        for (int i = 0; i + 1 < others.size(); i += 2) {
+            auto *other = window.findChild<QLabel *>(others.at(i));
+            QVERIFY(other);
+            other->setText(others.at(i + 1));
+            other->show();
+            lines << other;
+        }
         up = false;
         QTRY_VERIFY(label->isVisible());
         QTRY_VERIFY(label->toolTip().contains(refusal()));
-        StartupTest::keepPicture(&window, QStringLiteral("messages-refused-narrow-main-window.png"));
+        StartupTest::keepPicture(&window, picture);
         QCOMPARE(window.minimumSizeHint().width(), narrowest);
         QCOMPARE(window.width(), narrowest);
-        const int right = label->mapTo(&window, label->contentsRect().topRight()).x();
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width()
-                     && right < window.width(),
-                 qPrintable(QStringLiteral("\"%1\" on a %2 px label ending at %3 px in a %4 px window")
-                                .arg(label->text())
-                                .arg(label->contentsRect().width())
-                                .arg(right)
-                                .arg(window.width())));
+        for (QLabel *line : qAsConst(lines)) {
+            // Whole, or visibly shortened: never cut off without a sign.
+            auto *status = qobject_cast<StatusLabel *>(line);
+            const QString shown = status ? status->shownText() : line->text();
+            const int right = line->mapTo(&window, line->contentsRect().topRight()).x();
+            const int advance = line->fontMetrics().horizontalAdvance(shown);
+            const bool whole = shown == line->text();
+            const bool marked = shown.endsWith(QChar(0x2026)) && shown.size() > 1;
+            QVERIFY2(right < window.width() && advance <= line->contentsRect().width() && (whole || marked)
+                         && (whole || !others.isEmpty()),
+                     qPrintable(QStringLiteral("\"%1\" shown as \"%2\": %3 px on a %4 px label ending at %5 px in a "
+                                               "%6 px window")
+                                    .arg(line->text(), shown)
+                                    .arg(advance)
+                                    .arg(line->contentsRect().width())
+                                    .arg(right)
+                                    .arg(window.width())));
+        }
     }
 
     // A subscription still coming up, or one check without it, is not an outage.

@@ -2,6 +2,7 @@
 // leaves its pings unanswered: told from the first ping it misses, long before
 // the keep-alive gives up on it, and gone when the server answers again.
 
+#include "archive/archiveserver.h"
 #include "logger/serverstatus.h"
 #include "support/windowwait.h"
 #include "support/managedstandin.h"
@@ -22,6 +23,7 @@ using TestSupport::QrpcStandIn;
 namespace {
 
 enum class Return { NextPing, LatePing, Reconnect };
+enum class Made { BeforeTheWatch, AfterTheWatch };
 
 const Settings::Key heartbeatKey("qrpc-heartbeat");
 const Settings::Key timeoutKey("qrpc-timeout");
@@ -30,6 +32,7 @@ const Settings::Key testIntervalKey("qrpc-connection-test-interval");
 } // namespace
 
 Q_DECLARE_METATYPE(Return)
+Q_DECLARE_METATYPE(Made)
 
 class TestServerStatus : public QObject
 {
@@ -130,6 +133,85 @@ private slots:
         QVERIFY(status.text().isEmpty());
         QVERIFY(server.isConnected());
         QVERIFY(log.contains(QtWarningMsg, QStringLiteral("does not answer its ping; waiting for it")));
+    }
+
+    // The archive connection is made on its first use (the first delete
+    // dialog), long after the window: the window follows it from then on, as
+    // it follows the admin and ingest servers.
+    void archiveServerIsTold_data()
+    {
+        QTest::addColumn<Made>("made");
+        QTest::newRow("made before the window watches") << Made::BeforeTheWatch;
+        QTest::newRow("made after the window watches") << Made::AfterTheWatch;
+    }
+
+    void archiveServerIsTold()
+    {
+        QFETCH(Made, made);
+        std::atomic<bool> silent{ false };
+        QrpcStandIn standIn;
+        standIn.setConcurrent(true);
+        standIn.setHandler([&silent](const QrpcStandIn::Request &request) {
+            if (silent)
+                return QrpcStandIn::Answer{};
+            QByteArray body;
+            switch (request.operation()) {
+            case 1:
+            case 3:
+                body = QrpcStandIn::body(Version(3, 0, 1));
+                break;
+            case 2:
+                body = QrpcStandIn::body(QStringLiteral("test build"));
+                break;
+            default:
+                break;
+            }
+            return QrpcStandIn::Answer{ QrpcStandIn::reply(request.id, body), 0, false };
+        });
+        QStatusBar bar;
+        bar.resize(1000, 30);
+        std::unique_ptr<Zuv::Server> archive;
+        const auto makeArchive = [&archive, &standIn] {
+            archive = std::make_unique<Zuv::Server>(QHostAddress(QHostAddress::LocalHost), standIn.port());
+        };
+        if (made == Made::BeforeTheWatch)
+            makeArchive();
+        std::unique_ptr<ServerStatus> status = std::make_unique<ServerStatus>(&bar);
+        status->watchArchiveServers();
+        if (made == Made::AfterTheWatch)
+            makeArchive();
+        bar.show();
+        QVERIFY(TestSupport::exposed(&bar));
+        auto *label = bar.findChild<QLabel *>(QStringLiteral("serverStatus"));
+        QVERIFY(label);
+        QTRY_VERIFY_WITH_TIMEOUT(archive->isReady(), 20000);
+        const auto ping = [&archive] { return QMetaObject::invokeMethod(archive->client(), "onPingServer"); };
+
+        silent = true;
+        const int before = standIn.requests().size();
+        QVERIFY(ping());
+        QVERIFY(standIn.waitForRequests(before + 1));
+        const QString told =
+            QStringLiteral("The archive server 127.0.0.1:%1 does not answer; waiting for it").arg(standIn.port());
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 10000);
+        QCOMPARE(label->text(), told);
+        QVERIFY(archive->isConnected());
+
+        silent = false;
+        QVERIFY(ping());
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 20000);
+        QVERIFY(status->text().isEmpty());
+
+        // A connection gone is no longer told, and the status outliving it is whole.
+        silent = true;
+        QVERIFY(ping());
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 10000);
+        archive.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 10000);
+        status.reset();
+        makeArchive();
+        QVERIFY(archive->hostAddress() == QHostAddress(QHostAddress::LocalHost));
+        archive.reset();
     }
 };
 

@@ -15,10 +15,12 @@
 
 #include "player_testsupport.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -62,21 +64,40 @@ public:
         if (!ready())
             block(locker, m_now + qMax(1, milliseconds), &ready);
     }
+    void waitForGuiThread(const std::function<bool()> &ready, int milliseconds) override
+    {
+        std::unique_lock<std::mutex> locker(m_lock);
+        if (ready())
+            return;
+        if (m_guiThreadTakesPart) {
+            block(locker, m_now + qMax(1, milliseconds), &ready);
+            return;
+        }
+        // A GUI thread outside the virtual time paints in real time: the
+        // clock stands still meanwhile, as it does while a thread works.
+        m_changed.wait_for(locker, std::chrono::milliseconds(milliseconds), ready);
+    }
     void wake() override
     {
         std::lock_guard<std::mutex> locker(m_lock);
         moveOn();
         m_changed.notify_all();
     }
+    //! From the application's thread, a test holding its GUI thread in the
+    //! virtual time: the pacing thread's waits for paints then take time.
     void enter() override
     {
         std::lock_guard<std::mutex> locker(m_lock);
         ++m_threads;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            m_guiThreadTakesPart = true;
     }
     void leave() override
     {
         std::lock_guard<std::mutex> locker(m_lock);
         --m_threads;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            m_guiThreadTakesPart = false;
         moveOn();
         m_changed.notify_all();
     }
@@ -120,6 +141,7 @@ private:
     qint64 m_now = 0;
     qint64 m_base = 0;
     int m_threads = 0;
+    bool m_guiThreadTakesPart = false;
 };
 //! A player over an input, its transport left to the test.
 class FakePlayer : public ControlInterface

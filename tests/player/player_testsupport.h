@@ -113,6 +113,25 @@ inline QString makeClip(const QString &dir, const QString &name, const QString &
     return TestSupport::MediaFixtures::makeOnce(path, arguments) ? path : QString();
 }
 
+//! A three-frame Motion JPEG AVI of 64x48 in the given JPEG pixel format:
+//! four vertical bands, 16 pixels wide, of black, dark grey, light grey and
+//! white (the RGB levels in `motionJpegBandLevels`).
+inline QString makeMotionJpegBands(const QString &dir, const QString &name, const QString &pixelFormat)
+{
+    const QString path = QDir(dir).filePath(name);
+    const QStringList arguments{
+        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("color=c=white:size=64x48:rate=25:duration=0.12,format=rgb24,"
+                       "drawbox=x=0:y=0:w=16:h=48:color=black:t=fill,drawbox=x=16:y=0:w=16:h=48:color=0x202020:t=fill,"
+                       "drawbox=x=32:y=0:w=16:h=48:color=0xE0E0E0:t=fill"),
+        QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("2"),
+        QStringLiteral("-pix_fmt"), pixelFormat};
+    return TestSupport::MediaFixtures::makeOnce(path, arguments) ? path : QString();
+}
+
+const int motionJpegBandLevels[4] = {0, 32, 224, 255};
+
 //! The longest time the calling thread's event loop went without turning
 //! while the meter lived: how long the GUI thread was frozen.
 class LoopGapMeter

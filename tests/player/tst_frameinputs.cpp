@@ -123,6 +123,49 @@ private slots:
         QCOMPARE(input->position(), 3);
     }
 
+    void motionJpegShowsBlackAndWhite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pixelFormat");
+        QTest::newRow("4:2:0") << "mjpeg420.avi" << "yuvj420p";
+        QTest::newRow("4:2:2") << "mjpeg422.avi" << "yuvj422p";
+    }
+
+    void motionJpegShowsBlackAndWhite()
+    {
+        // Full-range samples read through the whole path to RGB, as the
+        // painter view and the stills show them: bands of black, dark grey,
+        // light grey and white keep their levels, neither crushed nor
+        // washed out.
+        QFETCH(QString, name);
+        QFETCH(QString, pixelFormat);
+        const QString path = makeMotionJpegBands(m_dir.path(), name, pixelFormat);
+        QVERIFY(!path.isEmpty());
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QCOMPARE(input->frameCount(), 3);
+        for (int position : {2, 0}) {
+            QVERIFY(input->setPosition(position));
+            const Media::Frame frame = input->getFrame();
+            QVERIFY(!frame.isNull());
+            const QImage image = frame.picture().toQImage().convertToFormat(QImage::Format_RGB888);
+            QCOMPARE(image.size(), QSize(64, 48));
+            const QPoint samples[] = {{8, 24}, {24, 4}, {40, 24}, {60, 44}};
+            for (int band = 0; band < 4; ++band) {
+                const QColor colour = image.pixelColor(samples[band]);
+                for (int value : {colour.red(), colour.green(), colour.blue()}) {
+                    QVERIFY2(qAbs(value - motionJpegBandLevels[band]) <= 4,
+                             qPrintable(QStringLiteral("%1 at %2,%3 of frame %4, not %5")
+                                            .arg(colour.name())
+                                            .arg(samples[band].x())
+                                            .arg(samples[band].y())
+                                            .arg(position)
+                                            .arg(motionJpegBandLevels[band])));
+                }
+            }
+        }
+    }
+
     void framesCarryTheirSound()
     {
         const QString path = makeClip(m_dir.path(), QStringLiteral("sound.mov"), QStringLiteral("320x240"),

@@ -541,6 +541,90 @@ private slots:
         QCOMPARE(widget.pictureFigures().unseen, qint64(0));
     }
 
+    void aHeldGuiThreadShowsPicturesLateNotNever_data()
+    {
+        QTest::addColumn<bool>("openGL");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("heldMs");
+        // Held for a few frame periods at a time: every picture handed over
+        // is drawn, later than its time.
+        QTest::newRow("OpenGL view, held 3 periods") << true << true << 120;
+        QTest::newRow("painter view, held 3 periods") << false << true << 120;
+        QTest::newRow("OpenGL view, held 1.5 periods") << true << true << 60;
+        // A view that paints nothing for longer than a picture waits for it
+        // lets playback go on: what it never drew is counted unseen.
+        QTest::newRow("OpenGL view, held 0.8 s") << true << true << 800;
+        // A view off the screen keeps no picture waiting.
+        QTest::newRow("OpenGL view, hidden") << true << false << 40;
+        QTest::newRow("painter view, hidden") << false << false << 40;
+    }
+
+    void aHeldGuiThreadShowsPicturesLateNotNever()
+    {
+        QFETCH(bool, openGL);
+        QFETCH(bool, visible);
+        QFETCH(int, heldMs);
+        constexpr int Frames = 30;
+        constexpr qint64 PeriodMs = 40;
+        Settings::instance()->setValue(Settings::Key("nogl"), !openGL, Settings::LocalStore);
+        auto *clock = new FakeClock;
+        MediaPlayerWidget widget;
+        widget.playerThread()->setClock(clock);
+        widget.resize(320, 240);
+        if (visible) {
+            widget.show();
+            QVERIFY(TestSupport::exposed(&widget));
+        }
+        FakePlayer player(new NumberedInput(Frames), Pal);
+        widget.setControlInterface(&player);
+        widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().offered, qint64(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!widget.awaitsScreen(), 10000);
+        widget.resetPictureFigures();
+        widget.playerThread()->resetFigures();
+        auto ended = [&widget, &player] { return player.currentFrame() == Frames - 1 && widget.speed() == 0.0; };
+        // The GUI thread takes part in the virtual time: it moves only while
+        // this thread is held, and stands still while it takes the pictures
+        // and paints.
+        clock->enter();
+        std::shared_ptr<void> left(nullptr, [clock](void *) { clock->leave(); });
+        widget.startLoop();
+        for (int round = 0; round < 4 * Frames && !ended(); ++round) {
+            const qint64 drawn = widget.pictureFigures().shown;
+            clock->sleep(heldMs);
+            if (visible)
+                QTRY_VERIFY_WITH_TIMEOUT(widget.pictureFigures().shown > drawn || ended(), 10000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(!widget.awaitsScreen() || ended(), 10000);
+        }
+        left.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 20000);
+        QCoreApplication::processEvents();
+        const MediaPlayerWidget::PictureFigures figures = widget.pictureFigures();
+        const MediaPlayerThread::PacingFigures pacing = widget.playerThread()->figures();
+        // Every frame of the run is handed over or skipped by the pacing, and
+        // every one handed over reaches the view.
+        QCOMPARE(pacing.shown + pacing.dropped, qint64(Frames - 1));
+        QCOMPARE(figures.offered, pacing.shown);
+        if (!visible) {
+            // Played in its own time, never waiting for paints.
+            QCOMPARE(pacing.late, qint64(0));
+            QCOMPARE(pacing.dropped, qint64(0));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown + widget.pictureFigures().unseen, figures.offered,
+                                  10000);
+        if (heldMs < 500) {
+            QCOMPARE(widget.pictureFigures().unseen, qint64(0));
+            // Held past the next picture's time: it left late, or the pacing
+            // skipped it to catch up.
+            if (heldMs >= 2 * PeriodMs)
+                QVERIFY2(pacing.late + pacing.dropped > 0, QByteArray::number(pacing.late));
+        } else {
+            QVERIFY(widget.pictureFigures().unseen > 0);
+        }
+    }
+
     void aStalledProxyServerNeverFreezesTheWindow_data()
     {
         QTest::addColumn<bool>("close");

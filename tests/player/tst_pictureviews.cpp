@@ -1,4 +1,5 @@
 #include "player/glplayer.h"
+#include "player/mediainput.h"
 #include "support/windowwait.h"
 #include "player/simpleplayer.h"
 #include "util/settings.h"
@@ -120,6 +121,43 @@ private slots:
         const QColor got = shot.pixelColor(shot.width() / 2, shot.height() / 2);
         const QColor want = expectedRgb(yuv, owned.picture().ycbcrMatrix());
         QVERIFY2(near(got, want, 2), qPrintable(describe(got) + QStringLiteral(" != ") + describe(want)));
+    }
+
+    void glShowsMotionJpegLevels_data()
+    {
+        QTest::addColumn<QString>("pixelFormat");
+        QTest::addColumn<bool>("shader");
+        QTest::newRow("4:2:0, shader") << "yuvj420p" << true;
+        QTest::newRow("4:2:2, shader") << "yuvj422p" << true;
+        QTest::newRow("4:2:0, no shader") << "yuvj420p" << false;
+        QTest::newRow("4:2:2, no shader") << "yuvj422p" << false;
+    }
+
+    void glShowsMotionJpegLevels()
+    {
+        // A full-range file's picture as decoded for playing: its black,
+        // greys and white come out of the view at their own levels.
+        QFETCH(QString, pixelFormat);
+        QFETCH(bool, shader);
+        registerFormats();
+        Settings::instance()->setValue(Settings::Key("disable-shader"), shader);
+        QTemporaryDir dir;
+        const QString path = makeMotionJpegBands(dir.path(), pixelFormat + QStringLiteral(".avi"), pixelFormat);
+        QVERIFY(!path.isEmpty());
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QVERIFY(input->setPosition(1));
+        const Media::Frame frame = input->getFrame();
+        QVERIFY(!frame.isNull());
+        const QImage shot = renderGl(frame.picture(), QSize(64, 48));
+        QVERIFY(!shot.isNull());
+        const int left = (shot.width() - 64) / 2, top = (shot.height() - 48) / 2;
+        for (int band = 0; band < 4; ++band) {
+            const QColor got = shot.pixelColor(left + 16 * band + 8, top + 24);
+            const int level = motionJpegBandLevels[band];
+            QVERIFY2(near(got, QColor(level, level, level), 4),
+                     qPrintable(QStringLiteral("band %1: got %2, want %3").arg(band).arg(describe(got)).arg(level)));
+        }
     }
 
     void glShaderSettingIsReadAsStored()

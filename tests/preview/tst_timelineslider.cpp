@@ -116,6 +116,7 @@ private slots:
     void zoomLimits();
     void markerDragLimits();
     void markerInPointWaitsForThePlayer();
+    void markerUnderThePointerIsAnnounced();
     void trimDragStopsBeforeOtherTrim();
     void trimOutReadsItsOwnMark();
     void sequenceEdgeDragsReportHandles();
@@ -288,6 +289,42 @@ void tst_TimelineSlider::markerInPointWaitsForThePlayer()
     QCOMPARE(in.first().at(1).toInt(), 3);
     t.slider->setCurrentTimecode(tc(250));
     QCOMPARE(in.count(), 1);
+}
+
+// The hub hears which marker the pointer is over: its id as the pointer comes
+// onto it, -1 as it leaves or the marker goes; nothing while it stays.
+void tst_TimelineSlider::markerUnderThePointerIsAnnounced()
+{
+    Timeline t(1018);
+    t.slider->setPeriod(Media::TimecodePeriod(tc(0), tc(1000)));
+    t.slider->addMarker(3, tc(200), Media::Timecode(), QImage(), QString(), Qt::green);
+    t.slider->addMarker(4, tc(600), Media::Timecode(), QImage(), QString(), Qt::red);
+    QSignalSpy near(KelmSignals::instance(), &KelmSignals::signalMarkerInProximity);
+    const auto hover = [&t](const QPoint &pos) { t.send(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); };
+    const auto heard = [&near] {
+        QList<int> ids;
+        for (const QList<QVariant> &call : qAsConst(near))
+            ids << call.at(0).toInt();
+        return ids;
+    };
+
+    hover(t.at(400, 32));
+    QCOMPARE(heard(), QList<int>());
+    hover(t.at(200, 32));
+    hover(t.at(200, 33));
+    QCOMPARE(heard(), QList<int>({ 3 }));
+    hover(t.at(600, 32));
+    QCOMPARE(heard(), QList<int>({ 3, -1, 4 }));
+    hover(t.at(400, 32));
+    QCOMPARE(heard(), QList<int>({ 3, -1, 4, -1 }));
+
+    // A marker removed under the pointer is no longer near it.
+    hover(t.at(600, 32));
+    t.slider->removeMarker(4);
+    QCOMPARE(heard(), QList<int>({ 3, -1, 4, -1, 4, -1 }));
+    hover(t.at(200, 32));
+    t.slider->clearMarkers();
+    QCOMPARE(heard(), QList<int>({ 3, -1, 4, -1, 4, -1, 3, -1 }));
 }
 
 void tst_TimelineSlider::trimDragStopsBeforeOtherTrim()

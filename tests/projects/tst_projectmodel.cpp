@@ -2,6 +2,7 @@
 #include "projectfixtures.h"
 #include "projects/projectmodel.h"
 #include "services/messages/systemmessagehandler.h"
+#include "support/countedpauses.h"
 #include "support/httpstandin.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <atomic>
+
+using TestSupport::CountedPauses;
 
 using ProjectFixtures::child;
 using ProjectFixtures::names;
@@ -355,9 +358,19 @@ void TestProjectModel::removals()
     const QModelIndex index = child(*model, alpha, item);
     m_service.setWriteStatus(status);
     m_service.clear();
+    KelmAPI::instance()->setRetry(true);
+    const CountedPauses pauses;
     TestSupport::MessageLog log;
-    QCOMPARE(model->removeRow(index), removed);
+    QSignalSpy failed(model.get(), &ProjectModel::removalFailed);
+    // The row leaves at once; the server's answer comes later, off this thread.
+    const bool sent = !deletes.isEmpty();
+    QCOMPARE(model->removeRow(index), sent);
+    QCOMPARE(child(*model, alpha, item).isValid(), !sent);
+    QVERIFY(ProjectFixtures::settle(*model));
     QCOMPARE(child(*model, alpha, item).isValid(), !removed);
+    QCOMPARE(failed.count(), sent && !removed ? 1 : 0);
+    QCOMPARE(log.warnings().filter("the server did not remove").size(), sent && !removed ? 1 : 0);
+    QCOMPARE(pauses.onGui.load(), 0);
     QCOMPARE(m_service.targetSet("DELETE"), QSet<QByteArray>(deletes.begin(), deletes.end()));
     QVERIFY(!model->removeRows(0, 2, alpha)); // one row at a time
 }
@@ -496,22 +509,6 @@ HttpStandInReply failing(int status, const QByteArray &body = QByteArray())
     return reply;
 }
 
-// Counts the retry pauses of the metadata client by the thread that takes them;
-// they do not sleep, so a failing level arrives at once, and a pause taken on the
-// GUI thread (the window frozen for up to 80 s each) shows in the count.
-struct CountedPauses
-{
-    std::atomic<int> onGui{ 0 };
-    std::atomic<int> elsewhere{ 0 };
-    Util::RetrySleeper previous;
-    CountedPauses()
-    {
-        previous = Util::setRetrySleeper([this](quint64) {
-            ++(QThread::currentThread() == QCoreApplication::instance()->thread() ? onGui : elsewhere);
-        });
-    }
-    ~CountedPauses() { Util::setRetrySleeper(previous); }
-};
 
 } // namespace
 

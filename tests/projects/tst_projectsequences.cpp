@@ -6,10 +6,19 @@
 #include "data/sequencedata.h"
 #include "projectfixtures.h"
 #include "projects/projectmodel.h"
+#include "support/countedpauses.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using ProjectFixtures::project;
 using TestSupport::HttpStandIn;
@@ -23,6 +32,8 @@ private slots:
     void initTestCase();
     void removal_data();
     void removal();
+    void heldServiceLeavesTheWindowFree_data();
+    void heldServiceLeavesTheWindowFree();
     void rename_data();
     void rename();
 
@@ -112,10 +123,78 @@ void TestProjectSequences::removal()
     QCOMPARE(model->index(0, 0, alpha).data().toString(), QStringLiteral("Edit"));
     m_fixture.server.addRoute("DELETE", "/project_entries/300", { HttpStandIn::json(QVariantMap(), entryStatus) });
     m_fixture.server.addRoute("GET", "/sequences/900/project_entries", { HttpStandIn::json(entriesLeft) });
+    KelmAPI::instance()->setRetry(true);
+    const auto retryOff = qScopeGuard([] { KelmAPI::instance()->setRetry(false); });
+    const TestSupport::CountedPauses pauses;
     TestSupport::MessageLog log;
-    QCOMPARE(model->removeRow(model->index(0, 0, alpha)), removed);
+    QSignalSpy failed(model.get(), &ProjectModel::removalFailed);
+    // The row leaves at once; the server's answer comes later, off this thread.
+    QVERIFY(model->removeRow(model->index(0, 0, alpha)));
+    QCOMPARE(model->rowCount(alpha), 0);
+    QVERIFY(ProjectFixtures::settle(*model));
     QCOMPARE(model->rowCount(alpha), removed ? 0 : 1);
+    QCOMPARE(failed.count(), removed ? 0 : 1);
+    QCOMPARE(pauses.onGui.load(), 0);
     QCOMPARE(sent("DELETE").contains("/sequences/900"), sequenceDeleted);
+    QCOMPARE(sent("DELETE").count("/sequences/900"), sequenceDeleted ? 1 : 0);
+}
+
+void TestProjectSequences::heldServiceLeavesTheWindowFree_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("held");
+    QTest::newRow("project entry deleted") << QByteArray("DELETE") << QByteArray("/project_entries/300");
+    QTest::newRow("project entries listed") << QByteArray("GET") << QByteArray("/sequences/900/project_entries");
+    QTest::newRow("sequence deleted") << QByteArray("DELETE") << QByteArray("/sequences/900");
+}
+
+// Each call of a sequence's removal held by the service three times the limit:
+// the window removes the row at once and goes on answering; the sequence is
+// deleted once the service answers.
+void TestProjectSequences::heldServiceLeavesTheWindowFree()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, held);
+    auto model = makeModel();
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 0);
+    QVERIFY(sequence && sequence->isValid());
+    KelmAPI::instance()->setRetry(true);
+    auto gate = std::make_shared<QSemaphore>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    const TestSupport::HttpStandInReply answer =
+        method == "GET" ? HttpStandIn::json(QVariantList()) : HttpStandIn::json(QVariantMap());
+    m_fixture.server.addRoute("DELETE", "/project_entries/300", { HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.addRoute("GET", "/sequences/900/project_entries", { HttpStandIn::json(QVariantList()) });
+    m_fixture.server.addRoute(method, held, [gate, asked, answer](const HttpStandInRequest &) {
+        if (++*asked == 1 && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+            gate->release();
+        return answer;
+    });
+    const auto restore = qScopeGuard([gate] {
+        gate->release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    QSignalSpy invalid(sequence.data(), &Kelm::Sequence::validChanged);
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(model->removeRow(model->index(0, 0, alpha)));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(model->rowCount(alpha), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QVERIFY(sequence->isValid());
+    gate->release();
+    QVERIFY(ProjectFixtures::settle(*model));
+    QTRY_COMPARE(invalid.count(), 1);
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QVERIFY(!sequence->isValid());
+    QCOMPARE(model->rowCount(alpha), 0);
+    QCOMPARE(sent("DELETE").count("/sequences/900"), 1);
 }
 
 void TestProjectSequences::rename_data()

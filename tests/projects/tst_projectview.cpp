@@ -143,6 +143,8 @@ void TestProjectView::deletesSelectionChildrenFirst()
     for (const QString &name : kept)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QString("^folder still has children: \"%1\"$").arg(name)));
     d->onDeleteSelectedItems();
+    // Rows leave at once; each folder is deleted after what it held.
+    QVERIFY(ProjectFixtures::settle(*d->model));
     QStringList paths;
     for (const QByteArray &path : m_service.targets("DELETE"))
         paths << QString::fromLatin1(path);

@@ -14,6 +14,7 @@
 #include "projects/sequencemodel.h"
 #include "projects/sequenceview.h"
 #include "projects/sequenceview_p.h"
+#include "support/countedpauses.h"
 #include "support/eventloopgap.h"
 #include "support/heldpictures.h"
 #include "support/messagelog.h"
@@ -23,6 +24,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QClipboard>
 #include <QHeaderView>
@@ -444,12 +446,22 @@ void TestSequenceBrowser::storedEntryRemoval()
     browser.setSequence(sequence);
     QSignalSpy errors(&browser, &SequenceBrowser::error);
     selectRows(*browser.view(), { 1 });
+    KelmAPI::instance()->setRetry(true);
+    const auto retryOff = qScopeGuard([] { KelmAPI::instance()->setRetry(false); });
+    const TestSupport::CountedPauses pauses;
     TestSupport::MessageLog log;
     browser.view()->findChild<SequenceView::SequenceViewPrivate *>()->onDeleteCurrentItem();
+    // The row leaves at once; the server's answer comes later, off this thread.
+    QCOMPARE(rowNames(*browser.model()), QStringList{ "stored 0" });
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
     const QStringList left = removed ? QStringList{ "stored 0" } : QStringList{ "stored 0", "stored 1" };
     QCOMPARE(rowNames(*browser.model()), left);
     QCOMPARE(sequence->entryCount(), left.size());
     QCOMPARE(errors.count(), removed ? 0 : 1);
+    if (!removed)
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("'stored 1' could not be removed from the sequence."));
+    QCOMPARE(pauses.onGui.load(), 0);
     bool asked = false;
     for (const auto &request : server.requests())
         asked = asked || (request.method == "DELETE" && request.target == "/sequence_entries/801");

@@ -78,6 +78,10 @@ void TestUtilities::positionsParsing_data()
     QTest::newRow("not a number") << "x" << "";
     QTest::newRow("mixed") << "x 3 0" << "001";
     QTest::newRow("empty") << "" << "";
+    // A stored or sent text sizes the array: a huge position would take
+    // hundreds of megabytes for one field.
+    QTest::newRow("beyond the bound") << "2 100000" << "01";
+    QTest::newRow("at the bound") << "4096" << QString(4095, QLatin1Char('0')) + QLatin1Char('1');
 }
 
 void TestUtilities::positionsParsing()

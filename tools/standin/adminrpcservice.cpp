@@ -6,6 +6,7 @@
 #include "standin/qrpcframing.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,8 +36,9 @@ AdminRpcService::AdminRpcService(const AdminState &state, QObject *parent)
     m_pingTimer.setInterval(10000);
     connect(&m_pingTimer, &QTimer::timeout, this, [this] {
         const QByteArray ping = QrpcFraming::signal(0);
+        const bool archiveSilent = this->archiveSilent();
         for (auto it = m_peers.constBegin(); it != m_peers.constEnd(); ++it) {
-            if (it->handshaken)
+            if (it->handshaken && !(it->archive && archiveSilent))
                 it.key()->write(ping);
         }
     });
@@ -102,7 +104,9 @@ void AdminRpcService::read(QTcpSocket *socket)
             return;
         }
         peer.handshaken = true;
-        socket->write(QByteArray(1, name == QLatin1String("AdminServer") ? char(0) : char(1)));
+        peer.archive = name == QLatin1String("ZuvServer");
+        const bool known = peer.archive || name == QLatin1String("AdminServer");
+        socket->write(QByteArray(1, known ? char(0) : char(1)));
     }
     qint32 id = 0;
     QByteArray payload;
@@ -117,6 +121,8 @@ QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payl
     QDataStream in(payload);
     qint32 operation = -1;
     in >> operation;
+    if (peer.archive)
+        return archiveAnswer(id, operation);
     if (operation != 0)
         m_operations.append(operation);
     if (!peer.signedIn && !isOpen(operation)) {
@@ -185,6 +191,38 @@ QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payl
     default:
         return QrpcFraming::exceptionReply(id, QStringLiteral("QRPC::UnknownMethod"),
                                            QStringLiteral("the stand-in does not answer operation %1").arg(operation));
+    }
+}
+
+bool AdminRpcService::archiveSilent() const
+{
+    return !m_state.archiveSilentFile.isEmpty() && QFileInfo::exists(m_state.archiveSilentFile);
+}
+
+QByteArray AdminRpcService::archiveAnswer(qint32 id, qint32 operation) const
+{
+    if (archiveSilent())
+        return QByteArray();
+    switch (operation) {
+    case 0: // the client's ping
+    case 4: // login
+        return QrpcFraming::reply(id, QByteArray());
+    case 1: // interface version
+    case 3: // release
+        return QrpcFraming::reply(id, body(Version(3, 0, 1)));
+    case 2:
+        return QrpcFraming::reply(id, body(m_state.build));
+    case 14: // restores switched on
+        return QrpcFraming::reply(id, body(false));
+    case 15: // the site keeps no backups: nothing to delete
+        return QrpcFraming::reply(id, body(true));
+    case 17: // backup RAIDs
+    case 18: // tape servers
+        return QrpcFraming::reply(id, body(qint32(0)));
+    default:
+        return QrpcFraming::exceptionReply(id, QStringLiteral("QRPC::UnknownMethod"),
+                                           QStringLiteral("the stand-in's archive does not answer operation %1")
+                                               .arg(operation));
     }
 }
 

@@ -35,9 +35,14 @@ struct AdminState
     //! Decides a login when set (a site with several users); else only `user`
     //! with `password` signs in.
     std::function<bool(const QString &user, const QString &password)> checkLogin;
+    //! While this file exists the archive interface answers nothing and pings
+    //! no one, its connections left open: a silent archive server. Empty: never.
+    QString archiveSilentFile;
 };
 
-//! The admin server's RPC interface ("AdminServer") on one address and port:
+//! The admin server's RPC interface ("AdminServer") on one address and port,
+//! and beside it the archive's ("ZuvServer": versions, login, no RAIDs, no tape
+//! servers, a deletion of backups that deletes nothing):
 //! the version, the login and logout of the one user, the database details and
 //! the few queries the client makes at sign-in and start-up. It pings every
 //! client, as the real server does, so keep-alive holds.
@@ -73,11 +78,16 @@ private:
         QrpcFraming *framing = nullptr;
         bool handshaken = false;
         bool signedIn = false;
+        //! Opened to the archive interface ("ZuvServer") on the same port.
+        bool archive = false;
     };
 
     void accept();
     void read(QTcpSocket *socket);
     QByteArray answer(Peer &peer, qint32 id, const QByteArray &payload);
+    //! The archive interface of a site that keeps no backups; nothing while silent.
+    QByteArray archiveAnswer(qint32 id, qint32 operation) const;
+    bool archiveSilent() const;
 
     AdminState m_state;
     QTcpServer *m_server;

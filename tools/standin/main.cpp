@@ -245,12 +245,16 @@ int main(int argc, char **argv)
         QStringLiteral("ingest-rest-port"),
         QStringLiteral("HTTPS port of the ingest server's capture list and thumbnails (0: a free one)"),
         QStringLiteral("port"), QStringLiteral("12114"));
+    const QCommandLineOption archiveSilentOption(
+        QStringLiteral("archive-silent-file"),
+        QStringLiteral("while this file exists the archive interface answers nothing"), QStringLiteral("file"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("start a new site without the demo project"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, siteDbUserOption, siteDbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
                         servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
-                        searchPortOption, filesPortOption, ingestPortOption, ingestRestPortOption, noDemoOption });
+                        searchPortOption, filesPortOption, ingestPortOption, ingestRestPortOption, noDemoOption,
+                        archiveSilentOption });
     parser.process(app);
     quitOnSignals(app);
 
@@ -258,6 +262,7 @@ int main(int argc, char **argv)
     StandIn::AdminState state;
     state.user = parser.value(userOption);
     state.password = newPassword();
+    state.archiveSilentFile = parser.value(archiveSilentOption);
     quint16 port = 0;
     quint16 restPort = 0;
     quint16 servicesPort = 0;

@@ -68,6 +68,12 @@ void ZuvServer::getBackupTapeServersLater(QObject *context,
 {
     callLater<QList<BackupTapeServer>>(&throwException, 18, context, std::move(done), std::move(failed));
 }
+
+void ZuvServer::deleteBackupsLater(const BackupDetailList &backups, QObject *context, std::function<void(bool)> done,
+                                   QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 15, context, std::move(done), std::move(failed), backups);
+}
 int ZuvServer::createRestoreJob() { return call<qint32>(&throwException, 5); }
 bool ZuvServer::updateRestoreJob(const RestoreJob &config) { return call<bool>(&throwException, 6, config); }
 bool ZuvServer::startRestoreJob(int job_id) { return call<bool>(&throwException, 7, qint32(job_id)); }

@@ -39,6 +39,8 @@ public:
     void getBackupTapeServersLater(QObject *context,
                                    std::function<void(const QList<Zuv::BackupTapeServer> &)> done,
                                    QRPC::FailureCallback failed);
+    void deleteBackupsLater(const Zuv::BackupDetailList &backups, QObject *context, std::function<void(bool)> done,
+                            QRPC::FailureCallback failed);
 
 signals:
     void pingClient();

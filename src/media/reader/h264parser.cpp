@@ -7,12 +7,13 @@ namespace H264 {
 namespace {
 
 // Profiles whose SPS carries chroma_format_idc, the bit depths and the
-// scaling matrices (ITU-T H.264 7.3.2.1.1).
+// scaling matrices (ITU-T H.264 7.3.2.1.1), and 144, the High 4:4:4 profile of
+// the 2005 edition, which streams of that time still carry.
 bool hasChromaInfo(qint32 profile)
 {
     switch (profile) {
     case 100: case 110: case 122: case 244: case 44: case 83: case 86: case 118: case 128: case 138: case 139:
-    case 134: case 135:
+    case 134: case 135: case 144:
         return true;
     default:
         return false;

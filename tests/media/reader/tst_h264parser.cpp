@@ -88,6 +88,19 @@ QByteArray makeStream(const QString &dir, const QString &name, const QString &si
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Bytes of a bit string ("0101..."), ended by the rbsp stop bit and zeros.
+QByteArray bitBytes(QString bits)
+{
+    bits.remove(QLatin1Char(' '));
+    bits += QLatin1Char('1');
+    while (bits.size() % 8)
+        bits += QLatin1Char('0');
+    QByteArray bytes;
+    for (int i = 0; i < bits.size(); i += 8)
+        bytes.append(char(bits.mid(i, 8).toUInt(nullptr, 2)));
+    return bytes;
+}
+
 } // namespace
 
 class TestH264Parser : public QObject
@@ -102,6 +115,8 @@ private slots:
     void expGolomb();
     void spsAgainstFfprobe_data();
     void spsAgainstFfprobe();
+    void spsChromaInfoByProfile_data();
+    void spsChromaInfoByProfile();
     void sliceTypesAgainstFfprobe();
     void outOfRangeIdsAreRefused_data();
     void outOfRangeIdsAreRefused();
@@ -250,6 +265,39 @@ void TestH264Parser::spsAgainstFfprobe()
     QVERIFY(sps.vui_parameters_present_flag);
     QCOMPARE(sps.vui.timing_info_present_flag, 1);
     QVERIFY(sps.vui.time_scale > 0);
+}
+
+void TestH264Parser::spsChromaInfoByProfile_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("chromaFormat");
+    QTest::addColumn<int>("bitDepth");
+    QTest::addColumn<int>("log2MaxFrameNumMinus4");
+    // After the id: chroma_format_idc 3, no separate planes, both bit depths
+    // 10, no bypass, no matrices; then log2_max_frame_num_minus4 0. A profile
+    // without chroma information reads the chroma_format_idc code as
+    // log2_max_frame_num_minus4 (3) and keeps 4:2:0 at 8 bits.
+    QTest::newRow("Baseline (66)") << 66 << 1 << 8 << 3;
+    QTest::newRow("Main (77)") << 77 << 1 << 8 << 3;
+    QTest::newRow("High (100)") << 100 << 3 << 10 << 0;
+    QTest::newRow("High 4:4:4 of the 2005 edition (144)") << 144 << 3 << 10 << 0;
+    QTest::newRow("High 4:4:4 Predictive (244)") << 244 << 3 << 10 << 0;
+}
+
+void TestH264Parser::spsChromaInfoByProfile()
+{
+    QFETCH(int, profile);
+    const QString head = QString::number(profile, 2).rightJustified(8, QLatin1Char('0'))
+                         + QStringLiteral("00000000 00011110 1");
+    const QByteArray rbsp = bitBytes(head + QStringLiteral("00100 0 011 011 0 0 1 011 010 0 1 1 1 1 0 0"));
+    H264::ParserContext context;
+    H264::BitReader reader(reinterpret_cast<const uchar *>(rbsp.constData()), rbsp.size());
+    QVERIFY(H264::readSps(context, reader));
+    const H264::Sps &sps = context.currentSps();
+    QCOMPARE(int(sps.profile_idc), profile);
+    QTEST(int(sps.chroma_format_idc), "chromaFormat");
+    QTEST(sps.bit_depth_luma_minus8 + 8, "bitDepth");
+    QTEST(int(sps.log2_max_frame_num_minus4), "log2MaxFrameNumMinus4");
 }
 
 void TestH264Parser::sliceTypesAgainstFfprobe()

@@ -38,12 +38,11 @@ struct Reply
 class RawAdminConnection
 {
 public:
-    bool open(quint16 port)
+    bool open(quint16 port, const QByteArray &name = QByteArrayLiteral("AdminServer"))
     {
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         if (!m_socket.waitForConnected(10000))
             return false;
-        const QByteArray name("AdminServer");
         QByteArray handshake;
         QDataStream out(&handshake, QIODevice::WriteOnly);
         out << qint32(name.size());
@@ -56,7 +55,8 @@ public:
         return m_socket.read(1) == QByteArray(1, char(0));
     }
 
-    Reply call(qint32 operation, const QByteArray &arguments = QByteArray())
+    //! Not received when no answer comes within \a waitMs.
+    Reply call(qint32 operation, const QByteArray &arguments = QByteArray(), int waitMs = 10000)
     {
         QByteArray payload;
         {
@@ -78,7 +78,7 @@ public:
                 reply.received = true;
                 return reply;
             }
-            if (!m_socket.waitForReadyRead(10000))
+            if (!m_socket.waitForReadyRead(waitMs))
                 return reply;
             m_framing.append(m_socket.readAll());
         }

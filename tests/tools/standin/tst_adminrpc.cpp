@@ -6,6 +6,8 @@
 #include "standin/adminrpcservice.h"
 #include "standin/servicethread.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +21,8 @@ namespace {
 const QString user = QStringLiteral("demo");
 const QString password = QStringLiteral("admin-rpc-demo-password");
 const QString databasePassword = QStringLiteral("database-password-of-the-run");
+QTemporaryDir switches;
+const QString archiveSilent = switches.filePath(QStringLiteral("archive-silent"));
 
 } // namespace
 
@@ -43,6 +47,7 @@ private slots:
         ingest.port = 12110;
         ingest.password = QStringLiteral("{5e1d0000-0000-4000-8000-0000000000aa}");
         state.ingestServers.append(ingest);
+        state.archiveSilentFile = archiveSilent;
         m_service = std::make_unique<StandIn::ServiceThread>(state);
         QVERIFY(m_service->startListening());
     }
@@ -135,6 +140,42 @@ private slots:
         RawAdminConnection caller;
         QVERIFY(caller.open(m_service->port()));
         QCOMPARE(caller.call(operation).status, qint16(0));
+    }
+
+    // The archive's interface on the same port: a site without backups, and
+    // silent while its switch file exists, its connection left open.
+    void archiveBesideTheAdminServer()
+    {
+        RawAdminConnection archive;
+        QVERIFY(archive.open(m_service->port(), QByteArrayLiteral("ZuvServer")));
+        Reply version = archive.call(1);
+        QCOMPARE(version.status, qint16(0));
+        Version got;
+        QDataStream versionIn(version.body);
+        versionIn >> got;
+        QCOMPARE(got, Version(3, 0, 1));
+        QCOMPARE(archive.call(4, QByteArray()).status, qint16(0));
+        for (qint32 list : { 17, 18 }) {
+            const Reply reply = archive.call(list);
+            QCOMPARE(reply.status, qint16(0));
+            qint32 count = -1;
+            QDataStream countIn(reply.body);
+            countIn >> count;
+            QCOMPARE(count, 0);
+        }
+        RawAdminConnection unknown;
+        QVERIFY(!unknown.open(m_service->port(), QByteArrayLiteral("NoSuchServer")));
+
+        QFile silent(archiveSilent);
+        QVERIFY(silent.open(QIODevice::WriteOnly));
+        silent.close();
+        QVERIFY(!archive.call(0, QByteArray(), 1500).received);
+        // The admin server goes on answering.
+        RawAdminConnection admin;
+        QVERIFY(admin.open(m_service->port()));
+        QCOMPARE(admin.call(1).status, qint16(0));
+        QVERIFY(QFile::remove(archiveSilent));
+        QCOMPARE(archive.call(1).status, qint16(0));
     }
 };
 

@@ -28,14 +28,34 @@ namespace {
 PixelPacking packingOfFormat(int format)
 {
     switch (format) {
-    case AV_PIX_FMT_YUV420P: return PackingYuv420p;
+    // Motion JPEG's formats are the same layouts; their full range is the
+    // container's colour range.
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P: return PackingYuv420p;
     case AV_PIX_FMT_YUYV422: return PackingYuv422;
-    case AV_PIX_FMT_YUV422P: return PackingYuv422p;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P: return PackingYuv422p;
     case AV_PIX_FMT_YUV411P: return PackingYuv411p;
     case AV_PIX_FMT_UYVY422: return PackingUyvy422;
     case AV_PIX_FMT_BGRA: return PackingBgra;
     case AV_PIX_FMT_YUV422P10LE: return PackingYuv422p10;
     default: return PackingInvalid;
+    }
+}
+
+bool isFullRangeFormat(int format)
+{
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
+}
+
+//! 2 limited, 1 full, 0 unknown: what the stream says, else what a JPEG
+//! format means.
+qint32 colorRangeOf(const AVCodecParameters *parameters)
+{
+    switch (parameters->color_range) {
+    case AVCOL_RANGE_MPEG: return 2;
+    case AVCOL_RANGE_JPEG: return 1;
+    default: return isFullRangeFormat(parameters->format) ? 1 : 0;
     }
 }
 
@@ -157,8 +177,7 @@ void AvFormatContainer::wrapStreams()
             auto *video = new AvFormatVideoStream(this, stream);
             video->setLocation(location);
             m_videoStreams.push_back(video);
-            const int range = stream->codecpar->color_range;
-            m_colorRange = range == AVCOL_RANGE_MPEG ? 2 : range == AVCOL_RANGE_JPEG ? 1 : 0;
+            m_colorRange = colorRangeOf(stream->codecpar);
             break;
         }
         case AVMEDIA_TYPE_AUDIO: {

@@ -48,17 +48,17 @@ QString md5Of(const Picture &picture)
 }
 
 //! Drives the decoder over the container's first video stream as the
-//! reading framework does; the next picture's MD5, or empty at the end.
-QString nextPicture(AvFormatContainer &container, AvCodecDecoder &decoder)
+//! reading framework does; the next picture, or a null one at the end.
+Picture decodeNext(AvFormatContainer &container, AvCodecDecoder &decoder)
 {
     VideoStream *stream = container.videoStream(0);
     for (int round = 0; round < 10000; ++round) {
         if (decoder.hasPicture())
-            return md5Of(decoder.takePicture());
+            return decoder.takePicture();
         const Mem::Section data = stream->getData();
         if (Stream::isEmpty(data)) {
             if (!decoder.flush() || !decoder.hasPicture())
-                return QString();
+                return Picture();
             continue;
         }
         int used = 0, lost = 0;
@@ -69,7 +69,20 @@ QString nextPicture(AvFormatContainer &container, AvCodecDecoder &decoder)
             consumed = size;
         stream->consume(consumed);
     }
-    return QString();
+    return Picture();
+}
+
+//! The next picture's MD5, or empty at the end.
+QString nextPicture(AvFormatContainer &container, AvCodecDecoder &decoder)
+{
+    const Picture picture = decodeNext(container, decoder);
+    return picture.isNull() ? QString() : md5Of(picture);
+}
+
+int sampleAt(const Picture &picture, int plane, int x, int y)
+{
+    const Plane &p = picture.plane(plane);
+    return p.data().constData()[qint64(y) * p.stride() + x];
 }
 
 Util::FileType typeNamed(const QString &name)
@@ -111,8 +124,12 @@ private slots:
     void initTestCase();
     void readsLikeFfmpeg_data();
     void readsLikeFfmpeg();
+    void motionJpegKeepsItsLevels_data();
+    void motionJpegKeepsItsLevels();
     void unusableFilesFailCleanly_data();
     void unusableFilesFailCleanly();
+    void layoutsOutsideTheTableAreRefused_data();
+    void layoutsOutsideTheTableAreRefused();
     void unconsumedPacketsAreKept();
 
 private:
@@ -135,8 +152,21 @@ void TestAvFormatContainer::initTestCase()
         path("clip.flv"), "-threads", "1", "-map", "0", "-map", "1", "-t", "0.4", "-vf", "scale=720:576", "-c:v",
         "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", path("clip.dv"),
         "-threads", "1", "-map", "1", "-c:a", "pcm_s16le", path("sound.avi")};
+    // Motion JPEG: bands of black, dark grey, light grey and white, in the
+    // full range as JPEG codes it, and once in the limited range.
+    const QString bands = "color=c=white:size=64x48:rate=25:duration=0.12,format=rgb24,"
+                          "drawbox=x=0:y=0:w=16:h=48:color=black:t=fill,drawbox=x=16:y=0:w=16:h=48:color=0x202020:t=fill,"
+                          "drawbox=x=32:y=0:w=16:h=48:color=0xE0E0E0:t=fill";
+    const QStringList motionJpeg{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i", bands,
+                                 "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", path("mjpeg420.avi"),
+                                 "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p", path("mjpeg422.avi"),
+                                 "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuv420p", "-strict", "-1",
+                                 path("mjpeg420limited.avi"), "-c:v", "mjpeg", "-pix_fmt", "yuvj444p",
+                                 path("mjpeg444.avi"), "-c:v", "rawvideo", "-pix_fmt", "gray", path("grey.avi"),
+                                 "-c:v", "rawvideo", "-pix_fmt", "bgr24", path("bgr.avi")};
     QByteArray err;
     QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
+    QVERIFY2(TestSupport::MediaFixtures::run(motionJpeg, nullptr, &err) == 0, err.constData());
 }
 
 void TestAvFormatContainer::readsLikeFfmpeg_data()
@@ -203,6 +233,58 @@ void TestAvFormatContainer::readsLikeFfmpeg()
     }
 }
 
+void TestAvFormatContainer::motionJpegKeepsItsLevels_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("packing");
+    QTest::addColumn<int>("chromaShiftY");
+    QTest::addColumn<int>("range");
+    QTest::newRow("4:2:0, full range") << "mjpeg420.avi" << int(PackingYuv420p) << 1 << 1;
+    QTest::newRow("4:2:2, full range") << "mjpeg422.avi" << int(PackingYuv422p) << 0 << 1;
+    QTest::newRow("4:2:0, limited range") << "mjpeg420limited.avi" << int(PackingYuv420p) << 1 << 2;
+}
+
+void TestAvFormatContainer::motionJpegKeepsItsLevels()
+{
+    // Whatever range the file codes, its pictures come out in the studio
+    // range the view and the stills show: black at 16, white at 235, the
+    // greys (32 and 224 of 255) in proportion.
+    QFETCH(QString, file);
+    QFETCH(int, packing);
+    QFETCH(int, chromaShiftY);
+    QFETCH(int, range);
+    std::unique_ptr<AvFormatContainer> container = openContainer(path(file), Util::FileType::avi());
+    QVERIFY(container);
+    QCOMPARE(int(container->encoding().pixelPacking()), packing);
+    QCOMPARE(container->encoding().colorRange(), range);
+    QCOMPARE(container->encoding().frameSize(), FrameSize(64, 48));
+    QCOMPARE(container->frameCount(), 3);
+
+    AvCodecDecoder decoder(container->encoding(), container->videoStream(0)->codecParameters(),
+                           container->colorTable());
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    for (int frame = 0; frame < 3; ++frame) {
+        const Picture picture = decodeNext(*container, decoder);
+        QVERIFY2(!picture.isNull(), qPrintable(QString::number(frame)));
+        QCOMPARE(int(picture.packing()), packing);
+        QCOMPARE(picture.frameSize(), FrameSize(64, 48));
+        const struct
+        {
+            int x, y, plane, level;
+        } samples[] = {
+            {8, 24, 0, 16},  {24, 24, 0, 44},  {40, 24, 0, 208}, {56, 24, 0, 235},
+            {0, 0, 0, 16},   {63, 47, 0, 235}, {4, 24 >> chromaShiftY, 1, 128}, {28, 24 >> chromaShiftY, 2, 128},
+            {4, 24 >> chromaShiftY, 2, 128}, {28, 24 >> chromaShiftY, 1, 128},
+        };
+        for (const auto &s : samples) {
+            const int value = sampleAt(picture, s.plane, s.x, s.y);
+            QVERIFY2(qAbs(value - s.level) <= 2, qPrintable(QStringLiteral("plane %1 at %2,%3: %4, not %5")
+                                                                .arg(s.plane).arg(s.x).arg(s.y).arg(value).arg(s.level)));
+        }
+    }
+    QVERIFY(decodeNext(*container, decoder).isNull());
+}
+
 void TestAvFormatContainer::unusableFilesFailCleanly_data()
 {
     QTest::addColumn<QString>("file");
@@ -231,6 +313,25 @@ void TestAvFormatContainer::unusableFilesFailCleanly()
     QCOMPARE(container.frameCount(), 0);
     QVERIFY(!container.videoStream(0));
     QVERIFY(!container.seek(3));
+}
+
+void TestAvFormatContainer::layoutsOutsideTheTableAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("format");
+    QTest::newRow("motion jpeg 4:4:4") << "mjpeg444.avi" << 14;
+    QTest::newRow("grey") << "grey.avi" << 8;
+    QTest::newRow("rgb, not bgra") << "bgr.avi" << 3;
+}
+
+void TestAvFormatContainer::layoutsOutsideTheTableAreRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(int, format);
+    TestSupport::MessageLog log;
+    QVERIFY(!openContainer(path(file), Util::FileType::avi()));
+    QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("AvFormatContainer: not handling pix_fmt %1").arg(format)),
+             qPrintable(log.warningText()));
 }
 
 void TestAvFormatContainer::unconsumedPacketsAreKept()
