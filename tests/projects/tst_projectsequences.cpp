@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -200,26 +201,68 @@ void TestProjectSequences::heldServiceLeavesTheWindowFree()
 void TestProjectSequences::rename_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("held");
     QTest::addColumn<bool>("done");
-    QTest::newRow("200") << 200 << true;
-    QTest::newRow("403") << 403 << false;
-    QTest::newRow("500") << 500 << false;
+    QTest::newRow("200") << 200 << false << true;
+    QTest::newRow("403") << 403 << false << false;
+    QTest::newRow("500") << 500 << false << false;
+    QTest::newRow("200 held") << 200 << true << true;
+    QTest::newRow("403 held") << 403 << true << false;
 }
 
-// A sequence's rename is written first; the tree shows it only when the server took it.
+// A sequence's rename shows at once while the service is asked off the window's
+// thread, held three times the limit in the held rows; a refused one gives the
+// old name back with a warning.
 void TestProjectSequences::rename()
 {
     QFETCH(int, status);
+    QFETCH(bool, held);
     QFETCH(bool, done);
     auto model = makeModel();
     QVERIFY(model);
     const QModelIndex alpha = model->index(0, 0);
-    m_fixture.server.addRoute("PUT", "/sequences/900", { HttpStandIn::json(QVariantMap(), status) });
+    auto gate = std::make_shared<QSemaphore>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    m_fixture.server.addRoute("PUT", "/sequences/900", [gate, asked, held, status](const HttpStandInRequest &) {
+        if (++*asked == 1 && held && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+            gate->release();
+        return HttpStandIn::json(QVariantMap(), status);
+    });
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([gate] {
+        gate->release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    const TestSupport::CountedPauses pauses;
     TestSupport::MessageLog log;
     const QModelIndex row = model->index(0, 0, alpha);
-    QCOMPARE(model->setData(row, QStringLiteral("Cut")), done);
-    QCOMPARE(row.data().toString(), done ? QStringLiteral("Cut") : QStringLiteral("Edit"));
-    QCOMPARE(sent("PUT"), QList<QByteArray>{ "/sequences/900" });
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(model->setData(row, QStringLiteral("Cut")));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(row.data().toString(), QStringLiteral("Cut"));
+    if (held) {
+        QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+        const int ticks = gap.ticks();
+        QTRY_VERIFY(gap.ticks() > ticks + 20);
+        QCOMPARE(row.data().toString(), QStringLiteral("Cut"));
+        gate->release();
+    }
+    // The answer is in once no worker is left and its hand-over was delivered.
+    QTRY_VERIFY_WITH_TIMEOUT(asked->load() >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(row.data().toString(), done ? QStringLiteral("Cut") : QStringLiteral("Edit"));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QCOMPARE(log.contains(QtWarningMsg, QStringList{ "Cut", "Edit" }), !done);
+    const QList<QByteArray> puts = sent("PUT");
+    QVERIFY(!puts.isEmpty());
+    QCOMPARE(puts.count("/sequences/900"), puts.size());
+    if (status != 500)
+        QCOMPARE(puts.size(), 1);
     if (done) // back to the stored name for the next case
         Kelm::Sequence::get(900, 0)->setName(QStringLiteral("Edit"), false);
 }
