@@ -694,15 +694,28 @@ void SequenceItem::onSequenceNameChanged(QString)
     emit changed();
 }
 
+// The project entry's id is looked up off the window's thread; an answer for a
+// sequence the item no longer shows, or once the id is known, is dropped.
 void SequenceItem::onSequenceValidChanged(bool)
 {
     if (m_sequence) {
         if (m_entry.itemID() == -1 && m_sequence->id() != -1)
             m_entry.setSequenceID(m_sequence->id());
         if (!DatabaseUtil::isValidId(m_entry.projectEntryID())) {
-            const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(m_sequence->id());
-            if (!entries.isEmpty())
-                m_entry.setProjectEntryID(entries.first().projectEntryID());
+            const int sequenceId = m_sequence->id();
+            Util::runOffThread<int>(
+                this,
+                [sequenceId] {
+                    const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);
+                    return entries.isEmpty() ? -1 : entries.first().projectEntryID();
+                },
+                [this, sequenceId](const int &projectEntryId) {
+                    if (projectEntryId == -1 || !m_sequence || m_sequence->id() != sequenceId
+                        || DatabaseUtil::isValidId(m_entry.projectEntryID()))
+                        return;
+                    m_entry.setProjectEntryID(projectEntryId);
+                    emit changed();
+                });
         }
     }
     emit changed();
