@@ -168,12 +168,25 @@ bool ProjectModel::newFolder(const QModelIndex &parent)
     folder.setParentFolderID(target->kind() == TreeItem::FolderKind ? static_cast<FolderItem *>(target)->projectFolderID()
                                                                     : -1);
     folder.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
-    if (!KelmAPI::createProjectFolder(folder))
-        return false;
-    if (target->isFetched())
-        addFolder(folder, true, true);
-    else
-        fetchAfterChange(parent);
+    // The row appears once the service gave the folder its id; the place it was
+    // made for may have gone meanwhile.
+    auto made = std::make_shared<Kelm::FolderData>(folder);
+    auto created = std::make_shared<bool>(false);
+    const quint32 targetID = target->itemID();
+    d->runOffThread([made, created] { *created = KelmAPI::createProjectFolder(*made); },
+                    [this, made, created, targetID] {
+                        if (!*created) {
+                            qWarning() << "Failed to create new folder";
+                            return;
+                        }
+                        TreeItem *place = d->findItem(targetID);
+                        if (!place)
+                            return;
+                        if (place->isFetched())
+                            addFolder(*made, true, true);
+                        else
+                            fetchAfterChange(indexFor(place));
+                    });
     return true;
 }
 

@@ -441,7 +441,9 @@ void TestProjectModel::newFolders()
     m_service.setWriteStatus(status);
     m_service.clear();
     TestSupport::MessageLog log;
-    QCOMPARE(model->newFolder(alpha), made);
+    QVERIFY(model->newFolder(alpha));
+    QVERIFY(ProjectFixtures::settle(*model));
+    QCOMPARE(log.warnings().filter("Failed to create new folder").size(), made ? 0 : 1);
     QCOMPARE(m_service.targets("POST"), QList<QByteArray>({ "/project_folders" }));
     const QVariantMap sent = m_service.lastBody("POST");
     QCOMPARE(sent.value("name").toString(), QStringLiteral("Untitled"));

@@ -25,6 +25,35 @@ using ProjectFixtures::project;
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInRequest;
 
+namespace {
+
+//! A service whose first call of a route is held three times the limit (or until
+//! released), with the clients' retries on as the product has them.
+struct HeldService
+{
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
+    HeldService() { KelmAPI::instance()->setRetry(true); }
+    ~HeldService()
+    {
+        gate->release();
+        KelmAPI::instance()->setRetry(false);
+    }
+    HeldService(const HeldService &) = delete;
+    HeldService &operator=(const HeldService &) = delete;
+    void route(HttpStandIn &server, const QByteArray &method, const QByteArray &path,
+               const TestSupport::HttpStandInReply &answer, bool hold = true)
+    {
+        server.addRoute(method, path, [gate = gate, asked = asked, answer, hold](const HttpStandInRequest &) {
+            if (++*asked == 1 && hold && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                gate->release();
+            return answer;
+        });
+    }
+};
+
+} // namespace
+
 class TestProjectSequences : public QObject
 {
     Q_OBJECT
@@ -39,6 +68,8 @@ private slots:
     void rename();
     void entryIdIsLookedUpOffTheWindow_data();
     void entryIdIsLookedUpOffTheWindow();
+    void newFolderLeavesTheWindowFree_data();
+    void newFolderLeavesTheWindowFree();
 
 private:
     //! Project 1 lists the sequence 900 ("Edit") as its entry 300 (without its
@@ -164,22 +195,12 @@ void TestProjectSequences::heldServiceLeavesTheWindowFree()
     const QModelIndex alpha = model->index(0, 0);
     Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 0);
     QVERIFY(sequence && sequence->isValid());
-    KelmAPI::instance()->setRetry(true);
-    auto gate = std::make_shared<QSemaphore>();
-    auto asked = std::make_shared<std::atomic<int>>(0);
+    HeldService service;
     const TestSupport::HttpStandInReply answer =
         method == "GET" ? HttpStandIn::json(QVariantList()) : HttpStandIn::json(QVariantMap());
     m_fixture.server.addRoute("DELETE", "/project_entries/300", { HttpStandIn::json(QVariantMap()) });
     m_fixture.server.addRoute("GET", "/sequences/900/project_entries", { HttpStandIn::json(QVariantList()) });
-    m_fixture.server.addRoute(method, held, [gate, asked, answer](const HttpStandInRequest &) {
-        if (++*asked == 1 && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
-            gate->release();
-        return answer;
-    });
-    const auto restore = qScopeGuard([gate] {
-        gate->release();
-        KelmAPI::instance()->setRetry(false);
-    });
+    service.route(m_fixture.server, method, held, answer);
     QSignalSpy invalid(sequence.data(), &Kelm::Sequence::validChanged);
 
     const TestSupport::EventLoopGap gap;
@@ -188,11 +209,11 @@ void TestProjectSequences::heldServiceLeavesTheWindowFree()
     QVERIFY(model->removeRow(model->index(0, 0, alpha)));
     QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(model->rowCount(alpha), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.asked->load(), 1, 10000);
     const int ticks = gap.ticks();
     QTRY_VERIFY(gap.ticks() > ticks + 20);
     QVERIFY(sequence->isValid());
-    gate->release();
+    service.gate->release();
     QVERIFY(ProjectFixtures::settle(*model));
     QTRY_COMPARE(invalid.count(), 1);
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
@@ -224,18 +245,8 @@ void TestProjectSequences::rename()
     auto model = makeModel();
     QVERIFY(model);
     const QModelIndex alpha = model->index(0, 0);
-    auto gate = std::make_shared<QSemaphore>();
-    auto asked = std::make_shared<std::atomic<int>>(0);
-    m_fixture.server.addRoute("PUT", "/sequences/900", [gate, asked, held, status](const HttpStandInRequest &) {
-        if (++*asked == 1 && held && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
-            gate->release();
-        return HttpStandIn::json(QVariantMap(), status);
-    });
-    KelmAPI::instance()->setRetry(true);
-    const auto restore = qScopeGuard([gate] {
-        gate->release();
-        KelmAPI::instance()->setRetry(false);
-    });
+    HeldService service;
+    service.route(m_fixture.server, "PUT", "/sequences/900", HttpStandIn::json(QVariantMap(), status), held);
     const TestSupport::CountedPauses pauses;
     TestSupport::MessageLog log;
     const QModelIndex row = model->index(0, 0, alpha);
@@ -247,14 +258,14 @@ void TestProjectSequences::rename()
     QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(row.data().toString(), QStringLiteral("Cut"));
     if (held) {
-        QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(service.asked->load(), 1, 10000);
         const int ticks = gap.ticks();
         QTRY_VERIFY(gap.ticks() > ticks + 20);
         QCOMPARE(row.data().toString(), QStringLiteral("Cut"));
-        gate->release();
+        service.gate->release();
     }
     // The answer is in once no worker is left and its hand-over was delivered.
-    QTRY_VERIFY_WITH_TIMEOUT(asked->load() >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(service.asked->load() >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QTRY_COMPARE(row.data().toString(), done ? QStringLiteral("Cut") : QStringLiteral("Edit"));
@@ -293,18 +304,8 @@ void TestProjectSequences::entryIdIsLookedUpOffTheWindow()
     QCOMPARE(model->rowCount(alpha), 1);
     Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 0);
     QVERIFY(sequence);
-    auto gate = std::make_shared<QSemaphore>();
-    auto asked = std::make_shared<std::atomic<int>>(0);
-    m_fixture.server.addRoute("GET", "/sequences/900/project_entries", [gate, asked, entries](const HttpStandInRequest &) {
-        if (++*asked == 1 && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
-            gate->release();
-        return HttpStandIn::json(entries);
-    });
-    KelmAPI::instance()->setRetry(true);
-    const auto restore = qScopeGuard([gate] {
-        gate->release();
-        KelmAPI::instance()->setRetry(false);
-    });
+    HeldService service;
+    service.route(m_fixture.server, "GET", "/sequences/900/project_entries", HttpStandIn::json(entries));
     const TestSupport::CountedPauses pauses;
 
     const TestSupport::EventLoopGap gap;
@@ -312,10 +313,10 @@ void TestProjectSequences::entryIdIsLookedUpOffTheWindow()
     clock.start();
     emit sequence->validChanged(true);
     QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
-    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.asked->load(), 1, 10000);
     const int ticks = gap.ticks();
     QTRY_VERIFY(gap.ticks() > ticks + 20);
-    gate->release();
+    service.gate->release();
     QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -324,6 +325,46 @@ void TestProjectSequences::entryIdIsLookedUpOffTheWindow()
     // Another client's removal of entry 300 finds the row only by the id it got.
     model->removeEntryItem(300);
     QCOMPARE(model->rowCount(alpha), found ? 0 : 1);
+}
+
+void TestProjectSequences::newFolderLeavesTheWindowFree_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("made") << 201 << true;
+    QTest::newRow("refused") << 403 << false;
+}
+
+// A new folder's creation held three times the limit: the window goes on
+// answering, and the row appears once the service gave its id.
+void TestProjectSequences::newFolderLeavesTheWindowFree()
+{
+    QFETCH(int, status);
+    QFETCH(bool, made);
+    auto model = makeModel();
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    HeldService service;
+    service.route(m_fixture.server, "POST", "/project_folders", HttpStandIn::json(50, status));
+    const TestSupport::CountedPauses pauses;
+    TestSupport::MessageLog log;
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(model->newFolder(alpha));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(service.asked->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QCOMPARE(model->rowCount(alpha), 1);
+    service.gate->release();
+    QVERIFY(ProjectFixtures::settle(*model));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QCOMPARE(model->rowCount(alpha), made ? 2 : 1);
+    QCOMPARE(model->index(0, 0, alpha).data().toString(), made ? QStringLiteral("Untitled") : QStringLiteral("Edit"));
+    QCOMPARE(log.warnings().filter("Failed to create new folder").size(), made ? 0 : 1);
 }
 
 QTEST_MAIN(TestProjectSequences)

@@ -165,11 +165,11 @@ void TestProjectView::newFolderGoesToTheOnlyProject()
     QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     m_service.clear();
     d->onAddUserFolder();
+    // The new, empty folder shows once the service made it: it is there to be filled.
+    QTRY_COMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "Untitled", "log 500" }));
     const QList<QVariantMap> posted = m_service.posted("/project_folders");
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted.first().value("project_id").toInt(), 1);
-    // The new, empty folder shows: it is there to be filled.
-    QCOMPARE(shown(*view.model(), view.rootIndex()), QStringList({ "Other", "Shots", "Untitled", "log 500" }));
 }
 
 void TestProjectView::activatingAFolderChoosesNothing()
@@ -218,7 +218,8 @@ void TestProjectView::contextMenus()
     auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
     QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Shots").isValid());
     if (selected.contains("Empty")) {
-        d->onAddUserFolder(); // "Untitled", new and empty
+        d->onAddUserFolder(); // "Untitled", new and empty, once the service made it
+        QTRY_VERIFY(row(*view.model(), view.rootIndex(), "Untitled").isValid());
         selected = QStringList{ "Untitled" };
         actions.replaceInStrings("Empty", "Untitled");
     }
