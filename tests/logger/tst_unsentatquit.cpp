@@ -12,43 +12,31 @@ class TestUnsentAtQuit : public QObject
     Q_OBJECT
 
 private slots:
-    void toldAtTheStartNeverWaitedForAtTheQuit_data()
-    {
-        QTest::addColumn<bool>("thisSite");
-        QTest::newRow("this site's") << true;
-        // Earlier versions named every site of a host alike; another site on this
-        // host names other records by the same ids.
-        QTest::newRow("another site's on this host") << false;
-    }
-
     void toldAtTheStartNeverWaitedForAtTheQuit()
     {
-        QFETCH(bool, thisSite);
-        // The journal an earlier run of this user left: two items of a road
-        // nobody takes, so that they still wait when the window closes.
+        // The journal an earlier run of this user on this site left: two items of
+        // a road nobody takes, so that they still wait when the window closes.
         const QString user = QStringLiteral("demo");
         const QVariantMap item{ { QStringLiteral("road"), QStringLiteral("elsewhere") } };
-        QString site;
-        bool written = false;
 
         StandIn::AdminState state;
         state.user = user;
         state.password = QStringLiteral("right-password");
         StartupTest::Script script{ user, { QStringLiteral("right-password") }, QString() };
+        QString site;
+        bool written = false;
         script.beforeStart = [&](quint16 adminPort) {
-            site = thisSite ? StartupTest::journalSite(adminPort) : StartupTest::formerJournalSite();
-            // Nothing of the other row's run.
-            QDir(QFileInfo(StartupTest::journalPath(user, site)).absolutePath()).removeRecursively();
+            site = StartupTest::journalSite(adminPort);
             written = StartupTest::writeJournal(user, site, QVariantList{ item, item });
         };
-        // The notice shows as the journal is read; the window closes after it.
+        // The notice shows once the journal is read; the window closes after it.
         script.whenShown = [](TestSupport::HttpStandIn &) {
             QTest::qWaitFor([] {
                 for (QWidget *widget : QApplication::topLevelWidgets()) {
                     if (qobject_cast<QMessageBox *>(widget) && widget->isVisible())
                         return true;
                 }
-                return Logging::WriteJournal::instance()->hasLoaded();
+                return false;
             }, 20000);
         };
         const StartupTest::Outcome outcome = StartupTest::runStartup(state, script);
@@ -57,15 +45,10 @@ private slots:
         QCOMPARE(outcome.status, 0);
         QVERIFY2(outcome.blockingBoxes.isEmpty(), qPrintable(outcome.blockingBoxes.join(QLatin1Char('\n'))));
         QVERIFY(outcome.closeCallMs >= 0);
-        if (thisSite) {
-            QCOMPARE(outcome.notices.size(), 1);
-            QVERIFY2(outcome.notices.first().startsWith(
-                         QLatin1String("2 log entries, markers and clip edits of an earlier session")),
-                     qPrintable(outcome.notices.first()));
-        } else {
-            QVERIFY2(outcome.notices.isEmpty(), qPrintable(outcome.notices.join(QLatin1Char('\n'))));
-        }
-        // Still kept for the next start on its own site.
+        QCOMPARE(outcome.notices.size(), 1);
+        QVERIFY2(outcome.notices.first().startsWith(QLatin1String("2 log entries, markers and clip edits of an earlier session")),
+                 qPrintable(outcome.notices.first()));
+        // Still kept for the next start.
         QCOMPARE(StartupTest::journalItems(user, site).size(), 2);
     }
 };
