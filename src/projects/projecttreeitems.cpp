@@ -12,6 +12,7 @@
 #include "services/messages/systemmessage.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
+#include "util/offguithread.h"
 #include "util/settings.h"
 #include "util/utilities.h"
 #include "widgets/itempainting.h"
@@ -564,22 +565,33 @@ Qt::ItemFlags SequenceItem::flags(int column) const
     return editableFlags(column, true);
 }
 
-// The name is written to the server first: a refused rename leaves the old name and
-// tells no other client.
+// The tree shows the new name at once while the service is asked off the window's
+// thread; other clients hear of it only once the service stored it, and a rename
+// it refused gives the old name back (unless the user renamed it again meanwhile).
 bool SequenceItem::setData(int column, const QVariant &value)
 {
     if (column != 0)
         return EntryItemBase::setData(column, value);
     if (!m_sequence)
         return false;
+    const QString oldName = m_sequence->sequenceName();
     const QString newName = value.toString();
     Kelm::SequenceData record;
     record.setSequenceID(m_sequence->id());
     record.setName(newName);
-    if (!KelmAPI::client()->updateSequence(record))
-        return false;
     m_sequence->setName(newName, false);
-    announceRename(newName);
+    Util::runOffThread<bool>(
+        this, [record]() mutable { return KelmAPI::client()->updateSequence(record); },
+        [this, oldName, newName](const bool &stored) {
+            if (stored) {
+                announceRename(newName);
+                return;
+            }
+            qWarning().noquote() << "ProjectModel: the service did not store the sequence's new name" << newName
+                                 << "- it keeps the name" << oldName;
+            if (m_sequence && m_sequence->sequenceName() == newName)
+                m_sequence->setName(oldName, false);
+        });
     return true;
 }
 
@@ -682,15 +694,28 @@ void SequenceItem::onSequenceNameChanged(QString)
     emit changed();
 }
 
+// The project entry's id is looked up off the window's thread; an answer for a
+// sequence the item no longer shows, or once the id is known, is dropped.
 void SequenceItem::onSequenceValidChanged(bool)
 {
     if (m_sequence) {
         if (m_entry.itemID() == -1 && m_sequence->id() != -1)
             m_entry.setSequenceID(m_sequence->id());
         if (!DatabaseUtil::isValidId(m_entry.projectEntryID())) {
-            const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(m_sequence->id());
-            if (!entries.isEmpty())
-                m_entry.setProjectEntryID(entries.first().projectEntryID());
+            const int sequenceId = m_sequence->id();
+            Util::runOffThread<int>(
+                this,
+                [sequenceId] {
+                    const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);
+                    return entries.isEmpty() ? -1 : entries.first().projectEntryID();
+                },
+                [this, sequenceId](const int &projectEntryId) {
+                    if (projectEntryId == -1 || !m_sequence || m_sequence->id() != sequenceId
+                        || DatabaseUtil::isValidId(m_entry.projectEntryID()))
+                        return;
+                    m_entry.setProjectEntryID(projectEntryId);
+                    emit changed();
+                });
         }
     }
     emit changed();

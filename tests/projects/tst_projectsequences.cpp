@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -36,10 +37,13 @@ private slots:
     void heldServiceLeavesTheWindowFree();
     void rename_data();
     void rename();
+    void entryIdIsLookedUpOffTheWindow_data();
+    void entryIdIsLookedUpOffTheWindow();
 
 private:
-    //! Project 1 lists the sequence 900 ("Edit") as its entry 300, locked by "ann".
-    std::unique_ptr<ProjectModel> makeModel();
+    //! Project 1 lists the sequence 900 ("Edit") as its entry 300 (without its
+    //! id unless \a entryId), locked by "ann".
+    std::unique_ptr<ProjectModel> makeModel(bool entryId = true);
     QList<QByteArray> sent(const QByteArray &method) const;
 
     AssetsFixture m_fixture;
@@ -57,7 +61,7 @@ void TestProjectSequences::initTestCase()
     Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
 }
 
-std::unique_ptr<ProjectModel> TestProjectSequences::makeModel()
+std::unique_ptr<ProjectModel> TestProjectSequences::makeModel(bool entryId)
 {
     Kelm::SequenceData record;
     record.setSequenceID(900);
@@ -66,11 +70,11 @@ std::unique_ptr<ProjectModel> TestProjectSequences::makeModel()
     server.clearRoutes();
     server.addRoute("GET", "/sequences/900", { HttpStandIn::json(record.toJSON(0)) });
     server.addRoute("GET", "/sequences/900/owner", { HttpStandIn::json(Kelm::EntryOwner().toJSON()) });
-    server.addRoute("GET", "/projects/1",
-                    { HttpStandIn::json(QVariantList{ QVariantMap{ { "project_entry_id", 300 }, { "project_id", 1 },
-                                                                   { "parent_folder_id", -1 },
-                                                                   { "sequence_id", 900 }, { "owner_name", "ann" },
-                                                                   { "owner_id", 1 } } }) });
+    QVariantMap listed{ { "project_entry_id", 300 }, { "project_id", 1 }, { "parent_folder_id", -1 },
+                        { "sequence_id", 900 },       { "owner_name", "ann" }, { "owner_id", 1 } };
+    if (!entryId)
+        listed.remove("project_entry_id");
+    server.addRoute("GET", "/projects/1", { HttpStandIn::json(QVariantList{ listed }) });
     server.addRoute("DELETE", "/sequences/900", { HttpStandIn::json(QVariantMap()) });
     // The live sequence is loaded before the tree shows it.
     Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 1);
@@ -200,28 +204,126 @@ void TestProjectSequences::heldServiceLeavesTheWindowFree()
 void TestProjectSequences::rename_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("held");
     QTest::addColumn<bool>("done");
-    QTest::newRow("200") << 200 << true;
-    QTest::newRow("403") << 403 << false;
-    QTest::newRow("500") << 500 << false;
+    QTest::newRow("200") << 200 << false << true;
+    QTest::newRow("403") << 403 << false << false;
+    QTest::newRow("500") << 500 << false << false;
+    QTest::newRow("200 held") << 200 << true << true;
+    QTest::newRow("403 held") << 403 << true << false;
 }
 
-// A sequence's rename is written first; the tree shows it only when the server took it.
+// A sequence's rename shows at once while the service is asked off the window's
+// thread, held three times the limit in the held rows; a refused one gives the
+// old name back with a warning.
 void TestProjectSequences::rename()
 {
     QFETCH(int, status);
+    QFETCH(bool, held);
     QFETCH(bool, done);
     auto model = makeModel();
     QVERIFY(model);
     const QModelIndex alpha = model->index(0, 0);
-    m_fixture.server.addRoute("PUT", "/sequences/900", { HttpStandIn::json(QVariantMap(), status) });
+    auto gate = std::make_shared<QSemaphore>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    m_fixture.server.addRoute("PUT", "/sequences/900", [gate, asked, held, status](const HttpStandInRequest &) {
+        if (++*asked == 1 && held && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+            gate->release();
+        return HttpStandIn::json(QVariantMap(), status);
+    });
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([gate] {
+        gate->release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    const TestSupport::CountedPauses pauses;
     TestSupport::MessageLog log;
     const QModelIndex row = model->index(0, 0, alpha);
-    QCOMPARE(model->setData(row, QStringLiteral("Cut")), done);
-    QCOMPARE(row.data().toString(), done ? QStringLiteral("Cut") : QStringLiteral("Edit"));
-    QCOMPARE(sent("PUT"), QList<QByteArray>{ "/sequences/900" });
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(model->setData(row, QStringLiteral("Cut")));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(row.data().toString(), QStringLiteral("Cut"));
+    if (held) {
+        QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+        const int ticks = gap.ticks();
+        QTRY_VERIFY(gap.ticks() > ticks + 20);
+        QCOMPARE(row.data().toString(), QStringLiteral("Cut"));
+        gate->release();
+    }
+    // The answer is in once no worker is left and its hand-over was delivered.
+    QTRY_VERIFY_WITH_TIMEOUT(asked->load() >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(row.data().toString(), done ? QStringLiteral("Cut") : QStringLiteral("Edit"));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QCOMPARE(log.contains(QtWarningMsg, QStringList{ "Cut", "Edit" }), !done);
+    const QList<QByteArray> puts = sent("PUT");
+    QVERIFY(!puts.isEmpty());
+    QCOMPARE(puts.count("/sequences/900"), puts.size());
+    if (status != 500)
+        QCOMPARE(puts.size(), 1);
     if (done) // back to the stored name for the next case
         Kelm::Sequence::get(900, 0)->setName(QStringLiteral("Edit"), false);
+}
+
+void TestProjectSequences::entryIdIsLookedUpOffTheWindow_data()
+{
+    QTest::addColumn<QVariantList>("entries");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("listed") << QVariantList{ QVariantMap{ { "project_entry_id", 300 }, { "project_id", 1 },
+                                                          { "sequence_id", 900 } } }
+                            << true;
+    QTest::newRow("not listed") << QVariantList() << false;
+}
+
+// A sequence row without its project entry's id asks for it when the sequence's
+// validity changes, held three times the limit: the window goes on answering, and
+// the row is known by the id once it arrives.
+void TestProjectSequences::entryIdIsLookedUpOffTheWindow()
+{
+    QFETCH(QVariantList, entries);
+    QFETCH(bool, found);
+    auto model = makeModel(false);
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    QCOMPARE(model->rowCount(alpha), 1);
+    Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 0);
+    QVERIFY(sequence);
+    auto gate = std::make_shared<QSemaphore>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    m_fixture.server.addRoute("GET", "/sequences/900/project_entries", [gate, asked, entries](const HttpStandInRequest &) {
+        if (++*asked == 1 && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+            gate->release();
+        return HttpStandIn::json(entries);
+    });
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([gate] {
+        gate->release();
+        KelmAPI::instance()->setRetry(false);
+    });
+    const TestSupport::CountedPauses pauses;
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    emit sequence->validChanged(true);
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    gate->release();
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    // Another client's removal of entry 300 finds the row only by the id it got.
+    model->removeEntryItem(300);
+    QCOMPARE(model->rowCount(alpha), found ? 0 : 1);
 }
 
 QTEST_MAIN(TestProjectSequences)
