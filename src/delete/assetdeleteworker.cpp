@@ -3,10 +3,12 @@
 #include "delete/assetdeleteservices.h"
 #include "delete/deleteerrordetail.h"
 #include "delete/deleterules.h"
+#include "util/offguithread.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMap>
+#include <QPointer>
 
 #include <memory>
 
@@ -148,12 +150,12 @@ public:
         }
     }
 
-    //! The steps after the archive's; true when every step asked for succeeded.
-    bool finish()
+    //! The steps after the archive's and the history's entry; they wait on the
+    //! servers and the database, so a run from the window does them off its thread.
+    void runLaterSteps()
     {
         const DeletableAsset &entry = m_record.entry;
         const int assetId = entry.assetId();
-        const int parentClipId = entry.hasClip() ? entry.parentClipId() : -1;
 
         if (m_ok && !m_record.tapeBackups.isEmpty()) {
             QString error;
@@ -206,6 +208,15 @@ public:
                                                            actions.join(QLatin1Char(','))));
         }
 
+    }
+
+    //! On the thread the deletion was asked from: the failure shown, then the
+    //! views refreshed; true when every step asked for succeeded.
+    bool conclude()
+    {
+        showFailures();
+        const DeletableAsset &entry = m_record.entry;
+        const int parentClipId = entry.hasClip() ? entry.parentClipId() : -1;
         if (m_deleted)
             m_services.refresh(entry);
         if (parentClipId > 0)
@@ -213,12 +224,28 @@ public:
         return m_ok;
     }
 
+    bool finish()
+    {
+        runLaterSteps();
+        return conclude();
+    }
+
+    //! The failure's box waits for the user: it is shown on the asking thread
+    //! once the failed step has answered, never from the step's own thread.
+    void showFailures()
+    {
+        const QStringList texts = m_failures;
+        m_failures.clear();
+        for (const QString &text : texts)
+            m_services.showFailure(text);
+    }
+
 private:
     void fail(const QString &text, const QString &error)
     {
         m_ok = false;
         qWarning().noquote() << "AssetDeleteWorker::deleteAsset:" << m_record.entry.name() << text << error;
-        m_services.showFailure(text + AssetDeleteWorker::errorDetail(error));
+        m_failures << text + AssetDeleteWorker::errorDetail(error);
     }
 
     AssetDeleteRecord m_record;
@@ -227,6 +254,7 @@ private:
     bool m_ok = true;
     bool m_deleted = false;
     QStringList m_keys;
+    QStringList m_failures;
 };
 
 //! The archive's request for these disk backups, one detail per tag; false when
@@ -252,6 +280,15 @@ bool diskBackupDetails(const QList<Kelm::BackupLocationData> &backups, AssetDele
     return true;
 }
 
+//! What the first steps of a record leave for the archive's step.
+struct FirstSteps
+{
+    bool valid = false;
+    bool detailsRead = false;
+    Zuv::BackupDetailList details;
+    QString error;
+};
+
 } // namespace
 
 bool AssetDeleteWorker::deleteAsset(AssetDeleteRecord record, AssetDeleteServices &services,
@@ -272,20 +309,45 @@ void AssetDeleteWorker::deleteAssetLater(AssetDeleteRecord record, AssetDeleteSe
                                          const DeleteRules &rules, QObject *context, std::function<void(bool)> done)
 {
     auto deletion = std::make_shared<RecordDeletion>(std::move(record), services, rules);
-    if (!deletion->begin())
-        return done(false);
-    if (!deletion->asksArchive())
-        return done(deletion->finish());
-    Zuv::BackupDetailList details;
-    QString error;
-    if (!diskBackupDetails(deletion->diskBackups(), services, &details, &error)) {
-        deletion->diskBackupsDone(false, error);
-        return done(deletion->finish());
-    }
-    services.deleteArchiveBackupsLater(details, context, [deletion, done](bool deleted, const QString &why) {
-        deletion->diskBackupsDone(deleted, why);
-        done(deletion->finish());
-    });
+    AssetDeleteServices *servicesUsed = &services;
+    QPointer<QObject> receiver(context);
+    // The steps after the archive's, off the window's thread; the end on it.
+    auto finishLater = [deletion, receiver, done] {
+        if (!receiver)
+            return;
+        Util::runOffThread<bool>(
+            receiver, [deletion] { deletion->runLaterSteps(); return true; },
+            [deletion, done](const bool &) { done(deletion->conclude()); });
+    };
+    Util::runOffThread<FirstSteps>(
+        context,
+        [deletion, servicesUsed] {
+            FirstSteps first;
+            first.valid = deletion->begin();
+            if (first.valid && deletion->asksArchive())
+                first.detailsRead = diskBackupDetails(deletion->diskBackups(), *servicesUsed, &first.details,
+                                                      &first.error);
+            return first;
+        },
+        [deletion, servicesUsed, receiver, done, finishLater](const FirstSteps &first) {
+            deletion->showFailures();
+            if (!first.valid)
+                return done(false);
+            if (!deletion->asksArchive())
+                return finishLater();
+            if (!first.detailsRead) {
+                deletion->diskBackupsDone(false, first.error);
+                return finishLater();
+            }
+            if (!receiver)
+                return;
+            servicesUsed->deleteArchiveBackupsLater(first.details, receiver,
+                                                    [deletion, finishLater](bool deleted, const QString &why) {
+                                                        deletion->diskBackupsDone(deleted, why);
+                                                        deletion->showFailures();
+                                                        finishLater();
+                                                    });
+        });
 }
 
 bool AssetDeleteWorker::deleteDiskBackups(const QList<Kelm::BackupLocationData> &backups,

@@ -27,11 +27,13 @@ public:
     //! Runs the steps in order; the first failure is shown and stops the later
     //! steps. True when every step asked for succeeded.
     static bool deleteAsset(AssetDeleteRecord record, AssetDeleteServices &services, const DeleteRules &rules);
-    //! The same steps for a run on the window's thread: the archive's deletion of
-    //! disk backups is taken when it comes (deleteArchiveBackupsLater) and the
-    //! later steps follow it. \a done gets the result on \a context's thread,
-    //! from inside this call when the archive is not asked; never once \a context
-    //! is gone. \a services and \a rules must last as long as \a context.
+    //! The same steps for a run on the window's thread, which never waits for
+    //! them: the steps that ask the servers or the database run one after the
+    //! other on the thread pool, the archive's deletion of disk backups is taken
+    //! when it comes (deleteArchiveBackupsLater), and a failure's box, the views'
+    //! refresh and \a done come on \a context's thread once the step has
+    //! answered; never once \a context is gone. \a services and \a rules must
+    //! last until the step under way has returned.
     static void deleteAssetLater(AssetDeleteRecord record, AssetDeleteServices &services, const DeleteRules &rules,
                                  QObject *context, std::function<void(bool)> done);
 

@@ -14,6 +14,7 @@
 #include "util/jsonclient.h"
 
 #include <QMessageBox>
+#include <QThread>
 
 namespace {
 
@@ -94,7 +95,13 @@ bool LiveDeleteServices::announceDeleted(const QVariantMap &message, QString *er
     SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
     if (!handler)
         return sqlResult(false, QStringLiteral("the system messages are not running"), error);
-    handler->sendMessage(SystemMessage(QStringLiteral("asset:deleted"), message));
+    const SystemMessage deleted(QStringLiteral("asset:deleted"), message);
+    // The handler's queues belong to its thread; a deletion run off the window's
+    // thread hands the message over to it.
+    if (QThread::currentThread() == handler->thread())
+        handler->sendMessage(deleted);
+    else
+        QMetaObject::invokeMethod(handler, [handler, deleted] { handler->sendMessage(deleted); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -115,14 +115,34 @@ QString translate(const char *text)
     return QCoreApplication::translate("Startup", text);
 }
 
-//! What names the site signed in to, for the journal of unsent changes: its
-//! cluster when it has one, else the address of its admin server.
+//! What names the site signed in to, for the settings the database has not
+//! taken yet: its cluster when it has one, else the address of its admin server.
 QString siteName()
 {
     const Cluster cluster = ServiceMonitor::instance()->cluster();
     if (cluster.isValid())
         return QStringLiteral("cluster:") + cluster.uuid.toString(QUuid::WithoutBraces);
     return QStringLiteral("admin:") + Admin::Server::instance()->hostAddress().toString();
+}
+
+//! The site's name for the journal of unsent changes, and the name earlier
+//! versions gave it (empty when none): records are named by ids, so a second
+//! site on the same host (another admin port) must never be sent this one's.
+struct JournalSite
+{
+    QString name;
+    QString former;
+};
+
+JournalSite journalSite()
+{
+    const Cluster cluster = ServiceMonitor::instance()->cluster();
+    if (cluster.isValid())
+        return { siteName(), QString() };
+    Admin::Server *admin = Admin::Server::instance();
+    const QString host = admin->hostAddress().toString();
+    const quint16 port = admin->defaultPort();
+    return { Logging::WriteJournal::adminSiteName(host, port), Logging::WriteJournal::formerAdminSiteName(host, port) };
 }
 
 QString resourceText(const QString &path)
@@ -518,7 +538,8 @@ int run(Util::Application &app)
     // journal: the logging table sends the log entries, this writer the markers
     // (and those of marker lists closed while the service is away).
     Logging::WriteJournal *journal = Logging::WriteJournal::instance();
-    journal->open(siteName(), Kelm::UserData::current().username());
+    const JournalSite site = journalSite();
+    journal->open(site.name, Kelm::UserData::current().username(), site.former);
     Markers::MarkerWriter markerBacklog(nullptr);
     markerBacklog.takeJournal();
     // The drag settings are read once; drags use them for the whole run.

@@ -32,6 +32,22 @@ constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
 
 const QString roadKey = QStringLiteral("road");
 
+// Where the admin server listens unless the site moved it; earlier versions
+// named the journal of such a site by its host only.
+constexpr quint16 usualAdminPort = 12100;
+
+QVariantMap journalRoot(const QString &site, const QString &user, const QVariantList &items)
+{
+    QVariantMap root;
+    if (!items.isEmpty()) {
+        root.insert(QStringLiteral("format"), journalFormat);
+        root.insert(QStringLiteral("site"), site);
+        root.insert(QStringLiteral("user"), user);
+        root.insert(QStringLiteral("items"), items);
+    }
+    return root;
+}
+
 QString fileFor(const QString &site, const QString &user)
 {
     // The names only pick the file; both are also inside it, and checked.
@@ -53,6 +69,8 @@ void setAside(const QString &fileName, const char *why)
 struct Read
 {
     QVariantList items;
+    //! False when the file is there and could not be opened (left where it is).
+    bool opened = true;
 };
 
 //! The items of a journal file; none when there is no file. Runs on the journal's thread.
@@ -68,6 +86,7 @@ Read readFile(const QString &fileName, const QString &site, const QString &user)
     }
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "WriteJournal::open: cannot read" << fileName << "-" << file.errorString();
+        read.opened = false;
         return read;
     }
     const QByteArray text = file.read(maxJournalBytes);
@@ -124,6 +143,38 @@ bool writeFile(const QString &fileName, const QByteArray &content)
     return true;
 }
 
+//! Moves the journal an earlier version kept under the site's former name to its
+//! current one, before that is read: rewritten under the current name first,
+//! then the old file goes, so a crash between leaves both and the next start
+//! sets the old one aside instead of sending its changes twice. Runs on the
+//! journal's thread.
+void adoptFormer(const QString &fileName, const QString &site, const QString &user, const QString &formerSite)
+{
+    if (formerSite.isEmpty() || formerSite == site)
+        return;
+    const QString formerFile = fileFor(formerSite, user);
+    if (!QFile::exists(formerFile))
+        return;
+    if (QFile::exists(fileName)) {
+        setAside(formerFile, "the journal under the site's former name was taken over already");
+        return;
+    }
+    const Read read = readFile(formerFile, formerSite, user);
+    // Set aside (a warning told where), or left for a start that can read it.
+    if (!read.opened || !QFile::exists(formerFile))
+        return;
+    if (!writeFile(fileName, read.items.isEmpty() ? QByteArray()
+                                                   : Util::JSON::toJson(journalRoot(site, user, read.items)))) {
+        // Kept where it is, for a start that can write.
+        qWarning().noquote() << "WriteJournal::open: the journal under the site's former name stays in" << formerFile;
+        return;
+    }
+    if (!QFile::remove(formerFile))
+        qWarning().noquote() << "WriteJournal::open: cannot remove" << formerFile << "after taking it over";
+    else if (!read.items.isEmpty())
+        qInfo() << "WriteJournal::open: took over" << read.items.size() << "changes kept under the site's former name";
+}
+
 } // namespace
 
 struct WriteJournal::Writer
@@ -166,7 +217,19 @@ QString WriteJournal::folder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("journal"));
 }
 
-void WriteJournal::open(const QString &site, const QString &user)
+QString WriteJournal::adminSiteName(const QString &host, quint16 port)
+{
+    // An IPv6 address has colons of its own.
+    const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    return QStringLiteral("admin:%1:%2").arg(shown).arg(port);
+}
+
+QString WriteJournal::formerAdminSiteName(const QString &host, quint16 port)
+{
+    return port == usualAdminPort ? QStringLiteral("admin:") + host : QString();
+}
+
+void WriteJournal::open(const QString &site, const QString &user, const QString &formerSite)
 {
     if (isOpen())
         close(finalWriteMs);
@@ -176,7 +239,8 @@ void WriteJournal::open(const QString &site, const QString &user)
     m_loaded = false;
     QPointer<WriteJournal> self(this);
     const QString fileName = m_fileName;
-    m_queue->post([self, fileName, site, user] {
+    m_queue->post([self, fileName, site, user, formerSite] {
+        adoptFormer(fileName, site, user, formerSite);
         const Read read = readFile(fileName, site, user);
         QCoreApplication *application = QCoreApplication::instance();
         if (!application)
@@ -297,13 +361,7 @@ quint64 WriteJournal::write()
         items += left;
     // Made into text on the journal's thread: pictures waiting to be uploaded
     // make it long.
-    QVariantMap root;
-    if (!items.isEmpty()) {
-        root.insert(QStringLiteral("format"), journalFormat);
-        root.insert(QStringLiteral("site"), m_site);
-        root.insert(QStringLiteral("user"), m_user);
-        root.insert(QStringLiteral("items"), items);
-    }
+    const QVariantMap root = journalRoot(m_site, m_user, items);
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_writer->mutex);

@@ -38,7 +38,10 @@ public:
     //! Keeps the changes of \a user on \a site from now on, and reads what an
     //! earlier run left there (loaded() tells when). A file that cannot be read
     //! is set aside under another name, with a warning, never dropped.
-    void open(const QString &site, const QString &user);
+    //! A journal an earlier version kept under \a formerSite, this site's former
+    //! name, is taken over once when this site has none yet (and set aside, never
+    //! read again, when it has).
+    void open(const QString &site, const QString &user, const QString &formerSite = QString());
     //! Writes what is kept now (waiting at most \a milliseconds) and lets the
     //! file go, with every part: until the next open(), nothing is kept.
     void close(int milliseconds);
@@ -68,6 +71,13 @@ public:
 
     //! The folder of the journal files (in the user's data folder).
     static QString folder();
+    //! The name of a site known by its admin server only: its host and port, since
+    //! two sites on one host name their records with the same ids.
+    static QString adminSiteName(const QString &host, quint16 port);
+    //! The name earlier versions gave such a site (its host only), for the journal
+    //! they left: they only ever reached the admin server at its usual port, so
+    //! another port has no former name (an empty text).
+    static QString formerAdminSiteName(const QString &host, quint16 port);
 
 signals:
     void loaded();

@@ -9,12 +9,15 @@
 #include "delete/archivelocks.h"
 #include "delete/assetdeleteworker.h"
 #include "delete/deleterules.h"
+#include "delete/deleterun.h"
 #include "delete/livedeleteservices.h"
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
+#include "support/eventloopgap.h"
 #include "support/rabbitmqnode.h"
 #include "util/settings.h"
 
+#include <QSemaphore>
 #include <QtTest>
 
 using TestSupport::HttpStandIn;
@@ -71,6 +74,22 @@ DeletableAsset fileAsset()
     return DeletableAsset(v);
 }
 
+//! The file's online copy and the given tape backups.
+AssetDeleteRecord tapeRecord(const QList<int> &tapeIds)
+{
+    AssetDeleteRecord record;
+    record.entry = fileAsset();
+    record.onlineLocations = record.entry.locations();
+    Kelm::BackupLocationData tape;
+    tape.setBackupType(Kelm::BackupLocationData::Tape);
+    tape.setTag(QStringLiteral("tape"));
+    for (int id : tapeIds) {
+        tape.setBackupLocationID(id);
+        record.tapeBackups << tape;
+    }
+    return record;
+}
+
 int requestsTo(const HttpStandIn &http, const QByteArray &method, const QByteArray &prefix)
 {
     int n = 0;
@@ -96,6 +115,8 @@ private:
     std::unique_ptr<SystemMessageHandler> m_listener;
     Receiver m_receiver;
     QString m_failAt;
+    //! Called on the stand-in's thread before the online copy's deletion is answered.
+    std::function<void()> m_holdOnline;
 
     //! The metadata service: the step named in m_failAt answers with an error
     //! whose detail is quoted, as the service words them.
@@ -103,6 +124,8 @@ private:
     {
         const auto answer = [this](const char *step) {
             return [this, step](const TestSupport::HttpStandInRequest &) {
+                if (m_holdOnline && QLatin1String(step) == QLatin1String("online"))
+                    m_holdOnline();
                 if (m_failAt == QLatin1String(step))
                     return HttpStandIn::json(QVariantMap{{"error", QStringLiteral("%1 refused by the service").arg(step)}},
                                              409);
@@ -168,6 +191,96 @@ private slots:
         MariaDbServer::exec(QStringLiteral("ALTER TABLE quillmere.zuv_backups RENAME COLUMN gone_id TO backup_id"));
     }
 
+    // A run from the window with the metadata service or the database not
+    // answering for longer than the window may stand still: the window keeps
+    // running its events, and once they answer the records follow in order.
+    void runNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("metadata service held") << QStringLiteral("metadata");
+        QTest::newRow("database stopped") << QStringLiteral("database");
+    }
+
+    void runNeverHoldsTheWindow()
+    {
+        QFETCH(QString, held);
+        // The product's defaults: the metadata client retries.
+        KelmAPI::instance()->setRetry(true);
+        QSemaphore gate;
+        std::atomic<int> asked{0};
+        if (held == QLatin1String("metadata")) {
+            m_holdOnline = [&gate, &asked] {
+                if (asked++ == 0)
+                    gate.tryAcquire(1, int(3 * TestSupport::guiStallLimitMs));
+            };
+        }
+
+        DeleteContext context;
+        context.mediaSpaces << Kelm::MediaSpaceData();
+        context.mediaSpaces.first().setName(QStringLiteral("news"));
+        context.userName = QStringLiteral("ann");
+        ArchiveLocks locks([](int) {
+            ArchiveLocks::Row row;
+            row.queried = true;
+            return row;
+        });
+        DeleteRules rules(context, &locks);
+        RecordingServices services([](const Zuv::BackupDetailList &, QString *) { return false; });
+        AssetDeleteRecordList records;
+        for (int tapeId : {7, 8})
+            records << tapeRecord({tapeId});
+        records.last().deleteMetadata = true;
+
+        DeleteRun run;
+        run.setEnvironment(&services, &rules);
+        QList<int> done;
+        connect(&run, &DeleteRun::recordDone, this, [&done](int n) { done << n; });
+        if (held == QLatin1String("database"))
+            QVERIFY(MariaDbServer::freeze());
+        // Released by the window's own thread: a run that holds it is caught by
+        // the gap, then by the stand-in's own bound.
+        const int holdMs = int(TestSupport::guiStallLimitMs + 1000);
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(holdMs, Qt::PreciseTimer, this, [&gate, held] {
+            if (held == QLatin1String("database"))
+                MariaDbServer::thaw();
+            gate.release();
+        });
+        TestSupport::EventLoopGap gap;
+        run.start(records);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 60000);
+        if (held == QLatin1String("database"))
+            MariaDbServer::thaw();
+        m_holdOnline = {};
+        KelmAPI::instance()->setRetry(false);
+
+        qInfo() << "the window's thread stood still at most" << gap.longest() << "ms, the run took"
+                << clock.elapsed() << "ms";
+        QVERIFY2(clock.elapsed() >= holdMs, "the run ended before the service or the database answered");
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+        QVERIFY2(services.boxes.isEmpty(), qPrintable(services.boxes.join(QLatin1Char('|'))));
+        QCOMPARE(run.failures(), 0);
+        QCOMPARE(done, (QList<int>{1, 2}));
+        QCOMPARE(requestsTo(m_http, "DELETE", "/files/"), 2);
+        QCOMPARE(count(QStringLiteral("zuv_backups")), 0);
+        QCOMPARE(count(QStringLiteral("files WHERE file_id=10")), 0);
+        // Both records' history, in the order they ran.
+        QStringList history;
+        for (const TestSupport::HttpStandInRequest &request : m_http.requests()) {
+            if (request.method == "POST" && request.target.startsWith("/assets/"))
+                history << QString::fromUtf8(request.body);
+        }
+        QCOMPARE(history.size(), 2);
+        QVERIFY2(history.at(0).contains(QStringLiteral("action:deleted_tape_backups\"")), qPrintable(history.at(0)));
+        QVERIFY2(history.at(1).contains(QStringLiteral("action:deleted_tape_backups,action:deleted_metadata")),
+                 qPrintable(history.at(1)));
+
+        // The announcement reaches the other clients from a run off the window's thread too.
+        QTRY_VERIFY_WITH_TIMEOUT(m_receiver.keys.contains(QStringLiteral("asset:deleted")), 10000);
+    }
+
     void steps_data()
     {
         QTest::addColumn<QString>("failAt");
@@ -202,16 +315,7 @@ private slots:
             QVERIFY(MariaDbServer::exec(
                 QStringLiteral("RENAME TABLE quillmere.archive_file_locations TO quillmere.archive_gone")));
 
-        AssetDeleteRecord record;
-        record.entry = fileAsset();
-        record.onlineLocations = record.entry.locations();
-        Kelm::BackupLocationData tape;
-        tape.setBackupType(Kelm::BackupLocationData::Tape);
-        tape.setTag(QStringLiteral("tape"));
-        for (int id : {7, 8}) {
-            tape.setBackupLocationID(id);
-            record.tapeBackups << tape;
-        }
+        AssetDeleteRecord record = tapeRecord({7, 8});
         record.deleteMetadata = true;
 
         DeleteContext context;

@@ -13,41 +13,48 @@
 
 namespace StartupTest {
 
-inline QString journalSite()
+//! The name the run gives the stand-in's site, its admin server at \a adminPort
+//! on this host.
+inline QString journalSite(quint16 adminPort)
+{
+    return Logging::WriteJournal::adminSiteName(QStringLiteral("127.0.0.1"), adminPort);
+}
+
+//! The name earlier versions gave every site of this host.
+inline QString formerJournalSite()
 {
     return QStringLiteral("admin:127.0.0.1");
 }
 
-inline QString journalPath(const QString &user)
+inline QString journalPath(const QString &user, const QString &site)
 {
     // The run's journal folder is the one of the program's names.
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Logger"));
-    const QByteArray hash = QCryptographicHash::hash(journalSite().toUtf8() + '\n' + user.toUtf8(),
-                                                     QCryptographicHash::Sha256)
+    const QByteArray hash = QCryptographicHash::hash(site.toUtf8() + '\n' + user.toUtf8(), QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(24);
     return QDir(Logging::WriteJournal::folder()).filePath(QStringLiteral("unsent-%1.json").arg(QString::fromLatin1(hash)));
 }
 
-//! Writes a journal of \a items; false when the file cannot be written.
-inline bool writeJournal(const QString &user, const QVariantList &items)
+//! Writes a journal of \a items for \a site; false when the file cannot be written.
+inline bool writeJournal(const QString &user, const QString &site, const QVariantList &items)
 {
-    const QString path = journalPath(user);
+    const QString path = journalPath(user, site);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     const QVariantMap root{ { QStringLiteral("format"), 1 },
-                            { QStringLiteral("site"), journalSite() },
+                            { QStringLiteral("site"), site },
                             { QStringLiteral("user"), user },
                             { QStringLiteral("items"), items } };
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(Util::JSON::toJson(root)) > 0;
 }
 
-//! The items of the journal file; none when there is no file.
-inline QVariantList journalItems(const QString &user)
+//! The items of the journal file of \a site; none when there is no file.
+inline QVariantList journalItems(const QString &user, const QString &site)
 {
-    QFile file(journalPath(user));
+    QFile file(journalPath(user, site));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return Util::JSON::toVariant(file.readAll()).toMap().value(QStringLiteral("items")).toList();

@@ -76,6 +76,8 @@ struct Outcome
     //! The end-of-run bound passed while the run was still ending (the program
     //! would have ended the process there); set from the bound's own thread.
     std::shared_ptr<std::atomic<bool>> exitOverran = std::make_shared<std::atomic<bool>>(false);
+    //! Where the admin stand-in listened (0 when it did not).
+    quint16 adminPort = 0;
 };
 
 //! Where the client dials the site's services other than the admin server.
@@ -124,6 +126,9 @@ struct Script
     //! Runs once the run has ended (the window closed and Startup::run returned),
     //! before the driver waits for the thread pool; it gets the outcome so far.
     std::function<void(const Outcome &outcome)> afterRun;
+    //! Runs once the admin stand-in listens, before the program starts; it gets
+    //! the stand-in's port (what an earlier run left for that site goes here).
+    std::function<void(quint16 adminPort)> beforeStart;
 };
 
 //! Queues a close of the main window at its first show.
@@ -240,6 +245,9 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     StandIn::ServiceThread standIn(state);
     if (!standIn.startListening())
         return outcome;
+    outcome.adminPort = standIn.port();
+    if (script.beforeStart)
+        script.beforeStart(outcome.adminPort);
     // The admin service's REST side: the signed-in user's record.
     TestSupport::HttpStandIn rest(TestSupport::HttpStandIn::Tls);
     Kelm::UserData user;

@@ -134,7 +134,8 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
              qPrintable(named.first()));
 
     // Kept for the next start, once, with the edit marked; the stored one is not.
-    const QVariantList road = StartupTest::itemsOfRoad(StartupTest::journalItems(state.user), QStringLiteral("clip"));
+    const QVariantList road = StartupTest::itemsOfRoad(
+        StartupTest::journalItems(state.user, StartupTest::journalSite(outcome.adminPort)), QStringLiteral("clip"));
     QVariantList kept;
     QVariantList keptEntries;
     for (const QVariant &value : road) {

@@ -79,8 +79,8 @@ void TestClipEditsAtStart::earlierEditsAreSentAtTheStart()
         { "clip", 10 },
         { "metadata", QVariantMap{ { "record", QVariantMap{ { "metadata_id", 1010 } } }, { "modified", QVariantList{ 1 } } } }
     };
-    QVERIFY(StartupTest::writeJournal(user, { renamedClip(7, "kept, taken now"), noClip, renamedClip(8, "refused twice"),
-                                              cutShort, renamedClip(9, "older"), entry, otherRoad }));
+    const QVariantList earlier{ renamedClip(7, "kept, taken now"), noClip, renamedClip(8, "refused twice"),
+                                cutShort, renamedClip(9, "older"), entry, otherRoad };
 
     StandIn::AdminState state;
     state.user = user;
@@ -131,7 +131,12 @@ void TestClipEditsAtStart::earlierEditsAreSentAtTheStart()
             },
             10000);
     };
+    bool written = false;
+    script.beforeStart = [&](quint16 adminPort) {
+        written = StartupTest::writeJournal(user, StartupTest::journalSite(adminPort), earlier);
+    };
     const StartupTest::Outcome outcome = StartupTest::runStartup(state, script);
+    QVERIFY(written);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(outcome.windowShown);
     QCOMPARE(outcome.status, 0);
@@ -156,7 +161,7 @@ void TestClipEditsAtStart::earlierEditsAreSentAtTheStart()
     QVERIFY2(outcome.notices.first().contains("clip edits of an earlier session"), qPrintable(outcome.notices.first()));
 
     // The journal keeps, once each, the refused edit and the other road's item.
-    const QVariantList items = StartupTest::journalItems(user);
+    const QVariantList items = StartupTest::journalItems(user, StartupTest::journalSite(outcome.adminPort));
     QCOMPARE(StartupTest::itemsOfRoad(items, "elsewhere"), QVariantList{ otherRoad });
     const QVariantList clips = StartupTest::itemsOfRoad(items, "clip");
     QCOMPARE(clips.size(), 1);

@@ -18,13 +18,17 @@ private slots:
         // a road nobody takes, so that they still wait when the window closes.
         const QString user = QStringLiteral("demo");
         const QVariantMap item{ { QStringLiteral("road"), QStringLiteral("elsewhere") } };
-        QVERIFY(StartupTest::writeJournal(user, QVariantList{ item, item }));
-        QFile journal(StartupTest::journalPath(user));
 
         StandIn::AdminState state;
         state.user = user;
         state.password = QStringLiteral("right-password");
         StartupTest::Script script{ user, { QStringLiteral("right-password") }, QString() };
+        QString site;
+        bool written = false;
+        script.beforeStart = [&](quint16 adminPort) {
+            site = StartupTest::journalSite(adminPort);
+            written = StartupTest::writeJournal(user, site, QVariantList{ item, item });
+        };
         // The notice shows once the journal is read; the window closes after it.
         script.whenShown = [](TestSupport::HttpStandIn &) {
             QTest::qWaitFor([] {
@@ -36,6 +40,7 @@ private slots:
             }, 20000);
         };
         const StartupTest::Outcome outcome = StartupTest::runStartup(state, script);
+        QVERIFY(written);
         QVERIFY(outcome.windowShown);
         QCOMPARE(outcome.status, 0);
         QVERIFY2(outcome.blockingBoxes.isEmpty(), qPrintable(outcome.blockingBoxes.join(QLatin1Char('\n'))));
@@ -44,7 +49,7 @@ private slots:
         QVERIFY2(outcome.notices.first().startsWith(QLatin1String("2 log entries, markers and clip edits of an earlier session")),
                  qPrintable(outcome.notices.first()));
         // Still kept for the next start.
-        QVERIFY(journal.exists());
+        QCOMPARE(StartupTest::journalItems(user, site).size(), 2);
     }
 };
 

@@ -37,6 +37,38 @@ bool opened(WriteJournal &journal, const QString &site, const QString &user)
     return openJournal(site, user, false, &journal);
 }
 
+//! Leaves \a whatsLeft in the journal of \a site, as a run that ended with them unsent.
+bool leftBy(const QString &site, const QStringList &whatsLeft)
+{
+    WriteJournal earlier;
+    QObject table;
+    if (!opened(earlier, site, QStringLiteral("ann")))
+        return false;
+    QVariantList items;
+    for (const QString &what : whatsLeft)
+        items.append(item("log", what));
+    earlier.setPart(&table, items, true);
+    earlier.retire(&table, items);
+    return earlier.flush(5000);
+}
+
+//! The items waiting for \a site, read as a start would, and kept for the next.
+QStringList waitingFor(const QString &site, const QString &former = QString())
+{
+    WriteJournal journal;
+    QSignalSpy loaded(&journal, &WriteJournal::loaded);
+    journal.open(site, QStringLiteral("ann"), former);
+    if (!loaded.wait(5000))
+        return { QStringLiteral("not read") };
+    const QVariantList items = journal.take(QStringLiteral("log"));
+    // As a taker that could not send them.
+    QObject taker;
+    journal.setPart(&taker, items, true);
+    journal.retire(&taker, items);
+    journal.flush(5000);
+    return whats(items);
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat info {};
@@ -152,6 +184,83 @@ private slots:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
         QVERIFY(!QFile::exists(fileName));
+    }
+
+    void siteOfAnAdminServerIsItsHostAndPort_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("former");
+        QTest::newRow("usual port") << "10.0.0.5" << 12100 << "admin:10.0.0.5:12100" << "admin:10.0.0.5";
+        QTest::newRow("a second site") << "10.0.0.5" << 12101 << "admin:10.0.0.5:12101" << "";
+        QTest::newRow("IPv6") << "fd00::5" << 12100 << "admin:[fd00::5]:12100" << "admin:fd00::5";
+    }
+
+    void siteOfAnAdminServerIsItsHostAndPort()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, name);
+        QFETCH(QString, former);
+        QCOMPARE(WriteJournal::adminSiteName(host, quint16(port)), name);
+        QCOMPARE(WriteJournal::formerAdminSiteName(host, quint16(port)), former);
+    }
+
+    void twoSitesOnOneHostKeepTheirOwnChanges()
+    {
+        const QString host = QStringLiteral("10.0.0.5");
+        const QString first = WriteJournal::adminSiteName(host, 12100);
+        const QString second = WriteJournal::adminSiteName(host, 12101);
+        QVERIFY(leftBy(first, { "first's entry 56" }));
+        QVERIFY(leftBy(second, { "second's entry 56" }));
+        QCOMPARE(waitingFor(second, WriteJournal::formerAdminSiteName(host, 12101)), QStringList{ "second's entry 56" });
+        QCOMPARE(waitingFor(first, WriteJournal::formerAdminSiteName(host, 12100)), QStringList{ "first's entry 56" });
+    }
+
+    void journalUnderTheFormerNameIsTakenOverOnce_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QStringList>("already"); // under the current name before this start
+        QTest::addColumn<QStringList>("found");   // what this start is offered
+        QTest::addColumn<bool>("formerStays");    // the former file, unread, where it was
+        QTest::addColumn<int>("setAside");
+        QTest::newRow("usual port") << 12100 << QStringList{} << QStringList{ "a", "b" } << false << 0;
+        QTest::newRow("another port") << 12101 << QStringList{} << QStringList{} << true << 0;
+        QTest::newRow("another port with its own") << 12101 << QStringList{ "c" } << QStringList{ "c" } << true << 0;
+        // A start that ended between writing the new file and removing the old.
+        QTest::newRow("taken over before") << 12100 << QStringList{ "a", "b" } << QStringList{ "a", "b" } << false << 1;
+    }
+
+    void journalUnderTheFormerNameIsTakenOverOnce()
+    {
+        QFETCH(int, port);
+        QFETCH(QStringList, already);
+        QFETCH(QStringList, found);
+        QFETCH(bool, formerStays);
+        QFETCH(int, setAside);
+        const QString host = QStringLiteral("10.0.0.5");
+        const QString site = WriteJournal::adminSiteName(host, quint16(port));
+        const QString former = WriteJournal::formerAdminSiteName(host, quint16(port));
+        const QString oldName = QStringLiteral("admin:10.0.0.5");
+        QVERIFY(leftBy(oldName, { "a", "b" }));
+        if (!already.isEmpty())
+            QVERIFY(leftBy(site, already));
+        QCOMPARE(waitingFor(site, former), found);
+        // The next start is offered the same: nothing lost, nothing twice.
+        QCOMPARE(waitingFor(site, former), found);
+        if (!found.isEmpty()) {
+            // The file of the current name names the site so inside.
+            WriteJournal journal;
+            QVERIFY(opened(journal, site, QStringLiteral("ann")));
+            QFile file(journal.fileName());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains(site.toUtf8()));
+            journal.close(5000);
+        }
+        const QStringList stays = formerStays ? QStringList{ "a", "b" } : QStringList();
+        QCOMPARE(waitingFor(oldName), stays);
+        QCOMPARE(QDir(WriteJournal::folder()).entryList({ QStringLiteral("*.unreadable-*") }).size(), setAside);
     }
 
     void partsOfEndedSourcesWaitForTheNextTaker()
