@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QVector3D>
 
+#include <atomic>
 #include <vector>
 
 static void initPlayerQrc()
@@ -112,8 +113,17 @@ public:
     std::vector<uint8_t> pixels;
     QSize sampled;
     QSize storage;
+    Qt::HANDLE sampledBy = nullptr;
+    // The pixels sampled on the way here, when they were.
+    PresampledPicture presampled;
+    std::shared_ptr<ViewPresampler> presampler = std::make_shared<ViewPresampler>();
 
-    bool upload(const Media::Picture &picture, const QSize &size, bool powerOfTwo, QOpenGLFunctions *gl);
+    Media::ViewSampler::Output output() const
+    {
+        return useShader ? Media::ViewSampler::Output::Ycbcr24 : Media::ViewSampler::Output::Rgb24;
+    }
+    bool upload(const Media::Picture &picture, const QSize &size, const PresampledPicture &ready, bool powerOfTwo,
+                QOpenGLFunctions *gl);
     Media::AspectRatio aspectRatio;
     bool scaleToFit = false;
     mutable QMutex lock;
@@ -121,23 +131,104 @@ public:
     PendingPicture pending;
 };
 
-bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSize &size, bool powerOfTwo,
-                                       QOpenGLFunctions *gl)
+namespace {
+
+Media::ViewSampler::Target targetFor(const Media::Picture &picture, const QSize &size,
+                                     Media::ViewSampler::Output output, uint8_t *data)
+{
+    Media::ViewSampler::Target target;
+    target.width = size.width();
+    target.height = size.height();
+    target.output = output;
+    target.stride = target.width * Media::ViewSampler::bytesPerPixel(target.output);
+    target.matrix = picture.ycbcrMatrix();
+    target.data = data;
+    return target;
+}
+
+size_t bytesFor(const QSize &size, Media::ViewSampler::Output output)
+{
+    return size_t(size.width()) * size_t(Media::ViewSampler::bytesPerPixel(output)) * size_t(size.height());
+}
+
+} // namespace
+
+void ViewPresampler::remember(const Media::Picture &picture, const QSize &size, Media::ViewSampler::Output output)
+{
+    QMutexLocker locker(&m_planLock);
+    m_known = !picture.isNull() && !size.isEmpty();
+    m_active = picture.activeSize();
+    m_aspect = picture.aspectRatio();
+    m_size = size;
+    m_output = output;
+}
+
+void ViewPresampler::forget()
+{
+    QMutexLocker locker(&m_planLock);
+    m_known = false;
+}
+
+PresampledPicture ViewPresampler::sample(const Media::Picture &picture)
+{
+    PresampledPicture result;
+    if (picture.isNull())
+        return result;
+    {
+        QMutexLocker locker(&m_planLock);
+        if (!m_known || m_active != picture.activeSize() || !(m_aspect == picture.aspectRatio()))
+            return result;
+        result.size = m_size;
+        result.output = m_output;
+    }
+    QMutexLocker locker(&m_sampleLock);
+    std::shared_ptr<std::vector<uint8_t>> buffer;
+    for (const auto &kept : m_buffers) {
+        if (kept.use_count() == 1) {
+            // The view's last reads of these pixels come before its release.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            buffer = kept;
+            break;
+        }
+    }
+    if (!buffer) {
+        // One being filled, one on its way, one in the view: more are let go.
+        if (m_buffers.size() >= 3)
+            m_buffers.erase(m_buffers.begin());
+        buffer = std::make_shared<std::vector<uint8_t>>();
+        m_buffers.push_back(buffer);
+    }
+    buffer->resize(bytesFor(result.size, result.output));
+    const Media::ViewSampler::Target target = targetFor(picture, result.size, result.output, buffer->data());
+    if (!m_sampler.sample(picture, Media::ViewSampler::lineStepFor(picture.activeSize().height()), target))
+        return PresampledPicture();
+    result.matrix = target.matrix;
+    result.pixels = buffer;
+    result.sampledBy = QThread::currentThreadId();
+    return result;
+}
+
+bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSize &size,
+                                       const PresampledPicture &ready, bool powerOfTwo, QOpenGLFunctions *gl)
 {
     if (size.isEmpty())
         return false;
     // Y'CbCr for the shader, else RGB in the material's matrix.
-    Media::ViewSampler::Target target;
-    target.width = size.width();
-    target.height = size.height();
-    target.output = useShader ? Media::ViewSampler::Output::Ycbcr24 : Media::ViewSampler::Output::Rgb24;
-    target.stride = target.width * Media::ViewSampler::bytesPerPixel(target.output);
-    target.matrix = picture.ycbcrMatrix();
-    pixels.resize(size_t(target.stride) * size_t(target.height));
-    target.data = pixels.data();
-    const int step = Media::ViewSampler::lineStepFor(picture.activeSize().height());
-    if (!sampler.sample(picture, step, target))
-        return false;
+    const uint8_t *data = nullptr;
+    Media::YcbcrMatrix matrix = picture.ycbcrMatrix();
+    if (!ready.isNull() && ready.size == size && ready.output == output()
+        && ready.pixels->size() == bytesFor(size, ready.output)) {
+        data = ready.pixels->data();
+        matrix = ready.matrix;
+        sampledBy = ready.sampledBy;
+    } else {
+        pixels.resize(bytesFor(size, output()));
+        const Media::ViewSampler::Target target = targetFor(picture, size, output(), pixels.data());
+        if (!sampler.sample(picture, Media::ViewSampler::lineStepFor(picture.activeSize().height()), target))
+            return false;
+        data = pixels.data();
+        sampledBy = QThread::currentThreadId();
+    }
     const QSize allocated =
         powerOfTwo ? QSize(powerOfTwoAtLeast(size.width()), powerOfTwoAtLeast(size.height())) : size;
     gl->glBindTexture(GL_TEXTURE_2D, texture);
@@ -154,11 +245,10 @@ bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSiz
                          GL_UNSIGNED_BYTE, black.data());
         storage = allocated;
     }
-    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGB, GL_UNSIGNED_BYTE,
-                        pixels.data());
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGB, GL_UNSIGNED_BYTE, data);
     textureRight = float(size.width()) / float(allocated.width());
     textureBottom = float(size.height()) / float(allocated.height());
-    textureMatrix = target.matrix;
+    textureMatrix = matrix;
     sampled = size;
     return true;
 }
@@ -265,9 +355,15 @@ void GLPlayer::setPicture(const Media::Picture &picture)
 
 void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
 {
+    showOwnedPicture(picture, PresampledPicture());
+}
+
+void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled)
+{
     {
         QMutexLocker locker(&d->lock);
         d->picture = picture;
+        d->presampled = sampled;
         d->uploadNeeded = true;
     }
     d->pending.taken(!picture.isNull(), d->surface && d->surface->isExposed());
@@ -334,6 +430,16 @@ void GLPlayer::setPictureCounts(PictureCounts *counts)
 bool GLPlayer::usesShader() const
 {
     return d->useShader;
+}
+
+std::shared_ptr<ViewPresampler> GLPlayer::presampler() const
+{
+    return d->presampler;
+}
+
+Qt::HANDLE GLPlayer::textureSampledBy() const
+{
+    return d->hasTexture ? d->sampledBy : nullptr;
 }
 
 QSize GLPlayer::textureSize() const
@@ -456,6 +562,10 @@ void GLPlayer::paintGL()
     const Media::Picture &picture = owned.picture();
     const bool upload = d->uploadNeeded;
     d->uploadNeeded = false;
+    // Used by this paint only: a later paint of the same picture at another
+    // size samples it itself.
+    PresampledPicture ready;
+    std::swap(ready, d->presampled);
     d->lock.unlock();
 
     const int w = d->surface->width(), h = d->surface->height();
@@ -504,13 +614,20 @@ void GLPlayer::paintGL()
             const bool powerOfTwo = !hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
             // Nothing that could be sampled: the view shows nothing rather
             // than an older picture under a newer timecode.
-            d->hasTexture = d->upload(picture, size, powerOfTwo, context->functions());
+            d->hasTexture = d->upload(picture, size, upload ? ready : PresampledPicture(), powerOfTwo,
+                                      context->functions());
             if (!d->hasTexture)
                 d->sampled = QSize();
         }
+        // The next picture of this shape is sampled on its way here.
+        if (d->hasTexture)
+            d->presampler->remember(picture, d->sampled, d->output());
+        else
+            d->presampler->forget();
     } else if (upload) {
         d->hasTexture = false;
         d->sampled = QSize();
+        d->presampler->forget();
     }
 
     if (d->useShader && d->program) {

@@ -70,6 +70,10 @@ public:
 
     QMutex mailboxLock;
     Media::OwnedPicture mailbox;
+    PresampledPicture mailboxSampled;
+    // The OpenGL view's, while it is the one shown: the pacing thread samples
+    // each picture down to its size, and its paints only upload and draw.
+    std::shared_ptr<ViewPresampler> presampler;
     bool mailboxFull = false;
     std::atomic<bool> handOverPosted{false};
     // Used on the pacing thread only.
@@ -117,6 +121,11 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::switchTo(ViewType type)
     if (counts.painted)
         counts.painted();
     player->setPictureCounts(&counts);
+    {
+        auto *gl = dynamic_cast<GLPlayer *>(view);
+        QMutexLocker locker(&mailboxLock);
+        presampler = gl ? gl->presampler() : nullptr;
+    }
     player->setAspectRatio(aspectRatio);
     player->setScaleToFit(scaleToFit);
     view->show();
@@ -242,11 +251,11 @@ void MediaPlayerWidget::setPicture(const Media::Picture &picture)
     currentView()->setPicture(picture);
 }
 
-void MediaPlayerWidget::showOwnedPicture(const Media::OwnedPicture &picture)
+void MediaPlayerWidget::showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled)
 {
     d->switchTo(OpenGLView);
     if (auto *gl = dynamic_cast<GLPlayer *>(d->views.value(d->current)))
-        gl->showOwnedPicture(picture);
+        gl->showOwnedPicture(picture, sampled);
     else
         currentView()->setPicture(picture.picture());
 }
@@ -290,11 +299,19 @@ void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
     Media::OwnedPicture copy = d->pool.keep(picture);
     if (!picture.isNull())
         d->offered.fetch_add(1, std::memory_order_relaxed);
+    std::shared_ptr<ViewPresampler> presampler;
+    {
+        QMutexLocker locker(&d->mailboxLock);
+        presampler = d->presampler;
+    }
+    // From the kept copy: its pixels are the ones the view falls back to.
+    const PresampledPicture sampled = presampler ? presampler->sample(copy.picture()) : PresampledPicture();
     bool replaced = false;
     {
         QMutexLocker locker(&d->mailboxLock);
         replaced = d->mailboxFull && !d->mailbox.isNull();
         d->mailbox = copy;
+        d->mailboxSampled = sampled;
         d->mailboxFull = true;
     }
     if (replaced)
@@ -399,10 +416,12 @@ bool MediaPlayerWidget::event(QEvent *event)
     if (event->type() == ThreadSafeUpdateEvent::EventType) {
         d->handOverPosted = false;
         Media::OwnedPicture picture;
+        PresampledPicture sampled;
         bool full = false;
         {
             QMutexLocker locker(&d->mailboxLock);
             picture = d->mailbox;
+            std::swap(sampled, d->mailboxSampled);
             full = d->mailboxFull;
             // Still on its way until the view has taken it: the pacing thread
             // must not find it neither in the mailbox nor awaited by a paint.
@@ -412,7 +431,7 @@ bool MediaPlayerWidget::event(QEvent *event)
             d->mailboxFull = false;
         }
         if (full)
-            showOwnedPicture(picture);
+            showOwnedPicture(picture, sampled);
         return true;
     }
     return QFrame::event(event);

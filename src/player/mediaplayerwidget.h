@@ -16,6 +16,8 @@ class MediaPlayerThread;
 //! views, turns transport requests into pacing commands and takes dropped
 //! media files, clips, log entries and markers. It is the one view its
 //! players see.
+struct PresampledPicture;
+
 class MediaPlayerWidget : public QFrame, public Player, public PictureSink
 {
     Q_OBJECT
@@ -96,7 +98,7 @@ private slots:
     void onDurationChanged();
 
 private:
-    void showOwnedPicture(const Media::OwnedPicture &picture);
+    void showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled);
 
     class MediaPlayerWidgetPrivate;
     MediaPlayerWidgetPrivate *d;

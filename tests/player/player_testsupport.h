@@ -20,12 +20,21 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
 #include <functional>
 
 namespace PlayerTestSupport {
+
+//! Runs work on a thread of its own and returns when it has ended.
+inline void runOnAnotherThread(const std::function<void()> &work)
+{
+    QScopedPointer<QThread> worker(QThread::create(work));
+    worker->start();
+    worker->wait();
+}
 
 //! The containers and decoders the client registers at start-up.
 inline void registerFormats()

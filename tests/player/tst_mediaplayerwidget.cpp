@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -539,6 +540,41 @@ private slots:
         widget.resetPictureFigures();
         QCOMPARE(widget.pictureFigures().offered, qint64(0));
         QCOMPARE(widget.pictureFigures().unseen, qint64(0));
+    }
+
+    void offeredPicturesAreSampledOnTheOfferingThread()
+    {
+        MediaPlayerWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        QVERIFY(TestSupport::exposed(&widget));
+        QList<Media::OwnedPicture> pictures;
+        for (int i = 0; i < 3; ++i)
+            pictures << yuvPicture(1280, 720, [i](int x, int y) {
+                return QVector<int>{16 + (x + y + 30 * i) % 220, 128, 16 + x % 224};
+            });
+        Qt::HANDLE pacing = nullptr;
+        auto offer = [&](const Media::OwnedPicture &picture) {
+            runOnAnotherThread([&] {
+                pacing = QThread::currentThreadId();
+                widget.offerPicture(picture.picture());
+            });
+        };
+        // The view's first paint of a picture of this shape tells the size.
+        offer(pictures[0]);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, qint64(1), 10000);
+        auto *gl = dynamic_cast<GLPlayer *>(widget.currentView());
+        QVERIFY(gl);
+        QCOMPARE(gl->textureSampledBy(), QThread::currentThreadId());
+        const QSize texture = gl->textureSize();
+        QVERIFY(!texture.isEmpty());
+        QVERIFY(texture.width() < 1280);
+        for (int i = 1; i < 3; ++i) {
+            offer(pictures[i]);
+            QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, qint64(i + 1), 10000);
+            QCOMPARE(gl->textureSampledBy(), pacing);
+            QCOMPARE(gl->textureSize(), texture);
+        }
     }
 
     void aHeldGuiThreadShowsPicturesLateNotNever_data()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace PlayerTestSupport;
 
@@ -264,6 +265,105 @@ private slots:
         view.setPicture(Media::Picture());
         view.grabFramebuffer();
         QVERIFY(view.textureSize().isEmpty());
+    }
+
+    void glPictureSampledOnAnotherThreadDrawsTheSame_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<bool>("shader");
+        QTest::addColumn<bool>("border");
+        QTest::addColumn<QSize>("resizedBeforePaint");
+        QTest::newRow("hd in a smaller view, shader") << QSize(1920, 1080) << QSize(640, 360) << true << false
+                                                      << QSize();
+        QTest::newRow("hd framed, rgb") << QSize(1920, 1080) << QSize(640, 360) << false << true << QSize();
+        QTest::newRow("sd in a larger view, shader") << QSize(720, 576) << QSize(900, 700) << true << false
+                                                     << QSize();
+        QTest::newRow("small odd, rgb") << QSize(301, 167) << QSize(200, 151) << false << false << QSize();
+        QTest::newRow("view shrunk after sampling") << QSize(1920, 1080) << QSize(640, 360) << true << false
+                                                    << QSize(480, 300);
+        QTest::newRow("view shrunk after sampling, framed rgb") << QSize(1920, 1080) << QSize(800, 450) << false
+                                                                << true << QSize(500, 360);
+    }
+
+    void glPictureSampledOnAnotherThreadDrawsTheSame()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, widget);
+        QFETCH(bool, shader);
+        QFETCH(bool, border);
+        QFETCH(QSize, resizedBeforePaint);
+        Settings::instance()->setValue(Settings::Key("disable-shader"), shader);
+        const QSize painted = resizedBeforePaint.isEmpty() ? widget : resizedBeforePaint;
+        // Detail in both directions, so that a sampling off by a line or a
+        // column, or in the wrong output, shows.
+        auto pattern = [](int shift) {
+            return [shift](int x, int y) {
+                return QVector<int>{16 + ((x * 7 + y * 3 + shift) % 220), 16 + ((x * 5 + shift) % 224),
+                                    16 + ((y * 11 + shift) % 224)};
+            };
+        };
+        const Media::OwnedPicture first = yuvPicture(picture.width(), picture.height(), pattern(0));
+        const Media::OwnedPicture second = yuvPicture(picture.width(), picture.height(), pattern(40));
+
+        QImage expected;
+        {
+            GLPlayer reference;
+            reference.setBorderColor(border ? QColor(0, 160, 0) : QColor());
+            reference.resize(painted);
+            reference.setPicture(second.picture());
+            reference.show();
+            QVERIFY(TestSupport::exposed(&reference));
+            expected = reference.grabFramebuffer();
+            QCOMPARE(reference.textureSampledBy(), QThread::currentThreadId());
+        }
+        QVERIFY(!expected.isNull());
+
+        GLPlayer view;
+        view.setBorderColor(border ? QColor(0, 160, 0) : QColor());
+        view.resize(widget);
+        view.showOwnedPicture(first);
+        view.show();
+        QVERIFY(TestSupport::exposed(&view));
+        QVERIFY(!view.grabFramebuffer().isNull());
+
+        PresampledPicture sampled;
+        Qt::HANDLE worker = nullptr;
+        const std::shared_ptr<ViewPresampler> presampler = view.presampler();
+        runOnAnotherThread([&] {
+            worker = QThread::currentThreadId();
+            sampled = presampler->sample(second.picture());
+        });
+        QVERIFY(!sampled.isNull());
+        if (!resizedBeforePaint.isEmpty())
+            view.resize(resizedBeforePaint);
+        view.showOwnedPicture(second, sampled);
+        const QImage shot = view.grabFramebuffer();
+        QCOMPARE(shot.size(), expected.size());
+        QVERIFY(shot == expected);
+        // Sampled at the size the paint wants, the paint only uploads it;
+        // else the paint samples the picture itself.
+        QCOMPARE(view.textureSampledBy(), resizedBeforePaint.isEmpty() ? worker : QThread::currentThreadId());
+    }
+
+    void glPresamplerWaitsForAPaintOfTheSameShape()
+    {
+        const Media::OwnedPicture sd = yuvPicture(720, 576, [](int, int) { return QVector<int>{81, 90, 240}; });
+        const Media::OwnedPicture hd = yuvPicture(1920, 1080, [](int, int) { return QVector<int>{81, 90, 240}; });
+        GLPlayer view;
+        view.resize(400, 300);
+        QVERIFY(view.presampler()->sample(sd.picture()).isNull());
+        view.showOwnedPicture(sd);
+        view.show();
+        QVERIFY(TestSupport::exposed(&view));
+        view.grabFramebuffer();
+        QVERIFY(view.presampler()->sample(hd.picture()).isNull());
+        const PresampledPicture sampled = view.presampler()->sample(sd.picture());
+        QVERIFY(!sampled.isNull());
+        QCOMPARE(sampled.size, view.textureSize());
+        view.showOwnedPicture(Media::OwnedPicture());
+        view.grabFramebuffer();
+        QVERIFY(view.presampler()->sample(sd.picture()).isNull());
     }
 
     void glPictureLandsOnWholePixels_data()
