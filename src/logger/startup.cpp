@@ -164,7 +164,9 @@ void registerPreviewSources()
 {
     Ingest::PreviewPlayers::install();
     Preview::setDeviceProxyLookup(
-        [](const QString &mediaPath) { return DevicesMonitor::instance()->proxyFileFor(mediaPath); });
+        [](const QString &mediaPath, QObject *context, const Preview::DeviceProxyAnswer &answer) {
+            DevicesMonitor::instance()->proxyFileFor(mediaPath, context, answer);
+        });
 }
 
 void registerSettingDefaults()
