@@ -5,9 +5,15 @@
 
 #include "support/messagelog.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -129,6 +135,54 @@ private slots:
         QCOMPARE(plain.font(), font);
         QVERIFY(!style.standardPixmap(QStyle::StandardPixmap(QStyle::SP_CustomBase + 9)).isNull());
     }
+
+    // The sheet installed at start-up over this style: push buttons follow the
+    // pointer (an image button shows its hover picture only then), and a state a
+    // widget announces by property (a message that is an error, a required field
+    // left empty) looks different from the plain one, and back again when cleared.
+    void applicationStyleSheet_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QPalette::ColorRole>("role");
+        QTest::newRow("error message") << false << QByteArray("error") << QPalette::WindowText;
+        QTest::newRow("required field left empty") << true << QByteArray("attention") << QPalette::Base;
+    }
+
+    void applicationStyleSheet()
+    {
+        QFETCH(bool, editor);
+        QFETCH(QByteArray, property);
+        QFETCH(QPalette::ColorRole, role);
+
+        QApplication::setStyle(new QuillmereStyle);
+        QFile sheet(QStringLiteral(":/style/style"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        QVERIFY(!qApp->styleSheet().trimmed().isEmpty());
+
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *button = new QPushButton(QStringLiteral("OK"));
+        QWidget *marked = editor ? static_cast<QWidget *>(new QLineEdit) : new QLabel(QStringLiteral("Wrong password"));
+        layout->addWidget(button);
+        layout->addWidget(marked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(button->testAttribute(Qt::WA_Hover));
+
+        // The widgets re-read the sheet the way their owners make them: the
+        // property, then a style sheet of their own that matches nothing.
+        const QColor plain = marked->palette().color(role);
+        marked->setProperty(property.constData(), true);
+        marked->setStyleSheet(QStringLiteral("foo"));
+        QVERIFY2(marked->palette().color(role) != plain, qPrintable(plain.name()));
+        marked->setProperty(property.constData(), false);
+        marked->setStyleSheet(QStringLiteral("foo"));
+        QCOMPARE(marked->palette().color(role), plain);
+    }
+
+    void cleanup() { qApp->setStyleSheet(QString()); }
 };
 
 QTEST_MAIN(TestQuillmereStyle)
