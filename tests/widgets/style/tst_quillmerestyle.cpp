@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTreeView>
@@ -24,6 +25,8 @@ class TestQuillmereStyle : public QObject
     Q_OBJECT
 
 private:
+    enum Marked { Message, Editor, HeldEditor };
+
     QImage primitive(QStyle::PrimitiveElement element, QStyle::State state, const QWidget *widget, QSize size = {20, 20})
     {
         QuillmereStyle style;
@@ -142,16 +145,17 @@ private slots:
     // left empty) looks different from the plain one, and back again when cleared.
     void applicationStyleSheet_data()
     {
-        QTest::addColumn<bool>("editor");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QPalette::ColorRole>("role");
-        QTest::newRow("error message") << false << QByteArray("error") << QPalette::WindowText;
-        QTest::newRow("required field left empty") << true << QByteArray("attention") << QPalette::Base;
+        QTest::newRow("error message") << int(Message) << QByteArray("error") << QPalette::WindowText;
+        QTest::newRow("required field left empty") << int(Editor) << QByteArray("attention") << QPalette::Base;
+        QTest::newRow("required field, on its holder") << int(HeldEditor) << QByteArray("attention") << QPalette::Base;
     }
 
     void applicationStyleSheet()
     {
-        QFETCH(bool, editor);
+        QFETCH(int, kind);
         QFETCH(QByteArray, property);
         QFETCH(QPalette::ColorRole, role);
 
@@ -164,8 +168,18 @@ private slots:
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
         auto *button = new QPushButton(QStringLiteral("OK"));
-        QWidget *marked = editor ? static_cast<QWidget *>(new QLineEdit) : new QLabel(QStringLiteral("Wrong password"));
         layout->addWidget(button);
+        QWidget *marked = nullptr;
+        QWidget *seen = nullptr;
+        if (kind == Message) {
+            marked = seen = new QLabel(QStringLiteral("Wrong password"));
+        } else if (kind == Editor) {
+            marked = seen = new QLineEdit;
+        } else {
+            marked = new QStackedWidget;
+            seen = new QLineEdit;
+            static_cast<QStackedWidget *>(marked)->addWidget(seen);
+        }
         layout->addWidget(marked);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -173,13 +187,13 @@ private slots:
 
         // The widgets re-read the sheet the way their owners make them: the
         // property, then a style sheet of their own that matches nothing.
-        const QColor plain = marked->palette().color(role);
+        const QColor plain = seen->palette().color(role);
         marked->setProperty(property.constData(), true);
         marked->setStyleSheet(QStringLiteral("foo"));
-        QVERIFY2(marked->palette().color(role) != plain, qPrintable(plain.name()));
+        QVERIFY2(seen->palette().color(role) != plain, qPrintable(plain.name()));
         marked->setProperty(property.constData(), false);
         marked->setStyleSheet(QStringLiteral("foo"));
-        QCOMPARE(marked->palette().color(role), plain);
+        QCOMPARE(seen->palette().color(role), plain);
     }
 
     void cleanup() { qApp->setStyleSheet(QString()); }
