@@ -628,10 +628,13 @@ private slots:
         for (int round = 0; round < 4 * Frames && !ended(); ++round) {
             const qint64 drawn = widget.pictureFigures().shown;
             clock->sleep(heldMs);
-            if (visible)
-                QTRY_VERIFY_WITH_TIMEOUT(widget.pictureFigures().shown > drawn || ended(), 10000);
-            else
-                QTRY_VERIFY_WITH_TIMEOUT(!widget.awaitsScreen() || ended(), 10000);
+            // Each hold ends once the view has drawn a picture that waited
+            // for it. With none waiting the next hold lets the clock move on:
+            // the pacing thread polls while it idles, and takes the start up
+            // only when its poll ends, which may be after the first hold.
+            QTRY_VERIFY_WITH_TIMEOUT((visible && widget.pictureFigures().shown > drawn) || !widget.awaitsScreen()
+                                         || ended(),
+                                     10000);
         }
         left.reset();
         QTRY_VERIFY_WITH_TIMEOUT(ended(), 20000);
