@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/counter.h"
 #include "util/version.h"
 
 #include <QDateTime>
@@ -17,11 +18,14 @@ namespace Database {
 
 //! The calling thread's one connection to the MySQL server. Statements name
 //! their schema in their text, so one connection serves every schema; the
-//! schema names callers pass are only for their own bookkeeping.
-class Connection : public QObject
+//! schema names callers pass are only for their own bookkeeping. The live
+//! connections are counted; each is deleted when its thread ends.
+class Connection : public QObject, public Counter<Connection>
 {
     Q_OBJECT
 public:
+    static constexpr const char *counterName = "databaseconnection";
+
     enum Status {
         NotOpened = 0,
         Ok = 1,

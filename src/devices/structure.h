@@ -2,6 +2,7 @@
 
 #include "data/importexportformat.h"
 #include "media/clipinfo.h"
+#include "util/counter.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -22,20 +23,6 @@ class StructureLocation;
 using StructurePtr = QExplicitlySharedDataPointer<Structure>;
 using StructureAssetPtr = QSharedPointer<StructureAsset>;
 
-//! A live-instance count per class, for finding leaked structures.
-template <typename T>
-class Counter
-{
-public:
-    Counter() { ++s_count; }
-    Counter(const Counter &) { ++s_count; }
-    ~Counter() { --s_count; }
-    static int count() { return s_count.load(); }
-
-private:
-    static inline std::atomic<int> s_count{0};
-};
-
 //! The recognised layout of one card or folder: walks the card's files, tells
 //! which clip each file belongs to, describes the card, answers questions about
 //! a clip's sidecar files, joins with the cards of a spanned set and writes and
@@ -43,6 +30,8 @@ private:
 class Structure : public QSharedData, public Counter<Structure>
 {
 public:
+    static constexpr const char *counterName = "structure";
+
     struct Description
     {
         QString format;

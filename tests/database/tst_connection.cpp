@@ -104,14 +104,23 @@ private slots:
         QVERIFY(main->connectionName().startsWith(QStringLiteral("kelmmysql-")));
         QCOMPARE(main->connectionName().size(), QStringLiteral("kelmmysql-").size() + 16);
 
+        // Each thread's connection is counted while it lives and deleted
+        // with its thread.
+        QCOMPARE(Counter<Connection>::className(), QStringLiteral("databaseconnection"));
+        const int live = Counter<Connection>::count();
+        QVERIFY(live >= 1);
+        int liveOnWorker = 0;
         QString workerName;
         QString workerUser;
         onWorker([&] {
             Connection *c = Connection::get();
+            liveOnWorker = Counter<Connection>::count();
             workerName = c->connectionName();
             // Only the main thread was told the address and credentials.
             workerUser = DatabaseUtil::selectSingleResult(QStringLiteral("SELECT CURRENT_USER()"), QString());
         });
+        QCOMPARE(liveOnWorker, live + 1);
+        QCOMPARE(Counter<Connection>::count(), live);
         QVERIFY(workerName != main->connectionName());
         QCOMPARE(workerName.left(10), main->connectionName().left(10));
         QVERIFY(workerUser.startsWith(MariaDbServer::user() + QLatin1Char('@')));
