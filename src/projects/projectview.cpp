@@ -289,20 +289,35 @@ void ProjectView::ProjectViewPrivate::onPasteSequenceFromClipBoard()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data || !model)
         return;
-    // Every copy goes where the paste was asked for: each new row becomes the
-    // current one, and a sequence row holds no rows of its own.
+    // The service makes the copies off the window's thread, in order. Every copy
+    // goes where the paste was asked for: each new row becomes the current one,
+    // and a sequence row holds no rows of its own.
     const QPersistentModelIndex target = currentSourceIndex();
-    for (qint32 id : ProjectDropPayload::idList(data->data(SequenceIds))) {
-        const Kelm::SequenceData copy = KelmAPI::cloneSequence(id);
-        if (copy.sequenceID() <= 0)
-            continue;
-        const Kelm::SequencePtr sequence = Kelm::Sequence::get(copy.sequenceID(), 0);
-        if (!target.isValid())
-            continue;
-        const QModelIndex made = model->insertSequence(target, sequence);
-        if (made.isValid())
-            chooseNewSequence(made);
-    }
+    const QList<qint32> ids = ProjectDropPayload::idList(data->data(SequenceIds));
+    if (ids.isEmpty())
+        return;
+    Util::runOffThread<QList<int>>(
+        this,
+        [ids] {
+            QList<int> copies;
+            for (qint32 id : ids) {
+                const Kelm::SequenceData copy = KelmAPI::cloneSequence(id);
+                if (copy.sequenceID() > 0)
+                    copies << copy.sequenceID();
+                else
+                    qWarning().noquote() << "ProjectView: the service did not copy the sequence" << id;
+            }
+            return copies;
+        },
+        [this, target](const QList<int> &copies) {
+            for (int id : copies) {
+                if (!target.isValid() || !model)
+                    continue;
+                const QModelIndex made = model->insertSequence(target, Kelm::Sequence::get(id, 0));
+                if (made.isValid())
+                    chooseNewSequence(made);
+            }
+        });
 }
 
 bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)

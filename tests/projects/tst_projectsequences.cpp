@@ -5,6 +5,7 @@
 #include "assets/sequence.h"
 #include "data/sequencedata.h"
 #include "projectfixtures.h"
+#include "projects/projectdroppayload.h"
 #include "projects/projectmodel.h"
 #include "projects/projectview.h"
 #include "projects/projectview_p.h"
@@ -14,6 +15,9 @@
 #include "support/messagelog.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -516,28 +520,38 @@ void TestProjectSequences::lockToggleLeavesTheWindowFree()
 
 void TestProjectSequences::newRowsLeaveTheWindowFree_data()
 {
-    QTest::addColumn<bool>("sequence");
+    QTest::addColumn<QString>("asked");
     QTest::addColumn<QByteArray>("held");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("sequence") << true << QByteArray("/sequences") << 201 << QString();
-    QTest::newRow("sequence refused") << true << QByteArray("/sequences") << 403
-                                      << QString("Failed to create new sequence");
-    QTest::newRow("shared resource") << false << QByteArray("/shared_resources") << 201 << QString();
-    QTest::newRow("shared resource refused")
-        << false << QByteArray("/shared_resources") << 403 << QString("did not make the shared resource");
-    QTest::newRow("shared resource listed") << false << QByteArray("/project_entries") << 201 << QString();
-    QTest::newRow("shared resource not listed")
-        << false << QByteArray("/project_entries") << 403 << QString("did not add the shared resource");
+    const struct
+    {
+        const char *tag;
+        const char *asked;
+        const char *held;
+        int status;
+        const char *warning;
+    } cases[] = {
+        { "sequence", "sequence", "/sequences", 201, "" },
+        { "sequence refused", "sequence", "/sequences", 403, "Failed to create new sequence" },
+        { "sequence pasted", "paste", "/sequences", 201, "" },
+        { "paste refused", "paste", "/sequences", 403, "did not copy the sequence" },
+        { "shared resource", "resource", "/shared_resources", 201, "" },
+        { "shared resource refused", "resource", "/shared_resources", 403, "did not make the shared resource" },
+        { "shared resource listed", "resource", "/project_entries", 201, "" },
+        { "shared resource not listed", "resource", "/project_entries", 403, "did not add the shared resource" },
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.tag) << QString(c.asked) << QByteArray(c.held) << c.status << QString(c.warning);
 }
 
-// A new sequence or shared resource asked for in the view while the service holds
-// its creation three times the limit: the window goes on answering; the new row
-// appears, current, once the service made it,
-// and a refused one is warned of and leaves the tree as it was.
+// A new sequence, a pasted copy or a shared resource asked for in the view while
+// the service holds its creation three times the limit: the window goes on
+// answering; the new row appears, current, once the service made it, and a
+// refused one is warned of and leaves the tree as it was.
 void TestProjectSequences::newRowsLeaveTheWindowFree()
 {
-    QFETCH(bool, sequence);
+    QFETCH(QString, asked);
     QFETCH(QByteArray, held);
     QFETCH(int, status);
     QFETCH(QString, warning);
@@ -562,6 +576,9 @@ void TestProjectSequences::newRowsLeaveTheWindowFree()
     server.addRoute("GET", "/sequences/901", { HttpStandIn::json(made.toJSON(0)) });
     server.addRoute("GET", "/sequences/901/project_entries", { HttpStandIn::json(QVariantList()) });
     server.addRoute("GET", "/project_entries/310", { HttpStandIn::json(QVariantMap{ { "project_entry_id", 310 }, { "project_id", 1 }, { "shared_resource_id", 70 } }) });
+    auto *clipboard = new QMimeData;
+    clipboard->setData("application/sequence.id.list", ProjectDropPayload::writeIdList({ 900 }));
+    QApplication::clipboard()->setMimeData(clipboard);
     ProjectView view;
     view.setProject(project(1, "Alpha"));
     view.setFilter(QString(), true, true, true);
@@ -578,8 +595,10 @@ void TestProjectSequences::newRowsLeaveTheWindowFree()
     const TestSupport::EventLoopGap gap;
     QElapsedTimer clock;
     clock.start();
-    if (sequence)
+    if (asked == "sequence")
         d->onAddUserSequence();
+    else if (asked == "paste")
+        d->onPasteSequenceFromClipBoard();
     else
         d->onAddSharedResource();
     QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
@@ -598,7 +617,11 @@ void TestProjectSequences::newRowsLeaveTheWindowFree()
     }
     QCoreApplication::processEvents();
     QCOMPARE(view.model()->rowCount(view.rootIndex()), refused ? 1 : 2);
-    QCOMPARE(chosen, sequence ? QList<bool>{ !refused } : QList<bool>());
+    // A new sequence is chosen, also when the service refused it; a copy once it is there.
+    const QList<bool> expected = asked == "sequence"                 ? QList<bool>{ !refused }
+                                 : asked == "paste" && !refused ? QList<bool>{ true }
+                                                                : QList<bool>();
+    QCOMPARE(chosen, expected);
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
     QCOMPARE(pauses.onGui.load(), 0);
 }
