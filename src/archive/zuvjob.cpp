@@ -214,6 +214,50 @@ void ZuvJob::setEntryName(const ZuvJobEntry &entry, const QString &name)
         m_entries[pos].setName(name);
 }
 
+bool ZuvJob::setEntryStart(const ZuvJobEntry &entry, const Media::Timecode &time)
+{
+    return setEntryPoint(entry, time, true);
+}
+
+bool ZuvJob::setEntryEnd(const ZuvJobEntry &entry, const Media::Timecode &time)
+{
+    return setEntryPoint(entry, time, false);
+}
+
+bool ZuvJob::setEntryPoint(const ZuvJobEntry &entry, const Media::Timecode &time, bool in)
+{
+    const char *operation = in ? "setEntryStart:" : "setEntryEnd:";
+    ZuvJobEntry changed;
+    {
+        QWriteLocker lock(&m_lock);
+        const int pos = m_entries.indexOf(entry);
+        if (pos < 0 || !m_entries.at(pos).clip())
+            return false;
+        ZuvJobEntry &e = m_entries[pos];
+        const Media::TimecodePeriod bounds = e.clip()->period();
+        if (!bounds.contains(time)) {
+            qWarning() << operation << "timecode is outside bounds of file:" << time.toString();
+            return false;
+        }
+        const Media::Timecode other = in ? e.endTime() : e.startTime();
+        if (other.isValid() && !(in ? bounds.compare(time, other) : bounds.compare(other, time))) {
+            qWarning() << operation << "the in point must come before the out point:" << time.toString()
+                       << other.toString();
+            return false;
+        }
+        if (time == (in ? e.startTime() : e.endTime()))
+            return false;
+        if (in)
+            e.setStartTime(time);
+        else
+            e.setEndTime(time);
+        changed = e;
+    }
+    touch();
+    emit entryChanged(changed);
+    return true;
+}
+
 bool ZuvJob::removeEntry(const ZuvJobEntry &entry)
 {
     int pos = -1;

@@ -57,6 +57,10 @@ public:
     int addEntry(const Kelm::FilePtr &file, int pos = -1);
     int addEntry(const Kelm::ImagePtr &image, int pos = -1);
     void setEntryName(const ZuvJobEntry &entry, const QString &name);
+    //! Moves a clip entry's in or out point; refused (false, with a warning) outside
+    //! the clip or when the in point would not come before the out point.
+    bool setEntryStart(const ZuvJobEntry &entry, const Media::Timecode &time);
+    bool setEntryEnd(const ZuvJobEntry &entry, const Media::Timecode &time);
     //! Takes the entry with the same id out of the job; false when it holds none.
     bool removeEntry(const ZuvJobEntry &entry);
 
@@ -74,6 +78,8 @@ signals:
     void progressChanged();
     void entryAdded(const Zuv::ZuvJobEntry &entry, int pos);
     void entryRemoved(const Zuv::ZuvJobEntry &entry, int pos);
+    //! After a new in or out point.
+    void entryChanged(const Zuv::ZuvJobEntry &entry);
     void restoreStateChanged(const Zuv::ZuvJobEntry &entry);
     void nameChanged(const QString &name);
     void readOnlyChanged(bool readOnly);
@@ -81,6 +87,7 @@ signals:
 private:
     int add(ZuvJobEntry entry, int pos);
     void touch();
+    bool setEntryPoint(const ZuvJobEntry &entry, const Media::Timecode &time, bool in);
     void setState(JobState state, bool announce);
     void onRestoreStarted(int jobId);
     void onItemStateChanged(int jobId, const QUuid &item, JobState state);

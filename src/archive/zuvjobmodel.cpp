@@ -30,6 +30,7 @@ void ZuvJobModel::setJob(const Zuv::ZuvJobPtr &job)
         connect(m_job.data(), &Zuv::ZuvJob::entryAdded, this, &ZuvJobModel::onEntryAdded);
         connect(m_job.data(), &Zuv::ZuvJob::entryRemoved, this, &ZuvJobModel::onEntryRemoved);
         connect(m_job.data(), &Zuv::ZuvJob::restoreStateChanged, this, &ZuvJobModel::onEntryChanged);
+        connect(m_job.data(), &Zuv::ZuvJob::entryChanged, this, &ZuvJobModel::onEntryChanged);
     }
     endResetModel();
 }

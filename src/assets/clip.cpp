@@ -650,6 +650,15 @@ bool Clip::isOpAtomClip(ClipPtr clip)
     return type == Util::FileType::mxf() && !sameFirstFiles(clip->clipData());
 }
 
+bool Clip::isP2CardClip(ClipPtr clip)
+{
+    if (!isOpAtomClip(clip))
+        return false;
+    const FileLocationData file = clip->mainFileLocation();
+    return !file.locations().isEmpty()
+           && file.locations().first().directory().contains(QLatin1String("CONTENTS/VIDEO"), Qt::CaseSensitive);
+}
+
 int Clip::statusFlags() const
 {
     const int cached = d->cachedStatusFlags.load();

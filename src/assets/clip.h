@@ -98,6 +98,8 @@ public:
     int wrapperType() const;
     static bool isOp1aClip(ClipPtr clip);
     static bool isOpAtomClip(ClipPtr clip);
+    //! An OP-Atom clip whose main file lies in a P2 card's CONTENTS/VIDEO folder.
+    static bool isP2CardClip(ClipPtr clip);
     int statusFlags() const override;
 
     void setName(const QString &name, int source);

@@ -24,16 +24,32 @@ DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::DirectoryMonitorQFSPrivate(Dire
     const int interval = qMax(1, Settings::instance()->value(timeoutKey, 3000).toInt());
     directoryTimer.setInterval(interval);
     fileTimer.setInterval(interval);
-    connect(&watcher, &QFileSystemWatcher::directoryChanged, this, &DirectoryMonitorQFSPrivate::onDirectoryChanged);
-    connect(&watcher, &QFileSystemWatcher::fileChanged, this, &DirectoryMonitorQFSPrivate::onFileChanged);
+    connect(&watcher, &PathWatcher::directoryChanged, this, &DirectoryMonitorQFSPrivate::onDirectoryChanged);
+    connect(&watcher, &PathWatcher::fileChanged, this, &DirectoryMonitorQFSPrivate::onFileChanged);
+    connect(&watcher, &PathWatcher::watched, this, &DirectoryMonitorQFSPrivate::onWatched);
+    connect(&watcher, &PathWatcher::notWatched, this, &DirectoryMonitorQFSPrivate::onNotWatched);
     connect(&directoryTimer, &QTimer::timeout, this, &DirectoryMonitorQFSPrivate::onDirectoryTimeout);
     connect(&fileTimer, &QTimer::timeout, this, &DirectoryMonitorQFSPrivate::onFileTimeout);
     connect(this, &QThread::finished, this, &DirectoryMonitorQFSPrivate::onListed);
-    // Watched before the first listing, so that nothing arriving meanwhile is
-    // missed: a pass waits for the listing.
-    polling = !watcher.addPath(directory.absolutePath());
-    if (polling)
+    watcher.addPath(path);
+}
+
+void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onWatched(const QString &watchedPath)
+{
+    // The watch may begin after the first listing: one pass looks at what
+    // arrived in between (it waits for the listing).
+    if (watchedPath == path)
         directoryTimer.start();
+}
+
+void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onNotWatched(const QString &watchedPath)
+{
+    // A folder that cannot be watched is polled for as long as it is monitored
+    // (the watcher warned once); a file is only noted while it changes.
+    if (watchedPath != path)
+        return;
+    polling = true;
+    directoryTimer.start();
 }
 
 DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::~DirectoryMonitorQFSPrivate()
@@ -205,7 +221,7 @@ void DirectoryMonitorQFS::DirectoryMonitorQFSPrivate::onFileTimeout()
                 }
                 qDebug() << "DirectoryMonitor: file size of" << pending->info.fileName() << "stabilised at"
                          << state.size;
-                watcher.addPath(state.path);
+                watcher.addPath(state.path, PathWatcher::SkipIfAbsent);
                 settled.append(pending->info.fileName());
                 pendingFiles.erase(pending);
             }

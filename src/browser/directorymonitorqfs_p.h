@@ -3,10 +3,10 @@
 #include "browser/directorymonitorqfs.h"
 
 #include "util/serialwork.h"
+#include "widgets/pathwatcher.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QFileSystemWatcher>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -26,7 +26,9 @@ public:
     };
 
     DirectoryMonitorQFS *q;
-    QFileSystemWatcher watcher;
+    //! Adds and removes on a thread of its own: the folder may sit on a share
+    //! that hangs.
+    PathWatcher watcher;
     QDir directory;
     QStringList knownNames;
     bool listed = false;
@@ -47,6 +49,8 @@ public slots:
     void onDirectoryTimeout();
     void onFileTimeout();
     void onListed();
+    void onWatched(const QString &watchedPath);
+    void onNotWatched(const QString &watchedPath);
 
 protected:
     void run() override;

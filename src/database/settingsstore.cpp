@@ -118,10 +118,10 @@ void SettingsStore::syncWithoutWaiting()
         m_manager->syncWithoutWaiting();
 }
 
-void SettingsStore::setBacklog(const QString &folder, const QString &site)
+void SettingsStore::setBacklog(const QString &folder, const QString &site, const QString &formerSite)
 {
     if (m_manager)
-        m_manager->setBacklog(folder, site);
+        m_manager->setBacklog(folder, site, formerSite);
 }
 
 QString SettingsStore::backlogFile(const QString &user) const

@@ -28,8 +28,9 @@ public:
     //! asks the update thread to write them; never waits for the database.
     void syncWithoutWaiting() override;
     //! Where changes the database does not take are kept for the next start of
-    //! the user on \a site; set before the user.
-    void setBacklog(const QString &folder, const QString &site);
+    //! the user on \a site; set before the user. What was kept under
+    //! \a formerSite, the site's former name, is taken over once.
+    void setBacklog(const QString &folder, const QString &site, const QString &formerSite = QString());
     //! The backlog file of \a user.
     QString backlogFile(const QString &user) const;
     void clear(const QString &user) override;

@@ -4,6 +4,7 @@
 #include "database/databaseutil.h"
 #include "database/secretvalue.h"
 #include "database/settingsstore.h"
+#include "util/formerfile.h"
 #include "util/json.h"
 #include "util/retrydelay.h"
 #include "util/stoprequest.h"
@@ -381,21 +382,69 @@ void SettingUpdateThreadManager::passRequestDone(quint64 ticket)
     m_requestDone.wakeAll();
 }
 
-void SettingUpdateThreadManager::setBacklog(const QString &folder, const QString &site)
+void SettingUpdateThreadManager::setBacklog(const QString &folder, const QString &site, const QString &formerSite)
 {
     QMutexLocker locker(&m_listLock);
     m_backlogFolder = folder;
     m_site = site;
+    m_formerSite = formerSite;
 }
 
 QString SettingUpdateThreadManager::backlogFile(const QString &user) const
 {
+    return backlogFileOf(m_site, user);
+}
+
+QString SettingUpdateThreadManager::backlogFileOf(const QString &site, const QString &user) const
+{
     if (m_backlogFolder.isEmpty() || user.isEmpty())
         return QString();
-    const QByteArray key = (m_site + QLatin1Char('\n') + user).toUtf8();
+    const QByteArray key = (site + QLatin1Char('\n') + user).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
     return QDir(m_backlogFolder).filePath(QStringLiteral("unsaved-settings-%1.json").arg(QString::fromLatin1(hash)));
 }
+
+namespace {
+
+//! Reads a backlog file of \a site; false (with a warning) when it cannot be
+//! read or belongs to another site, and the file is left as it is.
+bool readBacklog(const QString &fileName, const QString &site, QVariantList *entries)
+{
+    QFile file(fileName);
+    constexpr qint64 largestBacklog = 64 << 20;
+    if (file.size() > largestBacklog || !file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Kelm::Setting: cannot read the unsaved settings in" << fileName;
+        return false;
+    }
+    const QVariantMap document = Util::JSON::toVariant(file.readAll()).toMap();
+    if (document.value(QStringLiteral("site")).toString() != site) {
+        qWarning().noquote() << "Kelm::Setting: the unsaved settings in" << fileName << "are not of this site; left";
+        return false;
+    }
+    *entries = document.value(QStringLiteral("entries")).toList();
+    return true;
+}
+
+bool writeBacklog(const QString &fileName, const QString &site, const QVariantList &entries)
+{
+    QVariantMap document;
+    document.insert(QStringLiteral("site"), site);
+    document.insert(QStringLiteral("entries"), entries);
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) {
+        qWarning().noquote() << "Kelm::Setting: cannot make the folder of" << fileName;
+        return false;
+    }
+    // Stored values may hold passwords: the file is the user's alone.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(Util::JSON::toJson(document)) < 0 || !file.commit()) {
+        qWarning().noquote() << "Kelm::Setting: cannot write" << fileName << "-" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void SettingUpdateThreadManager::keepBacklog()
 {
@@ -426,46 +475,28 @@ void SettingUpdateThreadManager::keepBacklog()
             qWarning().noquote() << "Kelm::Setting: cannot remove" << fileName;
         return;
     }
-    QVariantMap document;
-    document.insert(QStringLiteral("site"), site);
-    document.insert(QStringLiteral("entries"), entries);
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) {
-        qWarning().noquote() << "Kelm::Setting: cannot make the folder of" << fileName;
-        return;
-    }
-    // Stored values may hold passwords: the file is the user's alone.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(Util::JSON::toJson(document)) < 0 || !file.commit()) {
-        qWarning().noquote() << "Kelm::Setting: cannot write" << fileName << "-" << file.errorString();
-    }
+    writeBacklog(fileName, site, entries);
 }
 
 void SettingUpdateThreadManager::takeBacklog()
 {
     QString fileName;
     QString site;
+    QString user;
     {
         QMutexLocker locker(&m_listLock);
-        fileName = backlogFile(m_user);
+        user = m_user;
+        fileName = backlogFile(user);
         site = m_site;
     }
-    if (fileName.isEmpty() || !QFile::exists(fileName))
+    if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    constexpr qint64 largestBacklog = 64 << 20;
-    if (file.size() > largestBacklog || !file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Kelm::Setting: cannot read the unsaved settings in" << fileName;
+    takeOverFormerBacklog(fileName, user);
+    QVariantList entries;
+    if (!QFile::exists(fileName) || !readBacklog(fileName, site, &entries))
         return;
-    }
-    const QVariantMap document = Util::JSON::toVariant(file.readAll()).toMap();
-    if (document.value(QStringLiteral("site")).toString() != site) {
-        qWarning().noquote() << "Kelm::Setting: the unsaved settings in" << fileName << "are not of this site; left";
-        return;
-    }
     int taken = 0;
     QMutexLocker locker(&m_listLock);
-    const QVariantList entries = document.value(QStringLiteral("entries")).toList();
     for (const QVariant &item : entries) {
         const QVariantMap entry = item.toMap();
         const QString key = entry.value(QStringLiteral("key")).toString();
@@ -488,6 +519,32 @@ void SettingUpdateThreadManager::takeBacklog()
     }
     qInfo().noquote() << "Kelm::Setting:" << taken << "settings the database did not take in an earlier run are"
                       << "written now";
+}
+
+void SettingUpdateThreadManager::takeOverFormerBacklog(const QString &fileName, const QString &user)
+{
+    QString site;
+    QString formerSite;
+    QString formerFile;
+    {
+        QMutexLocker locker(&m_listLock);
+        site = m_site;
+        formerSite = m_formerSite;
+        if (formerSite.isEmpty() || formerSite == site)
+            return;
+        formerFile = backlogFileOf(formerSite, user);
+    }
+    int taken = 0;
+    const bool tookOver = Util::takeOverFormerFile(formerFile, fileName, "Kelm::Setting:", [&] {
+        QVariantList entries;
+        // Left where it is, with a warning, for a start that can read it.
+        if (!readBacklog(formerFile, formerSite, &entries) || !writeBacklog(fileName, site, entries))
+            return false;
+        taken = entries.size();
+        return true;
+    });
+    if (tookOver)
+        qInfo().noquote() << "Kelm::Setting: took over" << taken << "unsaved settings kept under the site's former name";
 }
 
 void SettingUpdateThreadManager::shutdownCache()

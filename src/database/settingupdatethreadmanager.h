@@ -52,8 +52,11 @@ public:
 
     //! Where the changes the database has not taken are kept for this user's next
     //! start on \a site: a file of its own per site and user in \a folder. Set
-    //! before the first user is handed over; without it nothing is kept.
-    void setBacklog(const QString &folder, const QString &site);
+    //! before the first user is handed over; without it nothing is kept. The file
+    //! an earlier version kept under \a formerSite, this site's former name, is
+    //! taken over once when this site has none yet (and set aside, never read
+    //! again, when it has).
+    void setBacklog(const QString &folder, const QString &site, const QString &formerSite = QString());
     //! The backlog file of \a user (empty without a backlog folder).
     QString backlogFile(const QString &user) const;
     //! Runs a pass on the calling thread when the update thread is up; at the end
@@ -99,6 +102,9 @@ private:
     void keepBacklog();
     //! Takes the current user's backlog into the cache as changes to write.
     void takeBacklog();
+    //! Moves the backlog kept under the site's former name to the current one.
+    void takeOverFormerBacklog(const QString &fileName, const QString &user);
+    QString backlogFileOf(const QString &site, const QString &user) const;
 
     friend class SettingUpdateThreadImpl;
     QMutex m_passLock;
@@ -114,6 +120,7 @@ private:
     int m_intervalMs;
     QString m_backlogFolder;
     QString m_site;
+    QString m_formerSite;
     QMutex m_requestLock;
     QWaitCondition m_requestDone;
     quint64 m_requested = 0;

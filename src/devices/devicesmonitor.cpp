@@ -7,10 +7,11 @@
 #include "util/backgroundwork.h"
 #include "util/commandlineparser.h"
 #include "util/stoprequest.h"
+#include "widgets/mountutils.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QSemaphore>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -280,47 +281,64 @@ Device *DevicesMonitor::device(const QDir &root) const
     return nullptr;
 }
 
-QString DevicesMonitor::proxyFileFor(const QString &mediaPath) const
+void DevicesMonitor::proxyFileFor(const QString &mediaPath, QObject *context, const ProxyAnswer &answer)
 {
+    // Answered once, on this thread: by the card, by the bound or at once,
+    // whichever comes first; never within the call, so that a caller sees one
+    // order whatever the card does.
+    const QPointer<QObject> receiver(context);
+    auto answered = std::make_shared<bool>(false);
+    const auto give = [receiver, answer, answered](const QString &proxy) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (receiver && answer)
+            answer(proxy);
+    };
+    const auto giveLater = [this, give](const QString &proxy) {
+        QMetaObject::invokeMethod(this, [give, proxy] { give(proxy); }, Qt::QueuedConnection);
+    };
     const Device *device = deviceFor(mediaPath);
-    if (!device)
-        return QString();
-    // The card names its proxy by looking for it; a card that does not answer
-    // costs the window a bounded wait, and while that look-up hangs the card is
-    // not asked again.
+    if (!device) {
+        giveLater(QString());
+        return;
+    }
+    // While a look-up of a card hangs, the card is not asked again.
     const QString root = device->rootDirectory().absolutePath();
     std::shared_ptr<std::atomic<bool>> &busy = m_proxyLookups[root];
     if (!busy)
         busy = std::make_shared<std::atomic<bool>>(false);
     if (busy->load()) {
         qWarning() << "DevicesMonitor: the card at" << root << "still does not answer; no proxy file";
-        return QString();
+        giveLater(QString());
+        return;
     }
     const StructurePtr copy = workerCopy(device->structure());
-    if (!copy)
-        return QString();
-    struct Answer
-    {
-        QSemaphore done;
-        QString proxy;
-    };
-    auto answer = std::make_shared<Answer>();
+    if (!copy) {
+        giveLater(QString());
+        return;
+    }
+    auto proxy = std::make_shared<QString>();
     busy->store(true);
-    QThread *thread = QThread::create([copy, mediaPath, answer, busy] {
-        answer->proxy = proxyFileOn(*copy, mediaPath);
+    QThread *thread = QThread::create([copy, mediaPath, proxy, busy] {
+        // A card that went (or hangs) answers here, not on the window's thread.
+        if (MountUtils::fileExists(mediaPath))
+            *proxy = proxyFileOn(*copy, mediaPath);
         busy->store(false);
-        answer->done.release();
     });
     thread->setObjectName(QStringLiteral("CardProxyLookup"));
     Util::BackgroundWork::waitAtEnd(thread);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Both go with the monitor: an answer for a monitor that has gone is dropped.
+    connect(thread, &QThread::finished, this, [give, proxy] { give(*proxy); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
-    if (!answer->done.tryAcquire(1, ProxyLookupBoundMs)) {
+    QTimer::singleShot(ProxyLookupBoundMs, this, [give, answered, root] {
+        if (*answered)
+            return;
         qWarning() << "DevicesMonitor: the card at" << root << "did not answer within" << ProxyLookupBoundMs
                    << "ms; no proxy file";
-        return QString();
-    }
-    return answer->proxy;
+        give(QString());
+    });
 }
 
 QString DevicesMonitor::proxyFileOn(const Structure &card, const QString &mediaPath)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class Device;
@@ -41,8 +42,10 @@ class DevicesMonitor : public QObject
 public:
     static constexpr int RescanDelayMs = 5000;
     static constexpr int CheckIntervalMs = 3000;
-    //! The longest proxyFileFor() waits for the card before answering "no proxy".
+    //! The longest proxyFileFor() lets its caller wait for the card before
+    //! answering "no proxy".
     static constexpr int ProxyLookupBoundMs = 1000;
+    using ProxyAnswer = std::function<void(const QString &proxy)>;
 
     //! The source is owned; null gives a monitor of fake devices only.
     explicit DevicesMonitor(VolumeSource *source, QObject *parent = nullptr);
@@ -56,10 +59,13 @@ public:
     Device *device(const QDir &root) const;
     //! The device whose root holds the path, whole path components compared.
     Device *deviceFor(const QString &path) const;
-    //! The proxy file that the card holding a clip's media file names for it;
-    //! empty when no known card holds the file, the card has no proxy, or the
-    //! card does not answer within ProxyLookupBoundMs.
-    QString proxyFileFor(const QString &mediaPath) const;
+    //! Asks for the proxy file that the card holding a clip's media file names
+    //! for it, and returns at once: the card is read on a thread of its own, and
+    //! \a answer gets the proxy on this thread, always later and once, unless
+    //! \a context has gone. Empty when no known card holds the file, the file is
+    //! not there, the card has no proxy, or the card does not answer within
+    //! ProxyLookupBoundMs.
+    void proxyFileFor(const QString &mediaPath, QObject *context, const ProxyAnswer &answer);
     //! The proxy file \a card names for a clip's media file, asked on the
     //! calling thread (it may wait as long as the card does): a worker's.
     static QString proxyFileOn(const Structure &card, const QString &mediaPath);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QFileSystemWatcher;
+class PathWatcher;
 class QSocketNotifier;
 
 //! Removable volumes from the mount table: block devices whose sysfs node is
@@ -46,5 +46,5 @@ private:
     QString m_sysfsRoot;
     std::unique_ptr<QSocketNotifier> m_notifier;
     int m_fd = -1;
-    QFileSystemWatcher *m_watcher = nullptr;
+    PathWatcher *m_watcher = nullptr;
 };

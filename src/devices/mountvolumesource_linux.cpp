@@ -1,8 +1,9 @@
 #include "devices/mountvolumesource.h"
 
+#include "widgets/pathwatcher.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -39,13 +40,13 @@ void MountVolumeSource::startWatching()
             emit changed();
         });
     }
-    // The folders where the desktop mounts media, a hint when the table is quiet.
-    m_watcher = new QFileSystemWatcher(this);
-    for (const QString &folder : mediaFolders()) {
-        if (QFileInfo(folder).isDir())
-            m_watcher->addPath(folder);
-    }
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &VolumeSource::changed);
+    // The folders where the desktop mounts media, a hint when the table is quiet;
+    // most users have none of them. Added off this thread: a folder on a mount
+    // that hangs holds the watcher's thread, not the window's.
+    m_watcher = new PathWatcher(this);
+    connect(m_watcher, &PathWatcher::directoryChanged, this, &VolumeSource::changed);
+    for (const QString &folder : mediaFolders())
+        m_watcher->addPath(folder, PathWatcher::SkipIfAbsent);
 }
 
 bool MountVolumeSource::isReadable(const QString &path)

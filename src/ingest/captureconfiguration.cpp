@@ -572,7 +572,7 @@ JobData CaptureConfiguration::buildJob() const
             if (record.container == 0)
                 continue;
             if (!record.locations.isEmpty())
-                qDebug() << "mount:" << output.mountName;
+                qDebug() << "mount:" << output.mount();
             record.hasAudioChannels = true;
             record.audioChannels = narrowedAudio(record.audioChannels, m_templateAudio);
             if (m_cropping && output.croppingRect.isValid()) {
@@ -657,12 +657,13 @@ bool CaptureConfiguration::startRecording()
         if (output.record.container == 0)
             continue;
         QString why;
-        if (output.mountName.isEmpty())
+        const QString mount = output.mount();
+        if (mount.isEmpty())
             why = tr("output %1 has no media space").arg(k);
         else if (leavesItsMediaSpace(output.record))
             why = tr("output %1 names a folder outside its media space").arg(k);
-        else if (!server()->hasRoomToRecord(output.mountName, &why))
-            why = tr("%1: %2").arg(output.mountName, why);
+        else if (!server()->hasRoomToRecord(mount, &why))
+            why = tr("%1: %2").arg(mount, why);
         if (!why.isEmpty()) {
             refuse(why);
             return false;

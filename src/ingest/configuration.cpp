@@ -1,6 +1,7 @@
 #include "ingest/configuration.h"
 #include "ingest/configuration_p.h"
 
+#include "clients/json/mountnames.h"
 #include "clients/rpc/exception.h"
 #include "clients/rpc/ingestserver.h"
 #include "data/searchfield.h"
@@ -522,6 +523,13 @@ bool Configuration::checkRequiredFields()
     return false;
 }
 
+QString Configuration::Output::mount() const
+{
+    if (!mountName.isEmpty() || mediaSpace.name().isEmpty())
+        return mountName;
+    return Util::mountName(mediaSpace);
+}
+
 bool Configuration::canRecordToOutput(int index)
 {
     Server *s = server();
@@ -529,14 +537,12 @@ bool Configuration::canRecordToOutput(int index)
     if (!isValid() || !s || !s->isConnected() || !outputFormat(index).isValid())
         return false;
     const ConfigurationPrivate *d = ingestD();
-    QString mount;
+    Output output;
     if (d->jobs.isEmpty() && index >= 0 && index < d->outputs.size())
-        mount = d->outputs.at(index).mountName;
-    if (mount.isEmpty()) {
-        const Kelm::MediaSpaceData space = mediaSpace(index);
-        if (!space.name().isEmpty())
-            mount = space.credentials().quillmere.username + QLatin1Char('@') + space.name();
-    }
+        output = d->outputs.at(index);
+    else
+        output.mediaSpace = mediaSpace(index);
+    const QString mount = output.mount();
     // Connected, mounted for the current user, and recent disk figures with room.
     return !mount.isEmpty() && s->hasRoomToRecord(mount);
 }

@@ -38,9 +38,13 @@ public:
     struct Output
     {
         JobOutputData record;
-        //! The mount ("user@space") the output records to; empty for none.
+        //! The mount ("user@space") the output records to; when empty, the one
+        //! the ingest server gives the media space (see mount()).
         QString mountName;
         Kelm::MediaSpaceData mediaSpace;
+        //! The mount name, else the media space's network name for its storage
+        //! kind; empty when the output has neither.
+        QString mount() const;
         bool chunking = false;
         QRect croppingRect;
     };

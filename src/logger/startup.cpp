@@ -115,19 +115,11 @@ QString translate(const char *text)
     return QCoreApplication::translate("Startup", text);
 }
 
-//! What names the site signed in to, for the settings the database has not
-//! taken yet: its cluster when it has one, else the address of its admin server.
-QString siteName()
-{
-    const Cluster cluster = ServiceMonitor::instance()->cluster();
-    if (cluster.isValid())
-        return QStringLiteral("cluster:") + cluster.uuid.toString(QUuid::WithoutBraces);
-    return QStringLiteral("admin:") + Admin::Server::instance()->hostAddress().toString();
-}
-
-//! The site's name for the journal of unsent changes, and the name earlier
-//! versions gave it (empty when none): records are named by ids, so a second
-//! site on the same host (another admin port) must never be sent this one's.
+//! The site's name for what this user's next start on it takes up (the journal
+//! of unsent changes, the settings the database has not taken), and the name
+//! earlier versions gave it (empty when none): records are named by ids, so a
+//! second site on the same host (another admin port) must never be sent this
+//! one's. A site with a cluster is named by it, else by its admin server.
 struct JournalSite
 {
     QString name;
@@ -138,7 +130,7 @@ JournalSite journalSite()
 {
     const Cluster cluster = ServiceMonitor::instance()->cluster();
     if (cluster.isValid())
-        return { siteName(), QString() };
+        return { QStringLiteral("cluster:") + cluster.uuid.toString(QUuid::WithoutBraces), QString() };
     Admin::Server *admin = Admin::Server::instance();
     const QString host = admin->hostAddress().toString();
     const quint16 port = admin->defaultPort();
@@ -172,7 +164,9 @@ void registerPreviewSources()
 {
     Ingest::PreviewPlayers::install();
     Preview::setDeviceProxyLookup(
-        [](const QString &mediaPath) { return DevicesMonitor::instance()->proxyFileFor(mediaPath); });
+        [](const QString &mediaPath, QObject *context, const Preview::DeviceProxyAnswer &answer) {
+            DevicesMonitor::instance()->proxyFileFor(mediaPath, context, answer);
+        });
 }
 
 void registerSettingDefaults()
@@ -328,7 +322,8 @@ DatabaseStart initDatabaseConnections()
         // What the database does not take before the run ends waits beside the
         // unsent log entries, for this user's next start on this site.
         auto *store = new Kelm::SettingsStore;
-        store->setBacklog(Logging::WriteJournal::folder(), siteName());
+        const JournalSite site = journalSite();
+        store->setBacklog(Logging::WriteJournal::folder(), site.name, site.former);
         Settings::instance()->setStore(Settings::DatabaseStore, store);
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
     }

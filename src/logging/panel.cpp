@@ -1,6 +1,7 @@
 #include "logging/panel.h"
 #include "logging/panel_p.h"
 
+#include "database/sqlcapture.h"
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmcmdremovelog.h"
 #include "logging/kelmcmdupdatelog.h"
@@ -11,6 +12,7 @@
 #include "logging/loggingmodelitemdelegate.h"
 #include "logging/loggingsortmodel.h"
 #include "player/previewinterface.h"
+#include "util/offguithread.h"
 #include "util/settings.h"
 #include "widgets/kelmcmd.h"
 #include "widgets/kelmsignals.h"
@@ -40,6 +42,7 @@ const Settings::Key aspectRatioKey("playback/display-aspect-ratio");
 
 QPointer<QWidget> parentWidget;
 Panel *theInstance = nullptr;
+Panel::CaptureStartSource captureStartSource;
 
 } // namespace
 
@@ -1235,6 +1238,7 @@ Kelm::SequencePtr Panel::setLiveCaptures(const QList<CaptureDescription> &captur
     const Kelm::SequencePtr sequence(new Kelm::Sequence(ids, Kelm::Sequence::SEQUENCE_LOGGING));
     sequence->setName(captures.last().clipName, true);
     sequence->setTimecodeStart(captures.last().start);
+    d->preferStoredStart(sequence, captures.first().captureId, captures.last().start);
     d->settingLiveCaptures = true;
     setSequence(sequence);
     d->settingLiveCaptures = false;
@@ -1242,6 +1246,38 @@ Kelm::SequencePtr Panel::setLiveCaptures(const QList<CaptureDescription> &captur
     if (entryCount() > 0)
         selectEntry(entryAt(entryCount() - 1).id());
     return sequence;
+}
+
+void Panel::setCaptureStartSource(CaptureStartSource source)
+{
+    captureStartSource = std::move(source);
+}
+
+void Panel::PanelPrivate::preferStoredStart(const Kelm::SequencePtr &live, int captureId,
+                                             const Media::Timecode &reported)
+{
+    if (captureId == -1)
+        return;
+    // The ingest server reports the start it was told; the database holds the
+    // one the capture's first file was written with, which the entries' times
+    // are measured against.
+    CaptureStartSource source = captureStartSource ? captureStartSource : &SQL::Capture::startTimecode;
+    QPointer<Kelm::Sequence> target(live.data());
+    Util::runOffThread<Media::Timecode>(
+        this, [source, captureId] { return source(captureId); },
+        [this, target, reported](const Media::Timecode &stored) {
+            // Another target chosen meanwhile keeps its own start.
+            if (!target || target != sequence.data() || !stored.isValid())
+                return;
+            if (stored == reported) {
+                qDebug() << "start timecode for capture matches that in the database";
+                return;
+            }
+            qDebug() << "using start timecode from database in preference to the one reported by the server";
+            qDebug() << "  server:   " << reported.toString();
+            qDebug() << "  database: " << stored.toString();
+            sequence->setTimecodeStart(stored);
+        });
 }
 
 QList<CaptureDescription> Panel::liveCaptures() const

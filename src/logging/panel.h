@@ -6,6 +6,8 @@
 #include "logging/loglist.h"
 #include "widgets/abstracttextzoominterface.h"
 
+#include <functional>
+
 class PreviewInterface;
 class QTableView;
 
@@ -59,9 +61,15 @@ public:
     //! Live logging against the captures chosen in the capture view: one
     //! logging sequence over their ids, so that every entry typed from now on
     //! is stored once for each of them. It is named after the last capture's
-    //! clip and starts at its start. The captures chosen already change
-    //! nothing; none clears the target. Returns the sequence logged against.
+    //! clip and starts at its start, until the database, asked off the GUI
+    //! thread, gives the first capture's start: that one wins. The captures
+    //! chosen already change nothing; none clears the target. Returns the
+    //! sequence logged against.
     Kelm::SequencePtr setLiveCaptures(const QList<CaptureDescription> &captures);
+    //! Where the stored start of a capture comes from (the database unless
+    //! set); an invalid timecode means none is stored. Runs on a worker thread.
+    using CaptureStartSource = std::function<Media::Timecode(int captureId)>;
+    static void setCaptureStartSource(CaptureStartSource source);
     QList<CaptureDescription> liveCaptures() const;
 
     LoggingModel *model() const;

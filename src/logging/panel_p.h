@@ -39,6 +39,9 @@ public:
     //! The capture id the shown sequence's entries are stored under.
     int logId() const;
     void reload();
+    //! Takes the database's start of \a captureId for \a live when it differs
+    //! from the \a reported one.
+    void preferStoredStart(const Kelm::SequencePtr &live, int captureId, const Media::Timecode &reported);
     static bool confirmInOutChange();
     //! Closes the open out point of model row \a closeRow (none for -1) at the
     //! preview's time and adds an entry there; false without a time or when refused.

@@ -1,11 +1,11 @@
 #include "logging/writejournal.h"
 
 #include "logging/requestqueue.h"
+#include "util/formerfile.h"
 #include "util/json.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -59,11 +59,7 @@ QString fileFor(const QString &site, const QString &user)
 //! Sets an unreadable journal aside, so that nothing in it is lost to the next write.
 void setAside(const QString &fileName, const char *why)
 {
-    const QString aside = fileName + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
-    const bool moved = QFile::rename(fileName, aside);
-    qWarning().noquote() << "WriteJournal::open:" << why << "- the file" << (moved ? "is kept as" : "could not be moved to")
-                         << aside;
+    Util::setFileAside(fileName, "WriteJournal::open:", why);
 }
 
 struct Read
@@ -144,35 +140,29 @@ bool writeFile(const QString &fileName, const QByteArray &content)
 }
 
 //! Moves the journal an earlier version kept under the site's former name to its
-//! current one, before that is read: rewritten under the current name first,
-//! then the old file goes, so a crash between leaves both and the next start
-//! sets the old one aside instead of sending its changes twice. Runs on the
-//! journal's thread.
+//! current one, before that is read. Runs on the journal's thread.
 void adoptFormer(const QString &fileName, const QString &site, const QString &user, const QString &formerSite)
 {
     if (formerSite.isEmpty() || formerSite == site)
         return;
     const QString formerFile = fileFor(formerSite, user);
-    if (!QFile::exists(formerFile))
-        return;
-    if (QFile::exists(fileName)) {
-        setAside(formerFile, "the journal under the site's former name was taken over already");
-        return;
-    }
-    const Read read = readFile(formerFile, formerSite, user);
-    // Set aside (a warning told where), or left for a start that can read it.
-    if (!read.opened || !QFile::exists(formerFile))
-        return;
-    if (!writeFile(fileName, read.items.isEmpty() ? QByteArray()
-                                                   : Util::JSON::toJson(journalRoot(site, user, read.items)))) {
-        // Kept where it is, for a start that can write.
-        qWarning().noquote() << "WriteJournal::open: the journal under the site's former name stays in" << formerFile;
-        return;
-    }
-    if (!QFile::remove(formerFile))
-        qWarning().noquote() << "WriteJournal::open: cannot remove" << formerFile << "after taking it over";
-    else if (!read.items.isEmpty())
-        qInfo() << "WriteJournal::open: took over" << read.items.size() << "changes kept under the site's former name";
+    int taken = 0;
+    const bool tookOver = Util::takeOverFormerFile(formerFile, fileName, "WriteJournal::open:", [&] {
+        const Read read = readFile(formerFile, formerSite, user);
+        // Set aside (a warning told where), or left for a start that can read it.
+        if (!read.opened || !QFile::exists(formerFile))
+            return false;
+        if (!writeFile(fileName, read.items.isEmpty() ? QByteArray()
+                                                       : Util::JSON::toJson(journalRoot(site, user, read.items)))) {
+            // Kept where it is, for a start that can write.
+            qWarning().noquote() << "WriteJournal::open: the journal under the site's former name stays in" << formerFile;
+            return false;
+        }
+        taken = read.items.size();
+        return true;
+    });
+    if (tookOver && taken > 0)
+        qInfo() << "WriteJournal::open: took over" << taken << "changes kept under the site's former name";
 }
 
 } // namespace

@@ -119,6 +119,7 @@ public:
     void openLocal(const Kelm::ClipPtr &clip, bool proxyPaths,
                    std::function<void(const std::shared_ptr<LocalOpening> &)> then);
     void lookLocal(const Choice &choice);
+    void openLocalFor(const Choice &choice);
     void chooseAfterLocal(Choice choice, const std::shared_ptr<LocalOpening> &found);
     void endChoice(const Choice &choice, bool started, bool localExisted, const QString &videoPath);
     bool playLocal(const Kelm::ClipPtr &clip, LocalOpening &found);
@@ -440,15 +441,29 @@ void Preview::PreviewPrivate::choose(const Kelm::ClipPtr &clip)
 
 void Preview::PreviewPrivate::lookLocal(const Choice &choice)
 {
-    const Kelm::ClipPtr &clip = choice.clip;
-    const QString existingVideo = clip->localVideoFilePath();
-    if (!existingVideo.isEmpty() && deviceProxyLookup()) {
-        const QString cardProxy = deviceProxyLookup()(existingVideo);
-        if (!cardProxy.isEmpty())
-            clip->setLocalProxyFile(cardProxy);
-    }
     // Nothing of an earlier clip plays while this one's media is looked for.
     clearPlayers();
+    // The card that holds the clip's file may name a proxy of it. Whether the
+    // file is there, and what the card says, is asked off this thread: a card
+    // may hang. An answer for a clip no longer shown is dropped.
+    const QString video = Kelm::Clip::videoFilePathOf(choice.clip->clipData());
+    if (video.isEmpty() || !deviceProxyLookup()) {
+        openLocalFor(choice);
+        return;
+    }
+    const quint64 asked = shown;
+    deviceProxyLookup()(video, this, [this, asked, choice](const QString &cardProxy) {
+        if (asked != shown)
+            return;
+        if (!cardProxy.isEmpty())
+            choice.clip->setLocalProxyFile(cardProxy);
+        openLocalFor(choice);
+    });
+}
+
+void Preview::PreviewPrivate::openLocalFor(const Choice &choice)
+{
+    const Kelm::ClipPtr &clip = choice.clip;
     openLocal(clip, !clip->localProxyFile().isEmpty() && !ctrlHeld(),
               [this, choice](const std::shared_ptr<LocalOpening> &found) { chooseAfterLocal(choice, found); });
 }

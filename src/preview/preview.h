@@ -45,9 +45,13 @@ public:
         ModeFile = 9
     };
 
-    //! Given a clip's media path, the proxy file that the camera card holding
-    //! it names; empty when no card holds it. The card folder registers it.
-    using DeviceProxyLookup = std::function<QString(const QString &mediaPath)>;
+    //! Given a clip's media path, asks for the proxy file that the camera card
+    //! holding it names, and hands it to the answer later, on the caller's
+    //! thread, unless the context object has gone; empty when no card holds the
+    //! file or the card does not answer in time. The card folder registers it.
+    using DeviceProxyAnswer = std::function<void(const QString &proxy)>;
+    using DeviceProxyLookup =
+        std::function<void(const QString &mediaPath, QObject *context, const DeviceProxyAnswer &answer)>;
 
     Preview(MediaPlayerWidget *widget, QObject *parent = nullptr);
     ~Preview() override;

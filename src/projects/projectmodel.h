@@ -3,11 +3,14 @@
 #include "assets/sequence.h"
 #include "browser/assetentry.h"
 #include "data/projectdata.h"
+#include "data/sequencedata.h"
 #include "data/sharedresourcedata.h"
 #include "projects/clipmarkfolder.h"
 
 #include <QAbstractItemModel>
 #include <QList>
+
+#include <functional>
 
 namespace ProjectTree {
 class TreeItem;
@@ -93,9 +96,18 @@ public:
     void addFolder(const Kelm::FolderData &folder, bool notify, bool fetched);
 
     bool newFolder(const QModelIndex &parent);
-    QModelIndex newSequence(const QModelIndex &parent);
+    //! Has the service make a sequence under \a parent, off the window's thread:
+    //! false when there is no project at or above it. Once the service answered,
+    //! \a made gets the new row (invalid when the service refused it, its place has
+    //! gone, or its level is being read).
+    bool newSequence(const QModelIndex &parent, const std::function<void(const QModelIndex &)> &made = {});
     QModelIndex insertSequence(const QModelIndex &parent, const Kelm::SequencePtr &sequence);
-    QModelIndex insertSharedResource(const QModelIndex &parent, const Kelm::SharedResourceData &resource);
+    //! Has the service list \a resource in the project under \a parent, off the
+    //! window's thread: false when there is no project at or above it. The row
+    //! appears once the service answered and \a made gets it (invalid when the
+    //! service refused it or its place has gone).
+    bool insertSharedResource(const QModelIndex &parent, const Kelm::SharedResourceData &resource,
+                              const std::function<void(const QModelIndex &)> &made = {});
     //! Moves the item with serial \a itemID under \a newParentID; false (nothing moved)
     //! for an unknown serial, the same parent, or a folder asked under itself or one
     //! of its own descendants. The caller writes the new place to the server.
@@ -146,6 +158,9 @@ private:
     //! addEntry with the records of the row already read (null: read them here).
     void addEntry(const Kelm::ProjectEntryData &entry, bool notify, const ProjectTree::EntryRecords *records);
     void takeOut(ProjectTree::TreeItem *item);
+    QModelIndex endNewSequence(const Kelm::SequenceData &record, bool created, quint32 targetID, int projectId);
+    QModelIndex addSharedResource(ProjectTree::TreeItem *target, const Kelm::SharedResourceData &resource,
+                                  int projectEntryId);
     //! The node an index names (in \a target) and the project at or above it.
     ProjectTree::TreeItem *projectAt(const QModelIndex &index, ProjectTree::TreeItem *&target) const;
 

@@ -5,6 +5,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "data/sequencedata.h"
+#include "data/userdata.h"
 #include "database/databaseutil.h"
 #include "database/smallqueries.h"
 
@@ -190,27 +191,45 @@ bool ProjectModel::newFolder(const QModelIndex &parent)
     return true;
 }
 
-QModelIndex ProjectModel::newSequence(const QModelIndex &parent)
+bool ProjectModel::newSequence(const QModelIndex &parent, const std::function<void(const QModelIndex &)> &made)
 {
     TreeItem *target = nullptr;
     TreeItem *project = projectAt(parent, target);
     if (!project)
-        return {};
+        return false;
     const int projectId = static_cast<ProjectItem *>(project)->project().projectID();
-    Kelm::SequenceData record;
-    record.setName(QStringLiteral("New Sequence"));
-    record.setProjectID(projectId);
+    auto record = std::make_shared<Kelm::SequenceData>();
+    record->setName(QStringLiteral("New Sequence"));
+    record->setProjectID(projectId);
     const int folderId =
         target->kind() == TreeItem::FolderKind ? static_cast<FolderItem *>(target)->projectFolderID() : -1;
-    // A sequence the server did not make gets no row.
-    if (!KelmAPI::createSequence(record, folderId)) {
+    auto created = std::make_shared<bool>(false);
+    const quint32 targetID = target->itemID();
+    d->runOffThread([record, created, folderId] { *created = KelmAPI::createSequence(*record, folderId); },
+                    [this, record, created, targetID, projectId, made] {
+                        const QModelIndex row = endNewSequence(*record, *created, targetID, projectId);
+                        if (made)
+                            made(row);
+                    });
+    return true;
+}
+
+// A sequence the server did not make gets no row, nor one whose place has gone.
+QModelIndex ProjectModel::endNewSequence(const Kelm::SequenceData &record, bool created, quint32 targetID,
+                                         int projectId)
+{
+    if (!created) {
         qWarning() << "Failed to create new sequence";
         return {};
     }
-    if (target->isFetched())
-        return insertSequence(parent, Kelm::Sequence::get(record.sequenceID(), 0));
+    TreeItem *place = d->findItem(targetID);
+    ProjectItem *project = d->findProject(projectId);
+    if (!place || !project)
+        return {};
+    if (place->isFetched())
+        return insertSequence(indexFor(place), Kelm::Sequence::get(record.sequenceID(), 0));
     // Its row comes with the level, which is read now.
-    fetchAfterChange(parent);
+    fetchAfterChange(indexFor(place));
     return indexFor(d->findSequence(project, record.sequenceID()));
 }
 
@@ -233,31 +252,66 @@ QModelIndex ProjectModel::insertSequence(const QModelIndex &parent, const Kelm::
     return indexFor(item);
 }
 
-QModelIndex ProjectModel::insertSharedResource(const QModelIndex &parent, const Kelm::SharedResourceData &resource)
+bool ProjectModel::insertSharedResource(const QModelIndex &parent, const Kelm::SharedResourceData &resource,
+                                        const std::function<void(const QModelIndex &)> &made)
 {
     TreeItem *target = nullptr;
     TreeItem *project = projectAt(parent, target);
     if (!project)
+        return false;
+    // The project entry that lists it is made off the window's thread (the owner's
+    // id, a database read, with it); the row appears once the service made it.
+    auto record = std::make_shared<Kelm::ProjectEntryData>();
+    record->setSharedResourceID(resource.id());
+    record->clearModified();
+    record->setParentFolderID(target->kind() == TreeItem::FolderKind
+                                  ? static_cast<FolderItem *>(target)->projectFolderID()
+                                  : -1);
+    record->setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
+    const QString user = Kelm::UserData::current().username();
+    auto created = std::make_shared<bool>(false);
+    const bool listed = record->sharedResourceID() >= 1;
+    const quint32 targetID = target->itemID();
+    d->runOffThread(
+        [record, created, user, listed] {
+            record->setOwner(Kelm::EntryOwner(user, user.isEmpty() ? -1 : SQL::Admin::userIdForName(user)));
+            *created = listed && KelmAPI::createProjectEntry(*record);
+        },
+        [this, record, created, listed, targetID, resource, made] {
+            QModelIndex row;
+            TreeItem *place = d->findItem(targetID);
+            if (listed && !*created)
+                qWarning().noquote() << "ProjectModel: the service did not add the shared resource" << resource.name()
+                                     << "to the project";
+            else if (place)
+                row = addSharedResource(place, resource, *created ? record->projectEntryID() : -1);
+            if (made)
+                made(row);
+        });
+    return true;
+}
+
+QModelIndex ProjectModel::addSharedResource(TreeItem *target, const Kelm::SharedResourceData &resource,
+                                            int projectEntryId)
+{
+    TreeItem *project = target->nearest(TreeItem::ProjectKind);
+    if (!project)
         return {};
     const int row = target->childCount();
-    beginInsertRows(parent, row, row);
+    beginInsertRows(indexFor(target), row, row);
     auto *item = new SharedResouceItem(Kelm::ProjectEntryData(), target);
     item->setResource(resource);
     Kelm::ProjectEntryData entry;
     entry.setSharedResourceID(resource.id());
+    if (projectEntryId >= 1) {
+        entry.setProjectEntryID(projectEntryId);
+        entry.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
+    }
     entry.clearModified();
     item->setEntry(entry);
     connect(item, &TreeItem::changed, this, &ProjectModel::onItemChanged);
     target->appendChild(item);
     endInsertRows();
-    Kelm::ProjectEntryData record = item->entryData();
-    record.setProjectID(static_cast<ProjectItem *>(project)->project().projectID());
-    if (!DatabaseUtil::isValidId(record.projectEntryID()) && (record.itemID() >= 1 || record.sharedResourceID() >= 1)
-        && KelmAPI::createProjectEntry(record)) {
-        entry.setProjectEntryID(record.projectEntryID());
-        entry.setProjectID(record.projectID());
-        item->setEntry(entry);
-    }
     announceRow(item);
     return indexFor(item);
 }

@@ -224,6 +224,27 @@ bool TreeItem::isAncestorOf(const TreeItem *item) const
     return false;
 }
 
+void TreeItem::storeName(const QString &oldName, const QString &newName, std::function<bool()> store,
+                         std::function<void()> stored)
+{
+    setNameFromServer(newName);
+    const QString shown = name();
+    Util::runOffThread<bool>(this, std::move(store),
+                             [this, oldName, newName, shown, stored = std::move(stored)](const bool &kept) {
+                                 if (kept) {
+                                     if (stored)
+                                         stored();
+                                     return;
+                                 }
+                                 qWarning().noquote() << "ProjectModel: the service did not store the new name"
+                                                      << newName << "- it keeps the name" << oldName;
+                                 if (name() != shown)
+                                     return;
+                                 setNameFromServer(oldName);
+                                 emit changed();
+                             });
+}
+
 // --- root, project, folder ---
 
 ProjectsRootItem::ProjectsRootItem() : TreeItem(RootKind, true, nullptr), m_pixmap(shippedPixmap(":/sequences/sequences"))
@@ -276,10 +297,7 @@ bool FolderItem::setData(int column, const QVariant &value)
         return false;
     Kelm::FolderData record = folderData();
     record.setName(value.toString());
-    if (!KelmAPI::updateFolderEntry(record))
-        return false;
-    m_folder.setName(value.toString());
-    m_folder.clearModified();
+    storeName(m_folder.name(), value.toString(), [record]() mutable { return KelmAPI::updateFolderEntry(record); });
     return true;
 }
 
@@ -391,32 +409,38 @@ bool EntryItemBase::isReadOnly() const
     return TreeItem::isReadOnly();
 }
 
-// Column 3 toggles a sequence's edit lock; the tree mirrors what the server granted.
+// Column 3 toggles a sequence's edit lock. The server is asked off the window's
+// thread and the tree mirrors what it granted once it answers; a refusal leaves
+// the lock as it was. A toggle while one is on its way is not taken.
 bool EntryItemBase::setData(int column, const QVariant &)
 {
-    if (column != 3 || !isSequence())
+    if (column != 3 || !isSequence() || m_lockAsked)
         return false;
     Kelm::SequenceData sequence;
     sequence.setDatabaseEntryID(m_entry.itemID());
-    switch (lockState()) {
-    case Unlocked: {
-        const Kelm::EntryOwner owner = currentOwner();
-        if (!KelmAPI::acquireSequence(sequence, owner.ownerName()))
-            return false;
-        setOwner(owner);
-        return true;
-    }
-    case LockedByOther:
-        if (!isAdministrator())
-            return false;
-        Q_FALLTHROUGH();
-    case LockedByMe:
-        if (!KelmAPI::releaseSequence(sequence))
-            return false;
-        setOwner(Kelm::EntryOwner());
-        return true;
-    }
-    return false;
+    const bool acquire = lockState() == Unlocked;
+    if (lockState() == LockedByOther && !isAdministrator())
+        return false;
+    const QString user = acquire ? Kelm::UserData::current().username() : QString();
+    // The new holder's id is a database read: it is made with the request.
+    auto owner = std::make_shared<Kelm::EntryOwner>();
+    std::function<bool()> ask = [sequence, acquire, user, owner] {
+        if (!acquire)
+            return KelmAPI::releaseSequence(sequence);
+        *owner = Kelm::EntryOwner(user, user.isEmpty() ? -1 : SQL::Admin::userIdForName(user));
+        return KelmAPI::acquireSequence(sequence, user);
+    };
+    m_lockAsked = true;
+    Util::runOffThread<bool>(this, std::move(ask), [this, acquire, owner](const bool &granted) {
+        m_lockAsked = false;
+        if (granted)
+            setOwner(*owner);
+        else
+            qWarning().noquote() << "ProjectModel: the service refused to" << (acquire ? "lock" : "unlock")
+                                 << "the sequence" << name() << "- its lock stays as it was";
+        emit changed();
+    });
+    return true;
 }
 
 std::function<bool()> EntryItemBase::removal() const
@@ -536,8 +560,7 @@ SequenceItem::SequenceItem(const Kelm::SequencePtr &sequence, const Kelm::EntryO
       m_pixmap(shippedPixmap(":/sequences/sequence_empty"))
 {
     const int sequenceId = m_sequence ? m_sequence->id() : -1;
-    const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);
-    m_entry.setProjectEntryID(entries.isEmpty() ? -1 : entries.first().projectEntryID());
+    m_entry.setProjectEntryID(-1);
     m_entry.setSequenceID(sequenceId);
     if (m_sequence)
         m_entry.setProjectID(m_sequence->projectID());
@@ -546,6 +569,8 @@ SequenceItem::SequenceItem(const Kelm::SequencePtr &sequence, const Kelm::EntryO
     if (m_sequence)
         m_sequence->setLockedBy(owner.ownerName());
     connectSequence(false);
+    if (sequenceId != -1)
+        lookUpProjectEntryID();
 }
 
 void SequenceItem::connectSequence(bool all)
@@ -574,24 +599,13 @@ bool SequenceItem::setData(int column, const QVariant &value)
         return EntryItemBase::setData(column, value);
     if (!m_sequence)
         return false;
-    const QString oldName = m_sequence->sequenceName();
     const QString newName = value.toString();
     Kelm::SequenceData record;
     record.setSequenceID(m_sequence->id());
     record.setName(newName);
-    m_sequence->setName(newName, false);
-    Util::runOffThread<bool>(
-        this, [record]() mutable { return KelmAPI::client()->updateSequence(record); },
-        [this, oldName, newName](const bool &stored) {
-            if (stored) {
-                announceRename(newName);
-                return;
-            }
-            qWarning().noquote() << "ProjectModel: the service did not store the sequence's new name" << newName
-                                 << "- it keeps the name" << oldName;
-            if (m_sequence && m_sequence->sequenceName() == newName)
-                m_sequence->setName(oldName, false);
-        });
+    storeName(
+        m_sequence->sequenceName(), newName, [record]() mutable { return KelmAPI::client()->updateSequence(record); },
+        [this, newName] { announceRename(newName); });
     return true;
 }
 
@@ -701,24 +715,29 @@ void SequenceItem::onSequenceValidChanged(bool)
     if (m_sequence) {
         if (m_entry.itemID() == -1 && m_sequence->id() != -1)
             m_entry.setSequenceID(m_sequence->id());
-        if (!DatabaseUtil::isValidId(m_entry.projectEntryID())) {
-            const int sequenceId = m_sequence->id();
-            Util::runOffThread<int>(
-                this,
-                [sequenceId] {
-                    const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);
-                    return entries.isEmpty() ? -1 : entries.first().projectEntryID();
-                },
-                [this, sequenceId](const int &projectEntryId) {
-                    if (projectEntryId == -1 || !m_sequence || m_sequence->id() != sequenceId
-                        || DatabaseUtil::isValidId(m_entry.projectEntryID()))
-                        return;
-                    m_entry.setProjectEntryID(projectEntryId);
-                    emit changed();
-                });
-        }
+        lookUpProjectEntryID();
     }
     emit changed();
+}
+
+void SequenceItem::lookUpProjectEntryID()
+{
+    if (!m_sequence || DatabaseUtil::isValidId(m_entry.projectEntryID()))
+        return;
+    const int sequenceId = m_sequence->id();
+    Util::runOffThread<int>(
+        this,
+        [sequenceId] {
+            const QList<Kelm::ProjectEntryData> entries = KelmAPI::getSequenceProjectEntries(sequenceId);
+            return entries.isEmpty() ? -1 : entries.first().projectEntryID();
+        },
+        [this, sequenceId](const int &projectEntryId) {
+            if (projectEntryId == -1 || !m_sequence || m_sequence->id() != sequenceId
+                || DatabaseUtil::isValidId(m_entry.projectEntryID()))
+                return;
+            m_entry.setProjectEntryID(projectEntryId);
+            emit changed();
+        });
 }
 
 void SequenceItem::onSequenceChanged()
@@ -751,7 +770,7 @@ QVariant ClipEntryItem::data(int column, int role) const
     return EntryItemBase::data(column, role);
 }
 
-// A rename the server refused keeps the old name, so the tree shows what it holds.
+// A rename the server refused gives the old name back, so the tree shows what it holds.
 bool ClipEntryItem::setData(int column, const QVariant &value)
 {
     if (column != 0)
@@ -761,11 +780,9 @@ bool ClipEntryItem::setData(int column, const QVariant &value)
         return true;
     Kelm::ProjectClipEntryData record = m_clipEntry;
     record.setName(newName);
-    if (!KelmAPI::updateProjectClipEntry(record))
-        return false;
-    m_clipEntry.setName(newName);
-    m_clipEntry.unmarkModified(Kelm::SequenceEntryData::NameField);
-    announceRename(newName);
+    storeName(
+        m_clipEntry.name(), newName, [record]() mutable { return KelmAPI::updateProjectClipEntry(record); },
+        [this, newName] { announceRename(newName); });
     return true;
 }
 
@@ -844,7 +861,8 @@ QVariant LogEntryItem::data(int column, int role) const
     return EntryItemBase::data(column, role);
 }
 
-// A rename the server refused keeps the old name (the model then announces nothing).
+// A rename the server refused gives the old name back; other clients hear of one
+// only once the server stored it.
 bool LogEntryItem::setData(int column, const QVariant &value)
 {
     if (column != 0)
@@ -852,10 +870,9 @@ bool LogEntryItem::setData(int column, const QVariant &value)
     const QString newName = value.toString();
     Kelm::LogEntryData record = m_logEntry;
     record.setName(newName);
-    if (!KelmAPI::updateLogEntry(record))
-        return false;
-    m_logEntry.setName(newName, false);
-    announceRename(newName);
+    storeName(
+        m_logEntry.name(), newName, [record]() mutable { return KelmAPI::updateLogEntry(record); },
+        [this, newName] { announceRename(newName); });
     return true;
 }
 
@@ -981,13 +998,15 @@ bool SharedResouceItem::setData(int column, const QVariant &value)
         return EntryItemBase::setData(column, value);
     Kelm::SharedResourceData record = m_resource;
     record.setName(value.toString());
-    if (record.isModified()) {
-        Metadata::JSONClient client(Kelm::UserData::current().credentials());
-        if (!client.updateSharedResource(record))
-            return false;
+    if (!record.isModified()) {
+        setNameFromServer(value.toString());
+        return true;
     }
-    m_resource.setName(value.toString());
-    m_resource.clearModified();
+    const auto credentials = Kelm::UserData::current().credentials();
+    storeName(m_resource.name(), value.toString(), [record, credentials]() mutable {
+        Metadata::JSONClient client(credentials);
+        return client.updateSharedResource(record);
+    });
     return true;
 }
 

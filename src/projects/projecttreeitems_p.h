@@ -61,6 +61,8 @@ public:
     virtual bool isSharedResource() const { return false; }
     virtual QPixmap pixmap() const { return {}; }
     virtual QString name() const { return {}; }
+    //! Another client's rename (or one given back): nothing is written back.
+    virtual void setNameFromServer(const QString &) {}
 
     TreeItem *parentItem() const { return m_parent; }
     void setParentItem(TreeItem *parent) { m_parent = parent; }
@@ -100,6 +102,12 @@ signals:
 
 protected:
     bool ownReadOnly() const { return m_readOnly; }
+    //! Shows \a newName at once while \a store (work that may run on any thread,
+    //! holding copies of what it sends) has the server keep it; \a stored follows
+    //! once it did. A name the server refused gives way to \a oldName again,
+    //! unless the item was renamed meanwhile.
+    void storeName(const QString &oldName, const QString &newName, std::function<bool()> store,
+                   std::function<void()> stored = {});
 
 private:
     TreeItem *m_parent;
@@ -160,8 +168,7 @@ public:
     //! The folder record with its place as the tree holds it.
     Kelm::FolderData folderData() const;
     int projectFolderID() const { return m_folder.projectFolderID(); }
-    //! Another client's rename: nothing is written back.
-    void setNameFromServer(const QString &name);
+    void setNameFromServer(const QString &name) override;
 
 private:
     Kelm::FolderData m_folder;
@@ -189,7 +196,6 @@ public:
     const Kelm::ProjectEntryData &entry() const { return m_entry; }
     void setEntry(const Kelm::ProjectEntryData &entry) { m_entry = entry; }
     virtual void setOwner(const Kelm::EntryOwner &owner);
-    virtual void setNameFromServer(const QString &) {}
     //! The range the entry stands for, as it is dragged out; false when it has none.
     virtual bool dragRange(DroppedRange *) const { return false; }
     //! The asset the entry stands for; empty for entries without one.
@@ -218,6 +224,9 @@ protected:
 
 private:
     void askForPicture() const;
+
+    //! A lock or release asked of the server and not answered yet.
+    bool m_lockAsked = false;
 
     mutable QPixmap m_thumbnail;
     mutable bool m_thumbnailDrawn = false;
@@ -257,6 +266,8 @@ private slots:
 
 private:
     void connectSequence(bool all);
+    //! Looks the project entry's id up off the window's thread, unless it is known.
+    void lookUpProjectEntryID();
 
     Kelm::SequencePtr m_sequence;
     QPixmap m_pixmap;

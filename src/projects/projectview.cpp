@@ -9,6 +9,7 @@
 #include "browser/downloadproxydialog.h"
 #include "session/adminserver.h"
 #include "session/simpleautomationservice.h"
+#include "util/offguithread.h"
 #include "widgets/projecthandovers.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -213,35 +215,50 @@ void ProjectView::ProjectViewPrivate::chooseNewSequence(const QModelIndex &sourc
     emit view->entryChosen(AssetEntry(entry.sequence(), -1));
 }
 
+// The service makes the sequence off the window's thread; its row becomes the
+// current one, in edit for its name, once it is there.
 void ProjectView::ProjectViewPrivate::onAddUserSequence()
 {
     const QModelIndex current = currentSourceIndex();
     if (!current.isValid())
         return;
-    const QModelIndex made = model->newSequence(current);
-    if (made.isValid()) {
-        const QModelIndex shown = proxy->mapFromSource(made);
+    QPointer<ProjectViewPrivate> self(this);
+    model->newSequence(current, [self](const QModelIndex &made) {
+        if (!self || !self->model)
+            return;
+        const QModelIndex shown = made.isValid() && self->proxy ? self->proxy->mapFromSource(made) : QModelIndex();
         if (shown.isValid()) {
-            view->setCurrentIndex(shown);
-            view->edit(shown);
+            self->view->setCurrentIndex(shown);
+            self->view->edit(shown);
         }
-    }
-    emit view->entryChosen(AssetEntry(model->assetEntry(made).sequence(), -1));
+        emit self->view->entryChosen(AssetEntry(self->model->assetEntry(made).sequence(), -1));
+    });
 }
 
 void ProjectView::ProjectViewPrivate::onAddSharedResource()
 {
-    const QModelIndex current = currentSourceIndex();
+    const QPersistentModelIndex current = currentSourceIndex();
     if (!current.isValid())
         return;
-    Kelm::SharedResourceData resource;
-    resource.setName(QStringLiteral("This is a shared resource"));
-    if (!KelmAPI::client()->createSharedResource(resource))
-        return;
-    const QModelIndex made = model->insertSharedResource(current, resource);
-    const QModelIndex shown = made.isValid() ? proxy->mapFromSource(made) : QModelIndex();
-    if (shown.isValid())
-        view->setCurrentIndex(shown);
+    auto resource = std::make_shared<Kelm::SharedResourceData>();
+    resource->setName(QStringLiteral("This is a shared resource"));
+    QPointer<ProjectViewPrivate> self(this);
+    Util::runOffThread<bool>(
+        this, [resource] { return KelmAPI::client()->createSharedResource(*resource); },
+        [self, current, resource](const bool &created) {
+            if (!created) {
+                qWarning().noquote() << "ProjectView: the service did not make the shared resource";
+                return;
+            }
+            if (!self || !self->model || !current.isValid())
+                return;
+            self->model->insertSharedResource(current, *resource, [self](const QModelIndex &made) {
+                const QModelIndex shown = self && made.isValid() && self->proxy ? self->proxy->mapFromSource(made)
+                                                                                 : QModelIndex();
+                if (shown.isValid())
+                    self->view->setCurrentIndex(shown);
+            });
+        });
 }
 
 void ProjectView::ProjectViewPrivate::onRemoveUserFolder()
@@ -272,20 +289,35 @@ void ProjectView::ProjectViewPrivate::onPasteSequenceFromClipBoard()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data || !model)
         return;
-    // Every copy goes where the paste was asked for: each new row becomes the
-    // current one, and a sequence row holds no rows of its own.
+    // The service makes the copies off the window's thread, in order. Every copy
+    // goes where the paste was asked for: each new row becomes the current one,
+    // and a sequence row holds no rows of its own.
     const QPersistentModelIndex target = currentSourceIndex();
-    for (qint32 id : ProjectDropPayload::idList(data->data(SequenceIds))) {
-        const Kelm::SequenceData copy = KelmAPI::cloneSequence(id);
-        if (copy.sequenceID() <= 0)
-            continue;
-        const Kelm::SequencePtr sequence = Kelm::Sequence::get(copy.sequenceID(), 0);
-        if (!target.isValid())
-            continue;
-        const QModelIndex made = model->insertSequence(target, sequence);
-        if (made.isValid())
-            chooseNewSequence(made);
-    }
+    const QList<qint32> ids = ProjectDropPayload::idList(data->data(SequenceIds));
+    if (ids.isEmpty())
+        return;
+    Util::runOffThread<QList<int>>(
+        this,
+        [ids] {
+            QList<int> copies;
+            for (qint32 id : ids) {
+                const Kelm::SequenceData copy = KelmAPI::cloneSequence(id);
+                if (copy.sequenceID() > 0)
+                    copies << copy.sequenceID();
+                else
+                    qWarning().noquote() << "ProjectView: the service did not copy the sequence" << id;
+            }
+            return copies;
+        },
+        [this, target](const QList<int> &copies) {
+            for (int id : copies) {
+                if (!target.isValid() || !model)
+                    continue;
+                const QModelIndex made = model->insertSequence(target, Kelm::Sequence::get(id, 0));
+                if (made.isValid())
+                    chooseNewSequence(made);
+            }
+        });
 }
 
 bool ProjectView::ProjectViewPrivate::buildContextMenu(QMenu *menu)

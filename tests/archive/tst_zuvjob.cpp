@@ -168,6 +168,61 @@ private slots:
         QCOMPARE(Zuv::ZuvJob::cleanLocation(typed), kept);
     }
 
+    void movesInAndOutPoints_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("moved");
+        const auto row = [](const char *name, bool in, const char *time, bool moved) {
+            QTest::newRow(name) << in << QString::fromLatin1(time) << moved;
+        };
+        // The entry runs from 10:00:01:00 to 10:00:05:00 of a clip from 10:00:00:00 to 10:00:08:00.
+        row("in inside", true, "10:00:02:00", true);
+        row("in at the clip's start", true, "10:00:00:00", true);
+        row("in before the clip", true, "09:59:59:24", false);
+        row("in at the out point", true, "10:00:05:00", false);
+        row("in after the out point", true, "10:00:06:00", false);
+        row("in unchanged", true, "10:00:01:00", false);
+        row("out inside", false, "10:00:07:00", true);
+        row("out at the clip's end", false, "10:00:08:00", true);
+        row("out past the clip", false, "10:00:08:01", false);
+        row("out at the in point", false, "10:00:01:00", false);
+        row("out before the in point", false, "10:00:00:10", false);
+    }
+
+    void movesInAndOutPoints()
+    {
+        QFETCH(bool, in);
+        QFETCH(QString, time);
+        QFETCH(bool, moved);
+        const Media::Timecode start(10, 0, 1, 0, ZuvTest::pal);
+        const Media::Timecode end(10, 0, 5, 0, ZuvTest::pal);
+        const Media::Timecode to = Media::Timecode::fromColonString(time, ZuvTest::pal);
+        Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
+        job->addEntry(Kelm::Clip::fromData(clipOf200Frames(720)), start, end);
+        const int file = job->addEntry(Kelm::File::fromData(fileRecord(721)));
+        const Zuv::ZuvJobEntry entry = job->entry(0);
+        ZuvJobModel model;
+        model.setJob(job);
+        qRegisterMetaType<Zuv::ZuvJobEntry>();
+        QSignalSpy changed(job.data(), &Zuv::ZuvJob::entryChanged);
+        QSignalSpy shown(&model, &QAbstractItemModel::dataChanged);
+
+        QCOMPARE(in ? job->setEntryStart(entry, to) : job->setEntryEnd(entry, to), moved);
+        QCOMPARE(job->entry(0).startTime(), moved && in ? to : start);
+        QCOMPARE(job->entry(0).endTime(), moved && !in ? to : end);
+        QCOMPARE(changed.count(), moved ? 1 : 0);
+        // The job's table shows the point where it now is.
+        QCOMPARE(shown.isEmpty(), !moved);
+        const int column = in ? ZuvJobModel::InColumn : ZuvJobModel::OutColumn;
+        QCOMPARE(model.index(0, column).data().toString(), (moved ? to : in ? start : end).toString());
+        if (moved)
+            QCOMPARE(changed.first().first().value<Zuv::ZuvJobEntry>().id(), entry.id());
+        // Only clip entries have points.
+        QVERIFY(!job->setEntryStart(job->entry(1), to));
+        QCOMPARE(job->entry(1).id(), file);
+    }
+
     void runAndFollow()
     {
         Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));

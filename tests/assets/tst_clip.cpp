@@ -17,6 +17,7 @@ using TestSupport::HttpStandInReply;
 using TestSupport::MessageLog;
 
 Q_DECLARE_METATYPE(std::function<void(Clip &, int)>)
+Q_DECLARE_METATYPE(Util::FileType)
 
 namespace {
 
@@ -54,6 +55,8 @@ private slots:
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
     void statusFlagsAreCachedUntilTheStateChanges();
     void periodsAndKinds();
+    void mxfKinds_data();
+    void mxfKinds();
 
 private:
     AssetsFixture m_fixture;
@@ -427,6 +430,47 @@ void TestClip::periodsAndKinds()
     QCOMPARE(clip->inOutPeriod(), Media::TimecodePeriod(Media::Timecode(10, 0, 2, 0, pal), clip->endTimecode()));
     QCOMPARE(clip->fileExtension(), QString("mp4"));
     QVERIFY(clip->matchesFile(QFileInfo(m_dir.filePath("p.mp4"))) == false); // size not recorded
+}
+
+void TestClip::mxfKinds_data()
+{
+    QTest::addColumn<Util::FileType>("type");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("op1a");
+    QTest::addColumn<bool>("opAtom");
+    QTest::addColumn<bool>("p2Card");
+    const QString onCard = QStringLiteral("/cards/A/CONTENTS/VIDEO/0001AB.MXF");
+    QTest::newRow("OP-Atom on a P2 card") << Util::FileType::mxfOpAtom() << onCard << false << true << true;
+    QTest::newRow("OP-Atom elsewhere") << Util::FileType::mxfOpAtom() << "/media/clips/0001AB.MXF" << false << true
+                                       << false;
+    QTest::newRow("OP-Atom, folder in lower case")
+        << Util::FileType::mxfOpAtom() << "/cards/A/contents/video/0001AB.MXF" << false << true << false;
+    QTest::newRow("OP-Atom without a location") << Util::FileType::mxfOpAtom() << QString() << false << true << false;
+    QTest::newRow("OP1a in a card's folder") << Util::FileType::mxfOp1a() << onCard << true << false << false;
+    QTest::newRow("not MXF") << Util::FileType::mp4() << onCard << false << false << false;
+}
+
+void TestClip::mxfKinds()
+{
+    QFETCH(Util::FileType, type);
+    QFETCH(QString, path);
+    QFETCH(bool, op1a);
+    QFETCH(bool, opAtom);
+    QFETCH(bool, p2Card);
+    Kelm::ClipData record = clipRecord(140);
+    Kelm::FileLocationData location(Kelm::FileData{});
+    location.fileData().setType(type);
+    if (!path.isEmpty())
+        location.addLocation(Kelm::LocationData(7, 1, QStringLiteral("cards"), uuidFor(9), QStringLiteral("ann"), path,
+                                                false, QDateTime(), QVariant()));
+    Kelm::VideoEssenceData video;
+    video.setFile(location);
+    record.setVideo({ video });
+    const ClipPtr clip(new Clip(record, false));
+    QCOMPARE(Clip::isOp1aClip(clip), op1a);
+    QCOMPARE(Clip::isOpAtomClip(clip), opAtom);
+    QCOMPARE(Clip::isP2CardClip(clip), p2Card);
+    QVERIFY(!Clip::isP2CardClip(ClipPtr()));
 }
 
 QTEST_GUILESS_MAIN(TestClip)

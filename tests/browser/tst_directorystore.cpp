@@ -5,10 +5,13 @@
 #include "support/eventloopgap.h"
 #include "support/heldmount.h"
 #include "support/mediafixtures.h"
+#include "support/messagelog.h"
 #include "util/settings.h"
+#include "widgets/mountutils.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +69,8 @@ private slots:
     void missingFolder();
     void aHeldFolderNeverFreezesTheWindow();
     void aHeldArrivalNeverFreezesTheWindow();
+    void aHeldFolderIsWatchedOffTheWindowsThread();
+    void aFolderThatCannotBeWatchedIsPolled();
 
 private:
     AssetsFixture m_assets;
@@ -292,6 +297,56 @@ void TestDirectoryStore::aHeldArrivalNeverFreezesTheWindow()
     QVERIFY2(held < TestSupport::guiStallLimitMs,
              qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
     QVERIFY(!mount.askedOn(QThread::currentThread()));
+}
+
+// A monitor made for a folder on a share that hangs: the folder is added to the
+// watcher on its own thread while the window goes on, and once the share
+// answers, a file arriving is reported.
+void TestDirectoryStore::aHeldFolderIsWatchedOffTheWindowsThread()
+{
+    QTemporaryDir dir;
+    TestSupport::HeldMount mount([&dir](const QString &path) { return path == dir.path(); });
+    TestSupport::EventLoopGap gap;
+    DirectoryMonitorQFS monitor{QDir(dir.path())};
+    QSignalSpy added(&monitor, &DirectoryMonitorQFS::fileAdded);
+    QTRY_VERIFY_WITH_TIMEOUT(mount.asked() > 0, 10000);
+    QVERIFY(!mount.askedOn(QThread::currentThread()));
+    const qint64 held = gap.longest();
+    mount.release();
+    QTRY_VERIFY(monitor.isListed());
+    write(dir.filePath(QStringLiteral("arrived.mov")), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 10000);
+    QVERIFY(!monitor.isPolling());
+    QVERIFY2(held < TestSupport::guiStallLimitMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(held)));
+}
+
+// A folder the system cannot watch (here: the share says it is not there) is
+// warned of once and polled: files still arrive, and the watch is not tried
+// again at every pass.
+void TestDirectoryStore::aFolderThatCannotBeWatchedIsPolled()
+{
+    QTemporaryDir dir;
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    const QString folder = dir.path();
+    MountUtils::setExistenceCheck([asked, folder](const QString &path) {
+        if (path != folder)
+            return QFileInfo::exists(path);
+        ++*asked;
+        return false;
+    });
+    const auto restore = qScopeGuard([] { MountUtils::setExistenceCheck({}); });
+    TestSupport::MessageLog log;
+    DirectoryMonitorQFS monitor{QDir(folder)};
+    QSignalSpy added(&monitor, &DirectoryMonitorQFS::fileAdded);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isPolling(), 10000);
+    QTRY_VERIFY(monitor.isListed());
+    for (const QString &name : {QStringLiteral("first.mov"), QStringLiteral("second.mov")}) {
+        write(dir.filePath(name), 100);
+        QTRY_VERIFY_WITH_TIMEOUT(added.count() > 0 && added.last().first().toString() == name, 10000);
+    }
+    QCOMPARE(*asked, 1);
+    QCOMPARE(log.warnings().filter(QStringLiteral("cannot watch")).size(), 1);
 }
 
 QTEST_MAIN(TestDirectoryStore)

@@ -2,6 +2,7 @@
 
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
+#include "util/json.h"
 #include "util/stoprequest.h"
 
 #include <QDataStream>
@@ -592,6 +593,91 @@ private slots:
             QVERIFY(!QFile::exists(kept));
             next.shutdown();
         }
+    }
+
+    // Earlier versions named the unsaved settings of a site by its admin server's
+    // host only: the file is taken over once by the site at the admin server's
+    // usual port, whose name carries it as former name, and never by another port
+    // of that host, which keeps its own.
+    void unsavedSettingsUnderTheFormerNameAreTakenOverOnce_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("former");
+        QTest::addColumn<QString>("already"); // kept under the current name before this start
+        QTest::addColumn<QString>("found");   // the value this start takes up
+        QTest::addColumn<bool>("formerStays");
+        QTest::addColumn<int>("setAside");
+        const QString oldName = QStringLiteral("admin:10.0.0.5");
+        QTest::newRow("usual port") << "admin:10.0.0.5:12100" << oldName << "" << "old" << false << 0;
+        QTest::newRow("another port") << "admin:10.0.0.5:12101" << "" << "" << "" << true << 0;
+        QTest::newRow("another port with its own") << "admin:10.0.0.5:12101" << "" << "own" << "own" << true << 0;
+        // A start that ended between writing the new file and removing the old.
+        QTest::newRow("taken over before") << "admin:10.0.0.5:12100" << oldName << "old" << "old" << false << 1;
+    }
+
+    void unsavedSettingsUnderTheFormerNameAreTakenOverOnce()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, former);
+        QFETCH(QString, already);
+        QFETCH(QString, found);
+        QFETCH(bool, formerStays);
+        QFETCH(int, setAside);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString user = QStringLiteral("former-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString key = QStringLiteral("k/kept");
+        const QString oldName = QStringLiteral("admin:10.0.0.5");
+        // The file a store keeps for a site, as it keeps it.
+        const auto fileOf = [&](const QString &name) {
+            SettingsStore namer(3600000);
+            namer.setBacklog(folder.path(), name);
+            return namer.backlogFile(user);
+        };
+        const auto leave = [&](const QString &name, const QString &value) {
+            const QVariantMap entry{ { QStringLiteral("key"), key },
+                                     { QStringLiteral("value"),
+                                       QString::fromLatin1(SettingsStore::encodeValue(value).toBase64()) } };
+            const QVariantMap document{ { QStringLiteral("site"), name }, { QStringLiteral("entries"), QVariantList{ entry } } };
+            QFile file(fileOf(name));
+            return file.open(QIODevice::WriteOnly) && file.write(Util::JSON::toJson(document)) > 0;
+        };
+        const QString oldFile = fileOf(oldName);
+        const QString currentFile = fileOf(site);
+        QVERIFY(oldFile != currentFile);
+        QVERIFY(leave(oldName, QStringLiteral("old")));
+        QByteArray oldBytes;
+        {
+            QFile file(oldFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            oldBytes = file.readAll();
+        }
+        if (!already.isEmpty())
+            QVERIFY(leave(site, already));
+        // Twice: the second start is offered nothing more, and nothing twice.
+        for (int start = 0; start < 2; ++start) {
+            SettingsStore store(3600000);
+            store.setBacklog(folder.path(), site, former);
+            store.setUser(user);
+            QCOMPARE(store.value(user, key).toString(), start == 0 ? found : QString());
+            store.sync();
+            QCOMPARE(storedBytes(user, key),
+                     start > 0 || found.isEmpty() ? QByteArray() : SettingsStore::encodeValue(found));
+            // Written: the file of the current name goes.
+            QVERIFY(!QFile::exists(currentFile));
+            // The next start reads what only the file could give it.
+            store.clear(user);
+            store.sync();
+            QVERIFY(storedBytes(user, key).isNull());
+            store.shutdown();
+        }
+        QCOMPARE(QFile::exists(oldFile), formerStays);
+        if (formerStays) {
+            QFile file(oldFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), oldBytes);
+        }
+        QCOMPARE(QDir(folder.path()).entryList({ QStringLiteral("*.unreadable-*") }).size(), setAside);
     }
 
     // setUser with the server away returns after one attempt, without retry

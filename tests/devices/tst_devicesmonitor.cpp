@@ -5,12 +5,14 @@
 #include "devices/volumesource.h"
 #include "support/cardbuilder.h"
 #include "support/eventloopgap.h"
+#include "support/heldmount.h"
 #include "support/messagelog.h"
 #include "util/backgroundwork.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,6 +80,22 @@ void release(const std::shared_ptr<HeldSource::State> &state, int call)
     QMutexLocker locker(&state->mutex);
     state->released.insert(call);
     state->changed.wakeAll();
+}
+
+// What the monitor answers for a clip's media path, waited for (an answer
+// given within the call is a fault: the caller is the window).
+QString proxyOf(DevicesMonitor &monitor, const QString &path)
+{
+    QObject context;
+    QStringList answers;
+    bool within = true;
+    monitor.proxyFileFor(path, &context, [&](const QString &proxy) {
+        answers << (within ? QStringLiteral("(within the call)") : proxy);
+    });
+    within = false;
+    if (!QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 30000))
+        return QStringLiteral("(no answer)");
+    return answers.first();
 }
 
 //! Waits for the scans and checks asked so far to land.
@@ -259,7 +277,8 @@ private slots:
         QVERIFY(monitor.checkTimer()->isActive());
     }
 
-    // The preview asks for the proxy of a clip on a card it plays from.
+    // The preview asks for the proxy of a clip on a card it plays from: the
+    // answer comes later, on this thread, and not to a caller that has gone.
     void aCardsProxyIsFoundForItsClip()
     {
         FakeSystem system;
@@ -272,11 +291,82 @@ private slots:
         DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
         monitor.start();
         QVERIFY(settle(monitor));
-        QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0001.MXF"))),
+        QCOMPARE(proxyOf(monitor, card.path(QStringLiteral("Clip/C0001.MXF"))),
                  QFileInfo(card.path(QStringLiteral("Sub/C0001S01.MXF"))).absoluteFilePath());
-        QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0002.MXF"))), QString());
-        QCOMPARE(monitor.proxyFileFor(stick.path(QStringLiteral("Letters/letter.txt"))), QString());
-        QCOMPARE(monitor.proxyFileFor(QString()), QString());
+        QCOMPARE(proxyOf(monitor, card.path(QStringLiteral("Clip/C0002.MXF"))), QString());
+        // A file the card lists no more.
+        QCOMPARE(proxyOf(monitor, card.path(QStringLiteral("Clip/C0009.MXF"))), QString());
+        QCOMPARE(proxyOf(monitor, stick.path(QStringLiteral("Letters/letter.txt"))), QString());
+        QCOMPARE(proxyOf(monitor, QString()), QString());
+
+        int answered = 0;
+        auto *gone = new QObject;
+        monitor.proxyFileFor(card.path(QStringLiteral("Clip/C0001.MXF")), gone, [&answered](const QString &) { ++answered; });
+        delete gone;
+        // Asked again once that look-up has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(proxyOf(monitor, card.path(QStringLiteral("Clip/C0001.MXF"))),
+                                  QFileInfo(card.path(QStringLiteral("Sub/C0001S01.MXF"))).absoluteFilePath(), 30000);
+        QCOMPARE(answered, 0);
+    }
+
+    // A card that hangs while its proxy is looked up (a pulled card, a silent
+    // share) holds a thread of its own: the window's thread goes on, the caller
+    // hears "no proxy" once the bound has passed, the card is not asked again
+    // while it hangs, and once it answers its proxy is found again.
+    void aCardThatHangsLeavesTheWindowAnswering()
+    {
+        FakeSystem system;
+        QTemporaryDir media;
+        const CardBuilder card(media.filePath(QStringLiteral("XDCAM")));
+        card.files({"SYSPRO.XML", "Clip/C0001.MXF", "Sub/C0001S01.MXF"});
+        system.write({{card.root(), QStringLiteral("/dev/sdb1")}});
+        DevicesMonitor monitor(new MountVolumeSource(system.mountInfo(), system.sysfs(), false));
+        monitor.start();
+        QVERIFY(settle(monitor));
+        const QString clip = card.path(QStringLiteral("Clip/C0001.MXF"));
+        const QString proxy = QFileInfo(card.path(QStringLiteral("Sub/C0001S01.MXF"))).absoluteFilePath();
+
+        TestSupport::HeldMount held;
+        MessageLog log;
+        TestSupport::EventLoopGap gap;
+        QObject context;
+        QStringList answers;
+        const auto note = [&answers](const QString &found) { answers << found; };
+        monitor.proxyFileFor(clip, &context, note);
+        QVERIFY(answers.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(held.asked(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{ QString() }, 30000);
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("did not answer within")));
+        monitor.proxyFileFor(clip, &context, note);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 30000);
+        QCOMPARE(answers.last(), QString());
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("still does not answer")));
+        QCOMPARE(held.asked(), 1);
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()));
+
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(proxyOf(monitor, clip), proxy, 30000);
+        QCOMPARE(answers.size(), 2);
+    }
+
+    // The folders where the desktop mounts media are watched from a thread of the
+    // watcher's own: one on a mount that hangs holds that thread, not the window's.
+    void mediaFoldersAreWatchedOffTheWindowsThread()
+    {
+        const QByteArray user = qgetenv("USER");
+        qputenv("USER", "kelm-held-user");
+        const auto restore = qScopeGuard([user] { qputenv("USER", user); });
+        TestSupport::HeldMount held([](const QString &path) { return path.contains(QLatin1String("kelm-held-user")); });
+        FakeSystem system;
+        TestSupport::EventLoopGap gap;
+        {
+            MountVolumeSource source(system.mountInfo(), system.sysfs(), true);
+            QTRY_VERIFY_WITH_TIMEOUT(held.asked() > 0, 30000);
+            QVERIFY(!held.askedOn(QThread::currentThread()));
+            QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()));
+            held.release();
+        }
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, QByteArray::number(gap.longest()));
     }
 
     // The process-wide monitor watches this system's own mount table.
@@ -314,7 +404,7 @@ private slots:
         QVERIFY(monitor.isScanning());
         QVERIFY(monitor.devices().isEmpty());
         QVERIFY(!monitor.deviceFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))));
-        QCOMPARE(monitor.proxyFileFor(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))), QString());
+        QCOMPARE(proxyOf(monitor, card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF"))), QString());
 
         release(state, 0);
         QVERIFY(QTest::qWaitFor([&] { return monitor.devices().size() == 1; }, 30000));

@@ -241,6 +241,53 @@ private slots:
         QCOMPARE(Configuration::debugDescription(nullptr), QStringLiteral("Configuration [INVALID]"));
     }
 
+    void recordsToTheMountOfItsStorageKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("mount");
+        QTest::addColumn<bool>("can");
+        // The stand-in mounts "bob@news" for the signed-in "bob"; every credential
+        // below names bob, each in its own kind's place.
+        QTest::newRow("shared storage") << 1 << "bob@news" << true;
+        QTest::newRow("SMB share") << 2 << "bob@news" << true;
+        QTest::newRow("ISIS") << 4 << "bob@news" << true;
+        QTest::newRow("NFS, never a user's own mount") << 3 << "nfs@news" << false;
+    }
+
+    // An output that names only its media space records to the mount the server
+    // gives that media space for its storage kind.
+    void recordsToTheMountOfItsStorageKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, mount);
+        QFETCH(bool, can);
+        Rig rig;
+        Kelm::MediaSpaceData space;
+        space.setName(QStringLiteral("news"));
+        space.setMountType(kind);
+        Kelm::CredentialsSet credentials;
+        if (kind == 1)
+            credentials.quillmere.username = QStringLiteral("bob");
+        credentials.smb.user = QStringLiteral("bob");
+        credentials.isis.user = QStringLiteral("bob");
+        space.setCredentialsPlain(credentials);
+        Configuration::Output o = output(1, QString());
+        o.mediaSpace = space;
+        Configuration c(rig.server.get(), 3);
+        c.setOutputs({ o });
+        QCOMPARE(c.canRecordToOutput(0), can);
+
+        // A capture refuses for the mount it would use, not for a missing one.
+        rig.rpc.setDiskInfo(QStringLiteral("bob@news"), DiskInfo(1000 * kGiB, 999 * kGiB + kGiB / 2));
+        rig.readFigures();
+        auto capture = rig.configuration();
+        acquireAll(*capture, { source(1) });
+        capture->setOutputs({ o });
+        QVERIFY(!capture->startRecording());
+        QVERIFY2(capture->lastError().startsWith(mount + QStringLiteral(": ")), qPrintable(capture->lastError()));
+        QVERIFY(rig.rest.createdBodies().isEmpty());
+    }
+
     void keepsOutputOptionsWithoutJobs()
     {
         const Settings::Key group(QStringLiteral("ingest-test/channel-options"));

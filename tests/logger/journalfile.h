@@ -26,7 +26,9 @@ inline QString formerJournalSite()
     return QStringLiteral("admin:127.0.0.1");
 }
 
-inline QString journalPath(const QString &user, const QString &site)
+//! The file of what a run keeps for \a user on \a site beside the journal, named
+//! \a prefix and the hash of both names.
+inline QString siteFilePath(const char *prefix, const QString &user, const QString &site)
 {
     // The run's journal folder is the one of the program's names.
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
@@ -34,7 +36,19 @@ inline QString journalPath(const QString &user, const QString &site)
     const QByteArray hash = QCryptographicHash::hash(site.toUtf8() + '\n' + user.toUtf8(), QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(24);
-    return QDir(Logging::WriteJournal::folder()).filePath(QStringLiteral("unsent-%1.json").arg(QString::fromLatin1(hash)));
+    return QDir(Logging::WriteJournal::folder())
+        .filePath(QStringLiteral("%1-%2.json").arg(QLatin1String(prefix), QString::fromLatin1(hash)));
+}
+
+inline QString journalPath(const QString &user, const QString &site)
+{
+    return siteFilePath("unsent", user, site);
+}
+
+//! The settings the database did not take, kept for \a user's next start on \a site.
+inline QString unsavedSettingsPath(const QString &user, const QString &site)
+{
+    return siteFilePath("unsaved-settings", user, site);
 }
 
 //! Writes a journal of \a items for \a site; false when the file cannot be written.

@@ -1,9 +1,11 @@
 // Quitting while the database server does not answer (its process stopped, the
 // connections open): the window does not wait for the settings' last write, and
 // what the database has not taken is kept where this user's next start on the
-// site finds it.
+// site finds it, and only it: another site of the same host (another admin
+// port) neither takes nor overwrites what was kept for its own.
 
 #include "databasedown.h"
+#include "journalfile.h"
 #include "logging/writejournal.h"
 #include "util/json.h"
 
@@ -24,6 +26,22 @@ private slots:
 
     void windowGoesAndKeepsTheUnwrittenSettings()
     {
+        // What an earlier version kept under the host's name alone: a site at the
+        // admin server's usual port takes it over, the stand-in's (on another
+        // port) leaves it as it is.
+        const QString user = QStringLiteral("demo");
+        const QString hostOnly = StartupTest::unsavedSettingsPath(user, StartupTest::formerJournalSite());
+        const QString elsewhereKey = QStringLiteral("elsewhere/kept");
+        QVERIFY(QDir().mkpath(QFileInfo(hostOnly).absolutePath()));
+        QByteArray hostOnlyBytes;
+        {
+            const QVariantMap entry{ { QStringLiteral("key"), elsewhereKey },
+                                     { QStringLiteral("value"), QString::fromLatin1(QByteArray("1").toBase64()) } };
+            hostOnlyBytes = Util::JSON::toJson(QVariantMap{ { QStringLiteral("site"), StartupTest::formerJournalSite() },
+                                                            { QStringLiteral("entries"), QVariantList{ entry } } });
+            QFile file(hostOnly);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hostOnlyBytes) == hostOnlyBytes.size());
+        }
         StartupTest::Script script = DatabaseDown::signIn();
         bool frozen = false;
         script.whenShown = [&frozen](TestSupport::HttpStandIn &) {
@@ -41,11 +59,18 @@ private slots:
         // What the run kept, read before the server goes on; then the rest of
         // the test (the pool's tasks, the next test) meets a server that answers.
         QStringList kept;
+        QString ownFile;
         QStringList keys;
+        QByteArray hostOnlyAfter;
         bool privateFile = false;
-        script.afterRun = [&](const StartupTest::Outcome &) {
+        script.afterRun = [&](const StartupTest::Outcome &outcome) {
             const QDir folder(Logging::WriteJournal::folder());
             kept = folder.entryList({ QStringLiteral("unsaved-settings-*.json") }, QDir::Files);
+            kept.removeOne(QFileInfo(hostOnly).fileName());
+            ownFile = QFileInfo(StartupTest::unsavedSettingsPath(user, StartupTest::journalSite(outcome.adminPort))).fileName();
+            QFile hostOnlyFile(hostOnly);
+            if (hostOnlyFile.open(QIODevice::ReadOnly))
+                hostOnlyAfter = hostOnlyFile.readAll();
             if (kept.size() == 1) {
                 QFile file(folder.filePath(kept.first()));
                 privateFile = (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0;
@@ -64,7 +89,9 @@ private slots:
         // A statement to the stopped server waits for the read time-out, 30 s.
         QVERIFY2(outcome.closeCallMs >= 0 && outcome.closeCallMs < 5000,
                  qPrintable(QStringLiteral("the close held the window %1 ms").arg(outcome.closeCallMs)));
-        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept, QStringList{ ownFile });
+        QCOMPARE(hostOnlyAfter, hostOnlyBytes);
+        QVERIFY(!keys.contains(elsewhereKey));
         QVERIFY(privateFile);
         QVERIFY2(std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return key.endsWith(QLatin1String("/layout")); }),
                  qPrintable(keys.join(QLatin1Char(' '))));

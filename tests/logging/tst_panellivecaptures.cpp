@@ -1,7 +1,8 @@
 // Live logging through the logging table: the captures chosen in the capture
 // view become one logging sequence; an entry typed against several captures is
 // stored once for each of them on the metadata service stand-in, also when the
-// server took some of them only; the same captures again keep the target.
+// server took some of them only; the same captures again keep the target;
+// the start the database holds for the first capture wins over the reported one.
 
 #include "logstore.h"
 #include "stillpreview.h"
@@ -13,7 +14,10 @@
 #include "util/settings.h"
 #include "widgets/kelmundostack.h"
 
+#include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
 
 using Logging::Panel;
 
@@ -76,6 +80,7 @@ private slots:
 
     void cleanup()
     {
+        Panel::setCaptureStartSource(nullptr);
         KelmUndoStack::instance()->clear();
         Logging::LogList::setInstance(nullptr);
         m_panel.reset();
@@ -119,6 +124,50 @@ private slots:
         QVERIFY(!m_panel->setLiveCaptures({}));
         QVERIFY(!m_panel->sequence());
         QVERIFY(m_panel->liveCaptures().isEmpty());
+    }
+
+    void theDatabaseStartWins_data()
+    {
+        QTest::addColumn<Media::Timecode>("stored");
+        QTest::addColumn<bool>("otherTargetFirst");
+        QTest::addColumn<Media::Timecode>("expected");
+        const Media::Timecode reported(10, 0, 0, 0, rate);
+        const Media::Timecode database(9, 59, 58, 12, rate);
+        QTest::newRow("none stored") << Media::Timecode() << false << reported;
+        QTest::newRow("same as reported") << reported << false << reported;
+        QTest::newRow("database differs") << database << false << database;
+        QTest::newRow("answer for a former target") << database << true << reported;
+    }
+
+    void theDatabaseStartWins()
+    {
+        QFETCH(Media::Timecode, stored);
+        QFETCH(bool, otherTargetFirst);
+        QFETCH(Media::Timecode, expected);
+        QSemaphore answer;
+        std::atomic<int> askedFor{ 0 };
+        Panel::setCaptureStartSource([&](int captureId) {
+            askedFor = captureId;
+            answer.acquire();
+            return captureId == 3 ? stored : Media::Timecode();
+        });
+        const Media::Timecode reported = capture(4, "b", 10).start;
+        if (stored.isValid() && stored == reported)
+            QTest::ignoreMessage(QtDebugMsg, "start timecode for capture matches that in the database");
+        // The first capture's start is asked for; the name and reported start are the last one's.
+        const Kelm::SequencePtr sequence = m_panel->setLiveCaptures({ capture(3, "a", 10), capture(4, "b", 10) });
+        QVERIFY(sequence);
+        QCOMPARE(sequence->startTimecode(), reported);
+        QTRY_COMPARE_WITH_TIMEOUT(askedFor.load(), 3, 30000);
+        if (otherTargetFirst)
+            m_panel->setLiveCaptures({ capture(5, "c", 11) });
+        answer.release(2);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(sequence->startTimecode(), expected);
+        if (otherTargetFirst)
+            QCOMPARE(m_panel->sequence()->startTimecode(), capture(5, "c", 11).start);
     }
 
     void partialFailureRepostsOnlyTheFailedCaptures()

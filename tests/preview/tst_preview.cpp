@@ -330,21 +330,41 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    // The card names a proxy of the clip: that file plays, not the clip's media.
+    // The card is asked off the window's thread: nothing of the clip opens until
+    // it answers, and an answer for a clip no longer shown is dropped.
     void cardProxyReplacesTheMedia()
     {
-        // The card names a proxy of the clip: that file plays, not the clip's media.
         const QString cardProxy = m_dir.filePath(QStringLiteral("proxy.mp4"));
-        Preview::setDeviceProxyLookup([this, cardProxy](const QString &path) {
-            return path == QFileInfo(m_media).absoluteFilePath() ? cardProxy : QString();
+        QList<std::pair<QString, Preview::DeviceProxyAnswer>> asked;
+        Preview::setDeviceProxyLookup([&asked](const QString &path, QObject *, const Preview::DeviceProxyAnswer &answer) {
+            asked.append({ path, answer });
         });
+        const auto restore = qScopeGuard([] { Preview::setDeviceProxyLookup({}); });
         const Kelm::ClipPtr clip = makeClip(QStringLiteral("card proxy"), m_media, QString());
         MediaPlayerWidget widget;
         Preview preview(&widget);
         preview.setPlaybackClip(clip);
-        Preview::setDeviceProxyLookup({});
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first, QFileInfo(m_media).absoluteFilePath());
+        QVERIFY(preview.mode() != int(Preview::ModeLocalFiles));
+        asked.first().second(cardProxy);
         QTRY_COMPARE_WITH_TIMEOUT(preview.mode(), int(Preview::ModeLocalFiles), 10000);
         QCOMPARE(clip->localProxyFile(), cardProxy);
         QCOMPARE(qobject_cast<LocalFilePlayer *>(preview.previewInterface())->file(), cardProxy);
+
+        const Kelm::ClipPtr passed = makeClip(QStringLiteral("card clip passed over"), m_media, QString());
+        const Kelm::ClipPtr last = makeClip(QStringLiteral("card clip chosen last"), m_media, QString());
+        preview.setPlaybackClip(passed);
+        preview.setPlaybackClip(last);
+        QCOMPARE(asked.size(), 3);
+        asked.at(1).second(cardProxy);
+        asked.at(2).second(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(preview.mode() == int(Preview::ModeLocalFiles)
+                                     && QFileInfo(qobject_cast<LocalFilePlayer *>(preview.previewInterface())->file())
+                                            == QFileInfo(m_media),
+                                 10000);
+        QVERIFY(passed->localProxyFile().isEmpty());
         widget.setControlInterface(nullptr);
     }
 

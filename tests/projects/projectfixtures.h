@@ -10,7 +10,9 @@
 #include <QHostAddress>
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTest>
 #include <QUuid>
 #include <QVariantMap>
@@ -73,6 +75,16 @@ inline bool fetch(ProjectModel &model, const QModelIndex &index)
 {
     model.fetchMore(index);
     return settle(model);
+}
+
+//! Waits until the work handed to the thread pool (a server's answer on its way)
+//! has ended and its hand-over to this thread was delivered; false after ten seconds.
+inline bool answered()
+{
+    const bool idle = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return idle;
 }
 
 //! The row of \a parent named \a name; invalid when there is none.

@@ -137,7 +137,10 @@ void TestProjectLocks::toggles()
     m_service.status = status;
     m_service.server.clearRequests();
     TestSupport::MessageLog log;
-    QCOMPARE(model->setData(model->index(row, 3, alpha), true), done);
+    // A toggle the user may make is asked of the server off the window's thread.
+    QCOMPARE(model->setData(model->index(row, 3, alpha), true), !request.isEmpty());
+    QVERIFY(ProjectFixtures::answered());
+    QCOMPARE(log.warnings().filter("refused to").size(), !request.isEmpty() && !done ? 1 : 0);
     QList<QByteArray> sent;
     for (const HttpStandInRequest &r : m_service.server.requests())
         sent << r.method + ' ' + r.target;

@@ -295,8 +295,8 @@ void TestProjectModel::renames_data()
     }
 }
 
-// A rename the server refused is not shown as done: the old name stays and the
-// views are told of no change.
+// A rename shows at once and the server is asked off the window's thread; one it
+// refused is not kept: the old name comes back and the views are told of it.
 void TestProjectModel::renames()
 {
     QFETCH(QString, item);
@@ -315,12 +315,14 @@ void TestProjectModel::renames()
     TestSupport::MessageLog log;
     SystemMessageHandler *messages = SystemMessageHandler::systemMessages();
     const int queued = messages->queuedCount();
-    QCOMPARE(model->setData(index, QStringLiteral("Renamed")), done);
+    QVERIFY(model->setData(index, QStringLiteral("Renamed")));
+    QVERIFY(ProjectFixtures::answered());
     // Other clients hear of an entry's rename only once the server has it; folder
     // renames travel in the server's own message.
     QCOMPARE(messages->queuedCount() - queued, done && item != "Shots" ? 1 : 0);
     QCOMPARE(index.data().toString(), done ? QStringLiteral("Renamed") : item);
-    QCOMPARE(changed.size(), done ? 1 : 0);
+    QCOMPARE(changed.size(), done ? 1 : 2);
+    QCOMPARE(log.warnings().filter("did not store the new name").size(), done ? 0 : 1);
     QCOMPARE(m_service.targetSet("PUT"), QSet<QByteArray>({ path }));
     QCOMPARE(m_service.lastBody("PUT").value("name").toString(), QStringLiteral("Renamed"));
 }
@@ -488,7 +490,14 @@ void TestProjectModel::refusedNewSequenceMakesNoRow()
     m_service.setWriteStatus(status);
     m_service.clear();
     TestSupport::MessageLog log;
-    QVERIFY(!model->newSequence(child(*model, alpha, "Shots")).isValid());
+    bool answered = false;
+    QModelIndex made;
+    QVERIFY(model->newSequence(child(*model, alpha, "Shots"), [&](const QModelIndex &row) {
+        answered = true;
+        made = row;
+    }));
+    QTRY_VERIFY(answered);
+    QVERIFY(!made.isValid());
     QCOMPARE(names(*model, alpha), before);
     QCOMPARE(model->rowCount(child(*model, alpha, "Shots")), 2);
     QCOMPARE(m_service.targetSet("POST"), QSet<QByteArray>({ "/sequences" }));

@@ -199,7 +199,10 @@ void TestProjectModelSync::renameIsAnnouncedOnlyWhenStored()
     m_service.setWriteStatus(status);
     const QModelIndex entry = ProjectFixtures::child(*m_first, m_first->index(0, 0), "log 500");
     QVERIFY(entry.isValid());
-    QCOMPARE(m_first->setData(entry, QStringLiteral("Renamed here")), announced);
+    // The service is asked off the window's thread; its answer is in before the
+    // marker below goes out.
+    QVERIFY(m_first->setData(entry, QStringLiteral("Renamed here")));
+    QVERIFY(ProjectFixtures::answered());
     // Our own marker comes back to the other client after anything sent before it.
     SystemMessageHandler::systemMessages()->sendMessage(SystemMessage(QStringLiteral("test:marker"), 2));
     auto heardMarker = [this] {

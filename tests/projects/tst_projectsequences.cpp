@@ -5,12 +5,19 @@
 #include "assets/sequence.h"
 #include "data/sequencedata.h"
 #include "projectfixtures.h"
+#include "projects/projectdroppayload.h"
 #include "projects/projectmodel.h"
+#include "projects/projectview.h"
+#include "projects/projectview_p.h"
+#include "services/messages/systemmessagehandler.h"
 #include "support/countedpauses.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -28,11 +35,13 @@ using TestSupport::HttpStandInRequest;
 namespace {
 
 //! A service whose first call of a route is held three times the limit (or until
-//! released), with the clients' retries on as the product has them.
+//! released), with the clients' retries on as the product has them. \c asked
+//! counts the calls of its routes, \c held those that were held.
 struct HeldService
 {
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
     std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> held = std::make_shared<std::atomic<int>>(0);
     HeldService() { KelmAPI::instance()->setRetry(true); }
     ~HeldService()
     {
@@ -44,11 +53,17 @@ struct HeldService
     void route(HttpStandIn &server, const QByteArray &method, const QByteArray &path,
                const TestSupport::HttpStandInReply &answer, bool hold = true)
     {
-        server.addRoute(method, path, [gate = gate, asked = asked, answer, hold](const HttpStandInRequest &) {
-            if (++*asked == 1 && hold && gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
-                gate->release();
-            return answer;
-        });
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        server.addRoute(method, path,
+                        [gate = gate, asked = asked, held = held, calls, answer, hold](const HttpStandInRequest &) {
+                            ++*asked;
+                            if (++*calls == 1 && hold) {
+                                ++*held;
+                                if (gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                                    gate->release();
+                            }
+                            return answer;
+                        });
     }
 };
 
@@ -70,11 +85,20 @@ private slots:
     void entryIdIsLookedUpOffTheWindow();
     void newFolderLeavesTheWindowFree_data();
     void newFolderLeavesTheWindowFree();
+    void renamesLeaveTheWindowFree_data();
+    void renamesLeaveTheWindowFree();
+    void lockToggleLeavesTheWindowFree_data();
+    void lockToggleLeavesTheWindowFree();
+    void newRowsLeaveTheWindowFree_data();
+    void newRowsLeaveTheWindowFree();
 
 private:
     //! Project 1 lists the sequence 900 ("Edit") as its entry 300 (without its
-    //! id unless \a entryId), locked by "ann".
-    std::unique_ptr<ProjectModel> makeModel(bool entryId = true);
+    //! id unless \a entryId), locked by "ann"; with \a others also the folder
+    //! "Shots" (10), the log entry "log 500" (301) and the clip entry "clip 40" (302).
+    std::unique_ptr<ProjectModel> makeModel(bool entryId = true, bool others = false);
+    //! Waits until the service answered and the answer was handed to this thread.
+    static void waitForAnswer(const HeldService &service);
     QList<QByteArray> sent(const QByteArray &method) const;
 
     AssetsFixture m_fixture;
@@ -92,7 +116,7 @@ void TestProjectSequences::initTestCase()
     Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
 }
 
-std::unique_ptr<ProjectModel> TestProjectSequences::makeModel(bool entryId)
+std::unique_ptr<ProjectModel> TestProjectSequences::makeModel(bool entryId, bool others)
 {
     Kelm::SequenceData record;
     record.setSequenceID(900);
@@ -105,7 +129,18 @@ std::unique_ptr<ProjectModel> TestProjectSequences::makeModel(bool entryId)
                         { "sequence_id", 900 },       { "owner_name", "ann" }, { "owner_id", 1 } };
     if (!entryId)
         listed.remove("project_entry_id");
-    server.addRoute("GET", "/projects/1", { HttpStandIn::json(QVariantList{ listed }) });
+    QVariantList level{ listed };
+    if (others) {
+        const QVariantMap entry{ { "project_id", 1 }, { "parent_folder_id", -1 } };
+        level << ProjectFixtures::folderJson(10, -1, "Shots") << ProjectFixtures::logEntryJson(301, -1, 500);
+        QVariantMap clip = entry;
+        clip.insert("project_entry_id", 302);
+        clip.insert("project_clip_id", 40);
+        level << clip;
+        server.addRoute("GET", "/log_entries/500", { HttpStandIn::json(QVariantMap{ { "log_entry_id", 500 }, { "name", "log 500" } }) });
+        server.addRoute("GET", "/project_clips/40", { HttpStandIn::json(QVariantMap{ { "project_clip_id", 40 }, { "name", "clip 40" } }) });
+    }
+    server.addRoute("GET", "/projects/1", { HttpStandIn::json(level) });
     server.addRoute("DELETE", "/sequences/900", { HttpStandIn::json(QVariantMap()) });
     // The live sequence is loaded before the tree shows it.
     Kelm::SequencePtr sequence = Kelm::Sequence::get(900, 1);
@@ -365,6 +400,230 @@ void TestProjectSequences::newFolderLeavesTheWindowFree()
     QCOMPARE(model->rowCount(alpha), made ? 2 : 1);
     QCOMPARE(model->index(0, 0, alpha).data().toString(), made ? QStringLiteral("Untitled") : QStringLiteral("Edit"));
     QCOMPARE(log.warnings().filter("Failed to create new folder").size(), made ? 0 : 1);
+}
+
+void TestProjectSequences::waitForAnswer(const HeldService &service)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(service.asked->load() >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0,
+                             10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void TestProjectSequences::renamesLeaveTheWindowFree_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("announced");
+    const struct
+    {
+        const char *item;
+        const char *path;
+        bool announced;
+    } kinds[] = { { "Shots", "/project_folders/10", false },
+                  { "log 500", "/log_entries/500", true },
+                  { "clip 40", "/project_clips/40", true } };
+    for (const auto &kind : kinds) {
+        QTest::addRow("%s stored", kind.item) << QString(kind.item) << QByteArray(kind.path) << kind.announced;
+        QTest::addRow("%s refused", kind.item) << QString(kind.item) << QByteArray(kind.path) << kind.announced;
+    }
+}
+
+// A rename held by the service three times the limit: the window goes on
+// answering with the new name shown; once the service answers, a stored name
+// stays (and other clients hear of an entry's), a refused one gives way to the
+// old name with a warning.
+void TestProjectSequences::renamesLeaveTheWindowFree()
+{
+    QFETCH(QString, item);
+    QFETCH(QByteArray, path);
+    QFETCH(bool, announced);
+    const bool stored = QString::fromLatin1(QTest::currentDataTag()).endsWith("stored");
+    auto model = makeModel(true, true);
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    const QPersistentModelIndex row = ProjectFixtures::child(*model, alpha, item);
+    QVERIFY(row.isValid());
+    HeldService service;
+    service.route(m_fixture.server, "PUT", path, HttpStandIn::json(QVariantMap(), stored ? 200 : 403));
+    const TestSupport::CountedPauses pauses;
+    TestSupport::MessageLog log;
+    SystemMessageHandler *messages = SystemMessageHandler::systemMessages();
+    const int queued = messages->queuedCount();
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    model->setData(row, QStringLiteral("Renamed"));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(service.held->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QCOMPARE(row.data().toString(), QStringLiteral("Renamed"));
+    QCOMPARE(messages->queuedCount(), queued);
+    service.gate->release();
+    waitForAnswer(service);
+    QTRY_COMPARE(row.data().toString(), stored ? QStringLiteral("Renamed") : item);
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QCOMPARE(log.contains(QtWarningMsg, QStringList{ "Renamed", item }), !stored);
+    QCOMPARE(messages->queuedCount() - queued, stored && announced ? 1 : 0);
+    QCOMPARE(sent("PUT"), QList<QByteArray>{ path });
+}
+
+void TestProjectSequences::lockToggleLeavesTheWindowFree_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("released") << 200 << true;
+    QTest::newRow("refused") << 409 << false;
+}
+
+// The release of the user's own lock held three times the limit: the window goes
+// on answering and the lock shows what the service answered once it did.
+void TestProjectSequences::lockToggleLeavesTheWindowFree()
+{
+    QFETCH(int, status);
+    QFETCH(bool, released);
+    auto model = makeModel();
+    QVERIFY(model);
+    const QModelIndex alpha = model->index(0, 0);
+    const QModelIndex name = model->index(0, 0, alpha);
+    QVERIFY(!model->isReadOnly(name));
+    HeldService service;
+    service.route(m_fixture.server, "PUT", "/sequences/900", HttpStandIn::json(QVariantMap(), status));
+    const TestSupport::CountedPauses pauses;
+    TestSupport::MessageLog log;
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    model->setData(model->index(0, 3, alpha), false);
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(service.held->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    // Until the service answers the lock is the user's, and a second toggle is not taken.
+    QVERIFY(!model->isReadOnly(name));
+    QVERIFY(!model->setData(model->index(0, 3, alpha), false));
+    service.gate->release();
+    waitForAnswer(service);
+    QTRY_COMPARE(model->isReadOnly(name), released);
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+    QCOMPARE(log.warnings().filter("refused to unlock").size(), released ? 0 : 1);
+    QCOMPARE(sent("PUT"), QList<QByteArray>{ "/sequences/900?release=true" });
+    if (released) // the lock back to "ann" for the next case
+        model->setData(model->index(0, 3, alpha), true);
+    QTRY_VERIFY(!model->isReadOnly(name));
+}
+
+void TestProjectSequences::newRowsLeaveTheWindowFree_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("warning");
+    const struct
+    {
+        const char *tag;
+        const char *asked;
+        const char *held;
+        int status;
+        const char *warning;
+    } cases[] = {
+        { "sequence", "sequence", "/sequences", 201, "" },
+        { "sequence refused", "sequence", "/sequences", 403, "Failed to create new sequence" },
+        { "sequence pasted", "paste", "/sequences", 201, "" },
+        { "paste refused", "paste", "/sequences", 403, "did not copy the sequence" },
+        { "shared resource", "resource", "/shared_resources", 201, "" },
+        { "shared resource refused", "resource", "/shared_resources", 403, "did not make the shared resource" },
+        { "shared resource listed", "resource", "/project_entries", 201, "" },
+        { "shared resource not listed", "resource", "/project_entries", 403, "did not add the shared resource" },
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.tag) << QString(c.asked) << QByteArray(c.held) << c.status << QString(c.warning);
+}
+
+// A new sequence, a pasted copy or a shared resource asked for in the view while
+// the service holds its creation three times the limit: the window goes on
+// answering; the new row appears, current, once the service made it, and a
+// refused one is warned of and leaves the tree as it was.
+void TestProjectSequences::newRowsLeaveTheWindowFree()
+{
+    QFETCH(QString, asked);
+    QFETCH(QByteArray, held);
+    QFETCH(int, status);
+    QFETCH(QString, warning);
+    const auto model = makeModel();
+    QVERIFY(model);
+    HttpStandIn &server = m_fixture.server;
+    Kelm::SequenceData made;
+    made.setSequenceID(901);
+    made.setName(QStringLiteral("New Sequence"));
+    made.setProjectID(1);
+    HeldService service;
+    // Each creation answers with its record; the held one with the row's status.
+    const QList<std::pair<QByteArray, QVariant>> creations{
+        { "/sequences", made.toJSON(0) },
+        { "/shared_resources", QVariantMap{ { "id", 70 }, { "name", "This is a shared resource" } } },
+        { "/project_entries", 310 },
+    };
+    for (const auto &creation : creations) {
+        const bool holds = creation.first == held;
+        service.route(server, "POST", creation.first, HttpStandIn::json(creation.second, holds ? status : 201), holds);
+    }
+    server.addRoute("GET", "/sequences/901", { HttpStandIn::json(made.toJSON(0)) });
+    server.addRoute("GET", "/sequences/901/project_entries", { HttpStandIn::json(QVariantList()) });
+    server.addRoute("GET", "/project_entries/310", { HttpStandIn::json(QVariantMap{ { "project_entry_id", 310 }, { "project_id", 1 }, { "shared_resource_id", 70 } }) });
+    auto *clipboard = new QMimeData;
+    clipboard->setData("application/sequence.id.list", ProjectDropPayload::writeIdList({ 900 }));
+    QApplication::clipboard()->setMimeData(clipboard);
+    ProjectView view;
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    QVERIFY(d);
+    QTRY_COMPARE(view.model()->rowCount(view.rootIndex()), 1);
+    // Whether each entry chosen carries a sequence.
+    QList<bool> chosen;
+    connect(&view, &ProjectView::entryChosen, this, [&chosen](AssetEntry entry) { chosen << bool(entry.sequence()); });
+    const TestSupport::CountedPauses pauses;
+    TestSupport::MessageLog log;
+    const bool refused = status >= 400;
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    if (asked == "sequence")
+        d->onAddUserSequence();
+    else if (asked == "paste")
+        d->onPasteSequenceFromClipBoard();
+    else
+        d->onAddSharedResource();
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(service.held->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QCOMPARE(view.model()->rowCount(view.rootIndex()), 1);
+    service.gate->release();
+    waitForAnswer(service);
+    if (refused) {
+        QTRY_COMPARE(log.warnings().filter(warning).size(), 1);
+    } else {
+        QTRY_COMPARE(view.model()->rowCount(view.rootIndex()), 2);
+        QTRY_VERIFY(view.currentIndex().isValid());
+        QVERIFY(view.currentIndex().data().toString() != QLatin1String("Edit"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(view.model()->rowCount(view.rootIndex()), refused ? 1 : 2);
+    // A new sequence is chosen, also when the service refused it; a copy once it is there.
+    const QList<bool> expected = asked == "sequence"                 ? QList<bool>{ !refused }
+                                 : asked == "paste" && !refused ? QList<bool>{ true }
+                                                                : QList<bool>();
+    QCOMPARE(chosen, expected);
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
 }
 
 QTEST_MAIN(TestProjectSequences)

@@ -290,6 +290,8 @@ void TestProjectView::pastedCopiesGoUnderTheSameItem()
     m_service.clear();
     QSignalSpy chosen(&view, &ProjectView::entryChosen);
     d->onPasteSequenceFromClipBoard();
+    // The copies arrive once the service made them.
+    QTRY_COMPARE(chosen.count(), 2);
     QCOMPARE(m_service.targets("POST"),
              QList<QByteArray>({ "/sequences?source=7", "/sequences?source=8" }));
     QCOMPARE(chosen.count(), 2);

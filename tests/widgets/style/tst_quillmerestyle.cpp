@@ -5,10 +5,17 @@
 
 #include "support/messagelog.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTreeView>
@@ -18,6 +25,8 @@ class TestQuillmereStyle : public QObject
     Q_OBJECT
 
 private:
+    enum Marked { Message, Editor, HeldEditor };
+
     QImage primitive(QStyle::PrimitiveElement element, QStyle::State state, const QWidget *widget, QSize size = {20, 20})
     {
         QuillmereStyle style;
@@ -129,6 +138,65 @@ private slots:
         QCOMPARE(plain.font(), font);
         QVERIFY(!style.standardPixmap(QStyle::StandardPixmap(QStyle::SP_CustomBase + 9)).isNull());
     }
+
+    // The sheet installed at start-up over this style: push buttons follow the
+    // pointer (an image button shows its hover picture only then), and a state a
+    // widget announces by property (a message that is an error, a required field
+    // left empty) looks different from the plain one, and back again when cleared.
+    void applicationStyleSheet_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QPalette::ColorRole>("role");
+        QTest::newRow("error message") << int(Message) << QByteArray("error") << QPalette::WindowText;
+        QTest::newRow("required field left empty") << int(Editor) << QByteArray("attention") << QPalette::Base;
+        QTest::newRow("required field, on its holder") << int(HeldEditor) << QByteArray("attention") << QPalette::Base;
+    }
+
+    void applicationStyleSheet()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, property);
+        QFETCH(QPalette::ColorRole, role);
+
+        QApplication::setStyle(new QuillmereStyle);
+        QFile sheet(QStringLiteral(":/style/style"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        QVERIFY(!qApp->styleSheet().trimmed().isEmpty());
+
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *button = new QPushButton(QStringLiteral("OK"));
+        layout->addWidget(button);
+        QWidget *marked = nullptr;
+        QWidget *seen = nullptr;
+        if (kind == Message) {
+            marked = seen = new QLabel(QStringLiteral("Wrong password"));
+        } else if (kind == Editor) {
+            marked = seen = new QLineEdit;
+        } else {
+            marked = new QStackedWidget;
+            seen = new QLineEdit;
+            static_cast<QStackedWidget *>(marked)->addWidget(seen);
+        }
+        layout->addWidget(marked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(button->testAttribute(Qt::WA_Hover));
+
+        // The widgets re-read the sheet the way their owners make them: the
+        // property, then a style sheet of their own that matches nothing.
+        const QColor plain = seen->palette().color(role);
+        marked->setProperty(property.constData(), true);
+        marked->setStyleSheet(QStringLiteral("foo"));
+        QVERIFY2(seen->palette().color(role) != plain, qPrintable(plain.name()));
+        marked->setProperty(property.constData(), false);
+        marked->setStyleSheet(QStringLiteral("foo"));
+        QCOMPARE(seen->palette().color(role), plain);
+    }
+
+    void cleanup() { qApp->setStyleSheet(QString()); }
 };
 
 QTEST_MAIN(TestQuillmereStyle)
