@@ -231,6 +231,7 @@ private slots:
     void publishSplitsBodies();
     void queueDeclareBindConsume();
     void queueAssemblesMessages();
+    void channelsAreFoundByName();
     void queueIgnoresStrayContent();
     void confirms();
     void destroyingWhileConnected();
@@ -822,6 +823,40 @@ void TstQAmqpClient::queueDeclareBindConsume()
     fresh->remove();
     QCoreApplication::processEvents();
     QCOMPARE(s.broker.frames.size(), frames);
+}
+
+void TstQAmqpClient::channelsAreFoundByName()
+{
+    Session s;
+    QVERIFY(s.open());
+    QAmqpExchange *exchange = s.client.createExchange(QStringLiteral("x"));
+    QCOMPARE(s.client.createExchange(QStringLiteral("x")), exchange);
+    QAmqpExchange *unnamed = s.client.createExchange();
+    QCOMPARE(s.client.createExchange(), unnamed);
+    QVERIFY(unnamed != exchange);
+
+    // A queue that the broker names is found under that name once declared.
+    QAmqpQueue *queue = s.client.createQueue();
+    QVERIFY(s.openChannel(queue->channelNumber()));
+    queue->declare(QAmqpQueue::Exclusive);
+    QVERIFY(s.broker.waitFor(50, 10));
+    QSignalSpy declared(queue, &QAmqpQueue::declared);
+    s.broker.send(method(quint16(queue->channelNumber()), 50, 11,
+                         shortString("amq.gen-7") + be<quint32>(0) + be<quint32>(0)));
+    QTRY_COMPARE(declared.count(), 1);
+    QCOMPARE(s.client.createQueue(QStringLiteral("amq.gen-7")), queue);
+
+    // A deleted channel is forgotten: asking again makes a new, working object.
+    delete queue;
+    QAmqpQueue *again = s.client.createQueue(QStringLiteral("amq.gen-7"));
+    QVERIFY(again);
+    QCOMPARE(again->name(), QStringLiteral("amq.gen-7"));
+    QVERIFY(s.openChannel(again->channelNumber()));
+    QTRY_VERIFY(again->isOpen());
+    delete exchange;
+    QAmqpExchange *renewed = s.client.createExchange(QStringLiteral("x"));
+    QVERIFY(renewed);
+    QCOMPARE(renewed->name(), QStringLiteral("x"));
 }
 
 void TstQAmqpClient::queueAssemblesMessages()
