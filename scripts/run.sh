@@ -92,6 +92,8 @@ state=$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/kelm-run.XXXXXX")
 mkdir -p "$state/tmp"
 standin_pid=""
 client_pid=""
+# The database's start while it runs beside the broker's.
+database_start=""
 fixtures="$root/tests/support"
 
 # Stops a process of this shell by its id: a polite signal, a wait of at most
@@ -137,6 +139,8 @@ cleanup() {
   trap '' INT TERM HUP
   if [ -n "$client_pid" ]; then stop_process "$client_pid" 80; fi
   if [ -n "$standin_pid" ]; then stop_process "$standin_pid" 30; fi
+  # A database still starting is ended before its server is stopped.
+  if [ -n "$database_start" ]; then stop_process "$database_start" 30; fi
   if [ "$join" = no ]; then
     rm -rf "$joining"
     local stops=() pid broker_run database_run database_pid_file
@@ -200,19 +204,32 @@ secret() { /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(18))
 # the stand-in) go into the run's folder.
 export TMPDIR="$state/tmp"
 
-# The database: the site's server over its data folder, its password made for this run.
-echo "run.sh: starting the site's MariaDB server (data in $site/db)..."
-# Two users: the clients' one, given to every signed-in client, with rights on the
-# client's schemas only, and the stand-in's own, which keeps the site's users and
-# their rights (kelm_site) out of the clients' reach.
-KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_SITE_SCHEMAS=kelm_site KELM_DB_FIXTURE_SITE_PASSWORD=$(secret) \
-  "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" "$site/db"
-# shellcheck disable=SC1091
-. "$state/db/env"
-standin_args=(--db-host "$KELM_DB_HOST" --db-port "$KELM_DB_PORT" --db-user "$KELM_DB_USER"
-              --db-password-env KELM_STANDIN_DB_PASSWORD --site-db-user "$KELM_DB_SITE_USER"
-              --site-db-password-env KELM_STANDIN_SITE_DB_PASSWORD --data "$site")
-export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD" KELM_STANDIN_SITE_DB_PASSWORD="$KELM_DB_SITE_PASSWORD"
+# Further options of the stand-in (other ports, say), split at blanks.
+read -r -a extra_args <<<"${KELM_STANDIN_EXTRA_ARGS:-}"
+
+# Says why the stand-in did not start, from its messages in $1: it names the port
+# it could not listen on, and the option that moves it.
+not_started() {
+  local taken option how
+  taken=$(sed -n 's/^kelm-standin: cannot listen on 127\.0\.0\.1:\([0-9]\{1,5\}\) (\(--[a-z-]*\)).*/\1 \2/p' \
+            "$1" | head -n 1)
+  if [ -n "$taken" ]; then
+    option=${taken#* }
+    if [ "$option" = --port ]; then how="set KELM_STANDIN_PORT"; else how="add \"$option <port>\" to KELM_STANDIN_EXTRA_ARGS"; fi
+    echo "run.sh: the local site did not start: is port ${taken%% *} taken? ($how to use another)" >&2
+  else
+    echo "run.sh: the local site did not start (see its messages above)" >&2
+  fi
+}
+
+# The site's ports are asked for before the database and the broker, which take a
+# while to start: a port another program holds ends the run at once.
+if ! "$build/tools/standin/kelm-standin" --check-ports --port "$port" --data "$site" "${extra_args[@]}" \
+       >"$state/ports.out" 2>"$state/ports.err"; then
+  cat "$state/ports.err" >&2
+  not_started "$state/ports.err"
+  exit 1
+fi
 
 # The system messages: the client dials the broker on the AMQP port (5672, or the
 # port KELM_RUN_BROKER_PORT moves the site's broker to, which its clients are told),
@@ -224,14 +241,26 @@ if ! [[ "$broker_port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$broker_port))" -lt 1 ] ||
   exit 2
 fi
 broker_port=$((10#$broker_port))
+
+# The database and the broker start side by side: each takes a while.
+# The database: the site's server over its data folder, its password made for this run.
+echo "run.sh: starting the site's MariaDB server (data in $site/db)..."
+# Two users: the clients' one, given to every signed-in client, with rights on the
+# client's schemas only, and the stand-in's own, which keeps the site's users and
+# their rights (kelm_site) out of the clients' reach.
+KELM_DB_FIXTURE_PASSWORD=$(secret) KELM_DB_FIXTURE_SITE_SCHEMAS=kelm_site KELM_DB_FIXTURE_SITE_PASSWORD=$(secret) \
+  "$fixtures/mariadb-fixture.sh" open "$state/db" "$root/tests/database/schema" "$site/db" &
+database_start=$!
+
+broker_args=()
 if /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); sys.exit(0 if s.connect_ex(("127.0.0.1",int(sys.argv[1]))) else 1)' "$broker_port"; then
   echo "run.sh: starting a RabbitMQ node for this run on 127.0.0.1:$broker_port..."
   if KELM_AMQP_FIXTURE_PORT=$broker_port KELM_AMQP_FIXTURE_PASSWORD=$(secret) \
        "$fixtures/rabbitmq-fixture.sh" start "$state/amqp"; then
     # shellcheck disable=SC1091
     . "$state/amqp/env"
-    standin_args+=(--amqp-host "$KELM_AMQP_HOST" --amqp-port "$KELM_AMQP_PORT" --amqp-user "$KELM_AMQP_USER"
-                   --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
+    broker_args=(--amqp-host "$KELM_AMQP_HOST" --amqp-port "$KELM_AMQP_PORT" --amqp-user "$KELM_AMQP_USER"
+                 --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
     export KELM_STANDIN_AMQP_PASSWORD="$KELM_AMQP_PASSWORD"
   else
     echo "run.sh: the RabbitMQ node did not start; the client runs without system messages" >&2
@@ -244,14 +273,25 @@ else
   echo "run.sh: a broker already listens on 127.0.0.1:$broker_port; the site and its clients send their" \
        "system messages there as \"$broker_user\" (KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD name another account," \
        "KELM_RUN_BROKER_PORT another port for a node of this run)"
-  standin_args+=(--amqp-host 127.0.0.1 --amqp-port "$broker_port" --amqp-user "$broker_user"
-                 --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
+  broker_args=(--amqp-host 127.0.0.1 --amqp-port "$broker_port" --amqp-user "$broker_user"
+               --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
   export KELM_STANDIN_AMQP_PASSWORD="${KELM_RUN_BROKER_PASSWORD:-guest}"
 fi
 
-# Further options of the stand-in (other ports, say), split at blanks.
-read -r -a extra_args <<<"${KELM_STANDIN_EXTRA_ARGS:-}"
-standin_args+=("${extra_args[@]}")
+database_status=0
+wait "$database_start" || database_status=$?
+database_start=""
+if [ "$database_status" -ne 0 ]; then
+  echo "run.sh: the site's MariaDB server did not start (see its messages above)" >&2
+  exit 1
+fi
+# shellcheck disable=SC1091
+. "$state/db/env"
+standin_args=(--db-host "$KELM_DB_HOST" --db-port "$KELM_DB_PORT" --db-user "$KELM_DB_USER"
+              --db-password-env KELM_STANDIN_DB_PASSWORD --site-db-user "$KELM_DB_SITE_USER"
+              --site-db-password-env KELM_STANDIN_SITE_DB_PASSWORD --data "$site"
+              "${broker_args[@]}" "${extra_args[@]}")
+export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD" KELM_STANDIN_SITE_DB_PASSWORD="$KELM_DB_SITE_PASSWORD"
 
 # The settings of the site's clients, where a further client finds them (--join).
 rm -rf "$joining"
@@ -275,16 +315,7 @@ done
 tail -n +"$((shown + 1))" "$state/standin.out"
 if ! grep -q "sign in as" "$state/standin.out"; then
   tail -n 20 "$state/standin.err" >&2 || true
-  # The stand-in names the port it could not listen on, and the option that moves it.
-  taken=$(sed -n 's/^kelm-standin: cannot listen on 127\.0\.0\.1:\([0-9]\{1,5\}\) (\(--[a-z-]*\)).*/\1 \2/p' \
-            "$state/standin.err" | head -n 1)
-  if [ -n "$taken" ]; then
-    option=${taken#* }
-    if [ "$option" = --port ]; then how="set KELM_STANDIN_PORT"; else how="add \"$option <port>\" to KELM_STANDIN_EXTRA_ARGS"; fi
-    echo "run.sh: the local site did not start: is port ${taken%% *} taken? ($how to use another)" >&2
-  else
-    echo "run.sh: the local site did not start (see its messages above)" >&2
-  fi
+  not_started "$state/standin.err"
   exit 1
 fi
 echo "run.sh: a further client joins this site with: $root/scripts/run.sh --join"

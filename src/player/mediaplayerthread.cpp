@@ -396,6 +396,8 @@ void MediaPlayerThread::run()
     // Set when the view let a picture wait past ScreenWaitMs; cleared once
     // it has drawn what it was given.
     bool screenStalled = false;
+    // Set while the first picture of a run is on its way to the screen.
+    bool firstOnItsWay = false;
     // What a wait of the loop gives way to at once.
     auto interrupted = [this] { return d->stopRequested || d->handOverPending || d->commandsQueued; };
 
@@ -607,6 +609,8 @@ void MediaPlayerThread::run()
         // before: this one waits for it and leaves late (the pictures after it
         // then catch up as any late picture's do) rather than replace it
         // unseen. Live sources show what they have.
+        const bool afterFirst = firstOnItsWay;
+        firstOnItsWay = false;
         if (handOver && speed != 0 && !control->isLive()) {
             if (!d->sink->awaitsScreen()) {
                 screenStalled = false;
@@ -614,6 +618,15 @@ void MediaPlayerThread::run()
                 clock.waitForGuiThread([this, &interrupted] { return !d->sink->awaitsScreen() || interrupted(); },
                                        ScreenWaitMs);
                 screenStalled = d->sink->awaitsScreen() && !interrupted();
+                // The run's frame clock starts again once the picture it
+                // started from has reached the screen: the first paint of a
+                // run (a view making its textures and programs, on a busy
+                // machine a tenth of a second or more) is not owed by the
+                // pictures after it, which would otherwise be skipped.
+                if (afterFirst && d->frameCounter == 1 && !screenStalled) {
+                    clock.restart();
+                    d->frameCounter = 0;
+                }
             }
         }
         if (handOver)
@@ -634,8 +647,11 @@ void MediaPlayerThread::run()
         // decoder filling its threads, a cold read) would otherwise be owed
         // by the pictures after it, and a decoder faster than the clock would
         // skip them to catch up with a time no picture was late for.
-        if (speed != 0 && handOver && d->frameCounter == 0)
+        if (speed != 0 && handOver && d->frameCounter == 0) {
             clock.restart();
+            // Not after a late picture, nor once the first has been drawn.
+            firstOnItsWay = !restartAfter && !afterFirst;
+        }
         const bool sounding = speed != 0 && playerSpeed != 0.0;
         if (sounding && !sound.isNull() && !sound.data().isNull() && sound.sampleCount() > 0)
             d->audio->push(sound);

@@ -255,6 +255,9 @@ ProjectModel::ProjectModel(const QList<Kelm::ProjectData> &projects, QObject *pa
         endInsertRows();
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
+    // The signed-in user's id tells their locks from others': it is looked up now,
+    // while the tree fills.
+    knownUserId(Kelm::UserData::current().username());
 }
 
 ProjectModel::~ProjectModel() = default;

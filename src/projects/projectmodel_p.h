@@ -65,4 +65,7 @@ public:
     //! leaves the set, and its read is dropped.
     QSet<int> addingEntries;
     QSet<int> addingFolders;
+    //! Entries whose new holder's id is being looked up, with that holder's name;
+    //! a later change of holder replaces it, and the older look-up is dropped.
+    QHash<int, QString> owning;
 };

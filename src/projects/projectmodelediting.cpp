@@ -7,7 +7,6 @@
 #include "data/sequencedata.h"
 #include "data/userdata.h"
 #include "database/databaseutil.h"
-#include "database/smallqueries.h"
 
 #include <QDebug>
 
@@ -274,7 +273,7 @@ bool ProjectModel::insertSharedResource(const QModelIndex &parent, const Kelm::S
     const quint32 targetID = target->itemID();
     d->runOffThread(
         [record, created, user, listed] {
-            record->setOwner(Kelm::EntryOwner(user, user.isEmpty() ? -1 : SQL::Admin::userIdForName(user)));
+            record->setOwner(Kelm::EntryOwner(user, ProjectTree::userIdFor(user)));
             *created = listed && KelmAPI::createProjectEntry(*record);
         },
         [this, record, created, listed, targetID, resource, made] {
@@ -392,12 +391,28 @@ void ProjectModel::onFolderAdded(int projectId, int projectFolderId)
 
 void ProjectModel::setEntryOwner(int projectEntryId, const QString &ownerName)
 {
+    d->owning.remove(projectEntryId);
     EntryItemBase *item = d->findEntry(d->root, projectEntryId);
     if (!item || item->entry().owner().ownerName() == ownerName)
         return;
-    item->setOwner(ownerName.isEmpty() ? Kelm::EntryOwner()
-                                       : Kelm::EntryOwner(ownerName, SQL::Admin::userIdForName(ownerName)));
-    announceRow(item);
+    if (ownerName.isEmpty()) {
+        item->setOwner(Kelm::EntryOwner());
+        announceRow(item);
+        return;
+    }
+    // The holder's id is a database read: the row shows the new holder once it is known.
+    d->owning.insert(projectEntryId, ownerName);
+    auto id = std::make_shared<int>(-1);
+    d->runOffThread([id, ownerName] { *id = userIdFor(ownerName); },
+                    [this, id, ownerName, projectEntryId] {
+                        if (!d->owning.contains(projectEntryId) || d->owning.value(projectEntryId) != ownerName)
+                            return;
+                        d->owning.remove(projectEntryId);
+                        if (EntryItemBase *entry = d->findEntry(d->root, projectEntryId)) {
+                            entry->setOwner(Kelm::EntryOwner(ownerName, *id));
+                            announceRow(entry);
+                        }
+                    });
 }
 
 void ProjectModel::takeOut(TreeItem *item)

@@ -22,6 +22,9 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <QImage>
@@ -106,10 +109,62 @@ QPixmap framed(QPixmap pixmap)
 
 } // namespace
 
+namespace {
+
+// User ids by name, as the admin database gave them. The window's thread only
+// reads here; the look-ups run elsewhere and fill it.
+QMutex userIdsLock;
+QHash<QString, int> userIds;
+QSet<QString> userIdsAsked;
+
+int cachedUserId(const QString &userName)
+{
+    QMutexLocker locker(&userIdsLock);
+    return userIds.value(userName, -1);
+}
+
+} // namespace
+
+int userIdFor(const QString &userName)
+{
+    if (userName.isEmpty())
+        return -1;
+    const int known = cachedUserId(userName);
+    if (known != -1)
+        return known;
+    const int id = SQL::Admin::userIdForName(userName);
+    if (id != -1) {
+        QMutexLocker locker(&userIdsLock);
+        userIds.insert(userName, id);
+    }
+    return id;
+}
+
+int knownUserId(const QString &userName)
+{
+    if (userName.isEmpty())
+        return -1;
+    const int known = cachedUserId(userName);
+    if (known != -1 || !Util::onGuiThread())
+        return known != -1 ? known : userIdFor(userName);
+    {
+        QMutexLocker locker(&userIdsLock);
+        if (userIdsAsked.contains(userName))
+            return -1;
+        userIdsAsked.insert(userName);
+    }
+    // A failed look-up is asked again the next time the id is wanted.
+    Util::offGuiThread<int>([userName] { return userIdFor(userName); }, [userName](const int &) {
+        QMutexLocker locker(&userIdsLock);
+        userIdsAsked.remove(userName);
+    });
+    return -1;
+}
+
 Kelm::EntryOwner currentOwner()
 {
     const QString user = Kelm::UserData::current().username();
-    return Kelm::EntryOwner(user, user.isEmpty() ? -1 : SQL::Admin::userIdForName(user));
+    return Kelm::EntryOwner(user, knownUserId(user));
 }
 
 // --- TreeItem ---
@@ -399,7 +454,11 @@ EntryItemBase::LockState EntryItemBase::lockState() const
     const Kelm::EntryOwner owner = m_entry.owner();
     if (!owner.isValid())
         return Unlocked;
-    return owner.ownerID() == currentOwner().ownerID() ? LockedByMe : LockedByOther;
+    // Until the signed-in user's id is known, the lock is theirs when it names them.
+    const Kelm::EntryOwner me = currentOwner();
+    if (me.ownerID() == -1)
+        return !me.ownerName().isEmpty() && owner.ownerName() == me.ownerName() ? LockedByMe : LockedByOther;
+    return owner.ownerID() == me.ownerID() ? LockedByMe : LockedByOther;
 }
 
 bool EntryItemBase::isReadOnly() const
@@ -427,7 +486,7 @@ bool EntryItemBase::setData(int column, const QVariant &)
     std::function<bool()> ask = [sequence, acquire, user, owner] {
         if (!acquire)
             return KelmAPI::releaseSequence(sequence);
-        *owner = Kelm::EntryOwner(user, user.isEmpty() ? -1 : SQL::Admin::userIdForName(user));
+        *owner = Kelm::EntryOwner(user, userIdFor(user));
         return KelmAPI::acquireSequence(sequence, user);
     };
     m_lockAsked = true;

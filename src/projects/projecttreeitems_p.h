@@ -27,7 +27,16 @@
 
 namespace ProjectTree {
 
-//! The current user's name and admin id (looked up each time: the id can change).
+//! The admin id of \a userName; -1 when there is no such user or the database
+//! did not answer. It reads the database the first time a name is asked for:
+//! never on the window's thread.
+int userIdFor(const QString &userName);
+
+//! The admin id of \a userName as far as it is known without waiting. On the
+//! window's thread an unknown id is -1 and is looked up elsewhere meanwhile.
+int knownUserId(const QString &userName);
+
+//! The signed-in user's name and admin id (-1 while the id is not known yet).
 Kelm::EntryOwner currentOwner();
 
 class TreeItem : public QObject

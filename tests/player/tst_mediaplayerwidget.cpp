@@ -582,17 +582,26 @@ private slots:
         QTest::addColumn<bool>("openGL");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<int>("heldMs");
+        QTest::addColumn<int>("firstHeldMs");
         // Held for a few frame periods at a time: every picture handed over
-        // is drawn, later than its time.
-        QTest::newRow("OpenGL view, held 3 periods") << true << true << 120;
-        QTest::newRow("painter view, held 3 periods") << false << true << 120;
-        QTest::newRow("OpenGL view, held 1.5 periods") << true << true << 60;
+        // is drawn, later than its time. Not a whole number of periods: the
+        // run's clock starts once its first picture is drawn, at the end of a
+        // hold, and whole periods would leave each picture exactly one period
+        // behind, which is not late.
+        QTest::newRow("OpenGL view, held 3.25 periods") << true << true << 130 << 130;
+        QTest::newRow("painter view, held 3.25 periods") << false << true << 130 << 130;
+        QTest::newRow("OpenGL view, held 1.5 periods") << true << true << 60 << 60;
+        // A view slow with the first picture of the run only (its first
+        // paint) and in time after it: the run starts from that picture and
+        // skips none.
+        QTest::newRow("OpenGL view, first paint 7 periods") << true << true << 10 << 280;
+        QTest::newRow("painter view, first paint 7 periods") << false << true << 10 << 280;
         // A view that paints nothing for longer than a picture waits for it
         // lets playback go on: what it never drew is counted unseen.
-        QTest::newRow("OpenGL view, held 0.8 s") << true << true << 800;
+        QTest::newRow("OpenGL view, held 0.8 s") << true << true << 800 << 800;
         // A view off the screen keeps no picture waiting.
-        QTest::newRow("OpenGL view, hidden") << true << false << 40;
-        QTest::newRow("painter view, hidden") << false << false << 40;
+        QTest::newRow("OpenGL view, hidden") << true << false << 40 << 40;
+        QTest::newRow("painter view, hidden") << false << false << 40 << 40;
     }
 
     void aHeldGuiThreadShowsPicturesLateNotNever()
@@ -600,6 +609,7 @@ private slots:
         QFETCH(bool, openGL);
         QFETCH(bool, visible);
         QFETCH(int, heldMs);
+        QFETCH(int, firstHeldMs);
         constexpr int Frames = 30;
         constexpr qint64 PeriodMs = 40;
         Settings::instance()->setValue(Settings::Key("nogl"), !openGL, Settings::LocalStore);
@@ -627,7 +637,7 @@ private slots:
         widget.startLoop();
         for (int round = 0; round < 4 * Frames && !ended(); ++round) {
             const qint64 drawn = widget.pictureFigures().shown;
-            clock->sleep(heldMs);
+            clock->sleep(round == 0 ? firstHeldMs : heldMs);
             // Each hold ends once the view has drawn a picture that waited
             // for it. With none waiting the next hold lets the clock move on:
             // the pacing thread polls while it idles, and takes the start up
@@ -659,6 +669,8 @@ private slots:
             // skipped it to catch up.
             if (heldMs >= 2 * PeriodMs)
                 QVERIFY2(pacing.late + pacing.dropped > 0, QByteArray::number(pacing.late));
+            if (heldMs < PeriodMs)
+                QCOMPARE(pacing.dropped, qint64(0));
         } else {
             QVERIFY(widget.pictureFigures().unseen > 0);
         }

@@ -4,6 +4,7 @@
 #include "projects/projectmodel.h"
 #include "services/messages/systemmessage.h"
 #include "services/messages/systemmessagehandler.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/messagelog.h"
@@ -58,6 +59,7 @@ private slots:
     void toggles_data();
     void toggles();
     void lockMessages();
+    void lockStatesWhileTheDatabaseStands();
 
 private:
     //! A model with project 1 loaded; the rows are 300, 301, 302 in that order.
@@ -160,7 +162,7 @@ void TestProjectLocks::lockMessages()
     handler->handleMessage(SystemMessage(QStringLiteral("sequence:lock"),
                                          QVariantMap{ { "project_id", 1 }, { "sequence_id", 900 },
                                                       { "owner_name", "bo" } }));
-    QCOMPARE(model->index(0, 4, alpha).data().toString(), QStringLiteral("bo"));
+    QTRY_COMPARE_WITH_TIMEOUT(model->index(0, 4, alpha).data().toString(), QStringLiteral("bo"), 10000);
     QVERIFY(model->isReadOnly(model->index(0, 0, alpha)));
     QCOMPARE(changed.size(), 1);
     // A release clears the holder even when it names one.
@@ -173,13 +175,51 @@ void TestProjectLocks::lockMessages()
     handler->handleMessage(SystemMessage(QStringLiteral("project:entry:lock"),
                                          QVariantMap{ { "project_id", 1 }, { "project_entry_id", 301 },
                                                       { "owner_name", "ann" } }));
-    QVERIFY(!model->isReadOnly(model->index(1, 0, alpha)));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->isReadOnly(model->index(1, 0, alpha)), 10000);
     const QVariantMap release{ { "project_id", 1 }, { "project_entry_id", 302 } };
     handler->handleMessage(SystemMessage(QStringLiteral("project:entry:release"), release));
     QVERIFY(model->isReadOnly(model->index(2, 0, alpha)));
     const int before = changed.size();
     handler->handleMessage(SystemMessage(QStringLiteral("project:entry:release"), release));
     QCOMPARE(changed.size(), before);
+}
+
+// Painting the rows tells the signed-in user's locks from others' without a read
+// of the database on the window's thread. The server's process is stopped and a
+// user whose id was never read signs in: their lock is told by its name, and by
+// the id once the server answers again.
+void TestProjectLocks::lockStatesWhileTheDatabaseStands()
+{
+    auto model = makeModel();
+    const QModelIndex alpha = model->index(0, 0);
+    QCOMPARE(model->rowCount(alpha), 3);
+    const auto signBack = qScopeGuard([] { Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw")); });
+    QVERIFY(TestSupport::MariaDbServer::freeze());
+    auto thaw = qScopeGuard([] { TestSupport::MariaDbServer::thaw(); });
+    Kelm::UserData::setCurrentLogin(QStringLiteral("bo"), QStringLiteral("pw"));
+    // Rows 300 (unlocked), 301 (held by "bo", now signed in), 302 (held by "ann").
+    const QList<bool> readOnly{ true, false, true };
+    const QStringList holder{ QString(), QString(), QStringLiteral("ann") };
+    auto rowsRight = [&](const char *when) {
+        for (int row = 0; row < 3; ++row) {
+            const QString what = QStringLiteral("%1, row %2").arg(QLatin1String(when)).arg(row);
+            QVERIFY2(model->isReadOnly(model->index(row, 0, alpha)) == readOnly.at(row), qPrintable(what));
+            QVERIFY2(model->index(row, 4, alpha).data().toString() == holder.at(row), qPrintable(what));
+            QVERIFY2(!model->index(row, 3, alpha).data(Qt::DecorationRole).isNull(), qPrintable(what));
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    rowsRight("server stopped");
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 stood = clock.elapsed();
+    QVERIFY2(stood < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the rows took %1 ms").arg(stood)));
+    thaw.dismiss();
+    QVERIFY(TestSupport::MariaDbServer::thaw());
+    // The id's look-up ends once the server answers; the rows are told by it then.
+    QVERIFY(ProjectFixtures::answered());
+    rowsRight("id known");
 }
 
 QTEST_MAIN(TestProjectLocks)

@@ -23,6 +23,7 @@
 #include <QSocketNotifier>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -250,11 +251,15 @@ int main(int argc, char **argv)
         QStringLiteral("while this file exists the archive interface answers nothing"), QStringLiteral("file"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("start a new site without the demo project"));
+    const QCommandLineOption checkPortsOption(
+        QStringLiteral("check-ports"),
+        QStringLiteral("only check that the ports the site cannot start without (admin RPC and REST, and with "
+                       "--data the metadata, search and files services) are free, and end: 0 when they are"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, siteDbUserOption, siteDbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
                         servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
                         searchPortOption, filesPortOption, ingestPortOption, ingestRestPortOption, noDemoOption,
-                        archiveSilentOption });
+                        archiveSilentOption, checkPortsOption });
     parser.process(app);
     quitOnSignals(app);
 
@@ -300,6 +305,29 @@ int main(int argc, char **argv)
         || !readPort(parser.value(filesPortOption), &filesPort)) {
         err << "kelm-standin: a port is a number from 0 to 65535\n";
         return 2;
+    }
+    if (parser.isSet(checkPortsOption)) {
+        // Asked before the site's database and broker are started, which take a
+        // while: a taken port ends the run at once, with the same line as a
+        // failed listen. Port 0 is always free.
+        struct Needed
+        {
+            quint16 port;
+            const QCommandLineOption *option;
+        };
+        QList<Needed> needed{ { port, &portOption }, { restPort, &restPortOption } };
+        if (parser.isSet(dataOption))
+            needed += { { metadataPort, &metadataPortOption },
+                        { searchPort, &searchPortOption },
+                        { filesPort, &filesPortOption } };
+        for (const Needed &wanted : needed) {
+            QTcpServer probe;
+            if (wanted.port != 0 && !probe.listen(QHostAddress::LocalHost, wanted.port)) {
+                cannotListen(err, wanted.port, *wanted.option, probe.errorString());
+                return 1;
+            }
+        }
+        return 0;
     }
     std::unique_ptr<StandIn::SiteDatabase> site;
     std::unique_ptr<StandIn::SiteMessages> messages;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QFile>
@@ -284,6 +285,7 @@ public:
             arguments.append(QStringLiteral("--fresh-site"));
         if (options.join)
             arguments.append(QStringLiteral("--join"));
+        m_started.start();
         m_process.start(QStringLiteral("bash"), arguments);
     }
     ~SiteRun()
@@ -303,8 +305,10 @@ public:
         QDeadlineTimer deadline(600000);
         while (!m_output.contains(up) && m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
             m_process.waitForReadyRead(1000);
-            m_output += m_process.readAll();
+            takeOutput();
         }
+        qInfo("the run's steps (seconds since its start): %s%s at %.1f", m_steps.constData(),
+              m_output.contains(up) ? "up" : "not up", m_started.elapsed() / 1000.0);
         return m_output.contains(up);
     }
     //! What the stand-in logged of the requests it served so far.
@@ -425,6 +429,20 @@ public:
     }
 
 private:
+    //! Reads what the run printed, noting when each of its own and its
+    //! servers' lines came: where a slow start spends its time.
+    void takeOutput()
+    {
+        const QByteArray read = m_process.readAll();
+        if (read.isEmpty())
+            return;
+        m_output += read;
+        for (const QByteArray &line : read.split('\n')) {
+            if (line.startsWith("run.sh:") || line.contains("-fixture:") || line.startsWith("kelm-standin:"))
+                m_steps += QByteArray::number(m_started.elapsed() / 1000.0, 'f', 1) + ' ' + line.left(70) + "; ";
+        }
+    }
+
     static QList<pid_t> children(pid_t parent)
     {
         QList<pid_t> found;
@@ -450,6 +468,8 @@ private:
     bool m_join = false;
     QProcess m_process;
     QByteArray m_output;
+    QByteArray m_steps;
+    QElapsedTimer m_started;
     QString m_runtime;
     QString m_site;
 };

@@ -1,6 +1,6 @@
 // The run command when another program holds one of the site's ports: the
-// message names the port that is taken and the option that moves it, and the
-// run leaves nothing behind. A site moved off its usual ports is still reached
+// message names the port that is taken and the option that moves it before the
+// database and the broker are started, and the run leaves nothing behind. A site moved off its usual ports is still reached
 // by its clients, through the settings the run gives them.
 
 #include "clients/json/adminjsonclient.h"
@@ -192,6 +192,9 @@ void TestRunPorts::takenPortIsNamed()
     QVERIFY2(output.contains(QStringLiteral("is port %1 taken?").arg(port)), qPrintable(output.right(2000)));
     QVERIFY2(output.contains(option), qPrintable(output.right(2000)));
     QVERIFY2(!output.contains(QStringLiteral("is port 0 taken")), qPrintable(output.right(2000)));
+    // Said before the database and the broker are started, which take a while.
+    QVERIFY2(!output.contains(QStringLiteral("starting the site's MariaDB server")), qPrintable(output.right(2000)));
+    QVERIFY2(!output.contains(QStringLiteral("RabbitMQ")), qPrintable(output.right(2000)));
     // Nothing of the run is left.
     QCOMPARE(leftovers(home.filePath(QStringLiteral("runtime"))), QStringList());
     QCOMPARE(processesNaming(home.path()), QStringList());
