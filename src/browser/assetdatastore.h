@@ -47,7 +47,8 @@ public:
     virtual void onEntryForgotten(AssetEntry *) {}
 
     int count() const { return m_entries.size(); }
-    AssetEntry *entryAt(int row) const { return m_entries.at(row); }
+    //! The entry of \a row, or null for a row the store does not have.
+    AssetEntry *entryAt(int row) const { return m_entries.value(row, nullptr); }
     int pendingCount() const { return m_pending.size(); }
     QList<int> indexesOf(const AssetEntry *entry) const;
     //! Takes ownership; an entry equal to one held is deleted and the old one kept.

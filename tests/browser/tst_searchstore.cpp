@@ -495,7 +495,8 @@ void TestSearchStore::directRefreshDropsVanishedHits()
     SearchStore *store = makeStore(SearchStore::Direct);
     store->setDescription(tapeSearch(5));
     store->init();
-    QTRY_VERIFY_WITH_TIMEOUT(clipIds(*store).count(5) == 1, 10000);
+    // The clips join the list in the order they load, not in the order found.
+    QTRY_VERIFY_WITH_TIMEOUT(clipIds(*store).contains(1) && clipIds(*store).count(5) == 1, 10000);
     AssetEntry *kept = store->entryAt(clipIds(*store).indexOf(1));
     // The same description, but the service now finds fewer clips.
     Search::Description fewer = tapeSearch(3);
