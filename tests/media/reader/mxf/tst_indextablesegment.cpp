@@ -12,25 +12,12 @@
 
 namespace {
 
-QByteArray be16(quint16 v)
+template<typename T>
+QByteArray be(T value)
 {
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray be64(quint64 v)
-{
-    QByteArray b(8, '\0');
-    qToBigEndian(v, b.data());
-    return b;
+    QByteArray bytes(int(sizeof(T)), '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
 }
 
 struct EntryBytes
@@ -47,23 +34,24 @@ class SegmentBytes
 public:
     SegmentBytes &item(quint16 tag, const QByteArray &value)
     {
-        m_bytes += be16(tag) + be16(quint16(value.size())) + value;
+        m_bytes += be<quint16>(tag) + be<quint16>(quint16(value.size())) + value;
         return *this;
     }
     SegmentBytes &deltas(const QList<quint8> &slices)
     {
-        QByteArray array = be32(quint32(slices.size())) + be32(6);
+        QByteArray array = be<quint32>(quint32(slices.size())) + be<quint32>(6);
         for (quint8 slice : slices)
-            array += QByteArray(1, '\0') + char(slice) + be32(0);
+            array += QByteArray(1, '\0') + char(slice) + be<quint32>(0);
         return item(0x3F09, array);
     }
     SegmentBytes &entries(const QList<EntryBytes> &list, int sliceCount)
     {
-        QByteArray array = be32(quint32(list.size())) + be32(quint32(11 + 4 * (sliceCount - 1)));
+        QByteArray array = be<quint32>(quint32(list.size())) + be<quint32>(quint32(11 + 4 * (sliceCount - 1)));
         for (const EntryBytes &entry : list) {
-            array += QByteArray(1, char(entry.temporal)) + char(entry.keyFrame) + char(0) + be64(quint64(entry.stream));
+            array += QByteArray(1, char(entry.temporal)) + char(entry.keyFrame) + char(0)
+                   + be<quint64>(quint64(entry.stream));
             for (int i = 0; i < sliceCount - 1; ++i)
-                array += be32(i < entry.slices.size() ? entry.slices.at(i) : 0);
+                array += be<quint32>(i < entry.slices.size() ? entry.slices.at(i) : 0);
         }
         return item(0x3F0A, array);
     }
@@ -119,12 +107,12 @@ private slots:
 void TestIndexTableSegment::itemsAreRead()
 {
     SegmentBytes bytes;
-    bytes.item(0x3F0B, be32(30000) + be32(1001))
-        .item(0x3F0C, be64(250))
-        .item(0x3F0D, be64(100))
-        .item(0x3F05, be32(0))
-        .item(0x3F06, be32(2))
-        .item(0x3F07, be32(1))
+    bytes.item(0x3F0B, be<quint32>(30000) + be<quint32>(1001))
+        .item(0x3F0C, be<quint64>(250))
+        .item(0x3F0D, be<quint64>(100))
+        .item(0x3F05, be<quint32>(0))
+        .item(0x3F06, be<quint32>(2))
+        .item(0x3F07, be<quint32>(1))
         .entries(entryList(3, false), 1);
     const ReadSegment read(bytes.bytes());
     const Mxf::IndexTableSegment &segment = *read.segment;
@@ -139,7 +127,7 @@ void TestIndexTableSegment::itemsAreRead()
     QCOMPARE(segment.indexEntry(2, 100).streamOffset, qint64(2000));
 
     // A segment of a constant-size index carries none of the arrays.
-    const ReadSegment empty(SegmentBytes().item(0x3F05, be32(4096)).bytes());
+    const ReadSegment empty(SegmentBytes().item(0x3F05, be<quint32>(4096)).bytes());
     QCOMPARE(empty.segment->editUnitByteCount(), quint32(4096));
     QCOMPARE(empty.segment->editRateNumerator(), 0);
     QCOMPARE(empty.segment->duration(), qint64(0));
@@ -174,7 +162,7 @@ void TestIndexTableSegment::sliceCountFollowsTheDeltaEntries()
     for (int i = 0; i < 4; ++i)
         list << EntryBytes{0, 0, qint64(i) * 5000, {quint32(1000 + i), quint32(2000 + i)}};
     SegmentBytes bytes;
-    bytes.item(0x3F0D, be64(4));
+    bytes.item(0x3F0D, be<quint64>(4));
     if (!deltaSlices.isEmpty())
         bytes.deltas(deltaSlices);
     bytes.entries(list, entrySlices);
@@ -231,7 +219,7 @@ void TestIndexTableSegment::doubledEntriesAreRecognised()
     if (firstPairDiffers)
         list[1].stream = 500;
     SegmentBytes bytes;
-    bytes.item(0x3F0D, be64(quint64(duration))).entries(list, 1);
+    bytes.item(0x3F0D, be<quint64>(quint64(duration))).entries(list, 1);
     TestSupport::MessageLog log;
     const ReadSegment read(bytes.bytes());
     const Mxf::IndexTableSegment &segment = *read.segment;
@@ -276,7 +264,7 @@ void TestIndexTableSegment::doubledOffsetsAreHalvedWhenEven()
     list[6].temporal = qint8(temporal);
     list[6].keyFrame = qint8(keyFrame);
     SegmentBytes bytes;
-    bytes.item(0x3F0D, be64(4)).entries(list, 1);
+    bytes.item(0x3F0D, be<quint64>(4)).entries(list, 1);
     const ReadSegment read(bytes.bytes());
     TestSupport::MessageLog log;
     const Mxf::IndexEntry entry = read.segment->indexEntry(3, 4);
