@@ -145,6 +145,38 @@ bool settlesStopped(Rig &rig, int shown)
         30000);
 }
 
+//! Plays the rig's player from its first frame to its last, frames in all,
+//! and gives the pictures handed over with their times on the clock.
+bool playsThrough(Rig &rig, int frames, QList<int> *shown, QList<qint64> *times)
+{
+    rig.thread.addCommand({Command::JumpTo, 0});
+    if (!settlesStopped(rig, 2))
+        return false;
+    {
+        QMutexLocker locker(&rig.sink.lock);
+        rig.sink.lumas.clear();
+        rig.sink.times.clear();
+    }
+    rig.thread.resetFigures();
+    rig.thread.addCommand({Command::SetSpeed, 1});
+    if (!QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents();
+                const QList<int> lumas = rig.sink.shownLumas();
+                return rig.thread.speed() == 0 && !lumas.isEmpty() && lumas.last() == frames - 1;
+            },
+            30000))
+        return false;
+    QMutexLocker locker(&rig.sink.lock);
+    for (int i = 0; i < rig.sink.lumas.size(); ++i) {
+        if (rig.sink.lumas[i] >= 0) {
+            *shown << rig.sink.lumas[i];
+            *times << rig.sink.times[i];
+        }
+    }
+    return true;
+}
+
 //! Who is inside a source: each call that touches its decoder, and its
 //! deletion, counts; two at once is an overlap.
 struct SourceWatch
@@ -605,31 +637,9 @@ private slots:
         Rig rig;
         FakePlayer player(new SlowInput(frames, rig.clock, {{20, stall}}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
-        rig.thread.addCommand({Command::JumpTo, 0});
-        QVERIFY(settlesStopped(rig, 2));
-        rig.sink.lumas.clear();
-        rig.sink.times.clear();
-        rig.thread.resetFigures();
-        rig.thread.addCommand({Command::SetSpeed, 1});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QCoreApplication::sendPostedEvents();
-                const QList<int> shown = rig.sink.shownLumas();
-                return rig.thread.speed() == 0 && !shown.isEmpty() && shown.last() == frames - 1;
-            },
-            30000));
-
         QList<int> shown;
         QList<qint64> times;
-        {
-            QMutexLocker locker(&rig.sink.lock);
-            for (int i = 0; i < rig.sink.lumas.size(); ++i) {
-                if (rig.sink.lumas[i] >= 0) {
-                    shown << rig.sink.lumas[i];
-                    times << rig.sink.times[i];
-                }
-            }
-        }
+        QVERIFY(playsThrough(rig, frames, &shown, &times));
         const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
         QCOMPARE(figures.shown, qint64(shown.size()));
         QCOMPARE(figures.shown + figures.dropped, qint64(frames - 1));
@@ -683,35 +693,13 @@ private slots:
         Rig rig;
         FakePlayer player(new SlowInput(frames, rig.clock, {}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
-        rig.thread.addCommand({Command::JumpTo, 0});
-        QVERIFY(settlesStopped(rig, 2));
         {
             QMutexLocker locker(&rig.sink.lock);
-            rig.sink.lumas.clear();
-            rig.sink.times.clear();
             rig.sink.holds = holds;
         }
-        rig.thread.resetFigures();
-        rig.thread.addCommand({Command::SetSpeed, 1});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QCoreApplication::sendPostedEvents();
-                const QList<int> shown = rig.sink.shownLumas();
-                return rig.thread.speed() == 0 && !shown.isEmpty() && shown.last() == frames - 1;
-            },
-            30000));
-
         QList<int> shown;
         QList<qint64> times;
-        {
-            QMutexLocker locker(&rig.sink.lock);
-            for (int i = 0; i < rig.sink.lumas.size(); ++i) {
-                if (rig.sink.lumas[i] >= 0) {
-                    shown << rig.sink.lumas[i];
-                    times << rig.sink.times[i];
-                }
-            }
-        }
+        QVERIFY(playsThrough(rig, frames, &shown, &times));
         const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
         QCOMPARE(figures.shown, qint64(shown.size()));
         QCOMPARE(figures.shown + figures.dropped, qint64(frames - 1));
