@@ -576,10 +576,11 @@ void MediaPlayerThread::run()
         Media::InterleavedAudio sound = frame.sound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
-        // A frame whose time slot has passed while the loop was held up (a
-        // busy machine, a slow hand-over) is skipped when the pictures after
-        // it are decoded already: the loop catches up with them, never by
-        // handing over a burst of late pictures. One whose successor is still
+        // A frame whose time slot has passed while the loop was held up
+        // before it took the frame (a busy machine, a decoder stall) is
+        // skipped when the pictures after it are decoded already: the loop
+        // catches up with them, never by handing over a burst of late
+        // pictures. One whose successor is still
         // being decoded (a decoder slower than the clock) is shown late, as
         // skipping it would not bring the next one sooner. Past a late picture
         // the clock starts again from it. Live sources show what they have.
