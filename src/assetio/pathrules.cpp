@@ -1,7 +1,8 @@
 #include "assetio/pathrules.h"
 
+#include "util/filenames.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace AssetIO {
 
@@ -41,10 +42,7 @@ QString pathRuleValue(const QString &rule, const QString &path, QString *error)
 
 QStringList fileNameParts(const QString &fileName)
 {
-    const QString base = QFileInfo(fileName).completeBaseName();
-    const QChar separator = base.count(QLatin1Char('-')) > base.count(QLatin1Char('_')) ? QLatin1Char('-')
-                                                                                       : QLatin1Char('_');
-    return base.split(separator, Qt::KeepEmptyParts);
+    return Util::baseNameParts(fileName, QString());
 }
 
 } // namespace AssetIO

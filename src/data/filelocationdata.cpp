@@ -1,9 +1,11 @@
 #include "data/filelocationdata.h"
 
 #include "data/recordlist_p.h"
+#include "util/filenames.h"
 #include "util/utilities.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Kelm {
 
@@ -21,17 +23,12 @@ const QString kLockedUntil = QStringLiteral("locked_until");
 const QString kToken = QStringLiteral("token");
 const QString kAvidMxf = QStringLiteral("Avid MediaFiles/MXF/");
 
-// The folder part (up to and including the last "/") of a path.
-QString folderOf(const QString &path)
+// The folder part (up to and including the last "/") and the name part of a path.
+std::pair<QString, QString> splitUserPath(const QString &path)
 {
-    if (path.endsWith(QLatin1Char('/')))
-        qWarning() << "splitPath used on a directory";
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    std::pair<QString, QString> parts;
+    Util::splitPath(path, parts.first, parts.second);
+    return parts;
 }
 
 } // namespace
@@ -65,12 +62,12 @@ LocationData::LocationData(QString &mediaSpaceName, QUuid &mediaSpaceUuid, const
 
 QString LocationData::fileName() const
 {
-    return nameOf(m_userPath);
+    return splitUserPath(m_userPath).second;
 }
 
 QString LocationData::directory() const
 {
-    return folderOf(m_userPath);
+    return splitUserPath(m_userPath).first;
 }
 
 QString LocationData::relativeMediaPath(const QString &userName) const
@@ -83,7 +80,7 @@ QString LocationData::relativeMediaPath(const QString &userName) const
 
 QString LocationData::relativeMediaDirectory(const QString &userName) const
 {
-    return folderOf(relativeMediaPath(userName));
+    return splitUserPath(relativeMediaPath(userName)).first;
 }
 
 QMap<int, QList<LocationData>> LocationData::byFileID(const QList<LocationData> &locations)

@@ -79,6 +79,57 @@ private slots:
         QCOMPARE(start.isValid() ? start.toString(0) : QString(), expected);
     }
 
+    // The codec word and the rate word together choose the encoding: PAL or
+    // NTSC by the exact rate, 1080i or 1080p by the rate word's scan.
+    void xdcamCodecs_data()
+    {
+        using namespace Media::Encodings;
+        QTest::addColumn<QString>("fps");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("dominance");
+        QTest::newRow("imx40 at 25") << "50i" << "IMX40" << imx40_pal().internalName() << 3;
+        QTest::newRow("imx40 at 29.97") << "59.94i" << "IMX40" << imx40_ntsc().internalName() << 3;
+        QTest::newRow("imx30 at 23.98") << "23.98" << "IMX30" << imx30_ntsc().internalName() << 3;
+        QTest::newRow("xavc long 50 progressive")
+            << "50p" << "AVC50_1920_1080_H422P@L41" << xavclong50_1080p().internalName() << 1;
+        QTest::newRow("xavc long 50 interlaced")
+            << "50i" << "AVC50_1920_1080_H422P@L41" << xavclong50_1080i().internalName() << 3;
+        QTest::newRow("hd hq at 23.98 is progressive")
+            << "23.98" << "MPEG2HD35_1440_1080_MP@HL" << xdcam_hd_hq_420_vbr_1080p().internalName() << 1;
+        QTest::newRow("ex hq 1080 interlaced")
+            << "59.94i" << "MPEG2HD35_1920_1080_MP@HL" << xdcam_ex_hq_420_vbr_1080i().internalName() << 3;
+        QTest::newRow("avc100 progressive")
+            << "29.97p" << "AVC100CBG_1920_1080_H422IP@L42" << avc100_1080p().internalName() << 1;
+        QTest::newRow("uhd long high") << "25p" << "AVC_3840_2160_HP@L52" << avc_long_high().internalName() << -1;
+        QTest::newRow("f55 raw is progressive") << "25p" << "F55RAWSQ_4096_2160"
+                                                << uncompressed_16_bit().internalName() << 1;
+        QTest::newRow("uhd long high level 5.1 is unknown") << "25p" << "AVC_3840_2160_HP@L51" << QString() << -1;
+        QTest::newRow("codec words are case-sensitive") << "50i" << "imx40" << QString() << -1;
+    }
+
+    void xdcamCodecs()
+    {
+        QFETCH(QString, fps);
+        QFETCH(QString, codec);
+        QFETCH(QString, encoding);
+        QFETCH(int, dominance);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        card.file(QStringLiteral("Clip/C0001M01.XML"),
+                  nonRealTimeMeta(fps, codec, QStringLiteral("10203001"), QStringLiteral("false"), 2));
+        MessageLog log;
+        const Media::ClipInfo info =
+            XDCam::readClipMetaData(card.path(QStringLiteral("Clip/C0001M01.XML")), card.path(QStringLiteral("Clip/C0001.MXF")));
+        QCOMPARE(info.videoTracks.size(), 1);
+        const Media::Encoding found = info.videoTracks.first().encoding();
+        QCOMPARE(found.internalName(), encoding);
+        QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("XDCAM: unsupported codec string:")), encoding.isEmpty());
+        if (dominance >= 0)
+            QCOMPARE(found.dominance().second, dominance);
+        QCOMPARE(info.audioTracks.size(), 2);
+    }
+
     void xdcamClip()
     {
         QTemporaryDir dir;

@@ -61,11 +61,16 @@ void CustomUIStackedWidget::setValue(const QVariant &value)
 {
     if (m_editor) {
         m_value = value;
-        disconnect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
-        m_editor->setValue(value);
-        connect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
+        restoreEditor();
     }
     updateLabel();
+}
+
+void CustomUIStackedWidget::restoreEditor()
+{
+    disconnect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
+    m_editor->setValue(m_value);
+    connect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
 }
 
 QString CustomUIStackedWidget::text() const
@@ -84,6 +89,10 @@ void CustomUIStackedWidget::setAlignment(Qt::Alignment alignment)
 void CustomUIStackedWidget::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    // An edit under way is dropped, not committed by the focus leaving the
+    // editor as its page goes.
+    if (readOnly && m_editor && m_label && currentWidget() != m_label)
+        restoreEditor();
     if (m_label)
         setCurrentWidget(m_label);
     if (m_editor)
@@ -153,9 +162,7 @@ bool CustomUIStackedWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride: {
         if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
             return false;
-        disconnect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
-        m_editor->setValue(m_value);
-        connect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
+        restoreEditor();
         updateLabel();
         if (m_label && !m_editorShown)
             setCurrentWidget(m_label);

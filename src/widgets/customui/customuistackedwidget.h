@@ -50,6 +50,8 @@ protected:
 private:
     void setup(int type);
     void updateLabel();
+    //! Gives the editor the committed value back without a commit.
+    void restoreEditor();
     void startEditing();
 
     class Kelm::CustomField m_field;

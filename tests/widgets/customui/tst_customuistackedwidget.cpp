@@ -8,7 +8,10 @@
 #include "widgets/customui/customuiwidget.h"
 #include "widgets/wrappingtextedit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,6 +113,50 @@ private slots:
         stack->setReadOnly(true);
         QTest::mouseClick(stack.data(), Qt::LeftButton);
         QCOMPARE(stack->currentWidget(), stack->label());
+    }
+
+    void readOnlyWhileEditingCommitsNothing_data()
+    {
+        QTest::addColumn<bool>("searchable");
+        QTest::newRow("text") << false;
+        QTest::newRow("searchable text") << true;
+    }
+
+    // Turning a stack read-only while the user types shows the label again and
+    // drops the edit: the stored value stays, nothing is announced.
+    void readOnlyWhileEditingCommitsNothing()
+    {
+        QFETCH(bool, searchable);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(other);
+        Kelm::CustomMetaDataFieldData data;
+        data.setID(4);
+        data.setType(QMetaType::QString);
+        CustomUIStackedWidget *stack = CustomUI::createStackedWidget(Kelm::CustomField(data), searchable);
+        QVERIFY(stack);
+        layout->addWidget(stack);
+        window.show();
+        QVERIFY(TestSupport::exposed(&window));
+        window.activateWindow();
+        stack->setValue(QStringLiteral("before"));
+        QSignalSpy changed(stack, &CustomUIStackedWidget::valueChanged);
+
+        QTest::mouseClick(stack, Qt::LeftButton);
+        QCOMPARE(stack->currentIndex(), 0);
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY(typing && stack->isAncestorOf(typing));
+        QTest::keyClicks(typing, QStringLiteral(" typed"));
+
+        stack->setReadOnly(true);
+        QCOMPARE(stack->currentWidget(), stack->label());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(stack->value().toString(), QStringLiteral("before"));
+        QCOMPARE(stack->text(), QStringLiteral("before"));
+        other->setFocus();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(stack->value().toString(), QStringLiteral("before"));
     }
 
     void yesNoHasNoLabel()

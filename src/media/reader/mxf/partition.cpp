@@ -289,23 +289,34 @@ void Partition::associate(Package *package)
         return;
     // The first sequence that lists a component claims it, so every
     // component ends with one owner.
-    for (const auto &sequence : m_orphanSequences) {
-        const QList<QUuid> components = sequence->structuralComponents();
+    const auto claimComponents = [this](Sequence &sequence) {
+        const QList<QUuid> components = sequence.structuralComponents();
         if (components.isEmpty())
-            continue;
+            return;
         for (auto &clip : claim(m_orphanSourceClips,
                                 [&](const SourceClip &c) { return isListed(components, c.instanceUid()); }))
-            sequence->addSourceClip(std::move(clip));
+            sequence.addSourceClip(std::move(clip));
         for (auto &component : claim(m_orphanTimecodeComponents, [&](const TimecodeComponent &c) {
                  return isListed(components, c.instanceUid());
              }))
-            sequence->setTimecodeComponent(std::move(component));
-    }
+            sequence.setTimecodeComponent(std::move(component));
+    };
+    for (const auto &sequence : m_orphanSequences)
+        claimComponents(*sequence);
     for (Track *track : package->tracks()) {
         for (auto &sequence : claim(m_orphanSequences, [&](const Sequence &s) {
                  return !s.instanceUid().isNull() && s.instanceUid() == track->sequenceReference();
              }))
             track->addSequence(std::move(sequence));
+    }
+    // A component read between its package and its sequence (no track yet, or
+    // a track without a sequence) belongs to a sequence that was placed
+    // directly; it would otherwise be lost to the clip.
+    if (m_orphanSourceClips.empty() && m_orphanTimecodeComponents.empty())
+        return;
+    for (Track *track : package->tracks()) {
+        for (Sequence *sequence : track->sequences())
+            claimComponents(*sequence);
     }
 }
 

@@ -4,9 +4,15 @@
 #include "media/reader/mxf/localset.h"
 #include "media/reader/mxf/localtags.h"
 #include "media/reader/mxf/mxfcontainer.h"
+#include "media/reader/mxf/package.h"
 #include "media/reader/mxf/parser.h"
+#include "media/reader/mxf/partition.h"
 #include "media/reader/mxf/primer.h"
 #include "media/reader/mxf/reader.h"
+#include "media/reader/mxf/sequence.h"
+#include "media/reader/mxf/sourceclip.h"
+#include "media/reader/mxf/timecodecomponent.h"
+#include "media/reader/mxf/track.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
@@ -60,6 +66,57 @@ QByteArray partitionPackValue(quint64 self, quint64 previous, quint64 footer)
     v += hex("060e2b34040101010d01020101010900");
     v += be32(0) + be32(16);
     return v;
+}
+
+// A local set item: two-byte tag, two-byte length, value.
+QByteArray item(quint16 tag, const QByteArray &value)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(tag, b.data());
+    qToBigEndian(quint16(value.size()), b.data() + 2);
+    return b + value;
+}
+
+// The instance UID that a header-metadata set of the fixture is known by.
+QByteArray uid(char name)
+{
+    return QByteArray(16, name);
+}
+
+QByteArray uidBatch(const QByteArray &names)
+{
+    QByteArray batch = be32(quint32(names.size())) + be32(16);
+    for (const char name : names)
+        batch += uid(name);
+    return batch;
+}
+
+// One header-metadata set of a small clip graph: material package P holds
+// track T, T names sequence S, S lists source clip C and timecode component K;
+// sequence X is listed by no track and lists a component that does not exist.
+QByteArray headerSet(char name)
+{
+    const QByteArray self = item(0x3C0A, uid(name));
+    switch (name) {
+    case 'P':
+        return klv(Mxf::Key::materialPackage().bytes(), self + item(0x4403, uidBatch("T")));
+    case 'T':
+        return klv(Mxf::Key::track().bytes(), self + item(0x4803, uid('S')));
+    case 'S':
+        return klv(Mxf::Key::sequence().bytes(), self + item(0x1001, uidBatch("CK")));
+    case 'X':
+        return klv(Mxf::Key::sequence().bytes(), self + item(0x1001, uidBatch("Z")));
+    case 'C':
+        return klv(Mxf::Key::sourceClip().bytes(), self);
+    case 'K':
+        return klv(Mxf::Key::timecodeComponent().bytes(), self);
+    }
+    return QByteArray();
+}
+
+QUuid uuidOf(char name)
+{
+    return QUuid::fromRfc4122(uid(name));
 }
 
 struct Opened
@@ -124,6 +181,8 @@ private slots:
     void truncatedFiles();
     void indexEntryArrayLongerThanItsLength_data();
     void indexEntryArrayLongerThanItsLength();
+    void componentsBeforeTheirOwners_data();
+    void componentsBeforeTheirOwners();
 
 private:
     QTemporaryDir m_dir;
@@ -385,6 +444,54 @@ void TestMxfParser::indexEntryArrayLongerThanItsLength()
         // The item after the array is found where it really is.
         QCOMPARE(local.value<quint32>(Mxf::LocalTag(0x3F06)).value_or(0), quint32(7));
     }
+}
+
+void TestMxfParser::componentsBeforeTheirOwners_data()
+{
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<int>("warned");
+    QTest::addColumn<int>("strays");
+
+    QTest::newRow("usual order") << QByteArray("PTSCK") << 0 << 0;
+    QTest::newRow("components before any package") << QByteArray("SCKPT") << 3 << 0;
+    QTest::newRow("clip between package and track") << QByteArray("PCTSK") << 1 << 0;
+    QTest::newRow("timecode before its sequence") << QByteArray("PTKSC") << 1 << 0;
+    QTest::newRow("sequence no track names") << QByteArray("XSCKPT") << 4 << 1;
+}
+
+// Sets that come before the set they belong to are attached by instance UID
+// once the partition is read; only what nothing names stays aside.
+void TestMxfParser::componentsBeforeTheirOwners()
+{
+    QFETCH(QByteArray, order);
+    QFETCH(int, warned);
+    QFETCH(int, strays);
+    QByteArray bytes = klv(ClosedCompleteHeader, partitionPackValue(0, 0, 0));
+    for (const char name : order)
+        bytes += headerSet(name);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Mxf::File file(&buffer);
+    Mxf::Partition partition(&file, 0, 0);
+
+    TestSupport::MessageLog log;
+    QVERIFY(partition.load());
+    QCOMPARE(log.warnings().filter(QStringLiteral("Will attempt association")).size(), warned);
+
+    QCOMPARE(partition.orphanSequenceCount(), strays);
+    QCOMPARE(partition.orphanSourceClipCount(), 0);
+    QCOMPARE(partition.orphanTimecodeComponentCount(), 0);
+    QVERIFY(partition.materialPackage());
+    const QList<Mxf::Track *> tracks = partition.materialPackage()->tracks();
+    QCOMPARE(tracks.size(), 1);
+    const QList<Mxf::Sequence *> sequences = tracks.first()->sequences();
+    QCOMPARE(sequences.size(), 1);
+    const Mxf::Sequence *sequence = sequences.first();
+    QCOMPARE(sequence->instanceUid(), uuidOf('S'));
+    QCOMPARE(sequence->sourceClips().size(), 1);
+    QCOMPARE(sequence->sourceClips().first()->instanceUid(), uuidOf('C'));
+    QVERIFY(sequence->timecodeComponent());
+    QCOMPARE(sequence->timecodeComponent()->instanceUid(), uuidOf('K'));
 }
 
 #include "tst_mxfparser.moc"
