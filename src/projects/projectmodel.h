@@ -50,6 +50,10 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
     //! Files dropped material into a project or folder, adds it to a live
     //! sequence, moves dragged rows, or queues an AAF import (one per file).
+    //! Filings and moves are written by the service off the window's thread, in the
+    //! order they were dropped: true when some were sent (or a row added to a
+    //! sequence, or an import queued). Their rows appear, or move, once the service
+    //! stored them; one it refused is warned of and leaves the tree as it was.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
     bool insertRows(int row, int count, const QModelIndex &parent) override;
@@ -137,15 +141,23 @@ signals:
 private:
     friend class ProjectModelPrivate;
     struct DroppedEntry;
+    struct Filing;
+    struct Move;
     //! Whether rows under \a folder are being deleted.
     bool removalsUnder(const ProjectTree::TreeItem *folder) const;
     bool isBeingEmptied(const ProjectTree::TreeItem *folder) const;
     void endRemoval(ProjectTree::TreeItem *child, quint32 parentID, int row, bool deleted);
-    bool moveDropped(const QList<quint32> &serials, ProjectTree::TreeItem *target, const QModelIndex &parent);
+    //! Whether \a item may go under \a newParent (moveItem's test).
+    bool canMove(const ProjectTree::TreeItem *item, const ProjectTree::TreeItem *newParent) const;
+    bool moveDropped(const QList<quint32> &serials, ProjectTree::TreeItem *target);
+    void endMoves(const QList<Move> &moves, quint32 targetID);
     bool dropDestination(ProjectTree::TreeItem *target, Kelm::FolderData *destination) const;
-    bool dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row);
-    bool dropAssetEntry(const QModelIndex &parent, const Kelm::ProjectEntryData &asset);
-    bool storeDropped(Kelm::ProjectEntryData &entry, ProjectTree::TreeItem *target, const QModelIndex &parent);
+    //! Adds a dropped range to a sequence at once, or appends its filing into a
+    //! project or folder to \a filings.
+    bool dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row, QList<Filing> *filings);
+    bool dropAssetEntry(const QModelIndex &parent, const Kelm::ProjectEntryData &asset, QList<Filing> *filings);
+    void fileDropped(const QList<Filing> &filings, ProjectTree::TreeItem *target);
+    void endFilings(const QList<Filing> &filings, quint32 targetID);
     static void importAAF(const QString &path, const Kelm::ProjectData &project);
     ProjectTree::TreeItem *itemFor(const QModelIndex &index) const;
     QModelIndex indexFor(ProjectTree::TreeItem *item, int column = 0) const;

@@ -6,6 +6,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "database/databaseutil.h"
+#include "projects/projectlevel.h"
 #include "projects/sequencemodel.h"
 #include "widgets/projecthandovers.h"
 
@@ -14,6 +15,8 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 using namespace ProjectTree;
 
@@ -34,6 +37,29 @@ struct ProjectModel::DroppedEntry
 {
     Kelm::ClipPtr clip;
     DroppedRange range;
+};
+
+// One dropped item filed into a project or folder. A clip's range is made a
+// project clip entry first, which the project entry then stands for.
+struct ProjectModel::Filing
+{
+    Kelm::ProjectEntryData entry;
+    bool clipRange = false;
+    Kelm::ProjectClipEntryData clip;
+    // An image or a file goes to addEntry whether or not its level is read.
+    bool asset = false;
+    QString name;
+    bool filed = false;
+    // What the row shows, read with the answer.
+    EntryRecords records;
+};
+
+struct ProjectModel::Move
+{
+    quint32 serial = 0;
+    QString name;
+    std::function<bool()> write;
+    bool stored = false;
 };
 
 QStringList ProjectModel::mimeTypes() const
@@ -168,7 +194,7 @@ bool ProjectModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         qDebug() << "Item ids:" << serials;
     }
 
-    if (moveDropped(serials, target, parent))
+    if (moveDropped(serials, target))
         return true;
 
     if (entries.isEmpty() && assets.isEmpty()) {
@@ -194,10 +220,12 @@ bool ProjectModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
 
     qDebug() << "Dropped" << entries.size() << "entries on:" << target->name() << "row:" << row;
     bool done = false;
+    QList<Filing> filings;
     for (const DroppedEntry &entry : qAsConst(entries))
-        done = dropSequenceEntry(parent, entry, row) || done;
+        done = dropSequenceEntry(parent, entry, row, &filings) || done;
     for (const Kelm::ProjectEntryData &asset : qAsConst(assets))
-        done = dropAssetEntry(parent, asset) || done;
+        done = dropAssetEntry(parent, asset, &filings) || done;
+    fileDropped(filings, target);
     return done;
 }
 
@@ -208,31 +236,55 @@ void ProjectModel::importAAF(const QString &path, const Kelm::ProjectData &proje
     ProjectHandOvers::runAafImport(path, project);
 }
 
-bool ProjectModel::moveDropped(const QList<quint32> &serials, TreeItem *target, const QModelIndex &parent)
+// Each move is written by the service first, off the window's thread and in the
+// order of the drag; a row goes to its new place once the service stored it.
+bool ProjectModel::moveDropped(const QList<quint32> &serials, TreeItem *target)
 {
     if (target->kind() != TreeItem::ProjectKind && target->kind() != TreeItem::FolderKind)
         return false;
-    bool moved = false;
+    auto moves = std::make_shared<QList<Move>>();
     for (quint32 serial : serials) {
         TreeItem *item = d->findItem(serial);
-        if (!item || item->isReadOnly() || item->parentItem() == target)
+        if (!item || item->isReadOnly() || !canMove(item, target))
             continue;
-        if (!target->isFetched())
-            fetchAfterChange(parent);
-        TreeItem *oldParent = item->parentItem();
-        if (!moveItem(serial, target->itemID()))
-            continue;
-        item->updateProjectID();
-        if (!item->saveParent()) {
+        Move move;
+        move.serial = serial;
+        move.name = item->name();
+        move.write = item->placement(target);
+        moves->append(move);
+    }
+    if (moves->isEmpty())
+        return false;
+    const quint32 targetID = target->itemID();
+    d->runOffThread(
+        [moves] {
+            for (Move &move : *moves)
+                move.stored = move.write && move.write();
+        },
+        [this, moves, targetID] { endMoves(*moves, targetID); });
+    return true;
+}
+
+void ProjectModel::endMoves(const QList<Move> &moves, quint32 targetID)
+{
+    for (const Move &move : moves) {
+        if (!move.stored) {
             // The server keeps the old place; so does the tree.
-            qWarning() << "ProjectModel::dropMimeData: the server did not move" << item->name();
-            moveItem(serial, oldParent->itemID());
-            item->updateProjectID();
+            qWarning().noquote() << "ProjectModel::dropMimeData: the server did not move" << move.name;
             continue;
         }
-        moved = true;
+        // A row or a place that has gone meanwhile takes nothing.
+        TreeItem *target = d->findItem(targetID);
+        TreeItem *item = d->findItem(move.serial);
+        if (!canMove(item, target))
+            continue;
+        if (!target->isFetched())
+            fetchAfterChange(indexFor(target));
+        if (!moveItem(move.serial, targetID))
+            continue;
+        item->updateProjectID();
+        item->placeStored();
     }
-    return moved;
 }
 
 bool ProjectModel::dropDestination(TreeItem *target, Kelm::FolderData *destination) const
@@ -255,7 +307,8 @@ bool ProjectModel::dropDestination(TreeItem *target, Kelm::FolderData *destinati
     return true;
 }
 
-bool ProjectModel::dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row)
+bool ProjectModel::dropSequenceEntry(const QModelIndex &parent, const DroppedEntry &dropped, int row,
+                                     QList<Filing> *filings)
 {
     TreeItem *target = itemFor(parent);
     if (auto *sequenceItem = qobject_cast<SequenceItem *>(target)) {
@@ -269,47 +322,88 @@ bool ProjectModel::dropSequenceEntry(const QModelIndex &parent, const DroppedEnt
     Kelm::FolderData destination;
     if (!dropDestination(target, &destination))
         return false;
-    Kelm::ProjectEntryData entry;
-    entry.setParentFolderID(destination.projectFolderID());
-    entry.setProjectID(destination.projectID());
+    Filing filing;
+    filing.entry.setParentFolderID(destination.projectFolderID());
+    filing.entry.setProjectID(destination.projectID());
     const DroppedRange &range = dropped.range;
+    filing.name = range.name;
     if (DatabaseUtil::isValidId(range.logEntryId)) {
-        entry.setLogEntryID(range.logEntryId);
+        filing.entry.setLogEntryID(range.logEntryId);
     } else if (DatabaseUtil::isValidId(range.clipId)) {
         // The payload's clip id is enough for the service: the live clip may
         // still be loading.
-        Kelm::ProjectClipEntryData clipEntry(range.clipId, range.in, range.out, range.name, QString(), range.comment);
-        if (!KelmAPI::createProjectClipEntry(clipEntry))
-            return false;
-        entry.setClipID(clipEntry.sequenceEntryID());
+        filing.clipRange = true;
+        filing.clip = Kelm::ProjectClipEntryData(range.clipId, range.in, range.out, range.name, QString(), range.comment);
     } else {
         return false;
     }
-    return storeDropped(entry, target, parent);
+    filings->append(filing);
+    return true;
 }
 
-bool ProjectModel::dropAssetEntry(const QModelIndex &parent, const Kelm::ProjectEntryData &asset)
+bool ProjectModel::dropAssetEntry(const QModelIndex &parent, const Kelm::ProjectEntryData &asset,
+                                  QList<Filing> *filings)
 {
     TreeItem *target = itemFor(parent);
     Kelm::FolderData destination;
     if (!dropDestination(target, &destination) || !DatabaseUtil::isValidId(asset.itemID()))
         return false;
-    Kelm::ProjectEntryData entry = asset;
-    entry.setParentFolderID(destination.projectFolderID());
-    entry.setProjectID(destination.projectID());
-    if (!KelmAPI::createProjectEntry(entry))
-        return false;
-    addEntry(entry, true);
+    Filing filing;
+    filing.entry = asset;
+    filing.entry.setParentFolderID(destination.projectFolderID());
+    filing.entry.setProjectID(destination.projectID());
+    filing.asset = true;
+    filing.name = QStringLiteral("%1 %2")
+                      .arg(asset.itemType() == Kelm::ProjectEntryData::Image ? QStringLiteral("image")
+                                                                              : QStringLiteral("file"))
+                      .arg(asset.itemID());
+    filings->append(filing);
     return true;
 }
 
-bool ProjectModel::storeDropped(Kelm::ProjectEntryData &entry, TreeItem *target, const QModelIndex &parent)
+// The service makes the entries of one drop off the window's thread, one after the
+// other in the order they were dropped; their rows appear in that order once it
+// answered.
+void ProjectModel::fileDropped(const QList<Filing> &filings, TreeItem *target)
 {
-    if (!KelmAPI::createProjectEntry(entry))
-        return false;
-    if (target->isFetched())
-        addEntry(entry, true);
-    else
-        fetchAfterChange(parent);
-    return true;
+    if (filings.isEmpty())
+        return;
+    auto made = std::make_shared<QList<Filing>>(filings);
+    const quint32 targetID = target->itemID();
+    d->runOffThread(
+        [made] {
+            for (Filing &filing : *made) {
+                if (filing.clipRange) {
+                    if (!KelmAPI::createProjectClipEntry(filing.clip))
+                        continue;
+                    filing.entry.setClipID(filing.clip.sequenceEntryID());
+                }
+                filing.filed = KelmAPI::createProjectEntry(filing.entry);
+                if (filing.filed)
+                    filing.records = readEntryRecords(filing.entry);
+            }
+        },
+        [this, made, targetID] { endFilings(*made, targetID); });
+}
+
+void ProjectModel::endFilings(const QList<Filing> &filings, quint32 targetID)
+{
+    TreeItem *target = d->findItem(targetID);
+    bool read = false;
+    for (const Filing &filing : filings) {
+        if (!filing.filed) {
+            qWarning().noquote() << "ProjectModel::dropMimeData: the service did not file" << filing.name;
+            continue;
+        }
+        // The place dropped on has gone meanwhile: there is no row to show.
+        if (!target)
+            continue;
+        if (filing.asset || target->isFetched()) {
+            addEntry(filing.entry, true, &filing.records);
+        } else if (!read) {
+            // The level is read with the new entries among its rows.
+            fetchAfterChange(indexFor(target));
+            read = true;
+        }
+    }
 }

@@ -315,10 +315,8 @@ QModelIndex ProjectModel::addSharedResource(TreeItem *target, const Kelm::Shared
     return indexFor(item);
 }
 
-bool ProjectModel::moveItem(quint32 itemID, quint32 newParentID)
+bool ProjectModel::canMove(const TreeItem *item, const TreeItem *newParent) const
 {
-    TreeItem *item = d->findItem(itemID);
-    TreeItem *newParent = d->findItem(newParentID);
     if (!item || !newParent || item == newParent || item->parentItem() == newParent || item == d->root)
         return false;
     // A folder hung under itself or one of its own descendants would leave the tree
@@ -326,8 +324,15 @@ bool ProjectModel::moveItem(quint32 itemID, quint32 newParentID)
     if (item->isAncestorOf(newParent))
         return false;
     // Only folders and projects hold children; projects stay at the top.
-    if (item->kind() == TreeItem::ProjectKind
-        || (newParent->kind() != TreeItem::FolderKind && newParent->kind() != TreeItem::ProjectKind))
+    return item->kind() != TreeItem::ProjectKind
+           && (newParent->kind() == TreeItem::FolderKind || newParent->kind() == TreeItem::ProjectKind);
+}
+
+bool ProjectModel::moveItem(quint32 itemID, quint32 newParentID)
+{
+    TreeItem *item = d->findItem(itemID);
+    TreeItem *newParent = d->findItem(newParentID);
+    if (!canMove(item, newParent))
         return false;
     TreeItem *oldParent = item->parentItem();
     const int oldRow = item->row();

@@ -50,6 +50,20 @@ bool changesPicture(int field)
     return field == ThumbnailField || field == ValidityField || field == RefreshField;
 }
 
+//! The project and parent folder the server gives a row under \a parent; false
+//! when there is no project at or above it.
+bool placeUnder(const TreeItem *parent, int *projectId, int *folderId)
+{
+    const TreeItem *project =
+        parent->kind() == TreeItem::ProjectKind ? parent : parent->enclosing(TreeItem::ProjectKind);
+    if (!project)
+        return false;
+    *projectId = static_cast<const ProjectItem *>(project)->project().projectID();
+    *folderId =
+        parent->kind() == TreeItem::FolderKind ? static_cast<const FolderItem *>(parent)->projectFolderID() : -1;
+    return true;
+}
+
 bool mixedContainersAllowed()
 {
     return Settings::instance()
@@ -241,6 +255,12 @@ std::function<bool()> TreeItem::removal() const
     return {};
 }
 
+// The server holds no place for the item itself: the tree's is all there is.
+std::function<bool()> TreeItem::placement(const TreeItem *) const
+{
+    return [] { return true; };
+}
+
 void TreeItem::updateProjectID()
 {
     for (TreeItem *child : qAsConst(m_children))
@@ -376,17 +396,27 @@ std::function<bool()> FolderItem::removal() const
     return [folder] { return KelmAPI::deleteProjectFolder(folder); };
 }
 
-bool FolderItem::saveParent()
+std::function<bool()> FolderItem::placement(const TreeItem *parent) const
 {
+    int projectId = -1;
+    int parentId = -1;
+    if (!placeUnder(parent, &projectId, &parentId))
+        return {};
     Kelm::FolderData record = folderData();
-    const int parentId = record.parentFolderID();
+    record.setProjectID(projectId);
+    record.setParentFolderID(parentId);
+    record.clearModified();
+    // Set twice so that the parent is sent even when it stays the same (from one
+    // project's top level to another's).
     record.setParentFolderID(-2);
     record.setParentFolderID(parentId);
-    if (!KelmAPI::updateFolderEntry(record))
-        return false;
-    m_folder.setParentFolderID(parentId);
+    return [record]() mutable { return KelmAPI::updateFolderEntry(record); };
+}
+
+void FolderItem::placeStored()
+{
+    m_folder.setParentFolderID(folderData().parentFolderID());
     m_folder.clearModified();
-    return true;
 }
 
 void FolderItem::updateProjectID()
@@ -508,22 +538,27 @@ std::function<bool()> EntryItemBase::removal() const
     return [entry] { return KelmAPI::deleteProjectEntry(entry); };
 }
 
-bool EntryItemBase::saveParent()
+std::function<bool()> EntryItemBase::placement(const TreeItem *parent) const
 {
-    if (!enclosing(ProjectKind))
-        return false;
+    int projectId = -1;
+    int parentId = -1;
+    if (!enclosing(ProjectKind) || !placeUnder(parent, &projectId, &parentId))
+        return {};
     Kelm::ProjectEntryData record = entryData();
     if (!DatabaseUtil::isValidId(record.projectEntryID()))
-        return false;
-    const int parentId = record.parentFolderID();
+        return {};
+    record.setProjectID(projectId);
     record.setParentFolderID(-2);
     record.setParentFolderID(parentId);
-    if (!KelmAPI::updateProjectEntry(record))
-        return false;
-    m_entry.setParentFolderID(parentId);
+    return [record]() mutable { return KelmAPI::updateProjectEntry(record); };
+}
+
+void EntryItemBase::placeStored()
+{
+    const Kelm::ProjectEntryData record = entryData();
+    m_entry.setParentFolderID(record.parentFolderID());
     m_entry.setProjectID(record.projectID());
     m_entry.clearModified();
-    return true;
 }
 
 void EntryItemBase::updateProjectID()

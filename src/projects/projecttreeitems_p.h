@@ -59,8 +59,13 @@ public:
     //! any thread: it holds copies of what it sends, never the item. Empty when
     //! there is nothing the server could delete.
     virtual std::function<bool()> removal() const;
-    //! Writes the item's place to the server; false when the server refused it.
-    virtual bool saveParent() { return true; }
+    //! The server's write of the item's place under \a parent (its project and parent
+    //! folder), as work that may run on any thread: it holds copies of what it sends,
+    //! never the item, and gives false when the server refused the place. Empty when
+    //! the server can hold no such place for the item.
+    virtual std::function<bool()> placement(const TreeItem *parent) const;
+    //! The server stored the place the tree now gives the item.
+    virtual void placeStored() {}
     virtual void updateProjectID();
     virtual void touch() {}
     virtual ClipMarkInOut clipMark() const { return {}; }
@@ -169,7 +174,8 @@ public:
     bool setData(int column, const QVariant &value) override;
     bool canRemove() const override;
     std::function<bool()> removal() const override;
-    bool saveParent() override;
+    std::function<bool()> placement(const TreeItem *parent) const override;
+    void placeStored() override;
     void updateProjectID() override;
     QPixmap pixmap() const override { return m_pixmap; }
     QString name() const override { return m_folder.name(); }
@@ -196,7 +202,8 @@ public:
     bool setData(int column, const QVariant &value) override;
     bool isReadOnly() const override;
     std::function<bool()> removal() const override;
-    bool saveParent() override;
+    std::function<bool()> placement(const TreeItem *parent) const override;
+    void placeStored() override;
     void updateProjectID() override;
 
     bool isSequence() const { return m_entry.itemType() == Kelm::ProjectEntryData::Sequence; }

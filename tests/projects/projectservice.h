@@ -3,11 +3,16 @@
 // A metadata service for the project tree's tests, on the HTTP stand-in.
 
 #include "projectfixtures.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 
 #include <QJsonDocument>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
+
+#include <atomic>
+#include <memory>
 
 namespace ProjectFixtures {
 
@@ -17,8 +22,8 @@ using TestSupport::HttpStandInRequest;
 
 // Project 1 holds the folders "Shots" (10, with the log entry 501 and the folder
 // "Deep" 12 holding the log entry 502) and "Other" (11, with the log entry 503),
-// and the log entry 500. New entries get the ids
-// 200, 201, ...; moves are answered with the status the test chooses.
+// and the log entry 500. New entries and clip entries get the ids 200, 201, ...
+// and are read back as posted; moves are answered with the status the test chooses.
 class MetadataService
 {
 public:
@@ -40,6 +45,16 @@ public:
         QMutexLocker lock(&m_mutex);
         m_listings.insert("/projects/1?contents=true&folder_id=" + QByteArray::number(folderId), reply);
     }
+    //! The next write (POST or PUT) is held until \a gate is released, or for three
+    //! times the limit the window may stand still, and then answered as usual or,
+    //! with \a status, with that status. \c held() counts the writes held.
+    void holdNextWrite(const std::shared_ptr<QSemaphore> &gate, int status = 0)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_gate = gate;
+        m_heldStatus = status;
+    }
+    int held() const { return m_held.load(); }
     void clear()
     {
         m_server.clearRequests();
@@ -75,6 +90,22 @@ private:
     HttpStandInReply answer(const HttpStandInRequest &r)
     {
         const QByteArray path = r.target.split('?').first();
+        if (r.method != "GET") {
+            std::shared_ptr<QSemaphore> gate;
+            int status = 0;
+            {
+                QMutexLocker lock(&m_mutex);
+                gate.swap(m_gate);
+                status = m_heldStatus;
+            }
+            if (gate) {
+                ++m_held;
+                if (gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
+                    gate->release();
+                if (status != 0)
+                    return HttpStandIn::json(QVariantMap(), status);
+            }
+        }
         QMutexLocker lock(&m_mutex);
         if (r.method == "GET" && m_listings.contains(r.target))
             return m_listings.value(r.target);
@@ -96,7 +127,7 @@ private:
                 const int id = path.mid(13).toInt();
                 return HttpStandIn::json(QVariantMap{ { "log_entry_id", id }, { "name", QString("log %1").arg(id) } });
             }
-            if (path.startsWith("/project_entries/") && m_created.contains(path))
+            if ((path.startsWith("/project_entries/") || path.startsWith("/project_clips/")) && m_created.contains(path))
                 return HttpStandIn::json(m_created.value(path));
             return HttpStandIn::json(QVariant(), 404);
         }
@@ -109,8 +140,8 @@ private:
         if (r.method == "POST") {
             const int id = m_next++;
             QVariantMap body = QJsonDocument::fromJson(r.body).toVariant().toMap();
-            body.insert("project_entry_id", id);
-            m_created.insert("/project_entries/" + QByteArray::number(id), body);
+            body.insert(path == "/project_clips" ? "project_clip_id" : "project_entry_id", id);
+            m_created.insert(path + "/" + QByteArray::number(id), body);
             return HttpStandIn::json(id, 201);
         }
         if (m_writeStatus == 0) {
@@ -127,6 +158,9 @@ private:
     int m_next = 200;
     QMap<QByteArray, QVariantMap> m_created;
     QMap<QByteArray, HttpStandInReply> m_listings;
+    std::shared_ptr<QSemaphore> m_gate;
+    int m_heldStatus = 0;
+    std::atomic<int> m_held{ 0 };
 };
 
 } // namespace ProjectFixtures

@@ -2,16 +2,24 @@
 #include "projectservice.h"
 #include "projects/projectdroppayload.h"
 #include "projects/projectmodel.h"
+#include "support/countedpauses.h"
+#include "support/eventloopgap.h"
 #include "support/httpstandin.h"
+#include "support/messagelog.h"
 #include "widgets/projecthandovers.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
+
+#include <memory>
 
 using ProjectFixtures::child;
 using ProjectFixtures::MetadataService;
@@ -83,11 +91,20 @@ private slots:
     void imagesAndFilesBecomeEntries();
     void aafFilesGetAnImportEach();
     void invalidProjectTakesNothing();
+    void dropsLeaveTheWindowFree_data();
+    void dropsLeaveTheWindowFree();
 
 private:
     std::unique_ptr<ProjectModel> makeModel();
+    //! The warnings the drop wrote of what the service refused.
+    static QStringList refusals(const TestSupport::MessageLog &log)
+    {
+        return log.warnings().filter(QStringLiteral("ProjectModel::dropMimeData"));
+    }
 
     MetadataService m_service;
+    // The clients retry as the product has them; their pauses do not sleep.
+    TestSupport::CountedPauses m_pauses;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
@@ -95,6 +112,7 @@ void TestProjectModelDrop::initTestCase()
 {
     QVERIFY(m_service.start());
     ProjectFixtures::pointKelmAPIAt(m_service.port());
+    KelmAPI::instance()->setRetry(true);
 }
 
 void TestProjectModelDrop::init()
@@ -276,8 +294,8 @@ void TestProjectModelDrop::movesDroppedRows_data()
     QTest::newRow("project onto a folder") << "Alpha" << "Other" << 200 << false << QByteArray();
 }
 
-// A move shows only once the server has stored it; a refused move leaves the
-// row where the server still has it.
+// A move is sent to the server and shows once the server has stored it; a
+// refused move is warned of and leaves the row where the server still has it.
 void TestProjectModelDrop::movesDroppedRows()
 {
     QFETCH(QString, item);
@@ -301,15 +319,22 @@ void TestProjectModelDrop::movesDroppedRows()
     const quint32 serial = model->itemID(source);
     m_service.setWriteStatus(status);
     m_service.clear();
+    TestSupport::MessageLog log;
     QMimeData data;
     data.setData("application/internal/item.id", ProjectDropPayload::writeItemIds({ serial }));
-    QCOMPARE(model->dropMimeData(&data, Qt::MoveAction, -1, 0, find(onto)), moved);
+    const bool sent = !put.isEmpty();
+    QCOMPARE(model->dropMimeData(&data, Qt::MoveAction, -1, 0, find(onto)), sent);
+    if (moved)
+        QTRY_COMPARE_WITH_TIMEOUT(model->indexForItemID(serial).parent(), QModelIndex(find(onto)), 10000);
+    QVERIFY(ProjectFixtures::settle(*model));
     const QModelIndex now = model->indexForItemID(serial);
     QCOMPARE(now.parent(), moved ? QModelIndex(find(onto)) : QModelIndex(oldParent));
     if (put.isEmpty())
         QVERIFY(m_service.puts().isEmpty());
     else
         QCOMPARE(m_service.puts().first(), put);
+    QCOMPARE(refusals(log).size(), sent && !moved ? 1 : 0);
+    QCOMPARE(m_pauses.onGui.load(), 0);
 }
 
 // One log entry spanning two clips comes as two records: filed into a folder
@@ -322,6 +347,7 @@ void TestProjectModelDrop::logEntriesAreFiledOncePerLogEntry()
     data.setData("application/log.entry.list",
                  ProjectDropPayload::writeLogEntries({ range(1, 600, "a"), range(2, 600, "a"), range(2, 601, "b") }));
     QVERIFY(model->dropMimeData(&data, Qt::CopyAction, -1, 0, other));
+    QVERIFY(ProjectFixtures::settle(*model));
     const QList<QVariantMap> posted = m_service.posted("/project_entries");
     QCOMPARE(posted.size(), 2);
     QCOMPARE(posted.at(0).value("log_entry_id").toInt(), 600);
@@ -339,6 +365,8 @@ void TestProjectModelDrop::rowsOnTheirOwnParentFileTheEntriesInstead()
     data.setData("application/internal/item.id", ProjectDropPayload::writeItemIds({ model->itemID(shots) }));
     data.setData("application/log.entry.list", ProjectDropPayload::writeLogEntries({ range(1, 700, "x") }));
     QVERIFY(model->dropMimeData(&data, Qt::MoveAction, -1, 0, alpha));
+    QTRY_COMPARE_WITH_TIMEOUT(names(*model, alpha), QStringList({ "Shots", "Other", "log 500", "log 700" }), 10000);
+    QVERIFY(ProjectFixtures::settle(*model));
     QVERIFY(m_service.puts().isEmpty());
     QCOMPARE(m_service.posted("/project_entries").size(), 1);
     QCOMPARE(names(*model, alpha), QStringList({ "Shots", "Other", "log 500", "log 700" }));
@@ -352,6 +380,9 @@ void TestProjectModelDrop::imagesAndFilesBecomeEntries()
     data.setData("application/image.id.list", QByteArray::fromHex("0000000500000006"));
     data.setData("application/file.id.list", QByteArray::fromHex("00000009"));
     QVERIFY(model->dropMimeData(&data, Qt::CopyAction, -1, 0, alpha));
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(alpha), 6, 10000);
+    QVERIFY(ProjectFixtures::settle(*model));
+    QCOMPARE(model->rowCount(alpha), 6);
     const QList<QVariantMap> posted = m_service.posted("/project_entries");
     QCOMPARE(posted.size(), 3);
     QCOMPARE(posted.at(0).value("image_id").toInt(), 5);
@@ -362,6 +393,7 @@ void TestProjectModelDrop::imagesAndFilesBecomeEntries()
     // Media dropped on an entry row has nowhere to go.
     m_service.clear();
     QVERIFY(!model->dropMimeData(&data, Qt::CopyAction, -1, 0, child(*model, alpha, "log 500")));
+    QVERIFY(ProjectFixtures::settle(*model));
     QVERIFY(m_service.posted("/project_entries").isEmpty());
 }
 
@@ -400,6 +432,86 @@ void TestProjectModelDrop::invalidProjectTakesNothing()
     data.setData("application/log.entry.list", ProjectDropPayload::writeLogEntries({ range(1, 800, "x") }));
     QVERIFY(!model.dropMimeData(&data, Qt::CopyAction, -1, 0, model.index(0, 0)));
     QVERIFY(m_service.posted("/project_entries").isEmpty());
+}
+
+void TestProjectModelDrop::dropsLeaveTheWindowFree_data()
+{
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("refused");
+    const struct
+    {
+        const char *tag;
+        const char *payload;
+        int status;
+        QStringList rows;
+        const char *refused;
+    } cases[] = {
+        { "log entries filed", "log", 0, { "Shots", "Other", "log 500", "log 600", "log 601" }, "" },
+        { "first log entry refused", "log", 403, { "Shots", "Other", "log 500", "log 601" }, "did not file a" },
+        { "clip ranges filed", "clips", 0, { "Shots", "Other", "log 500", "take 1", "take 2" }, "" },
+        { "first clip range refused", "clips", 403, { "Shots", "Other", "log 500", "take 2" }, "did not file take 1" },
+        { "rows moved", "move", 0, { "Deep", "Other", "log 500", "log 501" }, "" },
+        { "first move refused", "move", 403, { "Deep", "log 500", "log 501" }, "did not move Other" },
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.tag) << QString(c.payload) << c.status << c.rows << QString(c.refused);
+}
+
+// A drop while the service holds the first write three times the limit, with the
+// clients' retries on: the window goes on answering, nothing shows before the
+// service answered, and then the rows appear or move in the order dropped; a
+// write the service refused is warned of and leaves its row out.
+void TestProjectModelDrop::dropsLeaveTheWindowFree()
+{
+    QFETCH(QString, payload);
+    QFETCH(int, status);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, refused);
+    auto model = makeModel();
+    const QModelIndex alpha = model->index(0, 0);
+    const bool move = payload == "move";
+    const QPersistentModelIndex target = move ? child(*model, alpha, "Shots") : alpha;
+    QMimeData data;
+    if (payload == "log")
+        data.setData("application/log.entry.list",
+                     ProjectDropPayload::writeLogEntries({ range(1, 600, "a"), range(2, 601, "b") }));
+    else if (payload == "clips")
+        data.setData("application/sequence.entry.list",
+                     ProjectDropPayload::writeSequenceEntries({ range(4, -1, "take 1"), range(5, -1, "take 2") }));
+    else
+        data.setData("application/internal/item.id",
+                     ProjectDropPayload::writeItemIds({ model->itemID(child(*model, alpha, "Other")),
+                                                        model->itemID(child(*model, alpha, "log 500")) }));
+    const QStringList before = names(*model, target);
+    const QStringList top = names(*model, alpha);
+    auto gate = std::make_shared<QSemaphore>();
+    const auto release = qScopeGuard([gate] { gate->release(); });
+    const int held = m_service.held();
+    m_service.holdNextWrite(gate, status);
+    TestSupport::MessageLog log;
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(model->dropMimeData(&data, move ? Qt::MoveAction : Qt::CopyAction, -1, 0, target));
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.held(), held + 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QCOMPARE(names(*model, target), before);
+    QCOMPARE(names(*model, alpha), top);
+    gate->release();
+    QTRY_COMPARE_WITH_TIMEOUT(names(*model, target), rows, 10000);
+    QVERIFY(ProjectFixtures::settle(*model));
+    QCOMPARE(names(*model, target), rows);
+    const QStringList warnings = refusals(log);
+    QCOMPARE(warnings.size(), refused.isEmpty() ? 0 : 1);
+    if (!refused.isEmpty())
+        QVERIFY2(warnings.first().contains(refused), qPrintable(warnings.first()));
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(m_pauses.onGui.load(), 0);
 }
 
 QTEST_MAIN(TestProjectModelDrop)
