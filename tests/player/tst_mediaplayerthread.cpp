@@ -145,10 +145,22 @@ bool settlesStopped(Rig &rig, int shown)
         30000);
 }
 
-//! Plays the rig's player from its first frame to its last, frames in all,
-//! and gives the pictures handed over with their times on the clock.
-bool playsThrough(Rig &rig, int frames, QList<int> *shown, QList<qint64> *times)
+//! A run played through: the pictures handed over, their times on the
+//! clock, and the pacing's figures.
+struct PlayedRun
 {
+    QList<int> shown;
+    QList<qint64> times;
+    MediaPlayerThread::PacingFigures figures;
+};
+
+//! Plays the rig's player from its first frame to its last, frames in all;
+//! false when it did not end, or when a frame of the run was not counted
+//! once, shown or skipped.
+bool playsThrough(Rig &rig, int frames, PlayedRun *run)
+{
+    QList<int> *shown = &run->shown;
+    QList<qint64> *times = &run->times;
     rig.thread.addCommand({Command::JumpTo, 0});
     if (!settlesStopped(rig, 2))
         return false;
@@ -174,7 +186,8 @@ bool playsThrough(Rig &rig, int frames, QList<int> *shown, QList<qint64> *times)
             *times << rig.sink.times[i];
         }
     }
-    return true;
+    run->figures = rig.thread.figures();
+    return run->figures.shown == shown->size() && run->figures.shown + run->figures.dropped == frames - 1;
 }
 
 //! Who is inside a source: each call that touches its decoder, and its
@@ -637,12 +650,11 @@ private slots:
         Rig rig;
         FakePlayer player(new SlowInput(frames, rig.clock, {{20, stall}}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
-        QList<int> shown;
-        QList<qint64> times;
-        QVERIFY(playsThrough(rig, frames, &shown, &times));
-        const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
-        QCOMPARE(figures.shown, qint64(shown.size()));
-        QCOMPARE(figures.shown + figures.dropped, qint64(frames - 1));
+        PlayedRun run;
+        QVERIFY(playsThrough(rig, frames, &run));
+        const QList<int> &shown = run.shown;
+        const QList<qint64> &times = run.times;
+        const MediaPlayerThread::PacingFigures &figures = run.figures;
         QCOMPARE(shown.first(), 1);
         for (int i = 1; i < shown.size(); ++i) {
             // In order, at most three skipped in a row, each at its own time.
@@ -697,12 +709,11 @@ private slots:
             QMutexLocker locker(&rig.sink.lock);
             rig.sink.holds = holds;
         }
-        QList<int> shown;
-        QList<qint64> times;
-        QVERIFY(playsThrough(rig, frames, &shown, &times));
-        const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
-        QCOMPARE(figures.shown, qint64(shown.size()));
-        QCOMPARE(figures.shown + figures.dropped, qint64(frames - 1));
+        PlayedRun run;
+        QVERIFY(playsThrough(rig, frames, &run));
+        const QList<int> &shown = run.shown;
+        const QList<qint64> &times = run.times;
+        const MediaPlayerThread::PacingFigures &figures = run.figures;
         for (int i = 1; i < shown.size(); ++i)
             QVERIFY2(shown[i] > shown[i - 1] && times[i] > times[i - 1],
                      qPrintable(QStringLiteral("%1 after %2 at %3 ms").arg(shown[i]).arg(shown[i - 1]).arg(times[i])));
