@@ -355,7 +355,7 @@ QExplicitlySharedDataPointer<T> AssetRegister::adopt(QExplicitlySharedDataPointe
     return made;
 }
 
-ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
+ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created, const QFileInfo &primary)
 {
     const int id = made->id();
     bool capturing = false;
@@ -367,7 +367,7 @@ ClipPtr AssetRegister::adoptClip(ClipPtr made, bool &created)
         else if (made->hasOpenSpec()) {
             // Known by the file it was made from: before its first pass has read
             // the file, the new clip itself names none.
-            const QFileInfo info(made->openSpecFile());
+            const QFileInfo info = primary.filePath().isEmpty() ? QFileInfo(made->openSpecFile()) : primary;
             existing = m_clips.first([&info](Clip *c) { return c->matchesFile(info); });
         }
         if (existing) {
@@ -405,14 +405,18 @@ ClipPtr AssetRegister::findOrCreateClip(const ClipData &record, bool &created)
 
 ClipPtr AssetRegister::findOrCreateClip(const Media::OpenSpec &spec, bool &created)
 {
+    return findOrCreateClip(spec, QFileInfo(spec.primary().toLocalFile()), created);
+}
+
+ClipPtr AssetRegister::findOrCreateClip(const Media::OpenSpec &spec, const QFileInfo &primary, bool &created)
+{
     created = false;
-    const QFileInfo info(spec.primary().toLocalFile());
     {
         QMutexLocker lock(&m_clipsMutex);
-        if (ClipPtr existing = m_clips.first([&info](Clip *c) { return c->matchesFile(info); }))
+        if (ClipPtr existing = m_clips.first([&primary](Clip *c) { return c->matchesFile(primary); }))
             return existing;
     }
-    return adoptClip(ClipPtr(new Clip(spec, false)), created);
+    return adoptClip(ClipPtr(new Clip(spec, false)), created, primary);
 }
 
 ClipPtr AssetRegister::findOrCreateClip(int clipId, bool &created)

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QList>
+#include <QFileInfo>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
@@ -100,6 +101,9 @@ public:
     // asking at once for the same id get the same object.
     ClipPtr findOrCreateClip(const ClipData &record, bool &created);
     ClipPtr findOrCreateClip(const Media::OpenSpec &spec, bool &created);
+    //! \a primary is the spec's primary file, asked whether it is there and its size
+    //! when a registered clip names it (see Clip::matchesFile).
+    ClipPtr findOrCreateClip(const Media::OpenSpec &spec, const QFileInfo &primary, bool &created);
     ClipPtr findOrCreateClip(int clipId, bool &created);
     FilePtr findOrCreateFile(const FileLocationData &record, bool &created);
     FilePtr findOrCreateFile(int fileId, bool &created);
@@ -126,7 +130,7 @@ signals:
 
 private:
     AssetPtr assetForAsset(int assetId) const;
-    ClipPtr adoptClip(ClipPtr made, bool &created);
+    ClipPtr adoptClip(ClipPtr made, bool &created, const QFileInfo &primary = QFileInfo());
     template<typename T>
     QExplicitlySharedDataPointer<T> adopt(QExplicitlySharedDataPointer<T> made, AssetIndex<T> &index, QMutex &mutex,
                                          bool &created);

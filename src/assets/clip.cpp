@@ -161,11 +161,16 @@ ClipPtr Clip::fromData(const ClipData &record)
 
 ClipPtr Clip::createClip(const Media::OpenSpec &spec)
 {
+    return createClip(spec, QFileInfo(spec.primary().toLocalFile()));
+}
+
+ClipPtr Clip::createClip(const Media::OpenSpec &spec, const QFileInfo &primary)
+{
     AssetRegister *reg = AssetRegister::instance();
     if (!reg)
         return {};
     bool created = false;
-    ClipPtr clip = reg->findOrCreateClip(spec, created);
+    ClipPtr clip = reg->findOrCreateClip(spec, primary, created);
     if (!clip || !created)
         return clip;
     if (!spec.fastDevice()) {
@@ -181,7 +186,7 @@ ClipPtr Clip::createClip(const QFileInfo &file)
 {
     Media::OpenSpec spec;
     spec.setPrimary(file);
-    return createClip(spec);
+    return createClip(spec, file);
 }
 
 void Clip::refreshClip(int clipId)
@@ -467,6 +472,14 @@ qint64 Clip::totalFilesize() const
     return withRecord([](const ClipData &r) { return r.totalFilesize(); });
 }
 
+QFileInfo Clip::readForMatch(const QString &path)
+{
+    QFileInfo file(path);
+    if (file.exists())
+        file.size();
+    return file;
+}
+
 bool Clip::matchesFile(const QFileInfo &file) const
 {
     const QString path = file.filePath().isEmpty() ? QString() : file.absoluteFilePath();
@@ -477,9 +490,9 @@ bool Clip::matchesFile(const QFileInfo &file) const
     // A local clip not generated yet is known by its primary file.
     if (d->openSpec && !hasVideo())
         return QFileInfo(d->openSpec->primary().toLocalFile()).absoluteFilePath() == path;
-    // Compared by name first: finding a clip then asks the disk (a card that
-    // hangs, a silent share) about no file but the one looked for.
-    if (path != withRecord([](const ClipData &r) { return videoFilePathOf(r); }) || !QFileInfo::exists(path))
+    // Compared by name first: finding a clip then asks about no file but the one
+    // looked for, and asks the caller's QFileInfo, which may have read it already.
+    if (path != withRecord([](const ClipData &r) { return videoFilePathOf(r); }) || !file.exists())
         return false;
     const qint64 size = withRecord([](const ClipData &r) {
         return r.video().isEmpty() ? qint64(-1) : r.video().first().fileData().filesize();

@@ -36,6 +36,9 @@ public:
     static ClipPtr get(int clipId, int mode);
     static ClipPtr fromData(const ClipData &record);
     static ClipPtr createClip(const Media::OpenSpec &spec);
+    //! \a primary, the spec's primary file, is asked whether it is there and its
+    //! size (see matchesFile): on the window's thread, hand over one read elsewhere.
+    static ClipPtr createClip(const Media::OpenSpec &spec, const QFileInfo &primary);
     static ClipPtr createClip(const QFileInfo &file);
     static void refreshClip(int clipId);
     static ClipPtrList clipsOfCaptureChain(int captureId, int mode);
@@ -79,6 +82,14 @@ public:
     QList<FileLocationData> fileLocations() const;
     QList<FileLocationData> videoFileLocations() const;
     qint64 totalFilesize() const;
+    //! What matchesFile asks of the file at \a path (whether it is there, its
+    //! size), read now into the QFileInfo's cache: read it where the disk may wait
+    //! and hand it to matchesFile or createClip on the window's thread.
+    static QFileInfo readForMatch(const QString &path);
+    //! Whether \a file is this clip's video file, by its path and the size recorded.
+    //! Only a file of that path is asked whether it is there and its size, and a
+    //! QFileInfo read beforehand (QFileInfo::stat, off the window's thread) answers
+    //! both without the disk, which may hang (a pulled card, a silent share).
     bool matchesFile(const QFileInfo &file) const;
     int proxyId() const;
     QString proxyPath() const;

@@ -92,39 +92,56 @@ void DeviceStore::addDevice(Device *device)
     }
     const QString root = device->rootDirectory().absolutePath();
     const quint64 filling = m_filling;
-    m_walks->add<QList<StructureAssetPtr>>(
+    m_walks->add<Walk>(
         [copy, root] {
+            Walk walk;
             if (!MountUtils::fileExists(root)) {
                 qWarning() << "DeviceStore: the card at" << root << "is not there";
-                return QList<StructureAssetPtr>();
+                return walk;
             }
-            return Structure::assets(copy);
+            walk.assets = Structure::assets(copy);
+            // Finding the clip of a file asks about the file: read here, the window's
+            // thread has the answers without asking the card.
+            const auto read = [&walk](const StructureAssetPtr &asset) {
+                if (const auto *single = dynamic_cast<const SingleClipStructureAsset *>(asset.data())) {
+                    const QString path = single->location().path();
+                    walk.primaries.insert(path, Kelm::Clip::readForMatch(path));
+                }
+            };
+            for (const StructureAssetPtr &asset : qAsConst(walk.assets)) {
+                read(asset);
+                if (const auto *spanned = dynamic_cast<const SpannedClipStructureAsset *>(asset.data())) {
+                    for (const StructureAssetPtr &part : spanned->parts())
+                        read(part);
+                }
+            }
+            return walk;
         },
-        [this, device, filling](const QList<StructureAssetPtr> &assets) {
+        [this, device, filling](const Walk &walk) {
             // The device may have gone since: only one still listed here is used.
             if (filling == m_filling && m_devices.contains(device))
-                addAssets(device, assets);
+                addAssets(device, walk);
         });
 }
 
-void DeviceStore::addAssets(Device *device, const QList<StructureAssetPtr> &assets)
+void DeviceStore::addAssets(Device *device, const Walk &walk)
 {
-    for (const StructureAssetPtr &asset : assets) {
+    for (const StructureAssetPtr &asset : walk.assets) {
         if (const auto *single = dynamic_cast<const SingleClipStructureAsset *>(asset.data())) {
-            if (const Kelm::ClipPtr clip = createClip(*single, device))
+            if (const Kelm::ClipPtr clip = createClip(*single, device, walk))
                 addEntry(new AssetEntry(clip));
         } else if (const auto *spanned = dynamic_cast<const SpannedClipStructureAsset *>(asset.data())) {
-            addSpannedClip(*spanned, device);
+            addSpannedClip(*spanned, device, walk);
         }
     }
 }
 
-void DeviceStore::addSpannedClip(const SpannedClipStructureAsset &spanned, Device *device)
+void DeviceStore::addSpannedClip(const SpannedClipStructureAsset &spanned, Device *device, const Walk &walk)
 {
     Kelm::ClipPtrList clips;
     for (const StructureAssetPtr &part : spanned.parts()) {
         if (const auto *single = dynamic_cast<const SingleClipStructureAsset *>(part.data())) {
-            if (const Kelm::ClipPtr clip = createClip(*single, device))
+            if (const Kelm::ClipPtr clip = createClip(*single, device, walk))
                 clips.append(clip);
         }
     }
@@ -138,17 +155,18 @@ void DeviceStore::addSpannedClip(const SpannedClipStructureAsset &spanned, Devic
     }
 }
 
-Kelm::ClipPtr DeviceStore::createClip(const SingleClipStructureAsset &asset, Device *device)
+Kelm::ClipPtr DeviceStore::createClip(const SingleClipStructureAsset &asset, Device *device, const Walk &walk)
 {
+    const QString primary = asset.location().path();
     Media::OpenSpec spec;
-    spec.setPrimary(asset.location().path());
+    spec.setPrimary(primary);
     QStringList audio;
     for (const StructureLocation &location : asset.locations())
         audio.append(location.path());
     spec.setAudioFiles(audio);
     spec.setFileType(asset.fileType());
     spec.setFastDevice(device->fullSearch());
-    const Kelm::ClipPtr clip = Kelm::Clip::createClip(spec);
+    const Kelm::ClipPtr clip = Kelm::Clip::createClip(spec, walk.primaries.value(primary, QFileInfo(primary)));
     if (clip)
         clip->requestGenerate(false);
     return clip;

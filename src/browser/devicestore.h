@@ -6,6 +6,7 @@
 #include "devices/structure.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QHash>
 
@@ -75,9 +76,15 @@ private:
     //! Looks each root's device up and walks it, announcing nothing.
     void fill();
     void addDevice(Device *device);
-    void addAssets(Device *device, const QList<StructureAssetPtr> &assets);
-    void addSpannedClip(const SpannedClipStructureAsset &spanned, Device *device);
-    Kelm::ClipPtr createClip(const SingleClipStructureAsset &asset, Device *device);
+    //! What a worker read of a card: its clips, and their primary files by path.
+    struct Walk
+    {
+        QList<StructureAssetPtr> assets;
+        QHash<QString, QFileInfo> primaries;
+    };
+    void addAssets(Device *device, const Walk &walk);
+    void addSpannedClip(const SpannedClipStructureAsset &spanned, Device *device, const Walk &walk);
+    Kelm::ClipPtr createClip(const SingleClipStructureAsset &asset, Device *device, const Walk &walk);
     void announceCount();
     struct EntryFiles;
     //! Makes the entry visible with what the worker read of its card, unless the

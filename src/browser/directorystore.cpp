@@ -1,5 +1,6 @@
 #include "browser/directorystore.h"
 
+#include "assets/clip.h"
 #include "browser/assetentry.h"
 #include "browser/directorymonitorqfs.h"
 #include "search/resultsnotifier.h"
@@ -9,9 +10,6 @@
 #include "widgets/mountutils.h"
 
 #include <QDebug>
-#include <QSet>
-
-#include <algorithm>
 
 DirectoryStore::DirectoryStore(QObject *parent) : AssetDataStore(parent), m_reads(new Util::SerialWork(this)) {}
 
@@ -72,35 +70,32 @@ void DirectoryStore::listFolder()
     struct Listing
     {
         QStringList listed;
-        QStringList media;
+        QFileInfoList media;
     };
     // A QDir of its own: copies share the listing they cache.
     const QString path = m_directory.absolutePath();
     m_reads->add<Listing>(
         [path] {
             Listing listing;
-            QSet<QString> names;
-            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
             for (const QFileInfo &info : files) {
                 listing.listed.append(info.fileName());
                 if (isMediaFile(info))
-                    names.insert(info.fileName());
+                    listing.media.append(Kelm::Clip::readForMatch(info.absoluteFilePath()));
             }
-            listing.media = QStringList(names.cbegin(), names.cend());
-            std::sort(listing.media.begin(), listing.media.end());
             return listing;
         },
         [this](const Listing &listing) {
             m_monitor->setListing(listing.listed);
-            for (const QString &name : listing.media)
-                addFile(name);
+            for (const QFileInfo &file : listing.media)
+                addFile(file);
             announceCount();
         });
 }
 
-void DirectoryStore::addFile(const QString &name)
+void DirectoryStore::addFile(const QFileInfo &file)
 {
-    const Kelm::ClipPtr clip = Kelm::Clip::createClip(QFileInfo(m_directory.absoluteFilePath(name)));
+    const Kelm::ClipPtr clip = Kelm::Clip::createClip(file);
     if (clip)
         addEntry(new AssetEntry(clip));
 }
@@ -124,17 +119,21 @@ void DirectoryStore::onFileAdded(const QString &name)
     const QString path = m_directory.absoluteFilePath(name);
     const quint64 arrival = ++m_arrivals;
     m_arriving.insert(name, arrival);
-    m_reads->add<bool>([path] { return isMediaFile(QFileInfo(path)); },
-                       [this, name, arrival](bool media) {
-                           // A file that went while it was read is no entry.
-                           if (m_arriving.value(name) != arrival)
-                               return;
-                           m_arriving.remove(name);
-                           if (!media)
-                               return;
-                           addFile(name);
-                           announceCount();
-                       });
+    m_reads->add<QFileInfo>(
+        [path] {
+            const QFileInfo file(path);
+            return isMediaFile(file) ? Kelm::Clip::readForMatch(path) : QFileInfo();
+        },
+        [this, name, arrival](const QFileInfo &media) {
+            // A file that went while it was read is no entry.
+            if (m_arriving.value(name) != arrival)
+                return;
+            m_arriving.remove(name);
+            if (media.filePath().isEmpty())
+                return;
+            addFile(media);
+            announceCount();
+        });
 }
 
 void DirectoryStore::onFileRemoved(const QString &name)

@@ -44,7 +44,8 @@ public slots:
 private:
     //! Lists the folder once the monitor watches it (the worker's answer to init).
     void listFolder();
-    void addFile(const QString &name);
+    //! \a file as a worker read it (Kelm::Clip::readForMatch).
+    void addFile(const QFileInfo &file);
     void announceCount();
 
     QDir m_directory;

@@ -393,6 +393,8 @@ void MediaPlayerThread::run()
     bool previousFresh = true;
     PacingClock &clock = *d->clock;
     int skippedInARow = 0;
+    // Set when the picture handed over last was held up past its slot.
+    bool heldUpBefore = false;
     // Set when the view let a picture wait past ScreenWaitMs; cleared once
     // it has drawn what it was given.
     bool screenStalled = false;
@@ -574,10 +576,11 @@ void MediaPlayerThread::run()
         Media::InterleavedAudio sound = frame.sound.toInterleavedAudio();
         const Media::AudioLevels levels = processSound(sound, gains, silence);
 
-        // A frame whose time slot has passed while the loop was held up (a
-        // busy machine, a slow hand-over) is skipped when the pictures after
-        // it are decoded already: the loop catches up with them, never by
-        // handing over a burst of late pictures. One whose successor is still
+        // A frame whose time slot has passed while the loop was held up
+        // before it took the frame (a busy machine, a decoder stall) is
+        // skipped when the pictures after it are decoded already: the loop
+        // catches up with them, never by handing over a burst of late
+        // pictures. One whose successor is still
         // being decoded (a decoder slower than the clock) is shown late, as
         // skipping it would not bring the next one sooner. Past a late picture
         // the clock starts again from it. Live sources show what they have.
@@ -631,13 +634,25 @@ void MediaPlayerThread::run()
         }
         if (handOver)
             d->sink->offerPicture(frame.picture);
-        if (speed != 0 && (handOver || skip)) {
-            const qint64 late =
-                d->frameCounter > 0
-                    ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))
-                    : 0;
-            count(handOver ? 1 : 0, handOver ? late : 0, skip ? 1 : 0, duration);
-        }
+        const qint64 leftLate =
+            speed != 0 && handOver && d->frameCounter > 0
+                ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))
+                : 0;
+        if (speed != 0 && (handOver || skip))
+            count(handOver ? 1 : 0, leftLate, skip ? 1 : 0, duration);
+        // A picture held up after it was taken (the wait for the view to draw
+        // the one before, its hand-over, a thread the machine did not run for
+        // a while) and leaving a period or more late starts the clock again,
+        // as a picture late from its decode does: the next one, decoded
+        // already, would otherwise find its slot over and be skipped for a
+        // delay that was not its own. Not twice in a row: a view or a machine
+        // too slow for the clip goes on catching up by skipping rather than
+        // play slower than the clip.
+        const bool heldUp = handOver && !restartAfter && speed == 1 && !control->isLive() && leftLate >= duration;
+        if (heldUp && !heldUpBefore)
+            restartAfter = true;
+        if (handOver)
+            heldUpBefore = heldUp;
         if (restartAfter) {
             clock.restart();
             d->frameCounter = 0;

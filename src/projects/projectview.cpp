@@ -9,6 +9,7 @@
 #include "browser/downloadproxydialog.h"
 #include "session/adminserver.h"
 #include "session/simpleautomationservice.h"
+#include "util/jsonclient.h"
 #include "util/offguithread.h"
 #include "widgets/projecthandovers.h"
 
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
@@ -414,18 +416,34 @@ void ProjectView::ProjectViewPrivate::onCustomContextMenuRequested(const QPoint 
 
 void ProjectView::ProjectViewPrivate::onGenerateSequenceAAF()
 {
-    const QModelIndex current = currentSourceIndex();
-    const AssetEntry entry = current.isValid() ? model->assetEntry(current) : AssetEntry();
-    if (entry.hasValidSequence())
-        KelmAPI::client()->createSequenceAAF(entry.sequence()->id());
+    generateSequenceAAF(false);
 }
 
 void ProjectView::ProjectViewPrivate::onGenerateMulticamSequenceAAF()
 {
+    generateSequenceAAF(true);
+}
+
+// The service makes the file where its clients find it; the window only hears
+// whether it was asked in vain.
+void ProjectView::ProjectViewPrivate::generateSequenceAAF(bool multicam)
+{
     const QModelIndex current = currentSourceIndex();
     const AssetEntry entry = current.isValid() ? model->assetEntry(current) : AssetEntry();
-    if (entry.hasValidSequence())
-        KelmAPI::client()->createMulticamSequenceAAF(entry.sequence()->id());
+    if (!entry.hasValidSequence())
+        return;
+    const int id = entry.sequence()->id();
+    Util::runOffThread<bool>(
+        this,
+        [id, multicam] {
+            Metadata::JSONClient *client = KelmAPI::client();
+            return multicam ? client->createMulticamSequenceAAF(id) : client->createSequenceAAF(id);
+        },
+        [id, multicam](const bool &made) {
+            if (!made)
+                qWarning().noquote() << "ProjectView: the metadata service did not make the"
+                                     << (multicam ? "multicam AAF" : "AAF") << "of sequence" << id;
+        });
 }
 
 ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectViewPrivate(this))
@@ -629,13 +647,51 @@ void ProjectView::ProjectViewPrivate::onExport()
     ProjectHandOvers::ExportRecords records;
     if (entry.hasValidClip()) {
         records.clips.append(entry.clip()->clipData());
-        records.clipLogEntries.append(KelmAPI::getLogEntriesForCapture(entry.clip()->clipData().capture().captureID()));
-    } else if (entry.hasValidImage()) {
-        records.images.append(entry.image()->record());
-    } else if (entry.hasValidFile()) {
-        records.files.append(entry.file()->locationData());
+        exportWithLogEntries(records);
+        return;
     }
+    if (entry.hasValidImage())
+        records.images.append(entry.image()->record());
+    else if (entry.hasValidFile())
+        records.files.append(entry.file()->locationData());
     ProjectHandOvers::runMetadataExport(records);
+}
+
+// A clip goes with the log entries of its capture, read off the window's thread;
+// the export opens once they are in. One that could not be read leaves nothing
+// exported: a clip without them would pass a failed read off as a clip that has none.
+void ProjectView::ProjectViewPrivate::exportWithLogEntries(const ProjectHandOvers::ExportRecords &records)
+{
+    struct LogEntriesRead
+    {
+        QList<Kelm::LogEntryData> entries;
+        bool ok = true;
+    };
+    const int capture = records.clips.first().capture().captureID();
+    Util::runOffThread<LogEntriesRead>(
+        this,
+        [capture] {
+            LogEntriesRead read;
+            read.entries = KelmAPI::getLogEntriesForCapture(capture);
+            read.ok = !Util::JSONClient::hasError();
+            return read;
+        },
+        [this, records, capture](const LogEntriesRead &read) {
+            if (!read.ok) {
+                qWarning() << "ProjectView: the log entries of capture" << capture
+                           << "could not be read from the metadata service; nothing was exported";
+                auto *box = new QMessageBox(QMessageBox::Warning, ProjectView::tr("Metadata Export"),
+                                            ProjectView::tr("The log entries of the clip could not be read from the "
+                                                            "metadata service; nothing was exported."),
+                                            QMessageBox::Ok, view);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+                return;
+            }
+            ProjectHandOvers::ExportRecords withEntries = records;
+            withEntries.clipLogEntries.append(read.entries);
+            ProjectHandOvers::runMetadataExport(withEntries);
+        });
 }
 
 void ProjectView::ProjectViewPrivate::onActivateAutomationTemplate()

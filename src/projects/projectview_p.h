@@ -4,6 +4,7 @@
 #include "projects/clipmarkfolder.h"
 #include "projects/projectview.h"
 #include "session/automationitem.h"
+#include "widgets/projecthandovers.h"
 
 #include <QPersistentModelIndex>
 
@@ -55,6 +56,9 @@ public:
     //! Selects the row of the sequence openEntry asked for once the levels read
     //! so far hold it; the levels on the way are read meanwhile.
     void selectPendingSequence();
+    //! Asks the metadata service, off the window's thread, for the current sequence's AAF.
+    void generateSequenceAAF(bool multicam);
+    void exportWithLogEntries(const ProjectHandOvers::ExportRecords &records);
 
     ProjectView *view;
     ProjectModel *model = nullptr;

@@ -27,12 +27,22 @@ namespace {
 
 struct AssetsFixture
 {
+    //! Over TLS the stand-in also answers the clients that find the service on the
+    //! site's list (made from the user's credentials), which speak nothing else.
+    explicit AssetsFixture(TestSupport::HttpStandIn::Mode mode = TestSupport::HttpStandIn::Plain)
+        : server(mode), tls(mode == TestSupport::HttpStandIn::Tls)
+    {
+    }
+
     bool start()
     {
         if (!server.start())
             return false;
         Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
-        KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), server.port(), 0);
+        if (tls)
+            Settings::instance()->setValue(Settings::Key("http/tls-ca-file"), TestSupport::HttpStandIn::certificateFile(),
+                                           Settings::SessionStore);
+        KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), server.port(), tls ? 1 : 0);
         KelmAPI::instance()->setRetry(false);
         KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw"));
         holder = std::make_unique<Kelm::AssetSystemHolder>(3600 * 1000);
@@ -40,6 +50,7 @@ struct AssetsFixture
     }
 
     TestSupport::HttpStandIn server;
+    const bool tls;
     std::unique_ptr<Kelm::AssetSystemHolder> holder;
 };
 

@@ -55,6 +55,8 @@ private slots:
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
     void statusFlagsAreCachedUntilTheStateChanges();
     void periodsAndKinds();
+    void matchesFileByWhatWasRead_data();
+    void matchesFileByWhatWasRead();
     void mxfKinds_data();
     void mxfKinds();
 
@@ -430,6 +432,43 @@ void TestClip::periodsAndKinds()
     QCOMPARE(clip->inOutPeriod(), Media::TimecodePeriod(Media::Timecode(10, 0, 2, 0, pal), clip->endTimecode()));
     QCOMPARE(clip->fileExtension(), QString("mp4"));
     QVERIFY(clip->matchesFile(QFileInfo(m_dir.filePath("p.mp4"))) == false); // size not recorded
+}
+
+void TestClip::matchesFileByWhatWasRead_data()
+{
+    QTest::addColumn<bool>("otherPath");
+    QTest::addColumn<qint64>("recorded");
+    QTest::addColumn<QString>("gone"); // when the file goes: "", "before" or "after" it was read
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same path and size") << false << qint64(5) << "" << true;
+    QTest::newRow("other size") << false << qint64(6) << "" << false;
+    QTest::newRow("other path") << true << qint64(5) << "" << false;
+    QTest::newRow("not there") << false << qint64(0) << "before" << false;
+    QTest::newRow("gone after it was read") << false << qint64(5) << "after" << true;
+}
+
+// The clip of a file is known by its path and recorded size; the file is asked
+// about through the QFileInfo given, read beforehand where the disk may hang:
+// the match itself asks the disk nothing more.
+void TestClip::matchesFileByWhatWasRead()
+{
+    QFETCH(bool, otherPath);
+    QFETCH(qint64, recorded);
+    QFETCH(QString, gone);
+    QFETCH(bool, matches);
+    const QString name = QStringLiteral("match %1.mp4").arg(QTest::currentDataTag());
+    Kelm::ClipData record = clipWithVideo(140, "m", file(name)); // "media": 5 bytes
+    record.video()[0].fileData().setFilesize(recorded);
+    ClipPtr clip(new Clip(record, false));
+    const QString path = otherPath ? file(QStringLiteral("other.mp4")) : m_dir.filePath(name);
+    if (gone == "before")
+        QVERIFY(QFile::remove(path));
+    QFileInfo info(path); // read now, into its cache
+    QCOMPARE(info.exists(), gone != "before");
+    info.size();
+    if (gone == "after")
+        QVERIFY(QFile::remove(path));
+    QCOMPARE(clip->matchesFile(info), matches);
 }
 
 void TestClip::mxfKinds_data()

@@ -242,13 +242,21 @@ private:
 class RecordingSink : public PictureSink
 {
 public:
-    explicit RecordingSink(const FakeClock *clock = nullptr) : m_clock(clock) {}
+    explicit RecordingSink(FakeClock *clock = nullptr) : m_clock(clock) {}
     void offerPicture(const Media::Picture &picture) override
     {
-        QMutexLocker locker(&lock);
-        hashes << (picture.isNull() ? QString() : PlayerTestSupport::lumaMd5(picture));
-        lumas << (picture.isNull() ? -1 : int(picture.plane(0).data().constData()[0]));
-        times << (m_clock ? m_clock->now() : 0);
+        int hold = 0;
+        {
+            QMutexLocker locker(&lock);
+            hashes << (picture.isNull() ? QString() : PlayerTestSupport::lumaMd5(picture));
+            lumas << (picture.isNull() ? -1 : int(picture.plane(0).data().constData()[0]));
+            times << (m_clock ? m_clock->now() : 0);
+            if (!picture.isNull())
+                hold = holds.value(lumas.last(), 0);
+        }
+        // The hand-over of these pictures keeps the pacing thread this long.
+        if (hold > 0 && m_clock)
+            m_clock->sleep(hold);
     }
     QStringList shownHashes()
     {
@@ -273,9 +281,11 @@ public:
     QStringList hashes;
     QList<int> lumas;
     QList<qint64> times;
+    //! Virtual milliseconds the hand-over of a picture (by luma) takes.
+    QMap<int, int> holds;
 
 private:
-    const FakeClock *m_clock;
+    FakeClock *m_clock;
 };
 
 //! Keeps the ShowFrameEvents posted to it.

@@ -20,6 +20,9 @@ namespace {
 
 using Command = MediaPlayerThread::Command;
 
+//! Virtual milliseconds the hand-over of a picture (by luma) keeps the pacing thread.
+using Holds = QMap<int, int>;
+
 struct Rig
 {
     Rig() : clock(new FakeClock), sink(clock), thread(nullptr, &target, &sink) { thread.setClock(clock); }
@@ -140,6 +143,51 @@ bool settlesStopped(Rig &rig, int shown)
             return rig.thread.speed() == 0 && rig.target.frames.size() >= shown;
         },
         30000);
+}
+
+//! A run played through: the pictures handed over, their times on the
+//! clock, and the pacing's figures.
+struct PlayedRun
+{
+    QList<int> shown;
+    QList<qint64> times;
+    MediaPlayerThread::PacingFigures figures;
+};
+
+//! Plays the rig's player from its first frame to its last, frames in all;
+//! false when it did not end, or when a frame of the run was not counted
+//! once, shown or skipped.
+bool playsThrough(Rig &rig, int frames, PlayedRun *run)
+{
+    QList<int> *shown = &run->shown;
+    QList<qint64> *times = &run->times;
+    rig.thread.addCommand({Command::JumpTo, 0});
+    if (!settlesStopped(rig, 2))
+        return false;
+    {
+        QMutexLocker locker(&rig.sink.lock);
+        rig.sink.lumas.clear();
+        rig.sink.times.clear();
+    }
+    rig.thread.resetFigures();
+    rig.thread.addCommand({Command::SetSpeed, 1});
+    if (!QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents();
+                const QList<int> lumas = rig.sink.shownLumas();
+                return rig.thread.speed() == 0 && !lumas.isEmpty() && lumas.last() == frames - 1;
+            },
+            30000))
+        return false;
+    QMutexLocker locker(&rig.sink.lock);
+    for (int i = 0; i < rig.sink.lumas.size(); ++i) {
+        if (rig.sink.lumas[i] >= 0) {
+            *shown << rig.sink.lumas[i];
+            *times << rig.sink.times[i];
+        }
+    }
+    run->figures = rig.thread.figures();
+    return run->figures.shown == shown->size() && run->figures.shown + run->figures.dropped == frames - 1;
 }
 
 //! Who is inside a source: each call that touches its decoder, and its
@@ -602,34 +650,11 @@ private slots:
         Rig rig;
         FakePlayer player(new SlowInput(frames, rig.clock, {{20, stall}}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
-        rig.thread.addCommand({Command::JumpTo, 0});
-        QVERIFY(settlesStopped(rig, 2));
-        rig.sink.lumas.clear();
-        rig.sink.times.clear();
-        rig.thread.resetFigures();
-        rig.thread.addCommand({Command::SetSpeed, 1});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QCoreApplication::sendPostedEvents();
-                const QList<int> shown = rig.sink.shownLumas();
-                return rig.thread.speed() == 0 && !shown.isEmpty() && shown.last() == frames - 1;
-            },
-            30000));
-
-        QList<int> shown;
-        QList<qint64> times;
-        {
-            QMutexLocker locker(&rig.sink.lock);
-            for (int i = 0; i < rig.sink.lumas.size(); ++i) {
-                if (rig.sink.lumas[i] >= 0) {
-                    shown << rig.sink.lumas[i];
-                    times << rig.sink.times[i];
-                }
-            }
-        }
-        const MediaPlayerThread::PacingFigures figures = rig.thread.figures();
-        QCOMPARE(figures.shown, qint64(shown.size()));
-        QCOMPARE(figures.shown + figures.dropped, qint64(frames - 1));
+        PlayedRun run;
+        QVERIFY(playsThrough(rig, frames, &run));
+        const QList<int> &shown = run.shown;
+        const QList<qint64> &times = run.times;
+        const MediaPlayerThread::PacingFigures &figures = run.figures;
         QCOMPARE(shown.first(), 1);
         for (int i = 1; i < shown.size(); ++i) {
             // In order, at most three skipped in a row, each at its own time.
@@ -651,6 +676,56 @@ private slots:
         }
         // A picture shown late is counted so however far behind the loop was.
         QCOMPARE(figures.late > 0, endsLate);
+    }
+
+    void aPictureHeldUpAfterItsTakeLeavesLateAndTheNextOnTime_data()
+    {
+        QTest::addColumn<Holds>("holds");
+        QTest::addColumn<bool>("skips");
+        // The pacing thread kept after it took a picture (the view drawing the
+        // one before, a thread not run on a busy machine), the pictures after
+        // it decoded already: the held one leaves late and the next ones
+        // follow it a period apart, none skipped.
+        QTest::newRow("none") << Holds{} << false;
+        QTest::newRow("held 2.5 periods") << Holds{{20, 100}} << false;
+        QTest::newRow("held 4 periods") << Holds{{20, 160}} << false;
+        QTest::newRow("held twice, apart") << Holds{{20, 100}, {30, 120}} << false;
+        // Held at every picture: the run catches up by skipping.
+        Holds every;
+        for (int luma = 20; luma < 40; ++luma)
+            every.insert(luma, 100);
+        QTest::newRow("held at every picture") << every << true;
+    }
+
+    void aPictureHeldUpAfterItsTakeLeavesLateAndTheNextOnTime()
+    {
+        QFETCH(Holds, holds);
+        QFETCH(bool, skips);
+        const int frames = 50;
+        Rig rig;
+        FakePlayer player(new SlowInput(frames, rig.clock, {}), Media::FrameRate(25, 1, false));
+        rig.thread.setControlInterface(&player);
+        {
+            QMutexLocker locker(&rig.sink.lock);
+            rig.sink.holds = holds;
+        }
+        PlayedRun run;
+        QVERIFY(playsThrough(rig, frames, &run));
+        const QList<int> &shown = run.shown;
+        const QList<qint64> &times = run.times;
+        const MediaPlayerThread::PacingFigures &figures = run.figures;
+        for (int i = 1; i < shown.size(); ++i)
+            QVERIFY2(shown[i] > shown[i - 1] && times[i] > times[i - 1],
+                     qPrintable(QStringLiteral("%1 after %2 at %3 ms").arg(shown[i]).arg(shown[i - 1]).arg(times[i])));
+        if (skips) {
+            QVERIFY(figures.dropped > 0);
+            return;
+        }
+        QCOMPARE(figures.dropped, qint64(0));
+        QCOMPARE(figures.late, qint64(holds.size()));
+        // Each picture a period after the one before, once that one was handed over.
+        for (int i = 1; i < shown.size(); ++i)
+            QCOMPARE(times[i] - times[i - 1], qint64(40 + holds.value(shown[i - 1], 0)));
     }
 
     void skipsLatePicture_data()

@@ -10,9 +10,13 @@
 #include "projects/projectview.h"
 #include "projects/projectview_p.h"
 #include "services/messages/systemmessagehandler.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
 #include "support/countedpauses.h"
 #include "support/eventloopgap.h"
+#include "heldservice.h"
 #include "support/messagelog.h"
+#include "support/serviceports.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -31,43 +35,7 @@
 using ProjectFixtures::project;
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInRequest;
-
-namespace {
-
-//! A service whose first call of a route is held three times the limit (or until
-//! released), with the clients' retries on as the product has them. \c asked
-//! counts the calls of its routes, \c held those that were held.
-struct HeldService
-{
-    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
-    std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
-    std::shared_ptr<std::atomic<int>> held = std::make_shared<std::atomic<int>>(0);
-    HeldService() { KelmAPI::instance()->setRetry(true); }
-    ~HeldService()
-    {
-        gate->release();
-        KelmAPI::instance()->setRetry(false);
-    }
-    HeldService(const HeldService &) = delete;
-    HeldService &operator=(const HeldService &) = delete;
-    void route(HttpStandIn &server, const QByteArray &method, const QByteArray &path,
-               const TestSupport::HttpStandInReply &answer, bool hold = true)
-    {
-        auto calls = std::make_shared<std::atomic<int>>(0);
-        server.addRoute(method, path,
-                        [gate = gate, asked = asked, held = held, calls, answer, hold](const HttpStandInRequest &) {
-                            ++*asked;
-                            if (++*calls == 1 && hold) {
-                                ++*held;
-                                if (gate->tryAcquire(1, int(3 * TestSupport::guiStallLimitMs)))
-                                    gate->release();
-                            }
-                            return answer;
-                        });
-    }
-};
-
-} // namespace
+using ProjectFixtures::HeldService;
 
 class TestProjectSequences : public QObject
 {
@@ -95,13 +63,14 @@ private slots:
 private:
     //! Project 1 lists the sequence 900 ("Edit") as its entry 300 (without its
     //! id unless \a entryId), locked by "ann"; with \a others also the folder
-    //! "Shots" (10), the log entry "log 500" (301) and the clip entry "clip 40" (302).
+    //! "Shots" (10), the log entry "log 500" (301), the clip entry "clip 40" (302)
+    //! and the shared resource "Notes" (303, resource 70).
     std::unique_ptr<ProjectModel> makeModel(bool entryId = true, bool others = false);
     //! Waits until the service answered and the answer was handed to this thread.
     static void waitForAnswer(const HeldService &service);
     QList<QByteArray> sent(const QByteArray &method) const;
 
-    AssetsFixture m_fixture;
+    AssetsFixture m_fixture{ HttpStandIn::Tls };
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
@@ -114,6 +83,12 @@ void TestProjectSequences::initTestCase()
     QVERIFY(TestSupport::MariaDbServer::exec(
         QStringList{ QStringLiteral("INSERT INTO admin.users (user_id, username) VALUES (1, 'ann')") }));
     Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+    // The clients made from the user's credentials (a shared resource's) find the
+    // metadata service where the site's service list puts it: at the stand-in.
+    TestSupport::setServicePorts({ { ServiceKind::toKey(ServiceKind::Metadata), m_fixture.server.port() } });
+    ServiceMonitor::instance()->addStaticHost(ServiceKind::Metadata, QHostAddress(QHostAddress::LocalHost), true);
+    QCOMPARE(ServiceMonitor::instance()->provider(ServiceKind::Metadata).address,
+             QHostAddress(QHostAddress::LocalHost));
 }
 
 std::unique_ptr<ProjectModel> TestProjectSequences::makeModel(bool entryId, bool others)
@@ -137,6 +112,11 @@ std::unique_ptr<ProjectModel> TestProjectSequences::makeModel(bool entryId, bool
         clip.insert("project_entry_id", 302);
         clip.insert("project_clip_id", 40);
         level << clip;
+        QVariantMap resource = entry;
+        resource.insert("project_entry_id", 303);
+        resource.insert("shared_resource_id", 70);
+        level << resource;
+        server.addRoute("GET", "/shared_resources/70", { HttpStandIn::json(QVariantMap{ { "id", 70 }, { "name", "Notes" } }) });
         server.addRoute("GET", "/log_entries/500", { HttpStandIn::json(QVariantMap{ { "log_entry_id", 500 }, { "name", "log 500" } }) });
         server.addRoute("GET", "/project_clips/40", { HttpStandIn::json(QVariantMap{ { "project_clip_id", 40 }, { "name", "clip 40" } }) });
     }
@@ -422,7 +402,8 @@ void TestProjectSequences::renamesLeaveTheWindowFree_data()
         bool announced;
     } kinds[] = { { "Shots", "/project_folders/10", false },
                   { "log 500", "/log_entries/500", true },
-                  { "clip 40", "/project_clips/40", true } };
+                  { "clip 40", "/project_clips/40", true },
+                  { "Notes", "/shared_resources/70", false } };
     for (const auto &kind : kinds) {
         QTest::addRow("%s stored", kind.item) << QString(kind.item) << QByteArray(kind.path) << kind.announced;
         QTest::addRow("%s refused", kind.item) << QString(kind.item) << QByteArray(kind.path) << kind.announced;

@@ -7,15 +7,22 @@
 #include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
 #include "data/userdata.h"
+#include "heldservice.h"
 #include "projectfixtures.h"
 #include "projects/projectmodel.h"
 #include "projects/projectview.h"
 #include "projects/projectview_p.h"
+#include "support/countedpauses.h"
+#include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "widgets/projecthandovers.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 using ProjectFixtures::child;
@@ -82,6 +89,8 @@ private slots:
     void restoreJobWithoutClipsEmitsNothing();
     void downloadTakesTheClipsUnderTheSelection();
     void exportHandsOverTheClipWithItsLogEntries();
+    void heldServiceLeavesTheWindowFree_data();
+    void heldServiceLeavesTheWindowFree();
     void automationRunsOnTheSelection();
     void exploreAndOpen();
     void menusFollowRights_data();
@@ -243,7 +252,7 @@ void TestProjectViewActions::exportHandsOverTheClipWithItsLogEntries()
     ProjectHandOvers::setMetadataExport([&](const ProjectHandOvers::ExportRecords &r) { exports << r; });
     select(view, { "Reel/Cuts/Mark" });
     priv(view)->onExport();
-    QCOMPARE(exports.size(), 1);
+    QTRY_COMPARE(exports.size(), 1);
     QCOMPARE(exports.first().clips.size(), 1);
     QCOMPARE(exports.first().clips.first().clipID(), 3);
     QVERIFY(exports.first().images.isEmpty() && exports.first().files.isEmpty());
@@ -260,6 +269,111 @@ void TestProjectViewActions::exportHandsOverTheClipWithItsLogEntries()
     TestSupport::MessageLog log;
     priv(view)->onExport();
     QVERIFY(log.texts().join('\n').contains("no metadata export"));
+}
+
+void TestProjectViewActions::heldServiceLeavesTheWindowFree_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("status");
+    const struct
+    {
+        const char *tag;
+        const char *action;
+        int status;
+    } cases[] = {
+        { "export", "export", 200 },
+        { "export refused", "export", 403 },
+        { "export failed", "export", 500 },
+        { "AAF", "aaf", 201 },
+        { "AAF refused", "aaf", 403 },
+        { "multicam AAF", "multicam", 201 },
+        { "multicam AAF failed", "multicam", 500 },
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.tag) << QString(c.action) << c.status;
+}
+
+// The metadata export of a clip and the AAF of a sequence asked for while the
+// service holds its answer three times the limit: the window goes on answering;
+// the export opens with the clip's log entries once they are in, the AAF is made
+// once the service answers, and a call refused or failed is warned of, with
+// nothing exported.
+void TestProjectViewActions::heldServiceLeavesTheWindowFree()
+{
+    QFETCH(QString, action);
+    QFETCH(int, status);
+    const bool exporting = action == "export";
+    const bool ok = status < 400;
+    ProjectView view;
+    showReel(view);
+    ProjectFixtures::HeldService service;
+    const QByteArray path = exporting ? QByteArray("/log_entries") : QByteArray("/sequences/900/aaf");
+    const QVariant answer = exporting ? QVariant(QVariantList{ QVariantMap{ { "log_entry_id", 77 }, { "name", "goal" } } })
+                                      : QVariant(QVariantMap());
+    // The log entries come in the stream form the client asks for.
+    service.route(m_fixture.server, exporting ? "GET" : "POST", path,
+                  exporting ? HttpStandIn::qvariant(answer, status) : HttpStandIn::json(answer, status));
+    m_fixture.server.clearRequests();
+    QList<ProjectHandOvers::ExportRecords> exports;
+    ProjectHandOvers::setMetadataExport([&](const ProjectHandOvers::ExportRecords &r) { exports << r; });
+    select(view, { exporting ? "Reel/Cuts/Mark" : "Reel/Cuts/Edit" });
+    const TestSupport::CountedPauses pauses;
+    TestSupport::MessageLog log;
+
+    const TestSupport::EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    if (exporting)
+        priv(view)->onExport();
+    else if (action == "aaf")
+        priv(view)->onGenerateSequenceAAF();
+    else
+        priv(view)->onGenerateMulticamSequenceAAF();
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(service.held->load(), 1, 10000);
+    const int ticks = gap.ticks();
+    QTRY_VERIFY(gap.ticks() > ticks + 20);
+    QVERIFY(exports.isEmpty());
+    service.gate->release();
+    // The answer is in once no worker is left and its hand-over was delivered.
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+    QCOMPARE(pauses.onGui.load(), 0);
+
+    if (exporting) {
+        if (ok)
+            QTRY_COMPARE_WITH_TIMEOUT(exports.size(), 1, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(view.findChild<QMessageBox *>(), 10000);
+        QCOMPARE(exports.size(), ok ? 1 : 0);
+        auto *box = view.findChild<QMessageBox *>();
+        QCOMPARE(box != nullptr, !ok);
+        QCOMPARE(log.warnings().filter("nothing was exported").size(), ok ? 0 : 1);
+        if (ok) {
+            QCOMPARE(exports.first().clips.size(), 1);
+            QCOMPARE(exports.first().clips.first().clipID(), 3);
+            QCOMPARE(exports.first().clipLogEntries.size(), 1);
+            QCOMPARE(exports.first().clipLogEntries.first().size(), 1);
+            QCOMPARE(exports.first().clipLogEntries.first().first().name(), QStringLiteral("goal"));
+        } else {
+            QVERIFY(box->text().contains("nothing was exported"));
+            box->close();
+        }
+        return;
+    }
+    QVERIFY(exports.isEmpty());
+    if (!ok)
+        QTRY_COMPARE_WITH_TIMEOUT(log.warnings().filter("did not make the").size(), 1, 10000);
+    QCOMPARE(log.warnings().filter("did not make the").size(), ok ? 0 : 1);
+    QList<bool> multicam;
+    for (const TestSupport::HttpStandInRequest &r : m_fixture.server.requests()) {
+        if (r.method == "POST" && r.target == path)
+            multicam << QJsonDocument::fromJson(r.body).toVariant().toMap().value("multicam").toBool();
+    }
+    QVERIFY(!multicam.isEmpty());
+    QCOMPARE(multicam.first(), action == "multicam");
 }
 
 void TestProjectViewActions::automationRunsOnTheSelection()
