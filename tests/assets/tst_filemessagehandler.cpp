@@ -36,8 +36,13 @@ public:
         m_timer.setSingleShot(true);
         m_timer.setInterval(ms);
         m_timer.moveToThread(&m_thread);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_thawed = TestSupport::MariaDbServer::thaw(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &m_timer, &QTimer::timeout, &m_timer,
+            [this] {
+                m_thawing = true;
+                m_thawed = TestSupport::MariaDbServer::thaw();
+            },
+            Qt::DirectConnection);
         QObject::connect(&m_thread, &QThread::started, &m_timer, qOverload<>(&QTimer::start));
         m_thread.start();
     }
@@ -48,11 +53,15 @@ public:
         if (!m_thawed)
             TestSupport::MariaDbServer::thaw();
     }
+    //! Whether the server was told to go on: it may answer from then on,
+    //! before the helper that told it has returned.
+    bool thawing() const { return m_thawing; }
     bool thawed() const { return m_thawed; }
 
 private:
     QThread m_thread;
     QTimer m_timer;
+    std::atomic<bool> m_thawing{ false };
     std::atomic<bool> m_thawed{ false };
 };
 
@@ -270,7 +279,8 @@ void TestFileMessageHandler::fileFlagsWaitOffTheWindowThread()
     QTRY_COMPARE_WITH_TIMEOUT(audio->displayName(0), QString("reloaded"), 60000);
     const qint64 stood = gap.longest();
     qInfo() << "longest stand-still of the window while the server was stopped:" << stood << "ms";
-    QVERIFY(thawer.thawed());
+    QVERIFY(thawer.thawing()); // no answer came while the server was stopped
+    QTRY_VERIFY_WITH_TIMEOUT(thawer.thawed(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 5000);
     QVERIFY2(stood < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the window stood still %1 ms").arg(stood)));
 }
