@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -465,6 +466,19 @@ ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectView
 }
 
 ProjectView::~ProjectView() = default;
+
+// Rows dropped on the tree from the tree itself were moved (or filed) by the
+// model, on the service first. A move reported back to the drag would make the
+// view remove the dragged rows, and removing a row deletes its record on the
+// server: the drop is reported as a copy.
+void ProjectView::dropEvent(QDropEvent *event)
+{
+    QTreeView::dropEvent(event);
+    if (event->source() == this && event->isAccepted() && event->dropAction() == Qt::MoveAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
 
 void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
 {

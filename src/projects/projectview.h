@@ -31,6 +31,9 @@ signals:
     //! The clips under the chosen item, for the archive's restore-job page.
     void createRestoreJob(QString name, Zuv::ZuvRestoreEntryList entries);
 
+protected:
+    void dropEvent(QDropEvent *event) override;
+
 private:
     ProjectViewPrivate *d;
 };
