@@ -96,12 +96,21 @@ client_pid=""
 database_start=""
 fixtures="$root/tests/support"
 
+# Whether the clock has reached $1 (microseconds since the epoch). The waits
+# below are bounded by the clock, not by a count of naps: on a busy machine each
+# nap (a process of its own) takes longer than it asks for.
+past() {
+  local now=${EPOCHREALTIME/[.,]/}
+  [ "$now" -ge "$1" ]
+}
+
 # Stops a process of this shell by its id: a polite signal, a wait of at most
 # $2 tenths of a second, then SIGKILL.
 stop_process() {
-  local pid=$1 tenths=${2:-50} i
+  local pid=$1 tenths=${2:-50} end
   kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
-  for ((i = 0; i < tenths; i++)); do
+  end=$((${EPOCHREALTIME/[.,]/} + tenths * 100000))
+  while ! past "$end"; do
     kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
     sleep 0.1
   done
@@ -110,13 +119,14 @@ stop_process() {
 }
 
 # Ends a server that a fixture started (it is no child of this shell): its pid file
-# names it; a polite signal, a bounded wait, then SIGKILL.
+# names it; a polite signal, a wait of at most 3 s, then SIGKILL.
 stop_by_pid_file() {
-  local file=$1 pid i
+  local file=$1 pid end
   pid=$(cat "$file" 2>/dev/null || true)
   [[ "$pid" =~ ^[0-9]+$ ]] && [ "$pid" -gt 1 ] || return 0
   kill -TERM "$pid" 2>/dev/null || return 0
-  for ((i = 0; i < 30; i++)); do
+  end=$((${EPOCHREALTIME/[.,]/} + 3000000))
+  while ! past "$end"; do
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
@@ -130,8 +140,9 @@ env_value() {
   sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
-# Everything ends within about 20 s: the client (8 s), the stand-in (3 s), then the
-# broker and the database side by side (8 s; a server still there is then killed).
+# Everything ends within 30 s: the client (8 s), the stand-in (3 s), a database
+# still starting (3 s), then the broker and the database side by side (9 s), and a
+# server still there after that is killed (3 s each).
 cleaned=no
 cleanup() {
   [ "$cleaned" = yes ] && return 0

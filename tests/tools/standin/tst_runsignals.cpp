@@ -1,7 +1,7 @@
 // The run command as a service manager, `timeout` or a logout ends it: a TERM,
 // HUP or INT sent to the script alone while the client is open and signed in
 // ends the client, the site, the database and the broker, and removes the run's
-// folder, within 20 s. Beside a broker of the machine (Debian's rabbitmq-server
+// folder, within the 30 s its clean-up allows. Beside a broker of the machine (Debian's rabbitmq-server
 // starts at boot), the site and its client send their system messages there
 // through the account such a broker allows on the machine itself, and the run
 // ends the same way but leaves that broker running.
@@ -175,11 +175,14 @@ void TestRunSignals::signalEndsTheWholeRun()
     QElapsedTimer ending;
     ending.start();
     QCOMPARE(::kill(pid_t(run.scriptProcess()), signal), 0);
-    QDeadlineTimer deadline(20000);
+    // The clean-up's own bounds add up to 30 s; a run that outlives them
+    // (plus a margin for a busy machine to reap its processes) never ends.
+    QDeadlineTimer deadline(40000);
     while ((run.isRunning() || !processesNaming(home.path()).isEmpty()) && !deadline.hasExpired())
         QTest::qWait(100);
     const qint64 took = ending.elapsed();
     qInfo("the run ended %lld ms after the signal", took);
+    QVERIFY2(took < 30000 + 5000, qPrintable(QStringLiteral("the run took %1 ms to end").arg(took)));
     QVERIFY2(!run.isRunning(), run.readOutput().right(4000).constData());
     QCOMPARE(processesNaming(home.path()), QStringList());
     QCOMPARE(leftovers(home.filePath(QStringLiteral("runtime"))), QStringList());
