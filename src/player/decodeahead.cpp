@@ -117,6 +117,33 @@ bool DecodeAhead::take(Entry *entry)
     return true;
 }
 
+void DecodeAhead::release(Entry &&entry)
+{
+    bool reading = false;
+    {
+        QMutexLocker locker(&m_lock);
+        m_released.push_back(std::move(entry));
+        reading = m_fetching && !m_stop;
+    }
+    // Once the reader stopped nothing decodes: no pool's lock is held long,
+    // and these go (after any the reader left) at once.
+    if (reading)
+        m_clock->wake();
+    else
+        dropReleased();
+}
+
+void DecodeAhead::dropReleased()
+{
+    std::deque<Entry> dropped;
+    {
+        QMutexLocker locker(&m_lock);
+        dropped.swap(m_released);
+    }
+    while (!dropped.empty())
+        dropped.pop_front();
+}
+
 bool DecodeAhead::hasEntry() const
 {
     QMutexLocker locker(&m_lock);
@@ -153,7 +180,11 @@ bool DecodeAhead::flush(bool abortReads)
     bool moved = false;
     {
         QMutexLocker locker(&m_lock);
-        dropped.swap(m_entries);
+        // The frames let go of are older than those still queued.
+        dropped.swap(m_released);
+        for (Entry &entry : m_entries)
+            dropped.push_back(std::move(entry));
+        m_entries.clear();
         moved = m_fetched > m_taken;
         m_fetched = 0;
         m_taken = 0;
@@ -188,15 +219,23 @@ void DecodeAhead::loop()
 
 void DecodeAhead::readRun(ControlInterface *control)
 {
-    auto room = [this] {
+    auto full = [this] {
         QMutexLocker locker(&m_lock);
-        return m_stop || int(m_entries.size()) < m_depth;
+        return int(m_entries.size()) >= m_depth;
+    };
+    // Frames let go of wake the reader too: it drops them while it waits.
+    auto busy = [this] {
+        QMutexLocker locker(&m_lock);
+        return m_stop || int(m_entries.size()) < m_depth || !m_released.empty();
     };
     for (;;) {
-        while (!room())
-            m_clock->waitFor(room, WaitSliceMs);
+        while (!busy())
+            m_clock->waitFor(busy, WaitSliceMs);
+        dropReleased();
         if (m_stop)
             return;
+        if (full())
+            continue;
         {
             QMutexLocker locker(&m_lock);
             ++m_fetched;

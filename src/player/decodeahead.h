@@ -69,6 +69,13 @@ public:
     void start(ControlInterface *control);
     //! The oldest fetched frame, without waiting; false when there is none.
     bool take(Entry *entry);
+    //! Lets go of a frame taken, in order: on the reader's thread before its
+    //! next fetch while it fetches, else at once. The last reference to a
+    //! decoder's buffer hands it back to the decoder's pool, whose lock the
+    //! decoder may hold for a long while (allocating its next buffer), and the
+    //! pacing thread must not wait for that. flush() drops what the reader
+    //! left.
+    void release(Entry &&entry);
     bool hasEntry() const;
     //! Neither fetching nor holding frames.
     bool idle() const;
@@ -85,6 +92,8 @@ public:
 private:
     void loop();
     void readRun(ControlInterface *control);
+    //! Drops the frames given back by release(), oldest first.
+    void dropReleased();
 
     PacingClock *m_clock;
     std::atomic<qint64> *m_stallStart;
@@ -93,6 +102,8 @@ private:
     mutable QMutex m_lock;
     QWaitCondition m_started;
     std::deque<Entry> m_entries;
+    //! Frames taken and let go of, for the reader to drop.
+    std::deque<Entry> m_released;
     ControlInterface *m_control = nullptr;
     bool m_fetching = false;
     bool m_quit = false;

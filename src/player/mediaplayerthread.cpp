@@ -678,6 +678,12 @@ void MediaPlayerThread::run()
             QCoreApplication::postEvent(d->eventTarget, new ShowFrameEvent(frame.timecode, levels));
         ++d->frameCounter;
         previousFresh = fresh;
+        // The reader lets go of a picture it decoded ahead: handing a
+        // decoder's buffer back may wait for the decoder's pool while the
+        // decoder allocates under its lock, a wait this thread's next tick
+        // would pay.
+        if (fetchAhead)
+            ahead.release(std::move(frame));
     }
     stopAhead(nullptr);
     clock.leave();

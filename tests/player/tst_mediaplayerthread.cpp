@@ -135,6 +135,47 @@ private:
     QList<Mem::WeakBlockPtr> m_lent;
 };
 
+//! Numbered frames lent in blocks of their own, as a decoder lends its
+//! buffers; letting go of the last reference to some of them (by luma) takes
+//! virtual time, as handing a buffer back to a decoder's pool does while the
+//! decoder holds the pool's lock to allocate its next one.
+class SlowReleaseInput : public NumberedInput
+{
+public:
+    SlowReleaseInput(int count, FakeClock *clock, Holds releases)
+        : NumberedInput(count), m_clock(clock), m_releases(releases)
+    {
+    }
+    Media::Frame getFrame() override
+    {
+        const Media::Frame frame = NumberedInput::getFrame();
+        const Media::Picture source = frame.picture();
+        const auto copy = std::make_shared<Media::OwnedPicture>(Media::OwnedPicture::plainCopy(source));
+        const Mem::BlockPtr block = copy->wholeBuffer().blockRef().lock();
+        if (!block)
+            return Media::Frame();
+        FakeClock *clock = m_clock;
+        const int hold = m_releases.value(position(), 0);
+        // Kept until the next fetch, as a decoder keeps the buffer it lends.
+        m_lent = Mem::BlockPtr(block.get(), [copy, clock, hold](Mem::Block *) {
+            if (hold > 0)
+                clock->sleep(hold);
+        });
+        const Media::Picture &own = copy->picture();
+        auto plane = [&](int i) { return Mem::Section(m_lent, own.plane(i).data().range()); };
+        Media::Picture picture(own.packing(), own.dominance(), own.physicalDominance(), own.geometry(), plane(0),
+                               own.plane(0).stride(), plane(1), own.plane(1).stride(), plane(2),
+                               own.plane(2).stride());
+        picture.setKeepsBufferWhileHeld(true);
+        return Media::Frame(picture, frame.audio(), frame.ancData());
+    }
+
+private:
+    FakeClock *m_clock;
+    Holds m_releases;
+    Mem::BlockPtr m_lent;
+};
+
 bool settlesStopped(Rig &rig, int shown)
 {
     return QTest::qWaitFor(
@@ -726,6 +767,32 @@ private slots:
         // Each picture a period after the one before, once that one was handed over.
         for (int i = 1; i < shown.size(); ++i)
             QCOMPARE(times[i] - times[i - 1], qint64(40 + holds.value(shown[i - 1], 0)));
+    }
+
+    void aSlowReleaseOfAPictureDoesNotHoldThePacingUp_data()
+    {
+        QTest::addColumn<Holds>("releases");
+        // The decoder's pool takes its buffer back slowly (its lock held while
+        // it allocates): the pictures decoded ahead cover the wait, and every
+        // picture leaves at its slot.
+        QTest::newRow("2.5 periods once") << Holds{{20, 100}};
+        QTest::newRow("3 periods, twice") << Holds{{20, 120}, {26, 120}};
+    }
+
+    void aSlowReleaseOfAPictureDoesNotHoldThePacingUp()
+    {
+        QFETCH(Holds, releases);
+        const int frames = 40;
+        Rig rig;
+        FakePlayer player(new SlowReleaseInput(frames, rig.clock, releases), Media::FrameRate(25, 1, false));
+        rig.thread.setControlInterface(&player);
+        PlayedRun run;
+        QVERIFY(playsThrough(rig, frames, &run));
+        QCOMPARE(run.figures.dropped, qint64(0));
+        QCOMPARE(run.figures.late, qint64(0));
+        for (int i = 1; i < run.times.size(); ++i)
+            QVERIFY2(run.times[i] - run.times[0] == qint64(i) * 40,
+                     qPrintable(QStringLiteral("picture %1 at %2 ms").arg(run.shown[i]).arg(run.times[i] - run.times[0])));
     }
 
     void skipsLatePicture_data()
