@@ -32,7 +32,8 @@ signals:
     void createRestoreJob(QString name, Zuv::ZuvRestoreEntryList entries);
 
 protected:
-    void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     ProjectViewPrivate *d;

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using ProjectFixtures::child;
 using ProjectFixtures::MetadataService;
 using ProjectFixtures::names;
@@ -45,60 +47,108 @@ void TestProjectViewDrag::rowDraggedOntoAFolderMovesAndIsNeverDeleted_data()
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("otherWindow");
+    QTest::addColumn<QByteArrayList>("written");
     QTest::addColumn<QStringList>("top");
     QTest::addColumn<QStringList>("shots");
     // Shift makes the drag a move: the view must not delete what the tree moved.
     QTest::newRow("top-level entry, Shift (move)")
-        << "log 500" << QString() << int(Qt::ShiftModifier) << QByteArray("/project_entries/100")
-        << QStringList{ "Other", "Shots" } << QStringList{ "Deep", "log 501" };
+        << "log 500" << QString() << int(Qt::ShiftModifier) << false
+        << QByteArrayList{ "PUT /project_entries/100" } << QStringList{ "Other", "Shots" }
+        << QStringList{ "Deep", "log 501" };
     QTest::newRow("entry of a folder, Shift (move)")
-        << "log 501" << "Shots" << int(Qt::ShiftModifier) << QByteArray("/project_entries/101")
-        << QStringList{ "Other", "Shots", "log 500" } << QStringList{ "Deep" };
+        << "log 501" << "Shots" << int(Qt::ShiftModifier) << false
+        << QByteArrayList{ "PUT /project_entries/101" } << QStringList{ "Other", "Shots", "log 500" }
+        << QStringList{ "Deep" };
     QTest::newRow("top-level entry, plain (copy)")
-        << "log 500" << QString() << int(Qt::NoModifier) << QByteArray("/project_entries/100")
-        << QStringList{ "Other", "Shots" } << QStringList{ "Deep", "log 501" };
+        << "log 500" << QString() << int(Qt::NoModifier) << false
+        << QByteArrayList{ "PUT /project_entries/100" } << QStringList{ "Other", "Shots" }
+        << QStringList{ "Deep", "log 501" };
+    // Another window's tree files a copy in the background; the dragged entry
+    // stays where it was, even when the drag ends as a move.
+    QTest::newRow("top-level entry onto another window's tree, Shift (move)")
+        << "log 500" << QString() << int(Qt::ShiftModifier) << true << QByteArrayList{ "POST /project_entries" }
+        << QStringList{ "Other", "Shots", "log 500" } << QStringList{ "Deep", "log 501" };
+    QTest::newRow("entry of a folder onto another window's tree, Shift (move)")
+        << "log 501" << "Shots" << int(Qt::ShiftModifier) << true << QByteArrayList{ "POST /project_entries" }
+        << QStringList{ "Other", "Shots", "log 500" } << QStringList{ "Deep", "log 501" };
 }
+
+namespace {
+
+// A tree of project "Alpha" shown in its own window, "Shots" and "Other" open
+// and read.
+bool showAlpha(ProjectView &view, const QPoint &at)
+{
+    view.resize(400, 400);
+    view.move(at);
+    view.setProject(project(1, "Alpha"));
+    view.setFilter(QString(), true, true, true);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
+    if (!d || !d->model)
+        return false;
+    const QAbstractItemModel &model = *view.model();
+    if (!QTest::qWaitFor([&] { return child(model, view.rootIndex(), "Shots").isValid(); }, 10000))
+        return false;
+    for (const char *folder : { "Shots", "Other" })
+        view.expand(child(model, view.rootIndex(), folder));
+    const bool read = QTest::qWaitFor(
+        [&] {
+            return child(model, child(model, view.rootIndex(), "Shots"), "log 501").isValid()
+                   && child(model, child(model, view.rootIndex(), "Other"), "log 503").isValid();
+        },
+        10000);
+    return read && ProjectFixtures::settle(*d->model);
+}
+
+} // namespace
 
 void TestProjectViewDrag::rowDraggedOntoAFolderMovesAndIsNeverDeleted()
 {
     QFETCH(QString, dragged);
     QFETCH(QString, from);
     QFETCH(int, modifiers);
-    QFETCH(QByteArray, written);
+    QFETCH(bool, otherWindow);
+    QFETCH(QByteArrayList, written);
     QFETCH(QStringList, top);
     QFETCH(QStringList, shots);
 
     ProjectView view;
-    view.resize(400, 400);
-    view.setProject(project(1, "Alpha"));
-    view.setFilter(QString(), true, true, true);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    auto *d = view.findChild<ProjectView::ProjectViewPrivate *>();
-    QVERIFY(d && d->model);
+    QVERIFY(showAlpha(view, QPoint(0, 0)));
+    std::unique_ptr<ProjectView> other;
+    if (otherWindow) {
+        other = std::make_unique<ProjectView>();
+        QVERIFY(showAlpha(*other, QPoint(500, 0)));
+    }
+    ProjectView &target = other ? *other : view;
     const QAbstractItemModel &model = *view.model();
-    QTRY_VERIFY(child(model, view.rootIndex(), "Shots").isValid());
-    for (const char *folder : { "Shots", "Other" })
-        view.expand(child(model, view.rootIndex(), folder));
-    QTRY_VERIFY(child(model, child(model, view.rootIndex(), "Shots"), "log 501").isValid());
-    QTRY_VERIFY(child(model, child(model, view.rootIndex(), "Other"), "log 503").isValid());
-    QVERIFY(ProjectFixtures::settle(*d->model));
+    const QAbstractItemModel &targetModel = *target.model();
 
     const QModelIndex parent = from.isEmpty() ? view.rootIndex() : child(model, view.rootIndex(), from);
     const QModelIndex source = child(model, parent, dragged);
-    const QModelIndex other = child(model, view.rootIndex(), "Other");
-    QVERIFY(source.isValid() && other.isValid());
+    const QModelIndex onto = child(targetModel, target.rootIndex(), "Other");
+    QVERIFY(source.isValid() && onto.isValid());
     m_service.clear();
-    QVERIFY(TestSupport::dragRow(&view, source, &view, view.visualRect(other).center(),
+    QVERIFY(TestSupport::dragRow(&view, source, &target, target.visualRect(onto).center(),
                                  Qt::KeyboardModifiers(modifiers)));
 
-    // The row goes under "Other" once the service stored its new place; nothing
-    // is deleted on the way.
-    QTRY_COMPARE(m_service.puts(), QList<QByteArray>{ written });
+    // The row goes under "Other" once the service stored it there; nothing is
+    // deleted on the way.
+    auto writes = [this] {
+        QByteArrayList list;
+        for (const QByteArray &method : { QByteArray("PUT"), QByteArray("POST"), QByteArray("DELETE") }) {
+            for (const QByteArray &path : m_service.targets(method))
+                list.append(method + ' ' + path);
+        }
+        return list;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), written, 10000);
     const QStringList filed{ dragged, "log 503" };
-    const bool placed =
-        QTest::qWaitFor([&] { return names(model, child(model, view.rootIndex(), "Other")) == filed; }, 10000);
+    const bool placed = QTest::qWaitFor(
+        [&] { return names(targetModel, child(targetModel, target.rootIndex(), "Other")) == filed; }, 10000);
     QCOMPARE(m_service.targets("DELETE"), QList<QByteArray>());
     QVERIFY(placed);
     QCOMPARE(names(model, view.rootIndex()), top);
