@@ -42,6 +42,11 @@ bool compatible(const Version &version)
 
 } // namespace
 
+//! Sends one call of the archive interface: its answer or its failure comes later.
+template <typename T>
+using Send = std::function<void(izuv::ZuvServer &client, QObject *context, std::function<void(const T &)> answered,
+                                QRPC::FailureCallback failed)>;
+
 class Server::ServerImpl : public QObject
 {
 public:
@@ -102,6 +107,18 @@ public:
     //! in (signing in without waiting when needed), or \a refused with why not;
     //! neither from inside this call, neither once \a context is gone.
     void whenReady(QObject *context, std::function<void()> go, std::function<void(const QString &)> refused);
+
+    //! One call for a window: sent once ready (see whenReady); \a done gets the
+    //! answer, and why when \a accepted refuses it or the call fails (then with
+    //! \a failed). Not run once \a context is gone.
+    template <typename T>
+    void callForWindow(QObject *context, const char *call, const QString &refusal,
+                       std::function<bool(const T &)> accepted, const T &failed, Send<T> send,
+                       std::function<void(const T &, const QString &)> done);
+    //! callForWindow() of a call answered with a bool (false when refused),
+    //! answered at once with false when \a impl is gone.
+    static void askBool(ServerImpl *impl, QObject *context, const char *call, const QString &refusal, Send<bool> send,
+                        std::function<void(bool, const QString &)> done);
 
     bool fail(const QString &text)
     {
@@ -417,43 +434,134 @@ void Server::readBackupLists(QObject *context, std::function<void(const BackupLi
         refused);
 }
 
-void Server::deleteBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
-                                std::function<void(bool deleted, const QString &error)> done)
+template <typename T>
+void Server::ServerImpl::callForWindow(QObject *context, const char *call, const QString &refusal,
+                                       std::function<bool(const T &)> accepted, const T &failed, Send<T> send,
+                                       std::function<void(const T &, const QString &)> done)
 {
-    if (!d) {
-        QMetaObject::invokeMethod(
-            context, [done] { done(false, QStringLiteral("the archive server connection is shut down")); },
-            Qt::QueuedConnection);
-        return;
-    }
-    auto refused = [done](const QString &why) { done(false, why); };
-    d->whenReady(
+    auto refused = [done, failed](const QString &why) { done(failed, why); };
+    const QPointer<ServerImpl> self(this);
+    whenReady(
         context,
-        [this, backups, context, done, refused] {
-            if (!d)
+        [self, context, call, refusal, accepted, failed, send, done, refused] {
+            if (!self)
                 return refused(QStringLiteral("the archive server connection is shut down"));
-            const QPointer<ServerImpl> impl(d);
-            d->client.deleteBackupsLater(
-                backups, context,
-                [impl, done](bool deleted) {
-                    const QString why =
-                        deleted ? QString() : QStringLiteral("the archive server refused to delete the backups");
+            const QPointer<ServerImpl> impl(self);
+            send(
+                self->client, context,
+                [impl, refusal, accepted, done](const T &answer) {
+                    const bool ok = accepted(answer);
+                    const QString why = ok ? QString() : refusal;
                     if (impl) {
-                        if (deleted)
+                        if (ok)
                             impl->lastError.clear();
                         else
                             impl->fail(why);
                     }
-                    done(deleted, why);
+                    done(answer, why);
                 },
-                [impl, done](const QRPC::CallFailure &failure) {
-                    qDebug().noquote() << "[deleteBackups]caught exception:" << failure.typeName << failure.message;
+                [impl, call, failed, done](const QRPC::CallFailure &failure) {
+                    qDebug().noquote() << QStringLiteral("[%1]caught exception:").arg(QLatin1String(call))
+                                       << failure.typeName << failure.message;
                     if (impl)
                         impl->fail(failure.message);
-                    done(false, failure.message);
+                    done(failed, failure.message);
                 });
         },
         refused);
+}
+
+namespace {
+
+bool isTrue(const bool &answer)
+{
+    return answer;
+}
+
+//! The answer for a connection already shut down: never from inside the caller's call.
+template <typename T>
+void answerShutDown(QObject *context, std::function<void(const T &, const QString &)> done, const T &failed)
+{
+    QMetaObject::invokeMethod(
+        context, [done, failed] { done(failed, QStringLiteral("the archive server connection is shut down")); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void Server::ServerImpl::askBool(ServerImpl *impl, QObject *context, const char *call, const QString &refusal,
+                                 Send<bool> send, std::function<void(bool, const QString &)> done)
+{
+    const std::function<void(const bool &, const QString &)> answer = [done](const bool &ok, const QString &why) {
+        done(ok, why);
+    };
+    if (!impl)
+        return answerShutDown<bool>(context, answer, false);
+    impl->callForWindow<bool>(context, call, refusal, isTrue, false, std::move(send), answer);
+}
+
+void Server::deleteBackupsLater(const Zuv::BackupDetailList &backups, QObject *context,
+                                std::function<void(bool deleted, const QString &error)> done)
+{
+    ServerImpl::askBool(
+        d, context, "deleteBackups", QStringLiteral("the archive server refused to delete the backups"),
+        [backups](izuv::ZuvServer &client, QObject *context, std::function<void(const bool &)> answered,
+                  QRPC::FailureCallback failed) {
+            client.deleteBackupsLater(backups, context, std::move(answered), std::move(failed));
+        },
+        std::move(done));
+}
+
+void Server::createRestoreJobLater(QObject *context, std::function<void(int jobId, const QString &error)> done)
+{
+    // A job id is never negative: anything below 0 is no job.
+    const std::function<void(const qint32 &, const QString &)> answer = [done](const qint32 &id, const QString &why) {
+        done(id >= 0 ? id : -1, why);
+    };
+    if (!d)
+        return answerShutDown<qint32>(context, answer, -1);
+    d->callForWindow<qint32>(
+        context, "createRestoreJob", QStringLiteral("the archive server made no job"),
+        [](const qint32 &id) { return id >= 0; }, -1,
+        [](izuv::ZuvServer &client, QObject *context, std::function<void(const qint32 &)> answered,
+           QRPC::FailureCallback failed) { client.createRestoreJobLater(context, std::move(answered), std::move(failed)); },
+        answer);
+}
+
+void Server::updateRestoreJobLater(const Zuv::RestoreJob &job, QObject *context,
+                                   std::function<void(bool updated, const QString &error)> done)
+{
+    ServerImpl::askBool(
+        d, context, "updateRestoreJob", QStringLiteral("the archive server refused the job"),
+        [job](izuv::ZuvServer &client, QObject *context, std::function<void(const bool &)> answered,
+              QRPC::FailureCallback failed) {
+            client.updateRestoreJobLater(job, context, std::move(answered), std::move(failed));
+        },
+        std::move(done));
+}
+
+void Server::startRestoreJobLater(int jobId, QObject *context,
+                                  std::function<void(bool started, const QString &error)> done)
+{
+    ServerImpl::askBool(
+        d, context, "startRestoreJob", QStringLiteral("the archive server did not start the job"),
+        [jobId](izuv::ZuvServer &client, QObject *context, std::function<void(const bool &)> answered,
+                QRPC::FailureCallback failed) {
+            client.startRestoreJobLater(jobId, context, std::move(answered), std::move(failed));
+        },
+        std::move(done));
+}
+
+void Server::removeRestoreJobLater(int jobId, QObject *context,
+                                   std::function<void(bool removed, const QString &error)> done)
+{
+    ServerImpl::askBool(
+        d, context, "removeRestoreJob", QStringLiteral("the archive server kept the job"),
+        [jobId](izuv::ZuvServer &client, QObject *context, std::function<void(const bool &)> answered,
+                QRPC::FailureCallback failed) {
+            client.removeRestoreJobLater(jobId, context, std::move(answered), std::move(failed));
+        },
+        std::move(done));
 }
 
 int Server::createRestoreJob()

@@ -78,6 +78,16 @@ public:
     bool updateRestoreJob(const Zuv::RestoreJob &job);
     bool startRestoreJob(int jobId);
     bool removeRestoreJob(int jobId);
+    //! The restore job calls for a caller on the window's thread: each sends
+    //! (signing in first when needed) and returns; \a done runs later on
+    //! \a context's thread with the answer (-1 or false when refused or failed,
+    //! then with why). Calls from one caller are answered in the order sent.
+    //! Not run once \a context is gone.
+    void createRestoreJobLater(QObject *context, std::function<void(int jobId, const QString &error)> done);
+    void updateRestoreJobLater(const Zuv::RestoreJob &job, QObject *context,
+                               std::function<void(bool updated, const QString &error)> done);
+    void startRestoreJobLater(int jobId, QObject *context, std::function<void(bool started, const QString &error)> done);
+    void removeRestoreJobLater(int jobId, QObject *context, std::function<void(bool removed, const QString &error)> done);
     bool restoreJobs(QList<Zuv::RestoreJob> *jobs);
     //! Whether restores are switched on at the server; a failed call counts as off.
     bool enabled();

@@ -306,21 +306,38 @@ void ZuvJob::setJobConfig(const RestoreJob &record)
     emit readOnlyChanged(m_readOnly);
 }
 
-bool ZuvJob::create()
+void ZuvJob::enqueue(std::function<void()> call)
 {
-    const int newId = m_server->createRestoreJob();
-    if (newId == -1)
-        return false;
-    setId(newId);
-    return true;
+    m_calls.append(std::move(call));
+    if (!m_calling)
+        callDone();
 }
 
-bool ZuvJob::update()
+void ZuvJob::callDone()
 {
-    if (id() == -1) {
-        qWarning() << "ZuvJob::update: can't update jobs with no id";
-        return false;
-    }
+    m_calling = !m_calls.isEmpty();
+    if (m_calling)
+        m_calls.takeFirst()();
+}
+
+void ZuvJob::create(Answered answered)
+{
+    enqueue([this, answered] {
+        m_server->createRestoreJobLater(this, [this, answered](int newId, const QString &error) {
+            const bool made = newId != -1;
+            if (made)
+                setId(newId);
+            else
+                qWarning().noquote() << "ZuvJob::create: the archive server made no job:" << error;
+            if (answered)
+                answered(made);
+            callDone();
+        });
+    });
+}
+
+RestoreJob ZuvJob::prepareUpdate()
+{
     QList<RestoreItem> items;
     QList<ZuvJobEntry> changed;
     {
@@ -366,51 +383,91 @@ bool ZuvJob::update()
     record.linkToSource = m_record.linkToSource;
     m_record.items = items;
     setState(JobConfiguring, false);
-    if (!m_server->updateRestoreJob(record)) {
-        qWarning() << "ZuvJob::update: failed to update job";
-        return false;
-    }
-    emit stateChanged(JobConfiguring);
-    emit progressChanged();
-    return true;
+    return record;
 }
 
-bool ZuvJob::start()
+// Runs inside a queued call: the record is taken when the calls before it have
+// been answered, so it carries the id a creation gave.
+void ZuvJob::sendUpdate(Answered answered)
 {
     if (id() == -1) {
-        qWarning() << "ZuvJob::start: can't start jobs with no id";
-        return false;
+        qWarning() << "ZuvJob::update: can't update jobs with no id";
+        answered(false);
+        return;
     }
-    if (m_record.target.isEmpty() || m_record.targetLocation.isEmpty()) {
-        qWarning() << "ZuvJob::start: can't start jobs with no target";
-        return false;
-    }
-    if (!update())
-        return false;
-    setState(JobConfigured, false);
-    if (!m_server->startRestoreJob(id())) {
-        qWarning() << "ZuvJob::start: failed to start job";
-        setState(JobConfiguring, false);
-        return false;
-    }
-    {
-        QWriteLocker lock(&m_lock);
-        for (ZuvJobEntry &e : m_entries)
-            e.setState(JobConfigured);
-    }
-    m_readOnly = true;
-    emit stateChanged(JobConfigured);
-    emit readOnlyChanged(true);
-    return true;
+    m_server->updateRestoreJobLater(prepareUpdate(), this, [this, answered](bool updated, const QString &) {
+        if (!updated) {
+            qWarning() << "ZuvJob::update: failed to update job";
+        } else {
+            emit stateChanged(JobConfiguring);
+            emit progressChanged();
+        }
+        answered(updated);
+    });
 }
 
-bool ZuvJob::remove()
+void ZuvJob::update(Answered answered)
 {
-    if (!m_server->removeRestoreJob(id())) {
-        qWarning() << "ZuvJob::remove: failed to remove job";
-        return false;
-    }
-    return true;
+    enqueue([this, answered] {
+        sendUpdate([this, answered](bool updated) {
+            if (answered)
+                answered(updated);
+            callDone();
+        });
+    });
+}
+
+void ZuvJob::start(Answered answered)
+{
+    enqueue([this, answered] {
+        const auto finish = [this, answered](bool started) {
+            if (answered)
+                answered(started);
+            callDone();
+        };
+        if (id() == -1) {
+            qWarning() << "ZuvJob::start: can't start jobs with no id";
+            return finish(false);
+        }
+        if (m_record.target.isEmpty() || m_record.targetLocation.isEmpty()) {
+            qWarning() << "ZuvJob::start: can't start jobs with no target";
+            return finish(false);
+        }
+        sendUpdate([this, finish](bool updated) {
+            if (!updated)
+                return finish(false);
+            setState(JobConfigured, false);
+            m_server->startRestoreJobLater(id(), this, [this, finish](bool started, const QString &) {
+                if (!started) {
+                    qWarning() << "ZuvJob::start: failed to start job";
+                    setState(JobConfiguring, false);
+                    return finish(false);
+                }
+                {
+                    QWriteLocker lock(&m_lock);
+                    for (ZuvJobEntry &e : m_entries)
+                        e.setState(JobConfigured);
+                }
+                m_readOnly = true;
+                emit stateChanged(JobConfigured);
+                emit readOnlyChanged(true);
+                finish(true);
+            });
+        });
+    });
+}
+
+void ZuvJob::remove(Answered answered)
+{
+    enqueue([this, answered] {
+        m_server->removeRestoreJobLater(id(), this, [this, answered](bool removed, const QString &) {
+            if (!removed)
+                qWarning() << "ZuvJob::remove: failed to remove job";
+            if (answered)
+                answered(removed);
+            callDone();
+        });
+    });
 }
 
 void ZuvJob::setState(JobState state, bool announce)

@@ -65,10 +65,15 @@ public:
     bool removeEntry(const ZuvJobEntry &entry);
 
     void setJobConfig(const RestoreJob &record);
-    bool create();
-    bool update();
-    bool start();
-    bool remove();
+    //! The archive server's calls return at once; the job changes, and \a answered
+    //! hears whether the server agreed, when the answer comes (never once the job
+    //! has gone). One job's calls reach the server one at a time, in the order
+    //! made: an update never overtakes the creation that gives the job its id.
+    using Answered = std::function<void(bool ok)>;
+    void create(Answered answered = {});
+    void update(Answered answered = {});
+    void start(Answered answered = {});
+    void remove(Answered answered = {});
 
     //! A location as typed, cleaned; empty when it would leave the target.
     static QString cleanLocation(const QString &typed);
@@ -89,6 +94,12 @@ private:
     void touch();
     bool setEntryPoint(const ZuvJobEntry &entry, const Media::Timecode &time, bool in);
     void setState(JobState state, bool announce);
+    //! Queues one call to the server; \a call ends by running callDone().
+    void enqueue(std::function<void()> call);
+    void callDone();
+    //! The record to send, with fresh restore items that the entries now carry.
+    RestoreJob prepareUpdate();
+    void sendUpdate(Answered answered);
     void onRestoreStarted(int jobId);
     void onItemStateChanged(int jobId, const QUuid &item, JobState state);
     void onItemProgressChanged(int jobId, const QUuid &item, int percent);
@@ -102,6 +113,8 @@ private:
     bool m_loading = false;
     QTimer m_refresh;
     QList<ZuvJobEntry> m_entries;
+    QList<std::function<void()>> m_calls;
+    bool m_calling = false;
     mutable QReadWriteLock m_lock;
 };
 

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QDebug>
 #include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -130,8 +131,9 @@ public:
         }
         const int pos = items.indexOf(item);
         items.removeAt(pos);
+        // Held until the server has answered, whatever it answers.
         if (job)
-            job->remove();
+            job->remove([job](bool) {});
         layout->setEnabled(false);
         delete item;
         ZuvItem *next = items.isEmpty() ? nullptr : items.value(pos, items.last());
@@ -146,20 +148,26 @@ public:
         layout->setEnabled(true);
     }
 
-    ZuvJobPtr makeJob(const QString &name)
+    //! Asks the server for a new job; once it has made one, names it, shows it
+    //! as the current item and hands it to \a made. A job refused is dropped.
+    void makeJob(const QString &name, std::function<void(const ZuvJobPtr &)> made = {})
     {
         ZuvJobPtr job(new ZuvJob(server));
         Settings *settings = Settings::instance();
         job->setLinkToSource(settings->value(Settings::Key("zuv/link-to-master"), true).toBool(), false);
         job->setRestoreTarget(settings->value(Settings::Key("zuv/preferred-media-space"), QString()).toString(), false);
-        if (!job->create())
-            return {};
-        job->setName(name, true);
-        layout->setEnabled(false);
-        ZuvItem *item = addItem(job);
-        setCurrent(item);
-        layout->setEnabled(true);
-        return job;
+        const QPointer<ZuvPagePrivate> self(this);
+        job->create([self, job, name, made](bool created) {
+            if (!self || !created)
+                return;
+            job->setName(name, true);
+            self->layout->setEnabled(false);
+            ZuvItem *item = self->addItem(job);
+            self->setCurrent(item);
+            self->layout->setEnabled(true);
+            if (made)
+                made(job);
+        });
     }
 
     ZuvItem *addItem(const ZuvJobPtr &job)
@@ -204,9 +212,18 @@ public:
         const QString jobName = !name.isEmpty()
                                     ? tr("Restore '%1'").arg(name)
                                     : tr("Restore of %n clip(s)", "%n is number of clips (0 or more)", entries.size());
-        const ZuvJobPtr job = makeJob(jobName);
-        if (!job)
-            return false;
+        const QPointer<ZuvPagePrivate> self(this);
+        makeJob(jobName, [self, entries](const ZuvJobPtr &job) {
+            if (!self)
+                return;
+            self->fill(job, entries);
+            emit self->page->activate();
+        });
+        return true;
+    }
+
+    void fill(const ZuvJobPtr &job, const ZuvRestoreEntryList &entries)
+    {
         Settings *settings = Settings::instance();
         const bool preferMaster = settings->value(Settings::Key("zuv/prefer-restore-master"), false).toBool();
         const bool pruneOnline = settings->value(Settings::Key("zuv/prune-online-clips-from-restore"), false).toBool();
@@ -231,7 +248,6 @@ public:
             if (!entry.name.isEmpty())
                 job->setEntryName(ZuvJobEntry(id), entry.name);
         }
-        return true;
     }
 
     ZuvPage *page;
@@ -265,10 +281,7 @@ ZuvJobPtr ZuvPage::currentJob() const
 
 bool ZuvPage::createRestoreJob(const QString &name, const ZuvRestoreEntryList &entries)
 {
-    if (!d->createRestoreJob(name, entries))
-        return false;
-    emit activate();
-    return true;
+    return d->createRestoreJob(name, entries);
 }
 
 } // namespace Zuv

@@ -37,6 +37,10 @@ signals:
     void activate();
 
 public slots:
+    //! Asks the archive server for a job of \a entries and returns at once: false
+    //! when there is nothing to restore. Once the server has made the job, it is
+    //! filled, shown as the current item and activate() is emitted; a refusal
+    //! shows nothing (with a warning).
     bool createRestoreJob(const QString &name, const Zuv::ZuvRestoreEntryList &entries);
 
 private:

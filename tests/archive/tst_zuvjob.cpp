@@ -41,6 +41,23 @@ Kelm::FileLocationData fileRecord(int id)
     return Kelm::FileLocationData(file);
 }
 
+//! What the server answered to one of a job's calls, once it has.
+struct Answer
+{
+    bool came = false;
+    bool ok = false;
+    Zuv::ZuvJob::Answered hear()
+    {
+        return [this](bool answer) {
+            came = true;
+            ok = answer;
+        };
+    }
+};
+
+// Far above a loaded machine's delays, far below a server that never answers.
+constexpr int answerWaitMs = 30000;
+
 } // namespace
 
 class TestZuvJob : public QObject
@@ -51,14 +68,31 @@ private:
     QrpcStandIn m_rpc;
     std::unique_ptr<Kelm::AssetSystemHolder> m_assets;
     std::unique_ptr<Zuv::Server> m_server;
+    // The restore call the server sits on before answering, and whether it then refuses it.
+    std::atomic<int> m_heldOperation{0};
+    std::atomic<bool> m_refuseHeld{false};
+    static constexpr int holdMs = 4000;
 
 private slots:
     void initTestCase()
     {
         Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("s3cret-pw"));
         m_assets = std::make_unique<Kelm::AssetSystemHolder>(3600 * 1000);
-        m_rpc.setHandler([](const QrpcStandIn::Request &request) {
+        m_rpc.setHandler([this](const QrpcStandIn::Request &request) {
             QrpcStandIn::Answer answer;
+            const bool held = request.operation() == m_heldOperation;
+            if (held) {
+                answer.delayMs = holdMs;
+                if (m_refuseHeld) {
+                    answer.bytes = QrpcStandIn::reply(request.id, body([&](QDataStream &s) {
+                        if (request.operation() == 5)
+                            s << qint32(-1);
+                        else
+                            s << false;
+                    }));
+                    return answer;
+                }
+            }
             switch (request.operation()) {
             case 1:
             case 3:
@@ -226,7 +260,10 @@ private slots:
     void runAndFollow()
     {
         Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
-        QVERIFY(job->create());
+        Answer created;
+        job->create(created.hear());
+        QTRY_VERIFY_WITH_TIMEOUT(created.came, answerWaitMs);
+        QVERIFY(created.ok);
         QCOMPARE(job->id(), 42);
         job->setName(QStringLiteral("evening news"), false);
         job->setRestoreTarget(QStringLiteral("raid"), false);
@@ -247,7 +284,10 @@ private slots:
 
         TestSupport::MessageLog log;
         QSignalSpy states(job.data(), &Zuv::ZuvJob::stateChanged);
-        QVERIFY(job->start());
+        Answer started;
+        job->start(started.hear());
+        QTRY_VERIFY_WITH_TIMEOUT(started.came, answerWaitMs);
+        QVERIFY(started.ok);
         QCOMPARE(job->state(), JobConfigured);
         QVERIFY(job->isReadOnly());
         QVERIFY2(!log.texts().join('\n').contains(QStringLiteral("s3cret-pw")), "the password reached the log");
@@ -283,6 +323,136 @@ private slots:
         QTRY_COMPARE(job->state(), JobFailed);
         QCOMPARE(job->errors(), QStringList{QStringLiteral("tape missing")});
         QVERIFY(!job->isReadOnly());
+    }
+    // The server sits on each of a job's calls: the window goes on meanwhile, and
+    // the job shows the answer once it comes; a refusal leaves it as it was.
+    void serverCallsLeaveTheWindowFree_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("warning");
+        const struct
+        {
+            const char *name;
+            int operation;
+            const char *warning;
+        } calls[] = {
+            {"create", 5, "ZuvJob::create: the archive server made no job"},
+            {"update", 6, "ZuvJob::update: failed to update job"},
+            {"start", 7, "ZuvJob::start: failed to start job"},
+            {"remove", 9, "ZuvJob::remove: failed to remove job"},
+        };
+        for (const auto &call : calls) {
+            QTest::addRow("%s answered", call.name) << call.operation << false << QString();
+            QTest::addRow("%s refused", call.name) << call.operation << true << QString::fromLatin1(call.warning);
+        }
+    }
+
+    void serverCallsLeaveTheWindowFree()
+    {
+        QFETCH(int, operation);
+        QFETCH(bool, refused);
+        QFETCH(QString, warning);
+        Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
+        if (operation != 5) {
+            Answer created;
+            job->create(created.hear());
+            QTRY_VERIFY_WITH_TIMEOUT(created.came, answerWaitMs);
+            QVERIFY(created.ok);
+        }
+        const int idBefore = job->id();
+        job->setRestoreTarget(QStringLiteral("raid"), false);
+        QVERIFY(job->setRestoreLocation(QStringLiteral("restores"), false));
+        job->addEntry(Kelm::File::fromData(fileRecord(731)));
+
+        m_heldOperation = operation;
+        m_refuseHeld = refused;
+        const auto release = qScopeGuard([this] {
+            m_heldOperation = 0;
+            m_refuseHeld = false;
+        });
+        TestSupport::MessageLog log;
+        QSignalSpy states(job.data(), &Zuv::ZuvJob::stateChanged);
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer asked;
+        asked.start();
+        Answer answer;
+        Answer updated;
+        switch (operation) {
+        case 5:
+            job->create(answer.hear());
+            // Asked at once: sent only once the creation has given the job its id.
+            job->update(updated.hear());
+            break;
+        case 6:
+            job->update(answer.hear());
+            break;
+        case 7:
+            job->start(answer.hear());
+            break;
+        default:
+            job->remove(answer.hear());
+        }
+        const qint64 stood = asked.elapsed();
+        QVERIFY2(stood < TestSupport::guiStallLimitMs, qPrintable(QStringLiteral("the window waited %1 ms").arg(stood)));
+        QVERIFY(!answer.came);
+        QVERIFY(!job->isReadOnly());
+
+        QTRY_VERIFY_WITH_TIMEOUT(answer.came, answerWaitMs);
+        QVERIFY2(asked.elapsed() >= holdMs / 2, "the server did not hold the call");
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap.longest())));
+        QCOMPARE(answer.ok, !refused);
+        if (refused)
+            QVERIFY2(log.warningText().contains(warning), qPrintable(log.warningText()));
+        else
+            QVERIFY2(!log.warningText().contains(QStringLiteral("ZuvJob::")), qPrintable(log.warningText()));
+
+        const bool started = operation == 7 && !refused;
+        QCOMPARE(job->state(), started ? JobConfigured : JobConfiguring);
+        QCOMPARE(job->isReadOnly(), started);
+        if (operation == 7)
+            QCOMPARE(job->entry(0).state(), started ? JobConfigured : JobConfiguring);
+        if (operation == 5) {
+            QCOMPARE(job->id(), refused ? -1 : 42);
+            QTRY_VERIFY_WITH_TIMEOUT(updated.came, answerWaitMs);
+            QCOMPARE(updated.ok, !refused);
+        } else {
+            QCOMPARE(job->id(), idBefore);
+        }
+        if (operation == 6)
+            QCOMPARE(states.count(), refused ? 0 : 1);
+        if (operation == 7)
+            QCOMPARE(states.count() && states.last().first().value<JobState>() == JobConfigured, started);
+    }
+
+    // A job gone before its answer came hears nothing of it.
+    void answerForAJobGoneIsDropped()
+    {
+        Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
+        Answer created;
+        job->create(created.hear());
+        QTRY_VERIFY_WITH_TIMEOUT(created.came, answerWaitMs);
+        const auto updatesSent = [this] {
+            const QList<QrpcStandIn::Request> requests = m_rpc.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const QrpcStandIn::Request &r) { return r.operation() == 6; });
+        };
+        const auto before = updatesSent();
+        m_heldOperation = 6;
+        const auto release = qScopeGuard([this] { m_heldOperation = 0; });
+        Answer updated;
+        job->update(updated.hear());
+        QTRY_VERIFY_WITH_TIMEOUT(updatesSent() > before, answerWaitMs);
+        job.reset();
+        // Answers come in the order asked: once the next job's creation is answered,
+        // the gone job's has come too.
+        Zuv::ZuvJobPtr next(new Zuv::ZuvJob(m_server.get()));
+        Answer nextCreated;
+        next->create(nextCreated.hear());
+        QTRY_VERIFY_WITH_TIMEOUT(nextCreated.came, answerWaitMs);
+        QVERIFY(nextCreated.ok);
+        QVERIFY(!updated.came);
     }
 };
 

@@ -309,15 +309,22 @@ private slots:
         Zuv::ZuvItem item(nullptr, {}, m_spaces.get());
         Zuv::ZuvJobPtr job(new Zuv::ZuvJob(m_server.get()));
         item.setJob(job);
-        QVERIFY(job->create());
+        bool created = false;
+        job->create([&created](bool ok) { created = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(created, 30000);
         job->addEntry(clipOf200Frames(901), Media::Timecode(), Media::Timecode());
         QString seen;
         answerNextBox(QStringLiteral("OK"), &seen);
         const int before = m_rpc.requests().size();
         child<QPushButton>(&item, "start_button")->click();
         QCOMPARE(seen, QStringLiteral("No restore target has been chosen."));
+        const auto sent = [&](int operation) {
+            const QList<QrpcStandIn::Request> after = m_rpc.requests().mid(before);
+            return std::any_of(after.cbegin(), after.cend(),
+                               [operation](const QrpcStandIn::Request &r) { return r.operation() == operation; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sent(6), 30000);
         const QList<QrpcStandIn::Request> after = m_rpc.requests().mid(before);
-        QVERIFY(std::any_of(after.cbegin(), after.cend(), [](const QrpcStandIn::Request &r) { return r.operation() == 6; }));
         QVERIFY(std::none_of(after.cbegin(), after.cend(), [](const QrpcStandIn::Request &r) { return r.operation() == 7; }));
     }
 
@@ -332,11 +339,12 @@ private slots:
         auto *remove = child<QPushButton>(&page, "zuv_remove");
         add->click();
         add->click();
-        QCOMPARE(page.jobs().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(page.jobs().size(), 4, 30000);
         QCOMPARE(page.jobs().at(3)->name(), QStringLiteral("Restore Job 2"));
         remove->click();
         remove->click();
         add->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.jobs().size(), 3, 30000);
         // The run's counter goes on over removed jobs.
         QCOMPARE(page.currentJob()->name(), QStringLiteral("Restore Job 3"));
 
@@ -395,7 +403,7 @@ private slots:
         const Kelm::ClipPtr clip = clipOf200Frames(902);
         const Media::Timecode a(10, 0, 1, 0, pal), b(10, 0, 2, 0, pal), c(10, 0, 3, 0, pal);
         QVERIFY(page.createRestoreJob(QString(), {{clip, a, b, QStringLiteral("first")}, {clip, b, c, QString()}}));
-        QCOMPARE(activated.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(activated.size(), 1, 30000);
         Zuv::ZuvJobPtr job = page.currentJob();
         QCOMPARE(job->name(), QStringLiteral("Restore of 2 clip(s)"));
         QCOMPARE(job->itemCount(), 2);
@@ -404,6 +412,7 @@ private slots:
 
         setSetting("zuv/prefer-restore-whole-clip", true);
         QVERIFY(page.createRestoreJob(QStringLiteral("Final"), {{clip, a, b, QString()}, {clip, b, c, QString()}}));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.size(), 2, 30000);
         setSetting("zuv/prefer-restore-whole-clip", false);
         job = page.currentJob();
         QCOMPARE(job->name(), QStringLiteral("Restore 'Final'"));

@@ -74,6 +74,30 @@ void ZuvServer::deleteBackupsLater(const BackupDetailList &backups, QObject *con
 {
     callLater<bool>(&throwException, 15, context, std::move(done), std::move(failed), backups);
 }
+void ZuvServer::createRestoreJobLater(QObject *context, std::function<void(const qint32 &)> done,
+                                      QRPC::FailureCallback failed)
+{
+    callLater<qint32>(&throwException, 5, context, std::move(done), std::move(failed));
+}
+
+void ZuvServer::updateRestoreJobLater(const RestoreJob &config, QObject *context,
+                                      std::function<void(const bool &)> done, QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 6, context, std::move(done), std::move(failed), config);
+}
+
+void ZuvServer::startRestoreJobLater(int job_id, QObject *context, std::function<void(const bool &)> done,
+                                     QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 7, context, std::move(done), std::move(failed), qint32(job_id));
+}
+
+void ZuvServer::removeRestoreJobLater(int job_id, QObject *context, std::function<void(const bool &)> done,
+                                      QRPC::FailureCallback failed)
+{
+    callLater<bool>(&throwException, 9, context, std::move(done), std::move(failed), qint32(job_id));
+}
+
 int ZuvServer::createRestoreJob() { return call<qint32>(&throwException, 5); }
 bool ZuvServer::updateRestoreJob(const RestoreJob &config) { return call<bool>(&throwException, 6, config); }
 bool ZuvServer::startRestoreJob(int job_id) { return call<bool>(&throwException, 7, qint32(job_id)); }

@@ -41,6 +41,14 @@ public:
                                    QRPC::FailureCallback failed);
     void deleteBackupsLater(const Zuv::BackupDetailList &backups, QObject *context, std::function<void(bool)> done,
                             QRPC::FailureCallback failed);
+    void createRestoreJobLater(QObject *context, std::function<void(const qint32 &)> done,
+                               QRPC::FailureCallback failed);
+    void updateRestoreJobLater(const Zuv::RestoreJob &config, QObject *context, std::function<void(const bool &)> done,
+                               QRPC::FailureCallback failed);
+    void startRestoreJobLater(int job_id, QObject *context, std::function<void(const bool &)> done,
+                              QRPC::FailureCallback failed);
+    void removeRestoreJobLater(int job_id, QObject *context, std::function<void(const bool &)> done,
+                               QRPC::FailureCallback failed);
 
 signals:
     void pingClient();
