@@ -101,8 +101,8 @@ public:
     // asking at once for the same id get the same object.
     ClipPtr findOrCreateClip(const ClipData &record, bool &created);
     ClipPtr findOrCreateClip(const Media::OpenSpec &spec, bool &created);
-    //! \a primary is the spec's primary file, asked whether it is there and its size
-    //! when a registered clip names it (see Clip::matchesFile).
+    //! \a primary is the primary file the clip opens, asked whether it is there and
+    //! its size when a registered clip names it (see Clip::matchesFile).
     ClipPtr findOrCreateClip(const Media::OpenSpec &spec, const QFileInfo &primary, bool &created);
     ClipPtr findOrCreateClip(int clipId, bool &created);
     FilePtr findOrCreateFile(const FileLocationData &record, bool &created);

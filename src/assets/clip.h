@@ -36,8 +36,8 @@ public:
     static ClipPtr get(int clipId, int mode);
     static ClipPtr fromData(const ClipData &record);
     static ClipPtr createClip(const Media::OpenSpec &spec);
-    //! \a primary, the spec's primary file, is asked whether it is there and its
-    //! size (see matchesFile): on the window's thread, hand over one read elsewhere.
+    //! \a primary, the primary file the clip opens, is asked whether it is there and
+    //! its size (see matchesFile): on the window's thread, hand over one read elsewhere.
     static ClipPtr createClip(const Media::OpenSpec &spec, const QFileInfo &primary);
     static ClipPtr createClip(const QFileInfo &file);
     static void refreshClip(int clipId);

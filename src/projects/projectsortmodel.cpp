@@ -29,3 +29,8 @@ bool ProjectSortModel::filterAcceptsRow(int sourceRow, const QModelIndex &source
         return false;
     return model->matchesFilter(model->index(sourceRow, 0, sourceParent), m_text, m_sequences, m_clips, m_media);
 }
+
+bool ProjectSortModel::removeRows(int, int, const QModelIndex &)
+{
+    return false;
+}

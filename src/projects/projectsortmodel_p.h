@@ -12,6 +12,12 @@ public:
     explicit ProjectSortModel(QObject *parent = nullptr);
 
     void setFilter(const QString &text, bool sequences, bool clips, bool media);
+    //! Removes nothing. Rows go through the project model, which deletes their
+    //! records on the server; the item view removes the dragged rows through this
+    //! model when a drop took them as a move, and no drop needs that: the tree
+    //! moves rows dropped on it itself, on the service first, and every other
+    //! target (a sequence, another window's tree) files a copy of its own.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;

@@ -16,17 +16,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
-#include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QSet>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -469,76 +465,6 @@ ProjectView::ProjectView(QWidget *parent) : QTreeView(parent), d(new ProjectView
 }
 
 ProjectView::~ProjectView() = default;
-
-void ProjectView::mousePressEvent(QMouseEvent *event)
-{
-    d->pressedAt = event->pos() + QPoint(horizontalOffset(), verticalOffset());
-    QTreeView::mousePressEvent(event);
-}
-
-// The drag of the tree's rows, as the item view makes it, except at its end: the
-// item view would remove the dragged rows when a drop took them as a move, and
-// removing a row deletes its record on the server. No drop needs that: the tree
-// moves rows dropped on it itself, on the service first, and every other target
-// (a sequence, another window's tree) files a copy of its own.
-void ProjectView::startDrag(Qt::DropActions supportedActions)
-{
-    QModelIndexList indexes = selectedIndexes();
-    const QAbstractItemModel *rows = model();
-    indexes.erase(std::remove_if(indexes.begin(), indexes.end(),
-                                 [rows](const QModelIndex &index) {
-                                     return !(rows->flags(index) & Qt::ItemIsDragEnabled);
-                                 }),
-                  indexes.end());
-    if (indexes.isEmpty())
-        return;
-    QMimeData *data = rows->mimeData(indexes);
-    if (!data)
-        return;
-
-    // The picture of the dragged cells that show, as drawn by their delegates.
-    const QRect shown = viewport()->rect();
-    QList<QPair<QRect, QModelIndex>> cells;
-    QRect area;
-    for (const QModelIndex &index : qAsConst(indexes)) {
-        const QRect cell = visualRect(index);
-        if (!cell.intersects(shown))
-            continue;
-        cells.append({ cell, index });
-        area |= cell;
-    }
-    const QRect clipped = area & shown;
-    area.setLeft(clipped.left());
-    area.setRight(clipped.right());
-    QPixmap pixmap;
-    if (!cells.isEmpty()) {
-        const qreal scale = devicePixelRatioF();
-        pixmap = QPixmap(area.size() * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        QStyleOptionViewItem option = viewOptions();
-        option.state |= QStyle::State_Selected;
-        for (const auto &cell : qAsConst(cells)) {
-            option.rect = cell.first.translated(-area.topLeft());
-            itemDelegate(cell.second)->paint(&painter, option, cell.second);
-        }
-    }
-
-    auto *drag = new QDrag(this);
-    drag->setPixmap(pixmap);
-    drag->setMimeData(data);
-    drag->setHotSpot(d->pressedAt - QPoint(horizontalOffset(), verticalOffset()) - area.topLeft());
-    Qt::DropAction defaultAction = Qt::IgnoreAction;
-    if (dragDropMode() == QAbstractItemView::InternalMove)
-        supportedActions &= ~Qt::CopyAction;
-    if (defaultDropAction() != Qt::IgnoreAction && (supportedActions & defaultDropAction()))
-        defaultAction = defaultDropAction();
-    else if ((supportedActions & Qt::CopyAction) && dragDropMode() != QAbstractItemView::InternalMove)
-        defaultAction = Qt::CopyAction;
-    drag->exec(supportedActions, defaultAction);
-    viewport()->update();
-}
 
 void ProjectView::setProjects(const QList<Kelm::ProjectData> &projects)
 {

@@ -31,10 +31,6 @@ signals:
     //! The clips under the chosen item, for the archive's restore-job page.
     void createRestoreJob(QString name, Zuv::ZuvRestoreEntryList entries);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-
 private:
     ProjectViewPrivate *d;
 };

@@ -7,7 +7,6 @@
 #include "widgets/projecthandovers.h"
 
 #include <QPersistentModelIndex>
-#include <QPoint>
 
 #include <functional>
 
@@ -66,8 +65,6 @@ public:
     ProjectSortModel *proxy = nullptr;
     //! The sequence whose row is to be selected when it arrives; -1 for none.
     int pendingSequence = -1;
-    //! Where the last press was, in the tree's contents: the drag's hot spot.
-    QPoint pressedAt;
 
 public slots:
     void onItemActivated(const QModelIndex &sortIndex);

@@ -22,11 +22,13 @@ struct HeldService
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
     std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> held = std::make_shared<std::atomic<int>>(0);
+    //! The retry setting of the file's fixture, given back at the end.
+    const bool fixtureRetry = KelmAPI::instance()->retry();
     HeldService() { KelmAPI::instance()->setRetry(true); }
     ~HeldService()
     {
         gate->release();
-        KelmAPI::instance()->setRetry(false);
+        KelmAPI::instance()->setRetry(fixtureRetry);
     }
     HeldService(const HeldService &) = delete;
     HeldService &operator=(const HeldService &) = delete;
