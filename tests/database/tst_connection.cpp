@@ -42,7 +42,7 @@ bool waitForBusySession(quint64 session)
     QSqlDatabase side = MariaDbServer::openSide(QStringLiteral("watcher"));
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 30000) {
         QSqlQuery q(side);
         q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = %1 "
                               "AND trx_state = 'LOCK WAIT'")
@@ -314,11 +314,16 @@ private slots:
         Connection *c = Connection::get();
         QCOMPARE(DatabaseUtil::selectSingleInt(QStringLiteral("SELECT 1"), QString()), 1);
         const quint64 session = c->serverConnectionId();
+        // The fixture's server gives up a lock wait after 1 s; on a busy machine the
+        // killer may take longer than that to see the wait, and the lock time-out
+        // (which is retried) would come first. This session waits longer than the
+        // killer's own bound, so the kill always lands during the first attempt.
+        QVERIFY(DatabaseUtil::executeUpdate(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 60"), QString()));
+        QCOMPARE(c->serverConnectionId(), session);
         QThread *killer = QThread::create([session] {
-            if (waitForBusySession(session)) {
-                QSqlDatabase side = MariaDbServer::openSide(QStringLiteral("killer"));
-                QSqlQuery(side).exec(QStringLiteral("KILL CONNECTION %1").arg(session));
-            }
+            QSqlDatabase side = MariaDbServer::openSide(QStringLiteral("killer"));
+            waitForBusySession(session);
+            QSqlQuery(side).exec(QStringLiteral("KILL CONNECTION %1").arg(session));
         });
         killer->start();
         const bool ok = DatabaseUtil::executeInsert(
