@@ -170,6 +170,8 @@ private slots:
 
 private:
     int addAt(const Media::Timecode &in);
+    //! Shows a sequence that runs from 23:00 across midnight to 01:00.
+    void showNightSequence();
 
     QWidget *m_container = nullptr;
     Panel *m_panel = nullptr;
@@ -219,6 +221,14 @@ int TestPanel::addAt(const Media::Timecode &in)
     m_panel->selectEntry(-1);
     m_panel->nextEntry(false);
     return m_panel->currentEntry().id();
+}
+
+void TestPanel::showNightSequence()
+{
+    Kelm::SequencePtr night(new Kelm::Sequence(QList<int>{ 8 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    night->setTimecodeStart(at(23, 0, 0));
+    night->setTimecodeEnd(at(1, 0, 0));
+    m_panel->setSequence(night);
 }
 
 void TestPanel::logActionAddsAndCloses()
@@ -458,10 +468,7 @@ void TestPanel::hiddenColumnsSurviveReset()
 
 void TestPanel::sortAcrossMidnight()
 {
-    Kelm::SequencePtr night(new Kelm::Sequence(QList<int>{ 8 }, Kelm::Sequence::SEQUENCE_LOGGING));
-    night->setTimecodeStart(at(23, 0, 0));
-    night->setTimecodeEnd(at(1, 0, 0));
-    m_panel->setSequence(night);
+    showNightSequence();
     const int late = addAt(at(0, 30, 0));
     const int early = addAt(at(23, 30, 0));
     m_panel->tableView()->sortByColumn(LoggingModel::InColumn, Qt::AscendingOrder);
@@ -503,10 +510,7 @@ void TestPanel::sortsEachColumn()
     QFETCH(bool, withPeriod);
     QFETCH(bool, secondFirst);
 
-    Kelm::SequencePtr night(new Kelm::Sequence(QList<int>{ 8 }, Kelm::Sequence::SEQUENCE_LOGGING));
-    night->setTimecodeStart(at(23, 0, 0));
-    night->setTimecodeEnd(at(1, 0, 0));
-    m_panel->setSequence(night);
+    showNightSequence();
     const int a = addAt(at(23, 10, 0));
     const int b = addAt(at(23, 20, 0));
     auto time = [](const QVariant &minutes) {
