@@ -182,7 +182,7 @@ AssetEntry Panel::PanelPrivate::Member::entry() const
 Panel::PanelPrivate::Read Panel::PanelPrivate::read(int assetId)
 {
     Read read;
-    read.collections = SQL::AssetCollection::collectionsForAsset(assetId);
+    read.collections = SQL::AssetCollection::collectionsForAsset(assetId, &read.ok);
     for (const Kelm::AssetCollectionData &collection : qAsConst(read.collections)) {
         for (const Kelm::AssetCollectionMember &member : collection.members()) {
             if (member.assetID != assetId && !read.members.contains(member.assetID))
@@ -205,6 +205,15 @@ void Panel::PanelPrivate::clear()
 void Panel::PanelPrivate::show(const Read &read)
 {
     clear();
+    if (!read.ok) {
+        auto *failed = new QLabel(tr("The collections of this asset could not be read from the database."), frame);
+        failed->setObjectName(QStringLiteral("collections_error"));
+        failed->setWordWrap(true);
+        layout->addWidget(failed);
+        labels << failed;
+        frame->show();
+        return;
+    }
     for (const Kelm::AssetCollectionData &collection : read.collections) {
         shown.insert(collection.collectionID(), collection.members());
         addCollection(collection, read.members);

@@ -75,6 +75,8 @@ public:
     {
         QList<Kelm::AssetCollectionData> collections;
         QHash<int, Member> members;
+        //! False when the collections could not be read: not an asset in none.
+        bool ok = true;
     };
     static Read read(int assetId);
     void show(const Read &read);

@@ -342,6 +342,40 @@ private slots:
         QCOMPARE(activated.first().file()->id(), 2);
     }
 
+    // A read that fails is said to have failed: it is not shown as an asset in
+    // no collection (the frame hidden), which would tell the user there is none.
+    void aFailedReadIsNotShownAsNoCollection()
+    {
+        storeCollection(QStringLiteral("Shoot"), {3001, 3002});
+        Panel panel;
+        panel.show();
+        panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 2);
+        // The links table gone: a statement error that no retry cures.
+        QVERIFY(MariaDbServer::exec({QStringLiteral("RENAME TABLE quillmere.asset_collection_links TO "
+                                                    "quillmere.asset_collection_links_away")}));
+        const auto back = qScopeGuard([] {
+            MariaDbServer::exec({QStringLiteral("RENAME TABLE quillmere.asset_collection_links_away TO "
+                                                "quillmere.asset_collection_links")});
+        });
+        panel.refresh();
+        QVERIFY(read(panel));
+        QVERIFY(panel.frame()->isVisible());
+        const QLabel *failed = panel.frame()->findChild<QLabel *>(QStringLiteral("collections_error"));
+        QVERIFY(failed);
+        QTRY_VERIFY(failed->isVisible());
+        QVERIFY(failed->text().contains(QStringLiteral("could not be read")));
+        QVERIFY(panel.findChildren<ClickableLabel *>().isEmpty());
+        // Readable again: the collection is shown as before.
+        QVERIFY(MariaDbServer::exec({QStringLiteral("RENAME TABLE quillmere.asset_collection_links_away TO "
+                                                    "quillmere.asset_collection_links")}));
+        panel.refresh();
+        QVERIFY(read(panel));
+        QVERIFY(!panel.frame()->findChild<QLabel *>(QStringLiteral("collections_error")));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 2);
+    }
+
     // The collections are read, and a member taken out, while the database
     // server's process is stopped (it takes the statements and answers nothing
     // until it goes on): the window goes on meanwhile, and the answers are shown
