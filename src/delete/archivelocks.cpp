@@ -30,18 +30,27 @@ ArchiveLocks::Row ArchiveLocks::databaseRow(int mediaSpaceLocationId)
 
 ArchiveLocks::State ArchiveLocks::state(int mediaSpaceLocationId, QDateTime *until)
 {
-    auto it = m_rows.find(mediaSpaceLocationId);
-    if (it == m_rows.end()) {
-        const Row row = m_lookup(mediaSpaceLocationId);
+    Row row;
+    bool known = false;
+    {
+        QMutexLocker guard(&m_mutex);
+        const auto it = m_rows.constFind(mediaSpaceLocationId);
+        if (it != m_rows.constEnd()) {
+            row = it.value();
+            known = true;
+        }
+    }
+    if (!known) {
+        row = m_lookup(mediaSpaceLocationId);
         // A failed look-up is asked again next time rather than kept.
         if (!row.queried) {
             qWarning() << "ArchiveLocks::state: lock of location" << mediaSpaceLocationId
                        << "could not be read; it counts as locked";
             return Unknown;
         }
-        it = m_rows.insert(mediaSpaceLocationId, row);
+        QMutexLocker guard(&m_mutex);
+        m_rows.insert(mediaSpaceLocationId, row);
     }
-    const Row &row = it.value();
     if (!row.present)
         return Unlocked;
     if (until)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 
 #include <functional>
 
@@ -29,6 +30,7 @@ public:
     //! system clock in UTC.
     explicit ArchiveLocks(Lookup lookup = {}, Clock clock = {});
 
+    //! May be called from any thread; the look-up itself runs outside the guard.
     //! Unknown when the table could not be read: the caller treats it as locked,
     //! so a copy is never deleted on a lock nobody could check. With \a until
     //! given, the end of a lock is written to it.
@@ -42,5 +44,7 @@ public:
 private:
     Lookup m_lookup;
     Clock m_clock;
+    //! Guards m_rows: a dialog's model is read on a worker while its run may ask too.
+    QMutex m_mutex;
     QHash<int, Row> m_rows;
 };

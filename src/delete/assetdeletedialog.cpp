@@ -3,7 +3,9 @@
 #include "delete/assetdeletemodel.h"
 #include "delete/assetdeleteworker.h"
 #include "delete/deleteenvironment.h"
+#include "delete/deleteentries.h"
 #include "delete/deleterun.h"
+#include "util/offguithread.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -118,33 +120,56 @@ public:
                                    : QString();
         if (!spaces.isEmpty())
             lines << spaces;
+        if (reading)
+            lines << tr("Reading the assets' copies and their locks from the database...");
         serverLists->setText(lines.join(QLatin1Char('\n')));
         serverLists->setStyleSheet(failed || !spaces.isEmpty() ? QStringLiteral("color: #b00020; font-weight: bold;")
                                                                : QString());
         serverLists->setVisible(!lines.isEmpty());
-        // Ticks made now would be lost when the tree is built again with the names.
-        tree->setEnabled(!waiting);
-        ok->setEnabled(!waiting && !run.isRunning());
+        // Ticks made now would be lost when the tree is built again with the names;
+        // nothing is deleted from a tree still being read.
+        tree->setEnabled(!waiting && !reading);
+        ok->setEnabled(!waiting && !reading && !run.isRunning());
     }
 
     void onServerListsArrived()
     {
-        if (model && showsBackups() && !run.isRunning())
+        if ((model || reading) && showsBackups() && !run.isRunning())
             onGroupClicked(group.checkedId());
         showServerListsState();
     }
 
+    //! The locks and media spaces are read on a worker (the database may be slow
+    //! or silent); only the latest view's result is shown, none after the dialog closed.
     void onGroupClicked(int viewType)
     {
         tree->setModel(nullptr);
         delete model;
-        model = new AssetDeleteModel(entries, viewType, parts, setup.rules(), this);
+        model = nullptr;
+        if (QAbstractButton *button = group.button(viewType))
+            button->setChecked(true);
+        reading = true;
+        const int build = ++builds;
+        const QList<DeletableAsset> assets = entries;
+        const DeleteRules rules = setup.rules();
+        const std::shared_ptr<ArchiveLocks> locks = setup.locks();
+        Util::runOffThread<std::shared_ptr<const DeleteEntries>>(
+            this, [assets, rules, locks] { return AssetDeleteModel::prepare(assets, rules); },
+            [this, build, assets, viewType](const std::shared_ptr<const DeleteEntries> &prepared) {
+                if (build == builds)
+                    install(new AssetDeleteModel(assets, prepared, viewType, parts, this));
+            });
+        showServerListsState();
+    }
+
+    void install(AssetDeleteModel *built)
+    {
+        reading = false;
+        model = built;
         tree->setModel(model);
         tree->header()->resizeSection(0, 400);
         tree->header()->resizeSection(1, 80);
         tree->header()->resizeSection(2, 60);
-        if (QAbstractButton *button = group.button(viewType))
-            button->setChecked(true);
         showServerListsState();
     }
 
@@ -184,7 +209,7 @@ public:
 
     void onFinished()
     {
-        ok->setEnabled(!setup.rules().context().serverListsPending || !showsBackups());
+        ok->setEnabled(!reading && (!setup.rules().context().serverListsPending || !showsBackups()));
         cancel->setEnabled(true);
         cancel->setText(tr("Done"));
         progress->hide();
@@ -201,6 +226,9 @@ public:
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
     AssetDeleteModel *model = nullptr;
+    //! The tree's entries are being read; builds counts the reads begun, the last one is shown.
+    bool reading = false;
+    int builds = 0;
     QList<DeletableAsset> entries;
     int parts = 15;
 };

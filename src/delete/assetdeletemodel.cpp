@@ -240,15 +240,15 @@ class AssetDeleteModel::DeleteModel
     Q_DECLARE_TR_FUNCTIONS(AssetDeleteModel)
 
 public:
-    DeleteModel(const DeleteRules &rules, int viewType, int parts)
-        : root(nullptr, QStringLiteral("Projects"), RootKind), entries(rules), m_view(viewType), m_parts(parts)
+    DeleteModel(std::shared_ptr<const DeleteEntries> prepared, int viewType, int parts)
+        : root(nullptr, QStringLiteral("Projects"), RootKind), prepared(std::move(prepared)),
+          entries(*this->prepared), m_view(viewType), m_parts(parts)
     {
     }
 
+    //! Asks nothing of the database: the entries are prepared.
     void build(const QList<DeletableAsset> &assets)
     {
-        for (const DeletableAsset &asset : assets)
-            entries.prepare(asset);
         switch (m_view) {
         case TypeView:
             buildByType(assets);
@@ -266,7 +266,8 @@ public:
     }
 
     TreeItem root;
-    DeleteEntries entries;
+    std::shared_ptr<const DeleteEntries> prepared;
+    const DeleteEntries &entries;
 
 private:
     int state(int part) const { return (m_parts & part) ? Qt::Checked : Qt::Unchecked; }
@@ -399,7 +400,7 @@ private:
         const DeleteRules &rules = entries.rules();
         for (const DeletableAsset &asset : assets) {
             const QStringList types = rules.nleTypes(asset);
-            const QSet<QString> names = rules.mediaSpaceNames(asset);
+            const QSet<QString> names = entries.spaceNames(asset);
             for (int t = 0; t < root.childCount(); ++t) {
                 TreeItem *type = root.child(t);
                 if (!types.contains(type->name()))
@@ -443,14 +444,31 @@ private:
 
 AssetDeleteModel::AssetDeleteModel(const QList<DeletableAsset> &assets, int viewType, int parts,
                                    const DeleteRules &rules, QObject *parent)
+    : AssetDeleteModel(assets, prepare(assets, rules), viewType, parts, parent)
+{
+}
+
+AssetDeleteModel::AssetDeleteModel(const QList<DeletableAsset> &assets, std::shared_ptr<const DeleteEntries> prepared,
+                                   int viewType, int parts, QObject *parent)
     : QAbstractItemModel(parent)
 {
     if (viewType != ClipView && viewType != TypeView && viewType != LocationView && viewType != NLEView) {
         qWarning() << "AssetDeleteModel: unsupported view type";
         viewType = ClipView;
     }
-    d = new DeleteModel(rules, viewType, parts);
+    if (!prepared)
+        prepared = std::make_shared<DeleteEntries>(DeleteRules(DeleteContext(), nullptr));
+    d = new DeleteModel(std::move(prepared), viewType, parts);
     d->build(assets);
+}
+
+std::shared_ptr<const DeleteEntries> AssetDeleteModel::prepare(const QList<DeletableAsset> &assets,
+                                                               const DeleteRules &rules)
+{
+    auto entries = std::make_shared<DeleteEntries>(rules);
+    for (const DeletableAsset &asset : assets)
+        entries->prepare(asset);
+    return entries;
 }
 
 AssetDeleteModel::~AssetDeleteModel()

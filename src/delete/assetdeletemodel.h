@@ -4,6 +4,9 @@
 
 #include <QAbstractItemModel>
 
+#include <memory>
+
+class DeleteEntries;
 class DeleteRules;
 
 //! The checkable tree of everything a deletion of the given assets could remove
@@ -23,6 +26,13 @@ public:
     //! \a rules decide which copies are offered; they must outlive the constructor.
     AssetDeleteModel(const QList<DeletableAsset> &assets, int viewType, int parts, const DeleteRules &rules,
                      QObject *parent = nullptr);
+    //! The tree of \a assets from entries prepared beforehand: asks nothing of the database.
+    AssetDeleteModel(const QList<DeletableAsset> &assets, std::shared_ptr<const DeleteEntries> prepared,
+                     int viewType, int parts, QObject *parent = nullptr);
+    //! Where the assets' copies and backups lie and which may go: reads the archive
+    //! locks and media spaces from the database, so a window calls it off its thread.
+    static std::shared_ptr<const DeleteEntries> prepare(const QList<DeletableAsset> &assets,
+                                                        const DeleteRules &rules);
     ~AssetDeleteModel() override;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;

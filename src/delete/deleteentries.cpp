@@ -20,6 +20,7 @@ void DeleteEntries::prepare(const DeletableAsset &asset)
             names << location.mediaSpaceName();
     }
     qDebug().noquote() << "Media space names for" << asset.name() << names;
+    m_spaceNames.append({asset, QSet<QString>(names.begin(), names.end())});
 
     for (const QString &server : servers) {
         for (const QString &type : types) {
@@ -73,6 +74,15 @@ void DeleteEntries::prepare(const DeletableAsset &asset)
         }
     }
     m_backups += made;
+}
+
+QSet<QString> DeleteEntries::spaceNames(const DeletableAsset &asset) const
+{
+    for (const auto &prepared : m_spaceNames) {
+        if (prepared.first == asset)
+            return prepared.second;
+    }
+    return {};
 }
 
 QString DeleteEntries::storageServerName(const QHostAddress &address) const

@@ -14,7 +14,7 @@ DeleteSetup::DeleteSetup(const DeleteEnvironment *environment)
         m_ownServices = std::make_unique<LiveDeleteServices>();
         m_services = m_ownServices.get();
     }
-    m_locks = std::make_unique<ArchiveLocks>(given.lockLookup);
+    m_locks = std::make_shared<ArchiveLocks>(given.lockLookup);
     m_rules = std::make_unique<DeleteRules>(given.context ? given.context() : DeleteContext::current(), m_locks.get());
     m_confirm = given.confirm;
     m_serverLists = given.serverLists;

@@ -29,6 +29,8 @@ public:
 
     AssetDeleteServices &services() { return *m_services; }
     const DeleteRules &rules() const { return *m_rules; }
+    //! The rules' lock table, for work that may outlive the dialog to hold on to.
+    std::shared_ptr<ArchiveLocks> locks() const { return m_locks; }
     //! Starts reading the server lists the rules name backups' servers with;
     //! \a arrived runs on \a context's thread once they are in the rules.
     void readServerLists(QObject *context, std::function<void()> arrived);
@@ -37,7 +39,7 @@ public:
 private:
     std::unique_ptr<AssetDeleteServices> m_ownServices;
     AssetDeleteServices *m_services = nullptr;
-    std::unique_ptr<ArchiveLocks> m_locks;
+    std::shared_ptr<ArchiveLocks> m_locks;
     std::unique_ptr<DeleteRules> m_rules;
     std::function<bool(const QString &)> m_confirm;
     DeleteServerListsReader m_serverLists;

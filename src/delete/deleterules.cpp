@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 
@@ -235,14 +236,20 @@ QString DeleteRules::spaceStructureType(const QString &name) const
     if (const Kelm::MediaSpaceData *space = findSpace(name))
         return Kelm::MediaSpaceData::structureTypeDisplayName(space->projectType());
     // Only found names are kept: a media space made later in the run is still found.
+    // Read on the dialogs' workers too: the database is asked outside the guard.
+    static QMutex mutex;
     static QHash<QString, QString> cache;
-    const auto it = cache.constFind(name);
-    if (it != cache.constEnd())
-        return it.value();
+    {
+        QMutexLocker guard(&mutex);
+        const auto it = cache.constFind(name);
+        if (it != cache.constEnd())
+            return it.value();
+    }
     const Kelm::MediaSpaceData space = Kelm::MediaSpace::namedSpace(name);
     if (!space.isValid())
         return QString();
     const QString text = Kelm::MediaSpaceData::structureTypeDisplayName(space.projectType());
+    QMutexLocker guard(&mutex);
     cache.insert(name, text);
     return text;
 }

@@ -8,6 +8,8 @@
 #include "delete/deleterules.h"
 
 #include <QMap>
+#include <QTest>
+#include <QTreeView>
 
 #include <functional>
 #include <QStringList>
@@ -184,5 +186,13 @@ public:
     void refresh(const DeletableAsset &asset) override { refreshed << asset.name(); }
     void refreshClip(int clipId) override { refreshed << QString::number(clipId); }
 };
+
+//! The advanced dialog's tree once its entries are read (on a worker); null
+//! when they never come.
+inline QTreeView *readTree(QWidget *dialog)
+{
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    return tree && QTest::qWaitFor([tree] { return tree->model() != nullptr; }, 20000) ? tree : nullptr;
+}
 
 } // namespace DeleteFixture

@@ -2,13 +2,18 @@
 #include "delete/assetdeletedialog.h"
 #include "delete/deleteenvironment.h"
 #include "delete/quickdeletedialog.h"
+#include "support/eventloopgap.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <QtTest>
+
+#include <memory>
 
 using namespace DeleteFixture;
 
@@ -26,6 +31,35 @@ QPushButton *button(QWidget *dialog, const char *name)
 {
     return dialog->findChild<QPushButton *>(QLatin1String(name));
 }
+
+//! A lock table that does not answer until opened (at the latest after three
+//! times the window's stall limit, so a window that waits for it fails, not hangs).
+struct SilentTable
+{
+    void pass()
+    {
+        QMutexLocker guard(&mutex);
+        ++asked;
+        if (!open)
+            opened.wait(&mutex, 3 * TestSupport::guiStallLimitMs);
+    }
+    void openUp()
+    {
+        QMutexLocker guard(&mutex);
+        open = true;
+        opened.wakeAll();
+    }
+    int askedSoFar()
+    {
+        QMutexLocker guard(&mutex);
+        return asked;
+    }
+
+    QMutex mutex;
+    QWaitCondition opened;
+    bool open = false;
+    int asked = 0;
+};
 
 } // namespace
 
@@ -93,6 +127,7 @@ private slots:
                 auto *a = new AssetDeleteDialog(nullptr, &m_environment);
                 a->setAssets(assets(5), 16, 15);
                 dialog.reset(a);
+                QVERIFY(readTree(a));
             }
             dialog->show();
             QPushButton *cancel = button(dialog.get(), "cancel_button");
@@ -112,6 +147,7 @@ private slots:
     {
         AssetDeleteDialog dialog(nullptr, &m_environment);
         dialog.setAssets(assets(2), 32, 15);
+        QVERIFY(readTree(&dialog));
         QCheckBox *all = dialog.findChild<QCheckBox *>("selectAll_checkBox");
         all->setChecked(true);
         all->setChecked(false);
@@ -130,6 +166,7 @@ private slots:
         };
         AssetDeleteDialog dialog(nullptr, &declining);
         dialog.setAssets(assets(2), 32, 15);
+        QVERIFY(readTree(&dialog));
         QTest::mouseClick(button(&dialog, "ok_button"), Qt::LeftButton);
         QCOMPARE(m_questions.size(), 1);
         QVERIFY(m_questions.first().contains(QStringLiteral("2 Kelm metadata entries.")));
@@ -142,12 +179,14 @@ private slots:
     {
         AssetDeleteDialog dialog(nullptr, &m_environment);
         dialog.setAssets(assets(2), 32, 15);
-        QTreeView *tree = dialog.findChild<QTreeView *>("treeView");
+        QTreeView *tree = readTree(&dialog);
+        QVERIFY(tree);
         QAbstractItemModel *first = tree->model();
         QVERIFY(button(&dialog, "type_button")->isChecked());
         first->setData(first->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
         QTest::mouseClick(button(&dialog, "clip_button"), Qt::LeftButton);
         QVERIFY(button(&dialog, "clip_button")->isChecked());
+        QVERIFY(readTree(&dialog));
         QAbstractItemModel *second = tree->model();
         QCOMPARE(second->rowCount(), 2);
         QCOMPARE(second->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -197,6 +236,7 @@ private slots:
             auto *advanced = new AssetDeleteDialog(nullptr, &environment);
             window.reset(advanced);
             advanced->setAssets(assets(2), 32, mode);
+            QVERIFY(readTree(advanced));
             const QLabel *label = advanced->findChild<QLabel *>("serverLists_label");
             if (!label->isHidden())
                 shown = label->text();
@@ -205,6 +245,64 @@ private slots:
         const bool warned = !known && mode != 2 && mode != 8;
         QCOMPARE(shown.contains(QStringLiteral("the admin service did not answer")), warned);
         QCOMPARE(shown.contains(QStringLiteral("media spaces could not be fetched")), warned);
+    }
+
+    // The copies' locks are read off the window's thread: while the table is
+    // silent the window answers, says it reads and deletes nothing; once it
+    // answers the latest view is shown (an earlier read never replaces it), and
+    // a dialog closed meanwhile hears nothing.
+    void aSilentLockTableDoesNotHoldTheWindow_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("answers") << false;
+        QTest::newRow("closed before it answers") << true;
+    }
+
+    void aSilentLockTableDoesNotHoldTheWindow()
+    {
+        QFETCH(bool, closed);
+        auto table = std::make_shared<SilentTable>();
+        DeleteEnvironment environment = m_environment;
+        const ArchiveLocks::Lookup rows = lockTable({});
+        environment.lockLookup = [table, rows](int id) {
+            table->pass();
+            return rows(id);
+        };
+        TestSupport::EventLoopGap gap;
+        auto dialog = std::make_unique<AssetDeleteDialog>(nullptr, &environment);
+        dialog->show();
+        dialog->setAssets(assets(2), 32, 15);
+        QTRY_VERIFY(table->askedSoFar() > 0);
+        auto *tree = dialog->findChild<QTreeView *>("treeView");
+        QPushButton *ok = button(dialog.get(), "ok_button");
+        QVERIFY(!tree->isEnabled());
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(dialog->findChild<QLabel *>("serverLists_label")->text().contains(QStringLiteral("Reading")));
+        QTest::mouseClick(button(dialog.get(), "clip_button"), Qt::LeftButton);
+        QVERIFY(button(dialog.get(), "clip_button")->isChecked());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(m_questions.isEmpty());
+        QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs, qPrintable(QString::number(gap.longest())));
+
+        if (closed)
+            dialog.reset();
+        table->openUp();
+        if (closed) {
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+            QCoreApplication::processEvents();
+            QVERIFY(m_services.calls.isEmpty());
+            return;
+        }
+        QTRY_VERIFY(tree->isEnabled());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(tree->model()->rowCount(), 2);
+        QCOMPARE(tree->model()->index(0, 0).data().toString(), QStringLiteral("clip 1"));
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_COMPARE(button(dialog.get(), "cancel_button")->text(), QStringLiteral("Done"));
+        QCOMPARE(m_services.announced.size(), 2);
+        QCOMPARE(m_services.calls.count(QStringLiteral("online 1")), 1);
     }
 };
 

@@ -24,7 +24,7 @@ QTreeView *showOpen(AssetDeleteDialog &dialog)
     dialog.show();
     if (!TestSupport::exposed(&dialog))
         return nullptr;
-    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QTreeView *tree = readTree(&dialog);
     if (tree)
         tree->expandAll();
     QCoreApplication::processEvents();

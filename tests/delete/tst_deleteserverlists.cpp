@@ -184,7 +184,7 @@ void TestDeleteServerLists::dialogOpensAndFillsInTheServers()
     auto *label = dialog.findChild<QLabel *>(QStringLiteral("serverLists_label"));
     auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("ok_button"));
-    QVERIFY(label && tree && ok);
+    QVERIFY(label && tree && ok && readTree(&dialog));
 
     // Open, saying what it waits for; nothing can be ticked or deleted meanwhile.
     QVERIFY(label->isVisible());
