@@ -38,28 +38,6 @@ int objectIdForMember(const Kelm::AssetCollectionMember &member)
     }
 }
 
-AssetEntry entryForMember(const Kelm::AssetCollectionMember &member, int id)
-{
-    if (id <= 0)
-        return AssetEntry();
-    switch (member.assetType) {
-    case 1: {
-        const Kelm::FilePtr file = Kelm::File::get(id, Kelm::Clip::Synchronous);
-        return file ? AssetEntry(file) : AssetEntry();
-    }
-    case 2: {
-        const Kelm::ImagePtr image = Kelm::Image::get(id, Kelm::Clip::Synchronous);
-        return image ? AssetEntry(image) : AssetEntry();
-    }
-    case 3: {
-        const Kelm::ClipPtr clip = Kelm::Clip::get(id, Kelm::Clip::Synchronous);
-        return clip ? AssetEntry(clip) : AssetEntry();
-    }
-    default:
-        return AssetEntry();
-    }
-}
-
 bool sameMembers(const QList<Kelm::AssetCollectionMember> &a, const QList<Kelm::AssetCollectionMember> &b)
 {
     if (a.size() != b.size())
@@ -119,7 +97,7 @@ Panel::PanelPrivate::PanelPrivate(Panel *q, bool readOnly)
 }
 
 void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collection,
-                                        const QHash<int, int> &memberIds)
+                                        const QHash<int, Member> &members)
 {
     qDebug() << "addAssetCollection";
     qDebug() << "members:" << collection.members().size();
@@ -140,7 +118,7 @@ void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collect
     for (const Kelm::AssetCollectionMember &member : collection.members()) {
         if (member.assetID == own)
             continue;
-        const AssetEntry memberEntry = entryForMember(member, memberIds.value(member.assetID));
+        const AssetEntry memberEntry = members.value(member.assetID).entry();
         if (!memberEntry.isValid())
             continue;
         auto *thumbnail = new ClickableLabel(memberEntry, member.assetID, frame);
@@ -168,14 +146,47 @@ void Panel::PanelPrivate::addCollection(const Kelm::AssetCollectionData &collect
     layout->addLayout(grid);
 }
 
+Panel::PanelPrivate::Member Panel::PanelPrivate::loadMember(const Kelm::AssetCollectionMember &member)
+{
+    Member loaded;
+    const int id = objectIdForMember(member);
+    if (id <= 0)
+        return loaded;
+    switch (member.assetType) {
+    case 1:
+        loaded.file = Kelm::File::get(id, Kelm::Clip::Synchronous);
+        break;
+    case 2:
+        loaded.image = Kelm::Image::get(id, Kelm::Clip::Synchronous);
+        break;
+    case 3:
+        loaded.clip = Kelm::Clip::get(id, Kelm::Clip::Synchronous);
+        break;
+    default:
+        break;
+    }
+    return loaded;
+}
+
+AssetEntry Panel::PanelPrivate::Member::entry() const
+{
+    if (file)
+        return AssetEntry(file);
+    if (image)
+        return AssetEntry(image);
+    if (clip)
+        return AssetEntry(clip);
+    return AssetEntry();
+}
+
 Panel::PanelPrivate::Read Panel::PanelPrivate::read(int assetId)
 {
     Read read;
-    read.collections = SQL::AssetCollection::collectionsForAsset(assetId);
+    read.collections = SQL::AssetCollection::collectionsForAsset(assetId, &read.ok);
     for (const Kelm::AssetCollectionData &collection : qAsConst(read.collections)) {
         for (const Kelm::AssetCollectionMember &member : collection.members()) {
-            if (member.assetID != assetId && !read.memberIds.contains(member.assetID))
-                read.memberIds.insert(member.assetID, objectIdForMember(member));
+            if (member.assetID != assetId && !read.members.contains(member.assetID))
+                read.members.insert(member.assetID, loadMember(member));
         }
     }
     return read;
@@ -194,9 +205,18 @@ void Panel::PanelPrivate::clear()
 void Panel::PanelPrivate::show(const Read &read)
 {
     clear();
+    if (!read.ok) {
+        auto *failed = new QLabel(tr("The collections of this asset could not be read from the database."), frame);
+        failed->setObjectName(QStringLiteral("collections_error"));
+        failed->setWordWrap(true);
+        layout->addWidget(failed);
+        labels << failed;
+        frame->show();
+        return;
+    }
     for (const Kelm::AssetCollectionData &collection : read.collections) {
         shown.insert(collection.collectionID(), collection.members());
-        addCollection(collection, read.memberIds);
+        addCollection(collection, read.members);
     }
     frame->setVisible(!read.collections.isEmpty());
 }

@@ -58,16 +58,29 @@ class Panel::PanelPrivate : public QObject
 public:
     PanelPrivate(Panel *q, bool readOnly);
 
-    //! The collections of an asset and, for each member, the id of the file,
-    //! image or clip behind it: read on a worker.
+    //! The live file, image or clip behind a member, loaded; none when it is not found.
+    struct Member
+    {
+        Kelm::FilePtr file;
+        Kelm::ImagePtr image;
+        Kelm::ClipPtr clip;
+        AssetEntry entry() const;
+    };
+    //! Loads the member's file, image or clip from the metadata service when it
+    //! is not loaded yet: on the worker that reads the collections.
+    static Member loadMember(const Kelm::AssetCollectionMember &member);
+    //! The collections of an asset and, by asset id, their other members: read
+    //! and loaded on a worker.
     struct Read
     {
         QList<Kelm::AssetCollectionData> collections;
-        QHash<int, int> memberIds;
+        QHash<int, Member> members;
+        //! False when the collections could not be read: not an asset in none.
+        bool ok = true;
     };
     static Read read(int assetId);
     void show(const Read &read);
-    void addCollection(const Kelm::AssetCollectionData &collection, const QHash<int, int> &memberIds);
+    void addCollection(const Kelm::AssetCollectionData &collection, const QHash<int, Member> &members);
     void clear();
     //! Takes the member out, or deletes a collection left with one member, in
     //! one transaction, only when the collection is still as \a shown: on a worker.

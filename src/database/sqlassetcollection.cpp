@@ -41,13 +41,28 @@ bool readCollection(int collectionId, QUuid *uuid, QString *name, QList<MemberRo
     return true;
 }
 
+// False when the links could not be read (an asset in no collection reads as true).
+static bool readCollectionIds(int assetId, QList<int> *ids)
+{
+    ids->clear();
+    if (assetId <= 0)
+        return true;
+    bool read = false;
+    QSqlQuery query = DatabaseUtil::executeQuery(QStringLiteral("SELECT DISTINCT linked_collection_id FROM "
+                                                                "quillmere.asset_collection_links WHERE linked_asset_id = ?"),
+                                                 q, {assetId}, &read);
+    if (!read)
+        return false;
+    while (query.next())
+        *ids << query.value(0).toInt();
+    return true;
+}
+
 QList<int> collectionIdsForAsset(int assetId)
 {
-    if (assetId <= 0)
-        return QList<int>();
-    return DatabaseUtil::selectIntList(QStringLiteral("SELECT DISTINCT linked_collection_id FROM "
-                                                      "quillmere.asset_collection_links WHERE linked_asset_id = ?"),
-                                       q, {assetId});
+    QList<int> ids;
+    readCollectionIds(assetId, &ids);
+    return ids;
 }
 
 bool lockCollection(int collectionId)
@@ -139,11 +154,24 @@ Kelm::AssetCollectionData getAssetCollection(const int &collectionId)
     return collection;
 }
 
-QList<Kelm::AssetCollectionData> collectionsForAsset(int assetId)
+QList<Kelm::AssetCollectionData> collectionsForAsset(int assetId, bool *ok)
 {
     QList<Kelm::AssetCollectionData> result;
-    for (int id : collectionIdsForAsset(assetId))
-        result << getAssetCollection(id);
+    QList<int> ids;
+    const bool read = readCollectionIds(assetId, &ids);
+    if (ok)
+        *ok = read;
+    if (!read) {
+        qWarning() << "SQL::AssetCollection::collectionsForAsset: the collections of asset" << assetId
+                   << "could not be read";
+        return result;
+    }
+    for (int id : qAsConst(ids)) {
+        const Kelm::AssetCollectionData collection = getAssetCollection(id);
+        // A collection deleted since its links were read is no longer one of them.
+        if (collection.collectionID() == id)
+            result << collection;
+    }
     return result;
 }
 

@@ -36,7 +36,9 @@ bool deleteCollection(int collectionId);
 
 //! The collection with its members (marked as set), or a default record.
 Kelm::AssetCollectionData getAssetCollection(const int &collectionId);
-QList<Kelm::AssetCollectionData> collectionsForAsset(int assetId);
+//! The collections that hold the asset. With \a ok given, it says whether they
+//! could be read: a failed read is not an asset in no collection.
+QList<Kelm::AssetCollectionData> collectionsForAsset(int assetId, bool *ok = nullptr);
 bool createAssetCollectionMember(int collectionId, const Kelm::AssetCollectionMember &member);
 //! Writes the marked name and members: 0 failed, 1 written, 2 nothing to write.
 int updateAssetCollection(Kelm::AssetCollectionData &collection);

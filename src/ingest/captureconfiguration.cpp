@@ -8,6 +8,7 @@
 #include "ingest/server.h"
 #include "data/userdata.h"
 #include "session/adminserver.h"
+#include "widgets/customui/customconfiguration.h"
 #include "util/settings.h"
 #include "util/jsonclient.h"
 
@@ -557,6 +558,11 @@ JobData CaptureConfiguration::buildJob() const
 {
     JobData job;
     const QList<Output> outputs = this->outputs();
+    // The template's own selection narrows every output's: a template for stereo
+    // recordings records two channels whatever the outputs were set up with.
+    const Kelm::CustomConfiguration current = currentTemplate();
+    const QBitArray templateAudio =
+        current.isValid() && current.data().audioChannels().given ? current.data().audioChannels().value : QBitArray();
     ChannelData channel;
     channel.setChannelId(m_channelId);
     if (server())
@@ -574,7 +580,7 @@ JobData CaptureConfiguration::buildJob() const
             if (!record.locations.isEmpty())
                 qDebug() << "mount:" << output.mount();
             record.hasAudioChannels = true;
-            record.audioChannels = narrowedAudio(record.audioChannels, m_templateAudio);
+            record.audioChannels = narrowedAudio(record.audioChannels, templateAudio);
             if (m_cropping && output.croppingRect.isValid()) {
                 record.hasCroppingRect = true;
                 record.croppingRect = output.croppingRect;

@@ -93,8 +93,6 @@ public:
     //! One input of the router; id -1 on any failure.
     void getDeviceInputFromServer(qint32 inputId, InputDone done);
     QList<DeviceControl::DeviceInput> deviceInputs() const { return m_inputs; }
-    //! The audio channels the current metadata template selects; empty for none.
-    void setTemplateAudioChannels(const QBitArray &channels) { m_templateAudio = channels; }
     void setCroppingEnabled(bool enabled) { m_cropping = enabled; }
 
     JobData buildJob() const;
@@ -211,7 +209,6 @@ private:
     bool m_starting = false;
     Source m_currentSource;
     QList<DeviceControl::DeviceInput> m_inputs;
-    QBitArray m_templateAudio;
     bool m_cropping = false;
     QString m_lastError;
     AdminConnected m_adminConnected;

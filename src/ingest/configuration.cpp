@@ -469,7 +469,7 @@ QList<Configuration::RequiredField> Configuration::requiredFields() const
     }
     if (tape)
         fields.append({ tr("Tape"), QStringLiteral("tape"), false });
-    const Kelm::CustomConfiguration current = d->templateSource ? d->templateSource() : Kelm::CustomConfiguration();
+    const Kelm::CustomConfiguration current = currentTemplate();
     if (!current.isValid())
         return fields;
     QList<int> added{ Search::CLIPNAME };
@@ -549,8 +549,7 @@ bool Configuration::canRecordToOutput(int index)
 
 bool Configuration::advanceClipNameCounters()
 {
-    const ConfigurationPrivate *d = ingestD();
-    const Kelm::CustomConfiguration current = d->templateSource ? d->templateSource() : Kelm::CustomConfiguration();
+    const Kelm::CustomConfiguration current = currentTemplate();
     if (!current.isValid() || !Kelm::CustomMetaDataConfigurationData(current.data()).clipNameFormat().given)
         return false;
     return incrementClipNameCounters();
@@ -568,6 +567,12 @@ bool Configuration::incrementClipNameCounters()
         }
     }
     return advanced;
+}
+
+Kelm::CustomConfiguration Configuration::currentTemplate() const
+{
+    const ConfigurationPrivate *d = ingestD();
+    return d->templateSource ? d->templateSource() : Kelm::CustomConfiguration();
 }
 
 void Configuration::setTemplateSource(const TemplateSource &source)

@@ -119,6 +119,8 @@ protected:
     QList<Output> &outputList();
     //! Advances every auto-increment token of the outputs' clip names.
     bool incrementClipNameCounters();
+    //! The current metadata template; an invalid one when there is none.
+    Kelm::CustomConfiguration currentTemplate() const;
     //! The server's formats through the server's RPC interface.
     QList<OutputFormat> serverFormats(qint32 wrapperType, const QString &codec) const;
 };

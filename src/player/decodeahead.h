@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <deque>
+#include <vector>
 
 class ControlInterface;
 class PacingClock;
@@ -45,6 +46,9 @@ public:
         double playerSpeed = 0.0;
         int frameDelay = 0;
         Media::Timecode timecode;
+        //! Pictures the view let go of while this frame was handed over:
+        //! dropped with the entry.
+        std::vector<Media::OwnedPicture> letGo;
     };
 
     //! Picture memory the queue may take at once; past it fewer pictures are

@@ -358,16 +358,20 @@ void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture)
     showOwnedPicture(picture, PresampledPicture());
 }
 
-void GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled)
+Media::OwnedPicture GLPlayer::showOwnedPicture(const Media::OwnedPicture &picture,
+                                               const PresampledPicture &sampled)
 {
+    Media::OwnedPicture before;
     {
         QMutexLocker locker(&d->lock);
+        before = std::move(d->picture);
         d->picture = picture;
         d->presampled = sampled;
         d->uploadNeeded = true;
     }
     d->pending.taken(!picture.isNull(), d->surface && d->surface->isExposed());
     requestPaint();
+    return before;
 }
 
 void GLPlayer::paintsHeld()

@@ -84,8 +84,9 @@ public:
     //! The same without a copy: the view shares the owner's pixels.
     void showOwnedPicture(const Media::OwnedPicture &picture);
     //! The same with the picture sampled already at the view's size; the
-    //! paint samples again when the size no longer fits.
-    void showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled);
+    //! paint samples again when the size no longer fits. Returns the picture
+    //! shown before, for the caller to let go of.
+    Media::OwnedPicture showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled);
     //! Samples pictures for this view on another thread.
     std::shared_ptr<ViewPresampler> presampler() const;
     void setAspectRatio(const Media::AspectRatio &ratio) override;

@@ -632,8 +632,12 @@ void MediaPlayerThread::run()
                 }
             }
         }
-        if (handOver)
+        if (handOver) {
             d->sink->offerPicture(frame.picture);
+            // Dropped with this frame: on the reader's thread when it decodes
+            // ahead, never on the GUI thread.
+            frame.letGo = d->sink->takeLetGo();
+        }
         const qint64 leftLate =
             speed != 0 && handOver && d->frameCounter > 0
                 ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))

@@ -75,6 +75,9 @@ public:
     // each picture down to its size, and its paints only upload and draw.
     std::shared_ptr<ViewPresampler> presampler;
     bool mailboxFull = false;
+    // Pictures let go of on the GUI thread, and the ones replaced unseen,
+    // until the pacing thread takes them to drop where waiting is harmless.
+    std::vector<Media::OwnedPicture> letGo;
     std::atomic<bool> handOverPosted{false};
     // Used on the pacing thread only.
     Media::PicturePool pool;
@@ -251,13 +254,14 @@ void MediaPlayerWidget::setPicture(const Media::Picture &picture)
     currentView()->setPicture(picture);
 }
 
-void MediaPlayerWidget::showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled)
+Media::OwnedPicture MediaPlayerWidget::showOwnedPicture(const Media::OwnedPicture &picture,
+                                                        const PresampledPicture &sampled)
 {
     d->switchTo(OpenGLView);
     if (auto *gl = dynamic_cast<GLPlayer *>(d->views.value(d->current)))
-        gl->showOwnedPicture(picture, sampled);
-    else
-        currentView()->setPicture(picture.picture());
+        return gl->showOwnedPicture(picture, sampled);
+    currentView()->setPicture(picture.picture());
+    return Media::OwnedPicture();
 }
 
 void MediaPlayerWidget::reset()
@@ -310,6 +314,8 @@ void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
     {
         QMutexLocker locker(&d->mailboxLock);
         replaced = d->mailboxFull && !d->mailbox.isNull();
+        if (!d->mailbox.isNull())
+            d->letGo.push_back(std::move(d->mailbox));
         d->mailbox = copy;
         d->mailboxSampled = sampled;
         d->mailboxFull = true;
@@ -318,6 +324,14 @@ void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
         d->counts.unseen.fetch_add(1, std::memory_order_relaxed);
     if (!d->handOverPosted.exchange(true))
         QCoreApplication::postEvent(this, new ThreadSafeUpdateEvent);
+}
+
+std::vector<Media::OwnedPicture> MediaPlayerWidget::takeLetGo()
+{
+    std::vector<Media::OwnedPicture> taken;
+    QMutexLocker locker(&d->mailboxLock);
+    taken.swap(d->letGo);
+    return taken;
 }
 
 bool MediaPlayerWidget::awaitsScreen() const
@@ -430,8 +444,19 @@ bool MediaPlayerWidget::event(QEvent *event)
             d->mailbox = Media::OwnedPicture();
             d->mailboxFull = false;
         }
-        if (full)
-            showOwnedPicture(picture, sampled);
+        if (full) {
+            // Neither the picture taken nor the one the view drew before is
+            // let go of here: either may be the last reference to a decoder's
+            // buffer, whose return to the decoder waits while the decoder
+            // allocates, and the next paint (and the pacing thread waiting
+            // for it) would wait with it.
+            Media::OwnedPicture before = showOwnedPicture(picture, sampled);
+            QMutexLocker locker(&d->mailboxLock);
+            for (Media::OwnedPicture *kept : {&before, &picture}) {
+                if (!kept->isNull())
+                    d->letGo.push_back(std::move(*kept));
+            }
+        }
         return true;
     }
     return QFrame::event(event);

@@ -48,6 +48,9 @@ public:
     //! True while the last picture offered waits for the GUI thread or for
     //! a paint of the view that will draw it.
     bool awaitsScreen() const override;
+    //! The pictures the views no longer draw, and the ones replaced unseen:
+    //! never dropped on the GUI thread.
+    std::vector<Media::OwnedPicture> takeLetGo() override;
 
     //! What became of the pictures offered since the widget was made or the
     //! figures were last reset: drawn by the view, or replaced unseen by a
@@ -98,7 +101,8 @@ private slots:
     void onDurationChanged();
 
 private:
-    void showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled);
+    //! The picture the view held before, if it held one.
+    Media::OwnedPicture showOwnedPicture(const Media::OwnedPicture &picture, const PresampledPicture &sampled);
 
     class MediaPlayerWidgetPrivate;
     MediaPlayerWidgetPrivate *d;

@@ -3,6 +3,7 @@
 #include "media/ownedpicture.h"
 
 #include <functional>
+#include <vector>
 
 //! Where the pacing thread hands its pictures: safe to call from that
 //! thread; the picture reaches the view on the GUI thread.
@@ -19,6 +20,14 @@ public:
     //! that a picture offered now would replace it unseen. Asked from the
     //! pacing thread; a sink that draws nothing never makes it wait.
     virtual bool awaitsScreen() const { return false; }
+
+    //! The pictures the sink has let go of since the last call (the view
+    //! drew a later one), for the caller to drop where a wait is harmless:
+    //! the last reference to a decoder's buffer hands it back to the
+    //! decoder's pool, whose lock the decoder may hold for a long while as it
+    //! allocates, and the thread that draws must not wait for that. Asked
+    //! from the pacing thread after each offer.
+    virtual std::vector<Media::OwnedPicture> takeLetGo() { return {}; }
 
     //! Called, on any thread, whenever awaitsScreen() may have turned false;
     //! set and cleared on the thread that owns the sink, before the pacing

@@ -17,6 +17,7 @@
 #include "support/xvfbdisplay.h"
 
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
 
 using AssetCollections::AssetRemoveButton;
@@ -341,6 +342,40 @@ private slots:
         QCOMPARE(activated.first().file()->id(), 2);
     }
 
+    // A read that fails is said to have failed: it is not shown as an asset in
+    // no collection (the frame hidden), which would tell the user there is none.
+    void aFailedReadIsNotShownAsNoCollection()
+    {
+        storeCollection(QStringLiteral("Shoot"), {3001, 3002});
+        Panel panel;
+        panel.show();
+        panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 2);
+        // The links table gone: a statement error that no retry cures.
+        QVERIFY(MariaDbServer::exec({QStringLiteral("RENAME TABLE quillmere.asset_collection_links TO "
+                                                    "quillmere.asset_collection_links_away")}));
+        const auto back = qScopeGuard([] {
+            MariaDbServer::exec({QStringLiteral("RENAME TABLE quillmere.asset_collection_links_away TO "
+                                                "quillmere.asset_collection_links")});
+        });
+        panel.refresh();
+        QVERIFY(read(panel));
+        QVERIFY(panel.frame()->isVisible());
+        const QLabel *failed = panel.frame()->findChild<QLabel *>(QStringLiteral("collections_error"));
+        QVERIFY(failed);
+        QTRY_VERIFY(failed->isVisible());
+        QVERIFY(failed->text().contains(QStringLiteral("could not be read")));
+        QVERIFY(panel.findChildren<ClickableLabel *>().isEmpty());
+        // Readable again: the collection is shown as before.
+        QVERIFY(MariaDbServer::exec({QStringLiteral("RENAME TABLE quillmere.asset_collection_links_away TO "
+                                                    "quillmere.asset_collection_links")}));
+        panel.refresh();
+        QVERIFY(read(panel));
+        QVERIFY(!panel.frame()->findChild<QLabel *>(QStringLiteral("collections_error")));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 2);
+    }
+
     // The collections are read, and a member taken out, while the database
     // server's process is stopped (it takes the statements and answers nothing
     // until it goes on): the window goes on meanwhile, and the answers are shown
@@ -367,6 +402,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!removeButtonFor(panel, 3002) && !panel.isReading(), 60000);
         QCOMPARE(storedMembers(1), (QList<int>{3001, 3003}));
         QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 2);
+        QVERIFY2(stood < TestSupport::guiStallLimitMs,
+                 qPrintable(QStringLiteral("the window stood still %1 ms").arg(stood)));
+    }
+
+    // The files behind the members come from a metadata service that is slow
+    // to answer: the window goes on meanwhile, and the members are shown once
+    // their files are in.
+    void aSlowMetadataServiceDoesNotHoldTheWindow()
+    {
+        QVERIFY(MariaDbServer::exec({QStringLiteral("INSERT INTO quillmere.files (file_id, asset_id, hash) VALUES "
+                                                    "(5, 3005, 'h5'), (6, 3006, 'h6')")}));
+        storeCollection(QStringLiteral("Slow"), {3001, 3005, 3006});
+        const Kelm::AssetPtr asset = currentAsset();
+        // Files 5 and 6 (asked for by no other case) wait for the gate; the
+        // bound only ends the wait of a window that holds it.
+        const auto gate = std::make_shared<QSemaphore>();
+        m_fixture.server.addRoute("GET", "/files/*", [gate](const TestSupport::HttpStandInRequest &request) {
+            const int id = request.target.mid(int(qstrlen("/files/"))).toInt();
+            if (id >= 5)
+                gate->tryAcquire(1, 15000);
+            return HttpStandIn::qvariant(fileRecord(id).toJSON());
+        });
+        const auto open = qScopeGuard([this, gate] {
+            gate->release(100);
+            m_fixture.server.addRoute("GET", "/files/*", [](const TestSupport::HttpStandInRequest &request) {
+                return HttpStandIn::qvariant(fileRecord(request.target.mid(int(qstrlen("/files/"))).toInt()).toJSON());
+            });
+        });
+        Panel panel;
+        panel.show();
+        TestSupport::EventLoopGap gap;
+        panel.setAsset(asset);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.server.requests("GET", "/files/5").isEmpty()
+                                     || !m_fixture.server.requests("GET", "/files/6").isEmpty(),
+                                 30000);
+        // The service holds the answer for longer than the window may stand still.
+        QTest::qWait(int(TestSupport::guiStallLimitMs) + 500);
+        const qint64 stood = gap.longest();
+        qInfo() << "longest stand-still of the window while the service held the files:" << stood << "ms";
+        gate->release(100);
+        QVERIFY(read(panel));
+        QCOMPARE(panel.findChildren<ClickableLabel *>().size(), 4);
         QVERIFY2(stood < TestSupport::guiStallLimitMs,
                  qPrintable(QStringLiteral("the window stood still %1 ms").arg(stood)));
     }

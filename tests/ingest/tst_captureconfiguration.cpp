@@ -17,6 +17,7 @@
 #include "clients/rpc/adminsource.h"
 #include "util/version.h"
 #include "util/settings.h"
+#include "widgets/customui/customconfiguration.h"
 
 #include "clients/json/devicecontroljsonclient.h"
 #include "media/audioinfo.h"
@@ -63,6 +64,17 @@ void crosspointWithoutWaiting(CaptureConfiguration &c, QSignalSpy &answered)
              qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.longest())));
 }
 
+// A valid metadata template; \a channels, when not null, its audio-channel
+// selection as the service writes it (channel numbers from 1).
+Kelm::CustomConfiguration audioTemplate(const QString &channels)
+{
+    Kelm::CustomMetaDataConfigurationData data;
+    data.setID(12);
+    if (!channels.isNull())
+        data.settingsFromJSON({ { QStringLiteral("audio_channels"), channels } });
+    return Kelm::CustomConfiguration(data);
+}
+
 } // namespace
 
 class TestCaptureConfiguration : public QObject
@@ -88,7 +100,7 @@ private slots:
         CaptureConfiguration::Output silent = output(2, "bob@news", true);
         silent.record.audioChannels = QBitArray();
         c->setOutputs({ named, output(0, "bob@news"), silent });
-        c->setTemplateAudioChannels(bits(32, { 0, 1 }));
+        c->setTemplateSource([] { return audioTemplate(QStringLiteral("1 2")); });
 
         const Ingest::JobData job = c->buildJob();
         QCOMPARE(job.channels.size(), 1);
@@ -114,6 +126,38 @@ private slots:
         QCOMPARE(body.value("job_type").toString(), QStringLiteral("user"));
         QCOMPARE(body.value("attempts").toInt(), 0);
         QCOMPARE(body.value("channels").toList().size(), 1);
+    }
+
+    // The job records the channels both the output and the current metadata
+    // template select; without a template, or a template without a selection,
+    // the output's own.
+    void theTemplateNarrowsTheAudio_data()
+    {
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<QBitArray>("recorded");
+        QTest::newRow("no template") << false << QString() << bits(4, { 0, 1, 2, 3 });
+        QTest::newRow("template without a selection") << true << QString() << bits(4, { 0, 1, 2, 3 });
+        QTest::newRow("template channels 1-2") << true << "1 2" << bits(4, { 0, 1 });
+        QTest::newRow("template channels 3-8") << true << "3 4 5 6 7 8" << bits(4, { 2, 3 });
+    }
+
+    void theTemplateNarrowsTheAudio()
+    {
+        QFETCH(bool, valid);
+        QFETCH(QString, channels);
+        Rig rig;
+        auto c = rig.configuration();
+        QCOMPARE(acquireAll(*c, { source(1) }).size(), 1);
+        c->setOutputs({ output(1, "bob@news") });
+        c->setTemplateSource([=] { return valid ? audioTemplate(channels) : Kelm::CustomConfiguration(); });
+        const Ingest::JobData job = c->buildJob();
+        QCOMPARE(job.channels.size(), 1);
+        QCOMPARE(job.channels.first().sources.size(), 1);
+        const QList<Ingest::JobOutputData> &outputs = job.channels.first().sources.first().outputs;
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY(outputs.first().hasAudioChannels);
+        QTEST(outputs.first().audioChannels, "recorded");
     }
 
     void resolvesClipNameTokens_data()

@@ -157,6 +157,8 @@ private slots:
     void rowHeights();
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
+    void sortsEachColumn_data();
+    void sortsEachColumn();
     void ratingShortcuts();
     void importAsOneStep();
     void importReplacesExisting();
@@ -168,6 +170,8 @@ private slots:
 
 private:
     int addAt(const Media::Timecode &in);
+    //! Shows a sequence that runs from 23:00 across midnight to 01:00.
+    void showNightSequence();
 
     QWidget *m_container = nullptr;
     Panel *m_panel = nullptr;
@@ -217,6 +221,14 @@ int TestPanel::addAt(const Media::Timecode &in)
     m_panel->selectEntry(-1);
     m_panel->nextEntry(false);
     return m_panel->currentEntry().id();
+}
+
+void TestPanel::showNightSequence()
+{
+    Kelm::SequencePtr night(new Kelm::Sequence(QList<int>{ 8 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    night->setTimecodeStart(at(23, 0, 0));
+    night->setTimecodeEnd(at(1, 0, 0));
+    m_panel->setSequence(night);
 }
 
 void TestPanel::logActionAddsAndCloses()
@@ -456,10 +468,7 @@ void TestPanel::hiddenColumnsSurviveReset()
 
 void TestPanel::sortAcrossMidnight()
 {
-    Kelm::SequencePtr night(new Kelm::Sequence(QList<int>{ 8 }, Kelm::Sequence::SEQUENCE_LOGGING));
-    night->setTimecodeStart(at(23, 0, 0));
-    night->setTimecodeEnd(at(1, 0, 0));
-    m_panel->setSequence(night);
+    showNightSequence();
     const int late = addAt(at(0, 30, 0));
     const int early = addAt(at(23, 30, 0));
     m_panel->tableView()->sortByColumn(LoggingModel::InColumn, Qt::AscendingOrder);
@@ -471,6 +480,83 @@ void TestPanel::sortAcrossMidnight()
     QCOMPARE(m_panel->entryAt(0).id(), late);
     QCOMPARE(m_panel->sortModel()->index(0, 0).data().toString(), QStringLiteral("002"));
     QCOMPARE(m_panel->model()->entryById(late)->sortIndex(), 0);
+}
+
+void TestPanel::sortsEachColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("first");
+    QTest::addColumn<QVariant>("second");
+    QTest::addColumn<bool>("withPeriod");
+    QTest::addColumn<bool>("secondFirst");
+
+    // Times as minutes after 23:00 of a sequence that runs to 01:00.
+    QTest::newRow("in, across midnight") << int(LoggingModel::InColumn) << QVariant(30) << QVariant(90) << true << false;
+    QTest::newRow("in, without a period: as shown")
+        << int(LoggingModel::InColumn) << QVariant(30) << QVariant(90) << false << true;
+    QTest::newRow("out, across midnight") << int(LoggingModel::OutColumn) << QVariant(90) << QVariant(40) << true << true;
+    QTest::newRow("mark, across midnight") << int(LoggingModel::MarkColumn) << QVariant(40) << QVariant(90) << true << false;
+    QTest::newRow("No. follows the in time") << int(LoggingModel::NumberColumn) << QVariant(90) << QVariant(30) << true << true;
+    QTest::newRow("comment by code unit") << int(LoggingModel::CommentColumn) << QVariant("apple") << QVariant("Zebra")
+                                          << true << true;
+    QTest::newRow("rating") << int(LoggingModel::RatingColumn) << QVariant(5) << QVariant(1) << true << true;
+}
+
+void TestPanel::sortsEachColumn()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, first);
+    QFETCH(QVariant, second);
+    QFETCH(bool, withPeriod);
+    QFETCH(bool, secondFirst);
+
+    showNightSequence();
+    const int a = addAt(at(23, 10, 0));
+    const int b = addAt(at(23, 20, 0));
+    auto time = [](const QVariant &minutes) {
+        const int m = (23 * 60 + minutes.toInt()) % (24 * 60);
+        return at(m / 60, m % 60, 0);
+    };
+    for (const auto &set : { qMakePair(a, first), qMakePair(b, second) }) {
+        LogListEntry *entry = m_panel->model()->entryById(set.first);
+        QVERIFY(entry);
+        // The other times stay apart from the ones compared.
+        entry->setOutTime(time(100));
+        switch (column) {
+        case LoggingModel::NumberColumn:
+        case LoggingModel::InColumn:
+            entry->setInTime(time(set.second));
+            break;
+        case LoggingModel::OutColumn:
+            entry->setOutTime(time(set.second));
+            break;
+        case LoggingModel::MarkColumn:
+            entry->setMarkTime(time(set.second));
+            break;
+        case LoggingModel::CommentColumn:
+            entry->setComment(set.second.toString());
+            break;
+        case LoggingModel::RatingColumn:
+            entry->setRating(set.second.toInt());
+            break;
+        }
+    }
+    if (!withPeriod) {
+        TestSupport::MessageLog log;
+        m_panel->sortModel()->setSequences({});
+    }
+    const QList<int> ascending = secondFirst ? QList<int>{ b, a } : QList<int>{ a, b };
+    const QList<int> descending{ ascending.at(1), ascending.at(0) };
+    for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder, Qt::AscendingOrder }) {
+        m_panel->tableView()->sortByColumn(column, order);
+        const QList<int> shown{ m_panel->entryAt(0).id(), m_panel->entryAt(1).id() };
+        QCOMPARE(shown, order == Qt::AscendingOrder ? ascending : descending);
+        // The entries know their place, and "No." counts from the top or down to it.
+        QCOMPARE(m_panel->model()->entryById(shown.at(0))->sortIndex(), 0);
+        QCOMPARE(m_panel->model()->entryById(shown.at(1))->sortIndex(), 1);
+        QCOMPARE(m_panel->sortModel()->index(0, 0).data().toString(),
+                 order == Qt::AscendingOrder ? QStringLiteral("001") : QStringLiteral("002"));
+    }
 }
 
 void TestPanel::ratingShortcuts()

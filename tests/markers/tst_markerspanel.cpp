@@ -1,8 +1,9 @@
 // The markers panel on a test host and the marker undo commands that reach it:
 // adds, changes and removals undone and redone against the service stand-in,
 // the Delete key's macro, stepping through markers in time, an absent panel
-// leaving the commands nothing to do, import from a dropped file and export of
-// the selection, and the template fields' editors of the delegate.
+// leaving the commands nothing to do, the sort order of each column, import
+// from a dropped file and export of the selection, and the template fields'
+// editors of the delegate.
 
 #include "markersfixture.h"
 
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
@@ -199,6 +201,49 @@ private slots:
             panel->selectPreviousEntry();
         QCOMPARE(panel->selectedEntries().value(0).id, expected.id);
         stack->undo();
+    }
+
+    // Each column sorts by what it shows: "No." and "Time" by the time, the colour
+    // by hue (an achromatic grey, hue -1, first), the comment as case-sensitive text.
+    void sortsByEachColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("order");
+        const QStringList byTime{ "~a", "~B", "~c", "~b" };
+        QTest::newRow("No.") << int(Markers::MarkersModel::NumberColumn) << byTime;
+        QTest::newRow("Time") << int(Markers::MarkersModel::TimeColumn) << byTime;
+        QTest::newRow("Colour") << int(Markers::MarkersModel::ColourColumn) << QStringList{ "~a", "~c", "~b", "~B" };
+        QTest::newRow("Comment") << int(Markers::MarkersModel::CommentColumn) << QStringList{ "~B", "~a", "~b", "~c" };
+    }
+
+    void sortsByEachColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, order);
+        Panel *panel = Panel::panel();
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        const int steps = stack->index();
+        // Added out of time order, so that the order of adding shows nowhere.
+        const QList<MarkerListEntry> added{ MarkerListEntry(seqTime(40), QStringLiteral("~c"), QColor(Qt::red)),
+                                            MarkerListEntry(seqTime(20), QStringLiteral("~a"), QColor(128, 128, 128)),
+                                            MarkerListEntry(seqTime(50), QStringLiteral("~b"), QColor(Qt::green)),
+                                            MarkerListEntry(seqTime(30), QStringLiteral("~B"), QColor(Qt::blue)) };
+        for (const MarkerListEntry &entry : added)
+            stack->push(new KelmCmdAddSequenceMarker(entry));
+        const auto restore = qScopeGuard([panel, stack, steps] {
+            panel->tableView()->sortByColumn(Markers::MarkersModel::TimeColumn, Qt::AscendingOrder);
+            while (stack->index() > steps)
+                stack->undo();
+        });
+        QCOMPARE(stack->index(), steps + 4);
+        panel->tableView()->sortByColumn(column, Qt::AscendingOrder);
+        QStringList shown;
+        for (int row = 0; row < panel->count(); ++row) {
+            const QString comment = panel->entryAt(row).comment;
+            if (comment.startsWith(QLatin1Char('~')))
+                shown << comment;
+        }
+        QCOMPARE(shown, order);
     }
 
     void theCommentKeyEditsAMarkerWhileNoLogIsShown()

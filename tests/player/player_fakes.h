@@ -238,6 +238,42 @@ private:
     Media::OwnedInterleavedAudio m_audio;
 };
 
+//! Numbered frames lent as a decoder lends its held buffers: each picture in a
+//! block of its own, kept by the input until its next fetch and alive while
+//! anybody holds it. Letting go of a block's last reference calls released
+//! with the frame's luma, on the thread that let go, as handing a buffer back
+//! to a decoder's pool runs there.
+class ReleaseWatchInput : public NumberedInput
+{
+public:
+    ReleaseWatchInput(int count, std::function<void(int luma)> released)
+        : NumberedInput(count), m_released(std::move(released))
+    {
+    }
+    Media::Frame getFrame() override
+    {
+        const Media::Frame frame = NumberedInput::getFrame();
+        const auto copy = std::make_shared<Media::OwnedPicture>(Media::OwnedPicture::plainCopy(frame.picture()));
+        const Mem::BlockPtr block = copy->wholeBuffer().blockRef().lock();
+        if (!block)
+            return Media::Frame();
+        const int luma = position();
+        const std::function<void(int)> released = m_released;
+        m_lent = Mem::BlockPtr(block.get(), [copy, luma, released](Mem::Block *) { released(luma); });
+        const Media::Picture &own = copy->picture();
+        auto plane = [&](int i) { return Mem::Section(m_lent, own.plane(i).data().range()); };
+        Media::Picture picture(own.packing(), own.dominance(), own.physicalDominance(), own.geometry(), plane(0),
+                               own.plane(0).stride(), plane(1), own.plane(1).stride(), plane(2),
+                               own.plane(2).stride());
+        picture.setKeepsBufferWhileHeld(true);
+        return Media::Frame(picture, frame.audio(), frame.ancData());
+    }
+
+private:
+    std::function<void(int)> m_released;
+    Mem::BlockPtr m_lent;
+};
+
 //! Records each picture it is offered with the clock's time.
 class RecordingSink : public PictureSink
 {

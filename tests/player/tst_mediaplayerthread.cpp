@@ -135,45 +135,20 @@ private:
     QList<Mem::WeakBlockPtr> m_lent;
 };
 
-//! Numbered frames lent in blocks of their own, as a decoder lends its
-//! buffers; letting go of the last reference to some of them (by luma) takes
-//! virtual time, as handing a buffer back to a decoder's pool does while the
-//! decoder holds the pool's lock to allocate its next one.
-class SlowReleaseInput : public NumberedInput
+//! Numbered frames lent as a decoder lends its held buffers, whose return to
+//! the decoder's pool takes virtual time for some of them (by luma), as it
+//! does while the decoder holds the pool's lock to allocate its next buffer.
+class SlowReleaseInput : public ReleaseWatchInput
 {
 public:
     SlowReleaseInput(int count, FakeClock *clock, Holds releases)
-        : NumberedInput(count), m_clock(clock), m_releases(releases)
+        : ReleaseWatchInput(count, [clock, releases](int luma) {
+              const int hold = releases.value(luma, 0);
+              if (hold > 0)
+                  clock->sleep(hold);
+          })
     {
     }
-    Media::Frame getFrame() override
-    {
-        const Media::Frame frame = NumberedInput::getFrame();
-        const Media::Picture source = frame.picture();
-        const auto copy = std::make_shared<Media::OwnedPicture>(Media::OwnedPicture::plainCopy(source));
-        const Mem::BlockPtr block = copy->wholeBuffer().blockRef().lock();
-        if (!block)
-            return Media::Frame();
-        FakeClock *clock = m_clock;
-        const int hold = m_releases.value(position(), 0);
-        // Kept until the next fetch, as a decoder keeps the buffer it lends.
-        m_lent = Mem::BlockPtr(block.get(), [copy, clock, hold](Mem::Block *) {
-            if (hold > 0)
-                clock->sleep(hold);
-        });
-        const Media::Picture &own = copy->picture();
-        auto plane = [&](int i) { return Mem::Section(m_lent, own.plane(i).data().range()); };
-        Media::Picture picture(own.packing(), own.dominance(), own.physicalDominance(), own.geometry(), plane(0),
-                               own.plane(0).stride(), plane(1), own.plane(1).stride(), plane(2),
-                               own.plane(2).stride());
-        picture.setKeepsBufferWhileHeld(true);
-        return Media::Frame(picture, frame.audio(), frame.ancData());
-    }
-
-private:
-    FakeClock *m_clock;
-    Holds m_releases;
-    Mem::BlockPtr m_lent;
 };
 
 bool settlesStopped(Rig &rig, int shown)

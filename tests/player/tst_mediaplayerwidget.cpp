@@ -156,6 +156,19 @@ private:
     QSemaphore m_reached;
 };
 
+//! Shows the player's first frame in the widget, then plays from it to the
+//! last of its frames; false when either did not happen in time.
+bool playsThrough(MediaPlayerWidget &widget, ControlInterface &player, int frames)
+{
+    widget.setControlInterface(&player);
+    widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
+    if (!QTest::qWaitFor([&widget] { return widget.pictureFigures().offered == 1; }, 10000))
+        return false;
+    widget.startLoop();
+    return QTest::qWaitFor(
+        [&] { return player.currentFrame() == frames - 1 && widget.speed() == 0.0; }, 30000);
+}
+
 } // namespace
 
 class TestMediaPlayerWidget : public QObject
@@ -466,12 +479,7 @@ private slots:
         widget.resize(320, 240);
         widget.show();
         QVERIFY(TestSupport::exposed(&widget));
-        widget.setControlInterface(&player);
-        widget.setCurrentTimecode(Media::Timecode(0, 0, 0, 0, Pal));
-        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().offered, qint64(1), 10000);
-        widget.startLoop();
-        QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), Frames - 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(widget.speed(), 0.0, 10000);
+        QVERIFY(playsThrough(widget, player, Frames));
         const MediaPlayerWidget::PictureFigures figures = widget.pictureFigures();
         QCOMPARE(figures.offered, qint64(Frames));
         // A block for the picture waiting, one for the picture shown, one
@@ -540,6 +548,50 @@ private slots:
         widget.resetPictureFigures();
         QCOMPARE(widget.pictureFigures().offered, qint64(0));
         QCOMPARE(widget.pictureFigures().unseen, qint64(0));
+    }
+
+    void aDecodersBufferIsNeverLetGoOnTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("openGL");
+        QTest::newRow("OpenGL view") << true;
+        QTest::newRow("painter view") << false;
+    }
+
+    void aDecodersBufferIsNeverLetGoOnTheGuiThread()
+    {
+        // Handing a buffer back to a decoder's pool waits for the pool's lock,
+        // which the decoder holds while it allocates a buffer (a zeroed one of
+        // megabytes, on a busy machine a tenth of a second): a GUI thread that
+        // let go of the pictures it drew there would hold up its next paint,
+        // and the pacing thread waiting for that paint.
+        QFETCH(bool, openGL);
+        constexpr int Frames = 20;
+        Settings::instance()->setValue(Settings::Key("nogl"), !openGL, Settings::LocalStore);
+        QThread *gui = QThread::currentThread();
+        std::atomic<int> onGuiThread{0};
+        std::atomic<int> elsewhere{0};
+        FakePlayer player(new ReleaseWatchInput(Frames,
+                                                [&](int) {
+                                                    if (QThread::currentThread() == gui)
+                                                        ++onGuiThread;
+                                                    else
+                                                        ++elsewhere;
+                                                }),
+                          Pal);
+        MediaPlayerWidget widget;
+        widget.playerThread()->setClock(new FakeClock);
+        widget.resize(320, 240);
+        widget.show();
+        QVERIFY(TestSupport::exposed(&widget));
+        QCOMPARE(widget.currentViewType(), openGL ? MediaPlayerWidget::OpenGLView : MediaPlayerWidget::PainterView);
+        QVERIFY(playsThrough(widget, player, Frames));
+        QTRY_VERIFY_WITH_TIMEOUT(!widget.awaitsScreen(), 10000);
+        QCoreApplication::processEvents();
+        // Drawn, and let go of once the view held a later one.
+        QVERIFY2(widget.pictureFigures().shown > Frames / 2, QByteArray::number(widget.pictureFigures().shown));
+        QCOMPARE(onGuiThread.load(), 0);
+        QVERIFY2(elsewhere > Frames / 2, QByteArray::number(elsewhere.load()));
+        widget.setControlInterface(nullptr);
     }
 
     void offeredPicturesAreSampledOnTheOfferingThread()

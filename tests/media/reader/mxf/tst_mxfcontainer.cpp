@@ -3,6 +3,7 @@
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/containerchoice.h"
 #include "media/reader/mxf/mxfcontainer.h"
+#include "media/reader/mxf/mxfaudiostream.h"
 #include "media/reader/mxf/opatomcontainer.h"
 #include "media/reader/mxf/opsonycustomcontainer.h"
 #include "media/reader/mxf/registermxfcontainers.h"
@@ -188,6 +189,7 @@ private slots:
     void opensLikeFfprobe_data();
     void opensLikeFfprobe();
     void seeksToAFrameAndReadsItsPacket();
+    void atomSoundReadsInChunksAndSeeksOnTheFrameGrid();
     void decodesLikeFfmpeg_data();
     void decodesLikeFfmpeg();
     void containerChoiceServesEveryMxfType();
@@ -213,6 +215,8 @@ void TestMxfContainer::initTestCase()
                                                   "-bf", "2", "-f", "mxf"}))},
         {"atom-mpeg2-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g",
                                                        "12", "-bf", "2", "-f", "mxf_opatom"}))},
+        // More sample sets than one read of the sound stream takes.
+        {"atom-audio-second.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
     };
     QCOMPARE(Fixtures::make(m_dir.path(), longer, 1.0).size(), longer.size());
 }
@@ -318,6 +322,74 @@ void TestMxfContainer::seeksToAFrameAndReadsItsPacket()
     }
     TestSupport::MessageLog log;
     QVERIFY(!container->seek(md5s.size()));
+}
+
+// A separate sound file is read straight from its essence, a bounded number of
+// sample sets at a time, and positioned on the video frame grid.
+void TestMxfContainer::atomSoundReadsInChunksAndSeeksOnTheFrameGrid()
+{
+    const QString soundPath = m_dir.filePath("atom-audio-second.mxf");
+    const QByteArray theirs = Fixtures::decode({"-i", soundPath}, {"-f", "s24le"});
+    QCOMPARE(theirs.size(), 48000 * 3);
+    // The sound of a 25 fps picture file, the second one starting ten frames
+    // into its sound.
+    auto openWithSound = [&](quint32 offsetFrames) {
+        OpenSpec spec;
+        spec.setPrimary(m_dir.filePath("atom-mpeg2-second.mxf"));
+        spec.setAudioFiles({soundPath});
+        spec.setAudioOffset(offsetFrames);
+        spec.setFileType(Util::FileType::mxf());
+        std::unique_ptr<Media::Container> container = MxfContainer::create(spec);
+        return container && container->initialize() ? std::move(container) : nullptr;
+    };
+    std::unique_ptr<Media::Container> container = openWithSound(0);
+    QVERIFY(container);
+    QCOMPARE(container->frameRate(), Media::FrameRate(25, 1, false));
+    auto *sound = dynamic_cast<Media::MxfAudioStream *>(container->audioStream(0));
+    QVERIFY(sound);
+    QCOMPARE(sound->duration(), std::optional<qint64>(48000));
+
+    // Whole, through partial takes: what is not taken comes again.
+    constexpr int chunkBytes = 10000 * 3;
+    QByteArray ours;
+    int reads = 0;
+    for (Mem::Section data = sound->getData(); !data.isNull(); data = sound->getData()) {
+        QVERIFY2(data.size() <= chunkBytes, qPrintable(QString::number(data.size())));
+        const int take = int(qMin<quint32>(data.size(), 7001));
+        ours += data.toByteArray().left(take);
+        sound->consume(take);
+        QVERIFY(++reads < 1000);
+    }
+    QCOMPARE(ours.size(), theirs.size());
+    QVERIFY(ours == theirs);
+
+    // Frame n begins n x 1920 sample sets in; a frame past the end leaves
+    // nothing to read.
+    std::unique_ptr<Media::Container> later = openWithSound(10);
+    QVERIFY(later);
+    for (Media::Container *c : {container.get(), later.get()}) {
+        const int offset = c == later.get() ? 10 : 0;
+        auto *stream = dynamic_cast<Media::MxfAudioStream *>(c->audioStream(0));
+        QVERIFY(stream);
+        for (int frame : {10, 0, 24 - offset, 3}) {
+            const QString what = QString("frame %1, offset %2").arg(frame).arg(offset);
+            QVERIFY(stream->seekToFrame(frame));
+            const Mem::Section data = stream->getData();
+            QVERIFY2(!data.isNull(), qPrintable(what));
+            QVERIFY2(data.toByteArray() == theirs.mid((frame + offset) * 1920 * 3, int(data.size())), qPrintable(what));
+        }
+        QVERIFY(stream->seekToFrame(25 - offset));
+        QVERIFY(stream->getData().isNull());
+    }
+
+    // Taking more than was handed out takes what there is, with a warning.
+    QVERIFY(sound->seekToFrame(24));
+    const Mem::Section last = sound->getData();
+    QCOMPARE(int(last.size()), 1920 * 3);
+    TestSupport::MessageLog log;
+    sound->consume(int(last.size()) + 10);
+    QVERIFY(log.contains(QtWarningMsg, "consuming more data than we have"));
+    QVERIFY(sound->getData().isNull());
 }
 
 void TestMxfContainer::decodesLikeFfmpeg_data()
