@@ -308,7 +308,9 @@ struct Fixture
     QStringList output = {};
 };
 
-const QStringList PackedV210{"-c:v", "v210"};
+// Ours packs with libavcodec's v210 encoder on one thread, in every run:
+// ffmpeg's encoder would otherwise take frame threads of its own.
+const QStringList PackedV210{"-c:v", "v210", "-threads", "1"};
 
 Encoding sized(Encoding e, int w, int h)
 {
