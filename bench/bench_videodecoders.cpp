@@ -1,6 +1,8 @@
 // Frames per second of the codec layer's decoders on 1080p fixtures of each
 // codec, beside `ffmpeg -f null` decoding the same file in the same run (its
-// -benchmark real time, without start-up), single-threaded and with the
+// -benchmark real time, without start-up; where our decoder hands out
+// pictures packed otherwise than decoded, ffmpeg packs them so too, with the
+// same libavcodec encoder), single-threaded and with the
 // threads the players use (libavcodec's choice); then the players' whole path
 // from packet to the view's RGB or UYVY picture at 1080p and 2160p beside
 // ffmpeg with `-vf format=...`. H.264 and HEVC are raw Annex B streams, as the
@@ -156,14 +158,13 @@ double processCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// ffmpeg's own decoding times (its -benchmark line, without start-up).
-Times ffmpegRun(const QString &path, int threads, const QString &filter)
+// ffmpeg's own decoding times (its -benchmark line, without start-up);
+// `output` are its output options that make the pictures ours hand out.
+Times ffmpegRun(const QString &path, int threads, const QStringList &output)
 {
     QByteArray err;
-    QStringList args{"-benchmark", "-threads", QString::number(threads), "-i", path};
-    if (!filter.isEmpty())
-        args << "-vf" << filter;
-    ffmpeg(args + QStringList{"-f", "null", "-"}, &err);
+    const QStringList args{"-benchmark", "-threads", QString::number(threads), "-i", path};
+    ffmpeg(args + output + QStringList{"-f", "null", "-"}, &err);
     const QString text = QString::fromLatin1(err);
     const QRegularExpressionMatch m =
         QRegularExpression("utime=([0-9.]+)s stime=([0-9.]+)s rtime=([0-9.]+)s").match(text);
@@ -301,7 +302,15 @@ struct Fixture
     const char *file;
     QStringList options;
     Factory make;
+    //! What ffmpeg does besides decoding to hand out the pictures ours do:
+    //! the 10-bit H.264 decoders give "v210" pictures, packed from the
+    //! decoded planes, which `-f null` alone never packs.
+    QStringList output = {};
 };
+
+// Ours packs with libavcodec's v210 encoder on one thread, in every run:
+// ffmpeg's encoder would otherwise take frame threads of its own.
+const QStringList PackedV210{"-c:v", "v210", "-threads", "1"};
 
 Encoding sized(Encoding e, int w, int h)
 {
@@ -339,9 +348,10 @@ int main(int argc, char **argv)
         {"H.264 4:2:0 8-bit", "h264.h264", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"},
          [] { return std::make_unique<H264Decoder>(Encodings::h264()); }},
         {"H.264 4:2:2 10-bit", "h264p10.h264", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv422p10le"},
-         [] { return std::make_unique<H264Decoder>(Encodings::h264()); }},
+         [] { return std::make_unique<H264Decoder>(Encodings::h264()); }, PackedV210},
         {"AVC-Intra 100", "avci.mxf", {"-c:v", "libx264", "-avcintra-class", "100", "-pix_fmt", "yuv422p10le"},
-         [] { return std::make_unique<AvcIntraDecoder>(Encodings::avc100_1080p(), FrameRate(25, 1, false)); }},
+         [] { return std::make_unique<AvcIntraDecoder>(Encodings::avc100_1080p(), FrameRate(25, 1, false)); },
+         PackedV210},
         {"HEVC 8-bit", "hevc.hevc", {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"},
          [] { return std::make_unique<HevcDecoder>(sized(Encodings::hevc(), 1920, 1080)); }},
         {"HEVC 10-bit", "hevc10.hevc",
@@ -389,12 +399,12 @@ int main(int argc, char **argv)
         threads(1);
         const Comparison one = onOneProcessor([&] {
             return compare([&] { return oursRun(f.make, path, list, decoded, nullptr); },
-                           [&] { return ffmpegRun(path, 1, QString()); });
+                           [&] { return ffmpegRun(path, 1, f.output); });
         });
         threads(0);
         const Comparison many = oneThread ? Comparison{}
                                           : compare([&] { return oursRun(f.make, path, list, decoded, nullptr); },
-                                                    [&] { return ffmpegRun(path, 0, QString()); });
+                                                    [&] { return ffmpegRun(path, 0, f.output); });
         std::printf("| %s | %.1f | %.1f | %.2f | %.2f |", f.name, decoded / one.ours.real, count / one.theirs.real,
                     one.realRatio, one.cpuRatio);
         if (oneThread)
@@ -438,7 +448,7 @@ int main(int argc, char **argv)
                     return oursRun([] { return std::make_unique<H264Decoder>(Encodings::h264()); }, path, list, decoded,
                                    [&](const Picture &p) { scaleAndConvert(view.picture(), p, holder); });
                 },
-                [&] { return ffmpegRun(path, 0, t.filter); });
+                [&] { return ffmpegRun(path, 0, {"-vf", t.filter}); });
             std::printf("| %s to %s | %.1f | %.1f | %.2f | %.2f | %s |\n", qPrintable(size), t.filter + 7,
                         decoded / c.ours.real, count / c.theirs.real, c.realRatio, c.cpuRatio, pictures(c).constData());
             std::fflush(stdout);
