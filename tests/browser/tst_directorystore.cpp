@@ -100,12 +100,16 @@ void TestDirectoryStore::monitorFollowsRandomFileOperations()
     QTRY_VERIFY(monitor.isListed());
     QSet<QString> seen = findListing(dir.path());
     QCOMPARE(seen.size(), 5);
-    connect(&monitor, &DirectoryMonitorQFS::fileAdded, this, [&seen](const QString &name) {
+    // Every name the folder has held; a file that goes before it has settled was
+    // never reported added, and its going is reported all the same.
+    QSet<QString> made = seen;
+    connect(&monitor, &DirectoryMonitorQFS::fileAdded, this, [&seen, &made](const QString &name) {
         QVERIFY2(!seen.contains(name), qPrintable(name));
+        QVERIFY2(made.contains(name), qPrintable(name));
         seen.insert(name);
     });
-    connect(&monitor, &DirectoryMonitorQFS::fileRemoved, this, [&seen](const QString &name) {
-        QVERIFY2(seen.contains(name), qPrintable(name));
+    connect(&monitor, &DirectoryMonitorQFS::fileRemoved, this, [&seen, &made](const QString &name) {
+        QVERIFY2(made.contains(name), qPrintable(name));
         seen.remove(name);
     });
     QRandomGenerator random(33);
@@ -116,12 +120,16 @@ void TestDirectoryStore::monitorFollowsRandomFileOperations()
             const QStringList names = QDir(dir.path()).entryList(QDir::Files);
             const int action = names.isEmpty() ? 0 : random.bounded(3);
             if (action == 0) {
-                write(dir.filePath(QStringLiteral("new-%1").arg(next++)), 1 + random.bounded(100));
+                const QString name = QStringLiteral("new-%1").arg(next++);
+                made.insert(name);
+                write(dir.filePath(name), 1 + random.bounded(100));
             } else if (action == 1) {
                 QVERIFY(QFile::remove(dir.filePath(names.at(random.bounded(names.size())))));
             } else {
                 const QString from = names.at(random.bounded(names.size()));
-                QVERIFY(QFile::rename(dir.filePath(from), dir.filePath(QStringLiteral("renamed-%1").arg(next++))));
+                const QString to = QStringLiteral("renamed-%1").arg(next++);
+                made.insert(to);
+                QVERIFY(QFile::rename(dir.filePath(from), dir.filePath(to)));
             }
         }
         const QSet<QString> expected = findListing(dir.path());
