@@ -152,6 +152,8 @@ public:
         const int build = ++builds;
         const QList<DeletableAsset> assets = entries;
         const DeleteRules rules = setup.rules();
+        // The rules' copy points at the dialog's lock table: the worker holds it
+        // alive for a read that outlasts the dialog.
         const std::shared_ptr<ArchiveLocks> locks = setup.locks();
         Util::runOffThread<std::shared_ptr<const DeleteEntries>>(
             this, [assets, rules, locks] { return AssetDeleteModel::prepare(assets, rules); },
