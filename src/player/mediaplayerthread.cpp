@@ -599,6 +599,14 @@ void MediaPlayerThread::run()
             }
         }
         skippedInARow = skip ? skippedInARow + 1 : 0;
+        const bool handOver = !skip && hasPicture && (moved || fresh != previousFresh) && d->sink;
+        // What the view needs done to the picture before it can show it (its
+        // sampling at the view's size) is done while the picture waits for
+        // its time: done once that has come, it would make the picture late
+        // by as much (far more on a busy machine, where the work is cut into
+        // slices), and two held up in a row let the next ones be skipped.
+        if (handOver)
+            d->sink->preparePicture(frame.picture);
 
         // The frame is decoded ahead and waits for its time on the frame
         // clock: picture and sound leave together, each at its own tick.
@@ -607,7 +615,6 @@ void MediaPlayerThread::run()
             clock.sleep(wait);
         if (frame.frameDelay > 0)
             clock.sleep(frame.frameDelay);
-        const bool handOver = !skip && hasPicture && (moved || fresh != previousFresh) && d->sink;
         // A GUI thread behind with its paints has not drawn the picture
         // before: this one waits for it and leaves late (the pictures after it
         // then catch up as any late picture's do) rather than replace it

@@ -53,6 +53,17 @@ public:
 
     void switchTo(ViewType type);
 
+    //! A picture kept for the view and sampled at its size: what a hand-over
+    //! needs before it can go.
+    struct Prepared
+    {
+        const uchar *source = nullptr;
+        Media::OwnedPicture copy;
+        PresampledPicture sampled;
+    };
+    //! On the pacing thread.
+    Prepared prepare(const Media::Picture &picture);
+
     MediaPlayerWidget *widget;
     MediaPlayerThread *thread;
     Media::AspectRatio aspectRatio;
@@ -81,6 +92,7 @@ public:
     std::atomic<bool> handOverPosted{false};
     // Used on the pacing thread only.
     Media::PicturePool pool;
+    Prepared prepared;
     std::atomic<qint64> offered{0};
     PictureCounts counts;
     // The pool's counters when the figures were last reset.
@@ -296,20 +308,40 @@ void MediaPlayerWidget::setBorderColor(const QColor &color)
         view->setBorderColor(color);
 }
 
-void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
+MediaPlayerWidget::MediaPlayerWidgetPrivate::Prepared
+MediaPlayerWidget::MediaPlayerWidgetPrivate::prepare(const Media::Picture &picture)
 {
+    Prepared ready;
+    ready.source = picture.isNull() ? nullptr : picture.plane(0).data().constData();
     // Kept here, on the pacing thread: the decoder may otherwise overwrite its
     // buffer with the next frame before the GUI thread takes this one.
-    Media::OwnedPicture copy = d->pool.keep(picture);
-    if (!picture.isNull())
-        d->offered.fetch_add(1, std::memory_order_relaxed);
-    std::shared_ptr<ViewPresampler> presampler;
+    ready.copy = pool.keep(picture);
+    std::shared_ptr<ViewPresampler> sampler;
     {
-        QMutexLocker locker(&d->mailboxLock);
-        presampler = d->presampler;
+        QMutexLocker locker(&mailboxLock);
+        sampler = presampler;
     }
     // From the kept copy: its pixels are the ones the view falls back to.
-    const PresampledPicture sampled = presampler ? presampler->sample(copy.picture()) : PresampledPicture();
+    if (sampler)
+        ready.sampled = sampler->sample(ready.copy.picture());
+    return ready;
+}
+
+void MediaPlayerWidget::preparePicture(const Media::Picture &picture)
+{
+    d->prepared = d->prepare(picture);
+}
+
+void MediaPlayerWidget::offerPicture(const Media::Picture &picture)
+{
+    MediaPlayerWidgetPrivate::Prepared ready;
+    std::swap(ready, d->prepared);
+    if (picture.isNull() || !ready.source || ready.source != picture.plane(0).data().constData())
+        ready = d->prepare(picture);
+    Media::OwnedPicture copy = std::move(ready.copy);
+    const PresampledPicture sampled = std::move(ready.sampled);
+    if (!picture.isNull())
+        d->offered.fetch_add(1, std::memory_order_relaxed);
     bool replaced = false;
     {
         QMutexLocker locker(&d->mailboxLock);

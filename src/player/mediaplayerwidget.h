@@ -45,6 +45,9 @@ public:
     //! From the pacing thread: the picture reaches the current view on the
     //! GUI thread; one that arrives before the last was taken replaces it.
     void offerPicture(const Media::Picture &picture) override;
+    //! From the pacing thread, before the picture's time: keeps it and
+    //! samples it at the view's size, for its offerPicture().
+    void preparePicture(const Media::Picture &picture) override;
     //! True while the last picture offered waits for the GUI thread or for
     //! a paint of the view that will draw it.
     bool awaitsScreen() const override;

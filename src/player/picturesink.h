@@ -16,6 +16,13 @@ public:
     //! it through copyOf() before it leaves the call.
     virtual void offerPicture(const Media::Picture &picture) = 0;
 
+    //! Work a picture needs before it can be shown that does not show it
+    //! (a view sampling it at its size), done on the pacing thread while the
+    //! picture waits for its time rather than once that has come. The
+    //! offerPicture() of the same picture that follows uses it; a picture
+    //! offered without it is prepared there.
+    virtual void preparePicture(const Media::Picture &picture) { Q_UNUSED(picture) }
+
     //! Whether the last picture offered is still on its way to the screen, so
     //! that a picture offered now would replace it unseen. Asked from the
     //! pacing thread; a sink that draws nothing never makes it wait.

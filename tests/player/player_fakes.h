@@ -279,9 +279,32 @@ class RecordingSink : public PictureSink
 {
 public:
     explicit RecordingSink(FakeClock *clock = nullptr) : m_clock(clock) {}
+    void preparePicture(const Media::Picture &picture) override
+    {
+        const int luma = picture.isNull() ? -1 : int(picture.plane(0).data().constData()[0]);
+        int cost = 0;
+        {
+            QMutexLocker locker(&lock);
+            cost = preparing.value(luma, 0);
+            prepared << luma;
+        }
+        if (cost > 0 && m_clock)
+            m_clock->sleep(cost);
+    }
     void offerPicture(const Media::Picture &picture) override
     {
         int hold = 0;
+        // A picture not prepared before is prepared now, before it is shown.
+        if (!picture.isNull()) {
+            const int luma = int(picture.plane(0).data().constData()[0]);
+            int cost = 0;
+            {
+                QMutexLocker locker(&lock);
+                cost = prepared.removeAll(luma) > 0 ? 0 : preparing.value(luma, 0);
+            }
+            if (cost > 0 && m_clock)
+                m_clock->sleep(cost);
+        }
         {
             QMutexLocker locker(&lock);
             hashes << (picture.isNull() ? QString() : PlayerTestSupport::lumaMd5(picture));
@@ -319,6 +342,10 @@ public:
     QList<qint64> times;
     //! Virtual milliseconds the hand-over of a picture (by luma) takes.
     QMap<int, int> holds;
+    //! Virtual milliseconds the preparation of a picture (by luma) takes,
+    //! and the pictures prepared and not yet offered.
+    QMap<int, int> preparing;
+    QList<int> prepared;
 
 private:
     FakeClock *m_clock;

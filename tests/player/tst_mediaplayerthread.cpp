@@ -744,6 +744,47 @@ private slots:
             QCOMPARE(times[i] - times[i - 1], qint64(40 + holds.value(shown[i - 1], 0)));
     }
 
+    void aPicturesPreparationForTheViewIsDoneBeforeItsTime_data()
+    {
+        QTest::addColumn<Holds>("costs");
+        // The view samples a picture at its size before showing it, work that
+        // takes a while (longer on a busy machine): done while the picture
+        // waits for its time, it leaves at its slot. Done at the slot, it
+        // leaves late by as much, and two such in a row make the next
+        // picture, decoded already, late enough to be skipped.
+        QTest::newRow("three-quarters of a period, once") << Holds{{20, 30}};
+        QTest::newRow("three-quarters of a period, three in a row") << Holds{{20, 30}, {21, 30}, {22, 30}};
+        QTest::newRow("at every picture") << [] {
+            Holds every;
+            for (int luma = 2; luma < 40; ++luma)
+                every.insert(luma, 25);
+            return every;
+        }();
+    }
+
+    void aPicturesPreparationForTheViewIsDoneBeforeItsTime()
+    {
+        QFETCH(Holds, costs);
+        const int frames = 40;
+        Rig rig;
+        FakePlayer player(new NumberedInput(frames), Media::FrameRate(25, 1, false));
+        rig.thread.setControlInterface(&player);
+        {
+            QMutexLocker locker(&rig.sink.lock);
+            rig.sink.preparing = costs;
+        }
+        PlayedRun run;
+        QVERIFY(playsThrough(rig, frames, &run));
+        QCOMPARE(run.figures.dropped, qint64(0));
+        QCOMPARE(run.figures.late, qint64(0));
+        // Each picture reaches the view a period after the one before.
+        for (int i = 1; i < run.times.size(); ++i)
+            QVERIFY2(run.times[i] - run.times[i - 1] == 40,
+                     qPrintable(QStringLiteral("picture %1 %2 ms after the one before")
+                                    .arg(run.shown[i])
+                                    .arg(run.times[i] - run.times[i - 1])));
+    }
+
     void aSlowReleaseOfAPictureDoesNotHoldThePacingUp_data()
     {
         QTest::addColumn<Holds>("releases");
