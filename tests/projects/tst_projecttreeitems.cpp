@@ -1,13 +1,17 @@
 // The pictures of the project tree's entries come from the services: an entry is
 // drawn at once with a "not yet" field, and again, with its picture, when the
-// picture arrives; a repaint asks for nothing more.
+// picture arrives; a repaint asks for nothing more. A clip entry's picture says
+// whether its range can be played.
 
+#include "assets/assetregister.h"
+#include "assets/sequencefixture.h"
 #include "clients/json/kelmapi.h"
 #include "projects/projecttreeitems_p.h"
 #include "support/eventloopgap.h"
 #include "support/heldpictures.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +27,8 @@ private slots:
     void initTestCase();
     void picturesArriveWithoutHoldingTheTree_data();
     void picturesArriveWithoutHoldingTheTree();
+    void clipEntriesShowWhetherTheirRangeIsOnline_data();
+    void clipEntriesShowWhetherTheirRangeIsOnline();
 };
 
 void TestProjectTreeItems::initTestCase()
@@ -74,6 +80,59 @@ void TestProjectTreeItems::picturesArriveWithoutHoldingTheTree()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     QCOMPARE(files.asked(), 1);
     QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
+}
+
+void TestProjectTreeItems::clipEntriesShowWhetherTheirRangeIsOnline_data()
+{
+    QTest::addColumn<bool>("clipOnline");
+    QTest::addColumn<int>("child"); // 0 none, 1 offline, 2 online over the range, 3 online elsewhere
+    QTest::addColumn<int>("status");
+    QTest::newRow("online clip") << true << 0 << 1;
+    QTest::newRow("offline clip") << false << 0 << 0;
+    QTest::newRow("online parent, offline child") << true << 1 << (1 | 128);
+    QTest::newRow("offline parent, offline child") << false << 1 << 128;
+    QTest::newRow("offline parent, child online over the range") << false << 2 << (1 | 128 | 256);
+    QTest::newRow("offline parent, child online elsewhere") << false << 3 << (128 | 256);
+}
+
+// A clip kept offline whose online child clip holds the entry's range plays that
+// range: the entry's picture shows it online, as the logging table's rows do.
+void TestProjectTreeItems::clipEntriesShowWhetherTheirRangeIsOnline()
+{
+    QFETCH(bool, clipOnline);
+    QFETCH(int, child);
+    QFETCH(int, status);
+    // Child clips are found by id in the register, as in the window.
+    Kelm::AssetRegister assets;
+    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
+    Kelm::AssetRegister::setInstance(&assets);
+    const auto restore = qScopeGuard([shared] { Kelm::AssetRegister::setInstance(shared); });
+    static int nextId = 300;
+    const int parentId = nextId++;
+    const QUuid space = QUuid::createUuid();
+    Kelm::ClipData parent =
+        clipOf(parentId, QStringLiteral("parent"), Util::FileType::mov(), pal, clipOnline ? space : QUuid());
+    Kelm::ClipPtr children;
+    if (child != 0) {
+        const int childId = nextId++;
+        Kelm::ClipData part =
+            clipOf(childId, QStringLiteral("part"), Util::FileType::mov(), pal, child == 1 ? QUuid() : space);
+        if (child == 3)
+            part.video()[0].setTimecodeStart(clipTime(200));
+        part.clearModified();
+        children = Kelm::Clip::fromData(part);
+        QVERIFY(children && children->isValid());
+        parent.setChildClipIDs({ childId });
+        parent.clearModified();
+    }
+    const Kelm::ClipPtr clip = Kelm::Clip::fromData(parent);
+    QVERIFY(clip && clip->isValid());
+    ProjectTree::EntryRecords records;
+    records.clipEntry.setClipID(parentId);
+    records.clipEntry.setStart(clipTime(0));
+    records.clipEntry.setEnd(clipTime(75));
+    const ProjectTree::ClipEntryItem item(Kelm::ProjectEntryData(), records, nullptr);
+    QCOMPARE(item.statusFlags(), status);
 }
 
 QTEST_MAIN(TestProjectTreeItems)
