@@ -3,15 +3,13 @@
 // picture arrives; a repaint asks for nothing more. A clip entry's picture says
 // whether its range can be played.
 
-#include "assets/assetregister.h"
-#include "assets/sequencefixture.h"
+#include "assets/rangestatusfixture.h"
 #include "clients/json/kelmapi.h"
 #include "projects/projecttreeitems_p.h"
 #include "support/eventloopgap.h"
 #include "support/heldpictures.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -84,15 +82,7 @@ void TestProjectTreeItems::picturesArriveWithoutHoldingTheTree()
 
 void TestProjectTreeItems::clipEntriesShowWhetherTheirRangeIsOnline_data()
 {
-    QTest::addColumn<bool>("clipOnline");
-    QTest::addColumn<int>("child"); // 0 none, 1 offline, 2 online over the range, 3 online elsewhere
-    QTest::addColumn<int>("status");
-    QTest::newRow("online clip") << true << 0 << 1;
-    QTest::newRow("offline clip") << false << 0 << 0;
-    QTest::newRow("online parent, offline child") << true << 1 << (1 | 128);
-    QTest::newRow("offline parent, offline child") << false << 1 << 128;
-    QTest::newRow("offline parent, child online over the range") << false << 2 << (1 | 128 | 256);
-    QTest::newRow("offline parent, child online elsewhere") << false << 3 << (128 | 256);
+    rangeStatusRows();
 }
 
 // A clip kept offline whose online child clip holds the entry's range plays that
@@ -102,33 +92,10 @@ void TestProjectTreeItems::clipEntriesShowWhetherTheirRangeIsOnline()
     QFETCH(bool, clipOnline);
     QFETCH(int, child);
     QFETCH(int, status);
-    // Child clips are found by id in the register, as in the window.
-    Kelm::AssetRegister assets;
-    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
-    Kelm::AssetRegister::setInstance(&assets);
-    const auto restore = qScopeGuard([shared] { Kelm::AssetRegister::setInstance(shared); });
-    static int nextId = 300;
-    const int parentId = nextId++;
-    const QUuid space = QUuid::createUuid();
-    Kelm::ClipData parent =
-        clipOf(parentId, QStringLiteral("parent"), Util::FileType::mov(), pal, clipOnline ? space : QUuid());
-    Kelm::ClipPtr children;
-    if (child != 0) {
-        const int childId = nextId++;
-        Kelm::ClipData part =
-            clipOf(childId, QStringLiteral("part"), Util::FileType::mov(), pal, child == 1 ? QUuid() : space);
-        if (child == 3)
-            part.video()[0].setTimecodeStart(clipTime(200));
-        part.clearModified();
-        children = Kelm::Clip::fromData(part);
-        QVERIFY(children && children->isValid());
-        parent.setChildClipIDs({ childId });
-        parent.clearModified();
-    }
-    const Kelm::ClipPtr clip = Kelm::Clip::fromData(parent);
-    QVERIFY(clip && clip->isValid());
+    const RangeStatusClip clip(clipOnline, child);
+    QVERIFY(clip.registered(child));
     ProjectTree::EntryRecords records;
-    records.clipEntry.setClipID(parentId);
+    records.clipEntry.setClipID(clip.id());
     records.clipEntry.setStart(clipTime(0));
     records.clipEntry.setEnd(clipTime(75));
     const ProjectTree::ClipEntryItem item(Kelm::ProjectEntryData(), records, nullptr);
