@@ -393,6 +393,12 @@ bool Clip::isOnlineFor(const Media::TimecodePeriod &span) const
     return false;
 }
 
+int Clip::statusFlagsFor(const Media::TimecodePeriod &span) const
+{
+    const int flags = statusFlags();
+    return isOnlineFor(span) ? flags | 1 : flags;
+}
+
 ClipPtrList Clip::clipsOnlineFor(const Media::TimecodePeriod &span) const
 {
     ClipPtrList result;

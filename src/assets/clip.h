@@ -72,6 +72,10 @@ public:
     ClipPtrList chainClips(int mode) const;
     qint64 offsetInCapture() const;
     bool isOnlineFor(const Media::TimecodePeriod &period) const;
+    //! The status flags, with the online bit (1) when the clip or a child clip
+    //! holding \a period is online: a parent kept offline still plays that
+    //! period through its online children.
+    int statusFlagsFor(const Media::TimecodePeriod &period) const;
     ClipPtrList clipsOnlineFor(const Media::TimecodePeriod &period) const;
     FileLocationData mainFileLocation() const;
     QString mediaFileName() const;

@@ -1574,14 +1574,9 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
             return 0;
         const Kelm::ClipPtr clip = d->clipUnder(entry, entry->inTime());
         if (clip) {
-            // The range counts as online when the clip or a child clip holding it
-            // is: a parent kept offline still plays through its online children.
             // The lit sub-clip mark stays the clip's own: an online parent's
             // offline children do not light it.
-            int flags = clip->statusFlags();
-            if (clip->isOnlineFor(Media::TimecodePeriod(entry->inTime(), entry->outTime())))
-                flags |= 1;
-            return flags;
+            return clip->statusFlagsFor(Media::TimecodePeriod(entry->inTime(), entry->outTime()));
         }
         for (const Kelm::SequencePtr &sequence : qAsConst(d->sequences)) {
             if (sequence && sequence->isValid() && sequence->type() == Kelm::Sequence::SEQUENCE_LOGGING)

@@ -931,8 +931,12 @@ QPixmap ClipEntryItem::drawThumbnail() const
         pixmap = fittedOrPending(fetchedPicture(), isPictureFetched());
     if (pixmap.isNull() && m_clip)
         pixmap = ItemPainting::entryThumbnail(m_clip->fileType());
-    const int status = m_clip ? m_clip->statusFlags() : 0;
-    return ItemPainting::decoratedThumbnail(framed(pixmap), status, QColor(), false, false, 0);
+    return ItemPainting::decoratedThumbnail(framed(pixmap), statusFlags(), QColor(), false, false, 0);
+}
+
+int ClipEntryItem::statusFlags() const
+{
+    return m_clip ? m_clip->statusFlagsFor(Media::TimecodePeriod(m_clipEntry.start(), m_clipEntry.end())) : 0;
 }
 
 // --- log entry ---

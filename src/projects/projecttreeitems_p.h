@@ -303,6 +303,8 @@ public:
     bool dragRange(DroppedRange *range) const override;
     ClipMarkInOut clipMark() const override;
     AssetEntry assetEntry() const override;
+    //! The status bits its picture shows (ItemPainting::StatusFlag).
+    int statusFlags() const;
 
 protected:
     QPixmap drawThumbnail() const override;

@@ -8,6 +8,7 @@
 #include "logging/loggingmodel.h"
 #include "logging/writejournal.h"
 #include "assets/assetregister.h"
+#include "assets/rangestatusfixture.h"
 #include "assets/sequencefixture.h"
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
@@ -1020,15 +1021,7 @@ void TestLoggingModel::cells()
 
 void TestLoggingModel::rowsShowWhetherTheirRangeIsOnline_data()
 {
-    QTest::addColumn<bool>("clipOnline");
-    QTest::addColumn<int>("child");   // 0 none, 1 offline, 2 online over the range, 3 online elsewhere
-    QTest::addColumn<int>("status");
-    QTest::newRow("online clip") << true << 0 << 1;
-    QTest::newRow("offline clip") << false << 0 << 0;
-    QTest::newRow("online parent, offline child") << true << 1 << (1 | 128);
-    QTest::newRow("offline parent, offline child") << false << 1 << 128;
-    QTest::newRow("offline parent, child online over the range") << false << 2 << (1 | 128 | 256);
-    QTest::newRow("offline parent, child online elsewhere") << false << 3 << (128 | 256);
+    rangeStatusRows();
 }
 
 void TestLoggingModel::rowsShowWhetherTheirRangeIsOnline()
@@ -1036,31 +1029,10 @@ void TestLoggingModel::rowsShowWhetherTheirRangeIsOnline()
     QFETCH(bool, clipOnline);
     QFETCH(int, child);
     QFETCH(int, status);
-    // Child clips are found by id in the register, as in the window.
-    Kelm::AssetRegister assets;
-    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
-    Kelm::AssetRegister::setInstance(&assets);
-    const auto restore = qScopeGuard([shared] { Kelm::AssetRegister::setInstance(shared); });
-    static int nextId = 300;
-    const int parentId = nextId++;
-    const QUuid space = QUuid::createUuid();
-    Kelm::ClipData parent = clipOf(parentId, QStringLiteral("parent"), Util::FileType::mov(), pal,
-                                   clipOnline ? space : QUuid());
-    Kelm::ClipPtr children;
-    if (child != 0) {
-        const int childId = nextId++;
-        Kelm::ClipData part = clipOf(childId, QStringLiteral("part"), Util::FileType::mov(), pal,
-                                     child == 1 ? QUuid() : space);
-        if (child == 3)
-            part.video()[0].setTimecodeStart(clipTime(200));
-        part.clearModified();
-        children = Kelm::Clip::fromData(part);
-        QVERIFY(children && children->isValid());
-        parent.setChildClipIDs({ childId });
-        parent.clearModified();
-    }
+    const RangeStatusClip clip(clipOnline, child);
+    QVERIFY(clip.registered(child));
     Kelm::SequencePtr sequence = logging({ 7 });
-    sequence->addEntry(Kelm::Clip::fromData(parent), clipTime(0), clipTime(249), -1);
+    sequence->addEntry(clip.clip(), clipTime(0), clipTime(249), -1);
     m_model->setSequences({ sequence });
     QVERIFY(settled(m_model));
     LogListEntry entry = typed(1, QStringLiteral("range"));

@@ -1,7 +1,9 @@
 // The pictures of the project tree's entries come from the services: an entry is
 // drawn at once with a "not yet" field, and again, with its picture, when the
-// picture arrives; a repaint asks for nothing more.
+// picture arrives; a repaint asks for nothing more. A clip entry's picture says
+// whether its range can be played.
 
+#include "assets/rangestatusfixture.h"
 #include "clients/json/kelmapi.h"
 #include "projects/projecttreeitems_p.h"
 #include "support/eventloopgap.h"
@@ -23,6 +25,8 @@ private slots:
     void initTestCase();
     void picturesArriveWithoutHoldingTheTree_data();
     void picturesArriveWithoutHoldingTheTree();
+    void clipEntriesShowWhetherTheirRangeIsOnline_data();
+    void clipEntriesShowWhetherTheirRangeIsOnline();
 };
 
 void TestProjectTreeItems::initTestCase()
@@ -74,6 +78,28 @@ void TestProjectTreeItems::picturesArriveWithoutHoldingTheTree()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     QCOMPARE(files.asked(), 1);
     QVERIFY(gap.longest() < TestSupport::guiStallLimitMs);
+}
+
+void TestProjectTreeItems::clipEntriesShowWhetherTheirRangeIsOnline_data()
+{
+    rangeStatusRows();
+}
+
+// A clip kept offline whose online child clip holds the entry's range plays that
+// range: the entry's picture shows it online, as the logging table's rows do.
+void TestProjectTreeItems::clipEntriesShowWhetherTheirRangeIsOnline()
+{
+    QFETCH(bool, clipOnline);
+    QFETCH(int, child);
+    QFETCH(int, status);
+    const RangeStatusClip clip(clipOnline, child);
+    QVERIFY(clip.registered(child));
+    ProjectTree::EntryRecords records;
+    records.clipEntry.setClipID(clip.id());
+    records.clipEntry.setStart(clipTime(0));
+    records.clipEntry.setEnd(clipTime(75));
+    const ProjectTree::ClipEntryItem item(Kelm::ProjectEntryData(), records, nullptr);
+    QCOMPARE(item.statusFlags(), status);
 }
 
 QTEST_MAIN(TestProjectTreeItems)

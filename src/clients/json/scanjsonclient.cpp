@@ -33,6 +33,10 @@ void registerMetaTypes()
 
 namespace {
 
+// Known from the start of the process, not only once a client has been made:
+// a peer's data stream may carry these values before the first scan request.
+const int kRegistered = (registerMetaTypes(), 0);
+
 //! The scan id of a reply: a JSON text holding a uuid, with or without braces.
 QUuid scanIdOf(const QByteArray &reply, Util::JSONClientLastError &scope)
 {
@@ -48,7 +52,6 @@ QUuid scanIdOf(const QByteArray &reply, Util::JSONClientLastError &scope)
 
 JSONClient::JSONClient(const Util::Credentials &credentials) : Kelm::JSONClient(ServiceKind::Scan, credentials)
 {
-    registerMetaTypes();
 }
 
 JSONClient::~JSONClient() = default;

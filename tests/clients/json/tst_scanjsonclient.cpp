@@ -24,6 +24,9 @@ class TestScanJSONClient : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // Before any client is made: the types must be known from the start.
+    void typesKnownBeforeAnyClient_data();
+    void typesKnownBeforeAnyClient();
     void mediaSpaceScans_data();
     void mediaSpaceScans();
     void stopRequest();
@@ -48,6 +51,46 @@ void TestScanJSONClient::cleanup()
 {
     m_server.clearRoutes();
     m_server.clearRequests();
+}
+
+void TestScanJSONClient::typesKnownBeforeAnyClient_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("streamable");
+    QTest::newRow("SpaceScanData") << QByteArray("SpaceScanData") << false;
+    QTest::newRow("AssetScanData") << QByteArray("AssetScanData") << false;
+    QTest::newRow("ScanMode") << QByteArray("ScanMode") << false;
+    QTest::newRow("ScanProgress") << QByteArray("ScanProgress") << false;
+    QTest::newRow("SpaceScanProgress") << QByteArray("SpaceScanProgress") << false;
+    QTest::newRow("WorkJobState") << QByteArray("WorkJobState") << true;
+    QTest::newRow("ScanType") << QByteArray("ScanType") << true;
+    QTest::newRow("ScanRepeat") << QByteArray("ScanRepeat") << true;
+    QTest::newRow("PreviewDescription") << QByteArray("PreviewDescription") << true;
+    QTest::newRow("Util::MountPoint") << QByteArray("Util::MountPoint") << true;
+}
+
+void TestScanJSONClient::typesKnownBeforeAnyClient()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, streamable);
+    const int type = QMetaType::type(name.constData());
+    QVERIFY2(type != QMetaType::UnknownType, name.constData());
+    if (!streamable)
+        return;
+    // A value of the type, made by name as a peer's stream would make it,
+    // goes through a data stream inside a variant and comes back whole.
+    const QVariant value(type, nullptr);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << value;
+        QCOMPARE(out.status(), QDataStream::Ok);
+    }
+    QDataStream in(bytes);
+    QVariant read;
+    in >> read;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(read.userType(), type);
 }
 
 void TestScanJSONClient::mediaSpaceScans_data()
