@@ -26,7 +26,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     //! Paints the option's text into the rectangle, eliding each line on its own
-    //! when the whole does not fit. Shared by other item delegates.
+    //! when the whole does not fit: the item text painter every delegate shares
+    //! (ItemPainting::paintText).
     static void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect);
     //! Lays the text out in lines of the width; the largest line width and the
     //! total height.

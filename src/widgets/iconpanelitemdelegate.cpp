@@ -1,5 +1,6 @@
 #include "widgets/iconpanelitemdelegate.h"
 
+#include "widgets/itemtextpainting.h"
 #include "widgets/widgetresources.h"
 #include "widgets/windowutils.h"
 
@@ -8,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 IconPanelItemDelegate::IconPanelItemDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -65,35 +65,6 @@ bool IconPanelItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     }
 }
 
-void IconPanelItemDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect)
-{
-    const bool wrap = option.features & QStyleOptionViewItem::WrapText;
-    QTextOption textOption(option.displayAlignment);
-    textOption.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    QString text = option.text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFontMetrics metrics(option.font);
-    if (metrics.boundingRect(rect, Qt::TextWordWrap, text).height() > rect.height()
-        || metrics.horizontalAdvance(text) > rect.width()) {
-        QStringList lines = text.split(QChar::LineSeparator);
-        for (QString &line : lines)
-            line = metrics.elidedText(line, option.textElideMode, rect.width());
-        text = lines.join(QChar::LineSeparator);
-    }
-    QTextLayout layout(text, option.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(rect.width());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    const qreal top = rect.top() + (rect.height() - height) / 2;
-    layout.draw(painter, QPointF(rect.left(), qMax<qreal>(rect.top(), top)));
-}
-
 void IconPanelItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -144,7 +115,7 @@ void IconPanelItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         QPen pen(color);
         pen.setCosmetic(true);
         painter->setPen(pen);
-        paintText(painter, opt, textRect);
+        ItemPainting::paintText(painter, opt, textRect);
     }
     painter->restore();
 }

@@ -16,7 +16,4 @@ public:
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
-
-    //! Draws the option's text wrapped and elided into the rectangle with the painter's pen.
-    static void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect);
 };

@@ -4,11 +4,14 @@
 #include "widgets/buttonpanel.h"
 #include "support/windowwait.h"
 #include "widgets/iconpanel.h"
+#include "widgets/iconpanelitemdelegate.h"
 #include "widgets/iconpanelview.h"
 
 #include "support/messagelog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +28,30 @@ QStringList labelTexts(int n)
     for (int i = 0; i < n; ++i)
         list.append(QStringLiteral("v%1").arg(i));
     return list;
+}
+
+//! One icon-panel tile as its delegate paints it: a picture band of 40 pixels
+//! over a name plate of the given size.
+QImage tileImage(const QString &name, const QSize &plate, Qt::TextElideMode elide)
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(name));
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), QSize(plate.width(), 40 + plate.height()));
+    option.decorationSize = QSize(plate.width(), 40);
+    option.decorationPosition = QStyleOptionViewItem::Top;
+    option.displayAlignment = Qt::AlignCenter;
+    option.features = QStyleOptionViewItem::WrapText;
+    option.font = QApplication::font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.textElideMode = elide;
+    option.direction = Qt::LeftToRight;
+    option.state = QStyle::State_Enabled;
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    IconPanelItemDelegate().paint(&painter, option, model.index(0, 0));
+    return image;
 }
 
 } // namespace
@@ -157,6 +184,35 @@ private slots:
         QCOMPARE(panel.model()->rowCount(), tiles);
         QCOMPARE(panel.view()->minimumSize(), viewSize);
         QCOMPARE(panel.count(), values);
+    }
+
+    // The name plate shares the asset view's text painter: a name is wrapped
+    // first and cut (each line on its own) only when its lines do not fit.
+    void iconTileNameWrapsBeforeItIsCut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("whole");
+        const QString twoLines = QStringLiteral("Ann") + QChar(QChar::LineSeparator) + QStringLiteral("Smithfield");
+        QTest::newRow("two words, room for two lines") << QStringLiteral("Alpha Beta") << 2 << true;
+        QTest::newRow("two lines given, room for two") << twoLines << 2 << true;
+        QTest::newRow("one word that fits") << QStringLiteral("Alpha") << 1 << true;
+        QTest::newRow("two words, room for one line") << QStringLiteral("Alpha Beta") << 1 << false;
+        QTest::newRow("three words, room for two lines") << QStringLiteral("Alpha Beta Gamma") << 2 << false;
+    }
+    void iconTileNameWrapsBeforeItIsCut()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+        QFETCH(bool, whole);
+        const QFontMetrics metrics(QApplication::font());
+        // As wide as the widest word (or given line), narrower than the name.
+        int widest = 0;
+        for (const QString &word : name.split(QRegularExpression(QStringLiteral("[ \\x{2028}]"))))
+            widest = qMax(widest, metrics.horizontalAdvance(word));
+        const QSize plate(widest + 10, lines * metrics.lineSpacing() + 4);
+        const QImage cut = tileImage(name, plate, Qt::ElideMiddle);
+        QCOMPARE(cut == tileImage(name, plate, Qt::ElideNone), whole);
     }
 
     void iconSelectionAndEditing()
