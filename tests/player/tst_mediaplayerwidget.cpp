@@ -587,8 +587,17 @@ private slots:
         QVERIFY(playsThrough(widget, player, Frames));
         QTRY_VERIFY_WITH_TIMEOUT(!widget.awaitsScreen(), 10000);
         QCoreApplication::processEvents();
-        // Drawn, and let go of once the view held a later one.
-        QVERIFY2(widget.pictureFigures().shown > Frames / 2, QByteArray::number(widget.pictureFigures().shown));
+        // How many of the played pictures reached the screen is the machine's
+        // to say: a busy one paints few and replaces the rest unseen. Stepping
+        // through the clip picture by picture, each waiting for its paint,
+        // makes every picture one that was drawn and then let go of once the
+        // view held a later one.
+        const qint64 played = widget.pictureFigures().shown;
+        for (int frame = 0; frame < Frames; ++frame) {
+            widget.setCurrentTimecode(Media::Timecode(0, 0, 0, frame, Pal));
+            QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, played + frame + 1, 10000);
+        }
+        QCoreApplication::processEvents();
         QCOMPARE(onGuiThread.load(), 0);
         QVERIFY2(elsewhere > Frames / 2, QByteArray::number(elsewhere.load()));
         widget.setControlInterface(nullptr);
