@@ -29,13 +29,21 @@ inline bool openJournal(const QString &site, const QString &user, bool fresh = f
 //! The end of a run on \a site and the start of the next one: the journal is
 //! let go (false when it kept nothing in its file) and read again, and the
 //! service is back without its memory of earlier creation keys, as one that
-//! restarted meanwhile.
+//! restarted meanwhile. The requests counted once it returns are the next
+//! run's own.
 inline bool nextRun(LogStore &store, const QString &site, const QString &user)
 {
     Logging::WriteJournal *journal = Logging::WriteJournal::instance();
     const QString fileName = journal->fileName();
     journal->close(5000);
     if (!QFile::exists(fileName))
+        return false;
+    // The restart takes the connections of the run that ended with it: a
+    // request that run gave up but had sent, still unread by the service on a
+    // busy machine, is never answered by the service that came back.
+    const quint16 port = store.server.port();
+    store.server.stop();
+    if (!store.server.start(port))
         return false;
     store.setDown(false);
     store.server.setHonourIdempotencyKeys(false);

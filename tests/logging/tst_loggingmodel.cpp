@@ -666,8 +666,8 @@ void TestLoggingModel::unsentChangesOutliveTheRun()
     const QString fileName = journal->fileName();
 
     // The next run on this site, the service back (restarted meanwhile).
-    const int postsBefore = m_store->requestCount("POST", "/log_entries");
     QVERIFY(nextRun(*m_store, QStringLiteral("cluster:test"), QStringLiteral("ann")));
+    const int postsBefore = m_store->requestCount("POST", "/log_entries");
     openModel();
     m_model->takeJournal();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 10000);

@@ -332,8 +332,8 @@ private slots:
 
         // The next run on this site, the service back (restarted meanwhile): the
         // backlog writer sends each change once.
-        const int postsBefore = m_store->requestCount("POST", "/sequence_markers");
         QVERIFY(nextRun(*m_store, QStringLiteral("cluster:markers"), QStringLiteral("ann")));
+        const int postsBefore = m_store->requestCount("POST", "/sequence_markers");
         Markers::MarkerWriter backlog(nullptr);
         backlog.takeJournal();
         QVERIFY(backlog.unsentCount() > 0);
