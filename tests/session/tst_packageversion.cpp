@@ -8,12 +8,36 @@ class TestPackageVersion : public QObject
     Q_OBJECT
 
 private slots:
+    void knownToVariantsFromTheStart();
     void parse_data();
     void parse();
     void order_data();
     void order();
     void streamRoundTripAndTruncation();
 };
+
+// Another process's data stream may carry a version before anything here has
+// asked for the type, so the name and its stream operators are known from the start.
+void TestPackageVersion::knownToVariantsFromTheStart()
+{
+    const int type = QMetaType::type("KELMPackageVersion");
+    QVERIFY(type != QMetaType::UnknownType);
+    QCOMPARE(type, qMetaTypeId<KELMPackageVersion>());
+
+    const KELMPackageVersion version(Version(2023, 1), QStringLiteral("20230412.153012.abc1234"));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QVariant::fromValue(version);
+        QCOMPARE(out.status(), QDataStream::Ok);
+    }
+    QDataStream in(bytes);
+    QVariant read;
+    in >> read;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(read.userType(), type);
+    QCOMPARE(read.value<KELMPackageVersion>().toString(), version.toString());
+}
 
 void TestPackageVersion::parse_data()
 {
