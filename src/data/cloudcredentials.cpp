@@ -1,6 +1,5 @@
 #include "data/cloudcredentials.h"
 
-#include "data/credentialfields_p.h"
 #include "data/enumtext_p.h"
 
 namespace Kelm {
@@ -20,10 +19,12 @@ QVariant accountOf(const QVariantMap &json)
 
 bool S3Credentials::fromJSON(const QVariant &value)
 {
+    // Every key of the group is read: one the body leaves out takes its default,
+    // so a group read again does not keep the bucket or setting of an earlier read.
     const QVariantMap json = value.toMap();
-    CredentialFields::readText(json, QStringLiteral("bucket_name"), bucketName);
+    bucketName = json.value(QStringLiteral("bucket_name")).toString();
     credentials.fromJSON(accountOf(json));
-    CredentialFields::readBool(json, QStringLiteral("accelerate"), accelerate);
+    accelerate = json.value(QStringLiteral("accelerate")).toBool();
     return true;
 }
 
@@ -38,8 +39,9 @@ QVariant S3Credentials::toJSON(int flags) const
 bool GlacierCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    CredentialFields::readText(json, QStringLiteral("vault_name"), vaultName);
+    vaultName = json.value(QStringLiteral("vault_name")).toString();
     credentials.fromJSON(accountOf(json));
+    retrievalTier = Standard;
     const auto tier = json.constFind(QStringLiteral("retrieval_tier"));
     if (tier != json.constEnd())
         retrievalTier = enumFromText(kTiers, tier->toString(), Standard);

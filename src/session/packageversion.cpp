@@ -110,6 +110,14 @@ int KELMPackageVersion::registerMetaType()
     return id;
 }
 
+namespace {
+
+// Known from the start of the process: a data stream may carry a version
+// before the login dialog has made one.
+const int kRegistered = KELMPackageVersion::registerMetaType();
+
+} // namespace
+
 QDataStream &operator<<(QDataStream &stream, const KELMPackageVersion &version)
 {
     return stream << version.m_major << version.m_minor << version.m_date << version.m_time << version.m_revision;

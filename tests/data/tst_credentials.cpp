@@ -286,6 +286,53 @@ private slots:
         QVERIFY(!capital.toJSON().toMap().contains("accelerate"));
     }
 
+    // A group read again from a body that leaves a key out takes that key's
+    // default, not the value of the earlier read.
+    void cloudGroupsReadAgain_data()
+    {
+        QTest::addColumn<bool>("glacier");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected"); // the keys compared after the second read
+
+        QTest::newRow("s3 empty body") << false << R"({"bucket_name": "old", "accelerate": true})" << "{}"
+                                       << R"({"bucket_name": "", "accelerate": false})";
+        QTest::newRow("s3 account keys only")
+            << false << R"({"bucket_name": "old", "accelerate": true})" << R"({"aws_access_key_id": "k"})"
+            << R"({"bucket_name": "", "accelerate": false, "aws_access_key_id": "k"})";
+        QTest::newRow("glacier empty body") << true << R"({"vault_name": "old", "retrieval_tier": "bulk"})" << "{}"
+                                            << R"({"vault_name": "", "retrieval_tier": "standard"})";
+        QTest::newRow("glacier accelerate off") << true << R"({"retrieval_tier": "bulk"})" << R"({"accelerate": false})"
+                                                << R"({"retrieval_tier": "standard"})";
+        QTest::newRow("glacier unknown tier") << true << R"({"retrieval_tier": "expedited"})"
+                                              << R"({"retrieval_tier": "fast"})" << R"({"retrieval_tier": "standard"})";
+        QTest::newRow("glacier tier given") << true << R"({"vault_name": "v"})" << R"({"vault_name": "w", "retrieval_tier": "bulk"})"
+                                            << R"({"vault_name": "w", "retrieval_tier": "bulk"})";
+    }
+
+    void cloudGroupsReadAgain()
+    {
+        QFETCH(bool, glacier);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        QVariantMap written;
+        if (glacier) {
+            GlacierCredentials group;
+            group.fromJSON(map(first.toUtf8().constData()));
+            group.fromJSON(map(second.toUtf8().constData()));
+            written = group.toJSON().toMap();
+        } else {
+            S3Credentials group;
+            group.fromJSON(map(first.toUtf8().constData()));
+            group.fromJSON(map(second.toUtf8().constData()));
+            written = group.toJSON().toMap();
+        }
+        const QVariantMap want = map(expected.toUtf8().constData());
+        for (auto it = want.constBegin(); it != want.constEnd(); ++it)
+            QCOMPARE(written.value(it.key()), it.value());
+    }
+
     void chunkGroup()
     {
         ChunkGroupData group;

@@ -8,12 +8,26 @@ class TestPackageVersion : public QObject
     Q_OBJECT
 
 private slots:
+    void knownToVariantsFromTheStart();
     void parse_data();
     void parse();
     void order_data();
     void order();
     void streamRoundTripAndTruncation();
 };
+
+// Another process's data stream may carry a version before anything here has
+// asked for the type: the name and its stream operators are known from the start.
+void TestPackageVersion::knownToVariantsFromTheStart()
+{
+    const int type = QMetaType::type("KELMPackageVersion");
+    QVERIFY(type != QMetaType::UnknownType);
+    QCOMPARE(type, qMetaTypeId<KELMPackageVersion>());
+    const KELMPackageVersion version(Version(2023, 1), QStringLiteral("20230412.153012.abc1234"));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QVERIFY(QMetaType::save(out, type, &version));
+}
 
 void TestPackageVersion::parse_data()
 {
@@ -84,7 +98,6 @@ void TestPackageVersion::order()
 
 void TestPackageVersion::streamRoundTripAndTruncation()
 {
-    KELMPackageVersion::registerMetaType();
     const KELMPackageVersion version(Version(2023, 1), QStringLiteral("20230412.153012.abc1234"));
     QByteArray bytes;
     {
