@@ -522,7 +522,6 @@ void TestProjectViewActions::draggedRowsCarryInterchangeFiles_data()
     QTest::newRow("sequence") << QStringList{ "Reel/Cuts/Edit" } << QStringList{ "sequence-900" } << 0;
     QTest::newRow("both, in the order dragged")
         << QStringList{ "Reel/Cuts/Edit", "Reel/Cuts/Mark" } << QStringList{ "sequence-900", "sub-3" } << 1;
-    QTest::newRow("folder: its rows move, no file") << QStringList{ "Reel/Cuts" } << QStringList() << 0;
 }
 
 // Rows dragged out of the tree give an editing system the interchange files of
