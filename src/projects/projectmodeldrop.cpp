@@ -4,11 +4,15 @@
 #include "projects/projectmodel.h"
 #include "projects/projectmodel_p.h"
 
+#include "browser/assetdatastore.h"
+#include "browser/mediadragexport.h"
+#include "browser/mediametadatamodel.h"
 #include "clients/json/kelmapi.h"
 #include "database/databaseutil.h"
 #include "projects/projectlevel.h"
 #include "projects/sequencemodel.h"
 #include "widgets/projecthandovers.h"
+#include "widgets/promiseddragfiles.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -30,6 +34,24 @@ const QString ClipMark = QStringLiteral("application/clip.mark.in.out");
 const QString SequenceEntries = QStringLiteral("application/sequence.entry.list");
 const QString LogEntries = QStringLiteral("application/log.entry.list");
 const QString ItemIds = QStringLiteral("application/internal/item.id");
+
+//! A project's or folder's marked ranges as the editing-system export takes them.
+DragFolder dragFolder(const ClipMarkFolder &tree)
+{
+    DragFolder folder;
+    folder.name = tree.name;
+    for (const ClipMarkFolder &sub : tree.folders)
+        folder.folders.append(dragFolder(sub));
+    for (const ClipMarkInOut &mark : tree.marks)
+        folder.items.append(DragItem{ mark.name, mark.sequence, mark.clip, {}, mark.in, mark.out, mark.text });
+    return folder;
+}
+
+//! Whether an entry's asset is media an editing system or a media list can take.
+bool holdsMedia(const AssetEntry &entry)
+{
+    return entry.clip() || entry.image() || entry.file() || (entry.sequence() && entry.sequence()->entryCount() > 0);
+}
 
 } // namespace
 
@@ -69,18 +91,25 @@ QStringList ProjectModel::mimeTypes() const
 
 QMimeData *ProjectModel::mimeData(const QModelIndexList &indexes) const
 {
-    auto *data = new QMimeData;
+    auto *data = new PromisedDragFiles;
     QList<quint32> serials;
     QList<qint32> clipIds, imageIds, fileIds;
     QList<DroppedRange> ranges, logRanges;
+    QList<AssetEntry> media;
+    DragFolder folders;
     for (const QModelIndex &index : indexes) {
         if (!index.isValid() || index.column() != 0)
             continue;
         TreeItem *item = itemFor(index);
         serials.append(item->itemID());
+        if (item->kind() == TreeItem::ProjectKind || item->kind() == TreeItem::FolderKind)
+            folders.folders.append(dragFolder(item->clipMarkTree()));
         if (item->kind() != TreeItem::EntryKind)
             continue;
         auto *entry = static_cast<EntryItemBase *>(item);
+        const AssetEntry asset = entry->assetEntry();
+        if (holdsMedia(asset))
+            media.append(asset);
         const int id = entry->entry().itemID();
         switch (entry->entry().itemType()) {
         case Kelm::ProjectEntryData::Image:
@@ -99,6 +128,14 @@ QMimeData *ProjectModel::mimeData(const QModelIndexList &indexes) const
         }
         }
     }
+    // The editing systems' interchange files and the media lists' formats...
+    QList<AssetEntry *> pointers;
+    for (AssetEntry &asset : media)
+        pointers.append(&asset);
+    MediaMetaDataModel::handleDrag(data, pointers, folders.folders.isEmpty() ? nullptr : &folders);
+    // ...while the tree's own formats carry the ranges as the rows hold them.
+    for (const QString &format : { ClipIds, ImageIds, FileIds, SequenceEntries, LogEntries })
+        data->removeFormat(format);
     if (!clipIds.isEmpty())
         data->setData(ClipIds, ProjectDropPayload::writeIdList(clipIds));
     if (!imageIds.isEmpty())

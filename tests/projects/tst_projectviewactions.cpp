@@ -1,9 +1,11 @@
 // The project view's item actions over a tree of real live assets: restore jobs
 // list a folder's clips depth first, proxies are downloaded for the clips under
 // the selection, an entry's metadata goes to the registered export, automation
-// templates run on the selection, and the menu offers what the rights allow.
+// templates run on the selection, the menu offers what the rights allow, and
+// rows dragged out hand the editing systems their interchange files.
 
 #include "../assets/sequencefixture.h"
+#include "browser/mediadragexport.h"
 #include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
 #include "data/userdata.h"
@@ -16,12 +18,15 @@
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "widgets/projecthandovers.h"
+#include "widgets/promiseddragfiles.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -64,6 +69,41 @@ QList<Restored> restored(const Zuv::ZuvRestoreEntryList &entries)
     return list;
 }
 
+//! Writes one empty file per interchange file asked for, named after what it stands for.
+class NamingExport : public MediaDragExport
+{
+public:
+    explicit NamingExport(const QString &folder) : m_folder(folder) {}
+    bool isDragGroupEnabled() const override { return false; }
+    QString createMasterClipFile(const Kelm::ClipPtr &clip) override { return make("master", clip->id()); }
+    QString createSubClipFile(const Kelm::ClipPtr &clip, const Media::Timecode &, const Media::Timecode &,
+                              const QString &, const QString &) override
+    {
+        return make("sub", clip->id());
+    }
+    QString createLogClipFile(const Kelm::ClipPtr &clip, int, const Media::Timecode &, const Media::Timecode &,
+                              const QString &, const QString &) override
+    {
+        return make("log", clip->id());
+    }
+    QString createMulticamFile(const QList<Kelm::AssetPtr> &) override { return QString(); }
+    QString createSequenceFile(const Kelm::SequencePtr &sequence) override { return make("sequence", sequence->id()); }
+    QString createSequenceGroupFile(const Kelm::SequencePtr &) override { return QString(); }
+    std::function<QString()> htmlPage(const QModelIndexList &) override
+    {
+        return [] { return QString(); };
+    }
+
+private:
+    QString make(const char *kind, int id)
+    {
+        QFile file(QStringLiteral("%1/%2-%3").arg(m_folder, QLatin1String(kind)).arg(id));
+        file.open(QIODevice::WriteOnly);
+        return file.fileName();
+    }
+    QString m_folder;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Zuv::ZuvRestoreEntryList)
@@ -95,6 +135,8 @@ private slots:
     void exploreAndOpen();
     void menusFollowRights_data();
     void menusFollowRights();
+    void draggedRowsCarryInterchangeFiles_data();
+    void draggedRowsCarryInterchangeFiles();
 
 private:
     //! Project 1: folder "Reel" (10) holding folder "Cuts" (11) with the sequence
@@ -469,6 +511,57 @@ void TestProjectViewActions::menusFollowRights()
     QMenu menu;
     priv(view)->buildContextMenu(&menu);
     QCOMPARE(menuTexts(menu), actions);
+}
+
+void TestProjectViewActions::draggedRowsCarryInterchangeFiles_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("ranges");
+    QTest::newRow("clip entry: its range") << QStringList{ "Reel/Cuts/Mark" } << QStringList{ "sub-3" } << 1;
+    QTest::newRow("sequence") << QStringList{ "Reel/Cuts/Edit" } << QStringList{ "sequence-900" } << 0;
+    QTest::newRow("both, in the order dragged")
+        << QStringList{ "Reel/Cuts/Edit", "Reel/Cuts/Mark" } << QStringList{ "sequence-900", "sub-3" } << 1;
+}
+
+// Rows dragged out of the tree give an editing system the interchange files of
+// their media, beside the serials and ranges the tree's own drops read.
+void TestProjectViewActions::draggedRowsCarryInterchangeFiles()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, files);
+    QFETCH(int, ranges);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MediaDragExport::setInstance(std::make_unique<NamingExport>(folder.path()));
+    const auto noExport = qScopeGuard([] { MediaDragExport::setInstance(nullptr); });
+    ProjectView view;
+    showReel(view);
+    QModelIndexList indexes;
+    for (const QString &row : rows) {
+        QModelIndex index = view.rootIndex();
+        for (const QString &part : row.split('/'))
+            index = child(*view.model(), index, part);
+        QVERIFY2(index.isValid(), qPrintable(row));
+        indexes << index;
+    }
+    std::unique_ptr<QMimeData> data(view.model()->mimeData(indexes));
+    QVERIFY(data);
+    auto *promised = qobject_cast<PromisedDragFiles *>(data.get());
+    QVERIFY2(promised, "the drag promises no interchange files");
+    QVERIFY(promised->waitForFiles(10000));
+    QStringList names;
+    for (const QUrl &url : data->urls())
+        names << QFileInfo(url.toLocalFile()).fileName();
+    QCOMPARE(names, files);
+    QDataStream serials(data->data(QStringLiteral("application/internal/item.id")));
+    qint32 count = 0;
+    serials >> count;
+    QCOMPARE(count, rows.size());
+    QDataStream entries(data->data(QStringLiteral("application/sequence.entry.list")));
+    qint32 rangeCount = 0;
+    entries >> rangeCount;
+    QCOMPARE(rangeCount, ranges);
 }
 
 QTEST_MAIN(TestProjectViewActions)
