@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDataStream>
+#include <QGridLayout>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
@@ -92,6 +93,25 @@ private slots:
         // This page still sets the rows' keys.
         QVERIFY(table.model()->setData(table.model()->index(1, 3), seq("Alt+2"), Qt::EditRole));
         QCOMPARE(sandbox.find(Markers::predefinedMarkerKey(1)).keySequences, QList<QKeySequence>{ seq("Alt+2") });
+    }
+
+    // The settings page as its form lays it out, window title included.
+    void thePageForm()
+    {
+        PredefinedMarkersWidget page;
+        QCOMPARE(page.objectName(), QStringLiteral("PredefMarksWidget"));
+        QCOMPARE(page.windowTitle(), QStringLiteral("Form"));
+        QCOMPARE(page.size(), QSize(578, 433));
+        auto *grid = qobject_cast<QGridLayout *>(page.layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->objectName(), QStringLiteral("gridLayout"));
+        auto *table = page.findChild<PredefinedMarkersTable *>(QStringLiteral("marker_table"));
+        QVERIFY(table);
+        QCOMPARE(table->frameShape(), QFrame::StyledPanel);
+        QCOMPARE(table->frameShadow(), QFrame::Raised);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(table), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QList<int>({ row, column, rowSpan, columnSpan }), QList<int>({ 0, 0, 1, 2 }));
     }
 
     void rowsAndTheirCommands()
