@@ -9,6 +9,7 @@
 #include "shortcuts/shortcutselector.h"
 #include "shortcuts/shortcutssandbox.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QDataStream>
 #include <QGridLayout>
@@ -112,6 +113,31 @@ private slots:
         int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(grid->indexOf(table), &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({ row, column, rowSpan, columnSpan }), QList<int>({ 0, 0, 1, 2 }));
+    }
+
+    // The table's form: a bare frame, the view flush with it, and buttons that
+    // say what they do.
+    void theTableForm()
+    {
+        PredefinedMarkersTable table;
+        QCOMPARE(table.objectName(), QStringLiteral("MetaDataTable"));
+        QCOMPARE(table.size(), QSize(384, 293));
+        QCOMPARE(table.frameShape(), QFrame::NoFrame);
+        QCOMPARE(table.frameShadow(), QFrame::Plain);
+        QLayout *layout = table.layout();
+        QVERIFY(layout);
+        QCOMPARE(layout->objectName(), QStringLiteral("verticalLayout"));
+        QCOMPARE(layout->spacing(), 0);
+        QCOMPARE(layout->contentsMargins(), QMargins());
+        const QList<QPair<const char *, const char *>> buttons{
+            { "pushButton_up", "Up" }, { "pushButton_down", "Down" }, { "pushButton_add", "Add" },
+            { "pushButton_remove", "Remove" } };
+        for (const auto &[name, tip] : buttons) {
+            auto *button = table.findChild<QAbstractButton *>(QLatin1String(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->toolTip(), QLatin1String(tip));
+            QCOMPARE(button->text(), QStringLiteral("..."));
+        }
     }
 
     void rowsAndTheirCommands()
