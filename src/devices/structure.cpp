@@ -250,10 +250,11 @@ QString ClipValidator::firstClipFile() const
 bool ClipValidator::validate()
 {
     if (m_clip.isEmpty()) {
-        // A card that had no clip file is still the card when one is recorded
-        // onto it; from then on that file is watched.
+        // A card that had no clip file and now has one has changed: reported
+        // invalid, it is probed again and its clips are listed. The new file is
+        // watched from then on.
         m_clip = firstClipFile();
-        return m_clip.isEmpty() ? m_structure->rootDirectory().exists() : true;
+        return m_clip.isEmpty() ? m_structure->rootDirectory().exists() : false;
     }
     return QFileInfo::exists(m_clip);
 }

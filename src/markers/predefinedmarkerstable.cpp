@@ -4,6 +4,7 @@
 #include "markers/predefmarksmodelitemdelegate.h"
 #include "widgets/ui_metadatatable.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 
@@ -132,6 +133,7 @@ PredefinedMarkersWidget::PredefinedMarkersWidget(QWidget *parent, Qt::WindowFlag
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PredefMarksWidget"));
     resize(578, 433);
+    setWindowTitle(QCoreApplication::translate("PredefMarksWidget", "Form"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     m_table = new PredefinedMarkersTable(this);

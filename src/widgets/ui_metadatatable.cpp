@@ -2,6 +2,8 @@
 
 #include "widgets/widgetresources.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 ImageButton *makeButton(QFrame *frame, const QString &name, const QString &image)
@@ -22,8 +24,13 @@ void Ui_MetaDataTable::setupUi(QFrame *frame)
     Kelm::initWidgetResources();
     if (frame->objectName().isEmpty())
         frame->setObjectName(QStringLiteral("MetaDataTable"));
+    frame->resize(384, 293);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setFrameShadow(QFrame::Plain);
     verticalLayout = new QVBoxLayout(frame);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
     tableView = new DropIndicatorTableView(frame);
     tableView->setObjectName(QStringLiteral("tableView"));
     verticalLayout->addWidget(tableView);
@@ -37,4 +44,17 @@ void Ui_MetaDataTable::setupUi(QFrame *frame)
     for (ImageButton *b : {pushButton_up, pushButton_down, pushButton_add, pushButton_remove})
         horizontalLayout->addWidget(b);
     verticalLayout->addLayout(horizontalLayout);
+    retranslateUi(frame);
+}
+
+void Ui_MetaDataTable::retranslateUi(QFrame *)
+{
+    const auto texts = [](ImageButton *button, const char *tip) {
+        button->setToolTip(QCoreApplication::translate("MetaDataTable", tip));
+        button->setText(QCoreApplication::translate("MetaDataTable", "..."));
+    };
+    texts(pushButton_up, "Up");
+    texts(pushButton_down, "Down");
+    texts(pushButton_add, "Add");
+    texts(pushButton_remove, "Remove");
 }

@@ -21,4 +21,5 @@ public:
     ImageButton *pushButton_remove = nullptr;
 
     void setupUi(QFrame *frame);
+    void retranslateUi(QFrame *frame);
 };

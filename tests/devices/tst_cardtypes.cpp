@@ -252,24 +252,49 @@ private slots:
         QVERIFY(structure->validate());
     }
 
-    // A card without clip files is still the card once a clip is recorded.
-    void validatorFollowsTheCard()
+    // The validator watches the first clip file the card held. A card that held
+    // none turns invalid once one appears, so that the monitor probes it again
+    // and its clips are listed; the structure is freed with its last pointer.
+    void validatorWatchesTheCard_data()
     {
-        const int before = Counter<Structure>::count();
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("valid");
+        const QStringList emptyCard{"DCIM/100CANON/IMG_0001.JPG"};
+        const QString first = QStringLiteral("DCIM/100CANON/MVI_0001.MOV");
+        const QString second = QStringLiteral("DCIM/100CANON/MVI_0002.MOV");
+        QTest::newRow("no clip, nothing changes") << emptyCard << QStringList() << QStringList() << true;
+        QTest::newRow("no clip, a picture added") << emptyCard << QStringList{"DCIM/100CANON/IMG_0002.JPG"}
+                                                  << QStringList() << true;
+        QTest::newRow("no clip, a clip recorded") << emptyCard << QStringList{second} << QStringList() << false;
+        QTest::newRow("a clip, another recorded") << QStringList{first} << QStringList{second} << QStringList() << true;
+        QTest::newRow("the watched clip deleted, another left")
+            << QStringList{first} << QStringList{second} << QStringList{first} << false;
+        QTest::newRow("another clip deleted") << QStringList{first} << QStringList{second} << QStringList{second}
+                                              << true;
+    }
+
+    void validatorWatchesTheCard()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, valid);
+        const int count = Counter<Structure>::count();
         {
             QTemporaryDir dir;
             const CardBuilder card(dir.path());
-            card.folder(QStringLiteral("CONTENTS/VIDEO"));
-            card.files({"DCIM/100CANON/IMG_0001.JPG"});
+            card.files(before);
             Device device{QDir(card.root())};
             QVERIFY(device.isValid());
-            const QString clip = card.file(QStringLiteral("DCIM/100CANON/MVI_0002.MOV"));
-            QVERIFY(device.isValid());
-            QVERIFY(QFile::remove(clip));
-            QVERIFY(!device.isValid());
+            card.files(added);
+            for (const QString &file : removed)
+                QVERIFY(QFile::remove(card.path(file)));
+            QCOMPARE(device.isValid(), valid);
         }
         // The validator's reference to its structure does not keep it alive.
-        QCOMPARE(Counter<Structure>::count(), before);
+        QCOMPARE(Counter<Structure>::count(), count);
     }
 
     void canonXfSpansAClipFolderInNameOrder()

@@ -9,8 +9,10 @@
 #include "shortcuts/shortcutselector.h"
 #include "shortcuts/shortcutssandbox.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QDataStream>
+#include <QGridLayout>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
@@ -92,6 +94,50 @@ private slots:
         // This page still sets the rows' keys.
         QVERIFY(table.model()->setData(table.model()->index(1, 3), seq("Alt+2"), Qt::EditRole));
         QCOMPARE(sandbox.find(Markers::predefinedMarkerKey(1)).keySequences, QList<QKeySequence>{ seq("Alt+2") });
+    }
+
+    // The settings page as its form lays it out, window title included.
+    void thePageForm()
+    {
+        PredefinedMarkersWidget page;
+        QCOMPARE(page.objectName(), QStringLiteral("PredefMarksWidget"));
+        QCOMPARE(page.windowTitle(), QStringLiteral("Form"));
+        QCOMPARE(page.size(), QSize(578, 433));
+        auto *grid = qobject_cast<QGridLayout *>(page.layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->objectName(), QStringLiteral("gridLayout"));
+        auto *table = page.findChild<PredefinedMarkersTable *>(QStringLiteral("marker_table"));
+        QVERIFY(table);
+        QCOMPARE(table->frameShape(), QFrame::StyledPanel);
+        QCOMPARE(table->frameShadow(), QFrame::Raised);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(table), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QList<int>({ row, column, rowSpan, columnSpan }), QList<int>({ 0, 0, 1, 2 }));
+    }
+
+    // The table's form: a bare frame, the view flush with it, and buttons that
+    // say what they do.
+    void theTableForm()
+    {
+        PredefinedMarkersTable table;
+        QCOMPARE(table.objectName(), QStringLiteral("MetaDataTable"));
+        QCOMPARE(table.size(), QSize(384, 293));
+        QCOMPARE(table.frameShape(), QFrame::NoFrame);
+        QCOMPARE(table.frameShadow(), QFrame::Plain);
+        QLayout *layout = table.layout();
+        QVERIFY(layout);
+        QCOMPARE(layout->objectName(), QStringLiteral("verticalLayout"));
+        QCOMPARE(layout->spacing(), 0);
+        QCOMPARE(layout->contentsMargins(), QMargins());
+        const QList<QPair<const char *, const char *>> buttons{
+            { "pushButton_up", "Up" }, { "pushButton_down", "Down" }, { "pushButton_add", "Add" },
+            { "pushButton_remove", "Remove" } };
+        for (const auto &[name, tip] : buttons) {
+            auto *button = table.findChild<QAbstractButton *>(QLatin1String(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->toolTip(), QLatin1String(tip));
+            QCOMPARE(button->text(), QStringLiteral("..."));
+        }
     }
 
     void rowsAndTheirCommands()
