@@ -99,10 +99,13 @@ private slots:
         DeleteServerLists lists;
         lists.failures << QStringLiteral("the archive server's backup lists (no answer to packet 12 within 10000 ms)");
         answer(lists);
+        // The lists' arrival builds the tree again, on a worker: the picture is
+        // of the tree once read.
+        QVERIFY(readTree(&dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(tree->isEnabled(), 20000);
         tree->expandAll();
         QCoreApplication::processEvents();
         QVERIFY(dialog.grab().toImage().save(picturePath("advanced-delete-unread.png")));
-        QVERIFY(tree->isEnabled());
     }
 
     // No media-space list from the storage server: both dialogs say why no
