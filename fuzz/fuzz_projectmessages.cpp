@@ -10,6 +10,8 @@
 #include "projects/projectmodel.h"
 #include "projects/projectmodel_p.h"
 #include "util/json.h"
+#include "browser/assetdatastore.h"
+#include "browser/mediametadatamodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -18,6 +20,12 @@
 
 #include <cstddef>
 #include <cstdint>
+
+// A drag out of the tree fills its data through the media model, in the
+// browser library this target does not link; no message starts a drag.
+void MediaMetaDataModel::handleDrag(PromisedDragFiles *, const QList<AssetEntry *> &, const DragFolder *)
+{
+}
 
 namespace {
 
