@@ -80,6 +80,13 @@ private slots:
         editor->treeView()->setCurrentIndex(capture);
         editor->treeView()->scrollTo(capture, QAbstractItemView::PositionAtTop);
         QVERIFY(keep(&dialog, QStringLiteral("settings-shortcuts-captures.png")));
+
+        // The predefined markers: their table with its row buttons under it.
+        dialog.setCurrentTab(2);
+        auto *add = dialog.findChild<QAbstractButton *>(QStringLiteral("pushButton_add"));
+        QVERIFY(add && add->isVisible());
+        QCOMPARE(add->toolTip(), QStringLiteral("Add"));
+        QVERIFY(keep(&dialog, QStringLiteral("settings-predefined-markers.png")));
     }
 };
 
