@@ -81,6 +81,16 @@ AssetRemoveButton *removeButtonFor(const Panel &panel, int assetId)
     return nullptr;
 }
 
+//! Clicks the remove button of \a assetId; false when the panel shows none.
+bool clickRemove(const Panel &panel, int assetId)
+{
+    AssetRemoveButton *button = removeButtonFor(panel, assetId);
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
 } // namespace
 
 class TestAssetCollectionsPanel : public QObject
@@ -216,7 +226,7 @@ private slots:
         panel.setAsset(currentAsset());
         QVERIFY(read(panel));
         QCOMPARE(panel.findChildren<AssetRemoveButton *>().size(), members.size() - 1);
-        removeButtonFor(panel, 3002)->click();
+        QVERIFY2(clickRemove(panel, 3002), "no remove button for member 3002");
         QTRY_VERIFY(!removeButtonFor(panel, 3002));
         QCOMPARE(storedMembers(1), left);
         QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.asset_collections")).toInt(),
@@ -244,9 +254,9 @@ private slots:
         second.setAsset(currentAsset());
         QVERIFY(read(first) && read(second));
         // The second client takes 3004 out while the first still shows it.
-        removeButtonFor(second, 3004)->click();
+        QVERIFY2(clickRemove(second, 3004), "no remove button for member 3004");
         QTRY_COMPARE(storedMembers(1), (QList<int>{3001, 3002, 3003}));
-        removeButtonFor(first, 3002)->click();
+        QVERIFY2(clickRemove(first, 3002), "no remove button for member 3002");
         // Refused: what the first client shows is out of date. It shows the
         // collection as it is now instead, and nothing more goes out.
         QTRY_VERIFY(!removeButtonFor(first, 3004));
@@ -255,7 +265,7 @@ private slots:
         drainMessages();
         QCOMPARE(m_receiver.keys.count(QStringLiteral("asset:collection:updated")), 1);
         // Now up to date, the same click goes through.
-        removeButtonFor(first, 3002)->click();
+        QVERIFY2(clickRemove(first, 3002), "no remove button for member 3002");
         QTRY_COMPARE(storedMembers(1), (QList<int>{3001, 3003}));
     }
 
@@ -391,7 +401,7 @@ private slots:
         QVERIFY(MariaDbServer::freeze());
         const auto thaw = qScopeGuard([] { MariaDbServer::thaw(); });
         TestSupport::EventLoopGap gap;
-        removeButtonFor(panel, 3002)->click();
+        QVERIFY2(clickRemove(panel, 3002), "no remove button for member 3002");
         panel.refresh();
         // The server stays stopped for longer than the window may stand still, and
         // less than the connect time-out (3 s): a connection made meanwhile waits.
