@@ -152,12 +152,20 @@ Panel::PanelPrivate::Member Panel::PanelPrivate::loadMember(const Kelm::AssetCol
     const int id = objectIdForMember(member);
     if (id <= 0)
         return loaded;
+    // get() loads only what it creates: a file or image that another view made
+    // and has not loaded yet, or is loading on another thread right now, comes
+    // back unloaded, and the member would be left out. This runs on the reading
+    // worker, so it loads such a member here.
     switch (member.assetType) {
     case 1:
         loaded.file = Kelm::File::get(id, Kelm::Clip::Synchronous);
+        if (loaded.file && !loaded.file->isValid())
+            loaded.file->generate();
         break;
     case 2:
         loaded.image = Kelm::Image::get(id, Kelm::Clip::Synchronous);
+        if (loaded.image && !loaded.image->isValid())
+            loaded.image->generate();
         break;
     case 3:
         loaded.clip = Kelm::Clip::get(id, Kelm::Clip::Synchronous);

@@ -2,7 +2,9 @@
 // and the RabbitMQ node (the "asset:collection:" messages, read on a queue of
 // their own); the files behind the members come from the HTTP stand-in.
 
+#include "assets/assetregister.h"
 #include "assets/assetsfixture.h"
+#include "assets/file.h"
 #include "support/windowwait.h"
 #include "browser/assetcollectionspanel.h"
 #include "browser/assetcollectionspanel_p.h"
@@ -267,6 +269,22 @@ private slots:
         // Now up to date, the same click goes through.
         QVERIFY2(clickRemove(first, 3002), "no remove button for member 3002");
         QTRY_COMPARE(storedMembers(1), (QList<int>{3001, 3003}));
+    }
+
+    void aMemberAnotherViewHoldsUnloadedIsShown()
+    {
+        // Another view (a browser, a second panel) made the member's file and has
+        // not loaded it yet, or is loading it now: the panel still shows the member.
+        storeCollection(QStringLiteral("Shoot"), {3001, 3002, 3004});
+        bool created = false;
+        const Kelm::FilePtr held = Kelm::AssetRegister::instance()->findOrCreateFile(4, created);
+        QVERIFY(created && !held->isValid());
+        Panel panel;
+        panel.setAsset(currentAsset());
+        QVERIFY(read(panel));
+        QVERIFY2(removeButtonFor(panel, 3004), "no row for member 3004");
+        QVERIFY(removeButtonFor(panel, 3002));
+        QVERIFY(held->isValid());
     }
 
     void removeButtonsNeedTheRightToWrite_data()
