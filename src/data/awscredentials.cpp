@@ -39,14 +39,13 @@ const QString kSecret = QStringLiteral("aws_secret_key_id");
 const QString kRegion = QStringLiteral("aws_region");
 const QString kService = QStringLiteral("aws_service");
 
-// A missing key keeps what the record holds; an unknown region text is kept as
-// text so that it goes back to the server as it came.
+// Every key is read: one the body leaves out empties its field, so an account
+// read again keeps nothing of the one before. A missing region reads as the
+// empty text (unset, with the warning); an unknown region text is kept as text
+// so that it goes back to the server as it came.
 void readRegion(const QVariantMap &json, qint32 &region, QString &unknown)
 {
-    const auto it = json.constFind(kRegion);
-    if (it == json.constEnd())
-        return;
-    const QString text = it->toString();
+    const QString text = json.value(kRegion).toString();
     region = Region::fromString(text);
     unknown = region == Region::Unset && !text.isEmpty() ? text : QString();
 }
@@ -56,11 +55,13 @@ QString regionText(qint32 region, const QString &unknown)
     return region == Region::Unset && !unknown.isEmpty() ? unknown : Region::toString(region);
 }
 
-void readText(const QVariantMap &json, const QString &key, QString &out)
+// A missing secret is empty; the mask read back means "unchanged".
+void readSecret(const QVariantMap &json, QString &secret)
 {
-    const auto it = json.constFind(key);
-    if (it != json.constEnd())
-        out = it->toString();
+    if (!json.contains(kSecret))
+        secret.clear();
+    else
+        Kelm::SecretMask::read(json, kSecret, secret);
 }
 
 } // namespace
@@ -106,11 +107,10 @@ QString Service::toString(int service)
 bool Credentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, kAccessKey, accessKeyId);
-    Kelm::SecretMask::read(json, kSecret, secretKeyId);
+    accessKeyId = json.value(kAccessKey).toString();
+    readSecret(json, secretKeyId);
     readRegion(json, region, unknownRegion);
-    if (json.contains(kService))
-        service = Service::fromString(json.value(kService).toString());
+    service = json.contains(kService) ? Service::fromString(json.value(kService).toString()) : int(Service::S3);
     return true;
 }
 
@@ -124,10 +124,11 @@ QVariant Credentials::toJSON(int flags) const
 
 bool AccountCredentials::fromJSON(const QVariant &value)
 {
+    // The service is not read: a Glacier account keeps its own.
     const QVariantMap json = value.toMap();
-    readText(json, kAccountNumber, accountNumber);
-    readText(json, kAccessKey, accessKeyId);
-    Kelm::SecretMask::read(json, kSecret, secretKeyId);
+    accountNumber = json.value(kAccountNumber).toString();
+    accessKeyId = json.value(kAccessKey).toString();
+    readSecret(json, secretKeyId);
     readRegion(json, region, unknownRegion);
     return true;
 }

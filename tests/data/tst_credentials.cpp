@@ -244,12 +244,6 @@ private slots:
         s3.fromJSON(map(R"({"aws_region": "Tokyo"})"));
         QCOMPARE(s3.toJSON().toMap().value("aws_region").toString(), QStringLiteral("ap-northeast-1"));
 
-        // Keys a body leaves out keep what the record holds.
-        s3.service = Aws::Service::IAM;
-        s3.fromJSON(map(R"({"aws_secret_key_id": "s"})"));
-        QCOMPARE(s3.service, int(Aws::Service::IAM));
-        QCOMPARE(s3.accessKeyId, QStringLiteral("k"));
-        QCOMPARE(s3.region, int(Aws::Region::ApNortheast1));
         Aws::Credentials fresh;
         fresh.fromJSON(QVariantMap());
         QCOMPARE(fresh.toJSON().toMap().value("aws_region").toString(), QStringLiteral("us-east-1"));
@@ -259,6 +253,71 @@ private slots:
         glacier.fromJSON(map(R"({"aws_service": "s3", "aws_account_number": "42"})"));
         QCOMPARE(glacier.toJSON().toMap().value("aws_service").toString(), QStringLiteral("glacier"));
         QCOMPARE(glacier.toJSON().toMap().value("aws_account_number").toString(), QStringLiteral("42"));
+    }
+
+    // An account read again takes every key from the new body: one left out is
+    // empty (the region 0, after the warning, and the S3 service 1), so nothing of
+    // the earlier account stays behind. The Glacier account never reads a service;
+    // a masked secret read back means "unchanged".
+    void awsAccountsReadAgain_data()
+    {
+        QTest::addColumn<bool>("glacier");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("regionWarnings");
+        const QString nothing = QStringLiteral("{}");
+        QTest::newRow("s3, empty body") << false << nothing
+            << R"({"aws_access_key_id": "", "aws_secret_key_id": "", "aws_region": "us-east-1", "aws_service": "s3"})"
+            << 1;
+        QTest::newRow("s3, secret only") << false << QStringLiteral(R"({"aws_secret_key_id": "s2"})")
+            << R"({"aws_access_key_id": "", "aws_secret_key_id": "s2", "aws_region": "us-east-1", "aws_service": "s3"})"
+            << 1;
+        QTest::newRow("s3, masked secret") << false
+            << QStringLiteral(R"({"aws_secret_key_id": "******", "aws_region": "Tokyo", "aws_service": "ssm"})")
+            << R"({"aws_access_key_id": "", "aws_secret_key_id": "s", "aws_region": "ap-northeast-1", "aws_service": "ssm"})"
+            << 0;
+        QTest::newRow("glacier, empty body") << true << nothing
+            << R"({"aws_account_number": "", "aws_access_key_id": "", "aws_secret_key_id": "", "aws_region": "us-east-1",
+                  "aws_service": "glacier"})"
+            << 1;
+        QTest::newRow("glacier, key only") << true << QStringLiteral(R"({"aws_access_key_id": "k2", "aws_service": "s3"})")
+            << R"({"aws_account_number": "", "aws_access_key_id": "k2", "aws_secret_key_id": "", "aws_region": "us-east-1",
+                  "aws_service": "glacier"})"
+            << 1;
+    }
+    void awsAccountsReadAgain()
+    {
+        QFETCH(bool, glacier);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        QFETCH(int, regionWarnings);
+        // The first account names a region this client does not know, which a
+        // second body without a region must not keep either.
+        const QVariantMap first = map(R"({"aws_account_number": "42", "aws_access_key_id": "k", "aws_secret_key_id": "s",
+                                          "aws_region": "mars-north-1", "aws_service": "iam"})");
+        QVariantMap written;
+        TestSupport::MessageLog log;
+        if (glacier) {
+            Aws::AccountCredentials account;
+            QVERIFY(account.fromJSON(first));
+            log.clear();
+            QVERIFY(account.fromJSON(map(second.toUtf8().constData())));
+            written = account.toJSON(0).toMap();
+        } else {
+            Aws::Credentials account;
+            QVERIFY(account.fromJSON(first));
+            QCOMPARE(account.service, int(Aws::Service::IAM));
+            log.clear();
+            QVERIFY(account.fromJSON(map(second.toUtf8().constData())));
+            written = account.toJSON(0).toMap();
+        }
+        const QVariantMap want = map(expected.toUtf8().constData());
+        QCOMPARE(written.keys(), want.keys());
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            QVERIFY2(written.value(it.key()).toString() == it->toString(),
+                     qPrintable(it.key() + QStringLiteral(": ") + written.value(it.key()).toString()));
+        QCOMPARE(log.warnings().filter(QStringLiteral("Aws::Region::fromString: unsupported region")).size(),
+                 regionWarnings);
     }
 
     void cloudGroups()
