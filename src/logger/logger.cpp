@@ -1159,9 +1159,12 @@ void Logger::LoggerPrivate::updateTimelineFromSettings()
 void Logger::LoggerPrivate::updateCaptureViewFromSettings()
 {
     const QString preference = Settings::instance()->value(captureDisplayKey, QStringLiteral("clipname")).toString();
+    // A text another client wrote that this one does not know leaves the labels as they are.
     if (preference != QLatin1String("clipname") && preference != QLatin1String("channel")
-        && preference != QLatin1String("source"))
+        && preference != QLatin1String("source")) {
         qWarning() << "unexpected preference for capture view:" << preference;
+        return;
+    }
     captureView->setDisplayPreference(preference == QLatin1String("source") ? 1
                                       : preference == QLatin1String("channel") ? 2 : 0);
 }

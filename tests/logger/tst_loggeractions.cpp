@@ -2,7 +2,9 @@
 // and icon size it keeps, the template box, undo and redo, pasting a timecode
 // and the options applied after the settings dialog.
 
+#include "logger/captureview.h"
 #include "logger/logger.h"
+#include "support/messagelog.h"
 #include "support/windowwait.h"
 #include "media/aspectratio.h"
 #include "shortcuts/shortcuts.h"
@@ -331,6 +333,33 @@ private slots:
         QVERIFY(!buttons->isHidden());
         // Without predefined-mark buttons their dock stays hidden.
         QVERIFY(marks->isHidden());
+    }
+
+    void unknownCaptureLabelsChangeNothing()
+    {
+        const Settings::Key labels("logger/capture/display-preference");
+        Settings::instance()->setValue(labels, QStringLiteral("source"));
+        Logger window;
+        auto *captures = window.findChild<CaptureView *>();
+        QVERIFY(captures);
+        QCOMPARE(captures->displayPreference(), 1);
+
+        // A text this client does not know (written by another one): the dialog,
+        // left without a choice, writes nothing, and the view keeps its labels.
+        Settings::instance()->setValue(labels, QStringLiteral("timecode"));
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QComboBox *>(QStringLiteral("comboBox_capture_view"))->setCurrentIndex(-1);
+            dialog->accept();
+        });
+        TestSupport::MessageLog log;
+        windowAction(&window, "settings")->trigger();
+        QCOMPARE(Settings::instance()->value(labels).toString(), QStringLiteral("timecode"));
+        QCOMPARE(log.warnings().filter(QStringLiteral("unexpected preference for capture view:")).size(), 1);
+        QCOMPARE(captures->displayPreference(), 1);
+        Settings::instance()->setValue(labels, QStringLiteral("clipname"));
     }
 
     void controlWheelZoomsTheFocusedPanel()
