@@ -29,6 +29,10 @@
 #include "browser/searchpage.h"
 #include "assets/assetregister.h"
 #include "assets/clip.h"
+#include "assets/sequence.h"
+#include "data/markerdata.h"
+#include "database/databaseutil.h"
+#include "database/sqllogging.h"
 #include "logger/settingsdialog.h"
 #include "media/aspectratio.h"
 #include "media/timecode.h"
@@ -42,6 +46,7 @@
 #include "preview/timelineslider.h"
 #include "services/messages/systemmessagehandler.h"
 #include "session/adminserver.h"
+#include "util/offguithread.h"
 #include "util/settings.h"
 #include "util/utilities.h"
 #include "widgets/dockwidget.h"
@@ -223,6 +228,13 @@ int storedIconSize()
     bool ok = false;
     const qlonglong stored = Settings::instance()->value(iconSizeKey, 65).toLongLong(&ok);
     return ok ? int(qBound<qlonglong>(minimumIconSize, stored, maximumIconSize)) : 65;
+}
+
+// Where capture markers set with the marker key are stored.
+Logger::CaptureMarkerStore &captureMarkerStore()
+{
+    static Logger::CaptureMarkerStore store;
+    return store;
 }
 
 // Set by the first show of the run; the stored layout is applied only then.
@@ -917,15 +929,50 @@ void Logger::LoggerPrivate::onAddMarker()
         qWarning() << "not a valid marker colour - " << stored.toString() << "- defaulting to green";
         color = QColor(0, 255, 0);
     }
-    if (!Logging::Panel::instance()->sequence()) {
+    const Kelm::SequencePtr sequence = Logging::Panel::instance()->sequence();
+    if (!sequence) {
         qDebug() << " - no sequence";
         return;
     }
-    if (!previewTime().isValid()) {
+    // The captures logged together, or the one capture logged against.
+    QList<int> ids = sequence->logIDs();
+    if (ids.isEmpty() && DatabaseUtil::isValidId(sequence->logID()))
+        ids.append(sequence->logID());
+    if (ids.isEmpty()) {
+        qDebug() << " - no log ids";
+        return;
+    }
+    const Media::Timecode time = previewTime();
+    if (!time.isValid()) {
         qDebug() << " - invalid time";
         return;
     }
-    addMarker(color, comment);
+    QList<Kelm::OldCaptureMarker> markers;
+    for (int id : qAsConst(ids)) {
+        if (id <= 0)
+            continue;
+        Kelm::OldCaptureMarker marker(time, comment, color);
+        marker.setCaptureID(id);
+        markers.append(marker);
+    }
+    // The database may be slow or stopped: the markers are stored on a worker,
+    // and other clients (and the servers) learn of them from the database.
+    Logger::CaptureMarkerStore store = captureMarkerStore();
+    if (!store)
+        store = &Kelm::Marker::addCaptureMarker;
+    const int count = markers.size();
+    Util::runOffThread<int>(
+        this,
+        [store, markers]() mutable {
+            int stored = 0;
+            for (Kelm::OldCaptureMarker &marker : markers)
+                stored += store(marker) ? 1 : 0;
+            return stored;
+        },
+        [count](const int &stored) {
+            if (stored < count)
+                qWarning() << "Logger: capture markers not stored:" << count - stored << "of" << count;
+        });
 }
 
 void Logger::LoggerPrivate::addMarker(const QColor &color, const QString &comment)
@@ -1782,6 +1829,11 @@ bool Logger::pasteIntoTextField(QWidget *focus, const QString &text)
     else
         static_cast<QPlainTextEdit *>(focus)->paste();
     return true;
+}
+
+void Logger::setCaptureMarkerStoreForTest(CaptureMarkerStore store)
+{
+    captureMarkerStore() = std::move(store);
 }
 
 void Logger::resetFirstShowForTest()

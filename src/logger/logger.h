@@ -5,12 +5,15 @@
 #include <QExplicitlySharedDataPointer>
 #include <QMainWindow>
 
+#include <functional>
+
 class AssetEntry;
 class CaptureDescription;
 class QDockWidget;
 
 namespace Kelm {
 class Clip;
+class OldCaptureMarker;
 class Sequence;
 } // namespace Kelm
 
@@ -68,6 +71,12 @@ public:
     //! Forgets that a window was shown before in this process (each test starts
     //! like a new run).
     static void resetFirstShowForTest();
+
+    //! Stores one capture marker set with the marker key; runs on a worker.
+    using CaptureMarkerStore = std::function<bool(Kelm::OldCaptureMarker &marker)>;
+    //! Where those markers go: the database unless a test puts a stand-in
+    //! (an empty store puts the database back).
+    static void setCaptureMarkerStoreForTest(CaptureMarkerStore store);
 
 signals:
     //! The captures chosen in the capture view: what live logging logs against

@@ -15,6 +15,8 @@
 #include "windowsettings.h"
 
 #include "assets/clip.h"
+#include "assets/sequence.h"
+#include "data/markerdata.h"
 #include "data/capturedescription.h"
 #include "media/aspectratio.h"
 #include "player/openalsystem.h"
@@ -32,10 +34,13 @@
 #include <QAction>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -207,13 +212,34 @@ private slots:
         command("marks/mark_in_point")->trigger();
         QCOMPARE(preview->timeline()->trimInPoint(), second);
 
-        // A marker in the default marker colour.
+        // A marker from its key, in the default marker colour and text: a capture
+        // marker of the clip's capture at the player's time, stored on a worker;
+        // it is no log entry.
+        QMutex storedLock;
+        QList<Kelm::OldCaptureMarker> stored;
+        QList<bool> storedOnGuiThread;
+        Logger::setCaptureMarkerStoreForTest([&](Kelm::OldCaptureMarker &marker) {
+            QMutexLocker locker(&storedLock);
+            stored.append(marker);
+            storedOnGuiThread.append(QThread::currentThread() == qApp->thread());
+            return true;
+        });
+        const auto restoreStore = qScopeGuard([] { Logger::setCaptureMarkerStoreForTest({}); });
+        const auto storedCount = [&] {
+            QMutexLocker locker(&storedLock);
+            return stored.size();
+        };
         Settings::instance()->setValue(Settings::Key("mediabrowser/marker-color"), QColor(Qt::cyan));
         Settings::instance()->setValue(Settings::Key("mediabrowser/marker-text"), QStringLiteral("gull"));
         command("markers/set_marker")->trigger();
-        QCOMPARE(panel->entryCount(), 1);
-        QCOMPARE(panel->entryAt(0).inTime(), second);
-        QCOMPARE(panel->entryAt(0).comment(), QStringLiteral("gull"));
+        QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
+        QCOMPARE(stored.first().captureID(), panel->sequence()->logID());
+        QVERIFY(stored.first().captureID() > 0);
+        QCOMPARE(stored.first().time(), second);
+        QCOMPARE(stored.first().comment(), QStringLiteral("gull"));
+        QCOMPARE(stored.first().color(), QColor(Qt::cyan));
+        QCOMPARE(storedOnGuiThread, QList<bool>{ false });
+        QCOMPARE(panel->entryCount(), 0);
 
         // The player's keys are on the window too: one press is one step of
         // the display ratio, not one for each handler that hears it.
