@@ -1492,7 +1492,8 @@ void Logger::LoggerPrivate::onLoggingTextEdited()
     lastText = text;
     currentEntryId = -1;
     const Media::Timecode now = previewTime();
-    if (now.frameRate().isNull() || !loggingPage || loggingTabWidget->currentWidget() != loggingPage)
+    if (now.frameRate().isNull() || !loggingPage || loggingTabWidget->currentWidget() != loggingPage
+        || !Logging::Panel::confirmInOutChange())
         return;
     addedEntryId = -1;
     KelmUndoStack::instance()->push(new KelmCmdAddLog(now));
@@ -1510,7 +1511,7 @@ void Logger::LoggerPrivate::onLoggingTextReturnPressed()
         const Logging::LogListEntry entry = panel->entry(currentEntryId);
         if (entry.isValid()) {
             KelmUndoStack::instance()->push(new KelmCmdUpdateLog(entry.id(), entry.name(), entry.event(), text));
-            if (entry.outTime().frameRate().isNull())
+            if (entry.outTime().frameRate().isNull() && Logging::Panel::confirmInOutChange())
                 KelmUndoStack::instance()->push(new KelmCmdUpdateLog(entry.id(), entry.inTime(), previewTime(),
                                                                      entry.record(-1).thumbnailImage()));
             stored = true;
@@ -1536,6 +1537,8 @@ void Logger::LoggerPrivate::adjustLogEntries(bool in, bool out, int delta)
 {
     Logging::Panel *panel = Logging::Panel::instance();
     const Logging::LogListEntryList selected = panel->selectedEntries();
+    if (selected.isEmpty() || !Logging::Panel::confirmInOutChange())
+        return;
     // A moved in point selects its entry alone: the next press of the key
     // would move only the last of the entries the user chose.
     QItemSelectionModel *selection = panel->tableView() ? panel->tableView()->selectionModel() : nullptr;

@@ -9,6 +9,7 @@
 #include "logging/loggingmodel.h"
 #include "logging/loggingresources.h"
 #include "logging/loglist.h"
+#include "logging/panel.h"
 #include "preview/previewresources.h"
 #include "preview/timecodeedit.h"
 #include "widgets/coloreditor.h"
@@ -271,7 +272,7 @@ void LoggingModelItemDelegate::setModelData(QWidget *editor, QAbstractItemModel 
         if (auto *timecode = qobject_cast<TimecodeEdit *>(editor)) {
             const bool in = source.column() == LoggingModel::InColumn;
             const Media::Timecode time = timecode->timecode();
-            if (!(time == (in ? edited->inTime() : edited->outTime())))
+            if (!(time == (in ? edited->inTime() : edited->outTime())) && Panel::confirmInOutChange())
                 command = new KelmCmdUpdateLog(selected.id(), in ? time : selected.inTime(),
                                                in ? selected.outTime() : time, selected.record(-1).thumbnailImage());
         }

@@ -153,7 +153,7 @@ QList<int> Panel::PanelPrivate::highlightKeys()
     return keys;
 }
 
-bool Panel::PanelPrivate::confirmInOutChange()
+bool Panel::confirmInOutChange()
 {
     // Never from inside an undo or redo: a modal box there would run the event
     // loop in the middle of a command.
@@ -928,7 +928,7 @@ bool Panel::PanelPrivate::addAtCurrentTime(int closeRow)
         qWarning() << "Logging::Panel: no time to log at";
         return false;
     }
-    if (!confirmInOutChange())
+    if (!Panel::confirmInOutChange())
         return false;
     if (closeRow >= 0) {
         const LogListEntry *last = model->entryAt(model->index(closeRow, 0));
@@ -948,7 +948,7 @@ void Panel::addLogAtCurrentTime(bool closeLastEntry)
 
 int Panel::addEntry(const LogListEntry &entry, int id)
 {
-    if (!d->hasTarget() || !d->confirmInOutChange())
+    if (!d->hasTarget() || !confirmInOutChange())
         return -1;
     const LogListEntry current = currentEntry();
     qDebug() << "  Current" << current.name() << current.isValid();
@@ -1004,7 +1004,7 @@ int Panel::removeCurrentEntry()
 
 void Panel::setInTime(const Media::Timecode &time, int id, bool keepThumbnail)
 {
-    if (!d->hasTarget() || !d->confirmInOutChange())
+    if (!d->hasTarget() || !confirmInOutChange())
         return;
     const QModelIndex index = d->sourceIndex(id, LoggingModel::InColumn);
     if (!index.isValid())
@@ -1022,7 +1022,7 @@ void Panel::setInTime(const Media::Timecode &time, int id, bool keepThumbnail)
 
 void Panel::setMarkTime(const Media::Timecode &time, int id)
 {
-    if (!d->hasTarget() || !d->confirmInOutChange())
+    if (!d->hasTarget() || !confirmInOutChange())
         return;
     const QModelIndex index = d->sourceIndex(id, LoggingModel::MarkColumn);
     if (!index.isValid())
@@ -1034,7 +1034,7 @@ void Panel::setMarkTime(const Media::Timecode &time, int id)
 void Panel::setOutTime(const Media::Timecode &time, int id, bool keepThumbnail)
 {
     Q_UNUSED(keepThumbnail);
-    if (!d->hasTarget() || !d->confirmInOutChange())
+    if (!d->hasTarget() || !confirmInOutChange())
         return;
     const QModelIndex index = d->sourceIndex(id, LoggingModel::OutColumn);
     if (index.isValid())

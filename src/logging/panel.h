@@ -56,6 +56,11 @@ public:
     //! open out point of the last entry (in the table's own order) at that time
     //! when \a closeLastEntry is set. Nothing without a target or a time.
     void addLogAtCurrentTime(bool closeLastEntry = true);
+    //! With "logging/confirm-in-out-change" on, asks the user (a modal question)
+    //! whether a new entry or a move of in, out or mark points may go ahead;
+    //! true when it may. Asked before the change's undo step is pushed: never
+    //! from inside an undo or redo, where it answers true.
+    static bool confirmInOutChange();
     Kelm::SequencePtr sequence() const;
     PreviewInterface *previewInterface() const;
     //! Live logging against the captures chosen in the capture view: one

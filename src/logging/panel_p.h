@@ -42,7 +42,6 @@ public:
     //! Takes the database's start of \a captureId for \a live when it differs
     //! from the \a reported one.
     void preferStoredStart(const Kelm::SequencePtr &live, int captureId, const Media::Timecode &reported);
-    static bool confirmInOutChange();
     //! Closes the open out point of model row \a closeRow (none for -1) at the
     //! preview's time and adds an entry there; false without a time or when refused.
     bool addAtCurrentTime(int closeRow);

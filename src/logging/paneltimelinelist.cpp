@@ -4,6 +4,7 @@
 #include "logging/kelmcmdremovelog.h"
 #include "logging/kelmcmdupdatelog.h"
 #include "logging/loglist.h"
+#include "logging/panel.h"
 #include "widgets/kelmundostack.h"
 
 namespace Logging {
@@ -76,13 +77,13 @@ void PanelTimelineList::previousEntry()
 
 void PanelTimelineList::addLog(const Media::Timecode &in)
 {
-    if (m_list)
+    if (m_list && Panel::confirmInOutChange())
         KelmUndoStack::instance()->push(new KelmCmdAddLog(in));
 }
 
 void PanelTimelineList::addLog(const TimelineLogEntry &entry)
 {
-    if (!m_list)
+    if (!m_list || !Panel::confirmInOutChange())
         return;
     LogListEntry source(entry.thumbnail, QString(), entry.in, entry.out, entry.comment, entry.rating);
     if (entry.colour.isValid())
@@ -100,7 +101,7 @@ void PanelTimelineList::removeLog(int id)
 void PanelTimelineList::updateTimes(int id, const Media::Timecode &in, const Media::Timecode &out,
                                     const QImage &thumbnail)
 {
-    if (m_list)
+    if (m_list && Panel::confirmInOutChange())
         KelmUndoStack::instance()->push(new KelmCmdUpdateLog(id, in, out, thumbnail));
 }
 

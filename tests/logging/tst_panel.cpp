@@ -6,6 +6,8 @@
 #include "logging/loggingpanelactionhandler.h"
 #include "logging/loggingsortmodel.h"
 #include "logging/panel.h"
+#include "preview/timecodeedit.h"
+#include "questionanswer.h"
 #include "stillpreview.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
@@ -147,6 +149,8 @@ private slots:
     void previousAndNextSelectOnly();
     void rangeMovesAsAWhole_data();
     void rangeMovesAsAWhole();
+    void editedPointsAskFirst_data();
+    void editedPointsAskFirst();
     void deleteKeyIsOneUndoStep();
     void aRefusedDeleteIsToldAndTheRowKept();
     void theTableSaysWhileItsEntriesAreUnread();
@@ -300,6 +304,43 @@ void TestPanel::rangeMovesAsAWhole()
     KelmUndoStack::instance()->redo();
     QCOMPARE(m_panel->entry(id).inTime(), in);
     QCOMPARE(m_panel->entry(id).outTime(), out);
+}
+
+void TestPanel::editedPointsAskFirst_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("in cell, ok") << int(LoggingModel::InColumn) << true;
+    QTest::newRow("in cell, cancel") << int(LoggingModel::InColumn) << false;
+    QTest::newRow("out cell, ok") << int(LoggingModel::OutColumn) << true;
+    QTest::newRow("out cell, cancel") << int(LoggingModel::OutColumn) << false;
+}
+
+// A point typed into the table with "logging/confirm-in-out-change" on: asked
+// once, Cancel keeps the entry as it was and leaves no undo step.
+void TestPanel::editedPointsAskFirst()
+{
+    QFETCH(int, column);
+    QFETCH(bool, ok);
+    const int id = addAt(at(10, 0, 20));
+    m_panel->setOutTime(at(10, 0, 22), id, true);
+    m_panel->selectEntry(id);
+    const int steps = KelmUndoStack::instance()->count();
+    const Settings::Key confirm("logging/confirm-in-out-change");
+    Settings::instance()->setValue(confirm, true);
+    const auto confirmOff = qScopeGuard([&confirm] { Settings::instance()->remove(confirm); });
+
+    const QModelIndex cell = m_panel->sortModel()->index(m_panel->currentRow(), column);
+    TimecodeEdit editor;
+    const Media::Timecode typed = at(10, 0, 21);
+    editor.setTimecode(typed);
+    QuestionAnswer answer(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    m_panel->delegate()->setModelData(&editor, m_panel->sortModel(), cell);
+    QCOMPARE(answer.asked.size(), 2);
+    QCOMPARE(KelmUndoStack::instance()->count(), ok ? steps + 1 : steps);
+    const LogListEntry entry = m_panel->entry(id);
+    const bool in = column == LoggingModel::InColumn;
+    QCOMPARE(in ? entry.inTime() : entry.outTime(), ok ? typed : in ? at(10, 0, 20) : at(10, 0, 22));
 }
 
 void TestPanel::deleteKeyIsOneUndoStep()

@@ -11,9 +11,12 @@
 #include "preview/mark.h"
 #include "preview/timeline.h"
 #include "preview/timelineslider.h"
+#include "questionanswer.h"
+#include "util/settings.h"
 #include "widgets/kelmundostack.h"
 
 #include <QGraphicsScene>
+#include <QScopeGuard>
 #include <QtTest>
 
 using Logging::LoggingModel;
@@ -217,6 +220,52 @@ private slots:
         stack->undo();
         QCOMPARE(m_panel->entry(id).inTime(), at(3));
         QCOMPARE(m_panel->entry(id).outTime(), at(6));
+    }
+
+    // With "logging/confirm-in-out-change" on, every new entry and every move of
+    // an entry's points made on the timeline asks first; Cancel leaves the
+    // entries as they were and leaves no undo step.
+    void confirmationGuardsTimelineChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("ok");
+        for (const char *change : { "add at a time", "add a copy", "move the points" }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, ok").arg(QLatin1String(change)))) << change << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, cancel").arg(QLatin1String(change)))) << change << false;
+        }
+    }
+    void confirmationGuardsTimelineChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, ok);
+        KelmUndoStack *stack = KelmUndoStack::instance();
+        m_list->addLog(at(3));
+        const int id = m_panel->entryAt(0).id();
+        const int steps = stack->count();
+        const Settings::Key confirm("logging/confirm-in-out-change");
+        Settings::instance()->setValue(confirm, true);
+        const auto confirmOff = qScopeGuard([&confirm] { Settings::instance()->remove(confirm); });
+
+        QuestionAnswer answer(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        if (change == QLatin1String("add at a time")) {
+            m_list->addLog(at(5));
+        } else if (change == QLatin1String("add a copy")) {
+            TimelineLogEntry copy;
+            copy.in = at(5);
+            copy.comment = QStringLiteral("gull");
+            m_list->addLog(copy);
+        } else {
+            m_list->updateTimes(id, at(4), at(6), QImage());
+        }
+        QCOMPARE(answer.asked, QStringList({ QStringLiteral("confirm adjusting in/out points"),
+                                             QStringLiteral("are you sure you want to modify the in or out point?") }));
+        QCOMPARE(stack->count(), ok ? steps + 1 : steps);
+        if (change == QLatin1String("move the points")) {
+            QCOMPARE(m_panel->entry(id).inTime(), ok ? at(4) : at(3));
+            QCOMPARE(m_panel->entry(id).outTime(), ok ? at(6) : Media::Timecode());
+        } else {
+            QCOMPARE(m_panel->entryCount(), ok ? 2 : 1);
+        }
     }
 
     void anEntryMadeElsewhereCopiesItsFields()
