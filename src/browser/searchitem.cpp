@@ -4,6 +4,7 @@
 #include "browser/searchfieldwidget.h"
 #include "browser/searchitemheader.h"
 #include "util/applicationmixin.h"
+#include "widgets/widgetresources.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -55,6 +56,11 @@ SearchItem::SearchItem(QWidget *parent, Qt::WindowFlags flags)
     m_settings->setCheckable(true);
     m_settings->setText(QStringLiteral("\u2699"));
     m_settings->setToolTip(tr("Show the criteria"));
+    // The cogs of the shared widgets, turned "on" while the criteria show.
+    Kelm::initWidgetResources();
+    m_settings->setIcon(BrowserResources::stateIcon(QStringLiteral("icons/cogs")));
+    m_settings->setIconSize(QSize(20, 20));
+    m_settings->setAutoRaise(true);
     row->addWidget(m_icon);
     row->addWidget(m_name, 1);
     row->addWidget(m_start);

@@ -401,7 +401,8 @@ void TestSearchPage::buttonsHaveTheirPictures()
     QList<QToolButton *> buttons{ page.findChild<QToolButton *>("quick_search_button"),
                                   page.findChild<QToolButton *>("add_search_button"),
                                   page.findChild<QToolButton *>("remove_search_button"),
-                                  page.item(0)->findChild<QToolButton *>("start_button") };
+                                  page.item(0)->findChild<QToolButton *>("start_button"),
+                                  page.item(0)->findChild<QToolButton *>("settings_button") };
     for (QToolButton *button : buttons) {
         QVERIFY(button);
         const QIcon icon = button->icon();
@@ -410,6 +411,9 @@ void TestSearchPage::buttonsHaveTheirPictures()
         const QImage normal = icon.pixmap(16, QIcon::Normal).toImage();
         QVERIFY2(normal != icon.pixmap(16, QIcon::Active).toImage(), qPrintable(button->objectName()));
     }
+    // The settings button shows its criteria as checked: the cogs change.
+    const QIcon cogs = buttons.last()->icon();
+    QVERIFY(cogs.pixmap(16, QIcon::Normal, QIcon::On).toImage() != cogs.pixmap(16, QIcon::Normal, QIcon::Off).toImage());
     // The active search's icon stands out from the others'.
     auto headerIcon = [&page](int i) {
         const QLabel *label = page.item(i)->findChild<QLabel *>("header_icon");
