@@ -394,6 +394,7 @@ public slots:
     void onTemplateSelected();
     void onTemplatesChanged();
     void onTemplateChanged(int id);
+    void onTimelineLogSelected(int id);
 
 private:
     void changeIconSize(int delta);
@@ -501,6 +502,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     timelineDock = addDock(Logger::tr("Timeline"), Qt::BottomDockWidgetArea, timelineView,
                            Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     timelineSlider = new TimelineSlider(timelineScene);
+    connect(timelineSlider, &AbstractTimelineInterface::logSelected, this, &LoggerPrivate::onTimelineLogSelected);
     timelineScene->addItem(timelineSlider);
     preview = new Logging::Preview(timelineSlider, previewFrame);
     previewFrameLayout->addWidget(preview, 0, 0);
@@ -1634,6 +1636,13 @@ void Logger::LoggerPrivate::onTemplateChanged(int id)
     const QSignalBlocker blocker(templateBox);
     const int index = templateBox->findData(id);
     templateBox->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void Logger::LoggerPrivate::onTimelineLogSelected(int id)
+{
+    // A mark chosen on the timeline is an entry of the logging table.
+    if (id >= 0 && loggingPage && loggingTabWidget->indexOf(loggingPage) >= 0)
+        loggingTabWidget->setCurrentWidget(loggingPage);
 }
 
 void Logger::LoggerPrivate::showHelpText()

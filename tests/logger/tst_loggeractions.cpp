@@ -11,6 +11,7 @@
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/kelmcmd.h"
 #include "widgets/kelmundostack.h"
+#include "windowclip.h"
 #include "windowsettings.h"
 
 #include <QAction>
@@ -333,6 +334,22 @@ private slots:
         QVERIFY(!buttons->isHidden());
         // Without predefined-mark buttons their dock stays hidden.
         QVERIFY(marks->isHidden());
+    }
+
+    void aMarkChosenOnTheTimelineShowsTheLoggingPage()
+    {
+        Settings::instance()->setValue(logsEnabled, true, Settings::DatabaseStore);
+        Logger window;
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("loggingTabWidget"));
+        TimelineSlider *slider = WindowTest::timelineSlider(&window);
+        QVERIFY(tabs && slider);
+        QWidget *logging = tabs->widget(0);
+        tabs->setCurrentIndex(tabs->addTab(new QWidget, QStringLiteral("Notes")));
+        // A click beside every mark chooses none: the page stays.
+        emit slider->logSelected(-1);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Notes"));
+        emit slider->logSelected(3);
+        QCOMPARE(tabs->currentWidget(), logging);
     }
 
     void unknownCaptureLabelsChangeNothing()
