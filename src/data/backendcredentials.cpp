@@ -22,10 +22,10 @@ bool FlashNetCredentials::fromJSON(const QVariant &value)
     const QVariantMap json = value.toMap();
     // Older servers send the "sgl_" keys; when they do, they are the whole group.
     const char *prefix = json.contains(k("sgl_host")) ? "sgl_" : "flashnet_";
-    readText(json, k(prefix) + k("host"), host);
-    readText(json, k(prefix) + k("caller"), caller);
-    readInt(json, k(prefix) + k("port"), port);
-    readText(json, k(prefix) + k("group"), group);
+    overwriteText(json, k(prefix) + k("host"), host);
+    overwriteText(json, k(prefix) + k("caller"), caller);
+    overwriteInt(json, k(prefix) + k("port"), port);
+    overwriteText(json, k(prefix) + k("group"), group);
     return true;
 }
 
@@ -38,11 +38,11 @@ QVariant FlashNetCredentials::toJSON(int) const
 bool ISISCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("isis_user"), user);
-    SecretMask::read(json, k("isis_pass"), password);
-    readText(json, k("isis_workspace"), workspace);
-    readText(json, k("isis_host"), host);
-    readAddress(json, k("isis_ip"), address);
+    overwriteText(json, k("isis_user"), user);
+    overwriteSecret(json, k("isis_pass"), password);
+    overwriteText(json, k("isis_workspace"), workspace);
+    overwriteText(json, k("isis_host"), host);
+    overwriteAddress(json, k("isis_ip"), address);
     return true;
 }
 
@@ -56,9 +56,9 @@ QVariant ISISCredentials::toJSON(int flags) const
 bool StorageDNACredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("project_name"), projectName);
-    readText(json, k("dna_eveolution_host"), evolutionHost);
-    SecretMask::read(json, k("auth_key"), authKey);
+    overwriteText(json, k("project_name"), projectName);
+    overwriteText(json, k("dna_eveolution_host"), evolutionHost);
+    overwriteSecret(json, k("auth_key"), authKey);
     return true;
 }
 
@@ -82,15 +82,15 @@ bool GenericS3Credentials::fromJSON(const QVariant &value, int vendor)
 {
     const QVariantMap json = value.toMap();
     legacyBucketSpec = false;
-    readText(json, k("key"), key);
-    SecretMask::read(json, k("secret"), secret);
-    readText(json, k("bucket"), bucket);
-    readText(json, k("region"), region);
+    overwriteText(json, k("key"), key);
+    overwriteSecret(json, k("secret"), secret);
+    overwriteText(json, k("bucket"), bucket);
+    overwriteText(json, k("region"), region);
     if (vendor == WasabiVendor)
         host = wasabiHost(region);
     else
-        readText(json, k("host"), host);
-    readInt(json, k("port"), port);
+        overwriteText(json, k("host"), host);
+    overwriteInt(json, k("port"), port);
     readBool(json, k("legacy_bucket_spec"), legacyBucketSpec);
     return true;
 }
@@ -106,10 +106,10 @@ QVariant GenericS3Credentials::toJSON(int vendor, int flags) const
 bool ObjectMatrixCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("username"), username);
-    SecretMask::read(json, k("password"), password);
-    readText(json, k("host"), host);
-    readText(json, k("vault"), vault);
+    overwriteText(json, k("username"), username);
+    overwriteSecret(json, k("password"), password);
+    overwriteText(json, k("host"), host);
+    overwriteText(json, k("vault"), vault);
     return true;
 }
 
@@ -122,11 +122,11 @@ QVariant ObjectMatrixCredentials::toJSON(int flags) const
 bool XenDataCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("username"), username);
-    SecretMask::read(json, k("password"), password);
-    readText(json, k("host"), host);
-    readText(json, k("share_name"), shareName);
-    readInt(json, k("port"), port);
+    overwriteText(json, k("username"), username);
+    overwriteSecret(json, k("password"), password);
+    overwriteText(json, k("host"), host);
+    overwriteText(json, k("share_name"), shareName);
+    overwriteInt(json, k("port"), port);
     return true;
 }
 
@@ -139,11 +139,11 @@ QVariant XenDataCredentials::toJSON(int flags) const
 bool BlackPearlCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("access_key"), accessKey);
-    SecretMask::read(json, k("secret"), secret);
-    readText(json, k("host"), host);
-    readInt(json, k("port"), port);
-    readText(json, k("bucket"), bucket);
+    overwriteText(json, k("access_key"), accessKey);
+    overwriteSecret(json, k("secret"), secret);
+    overwriteText(json, k("host"), host);
+    overwriteInt(json, k("port"), port);
+    overwriteText(json, k("bucket"), bucket);
     https = true;
     retryTimeoutMinutes = 60;
     readBool(json, k("https"), https);
@@ -161,11 +161,11 @@ QVariant BlackPearlCredentials::toJSON(int flags) const
 bool ArchiwareCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("username"), username);
-    SecretMask::read(json, k("password"), password);
-    readText(json, k("host"), host);
-    readText(json, k("archive_plan_id"), archivePlanId);
-    readText(json, k("client_name"), clientName);
+    overwriteText(json, k("username"), username);
+    overwriteSecret(json, k("password"), password);
+    overwriteText(json, k("host"), host);
+    overwriteText(json, k("archive_plan_id"), archivePlanId);
+    overwriteText(json, k("client_name"), clientName);
     return true;
 }
 
@@ -179,8 +179,8 @@ QVariant ArchiwareCredentials::toJSON(int flags) const
 bool NFSCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("nfs_share"), share);
-    readAddress(json, k("nfs_host"), host);
+    overwriteText(json, k("nfs_share"), share);
+    overwriteAddress(json, k("nfs_host"), host);
     return true;
 }
 
@@ -192,10 +192,10 @@ QVariant NFSCredentials::toJSON(int) const
 bool AzureSMBCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("username"), username);
-    SecretMask::read(json, k("password"), password);
-    readText(json, k("host"), host);
-    readText(json, k("share"), share);
+    overwriteText(json, k("username"), username);
+    overwriteSecret(json, k("password"), password);
+    overwriteText(json, k("host"), host);
+    overwriteText(json, k("share"), share);
     return true;
 }
 
@@ -208,9 +208,9 @@ QVariant AzureSMBCredentials::toJSON(int flags) const
 bool BackblazeCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("account_id"), accountId);
-    SecretMask::read(json, k("access_key"), accessKey);
-    readText(json, k("bucket"), bucket);
+    overwriteText(json, k("account_id"), accountId);
+    overwriteSecret(json, k("access_key"), accessKey);
+    overwriteText(json, k("bucket"), bucket);
     return true;
 }
 
@@ -223,7 +223,7 @@ QVariant BackblazeCredentials::toJSON(int flags) const
 bool GenericSANCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("path"), path);
+    overwriteText(json, k("path"), path);
     const QString letter = json.value(k("windows_letter")).toString();
     if (!letter.isEmpty())
         windowsLetter = letter.at(0);
@@ -238,11 +238,11 @@ QVariant GenericSANCredentials::toJSON(int) const
 bool MassStoreCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("massstore_host"), host);
-    readInt(json, k("massstore_port"), port);
-    readText(json, k("massstore_storage_location"), storageLocation);
-    readText(json, k("massstore_user"), user);
-    SecretMask::read(json, k("massstore_pass"), password);
+    overwriteText(json, k("massstore_host"), host);
+    overwriteInt(json, k("massstore_port"), port);
+    overwriteText(json, k("massstore_storage_location"), storageLocation);
+    overwriteText(json, k("massstore_user"), user);
+    overwriteSecret(json, k("massstore_pass"), password);
     return true;
 }
 
@@ -256,11 +256,11 @@ QVariant MassStoreCredentials::toJSON(int flags) const
 bool StorIQOneCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
-    readText(json, k("username"), username);
-    SecretMask::read(json, k("password"), password);
-    readText(json, k("host"), host);
-    SecretMask::read(json, k("apikey"), apiKey);
-    readInt(json, k("pool"), pool);
+    overwriteText(json, k("username"), username);
+    overwriteSecret(json, k("password"), password);
+    overwriteText(json, k("host"), host);
+    overwriteSecret(json, k("apikey"), apiKey);
+    overwriteInt(json, k("pool"), pool);
     return true;
 }
 

@@ -112,6 +112,7 @@ QVariant QuillmereCredentials::toJSON(int flags) const
 bool QuillmereCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
+    inMaintenanceMode = false;
     readBool(json, k("is_in_maintenance_mode"), inMaintenanceMode);
     if (json.contains(k("bitbucket"))) {
         const QVariantMap b = json.value(k("bitbucket")).toMap();
@@ -149,14 +150,14 @@ bool QuillmereCredentials::fromJSON(const QVariant &value)
         rvxPath = json.value(k("rvx_path")).toString();
         rvxAddress = QHostAddress(json.value(k("rvx_ip")).toString());
     }
-    readText(json, k("linked_bucket_name"), linkedBucketName);
-    readText(json, k("linked_bucket_region"), linkedBucketRegion);
-    readText(json, k("linked_bucket_access_role_ro"), linkedBucketAccessRoleRO);
-    readText(json, k("linked_bucket_access_role_rw"), linkedBucketAccessRoleRW);
-    readText(json, k("linked_bucket_access_role_notification"), linkedBucketAccessRoleNotification);
-    readText(json, k("linked_bucket_local_path"), linkedBucketLocalPath);
-    readText(json, k("linked_bucket_prefix"), linkedBucketPrefix);
-    readText(json, k("linked_bucket_from_list"), linkedBucketFromList);
+    overwriteText(json, k("linked_bucket_name"), linkedBucketName);
+    overwriteText(json, k("linked_bucket_region"), linkedBucketRegion);
+    overwriteText(json, k("linked_bucket_access_role_ro"), linkedBucketAccessRoleRO);
+    overwriteText(json, k("linked_bucket_access_role_rw"), linkedBucketAccessRoleRW);
+    overwriteText(json, k("linked_bucket_access_role_notification"), linkedBucketAccessRoleNotification);
+    overwriteText(json, k("linked_bucket_local_path"), linkedBucketLocalPath);
+    overwriteText(json, k("linked_bucket_prefix"), linkedBucketPrefix);
+    overwriteText(json, k("linked_bucket_from_list"), linkedBucketFromList);
     return true;
 }
 
@@ -192,11 +193,9 @@ QVariant SMBCredentials::toJSON(int flags) const
 }
 
 namespace {
-// "default" or an empty text leaves the option to the server.
+// "default", an empty text or no key leaves the option to the server.
 void readOption(const QVariantMap &json, const QString &key, bool &present, QString &out)
 {
-    if (!json.contains(key))
-        return;
     const QString value = json.value(key).toString();
     present = !value.isEmpty() && value != QLatin1String("default");
     out = present ? value : QString();
@@ -207,20 +206,21 @@ bool SMBCredentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
     if (json.contains(k("cifs_host"))) {
-        readAddress(json, k("cifs_host"), host);
-        readText(json, k("cifs_share"), share);
-        readText(json, k("cifs_user"), user);
-        SecretMask::read(json, k("cifs_pass"), password);
+        overwriteAddress(json, k("cifs_host"), host);
+        overwriteText(json, k("cifs_share"), share);
+        overwriteText(json, k("cifs_user"), user);
+        overwriteSecret(json, k("cifs_pass"), password);
         return true;
     }
-    readAddress(json, k("smb_host"), host);
-    readText(json, k("smb_share"), share);
-    readText(json, k("smb_user"), user);
-    SecretMask::read(json, k("smb_pass"), password);
+    overwriteAddress(json, k("smb_host"), host);
+    overwriteText(json, k("smb_share"), share);
+    overwriteText(json, k("smb_user"), user);
+    overwriteSecret(json, k("smb_pass"), password);
+    noUnix = false;
     readBool(json, k("smb_nounix"), noUnix);
     readOption(json, k("smb_version"), hasVersion, version);
     readOption(json, k("smb_sec"), hasSecurity, security);
-    readText(json, k("smb_domain"), domain);
+    overwriteText(json, k("smb_domain"), domain);
     return true;
 }
 

@@ -32,7 +32,8 @@ public:
         : LeafStructure(root, 0), m_fileType(fileType)
     {
     }
-    ImageSequenceStructure() = default;
+    //! For the JSON factory: walks its root's own files, as a matched one does.
+    ImageSequenceStructure() : LeafStructure(QDir(), 0) {}
 
     Description description() const override;
     StructureAssetPtr assetForLocation(const StructureLocation &location) const override;

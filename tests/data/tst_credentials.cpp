@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QTest>
 
 using namespace Kelm;
@@ -120,24 +121,111 @@ private slots:
         QVERIFY(Aws::Credentials().toJSON(0).toMap().value("aws_secret_key_id").toString().isEmpty());
     }
 
-    void partialBodiesKeepDefaults()
+    // Every group read again: a key the body leaves out overwrites its field (empty
+    // text, 0, the null address), so nothing of an earlier read stays behind; the
+    // exceptions are the ones each group names (kept shared-storage settings, the
+    // SMB legacy form, the SAN drive letter, BlackPearl's two defaults), and a
+    // masked secret read back, which means "unchanged".
+    void credentialGroupsReadAgain_data()
     {
-        FlashNetCredentials flashNet;
-        flashNet.fromJSON(QVariantMap());
-        QCOMPARE(flashNet.caller, QStringLiteral("Quillmere Kelm"));
-        QCOMPARE(flashNet.port, 11000);
-        XenDataCredentials xen;
-        xen.fromJSON(map(R"({"host": "x"})"));
-        QCOMPARE(xen.port, 3466);
-        MassStoreCredentials massStore;
-        massStore.fromJSON(map(R"({"massstore_user": "m"})"));
-        QCOMPARE(massStore.port, 16888);
-        BlackPearlCredentials pearl;
-        pearl.https = false;
-        pearl.retryTimeoutMinutes = 5;
-        pearl.fromJSON(QVariantMap());
-        QVERIFY(pearl.https);
-        QCOMPARE(pearl.retryTimeoutMinutes, 60);
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected"); // the keys compared after the second read
+
+        const char *smb = R"({"smb_host": "10.0.0.2", "smb_share": "s", "smb_user": "u", "smb_pass": "p",
+                              "smb_nounix": true, "smb_version": "3.0", "smb_sec": "ntlm", "smb_domain": "D"})";
+        const char *flashNet =
+            R"({"flashnet_caller": "c", "flashnet_host": "h", "flashnet_port": 1, "flashnet_group": "g"})";
+        const char *isis = R"({"isis_user": "u", "isis_pass": "p", "isis_workspace": "w", "isis_host": "h",
+                               "isis_ip": "10.0.0.1"})";
+        const char *fourTexts = R"({"username": "u", "password": "p", "host": "h", "share": "s", "vault": "v"})";
+        QTest::newRow("shared storage") << int(QuillmereStorage)
+            << R"({"username": "u", "password": "p", "structure_type": "managed", "quota_in_gb": 5, "ewc": true,
+                   "is_in_maintenance_mode": true, "linked_bucket_name": "n", "linked_bucket_region": "r",
+                   "linked_bucket_access_role_ro": "ro", "linked_bucket_access_role_rw": "rw",
+                   "linked_bucket_access_role_notification": "no", "linked_bucket_local_path": "lp",
+                   "linked_bucket_prefix": "pre", "linked_bucket_from_list": "fl"})"
+            << "{}"
+            << R"({"username": "u", "password": "p", "structure_type": "managed", "quota_in_gb": 5, "ewc": true,
+                   "is_in_maintenance_mode": false, "linked_bucket_name": null, "linked_bucket_region": null,
+                   "linked_bucket_access_role_ro": null, "linked_bucket_access_role_rw": null,
+                   "linked_bucket_access_role_notification": null, "linked_bucket_local_path": null,
+                   "linked_bucket_prefix": null, "linked_bucket_from_list": null})";
+        QTest::newRow("shared storage one linked key") << int(QuillmereStorage)
+            << R"({"is_in_maintenance_mode": true})" << R"({"linked_bucket_name": "lb"})"
+            << R"({"linked_bucket_name": "lb", "linked_bucket_local_path": null, "is_in_maintenance_mode": false})";
+        QTest::newRow("smb") << int(SMBStorage) << smb << "{}"
+            << R"({"smb_host": null, "smb_share": null, "smb_user": null, "smb_pass": null, "smb_nounix": false,
+                   "smb_version": "default", "smb_sec": "default", "smb_domain": null})";
+        QTest::newRow("smb legacy form") << int(RVXStorage) << smb << R"({"cifs_host": "10.0.0.3"})"
+            << R"({"smb_host": "10.0.0.3", "smb_share": null, "smb_user": null, "smb_pass": null, "smb_nounix": true,
+                   "smb_version": "3.0", "smb_sec": "ntlm", "smb_domain": "D"})";
+        QTest::newRow("flashnet") << int(FlashNetStorage) << flashNet << "{}"
+            << R"({"flashnet_caller": null, "flashnet_host": null, "flashnet_port": 0, "flashnet_group": null})";
+        QTest::newRow("flashnet legacy keys") << int(FlashNetStorage) << flashNet << R"({"sgl_host": "old"})"
+            << R"({"flashnet_caller": null, "flashnet_host": "old", "flashnet_port": 0, "flashnet_group": null})";
+        QTest::newRow("isis") << int(ISISStorage) << isis << "{}"
+            << R"({"isis_user": null, "isis_pass": null, "isis_workspace": null, "isis_host": null, "isis_ip": null})";
+        QTest::newRow("isis masked secret") << int(ISISStorage) << isis << R"({"isis_pass": "******"})"
+            << R"({"isis_user": null, "isis_pass": "p", "isis_host": null})";
+        QTest::newRow("storagedna") << int(StorageDNAStorage)
+            << R"({"project_name": "p", "dna_eveolution_host": "h", "auth_key": "k"})" << "{}"
+            << R"({"project_name": null, "dna_eveolution_host": null, "auth_key": null})";
+        QTest::newRow("generic s3") << int(GenericS3Storage)
+            << R"({"key": "k", "secret": "s", "bucket": "b", "region": "r", "host": "h", "port": 5,
+                   "legacy_bucket_spec": true})" << "{}"
+            << R"({"key": null, "secret": null, "bucket": null, "region": null, "host": null, "port": 0,
+                   "legacy_bucket_spec": false})";
+        QTest::newRow("object matrix") << int(ObjectMatrixStorage) << fourTexts << "{}"
+            << R"({"username": null, "password": null, "host": null, "vault": null})";
+        QTest::newRow("xendata") << int(XenDataStorage)
+            << R"({"username": "u", "password": "p", "host": "h", "share_name": "s", "port": 9})" << R"({"host": "x"})"
+            << R"({"username": null, "password": null, "host": "x", "share_name": null, "port": 0})";
+        QTest::newRow("blackpearl") << int(BlackPearlStorage)
+            << R"({"access_key": "a", "secret": "s", "host": "h", "port": 5, "bucket": "b", "https": false,
+                   "retry_timeout_minutes": 5})" << "{}"
+            << R"({"access_key": null, "secret": null, "host": null, "port": 0, "bucket": null, "https": true,
+                   "retry_timeout_minutes": 60})";
+        QTest::newRow("archiware") << int(ArchiwareStorage)
+            << R"({"username": "u", "password": "p", "host": "h", "archive_plan_id": "a", "client_name": "c"})" << "{}"
+            << R"({"username": null, "password": null, "host": null, "archive_plan_id": null, "client_name": null})";
+        QTest::newRow("nfs") << int(NFSStorage) << R"({"nfs_share": "s", "nfs_host": "10.0.0.4"})" << "{}"
+            << R"({"nfs_share": null, "nfs_host": null})";
+        QTest::newRow("azure smb") << int(AzureSMBStorage) << fourTexts << "{}"
+            << R"({"username": null, "password": null, "host": null, "share": null})";
+        QTest::newRow("harmonic") << int(HarmonicStorage) << fourTexts << R"({"share": "t"})"
+            << R"({"username": null, "password": null, "host": null, "share": "t"})";
+        QTest::newRow("backblaze") << int(BackblazeStorage)
+            << R"({"account_id": "a", "access_key": "k", "bucket": "b"})" << "{}"
+            << R"({"account_id": null, "access_key": null, "bucket": null})";
+        QTest::newRow("generic san") << int(GenericSANStorage) << R"({"path": "p", "windows_letter": "X"})" << "{}"
+            << R"({"path": null, "windows_letter": "X"})";
+        QTest::newRow("massstore") << int(MassStoreStorage)
+            << R"({"massstore_host": "h", "massstore_port": 7, "massstore_storage_location": "l",
+                   "massstore_user": "u", "massstore_pass": "p"})" << R"({"massstore_user": "m"})"
+            << R"({"massstore_host": null, "massstore_port": 0, "massstore_storage_location": null,
+                   "massstore_user": "m", "massstore_pass": null})";
+        QTest::newRow("storiqone") << int(StorIQOneStorage)
+            << R"({"username": "u", "password": "p", "host": "h", "apikey": "k", "pool": 7})" << "{}"
+            << R"({"username": null, "password": null, "host": null, "apikey": null, "pool": null})";
+    }
+    void credentialGroupsReadAgain()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        CredentialsSet set;
+        QVERIFY(set.fromJSON(map(first.toUtf8().constData()), kind, 0));
+        QVERIFY(set.fromJSON(map(second.toUtf8().constData()), kind, 0));
+        const QVariantMap written = set.toJSON(kind, 0, 0).toMap();
+        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
+        QVERIFY(!want.isEmpty());
+        // A key written as JSON null and one left out both read as null here.
+        for (auto it = want.constBegin(); it != want.constEnd(); ++it)
+            QVERIFY2(QJsonValue::fromVariant(written.value(it.key())) == it.value(),
+                     qPrintable(it.key() + QLatin1String(": ") + text(written.value(it.key()))));
     }
 
     void flashNetLegacyKeys()
@@ -490,17 +578,6 @@ private slots:
         const BitBucket before = back.bitBucket;
         QVERIFY(back.fromJSON(map(R"({"bitbucket_hash": "not base64 json!"})")));
         QCOMPARE(back.bitBucket, before);
-    }
-
-    void linkedBucketFieldsKeptWhenLeftOut()
-    {
-        QuillmereCredentials c;
-        c.inMaintenanceMode = true;
-        c.fromJSON(map(R"({"linked_bucket_name": "lb"})"));
-        QCOMPARE(c.linkedBucketName, QStringLiteral("lb"));
-        QCOMPARE(c.linkedBucketLocalPath, QStringLiteral("."));
-        QVERIFY(c.inMaintenanceMode);
-        QCOMPARE(c.toJSON().toMap().value("linked_bucket_name").toString(), QStringLiteral("lb"));
     }
 
     void smb()

@@ -2,6 +2,7 @@
 #include "devices/arrirawstructure.h"
 #include "devices/device.h"
 #include "devices/folderstructure.h"
+#include "devices/imagesequencestructure.h"
 #include "devices/devicetype.h"
 #include "devices/structure.h"
 #include "devices/structureasset.h"
@@ -376,6 +377,28 @@ private slots:
         QVERIFY(rebuilt);
         QCOMPARE(Structure::assets(rebuilt).size(), 2);
         QCOMPARE(rebuilt->description().format, QDir(card.root()).canonicalPath());
+    }
+
+    // An image-sequence folder rebuilt from its stored form still walks only its
+    // own files: a sub-folder's files are not offered as clips of the sequence.
+    void rebuiltImageSequenceStaysFlat()
+    {
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        card.files({"f0001.dpx", "f0002.dpx", "a.wav", "notes.txt", "sub/f0003.dpx", "sub/other.txt"});
+        const StructurePtr structure(new ImageSequenceStructure(QDir(card.root()), Util::FileType::dpx()));
+        QCOMPARE(Structure::assets(structure).size(), 2);
+        const StructurePtr rebuilt(ImageSequenceDeviceType().fromJson(structure->toJson()));
+        QVERIFY(rebuilt);
+        QCOMPARE(rebuilt->typeName(), QStringLiteral("ImageSequenceStructure"));
+        QCOMPARE(static_cast<ImageSequenceStructure *>(rebuilt.data())->fileType(), Util::FileType::dpx());
+        QStringList names;
+        for (const StructureAssetPtr &asset : Structure::assets(rebuilt)) {
+            for (const StructureLocation &location : asset->allLocations())
+                names.append(QDir(card.root()).relativeFilePath(location.path()));
+        }
+        names.sort();
+        QCOMPARE(names, QStringList({"a.wav", "f0001.dpx", "f0002.dpx", "notes.txt"}));
     }
 
     void imageSequenceInFrameOrder()
