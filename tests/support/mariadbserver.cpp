@@ -10,6 +10,12 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <csignal>
+#include <limits>
+
+#include <signal.h>
+#include <sys/types.h>
+
 namespace TestSupport {
 
 namespace {
@@ -156,14 +162,39 @@ bool MariaDbServer::resume()
     return runProgram(script(), {QStringLiteral("resume"), state().dir}) == 0;
 }
 
+namespace {
+
+// Sends a signal to the fixture's server from this process. Tests freeze and thaw
+// the server from the window's thread while they measure how long that thread
+// stands still: a shell started for it took seconds on a busy machine.
+bool signalServer(int signalNumber)
+{
+    QFile pidFile(state().env.value(QStringLiteral("KELM_DB_PIDFILE")));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        qWarning() << "MariaDbServer: no pid file" << pidFile.fileName();
+        return false;
+    }
+    bool ok = false;
+    const qint64 pid = QString::fromLatin1(pidFile.read(32)).trimmed().toLongLong(&ok);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!ok || pid <= 1 || pid > std::numeric_limits<pid_t>::max() || !comm.open(QIODevice::ReadOnly)
+        || comm.readAll().trimmed() != "mariadbd") {
+        qWarning() << "MariaDbServer: the pid file names no running server" << pidFile.fileName();
+        return false;
+    }
+    return ::kill(pid_t(pid), signalNumber) == 0;
+}
+
+} // namespace
+
 bool MariaDbServer::freeze()
 {
-    return runProgram(script(), {QStringLiteral("freeze"), state().dir}) == 0;
+    return signalServer(SIGSTOP);
 }
 
 bool MariaDbServer::thaw()
 {
-    return runProgram(script(), {QStringLiteral("thaw"), state().dir}) == 0;
+    return signalServer(SIGCONT);
 }
 
 QStringList MariaDbServer::cliArguments()
