@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QWriteLocker>
@@ -376,10 +377,34 @@ Media::Timecode Sequence::toSequenceTime(int sequenceEntryId, const Media::Timec
     return {};
 }
 
+QList<SequenceEntry> Sequence::checkedEntries() const
+{
+    // The checks run at every repaint of a sequence's row: each stored entry is
+    // asked of the database once, and its stored copy answers from then on.
+    QList<SequenceEntry> list = entries();
+    QHash<int, bool> read;
+    for (SequenceEntry &e : list) {
+        if (!e.isExtendedKnown()) {
+            const bool extended = e.isExtended();
+            if (e.key() != -1)
+                read.insert(e.key(), extended);
+        }
+    }
+    if (read.isEmpty() || !alive())
+        return list;
+    QWriteLocker locker(&d->lock);
+    for (SequenceEntry &stored : d->entries) {
+        const auto answer = read.constFind(stored.key());
+        if (answer != read.constEnd() && !stored.isExtendedKnown())
+            stored.rememberExtended(*answer);
+    }
+    return list;
+}
+
 bool Sequence::allFilesOnline(QStringList *offline) const
 {
     QStringList names;
-    for (SequenceEntry e : entries()) {
+    for (SequenceEntry e : checkedEntries()) {
         if (!e.isValid()) {
             if (!e.isExtended())
                 return false;
@@ -557,7 +582,7 @@ bool Sequence::canAddClip(const ClipPtr &clip, bool mixedContainers, QString *er
         return true;
     if (isValid() && isReadOnly())
         return refuse("Sequence is Read Only");
-    QList<SequenceEntry> list = entries();
+    QList<SequenceEntry> list = checkedEntries();
     if (!isValid() || list.isEmpty())
         return true;
     SequenceEntry &first = list.first();
@@ -602,7 +627,7 @@ bool Sequence::clipLiesOnUniversalSpace(const ClipPtr &clip) const
 bool Sequence::hasSingleWrapper(QSet<int> *wrappers) const
 {
     QSet<int> kinds;
-    for (SequenceEntry e : entries()) {
+    for (SequenceEntry e : checkedEntries()) {
         if (e.clip() && !e.isExtended())
             kinds.insert(e.clip()->wrapperType());
     }
@@ -615,7 +640,7 @@ bool Sequence::hasSingleFrameRate(QList<Media::FrameRate> *rates) const
 {
     QList<Media::FrameRate> found;
     QStringList seen;
-    for (SequenceEntry e : entries()) {
+    for (SequenceEntry e : checkedEntries()) {
         const Media::FrameRate rate = videoRateOf(e.clip());
         const QString text = rate.toRationalString();
         if (!e.isExtended() && !seen.contains(text)) {

@@ -168,6 +168,8 @@ private:
     bool isRegistered() const { return m_registered; }
     void setRegistered(bool registered) { m_registered = registered; }
     bool clipLiesOnUniversalSpace(const ClipPtr &clip) const;
+    //! The entries with their extended flags read; the stored copies keep them.
+    QList<SequenceEntry> checkedEntries() const;
     //! loadThumbnail's fetch; may wait for the service.
     QImage fetchThumbnail();
 

@@ -49,6 +49,13 @@ public:
     //! Whether the entry is an extended one (skipped by the sequence's checks);
     //! asked of the database once per copy.
     bool isExtended();
+    bool isExtendedKnown() const { return m_extendedKnown; }
+    //! Takes the answer of isExtended that another copy of this entry read.
+    void rememberExtended(bool extended)
+    {
+        m_extended = extended;
+        m_extendedKnown = true;
+    }
     bool isModified() const { return m_record.isModified(); }
     QImage loadThumbnail();
 

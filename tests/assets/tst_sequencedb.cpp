@@ -20,6 +20,7 @@ const QUuid universalSpace(QStringLiteral("{00000000-0000-0000-0000-0000000000a1
 const QUuid plainSpace(QStringLiteral("{00000000-0000-0000-0000-0000000000a2}"));
 // Sequence entry ids that the bins database lists as extended.
 const int extendedEntryId = 701;
+const int laterUnlistedEntryId = 702;
 const Media::FrameRate ntsc(30000, 1001, false);
 
 enum Container { Mov, Mxf, Op1a, OpAtom, Avi };
@@ -81,6 +82,7 @@ private slots:
     void canAddClip();
     void exportChecks();
     void onlineOnlyWhenKnown();
+    void extendedIsReadOncePerEntry();
 
 private:
     AssetsFixture m_fixture;
@@ -97,7 +99,9 @@ void TestSequenceDb::initTestCase()
                        "media_space_content_type ) VALUES (1, '%1', 'universal', 'universal'), "
                        "(2, '%2', 'plain', 'avid')")
             .arg(universalSpace.toString(), plainSpace.toString()),
-        QStringLiteral("INSERT INTO kelm_bins.playlist_extended_entries VALUES (%1, 1)").arg(extendedEntryId),
+        QStringLiteral("INSERT INTO kelm_bins.playlist_extended_entries VALUES (%1, 1), (%2, 1)")
+            .arg(extendedEntryId)
+            .arg(laterUnlistedEntryId),
         QStringLiteral("INSERT INTO quillmere.clips VALUES (1, NULL, NULL, NULL), (3, NULL, NULL, NULL), "
                        "(5, NULL, NULL, NULL)"),
         QStringLiteral("INSERT INTO quillmere.chains ( chain_id ) VALUES (1)"),
@@ -257,6 +261,26 @@ void TestSequenceDb::onlineOnlyWhenKnown()
     extended->insertEntry(entryOf(online, false), -1);
     extended->insertEntry(entryOf(clipOfKind({ Mov, pal, {} }), true), -1);
     QVERIFY(extended->allFilesOnline(nullptr));
+}
+
+// The project tree asks these checks at every repaint of a sequence row: the
+// database is read once per stored entry, whose answer serves every later check,
+// not once per entry at each check.
+void TestSequenceDb::extendedIsReadOncePerEntry()
+{
+    SequencePtr sequence(new Sequence(Sequence::SEQUENCE_DATABASE, -1));
+    sequence->insertEntry(entryOf(clipOfKind({ Op1a, pal, {} }), false), -1);
+    SequenceEntry other = entryOf(clipOfKind({ Mov, ntsc, {} }), false);
+    other.record().setSequenceEntryID(laterUnlistedEntryId);
+    sequence->insertEntry(other, -1);
+    QVERIFY(sequence->hasSingleWrapper(nullptr));
+
+    // Were the database asked again, the entry would count from now on.
+    QVERIFY(MariaDbServer::exec(QStringList{
+        QStringLiteral("DELETE FROM kelm_bins.playlist_extended_entries WHERE sequence_entry_id = %1")
+            .arg(laterUnlistedEntryId) }));
+    QVERIFY(sequence->hasSingleWrapper(nullptr));
+    QVERIFY(sequence->hasSingleFrameRate(nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestSequenceDb)
