@@ -99,17 +99,22 @@ void TestProjectView::deletesSelectionChildrenFirst_data()
     QTest::addColumn<QStringList>("deleted");
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QStringList>("kept");
+    // "a < b": a's deletion reaches the service before b's.
+    QTest::addColumn<QStringList>("order");
     QTest::newRow("a folder and all of it")
         << QStringList{ "Shots", "Deep", "log 501", "log 502" }
-        << QStringList{ "/project_entries/101", "/project_entries/102", "/project_folders/12", "/project_folders/10" }
-        << QStringList{ "Other", "log 500" } << QStringList();
+        << QStringList{ "/project_entries/101", "/project_entries/102", "/project_folders/10", "/project_folders/12" }
+        << QStringList{ "Other", "log 500" } << QStringList()
+        << QStringList{ "/project_entries/102 < /project_folders/12", "/project_entries/101 < /project_folders/10",
+                        "/project_folders/12 < /project_folders/10" };
     QTest::newRow("a folder with an unselected child")
         << QStringList{ "Shots", "Deep", "log 502" } << QStringList{ "/project_entries/102", "/project_folders/12" }
-        << QStringList{ "Other", "Shots", "log 500" } << QStringList{ "Shots" };
+        << QStringList{ "Other", "Shots", "log 500" } << QStringList{ "Shots" }
+        << QStringList{ "/project_entries/102 < /project_folders/12" };
 }
 
-// Entries go before folders and a folder after its subfolders, so a folder
-// selected with all it holds is empty by its turn; one with more in it stays.
+// A folder goes after everything it held, so a folder selected with all it
+// holds is empty by its turn; one with more in it stays.
 void TestProjectView::deletesSelectionChildrenFirst()
 {
     QFETCH(QStringList, selected);
@@ -148,11 +153,17 @@ void TestProjectView::deletesSelectionChildrenFirst()
     QStringList paths;
     for (const QByteArray &path : m_service.targets("DELETE"))
         paths << QString::fromLatin1(path);
-    // Entries in any order, then the folders deepest first.
-    const int entries = deleted.filter("entries").size();
-    QCOMPARE(paths.size(), deleted.size());
-    std::sort(paths.begin(), paths.begin() + entries);
-    QCOMPARE(paths, deleted);
+    // Deletions run side by side: a folder waits only for what it held, so an
+    // entry elsewhere may still be on its way when a folder goes.
+    QStringList sent = paths;
+    std::sort(sent.begin(), sent.end());
+    QCOMPARE(sent, deleted);
+    QFETCH(QStringList, order);
+    for (const QString &pair : qAsConst(order)) {
+        const QStringList both = pair.split(QStringLiteral(" < "));
+        QVERIFY2(paths.indexOf(both.first()) < paths.indexOf(both.last()),
+                 qPrintable(pair + QStringLiteral(" in ") + paths.join(QLatin1Char(' '))));
+    }
     QCOMPARE(shown(*view.model(), view.rootIndex()), left);
 }
 
