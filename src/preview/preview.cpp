@@ -647,11 +647,21 @@ void Preview::setDeviceFile(Kelm::ClipPtr clip)
 {
     if (!d->beginClip(clip))
         return;
-    if (!clip->localVideoFilePath().isEmpty() && clip->id() != -1) {
-        // A card's clip plays from the card, even when its file is missing.
+    // Whether the card (or mount) has the file is asked off this thread, where
+    // the files are opened: a card or mount may hang.
+    if (!Kelm::Clip::videoFilePathOf(clip->clipData()).isEmpty() && clip->id() != -1) {
         d->setMode(ModeLocalFiles);
         d->clearLocalPlayer();
         d->openLocal(clip, false, [this, clip](const std::shared_ptr<LocalOpening> &found) {
+            if (!found->existed) {
+                // Not there: the chooser looks for a proxy, or says nothing plays.
+                qDebug() << "Preview::setDeviceFile: no local file for" << clip->displayName(0)
+                         << "- choosing another way";
+                d->setMode(ModeHttpProxy);
+                d->choose(clip);
+                d->attachAndStart(clip);
+                return;
+            }
             d->playLocal(clip, *found);
             d->attach();
         });

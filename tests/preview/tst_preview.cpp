@@ -330,6 +330,34 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    // Whether a card's clip has its file is asked off the window's thread, of the
+    // same existence check as every clip (a card or mount may hang). A file that
+    // is not there sends the clip to the chooser, which tells that nothing plays.
+    void cardFileIsCheckedOffTheWindowThread()
+    {
+        auto askedOnWindow = std::make_shared<std::atomic<int>>(0);
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        QThread *window = QThread::currentThread();
+        MountUtils::setExistenceCheck([asked, askedOnWindow, window](const QString &) {
+            ++*asked;
+            if (QThread::currentThread() == window)
+                ++*askedOnWindow;
+            return false;
+        });
+        const auto restore = qScopeGuard([] { MountUtils::setExistenceCheck({}); });
+        const Kelm::ClipPtr clip = makeClip(QStringLiteral("card gone"), m_media, QString());
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        preview.setDeviceFile(clip);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        QVERIFY(*asked > 0);
+        QCOMPARE(askedOnWindow->load(), 0);
+        QVERIFY(failed.first().at(1).toString().startsWith(QStringLiteral("There is no proxy file for this file")));
+        QVERIFY(preview.mode() != int(Preview::ModeLocalFiles));
+        widget.setControlInterface(nullptr);
+    }
+
     // The card names a proxy of the clip: that file plays, not the clip's media.
     // The card is asked off the window's thread: nothing of the clip opens until
     // it answers, and an answer for a clip no longer shown is dropped.
