@@ -197,6 +197,11 @@ void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
         if (serial != countSerial)
             return;
         const QPair<int, int> counts = watcher->result();
+        if (counts.first < 0) {
+            // The merge moves whatever the captures hold; only the preview of it is missing.
+            showMessage(MergeClipsDialog::tr("The log entries and markers to merge could not be counted."));
+            return;
+        }
         ui.message->setText(QStringLiteral("Merging %1 Log Entries and %2 Markers into new Capture.")
                                 .arg(counts.first)
                                 .arg(counts.second));
@@ -205,8 +210,12 @@ void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
         int logEntries = 0;
         int markers = 0;
         for (int capture : captures) {
-            logEntries += qMax(0, db.logEntryCount(capture));
-            markers += qMax(0, db.markerCount(capture));
+            const int entriesOfCapture = db.logEntryCount(capture);
+            const int markersOfCapture = db.markerCount(capture);
+            if (entriesOfCapture < 0 || markersOfCapture < 0)
+                return qMakePair(-1, -1);
+            logEntries += entriesOfCapture;
+            markers += markersOfCapture;
         }
         return qMakePair(logEntries, markers);
     }));

@@ -61,6 +61,8 @@ private slots:
     void startTimecodeAfterSort();
     void createCapture();
     void databaseWaitsOffTheWindowThread();
+    void failedCountsAreNotShownAsNone_data();
+    void failedCountsAreNotShownAsNone();
 
 private:
     QMutex m_mergesLock;
@@ -240,6 +242,38 @@ void TestMergeClipsDialog::databaseWaitsOffTheWindowThread()
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(int(onWindowThread), 0);
+}
+
+void TestMergeClipsDialog::failedCountsAreNotShownAsNone_data()
+{
+    QTest::addColumn<int>("logEntries");
+    QTest::addColumn<int>("markers");
+    QTest::newRow("log entries") << -1 << 1;
+    QTest::newRow("markers") << 2 << -1;
+    QTest::newRow("both") << -1 << -1;
+}
+
+// A count the database could not give is not a count of nothing: the logger
+// must not read "Merging 0 Log Entries" when the entries are there.
+void TestMergeClipsDialog::failedCountsAreNotShownAsNone()
+{
+    QFETCH(int, logEntries);
+    QFETCH(int, markers);
+    MessageLog log;
+    MergeClipsDialog::setDatabase({
+        [=](int) { return logEntries; },
+        [=](int) { return markers; },
+        [](QList<Kelm::ClipData>) { return Kelm::CaptureData(); },
+    });
+    const auto restore = qScopeGuard([this] { initTestCase(); });
+    MergeClipsDialog dialog;
+    dialog.setEntries({ piece(1, "10:00:00:00", "10:00:59:24", 7), piece(2, "10:01:00:00", "10:01:30:00", 8) });
+    dialog.init();
+    QTRY_COMPARE(dialog.message()->text(),
+                 QStringLiteral("The log entries and markers to merge could not be counted."));
+    QVERIFY(dialog.message()->property("error").toBool());
+    // The merge moves whatever the captures hold; it does not need the counts.
+    QVERIFY(dialog.createButton()->isEnabled());
 }
 
 QTEST_MAIN(TestMergeClipsDialog)
