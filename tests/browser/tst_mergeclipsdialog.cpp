@@ -63,6 +63,7 @@ private slots:
     void databaseWaitsOffTheWindowThread();
     void failedCountsAreNotShownAsNone_data();
     void failedCountsAreNotShownAsNone();
+    void clipPicturesAreFetched();
 
 private:
     QMutex m_mergesLock;
@@ -274,6 +275,52 @@ void TestMergeClipsDialog::failedCountsAreNotShownAsNone()
     QVERIFY(dialog.message()->property("error").toBool());
     // The merge moves whatever the captures hold; it does not need the counts.
     QVERIFY(dialog.createButton()->isEnabled());
+}
+
+// Each clip's row shows its picture, also for a clip the view had not
+// fetched one for yet; the fetch waits on the service, so off the window's thread.
+void TestMergeClipsDialog::clipPicturesAreFetched()
+{
+    MessageLog log;
+    QThread *const window = QThread::currentThread();
+    std::atomic<int> fetches{0};
+    std::atomic<int> onWindowThread{0};
+    MergeClipsDialog::Database db{
+        [](int) { return 1; },
+        [](int) { return 0; },
+        [](QList<Kelm::ClipData>) { return Kelm::CaptureData(); },
+        [&](const AssetEntry::ThumbnailRequest &) {
+            ++fetches;
+            onWindowThread += QThread::currentThread() == window;
+            QImage image(64, 36, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            return image;
+        },
+    };
+    MergeClipsDialog::setDatabase(db);
+    const auto restore = qScopeGuard([this] { initTestCase(); });
+    AssetEntry fetched = piece(2, "10:01:00:00", "10:01:30:00", 7);
+    QImage blue(64, 36, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    fetched.setFetchedThumbnail(blue);
+    {
+        MergeClipsDialog dialog;
+        dialog.setEntries({ fetched, piece(1, "10:00:00:00", "10:00:59:24", 7) });
+        dialog.init();
+        const QAbstractItemModel *model = dialog.table()->model();
+        const auto picture = [model](int row) { return model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>(); };
+        QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 2", "Gap", "piece 1" }));
+        QVERIFY(!picture(0).isNull());
+        QTRY_VERIFY(!picture(2).isNull());
+        // Only the clip without a picture was fetched; a sort keeps what came.
+        QCOMPARE(int(fetches), 1);
+        dialog.startTimeEdit()->setTimecode(tc("10:00:00:00"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_update"), Qt::LeftButton);
+        QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 1", "piece 2" }));
+        QVERIFY(!picture(0).isNull());
+        QCOMPARE(int(fetches), 1);
+    }
+    QCOMPARE(int(onWindowThread), 0);
 }
 
 QTEST_MAIN(TestMergeClipsDialog)
