@@ -6,6 +6,7 @@
 #include "media/timecodeperiod.h"
 #include "preview/timecodeedit.h"
 #include "util/logging.h"
+#include "util/picturefetch.h"
 #include "widgets/itempainting.h"
 
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@ MergeClipsDialog::Database &database()
         [](int captureId) { return SQL::Logging::logEntryCount(captureId, 0); },
         [](int captureId) { return SQL::Markers::markerCount(captureId); },
         [](QList<Kelm::ClipData> clips) { return SQL::Capture::mergeClipsIntoCapture(std::move(clips)); },
+        &AssetEntry::fetchThumbnail,
     };
     return db;
 }
@@ -42,6 +44,17 @@ QString timecodeText(const Media::Timecode &tc)
 QString timeText(const QDateTime &time)
 {
     return QLocale::system().toString(time.toLocalTime(), QLocale::LongFormat);
+}
+
+constexpr int ClipIdRole = Qt::UserRole + 1;
+
+//! The clip's picture as the view shows it, or nothing while it has none.
+QVariant clipPicture(const AssetEntry &entry)
+{
+    if (entry.thumbnail().isNull())
+        return QVariant();
+    return ItemPainting::decoratedThumbnail(ItemPainting::fitToThumbnailSize(entry.thumbnail()),
+                                            entry.clip()->statusFlags(), QColor(), false, false, 0);
 }
 
 } // namespace
@@ -164,11 +177,8 @@ void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
                                new QStandardItem(timecodeText(start - 1)), new QStandardItem, new QStandardItem });
         }
         auto name = new QStandardItem(clip->displayName(0));
-        if (!entry.thumbnail().isNull()) {
-            name->setData(ItemPainting::decoratedThumbnail(ItemPainting::fitToThumbnailSize(entry.thumbnail()),
-                                                           clip->statusFlags(), QColor(), false, false, 0),
-                          Qt::DecorationRole);
-        }
+        name->setData(clip->id(), ClipIdRole);
+        name->setData(clipPicture(entry), Qt::DecorationRole);
         model->appendRow({ name, new QStandardItem(timecodeText(start)), new QStandardItem(timecodeText(end)),
                            new QStandardItem(timeText(entry.captured())), new QStandardItem(timeText(entry.modified())) });
         previousEnd = end;
@@ -197,6 +207,11 @@ void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
         if (serial != countSerial)
             return;
         const QPair<int, int> counts = watcher->result();
+        if (counts.first < 0) {
+            // The merge moves whatever the captures hold; only the preview of it is missing.
+            showMessage(MergeClipsDialog::tr("The log entries and markers to merge could not be counted."));
+            return;
+        }
         ui.message->setText(QStringLiteral("Merging %1 Log Entries and %2 Markers into new Capture.")
                                 .arg(counts.first)
                                 .arg(counts.second));
@@ -205,11 +220,45 @@ void MergeClipsDialog::MergeClipsDialogPrivate::rebuildList()
         int logEntries = 0;
         int markers = 0;
         for (int capture : captures) {
-            logEntries += qMax(0, db.logEntryCount(capture));
-            markers += qMax(0, db.markerCount(capture));
+            const int entriesOfCapture = db.logEntryCount(capture);
+            const int markersOfCapture = db.markerCount(capture);
+            if (entriesOfCapture < 0 || markersOfCapture < 0)
+                return qMakePair(-1, -1);
+            logEntries += entriesOfCapture;
+            markers += markersOfCapture;
         }
         return qMakePair(logEntries, markers);
     }));
+}
+
+void MergeClipsDialog::MergeClipsDialogPrivate::fetchPictures()
+{
+    const MergeClipsDialog::Database db = database();
+    if (!db.thumbnail)
+        return;
+    for (const AssetEntry &entry : qAsConst(entries)) {
+        if (!entry.thumbnailPending())
+            continue;
+        const int clipId = entry.clip()->id();
+        const AssetEntry::ThumbnailRequest request = entry.thumbnailRequest();
+        const auto fetch = db.thumbnail;
+        // The picture comes from the metadata service: fetched on a worker, shown when it comes.
+        Util::fetchPicture(this, [fetch, request] { return fetch(request); }, [this, clipId](const QImage &image) {
+            for (AssetEntry &taken : entries) {
+                if (taken.clip()->id() != clipId)
+                    continue;
+                taken.setFetchedThumbnail(image);
+                if (!model)
+                    return;
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    QStandardItem *name = model->item(row, 0);
+                    if (name && name->data(ClipIdRole).toInt() == clipId)
+                        name->setData(clipPicture(taken), Qt::DecorationRole);
+                }
+                return;
+            }
+        });
+    }
 }
 
 void MergeClipsDialog::MergeClipsDialogPrivate::setBusy(bool busy)
@@ -288,6 +337,7 @@ void MergeClipsDialog::setEntries(const QList<AssetEntry> &entries)
     d->ui.lineEdit_source->setText(source);
     d->ui.lineEdit_project->setText(project);
     d->ui.lineEdit_tape->setText(tape);
+    d->fetchPictures();
 }
 
 QList<AssetEntry> MergeClipsDialog::entries() const { return d->entries; }

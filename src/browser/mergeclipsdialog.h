@@ -33,6 +33,8 @@ public:
         std::function<int(int captureId)> logEntryCount;
         std::function<int(int captureId)> markerCount;
         std::function<Kelm::CaptureData(QList<Kelm::ClipData>)> merge;
+        //! The picture of a clip that has none yet; none fetched when not set.
+        std::function<QImage(const AssetEntry::ThumbnailRequest &)> thumbnail;
     };
     static void setDatabase(const Database &database);
 

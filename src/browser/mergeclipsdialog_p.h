@@ -20,6 +20,8 @@ public:
     void showMessage(const QString &text);
     void createCapture();
     void setBusy(bool busy);
+    //! Fetches the pictures of the clips that have none yet.
+    void fetchPictures();
 
     struct Form
     {

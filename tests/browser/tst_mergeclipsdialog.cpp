@@ -61,6 +61,9 @@ private slots:
     void startTimecodeAfterSort();
     void createCapture();
     void databaseWaitsOffTheWindowThread();
+    void failedCountsAreNotShownAsNone_data();
+    void failedCountsAreNotShownAsNone();
+    void clipPicturesAreFetched();
 
 private:
     QMutex m_mergesLock;
@@ -238,6 +241,84 @@ void TestMergeClipsDialog::databaseWaitsOffTheWindowThread()
         QVERIFY(!dialog.createButton()->isEnabled());
         answer.release();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(int(onWindowThread), 0);
+}
+
+void TestMergeClipsDialog::failedCountsAreNotShownAsNone_data()
+{
+    QTest::addColumn<int>("logEntries");
+    QTest::addColumn<int>("markers");
+    QTest::newRow("log entries") << -1 << 1;
+    QTest::newRow("markers") << 2 << -1;
+    QTest::newRow("both") << -1 << -1;
+}
+
+// A count the database could not give is not a count of nothing: the logger
+// must not read "Merging 0 Log Entries" when the entries are there.
+void TestMergeClipsDialog::failedCountsAreNotShownAsNone()
+{
+    QFETCH(int, logEntries);
+    QFETCH(int, markers);
+    MessageLog log;
+    MergeClipsDialog::setDatabase({
+        [=](int) { return logEntries; },
+        [=](int) { return markers; },
+        [](QList<Kelm::ClipData>) { return Kelm::CaptureData(); },
+    });
+    const auto restore = qScopeGuard([this] { initTestCase(); });
+    MergeClipsDialog dialog;
+    dialog.setEntries({ piece(1, "10:00:00:00", "10:00:59:24", 7), piece(2, "10:01:00:00", "10:01:30:00", 8) });
+    dialog.init();
+    QTRY_COMPARE(dialog.message()->text(),
+                 QStringLiteral("The log entries and markers to merge could not be counted."));
+    QVERIFY(dialog.message()->property("error").toBool());
+    // The merge moves whatever the captures hold; it does not need the counts.
+    QVERIFY(dialog.createButton()->isEnabled());
+}
+
+// Each clip's row shows its picture, also for a clip the view had not
+// fetched one for yet; the fetch waits on the service, so off the window's thread.
+void TestMergeClipsDialog::clipPicturesAreFetched()
+{
+    MessageLog log;
+    QThread *const window = QThread::currentThread();
+    std::atomic<int> fetches{0};
+    std::atomic<int> onWindowThread{0};
+    MergeClipsDialog::Database db{
+        [](int) { return 1; },
+        [](int) { return 0; },
+        [](QList<Kelm::ClipData>) { return Kelm::CaptureData(); },
+        [&](const AssetEntry::ThumbnailRequest &) {
+            ++fetches;
+            onWindowThread += QThread::currentThread() == window;
+            QImage image(64, 36, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            return image;
+        },
+    };
+    MergeClipsDialog::setDatabase(db);
+    const auto restore = qScopeGuard([this] { initTestCase(); });
+    AssetEntry fetched = piece(2, "10:01:00:00", "10:01:30:00", 7);
+    QImage blue(64, 36, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    fetched.setFetchedThumbnail(blue);
+    {
+        MergeClipsDialog dialog;
+        dialog.setEntries({ fetched, piece(1, "10:00:00:00", "10:00:59:24", 7) });
+        dialog.init();
+        const QAbstractItemModel *model = dialog.table()->model();
+        const auto picture = [model](int row) { return model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>(); };
+        QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 2", "Gap", "piece 1" }));
+        QVERIFY(!picture(0).isNull());
+        QTRY_VERIFY(!picture(2).isNull());
+        // Only the clip without a picture was fetched; a sort keeps what came.
+        QCOMPARE(int(fetches), 1);
+        dialog.startTimeEdit()->setTimecode(tc("10:00:00:00"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_update"), Qt::LeftButton);
+        QCOMPARE(column(dialog.table(), 0), (QStringList{ "piece 1", "piece 2" }));
+        QVERIFY(!picture(0).isNull());
+        QCOMPARE(int(fetches), 1);
     }
     QCOMPARE(int(onWindowThread), 0);
 }
