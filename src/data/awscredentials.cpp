@@ -1,4 +1,5 @@
 #include "data/awscredentials.h"
+#include "data/credentialfields_p.h"
 
 #include "data/enumtext_p.h"
 #include "data/secretfield.h"
@@ -55,15 +56,6 @@ QString regionText(qint32 region, const QString &unknown)
     return region == Region::Unset && !unknown.isEmpty() ? unknown : Region::toString(region);
 }
 
-// A missing secret is empty; the mask read back means "unchanged".
-void readSecret(const QVariantMap &json, QString &secret)
-{
-    if (!json.contains(kSecret))
-        secret.clear();
-    else
-        Kelm::SecretMask::read(json, kSecret, secret);
-}
-
 } // namespace
 
 int Region::fromString(const QString &text)
@@ -108,7 +100,7 @@ bool Credentials::fromJSON(const QVariant &value)
 {
     const QVariantMap json = value.toMap();
     accessKeyId = json.value(kAccessKey).toString();
-    readSecret(json, secretKeyId);
+    Kelm::CredentialFields::overwriteSecret(json, kSecret, secretKeyId);
     readRegion(json, region, unknownRegion);
     service = json.contains(kService) ? Service::fromString(json.value(kService).toString()) : int(Service::S3);
     return true;
@@ -128,7 +120,7 @@ bool AccountCredentials::fromJSON(const QVariant &value)
     const QVariantMap json = value.toMap();
     accountNumber = json.value(kAccountNumber).toString();
     accessKeyId = json.value(kAccessKey).toString();
-    readSecret(json, secretKeyId);
+    Kelm::CredentialFields::overwriteSecret(json, kSecret, secretKeyId);
     readRegion(json, region, unknownRegion);
     return true;
 }
