@@ -299,11 +299,17 @@ AafImportDialog::AafImportDialogPrivate::AafImportDialogPrivate(AafImportDialog 
 {
     // The dialog's own client: the signed-in user, and no origin header, so the
     // server's messages about these writes reach this client too.
-    NLE::followSharedClient(client);
+    const std::function<void(Metadata::JSONClient &)> follow = NLE::sharedClientFollower();
     const Kelm::UserData user = Kelm::UserData::current();
-    if (!user.username().isEmpty())
-        client.setCredentials(user.credentials().userName, user.credentials().password);
-    client.setSendOrigin(false);
+    const Util::Credentials credentials =
+        user.username().isEmpty() ? Util::Credentials() : user.credentials();
+    clientSetup = [follow, credentials](Metadata::JSONClient &own) {
+        follow(own);
+        if (!credentials.userName.isEmpty())
+            own.setCredentials(credentials.userName, credentials.password);
+        own.setSendOrigin(false);
+    };
+    clientSetup(client);
     lookups = {&SQL::Aaf::sourceMobForFileMob, &SQL::Aaf::fileIdsForSourceMob, &SQL::Clip::clipIdForFile,
                &SQL::Capture::clipIdsForChunkGroup, &SQL::Clip::clipIdsForName};
     searchSequences = [](const Search::Description &description) {

@@ -12,6 +12,7 @@
 #include "search/searchresult.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -101,7 +102,6 @@ public:
     static QString frameSizeText(const QString &key, const QMap<QString, Kelm::ClipData> &clips);
     static QStandardItem *relinkItem(const QString &key, const QMap<QString, int> &relinks);
     static QString relinkWord(int kind);
-    QList<Kelm::ClipData> clipsForSourceMob(const QString &sourceMobId);
     //! Whether any item of the tree can be checked: something to import.
     bool anythingToImport() const;
 
@@ -149,6 +149,37 @@ public:
         std::function<QList<int>(const QString &clipName)> clipIdsForName;
     };
     Lookups lookups;
+    //! Gives a client of its own the dialog client's server and user (a worker
+    //! cannot share the dialog's client).
+    std::function<void(Metadata::JSONClient &)> clientSetup;
+
+    //! A mob as the linking pass reads it.
+    struct MobKey
+    {
+        QString mobId;
+        QString sourceMobId;
+        QString name;
+    };
+    //! The servers' answers a tree is built from, fetched on a worker.
+    struct TreeAnswers
+    {
+        QList<Kelm::CustomMetaDataFieldData> customFields;
+        QMap<QString, Kelm::ClipData> linkedClips;
+        QMap<QString, Media::Timecode> linkedStarts;
+        QMap<QString, int> relinkKinds;
+        //! The linked clips' pictures by their names on the server.
+        QHash<QString, QImage> thumbnails;
+    };
+    //! The linking pass and the fetches of a build, in the order a build asks
+    //! for them; runs on a worker with a client of its own.
+    static TreeAnswers fetchTreeAnswers(const QList<MobKey> &mobs, bool relink, bool relinkOnClipname,
+                                        const Lookups &lookups, Metadata::JSONClient &client);
+    static QList<Kelm::ClipData> clipsForSourceMob(const QString &sourceMobId, const Lookups &lookups,
+                                                   Metadata::JSONClient &client);
+    //! Counts the builds asked for: only the last one's answers make a tree.
+    quint64 treeGeneration = 0;
+    //! The pictures of the tree's linked clips (see TreeAnswers).
+    QHash<QString, QImage> thumbnails;
     //! The sequences a search finds (the search service; tests answer it themselves).
     std::function<QList<Search::Result>(const Search::Description &)> searchSequences;
 
@@ -182,7 +213,7 @@ public slots:
 private:
     void setProgress(int value);
     QString writtenText() const;
-    void linkMobs();
+    void buildTree(const TreeAnswers &answers);
     QList<QStandardItem *> mobRow(const AafKelmClip *mob, QStandardItem **first, bool *linked);
     QPixmap thumbnailFor(const Kelm::ClipData &clip);
     void addMetadataRows(QStandardItem *parent, const QMap<QString, QString> &values, const QSet<QString> &custom,

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QtConcurrent>
 
 namespace {
 
@@ -105,7 +107,9 @@ QString AafImportDialog::AafImportDialogPrivate::frameSizeText(const QString &ke
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 
-QList<Kelm::ClipData> AafImportDialog::AafImportDialogPrivate::clipsForSourceMob(const QString &sourceMobId)
+QList<Kelm::ClipData> AafImportDialog::AafImportDialogPrivate::clipsForSourceMob(const QString &sourceMobId,
+                                                                               const Lookups &lookups,
+                                                                               Metadata::JSONClient &client)
 {
     QList<Kelm::ClipData> clips;
     QSet<int> taken;
@@ -126,7 +130,8 @@ QList<Kelm::ClipData> AafImportDialog::AafImportDialogPrivate::clipsForSourceMob
 QPixmap AafImportDialog::AafImportDialogPrivate::thumbnailFor(const Kelm::ClipData &clip)
 {
     const QString name = clip.asset().thumbnail();
-    const QPixmap picture = name.isEmpty() ? QPixmap() : client.getThumbnailPixmap(name);
+    const QImage image = name.isEmpty() ? QImage() : thumbnails.value(name);
+    const QPixmap picture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     return ItemPainting::decoratedThumbnail(
         ItemPainting::fitToThumbnailSize(picture.isNull() ? QPixmap::fromImage(ItemPainting::blankThumbnail())
                                                           : picture),
@@ -248,10 +253,16 @@ void AafImportDialog::AafImportDialogPrivate::addSubClipMetadata(int subclip, QS
     addMetadataRows(subclipItem, values, custom, subClipMetadataItems[subclip]);
 }
 
-void AafImportDialog::AafImportDialogPrivate::linkMobs()
+AafImportDialog::AafImportDialogPrivate::TreeAnswers
+AafImportDialog::AafImportDialogPrivate::fetchTreeAnswers(const QList<MobKey> &mobs, bool relink,
+                                                          bool relinkOnClipname, const Lookups &lookups,
+                                                          Metadata::JSONClient &client)
 {
-    const bool relink = ui.relinkToMasterCheckBox->isChecked();
-    for (const AafKelmClip *mob : result->clips()) {
+    TreeAnswers answers;
+    answers.customFields = client.getAllCustomMetaDataFields();
+    QMap<QString, Kelm::ClipData> &linkedClips = answers.linkedClips;
+    for (const MobKey &key : mobs) {
+        const MobKey *mob = &key;
         Kelm::ClipData current = linkedClips.value(mob->mobId);
         const Kelm::ClipData original = current;
         int chosenKind = 0;
@@ -262,7 +273,7 @@ void AafImportDialog::AafImportDialogPrivate::linkMobs()
             const QUuid tape = lookups.sourceMobForFileMob(mob->mobId);
             qDebug() << "           tape mob:" << tape;
             if (!tape.isNull()) {
-                const QList<Kelm::ClipData> clips = clipsForSourceMob(tape.toString(QUuid::WithBraces));
+                const QList<Kelm::ClipData> clips = clipsForSourceMob(tape.toString(QUuid::WithBraces), lookups, client);
                 qDebug() << "              clips:" << clips.size();
                 if (clips.size() > 1 || (clips.size() == 1 && !current.hasClipID())) {
                     for (const Kelm::ClipData &clip : clips)
@@ -288,7 +299,7 @@ void AafImportDialog::AafImportDialogPrivate::linkMobs()
                         candidates.append({parent, MasterClip});
                 }
             }
-            if (ui.relinkOnClipnameCheckBox->isChecked()) {
+            if (relinkOnClipname) {
                 const QString name = current.hasClipID() ? current.metadata().clipName()
                                                          : QFileInfo(mob->name).completeBaseName();
                 qDebug() << "      clipname:" << name;
@@ -320,12 +331,19 @@ void AafImportDialog::AafImportDialogPrivate::linkMobs()
         }
         linkedClips.insert(mob->mobId, current);
         if (current.clipID() != original.clipID())
-            relinkKinds.insert(mob->mobId, chosenKind);
+            answers.relinkKinds.insert(mob->mobId, chosenKind);
         if (!original.hasClipID() && current.hasClipID())
-            linkedStarts.insert(mob->mobId, current.timecodeStart());
+            answers.linkedStarts.insert(mob->mobId, current.timecodeStart());
         else if (original.hasClipID())
-            linkedStarts.insert(mob->mobId, original.timecodeStart());
+            answers.linkedStarts.insert(mob->mobId, original.timecodeStart());
     }
+    // The pictures the tree shows beside the linked clips.
+    for (const Kelm::ClipData &clip : qAsConst(linkedClips)) {
+        const QString name = clip.hasClipID() ? clip.asset().thumbnail() : QString();
+        if (!name.isEmpty() && !answers.thumbnails.contains(name))
+            answers.thumbnails.insert(name, client.getThumbnail(name));
+    }
+    return answers;
 }
 
 bool AafImportDialog::AafImportDialogPrivate::anythingToImport() const
@@ -353,14 +371,46 @@ void AafImportDialog::AafImportDialogPrivate::buildModel()
     linkedClips.clear();
     linkedStarts.clear();
     relinkKinds.clear();
+    thumbnails.clear();
     if (!result) {
         qWarning() << "No data returned from Aaf Parser";
         ui.ok_button->setEnabled(false);
         ui.cancel_button->setEnabled(true);
         return;
     }
-    customFields = client.getAllCustomMetaDataFields();
-    linkMobs();
+    // The database and the servers are asked on a worker; the tree is built
+    // from their answers when they come, unless a later build was asked for.
+    const quint64 generation = ++treeGeneration;
+    ui.ok_button->setEnabled(false);
+    ui.cancel_button->setEnabled(true);
+    QList<MobKey> mobs;
+    for (const AafKelmClip *mob : result->clips())
+        mobs.append({mob->mobId, mob->sourceMobId, mob->name});
+    const bool relink = ui.relinkToMasterCheckBox->isChecked();
+    const bool relinkOnClipname = ui.relinkOnClipnameCheckBox->isChecked();
+    const Lookups asked = lookups;
+    const std::function<void(Metadata::JSONClient &)> setup = clientSetup;
+    auto *watcher = new QFutureWatcher<TreeAnswers>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == treeGeneration && result)
+            buildTree(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([mobs, relink, relinkOnClipname, asked, setup] {
+        Metadata::JSONClient own;
+        if (setup)
+            setup(own);
+        return fetchTreeAnswers(mobs, relink, relinkOnClipname, asked, own);
+    }));
+}
+
+void AafImportDialog::AafImportDialogPrivate::buildTree(const TreeAnswers &answers)
+{
+    customFields = answers.customFields;
+    linkedClips = answers.linkedClips;
+    linkedStarts = answers.linkedStarts;
+    relinkKinds = answers.relinkKinds;
+    thumbnails = answers.thumbnails;
 
     const bool relink = ui.relinkToMasterCheckBox->isChecked();
     const Media::FrameRate rate = result->editRate();

@@ -65,6 +65,12 @@ void follow(Metadata::JSONClient &client, const SharedClientView &view)
 
 void followSharedClient(Metadata::JSONClient &client) { follow(client, sharedClientView()); }
 
+std::function<void(Metadata::JSONClient &)> sharedClientFollower()
+{
+    const SharedClientView view = sharedClientView();
+    return [view](Metadata::JSONClient &client) { follow(client, view); };
+}
+
 namespace {
 
 struct WorkerState

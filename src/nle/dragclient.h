@@ -39,5 +39,8 @@ void setDragTimeoutSeconds(int seconds);
 //! password and retry policy (an address fixed at start-up or by a test is
 //! copied; otherwise both find the server the same way).
 void followSharedClient(Metadata::JSONClient &client);
+//! The same, for a client made later or on another thread: the shared client's
+//! server and user as they are now, taken on the GUI thread.
+std::function<void(Metadata::JSONClient &)> sharedClientFollower();
 
 } // namespace NLE

@@ -15,8 +15,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -66,6 +68,7 @@ private slots:
     void unreadableFileLeavesOnlyCancel();
     void importWritesWhatTheTreeKeeps();
     void failedWriteIsReported();
+    void treeIsLinkedOffTheWindowThread();
     void droppedAafFileOpensTheDialog();
     void closingDuringTheParseDoesNotWaitForTheServer();
 
@@ -253,9 +256,10 @@ void tst_AafImportDialog::importWritesWhatTheTreeKeeps()
 
     // Unchecking "Import clips" rebuilds without the group.
     QTest::mouseClick(d->ui.showClipsCheckBox, Qt::LeftButton);
-    QVERIFY(!itemTexts(d->model.get()).contains("Clips"));
+    QTRY_VERIFY_WITH_TIMEOUT(!itemTexts(d->model.get()).contains("Clips"), 20000);
     QTest::mouseClick(d->ui.showClipsCheckBox, Qt::LeftButton);
-    QVERIFY(itemTexts(d->model.get()).contains("Clips"));
+    QTRY_VERIFY_WITH_TIMEOUT(itemTexts(d->model.get()).contains("Clips"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
 
     QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
@@ -301,6 +305,46 @@ void tst_AafImportDialog::failedWriteIsReported()
     QVERIFY2(label.contains("1 log entries, 1 sequences with 0 entries"), qPrintable(label));
     QVERIFY(log.contains(QtWarningMsg, "Failed to add Sequence Entry for clip: "));
     QCOMPARE(m_fixture.server.requests("POST", "/project_entries").size(), 0);
+}
+
+// The linking asks the database and the server on a worker: the window answers
+// while it runs, Import waits for the tree, and a build asked for later wins
+// over one still running.
+void tst_AafImportDialog::treeIsLinkedOffTheWindowThread()
+{
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, writeAaf());
+    QThread *const window = QThread::currentThread();
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> askedOnWindowThread{false};
+    const auto byName = d->lookups.clipIdsForName;
+    d->lookups.clipIdsForName = [&, byName](const QString &name) {
+        if (QThread::currentThread() == window)
+            askedOnWindowThread = true;
+        entered.release();
+        release.tryAcquire(1, 10000);
+        return byName(name);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 20000);
+    QVERIFY(!askedOnWindowThread);
+    QVERIFY(!d->ui.ok_button->isEnabled());
+    QVERIFY(d->ui.cancel_button->isEnabled());
+
+    // Relinking switched off while the first build still waits: the second
+    // build asks nothing by name and its tree stays.
+    QTest::mouseClick(d->ui.relinkToMasterCheckBox, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(d->model ? d->model->columnCount() : 0, 3, 20000);
+    release.release(2);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(d->model->columnCount(), 3);
+    QVERIFY(d->relinkKinds.isEmpty());
+    // Without relinking no mob stands for a clip here: nothing to import.
+    QVERIFY(!d->ui.ok_button->isEnabled());
+    QVERIFY(d->ui.cancel_button->isEnabled());
+    QVERIFY(!askedOnWindowThread);
 }
 
 // The project tree hands dropped AAF files to the import registered at start-up.
