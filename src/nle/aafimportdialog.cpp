@@ -280,6 +280,15 @@ AafImportDialog::AafImportDialog(QWidget *parent) : QDialog(parent), d(new AafIm
 
 AafImportDialog::~AafImportDialog() { delete d; }
 
+void AafImportDialog::reject()
+{
+    if (d->importing()) {
+        qDebug() << "AafImportDialog: the import is still writing; the dialog stays until it ends";
+        return;
+    }
+    QDialog::reject();
+}
+
 void AafImportDialog::setProject(const QString &fileName, const Kelm::ProjectData &project)
 {
     d->setProject(fileName, project);
@@ -416,7 +425,8 @@ void AafImportDialog::AafImportDialogPrivate::onNewFolderClicked(bool enabled)
 
 void AafImportDialog::AafImportDialogPrivate::onViewOptionChanged(bool)
 {
-    if (!result)
+    // The tree stays as the import under way read it.
+    if (!result || importing())
         return;
     const bool relink = ui.relinkToMasterCheckBox->isChecked();
     ui.relinkOnClipnameCheckBox->setEnabled(relink);

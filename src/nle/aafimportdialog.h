@@ -26,6 +26,11 @@ public:
 
     class AafImportDialogPrivate;
 
+public slots:
+    //! Closing is refused while an import's writes are under way (Cancel is
+    //! off then too); they end on their own and say how they went.
+    void reject() override;
+
 private:
     AafImportDialogPrivate *d;
 };

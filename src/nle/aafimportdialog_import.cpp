@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDebug>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,13 +21,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItem>
+#include <QThreadPool>
 #include <QVector>
 
 #include <algorithm>
 
 namespace {
-
-bool isUnchecked(const QStandardItem *item) { return item && item->checkState() == Qt::Unchecked; }
 
 Media::Timecode plusFrames(const Media::Timecode &time, qint64 frames)
 {
@@ -45,9 +46,14 @@ void AafImportDialog::AafImportDialogPrivate::setProgress(int value)
     ui.progressBar->setValue(value);
 }
 
-Media::Timecode AafImportDialog::AafImportDialogPrivate::clipStart(const QString &mobId) const
+bool AafImportDialog::AafImportDialogPrivate::ImportRun::isUnchecked(const QStandardItem *item) const
 {
-    return linkedStarts.value(mobId, Media::Timecode(0, 0, 0, 0, result->editRate()));
+    return item && states.value(item, Qt::Checked) == Qt::Unchecked;
+}
+
+Media::Timecode AafImportDialog::AafImportDialogPrivate::ImportRun::clipStart(const QString &mobId) const
+{
+    return linkedStarts.value(mobId, Media::Timecode(0, 0, 0, 0, description->editRate()));
 }
 
 bool AafImportDialog::AafImportDialogPrivate::isR3DClip(const AafKelmClip *clip)
@@ -63,7 +69,7 @@ bool AafImportDialog::AafImportDialogPrivate::isR3DClip(const AafKelmClip *clip)
     return false;
 }
 
-QString AafImportDialog::AafImportDialogPrivate::createUniqueSequenceName(int projectId, const QString &projectName,
+QString AafImportDialog::AafImportDialogPrivate::ImportRun::createUniqueSequenceName(int projectId, const QString &projectName,
                                                                          const QString &baseName)
 {
     QString name = baseName;
@@ -87,9 +93,9 @@ QString AafImportDialog::AafImportDialogPrivate::createUniqueSequenceName(int pr
     }
 }
 
-void AafImportDialog::AafImportDialogPrivate::writeSubclipMetadata(int subclip, Kelm::LogEntryData &entry)
+void AafImportDialog::AafImportDialogPrivate::ImportRun::writeSubclipMetadata(int subclip, Kelm::LogEntryData &entry)
 {
-    const AafKelmClipSegment segment = result->subclips().value(subclip);
+    const AafKelmClipSegment segment = description->subclips().value(subclip);
     const QMap<QString, QStandardItem *> rows = subClipMetadataItems.value(subclip);
     for (auto it = segment.comments.constBegin(); it != segment.comments.constEnd(); ++it) {
         if (it.key() == QLatin1String("Proxy File") || isUnchecked(rows.value(it.key())))
@@ -114,7 +120,7 @@ void AafImportDialog::AafImportDialogPrivate::writeSubclipMetadata(int subclip, 
     }
 }
 
-bool AafImportDialog::AafImportDialogPrivate::writeClipMarkersAndMetadata(const AafKelmClip *clip,
+bool AafImportDialog::AafImportDialogPrivate::ImportRun::writeClipMarkersAndMetadata(const AafKelmClip *clip,
                                                                           Kelm::ClipData &record, bool addMarkers,
                                                                           bool importMetadata)
 {
@@ -127,13 +133,13 @@ bool AafImportDialog::AafImportDialogPrivate::writeClipMarkersAndMetadata(const 
     const Media::Timecode start = clipStart(clip->mobId);
     const int captureId = record.capture().captureID();
     if (addMarkers && !isUnchecked(markerItems.value(clip->sourceMobId))) {
-        const QList<AafKelmMarker> markers = result->markers(clip->sourceMobId);
+        const QList<AafKelmMarker> markers = description->markers(clip->sourceMobId);
         // Replace removes the capture's markers at an imported marker's time:
         // ranged log entries stay, and each group goes once, so markers of the
         // file at one time all remain.
         QHash<QString, QList<Kelm::LogEntryData>> existing;
-        if (!markers.isEmpty() && ui.replace_radioButton->isChecked() && captureId > 0) {
-            for (const Kelm::LogEntryData &entry : client.getLogEntriesForCapture(captureId)) {
+        if (!markers.isEmpty() && replaceMarkers && captureId > 0) {
+            for (const Kelm::LogEntryData &entry : client->getLogEntriesForCapture(captureId)) {
                 if (isMarkerEntry(entry))
                     existing[entry.inTime().toString()].append(entry);
             }
@@ -141,7 +147,7 @@ bool AafImportDialog::AafImportDialogPrivate::writeClipMarkersAndMetadata(const 
         for (const AafKelmMarker &marker : markers) {
             const Media::Timecode time = plusFrames(start, marker.position);
             for (const Kelm::LogEntryData &old : existing.take(time.toString())) {
-                if (!client.deleteLogEntry(old.logEntryID())) {
+                if (!client->deleteLogEntry(old.logEntryID())) {
                     qWarning() << "Failed to delete capture marker at " << time.toString();
                     ++written.failures;
                     ok = false;
@@ -150,7 +156,7 @@ bool AafImportDialog::AafImportDialogPrivate::writeClipMarkersAndMetadata(const 
             Kelm::LogEntryData entry(time, marker.comment, marker.color);
             entry.setRating(3);
             entry.setCaptureID(captureId);
-            if (client.createLogEntry(entry)) {
+            if (client->createLogEntry(entry)) {
                 ++written.markers;
             } else {
                 qWarning() << "Failed to add marker at " << time.toString();
@@ -209,17 +215,17 @@ bool AafImportDialog::AafImportDialogPrivate::writeClipMarkersAndMetadata(const 
         ok = false;
     };
     if (record.asset().assetID() > 0 && record.asset().isModified())
-        check(client.updateAssetData(record.asset()), "asset");
+        check(client->updateAssetData(record.asset()), "asset");
     if (record.asset().assetType() == Kelm::AssetData::Clip) {
         if (record.metadata().metadataID() > 0 && record.metadata().isModified())
-            check(client.updateClipMetaData(record.metadata()), "clip metadata");
+            check(client->updateClipMetaData(record.metadata()), "clip metadata");
         if (record.capture().captureID() > 0 && record.capture().isModified())
-            check(client.updateCaptureData(record.capture()), "capture");
+            check(client->updateCaptureData(record.capture()), "capture");
     }
     return ok;
 }
 
-QString AafImportDialog::AafImportDialogPrivate::writtenText() const
+QString AafImportDialog::AafImportDialogPrivate::ImportRun::writtenText() const
 {
     return tr("%1 log entries, %2 sequences with %3 entries, %4 markers, %5 project entries written")
         .arg(written.logEntries)
@@ -229,35 +235,25 @@ QString AafImportDialog::AafImportDialogPrivate::writtenText() const
         .arg(written.projectEntries);
 }
 
-void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
+void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function<void(int)> &setProgress)
 {
-    if (!result) {
-        finishImportWithError(tr("nothing to import"));
-        return;
-    }
-    written = Written();
-    clipsWritten.clear();
-    if (progressUpdater)
-        progressUpdater->setActive(true);
-    const Media::FrameRate rate = result->editRate();
+    client = std::make_unique<Metadata::JSONClient>();
+    if (clientSetup)
+        clientSetup(*client);
+    const Media::FrameRate rate = description->editRate();
     const Media::Timecode zero(0, 0, 0, 0, rate);
     const auto failWith = [this](const QString &what) {
-        finishImportWithError(QStringLiteral("%1 (%2)").arg(what, writtenText()));
+        error = QStringLiteral("%1 (%2)").arg(what, writtenText());
     };
-    int progress = 0;
-    setProgress(progress);
-    progress = 10;
-    setProgress(progress);
+    int progress = 10;
 
     Kelm::FolderData folder;
     bool folderCreated = false;
-    if (ui.newfolder_checkBox->isChecked()) {
-        const QString name = ui.folder_lineEdit->text().isEmpty()
-                                 ? QDateTime::currentDateTime().toString(Qt::TextDate)
-                                 : ui.folder_lineEdit->text();
+    if (newFolder) {
+        const QString name = folderName.isEmpty() ? QDateTime::currentDateTime().toString(Qt::TextDate) : folderName;
         folder.setName(name);
         folder.setProjectID(project.projectID());
-        folderCreated = client.createProjectFolder(folder);
+        folderCreated = client->createProjectFolder(folder);
         if (!folderCreated) {
             qWarning() << "Failed to add Project Folder: " << name;
             ++written.failures;
@@ -266,12 +262,12 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
     progress = 20;
     setProgress(progress);
 
-    const QList<AafKelmClipSegment> subclips = result->subclips();
-    if (ui.showLogEntriesCheckBox->isChecked()) {
+    const QList<AafKelmClipSegment> subclips = description->subclips();
+    if (logEntries) {
         for (int i = 0; i < subclips.size(); ++i) {
             const AafKelmClipSegment &segment = subclips.at(i);
             QStandardItem *row = subClipItems.value(i);
-            if (!segment.clip || !row || !subClipMobItems.contains(i) || row->checkState() != Qt::Checked)
+            if (!segment.clip || !row || !subClipMobItems.contains(i) || states.value(row) != Qt::Checked)
                 continue;
             const Media::Timecode in = plusFrames(zero, segment.startTime);
             const Media::Timecode out = plusFrames(in, segment.length);
@@ -285,16 +281,16 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
             entry.setComment(segment.comments.value(QStringLiteral("Comments")).toString());
             entry.setRating(3);
             entry.setCaptureID(record.capture().captureID());
-            if (ui.showMetadataCheckBox->isChecked())
+            if (metadata)
                 writeSubclipMetadata(i, entry);
-            if (ui.logreplace_radioButton->isChecked() && entry.captureID() > 0) {
-                for (const Kelm::LogEntryData &old : client.getLogEntriesForCapture(entry.captureID())) {
+            if (replaceLogs && entry.captureID() > 0) {
+                for (const Kelm::LogEntryData &old : client->getLogEntriesForCapture(entry.captureID())) {
                     if (old.inTime() == entry.inTime() && old.outTime() == entry.outTime()
-                        && !client.deleteLogEntry(old.logEntryID()))
+                        && !client->deleteLogEntry(old.logEntryID()))
                         ++written.failures;
                 }
             }
-            if (client.createLogEntry(entry)) {
+            if (client->createLogEntry(entry)) {
                 ++written.logEntries;
             } else {
                 qWarning() << "Failed to add log entry" << segment.name;
@@ -303,8 +299,8 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
         }
     }
 
-    const QMap<QString, AafKelmSequence> sequences = result->sequences();
-    const bool sequencesRun = ui.showSequencesCheckBox->isChecked() && !sequences.isEmpty();
+    const QMap<QString, AafKelmSequence> sequences = description->sequences();
+    const bool sequencesRun = this->sequences && !sequences.isEmpty();
     if (sequencesRun) {
         const int step = 20 / int(sequences.size());
         for (auto it = sequences.constBegin(); it != sequences.constEnd(); ++it) {
@@ -322,7 +318,7 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
             sequence.setName(name);
             sequence.setProjectID(project.projectID());
             sequence.asset().setComment(QStringLiteral("aaf import"));
-            if (!client.createSequence(sequence, folder.projectFolderID())) {
+            if (!client->createSequence(sequence, folder.projectFolderID())) {
                 qWarning() << "Failed to add Sequence: " << name;
                 failWith(tr("Failed to add sequence '%1'").arg(name));
                 return;
@@ -333,8 +329,8 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
 
             // Markers in their order of position; several at one position all stay.
             QList<Kelm::SequenceMarkerData> markers;
-            if (ui.addToSeqCheckBox->isChecked() && !isUnchecked(markerItems.value(it.key()))) {
-                QList<AafKelmMarker> source = result->markers(it.key());
+            if (addToSequence && !isUnchecked(markerItems.value(it.key()))) {
+                QList<AafKelmMarker> source = description->markers(it.key());
                 std::stable_sort(source.begin(), source.end(),
                                  [](const AafKelmMarker &a, const AafKelmMarker &b) { return a.position < b.position; });
                 for (const AafKelmMarker &marker : qAsConst(source)) {
@@ -350,11 +346,11 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
             }
             QVector<bool> markerPlaced(markers.size(), false);
 
-            if (sequences.size() == 1 && !fileName.isEmpty() && !ui.relinkToMasterCheckBox->isChecked()) {
+            if (sequences.size() == 1 && !fileName.isEmpty() && !relink) {
                 QFile file(fileName);
                 if (!file.open(QIODevice::ReadOnly)) {
                     qDebug() << "Error opening the aaf file";
-                } else if (!client.updateSequenceAaf(sequence.sequenceID(), file.readAll())) {
+                } else if (!client->updateSequenceAaf(sequence.sequenceID(), file.readAll())) {
                     qWarning() << "Failed to send aaf data to database. Sequence id:" << sequence.sequenceID();
                     ++written.failures;
                 }
@@ -379,7 +375,7 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
                     Kelm::SequenceMarkerData marker = markers.at(m);
                     marker.setSequenceEntryID(entry.sequenceEntryID());
                     marker.setTimeInSequence(plusFrames(entry.start(), position - first));
-                    if (client.createSequenceMarker(marker)) {
+                    if (client->createSequenceMarker(marker)) {
                         ++written.markers;
                     } else {
                         qWarning() << "Failed to add SequenceMarker at " << marker.inTime().toString();
@@ -404,7 +400,7 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
                 qDebug() << "subclip period:" << in.toString() << out.toString();
                 QList<Kelm::ClipData> pieces;
                 if (isR3DClip(segment.clip)) {
-                    const QList<Kelm::ClipData> captureClips = client.getCaptureClips(record.capture().captureID());
+                    const QList<Kelm::ClipData> captureClips = client->getCaptureClips(record.capture().captureID());
                     if (captureClips.size() > 1) {
                         for (const Kelm::ClipData &clip : captureClips) {
                             const Media::Timecode clipIn = clip.timecodeStart();
@@ -440,7 +436,7 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
                     Kelm::SequenceEntryData entry(piece.clipID(), pieceIn, pieceOut, piece.metadata().clipName(),
                                                   QString(), QStringLiteral("aaf import"));
                     entry.setSequence(sequence.sequenceID(), segmentIndex);
-                    if (!client.createSequenceEntry(entry)) {
+                    if (!client->createSequenceEntry(entry)) {
                         qWarning() << "Failed to add Sequence Entry for clip: " << piece.metadata().clipName();
                         failWith(tr("Failed to add sequence entry"));
                         return;
@@ -461,23 +457,21 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
             progress += step;
             setProgress(progress);
         }
-        for (const AafKelmClip *clip : result->clips()) {
+        for (const AafKelmClip *clip : description->clips()) {
             Kelm::ClipData record = linkedClips.value(clip->mobId);
             if (record.hasClipID())
-                writeClipMarkersAndMetadata(clip, record,
-                                            ui.addToClipCheckBox->isChecked() && ui.showMarkersCheckBox->isChecked(),
-                                            ui.showMetadataCheckBox->isChecked());
+                writeClipMarkersAndMetadata(clip, record, addToClips && markers, metadata);
         }
     }
 
-    if (ui.showClipsCheckBox->isChecked()) {
-        for (const AafKelmClip *clip : result->clips()) {
+    if (clips) {
+        for (const AafKelmClip *clip : description->clips()) {
             Kelm::ClipData record = linkedClips.value(clip->mobId);
             if (isUnchecked(clipItems.value(clip)) || !record.hasClipID())
                 continue;
             Kelm::ProjectClipEntryData clipEntry(record.clipID(), record.timecodeStart(), record.timecodeEnd(),
                                                  record.metadata().clipName(), QString(), QString());
-            if (!client.createProjectClipEntry(clipEntry)) {
+            if (!client->createProjectClipEntry(clipEntry)) {
                 qWarning() << "Failed to add Project Clip Entry";
                 failWith(tr("Failed to add project entry"));
                 return;
@@ -487,20 +481,109 @@ void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
             if (folderCreated)
                 entry.setParentFolderID(folder.projectFolderID());
             entry.setClipID(clipEntry.sequenceEntryID());
-            if (!client.createProjectEntry(entry)) {
+            if (!client->createProjectEntry(entry)) {
                 qWarning() << "Failed to add Project Entry";
                 failWith(tr("Failed to add project entry"));
                 return;
             }
             ++written.projectEntries;
-            writeClipMarkersAndMetadata(clip, record,
-                                        ui.addToClipCheckBox->isChecked() && ui.showMarkersCheckBox->isChecked(),
-                                        ui.showMetadataCheckBox->isChecked());
+            writeClipMarkersAndMetadata(clip, record, addToClips && markers, metadata);
         }
     }
 
-    if (written.failures > 0) {
+    if (written.failures > 0)
         failWith(tr("%1 writes failed").arg(written.failures));
+}
+
+bool AafImportDialog::AafImportDialogPrivate::importing() const { return importRun != nullptr; }
+
+void AafImportDialog::AafImportDialogPrivate::onImportToKelm()
+{
+    if (!result) {
+        finishImportWithError(tr("nothing to import"));
+        return;
+    }
+    if (importRun)
+        return;
+    written = Written();
+    if (progressUpdater)
+        progressUpdater->setActive(true);
+    setProgress(0);
+    setProgress(10);
+
+    // The choices and the tree's answers as they are now: the writes wait on
+    // the server on a worker, and the window answers meanwhile.
+    auto run = std::make_shared<ImportRun>();
+    run->newFolder = ui.newfolder_checkBox->isChecked();
+    run->folderName = ui.folder_lineEdit->text();
+    run->logEntries = ui.showLogEntriesCheckBox->isChecked();
+    run->replaceLogs = ui.logreplace_radioButton->isChecked();
+    run->metadata = ui.showMetadataCheckBox->isChecked();
+    run->sequences = ui.showSequencesCheckBox->isChecked();
+    run->addToSequence = ui.addToSeqCheckBox->isChecked();
+    run->relink = ui.relinkToMasterCheckBox->isChecked();
+    run->replaceMarkers = ui.replace_radioButton->isChecked();
+    run->addToClips = ui.addToClipCheckBox->isChecked();
+    run->markers = ui.showMarkersCheckBox->isChecked();
+    run->clips = ui.showClipsCheckBox->isChecked();
+    run->description = result;
+    run->sequenceItems = sequenceItems;
+    run->markerItems = markerItems;
+    run->clipItems = clipItems;
+    run->clipMetadataItems = clipMetadataItems;
+    run->subClipItems = subClipItems;
+    run->subClipMetadataItems = subClipMetadataItems;
+    run->subClipMobItems = subClipMobItems;
+    const auto keepStates = [&run](const auto &items) {
+        for (const QStandardItem *item : items) {
+            if (item)
+                run->states.insert(item, item->checkState());
+        }
+    };
+    keepStates(sequenceItems);
+    keepStates(markerItems);
+    keepStates(clipItems);
+    keepStates(subClipItems);
+    for (const QMap<QString, QStandardItem *> &rows : qAsConst(clipMetadataItems))
+        keepStates(rows);
+    for (const QMap<QString, QStandardItem *> &rows : qAsConst(subClipMetadataItems))
+        keepStates(rows);
+    run->linkedClips = linkedClips;
+    run->linkedStarts = linkedStarts;
+    run->customFields = customFields;
+    run->project = project;
+    run->fileName = fileName;
+    run->searchSequences = searchSequences;
+    run->clientSetup = clientSetup;
+    importRun = run;
+
+    QFutureInterface<void> work;
+    work.setProgressRange(0, 100);
+    work.reportStarted();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int value) {
+        if (importRun)
+            setProgress(value);
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        onImportFinished();
+    });
+    watcher->setFuture(work.future());
+    QThreadPool::globalInstance()->start([run, work]() mutable {
+        run->run([&work](int value) { work.setProgressValue(value); });
+        work.reportFinished();
+    });
+}
+
+void AafImportDialog::AafImportDialogPrivate::onImportFinished()
+{
+    const std::shared_ptr<ImportRun> run = std::move(importRun);
+    if (!run)
+        return;
+    written = run->written;
+    if (!run->error.isEmpty()) {
+        finishImportWithError(run->error);
         return;
     }
     if (progressUpdater)

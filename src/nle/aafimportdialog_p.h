@@ -106,19 +106,16 @@ public:
     bool anythingToImport() const;
 
     // The import.
-    bool writeClipMarkersAndMetadata(const AafKelmClip *clip, Kelm::ClipData &record, bool addMarkers,
-                                     bool importMetadata);
-    void writeSubclipMetadata(int subclip, Kelm::LogEntryData &entry);
     static bool isR3DClip(const AafKelmClip *clip);
-    QString createUniqueSequenceName(int projectId, const QString &projectName, const QString &baseName);
-    //! Where the clip of \a mobId starts: the linked clip's start, else zero.
-    Media::Timecode clipStart(const QString &mobId) const;
+    struct ImportRun;
+    //! Whether an import's writes are under way.
+    bool importing() const;
 
     AafImportDialogUi ui;
     AafImportDialog *q;
     QString fileName;
     qint32 state = 0;
-    std::unique_ptr<AafKelmDescription> result;
+    std::shared_ptr<AafKelmDescription> result;
     std::unique_ptr<AafImportThreadRemote> importThread;
     ProgressUpdater *progressUpdater = nullptr; // owned; its QObject parent is the progress bar
     Kelm::ProjectData project;
@@ -195,8 +192,8 @@ public:
         int failures = 0;
     };
     Written written;
-    //! Clips whose markers and metadata were written (each once).
-    QSet<const AafKelmClip *> clipsWritten;
+    //! The import under way, if any.
+    std::shared_ptr<ImportRun> importRun;
 
 public slots:
     void onNewFolderClicked(bool enabled);
@@ -212,10 +209,70 @@ public slots:
 
 private:
     void setProgress(int value);
-    QString writtenText() const;
+    void onImportFinished();
     void buildTree(const TreeAnswers &answers);
     QList<QStandardItem *> mobRow(const AafKelmClip *mob, QStandardItem **first, bool *linked);
     QPixmap thumbnailFor(const Kelm::ClipData &clip);
     void addMetadataRows(QStandardItem *parent, const QMap<QString, QString> &values, const QSet<QString> &custom,
                          QMap<QString, QStandardItem *> &rows);
+};
+
+//! One import: the user's choices and the tree's answers as they were when it
+//! started, and what it wrote. It runs on a worker with a client of its own and
+//! owns all it reads, so the dialog may change or go while it runs.
+struct AafImportDialog::AafImportDialogPrivate::ImportRun
+{
+    // The choices.
+    bool newFolder = false;
+    QString folderName;
+    bool logEntries = false;
+    bool replaceLogs = false;
+    bool metadata = false;
+    bool sequences = false;
+    bool addToSequence = false;
+    bool relink = false;
+    bool replaceMarkers = false;
+    bool addToClips = false;
+    bool markers = false;
+    bool clips = false;
+    //! The check state of every item of the tables below, by the item.
+    QHash<const QStandardItem *, Qt::CheckState> states;
+
+    // What the tree found (items only as keys into states).
+    std::shared_ptr<const AafKelmDescription> description;
+    QMap<QString, QStandardItem *> sequenceItems;
+    QMap<QString, QStandardItem *> markerItems;
+    QHash<const AafKelmClip *, QStandardItem *> clipItems;
+    QHash<const AafKelmClip *, QMap<QString, QStandardItem *>> clipMetadataItems;
+    QMap<int, QStandardItem *> subClipItems;
+    QMap<int, QMap<QString, QStandardItem *>> subClipMetadataItems;
+    QMap<int, QStandardItem *> subClipMobItems;
+    QMap<QString, Kelm::ClipData> linkedClips;
+    QMap<QString, Media::Timecode> linkedStarts;
+    QList<Kelm::CustomMetaDataFieldData> customFields;
+    Kelm::ProjectData project;
+    QString fileName;
+    std::function<QList<Search::Result>(const Search::Description &)> searchSequences;
+    std::function<void(Metadata::JSONClient &)> clientSetup;
+
+    // What it wrote; error is empty when all went well.
+    Written written;
+    QString error;
+    //! Clips whose markers and metadata were written (each once).
+    QSet<const AafKelmClip *> clipsWritten;
+
+    //! The writes, in order; \a progress is told the bar's value as they go.
+    void run(const std::function<void(int)> &progress);
+    QString writtenText() const;
+
+private:
+    bool isUnchecked(const QStandardItem *item) const;
+    bool writeClipMarkersAndMetadata(const AafKelmClip *clip, Kelm::ClipData &record, bool addMarkers,
+                                     bool importMetadata);
+    void writeSubclipMetadata(int subclip, Kelm::LogEntryData &entry);
+    QString createUniqueSequenceName(int projectId, const QString &projectName, const QString &baseName);
+    //! Where the clip of \a mobId starts: the linked clip's start, else zero.
+    Media::Timecode clipStart(const QString &mobId) const;
+
+    std::unique_ptr<Metadata::JSONClient> client;
 };

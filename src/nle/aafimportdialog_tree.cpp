@@ -382,7 +382,6 @@ void AafImportDialog::AafImportDialogPrivate::buildModel()
     // from their answers when they come, unless a later build was asked for.
     const quint64 generation = ++treeGeneration;
     ui.ok_button->setEnabled(false);
-    ui.cancel_button->setEnabled(true);
     QList<MobKey> mobs;
     for (const AafKelmClip *mob : result->clips())
         mobs.append({mob->mobId, mob->sourceMobId, mob->name});

@@ -69,6 +69,7 @@ private slots:
     void importWritesWhatTheTreeKeeps();
     void failedWriteIsReported();
     void treeIsLinkedOffTheWindowThread();
+    void importWritesOffTheWindowThread();
     void droppedAafFileOpensTheDialog();
     void closingDuringTheParseDoesNotWaitForTheServer();
 
@@ -329,7 +330,6 @@ void tst_AafImportDialog::treeIsLinkedOffTheWindowThread()
     QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 20000);
     QVERIFY(!askedOnWindowThread);
     QVERIFY(!d->ui.ok_button->isEnabled());
-    QVERIFY(d->ui.cancel_button->isEnabled());
 
     // Relinking switched off while the first build still waits: the second
     // build asks nothing by name and its tree stays.
@@ -345,6 +345,50 @@ void tst_AafImportDialog::treeIsLinkedOffTheWindowThread()
     QVERIFY(!d->ui.ok_button->isEnabled());
     QVERIFY(d->ui.cancel_button->isEnabled());
     QVERIFY(!askedOnWindowThread);
+}
+
+// The import's writes wait on the server on a worker: the window answers while
+// the server holds a write, the dialog cannot be closed under them, and the
+// import ends as it would have.
+void tst_AafImportDialog::importWritesOffTheWindowThread()
+{
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> gaveUp{false};
+    const TestSupport::HttpStandIn::Handler plain = aafServer(m_nextId, m_failEntries);
+    m_fixture.server.setHandler([&, plain](const HttpStandInRequest &request) {
+        if (request.method == "POST" && request.target.startsWith("/project_clips")) {
+            entered.release();
+            if (!release.tryAcquire(1, 10000))
+                gaveUp = true;
+        }
+        return plain(request);
+    });
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, writeAaf());
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
+    int rejected = 0;
+    connect(&dialog, &QDialog::rejected, [&rejected] { ++rejected; });
+    QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 20000);
+    // The window saw the write held: it was not waiting for it.
+    QVERIFY(!gaveUp);
+    // The sequence's steps moved the bar before the clips' writes.
+    QVERIFY2(d->ui.progressBar->value() > 10, qPrintable(QString::number(d->ui.progressBar->value())));
+    QVERIFY(!d->ui.ok_button->isEnabled() && !d->ui.cancel_button->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTest::mouseClick(d->ui.showClipsCheckBox, Qt::LeftButton);
+    QCOMPARE(rejected, 0);
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
+    m_fixture.server.setHandler(plain);
+    QVERIFY(!gaveUp);
+    QCOMPARE(d->ui.progress_label->text(), QStringLiteral("Finished import of %1").arg(d->fileName));
+    QCOMPARE(d->written.projectEntries, 1);
+    QCOMPARE(d->written.failures, 0);
+    // Closing works again once the writes are done.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(rejected, 1);
 }
 
 // The project tree hands dropped AAF files to the import registered at start-up.
@@ -378,7 +422,7 @@ void tst_AafImportDialog::closingDuringTheParseDoesNotWaitForTheServer()
     m_fixture.server.setNeverAnswer(true);
     auto dialog = std::make_unique<AafImportDialog>();
     Private *d = startImport(*dialog, writeAaf());
-    QTRY_VERIFY_WITH_TIMEOUT(m_fixture.server.requests().size() == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture.server.requests("GET", "/aaf/").size() == 1, 20000);
     QVERIFY(d->importThread && d->importThread->isRunning());
     QElapsedTimer closing;
     closing.start();
