@@ -5,6 +5,7 @@
 #include "media/reader/codec/hevcdecoder.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
+#include "util/timer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,33 @@ protected:
     std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<RecordingStream>(log); }
 };
 
+// A stream that always has a picture ready, so that a fetch runs the
+// "initialize" and "decode" steps and nothing else.
+class ReadyStream : public RecordingStream
+{
+public:
+    using RecordingStream::RecordingStream;
+    int takePicture(CodecFrameRecord &) override { return 0; }
+};
+
+class ReadyDecoder : public HevcDecoder
+{
+public:
+    ReadyDecoder() : HevcDecoder(Encodings::hevc()) {}
+    QList<Sent> log;
+
+protected:
+    std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<ReadyStream>(log); }
+};
+
+// Each reading of the clock answers the next of these milliseconds.
+QList<qint64> g_clockMs;
+qint64 scriptedClock()
+{
+    const qint64 ms = g_clockMs.size() > 1 ? g_clockMs.takeFirst() : g_clockMs.value(0);
+    return ms * 1000000;
+}
+
 void set(const char *name, const QVariant &value)
 {
     Settings::instance()->setValue(Settings::Key(Settings::Key("hevc"), Settings::Key(name)), value,
@@ -66,6 +94,8 @@ private slots:
     void timecodeMessage();
     void heldPicturesKeepTheirPixels_data();
     void heldPicturesKeepTheirPixels();
+    void profileWarnsOnlyOverBudget_data();
+    void profileWarnsOnlyOverBudget();
 };
 
 void TestHevcDecoder::requestsInOrder_data()
@@ -267,6 +297,45 @@ void TestHevcDecoder::heldPicturesKeepTheirPixels()
     // The pictures move, so a held picture written again would show it.
     QVERIFY(!later.contains(heldBytes));
     QCOMPARE(bytesOf(held.picture()), heldBytes);
+}
+
+void TestHevcDecoder::profileWarnsOnlyOverBudget_data()
+{
+    // Clock readings: the frame block starts, the fetch block starts, the
+    // "initialize" and "decode" steps end, the fetch block and then the frame
+    // block report.
+    QTest::addColumn<QList<qint64>>("clockMs");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("within the budget and the step maxima") << QList<qint64>{0, 0, 5, 10, 10, 10} << QStringList();
+    QTest::newRow("initialize over 5 ms")
+        << QList<qint64>{0, 0, 6, 7, 7, 7}
+        << QStringList{"MainConceptHevcDecoder::getFrame() took 7 ms: {initialize 6 ms, decode 1 ms }"};
+    QTest::newRow("decode over 10 ms")
+        << QList<qint64>{0, 0, 1, 12, 12, 12}
+        << QStringList{"MainConceptHevcDecoder::getFrame() took 12 ms: {initialize 1 ms, decode 11 ms }",
+                       "MainConceptHevcDecoder::frame() took 12 ms"};
+}
+
+void TestHevcDecoder::profileWarnsOnlyOverBudget()
+{
+    QFETCH(QList<qint64>, clockMs);
+    QFETCH(QStringList, warnings);
+    set("debug-profile", true);
+    ReadyDecoder decoder;
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::NeedsData));
+    QVERIFY(decoder.config().debugProfile);
+    g_clockMs = clockMs;
+    Timer::setClock(&scriptedClock);
+    TestSupport::MessageLog log;
+    decoder.takePicture();
+    Timer::setClock(nullptr);
+    set("debug-profile", false);
+    QStringList profiled;
+    for (const QString &text : log.texts(QtWarningMsg)) {
+        if (text.contains(QLatin1String(" took ")))
+            profiled << text;
+    }
+    QCOMPARE(profiled, warnings);
 }
 
 QTEST_GUILESS_MAIN(TestHevcDecoder)
