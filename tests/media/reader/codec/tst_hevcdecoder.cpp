@@ -35,16 +35,6 @@ private:
     QList<Sent> &m_log;
 };
 
-class RecordingDecoder : public HevcDecoder
-{
-public:
-    RecordingDecoder() : HevcDecoder(Encodings::hevc()) {}
-    QList<Sent> log;
-
-protected:
-    std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<RecordingStream>(log); }
-};
-
 // A stream that always has a picture ready, so that a fetch runs the
 // "initialize" and "decode" steps and nothing else.
 class ReadyStream : public RecordingStream
@@ -54,15 +44,18 @@ public:
     int takePicture(CodecFrameRecord &) override { return 0; }
 };
 
-class ReadyDecoder : public HevcDecoder
+template <typename Stream>
+class DecoderOver : public HevcDecoder
 {
 public:
-    ReadyDecoder() : HevcDecoder(Encodings::hevc()) {}
+    DecoderOver() : HevcDecoder(Encodings::hevc()) {}
     QList<Sent> log;
 
 protected:
-    std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<ReadyStream>(log); }
+    std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<Stream>(log); }
 };
+using RecordingDecoder = DecoderOver<RecordingStream>;
+using ReadyDecoder = DecoderOver<ReadyStream>;
 
 // Each reading of the clock answers the next of these milliseconds.
 QList<qint64> g_clockMs;
