@@ -7,6 +7,7 @@
 #include "util/settings.h"
 #include "util/timer.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -314,15 +315,18 @@ void TestHevcDecoder::profileWarnsOnlyOverBudget()
     QFETCH(QList<qint64>, clockMs);
     QFETCH(QStringList, warnings);
     set("debug-profile", true);
+    g_clockMs = clockMs;
+    const auto restore = qScopeGuard([] {
+        Timer::setClock(nullptr);
+        set("debug-profile", false);
+    });
     ReadyDecoder decoder;
     QCOMPARE(decoder.initialize(), int(VideoDecoder::NeedsData));
     QVERIFY(decoder.config().debugProfile);
-    g_clockMs = clockMs;
     Timer::setClock(&scriptedClock);
     TestSupport::MessageLog log;
     decoder.takePicture();
     Timer::setClock(nullptr);
-    set("debug-profile", false);
     QStringList profiled;
     for (const QString &text : log.texts(QtWarningMsg)) {
         if (text.contains(QLatin1String(" took ")))
