@@ -16,6 +16,12 @@ namespace {
 constexpr int TimecodePayload = 136;
 constexpr int PictureHashPayload = 132;
 constexpr int MaxStreamRounds = 1024;
+// With the profiling switch on, a fetch is reported when it takes more than
+// 10 ms in all, or when setting up the output or a step of decoding takes
+// longer than these: a frame within them stays silent.
+constexpr int FrameBudgetMs = 10;
+constexpr int InitializeStepMs = 5;
+constexpr int DecodeStepMs = 10;
 // Output pictures kept for reuse besides the current one: one more than a
 // player holds, so that one it let go is always among them.
 constexpr size_t MaxSpareFrames = size_t(Media::PicturesHeldByPlayer) + 1;
@@ -321,7 +327,7 @@ void HevcDecoder::reset()
 
 Picture HevcDecoder::takePicture()
 {
-    ProfileBlock profile(QStringLiteral("MainConceptHevcDecoder::frame()"), 10, 0, m_config.debugProfile);
+    ProfileBlock profile(QStringLiteral("MainConceptHevcDecoder::frame()"), FrameBudgetMs, 0, m_config.debugProfile);
     if (m_config.copyback && m_stream)
         m_stream->request(CodecStream::HardwareCopyBack);
     if (!getFrame()) {
@@ -369,7 +375,7 @@ QList<QByteArray> HevcDecoder::pictureDigests()
 
 bool HevcDecoder::getFrame()
 {
-    ProfileBlock profile(QStringLiteral("MainConceptHevcDecoder::getFrame()"), 10, 0, m_config.debugProfile);
+    ProfileBlock profile(QStringLiteral("MainConceptHevcDecoder::getFrame()"), FrameBudgetMs, 0, m_config.debugProfile);
     if (!m_stream)
         return false;
     if (!m_outputSetUp) {
@@ -378,7 +384,7 @@ bool HevcDecoder::getFrame()
             initializeFrame();
         else
             initializeFrameNoConversion();
-        profile.addStep(QStringLiteral("initialize"), 0);
+        profile.addStep(QStringLiteral("initialize"), InitializeStepMs);
     }
     if (m_config.verbose)
         qDebug() << "MainConceptHevcDecoder::getFrame: parser_state: 0x" + QString::number(m_stateWord, 16);
@@ -393,11 +399,11 @@ bool HevcDecoder::getFrame()
     if (r != 0)
         return false;
     ++m_picturesDecoded;
-    profile.addStep(QStringLiteral("decode"), 0);
+    profile.addStep(QStringLiteral("decode"), DecodeStepMs);
     if (m_config.convert)
         return true;
     const bool retrieved = retrievePicture();
-    profile.addStep(QStringLiteral("retrieve"), 0);
+    profile.addStep(QStringLiteral("retrieve"), DecodeStepMs);
     return retrieved;
 }
 

@@ -5,7 +5,9 @@
 #include "media/reader/codec/hevcdecoder.h"
 #include "support/messagelog.h"
 #include "util/settings.h"
+#include "util/timer.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,15 +36,35 @@ private:
     QList<Sent> &m_log;
 };
 
-class RecordingDecoder : public HevcDecoder
+// A stream that always has a picture ready, so that a fetch runs the
+// "initialize" and "decode" steps and nothing else.
+class ReadyStream : public RecordingStream
 {
 public:
-    RecordingDecoder() : HevcDecoder(Encodings::hevc()) {}
+    using RecordingStream::RecordingStream;
+    int takePicture(CodecFrameRecord &) override { return 0; }
+};
+
+template <typename Stream>
+class DecoderOver : public HevcDecoder
+{
+public:
+    DecoderOver() : HevcDecoder(Encodings::hevc()) {}
     QList<Sent> log;
 
 protected:
-    std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<RecordingStream>(log); }
+    std::unique_ptr<CodecStream> createVideoStream() override { return std::make_unique<Stream>(log); }
 };
+using RecordingDecoder = DecoderOver<RecordingStream>;
+using ReadyDecoder = DecoderOver<ReadyStream>;
+
+// Each reading of the clock answers the next of these milliseconds.
+QList<qint64> g_clockMs;
+qint64 scriptedClock()
+{
+    const qint64 ms = g_clockMs.size() > 1 ? g_clockMs.takeFirst() : g_clockMs.value(0);
+    return ms * 1000000;
+}
 
 void set(const char *name, const QVariant &value)
 {
@@ -66,6 +88,8 @@ private slots:
     void timecodeMessage();
     void heldPicturesKeepTheirPixels_data();
     void heldPicturesKeepTheirPixels();
+    void profileWarnsOnlyOverBudget_data();
+    void profileWarnsOnlyOverBudget();
 };
 
 void TestHevcDecoder::requestsInOrder_data()
@@ -267,6 +291,48 @@ void TestHevcDecoder::heldPicturesKeepTheirPixels()
     // The pictures move, so a held picture written again would show it.
     QVERIFY(!later.contains(heldBytes));
     QCOMPARE(bytesOf(held.picture()), heldBytes);
+}
+
+void TestHevcDecoder::profileWarnsOnlyOverBudget_data()
+{
+    // Clock readings: the frame block starts, the fetch block starts, the
+    // "initialize" and "decode" steps end, the fetch block and then the frame
+    // block report.
+    QTest::addColumn<QList<qint64>>("clockMs");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("within the budget and the step maxima") << QList<qint64>{0, 0, 5, 10, 10, 10} << QStringList();
+    QTest::newRow("initialize over 5 ms")
+        << QList<qint64>{0, 0, 6, 7, 7, 7}
+        << QStringList{"MainConceptHevcDecoder::getFrame() took 7 ms: {initialize 6 ms, decode 1 ms }"};
+    QTest::newRow("decode over 10 ms")
+        << QList<qint64>{0, 0, 1, 12, 12, 12}
+        << QStringList{"MainConceptHevcDecoder::getFrame() took 12 ms: {initialize 1 ms, decode 11 ms }",
+                       "MainConceptHevcDecoder::frame() took 12 ms"};
+}
+
+void TestHevcDecoder::profileWarnsOnlyOverBudget()
+{
+    QFETCH(QList<qint64>, clockMs);
+    QFETCH(QStringList, warnings);
+    set("debug-profile", true);
+    g_clockMs = clockMs;
+    const auto restore = qScopeGuard([] {
+        Timer::setClock(nullptr);
+        set("debug-profile", false);
+    });
+    ReadyDecoder decoder;
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::NeedsData));
+    QVERIFY(decoder.config().debugProfile);
+    Timer::setClock(&scriptedClock);
+    TestSupport::MessageLog log;
+    decoder.takePicture();
+    Timer::setClock(nullptr);
+    QStringList profiled;
+    for (const QString &text : log.texts(QtWarningMsg)) {
+        if (text.contains(QLatin1String(" took ")))
+            profiled << text;
+    }
+    QCOMPARE(profiled, warnings);
 }
 
 QTEST_GUILESS_MAIN(TestHevcDecoder)
