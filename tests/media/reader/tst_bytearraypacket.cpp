@@ -17,7 +17,6 @@ class TestByteArrayPacket : public QObject
 private slots:
     void emptyBytesGiveANullSection();
     void viewsTheBytesWithoutCopyingPerCall();
-    void heldBlockKeepsTheBytesAfterThePacket_data();
     void heldBlockKeepsTheBytesAfterThePacket();
     void unheldSectionIsNullAfterThePacket();
 };
@@ -36,20 +35,13 @@ void TestByteArrayPacket::viewsTheBytesWithoutCopyingPerCall()
     QCOMPARE(packet.data().constData(), packet.data().constData());
 }
 
-void TestByteArrayPacket::heldBlockKeepsTheBytesAfterThePacket_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::newRow("small") << 64;
-    // Larger than any size the C library keeps in its heap: freed memory goes
-    // back to the system at once, so a reader of it would not see old bytes.
-    QTest::newRow("large") << 36 * 1024 * 1024;
-}
-
 // A frame's raw essence is a section of the packet with the packet's block
 // held; the stream's buffer drops the packet long before the frame goes.
 void TestByteArrayPacket::heldBlockKeepsTheBytesAfterThePacket()
 {
-    QFETCH(int, size);
+    // Larger than any size the C library keeps in its heap: freed memory goes
+    // back to the system at once, so a reader of it does not see old bytes.
+    const int size = 36 * 1024 * 1024;
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; i += 4096)
         bytes[i] = char('a' + (i / 4096) % 26);
