@@ -8,7 +8,8 @@ namespace Media {
 
 //! A packet that owns the bytes a reader read into a QByteArray (MXF and
 //! camera-raw essence). Zero bytes follow the data, as decoders may read a
-//! little past the end.
+//! little past the end. The bytes belong to the packet's block, so whoever
+//! holds that block (a frame's raw essence) keeps them after the packet.
 class ByteArrayPacket : public AbstractPacket
 {
 public:
@@ -22,7 +23,6 @@ public:
     int size() const { return m_size; }
 
 private:
-    QByteArray m_bytes;
     int m_size;
     Mem::BlockPtr m_block;
     Mem::Section m_section;
