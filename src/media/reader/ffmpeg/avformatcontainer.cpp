@@ -498,6 +498,14 @@ bool AvFormatContainer::seek(int frame)
 {
     if (!m_context || m_videoStreams.empty())
         return false;
+    // The demuxer's backward seek lands on the last key frame for any time
+    // past the end: a frame the file does not hold is refused here, before
+    // anything moves.
+    const int count = frameCount();
+    if (frame < 0 || (count > 0 && frame >= count)) {
+        qWarning() << "failed to seek to" << frame << "the file holds" << count << "frames";
+        return false;
+    }
     AvFormatVideoStream *video = m_videoStreams.front();
     const qint64 timestamp = video->timestampOfFrame(frame);
     // Backward: the demuxer lands on the key frame at or before the time

@@ -131,6 +131,8 @@ private slots:
     void layoutsOutsideTheTableAreRefused_data();
     void layoutsOutsideTheTableAreRefused();
     void unconsumedPacketsAreKept();
+    void seeksOutsideTheFileFail_data();
+    void seeksOutsideTheFileFail();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -358,6 +360,47 @@ void TestAvFormatContainer::unconsumedPacketsAreKept()
     QVERIFY(stream.getPacketByIndex(0).isNull());
     QVERIFY(!stream.getPacketByIndex(69).isNull());
     QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+}
+
+void TestAvFormatContainer::seeksOutsideTheFileFail_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("past");
+    QTest::newRow("avi, just past the end") << "clip.avi" << "avi" << 0;
+    QTest::newRow("avi, far past the end") << "clip.avi" << "avi" << 1000;
+    QTest::newRow("avi, before the start") << "clip.avi" << "avi" << -1;
+    QTest::newRow("windows media, past the end") << "clip.wmv" << "wmv" << 0;
+    QTest::newRow("flash video, past the end") << "clip.flv" << "flv" << 0;
+}
+
+void TestAvFormatContainer::seeksOutsideTheFileFail()
+{
+    // A frame the file does not hold is refused, and the container stays
+    // where it was: its position, and the frames it goes on with.
+    QFETCH(QString, file);
+    QFETCH(QString, typeName);
+    QFETCH(int, past);
+    const QStringList oracle = TestSupport::MediaFixtures::frameMd5s({"-i", path(file), "-an", "-fps_mode", "passthrough"},
+                                                                     "yuv420p");
+    std::unique_ptr<AvFormatContainer> container = openContainer(path(file), typeNamed(typeName));
+    QVERIFY(container);
+    const int count = container->frameCount();
+    QCOMPARE(count, oracle.size());
+    const std::optional<int> start = container->gopStartToDecode(count / 2);
+    QVERIFY(start);
+    QVERIFY(container->seek(*start));
+    AvCodecDecoder decoder(container->encoding(), container->videoStream(0)->codecParameters(),
+                           container->colorTable());
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    QCOMPARE(nextPicture(*container, decoder), oracle[*start]);
+
+    const int frame = past < 0 ? past : count + past;
+    TestSupport::MessageLog log;
+    QVERIFY(!container->seek(frame));
+    QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("failed to seek to %1").arg(frame)), qPrintable(log.warningText()));
+    QCOMPARE(container->pos(), *start);
+    QCOMPARE(nextPicture(*container, decoder), oracle[*start + 1]);
 }
 
 QTEST_GUILESS_MAIN(TestAvFormatContainer)
