@@ -62,9 +62,14 @@ AssetDataStore::AssetDataStore(QObject *parent) : QObject(parent), m_updater(new
             [self, exclude, answered] {
                 if (!self)
                     return;
+                // Rows may have come before the answer: they showed what the
+                // default lets through, and are judged again if that changes.
+                const bool changed = answered && exclude != self->m_excludeVirtualSubclips;
                 if (answered)
                     self->m_excludeVirtualSubclips = exclude;
                 self->m_settingRead = true;
+                if (changed)
+                    emit self->excludeVirtualSubclipsChanged();
             },
             Qt::QueuedConnection);
     });

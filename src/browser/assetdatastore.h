@@ -80,6 +80,9 @@ signals:
     void beginClear();
     void endClear();
     void pageChanged(int page);
+    //! The search service's "exclude-virtual-subclips" answer arrived and differs
+    //! from what was assumed until then (false): rows already shown are judged again.
+    void excludeVirtualSubclipsChanged();
 
 public slots:
     void onEntryChanged(AssetEntry *entry, Kelm::Field field);

@@ -8,6 +8,7 @@
 #include "data/userdata.h"
 #include "util/filenames.h"
 #include "util/logging.h"
+#include "util/picturefetch.h"
 #include "util/settings.h"
 #include "widgets/itempainting.h"
 #include "widgets/modelitemdelegate.h"
@@ -200,12 +201,6 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::buildList()
         const QString proxy = clip->proxyPath();
         auto nameItem = new QStandardItem(proxy.isEmpty() ? clipName
                                                           : DownloadProxyDialog::targetFileName(clipName, proxy, original, ext));
-        QPixmap thumbnail = entry.thumbnail();
-        if (!thumbnail.isNull()) {
-            nameItem->setData(ItemPainting::decoratedThumbnail(ItemPainting::fitToThumbnailSize(thumbnail),
-                                                               clip->statusFlags(), QColor(), false, false, 0),
-                              Qt::DecorationRole);
-        }
         auto sizeItem = new QStandardItem;
         auto stateItem = new QStandardItem;
         stateItem->setData(QString::number(ProxyItem::NotStarted), Qt::UserRole);
@@ -214,6 +209,7 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::buildList()
                                             : ProxyItem::serverUrl() + ResourceLocation::pathFor(ResourceLocation::Proxy, proxy);
         auto item = new ProxyItem(url, manager, transferThread, nameItem, model, clip, this);
         items.append(item);
+        showThumbnail(item, entry);
         if (proxy.isEmpty()) {
             stateItem->setText(DownloadProxyDialog::tr("No Proxy"));
             nameItem->setCheckable(false);
@@ -228,6 +224,33 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::buildList()
     ui.tableView_files->setColumnWidth(0, 300);
     ui.tableView_files->setColumnWidth(1, 80);
     ui.tableView_files->setColumnWidth(2, 100);
+}
+
+void DownloadProxyDialog::DownloadProxyDialogPrivate::showThumbnail(ProxyItem *item, const AssetEntry &entry)
+{
+    const int flags = item->clip()->statusFlags();
+    auto show = [item, flags](const QPixmap &thumbnail) {
+        if (QStandardItem *name = item->model()->item(item->row(), 0)) {
+            name->setData(ItemPainting::decoratedThumbnail(ItemPainting::fitToThumbnailSize(thumbnail), flags,
+                                                           QColor(), false, false, 0),
+                          Qt::DecorationRole);
+        }
+    };
+    if (!entry.thumbnail().isNull()) {
+        show(entry.thumbnail());
+        return;
+    }
+    if (!entry.thumbnailPending())
+        return;
+    // The entry's row may never have been painted (a sequence's clips never are):
+    // the picture its clip names comes from the service, off this thread. A row
+    // rebuilt meanwhile takes its own.
+    const AssetEntry::ThumbnailRequest request = entry.thumbnailRequest();
+    Util::fetchPicture(item, [request] { return AssetEntry::fetchThumbnail(request); },
+                       [show](const QImage &image) {
+                           if (!image.isNull())
+                               show(QPixmap::fromImage(image));
+                       });
 }
 
 void DownloadProxyDialog::DownloadProxyDialogPrivate::saveOptions()

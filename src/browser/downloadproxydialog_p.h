@@ -22,6 +22,8 @@ public:
 
     QString extension() const;
     void buildList();
+    //! The row's picture: the entry's own, else the one its clip names, fetched.
+    void showThumbnail(ProxyItem *item, const AssetEntry &entry);
     void saveOptions();
     void setControlsEnabled(bool enabled);
     QString folder() const;

@@ -139,6 +139,7 @@ void MediaMetaDataAssetModel::setStore(AssetDataStore *store)
         connect(store, &AssetDataStore::beginClear, this, &MediaMetaDataAssetModel::onBeginClear);
         connect(store, &AssetDataStore::endClear, this, &MediaMetaDataAssetModel::onEndClear);
         connect(store, &AssetDataStore::dataChanged, this, &MediaMetaDataAssetModel::onDataChanged);
+        connect(store, &AssetDataStore::excludeVirtualSubclipsChanged, this, &MediaMetaDataModel::excludeVirtualSubclipsChanged);
         // A store deleted under the model takes its rows with it.
         connect(store, &QObject::destroyed, this, [this] {
             beginResetModel();

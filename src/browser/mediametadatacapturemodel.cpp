@@ -405,6 +405,7 @@ void MediaMetaDataCaptureModel::setStore(AssetDataStore *store)
     if (!store)
         return;
     connect(store, &AssetDataStore::dataChanged, this, &MediaMetaDataCaptureModel::onDataChanged);
+    connect(store, &AssetDataStore::excludeVirtualSubclipsChanged, this, &MediaMetaDataModel::excludeVirtualSubclipsChanged);
     connect(store, &AssetDataStore::entryAdded, this, &MediaMetaDataCaptureModel::onEntryAdded);
     connect(store, &AssetDataStore::entryRemoved, this, &MediaMetaDataCaptureModel::onEntryRemoved);
     connect(store, &AssetDataStore::beginClear, this, &MediaMetaDataCaptureModel::onBeginClear);

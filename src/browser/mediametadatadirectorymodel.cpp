@@ -517,6 +517,7 @@ void MediaMetaDataDirectoryModel::setStore(AssetDataStore *store)
     if (!store)
         return;
     connect(store, &AssetDataStore::dataChanged, this, &MediaMetaDataDirectoryModel::onDataChanged);
+    connect(store, &AssetDataStore::excludeVirtualSubclipsChanged, this, &MediaMetaDataModel::excludeVirtualSubclipsChanged);
     connect(store, &AssetDataStore::entryAdded, this, &MediaMetaDataDirectoryModel::onEntryAdded);
     connect(store, &AssetDataStore::entryRemoved, this, &MediaMetaDataDirectoryModel::onEntryRemoved);
     connect(store, &AssetDataStore::beginClear, this, &MediaMetaDataDirectoryModel::onBeginClear);

@@ -132,6 +132,8 @@ public:
 
 signals:
     void firstEntryAdded();
+    //! The store's excludeVirtualSubclips() changed: the sort proxy filters again.
+    void excludeVirtualSubclipsChanged();
 
 protected:
     QList<Kelm::CustomMetaDataFieldData> m_customColumns;

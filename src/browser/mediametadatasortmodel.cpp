@@ -72,12 +72,18 @@ void MediaMetaDataSortModel::setSourceModel(QAbstractItemModel *model)
     if (QAbstractItemModel *old = sourceModel()) {
         disconnect(old, &QAbstractItemModel::columnsInserted, this, &MediaMetaDataSortModel::keepSort);
         disconnect(old, &QAbstractItemModel::columnsRemoved, this, &MediaMetaDataSortModel::keepSort);
+        if (auto *media = qobject_cast<MediaMetaDataModel *>(old))
+            disconnect(media, &MediaMetaDataModel::excludeVirtualSubclipsChanged, this,
+                       &MediaMetaDataSortModel::invalidateFilter);
     }
     QSortFilterProxyModel::setSourceModel(model);
     // Connected after the proxy's own handlers, so these run once they are done.
     if (model) {
         connect(model, &QAbstractItemModel::columnsInserted, this, &MediaMetaDataSortModel::keepSort);
         connect(model, &QAbstractItemModel::columnsRemoved, this, &MediaMetaDataSortModel::keepSort);
+        if (auto *media = qobject_cast<MediaMetaDataModel *>(model))
+            connect(media, &MediaMetaDataModel::excludeVirtualSubclipsChanged, this,
+                    &MediaMetaDataSortModel::invalidateFilter);
     }
 }
 

@@ -73,6 +73,8 @@ private slots:
     void failureReasonShowsWhole_data();
     void failureReasonShowsWhole();
     void rowsAndNames();
+    void rowPictures_data();
+    void rowPictures();
     void stopAndResume();
     void largeProxyRowTouchedPerPercent();
     void closingMidDownloadLeavesNoFile();
@@ -160,6 +162,36 @@ DownloadProxyDialog *TestDownloadProxyDialog::makeDialog(const QList<AssetEntry>
     m_dialog->setEntries(entries);
     m_dialog->init();
     return m_dialog.data();
+}
+
+void TestDownloadProxyDialog::rowPictures_data()
+{
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("the entry's picture") << true;
+    // A sequence's clips, and entries whose row was never painted, come without one.
+    QTest::newRow("the picture the clip's record names") << false;
+}
+
+void TestDownloadProxyDialog::rowPictures()
+{
+    QFETCH(bool, fetched);
+    MessageLog log;
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    Kelm::ClipData record = clipRecord(7, QStringLiteral("Interview"));
+    record.setProxy(Kelm::ClipData::Proxy, 507, QStringLiteral("p7.mp4"));
+    if (!fetched) {
+        record.asset().setThumbnail(QStringLiteral("t7.jpg"));
+        record.asset().setThumbnailImage(picture);
+    }
+    record.clearModified();
+    AssetEntry entry(Kelm::ClipPtr(new Kelm::Clip(record, false)));
+    if (fetched)
+        entry.setThumbnail(QPixmap::fromImage(picture));
+    DownloadProxyDialog *dialog = makeDialog({ entry });
+    QAbstractItemModel *model = dialog->table()->model();
+    QCOMPARE(model->rowCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!qvariant_cast<QPixmap>(model->index(0, 0).data(Qt::DecorationRole)).isNull(), 10000);
 }
 
 void TestDownloadProxyDialog::targetFileName_data()

@@ -2,11 +2,13 @@
 #include "browser/assetdatastore.h"
 #include "browser/assetentry.h"
 #include "browser/mediametadataassetmodel.h"
+#include "browser/mediametadatacapturemodel.h"
 #include "browser/mediametadatasortmodel.h"
 #include "support/messagelog.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QtTest>
 
 using Kelm::Clip;
@@ -30,10 +32,13 @@ public:
     using MediaMetaDataSortModel::MediaMetaDataSortModel;
 };
 
-ClipPtr clipNamed(int id, const QString &name, int virtualParent = -1)
+ClipPtr clipNamed(int id, const QString &name, int virtualParent = -1, int capture = -1)
 {
-    Kelm::ClipData record = clipRecord(id, name);
+    // Clips of a capture show in the captures tree only with their video.
+    Kelm::ClipData record = capture == -1 ? clipRecord(id, name)
+                                          : clipWithVideo(id, name, QStringLiteral("/media/%1.mxf").arg(id));
     record.setVirtualParentClipID(virtualParent);
+    record.capture().setCaptureID(capture);
     return ClipPtr(new Clip(record, false));
 }
 
@@ -49,6 +54,8 @@ private slots:
     void orderIsStrictWeak();
     void hitsOfOneClipByTheirPlace();
     void virtualSubclipsHiddenWhenAsked();
+    void answerAfterTheRowsHidesThem_data();
+    void answerAfterTheRowsHidesThem();
 };
 
 void TestMediaMetaDataSortModel::init()
@@ -172,6 +179,49 @@ void TestMediaMetaDataSortModel::virtualSubclipsHiddenWhenAsked()
     QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("whole"));
     store.addEntry(new AssetEntry(clipNamed(3, QStringLiteral("another part"), 1)));
     QCOMPARE(proxy.rowCount(), 1);
+}
+
+void TestMediaMetaDataSortModel::answerAfterTheRowsHidesThem_data()
+{
+    QTest::addColumn<bool>("tree");
+    QTest::newRow("list") << false;
+    QTest::newRow("captures") << true;
+}
+
+// The service's answer may come after the first rows: those already shown are
+// judged again, in the list and in the trees alike.
+void TestMediaMetaDataSortModel::answerAfterTheRowsHidesThem()
+{
+    QFETCH(bool, tree);
+    MessageLog log;
+    // Released however the test ends, so that the reader never waits past it.
+    auto answer = QSharedPointer<QSemaphore>::create();
+    const auto release = qScopeGuard([answer] { answer->release(); });
+    AssetDataStore::setSettingReader([answer](bool &answered) {
+        answer->acquire();
+        answered = true;
+        return true;
+    });
+    SortStore store;
+    QScopedPointer<MediaMetaDataModel> model;
+    if (tree)
+        model.reset(new MediaMetaDataCaptureModel);
+    else
+        model.reset(new MediaMetaDataAssetModel);
+    model->setViewMode(tree ? 4 : 0);
+    model->setStore(&store);
+    // One capture each: the tree's groups are judged by their one clip.
+    store.addEntry(new AssetEntry(clipNamed(1, QStringLiteral("whole"), -1, 31)));
+    store.addEntry(new AssetEntry(clipNamed(2, QStringLiteral("virtual part"), 1, 32)));
+    MediaMetaDataSortModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(model.data());
+    QCOMPARE(proxy.rowCount(), 2);
+
+    answer->release();
+    QTRY_VERIFY_WITH_TIMEOUT(store.settingRead(), 20000);
+    QCOMPARE(proxy.rowCount(), 1);
+    QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("whole"));
 }
 
 QTEST_MAIN(TestMediaMetaDataSortModel)
