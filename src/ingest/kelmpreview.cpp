@@ -284,10 +284,14 @@ void KelmPreview::setInputModule(Server *server, const QUuid &inputModule)
 {
     qDebug() << "KelmPreview::setInputModule: " << inputModule;
     if (d->server) {
-        QObject::disconnect(d->server, nullptr, d, nullptr);
-        d->waitingForPort = QMetaObject::Connection();
+        QObject::disconnect(d->server, &Server::connectionChanged, d, &KelmPreviewImpl::onServerConnectionChanged);
+        QObject::disconnect(d->server, &Server::recordingJobsChanged, d, &KelmPreviewImpl::onServerJobsChanged);
     }
     if (d->server != server || !server) {
+        // The port of the server left behind opens nothing; on the same server
+        // the sockets still open when it comes, for the module kept.
+        QObject::disconnect(d->waitingForPort);
+        d->waitingForPort = QMetaObject::Connection();
         reset();
         d->destroySocketOutputModule();
     }

@@ -72,6 +72,8 @@ public:
     void logSourceUsage() const;
     //! The sources read from the server, marked as this server's.
     void takeSources(QList<Source> fresh, Reading reading);
+    //! Whether a look at the sources may ask again after a reading that got no answer.
+    bool sourcesAgainDue() const;
     void takeJobs(const JobDescriptionList &read);
     //! Asks for the sources; sourcesRead() follows, then \a then.
     void askSources(std::function<void()> then = nullptr);
@@ -101,6 +103,8 @@ public:
     QMap<QString, Mount> mounts;
     QList<Source> sourceCache;
     Reading sourcesReading = Reading::Unread;
+    //! Clock ms of the last reading of the sources that got no answer; -1: none.
+    qint64 sourcesFailedAt = -1;
     //! Counts the readings of the sources and of the formats, and the notices
     //! that make a reading under way old: only the answer to the newest counts.
     int sourcesAsked = 0;

@@ -3,15 +3,27 @@
 
 namespace Ingest {
 
+namespace {
+//! How long after a reading that got no answer a look at the list asks again.
+constexpr qint64 kSourcesAgainMs = 5000;
+} // namespace
+
 QList<Source> Server::sources()
 {
     if (!d || !isConnected())
         return {};
-    // A reading that got no answer is asked again by a notice or updateSourceCache,
-    // not by every look at the list.
-    if (d->sourcesReading == Reading::Unread)
+    // A reading that got no answer is asked again by a later look, not by one
+    // right after it: a listener of sourcesRead() that looks at once would keep
+    // a failing server busy.
+    if (d->sourcesReading == Reading::Unread || (d->sourcesReading == Reading::Unanswered && d->sourcesAgainDue()))
         d->askSources();
     return d->sourceCache;
+}
+
+bool Server::ServerImpl::sourcesAgainDue() const
+{
+    const qint64 now = clock();
+    return sourcesFailedAt < 0 || now < sourcesFailedAt || now - sourcesFailedAt >= kSourcesAgainMs;
 }
 
 void Server::updateSourceCache()
@@ -55,6 +67,7 @@ void Server::ServerImpl::takeSources(QList<Source> fresh, Reading reading)
 {
     sourceCache.clear();
     sourcesReading = reading;
+    sourcesFailedAt = reading == Reading::Unanswered ? clock() : -1;
     if (reading == Reading::Unanswered)
         qWarning().noquote() << "Ingest::Server:" << owner->hostAddress().toString()
                              << "did not answer for its sources; none are shown as its own";

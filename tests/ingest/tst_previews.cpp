@@ -255,6 +255,35 @@ private slots:
         server.shutdown();
     }
 
+    // Another source picked on the same server while the preview still waits
+    // for the server's streaming port: the module is kept, and the sockets open
+    // for it when the port comes.
+    void sourceChangedWhilePortIsAsked()
+    {
+        SignedIn rig;
+        QVERIFY(rig.connected);
+        IngestStandIn &standin = rig.standin;
+        FramePort &port = rig.port;
+        Server &server = rig.server;
+        KelmPreview preview(&rig.widget);
+        QSignalSpy told(&server, &Server::streamingPortRead);
+        standin.setDelay(33, 2000);
+        preview.setInputModule(&server, QUuid::createUuid());
+        QTRY_COMPARE(standin.calls(33), 1);
+        const QUuid other = QUuid::createUuid();
+        preview.setInputModule(&server, other);
+        QVERIFY2(told.isEmpty(), "the port was to be still on its way when the source changed");
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(port.received.size(), 2, 10000);
+        const QString connectionId = preview.connectionId().toString();
+        QTRY_COMPARE(port.received.at(0), idPacket("VIDEO", connectionId));
+        QTRY_COMPARE(port.received.at(1), idPacket("AUDIO", connectionId));
+        QCOMPARE(standin.modules().size(), 1);
+        QTRY_COMPARE(standin.links().last(), qMakePair(other, preview.outputModule()));
+        preview.setInputModule(nullptr, QUuid());
+        server.shutdown();
+    }
+
     // A server that does not answer the output-module calls never holds the
     // window: the module is made, connected, let go of and left behind as the
     // preview goes without any of them being waited for, each asked after the

@@ -456,6 +456,47 @@ private slots:
         QVERIFY(rig.server->isConnected());
     }
 
+    // A source list the server failed to give is asked for again by a look
+    // after a pause; a look at once (a listener of the failure itself) does
+    // not ask, so a failing server is not asked in a loop.
+    void failedSourcesAskedAgainLater_data()
+    {
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("at once") << 0 << false;
+        QTest::newRow("just before the pause") << 4999 << false;
+        QTest::newRow("after the pause") << 5000 << true;
+        QTest::newRow("long after") << 3600000 << true;
+    }
+
+    void failedSourcesAskedAgainLater()
+    {
+        QFETCH(int, after);
+        QFETCH(bool, asked);
+        qint64 now = 1000000;
+        Rig rig;
+        rig.server->setClock([&now] { return now; });
+        rig.standin.setSources({source(1)});
+        QVERIFY(rig.connect());
+        QTRY_COMPARE(rig.server->sourcesReading(), Server::Reading::Read);
+        rig.standin.setFailing(10, true);
+        rig.server->updateSourceCache();
+        QTRY_COMPARE(rig.server->sourcesReading(), Server::Reading::Unanswered);
+        QCOMPARE(rig.standin.calls(10), 2);
+        rig.standin.setFailing(10, false);
+        now += after;
+        QVERIFY(rig.server->sources().isEmpty());
+        if (!asked) {
+            QCOMPARE(rig.server->sourcesReading(), Server::Reading::Unanswered);
+            QCOMPARE(rig.standin.calls(10), 2);
+            return;
+        }
+        QCOMPARE(rig.server->sourcesReading(), Server::Reading::Asking);
+        QTRY_COMPARE(rig.server->sourcesReading(), Server::Reading::Read);
+        QCOMPARE(rig.standin.calls(10), 3);
+        QCOMPARE(rig.server->sources().size(), 1);
+    }
+
     // A reading made old by a notice fails after the newer one was asked: its
     // failure must not empty the list nor hide the newer answer.
     void oldFailureLeavesNewerAnswer_data()
