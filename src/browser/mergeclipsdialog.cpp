@@ -265,6 +265,7 @@ void MergeClipsDialog::MergeClipsDialogPrivate::setBusy(bool busy)
 {
     merging = busy;
     ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!busy);
+    ui.buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(!busy);
     ui.pushButton_update->setEnabled(!busy);
 }
 
@@ -355,6 +356,13 @@ void MergeClipsDialog::setDatabase(const Database &db)
 void MergeClipsDialog::accept()
 {
     d->createCapture();
+}
+
+void MergeClipsDialog::reject()
+{
+    if (d->merging)
+        return;
+    QDialog::reject();
 }
 
 QTableView *MergeClipsDialog::table() const { return d->ui.tableView; }

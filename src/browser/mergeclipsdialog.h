@@ -48,6 +48,8 @@ public:
 
 public slots:
     void accept() override;
+    //! Refused while a merge runs: the capture it makes is shown when it ends.
+    void reject() override;
 
 private:
     class MergeClipsDialogPrivate;

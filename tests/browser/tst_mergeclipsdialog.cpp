@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -236,11 +237,19 @@ void TestMergeClipsDialog::databaseWaitsOffTheWindowThread()
         answer.release();
         QTRY_COMPARE(dialog.message()->text(), QStringLiteral("Merging 4 Log Entries and 2 Markers into new Capture."));
         QTest::mouseClick(dialog.createButton(), Qt::LeftButton);
-        // While the server works, the dialog waits and cannot start a second merge.
+        // While the server works, the dialog waits and cannot start a second
+        // merge, nor be closed before the new capture is there to show.
+        int rejected = 0;
+        connect(&dialog, &QDialog::rejected, [&rejected] { ++rejected; });
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.createButton()->isEnabled());
+        QPushButton *close = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+        QVERIFY(!close->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(rejected, 0);
         answer.release();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(close->isEnabled());
     }
     QCOMPARE(int(onWindowThread), 0);
 }
