@@ -48,8 +48,12 @@ bool BackgroundWork::endAllRuns(int timeoutMs)
     }
     // Called on the thread that owns the thread objects (the application's),
     // which runs no events meanwhile: none of them is deleted during the wait.
-    for (QThread *thread : threads)
+    // A run looks at the stop request; a thread that serves calls (a watcher,
+    // a sender) runs an event loop, which only its end makes it leave.
+    for (QThread *thread : threads) {
         thread->requestInterruption();
+        thread->quit();
+    }
     const QDeadlineTimer deadline(timeoutMs);
     bool ended = true;
     for (QThread *thread : threads)

@@ -23,6 +23,7 @@ private slots:
     void endWaitsForRunsItAsksToStop();
     void endGivesUpOnARunThatDoesNotStop();
     void endWaitsForACancelledCallStillInItsRequest();
+    void endLeavesAThreadServingCalls();
     void serialWorkRunsInTurnOffTheCallersThread();
     void serialWorkOfAnOwnerGoneIsDropped();
 };
@@ -103,6 +104,27 @@ void TestBackgroundWork::endWaitsForACancelledCallStillInItsRequest()
 // One request at a time, in the order added, never on the caller's thread, and
 // each result handed back on the caller's thread in that order, results without
 // work of their own in their turn among them.
+// A thread that serves calls through its event loop (a path watcher's) ends with
+// the application at once instead of holding its end for the whole bound.
+void TestBackgroundWork::endLeavesAThreadServingCalls()
+{
+    auto *thread = new QThread;
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    Util::BackgroundWork::waitAtEnd(thread);
+    auto *served = new QObject;
+    served->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, served, &QObject::deleteLater);
+    thread->start();
+    QSemaphore answered;
+    QMetaObject::invokeMethod(served, [&answered] { answered.release(); }, Qt::QueuedConnection);
+    QVERIFY(answered.tryAcquire(1, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(Util::BackgroundWork::endAllRuns(10000));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void TestBackgroundWork::serialWorkRunsInTurnOffTheCallersThread()
 {
     Util::SerialWork work;
