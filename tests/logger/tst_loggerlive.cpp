@@ -182,8 +182,15 @@ private slots:
             StartupTest::keepPicture(preview, QStringLiteral("live-preview.png"));
             StartupTest::keepPicture(window, QStringLiteral("live-window.png"));
 
+            // The window system makes the window active some time after it is
+            // asked to: until then the text has no focus and shows its help
+            // text, and what is typed into it starts no entry.
             window->activateWindow();
             text->setFocus();
+            if (!waitFor([&] { return text->hasFocus() && text->toPlainText().isEmpty(); }, 30000)) {
+                failure = QStringLiteral("the logging text never got the keyboard focus");
+                return;
+            }
             QTest::keyClicks(text, QStringLiteral("Kick-off"));
             QTest::keyClick(text, Qt::Key_Return);
             waitFor(
