@@ -2,6 +2,7 @@
 
 #include "clients/json/ingestjsonclient.h"
 #include "data/capturedescription.h"
+#include "ingest/control.h"
 #include "ingest/kelmpreview.h"
 #include "ingest/server.h"
 #include "ingest/servers.h"
@@ -26,15 +27,16 @@ ControlInterface *PreviewPlayers::create(Kind kind, MediaPlayerWidget *widget, Q
     case TulvoSource:
         return new TulvoPreview(widget, parent);
     case IngestControl:
-        break;
+        return new Control(widget, parent);
     }
-    // This client drives no capture configuration of its own.
-    qWarning() << "PreviewPlayers: no player for an ingest control";
+    qWarning() << "PreviewPlayers: no live player of kind" << int(kind);
     return nullptr;
 }
 
-void PreviewPlayers::setConfiguration(ControlInterface *, Ingest::CaptureConfiguration *)
+void PreviewPlayers::setConfiguration(ControlInterface *control, Ingest::CaptureConfiguration *configuration)
 {
+    if (auto *channel = qobject_cast<Control *>(control))
+        channel->setConfiguration(configuration);
 }
 
 void PreviewPlayers::setInputModule(ControlInterface *preview, Ingest::Server *server, const QUuid &sourceId)

@@ -7,6 +7,8 @@
 
 #include "clients/json/ingestjsonclient.h"
 #include "data/capturedescription.h"
+#include "ingest/captureconfiguration.h"
+#include "ingest/control.h"
 #include "ingest/kelmpreview.h"
 #include "ingest/previewplayers.h"
 #include "ingest/tulvopreview.h"
@@ -80,8 +82,9 @@ private slots:
         ControlInterface *tulvo = players.create(LivePreviewPlayers::TulvoSource, &widget, &owner);
         auto *tulvoPreview = qobject_cast<Ingest::TulvoPreview *>(tulvo);
         QVERIFY(tulvoPreview);
-        QTest::ignoreMessage(QtWarningMsg, "PreviewPlayers: no player for an ingest control");
-        QVERIFY(!players.create(LivePreviewPlayers::IngestControl, &widget, &owner));
+        ControlInterface *control = players.create(LivePreviewPlayers::IngestControl, &widget, &owner);
+        QVERIFY(qobject_cast<Ingest::Control *>(control));
+        QCOMPARE(control->parent(), &owner);
 
         // A description meant for one kind never reaches a player of the other.
         PreviewDescription ports;
@@ -93,6 +96,26 @@ private slots:
         QVERIFY(tulvoPreview->previewDescription().hostAddress.isNull());
         players.setPreviewDescription(tulvo, PreviewDescription());
         QVERIFY(!tulvoPreview->previewDescription().isUsable());
+    }
+
+    // The preview binds its channel control through the players, and unbinds
+    // it (a null configuration) when it shows anything else.
+    void theChannelControlIsBoundAndUnbound()
+    {
+        Ingest::PreviewPlayers players;
+        MediaPlayerWidget widget;
+        QObject owner;
+        auto *control = new Ingest::Control(&widget, &owner);
+        Ingest::CaptureConfiguration channel(nullptr, 1, 0);
+        players.setConfiguration(control, &channel);
+        QCOMPARE(control->configuration(), &channel);
+        players.setConfiguration(control, nullptr);
+        QVERIFY(!control->configuration());
+
+        // A configuration never reaches a player that is no channel control.
+        ControlInterface *kelm = players.create(LivePreviewPlayers::KelmSource, &widget, &owner);
+        players.setConfiguration(kelm, &channel);
+        QVERIFY(!qobject_cast<Ingest::Control *>(kelm));
     }
 
     void aCaptureNoServerStreamsIsNotShown()
