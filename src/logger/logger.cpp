@@ -50,6 +50,7 @@
 #include "util/settings.h"
 #include "util/utilities.h"
 #include "widgets/dockwidget.h"
+#include "widgets/markercolours.h"
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/buttonactionconnector.h"
 #include "widgets/customui/customui.h"
@@ -927,7 +928,7 @@ void Logger::LoggerPrivate::onAddMarker()
     if (!color.isValid()) {
         qWarning() << "invalid colour - " << stored.toString() << "- defaulting to green";
         color = QColor(0, 255, 0);
-    } else if (!SettingsDialog::markerColours().contains(color)) {
+    } else if (!NLE::markerColours().contains(color)) {
         qWarning() << "not a valid marker colour - " << stored.toString() << "- defaulting to green";
         color = QColor(0, 255, 0);
     }

@@ -11,6 +11,7 @@
 #include "shortcuts/shortcutssandbox.h"
 #include "widgets/colorbutton.h"
 #include "widgets/kelmtoolbar.h"
+#include "widgets/markercolours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,10 +287,11 @@ void SettingsDialog::SettingsDialogPrivate::load()
     reactionTime->setValue(settings->value(reactionTimeKey, 0, Settings::DatabaseStore).toDouble());
 
     markerText->setText(settings->value(markerTextKey).toString());
-    markerColour->setColors(SettingsDialog::markerColours());
-    // A colour outside the palette leaves no colour chosen.
+    // The colours every marker chooser offers; one outside them leaves no colour chosen.
+    const QList<QColor> palette = NLE::markerColours();
+    markerColour->setColors(palette);
     const QColor colour = settings->value(markerColorKey, QColor(Qt::green)).value<QColor>();
-    markerColour->setColor(SettingsDialog::markerColours().contains(colour) ? colour : QColor());
+    markerColour->setColor(palette.contains(colour) ? colour : QColor());
 
     // The media browser's own tabs, so that the one chosen is one it opens on.
     for (const auto &tab : Logging::MediaBrowser::tabChoices())
@@ -314,7 +316,7 @@ void SettingsDialog::SettingsDialogPrivate::apply()
     predefMarksEditor->save();
     // OK without a colour chosen keeps the colour new markers had.
     const QColor colour = markerColour->color();
-    if (SettingsDialog::markerColours().contains(colour))
+    if (NLE::markerColours().contains(colour))
         settings->setValue(markerColorKey, colour);
     settings->setValue(markerTextKey, markerText->text().trimmed());
     SettingsDialog::applyMarkerDefaults();
@@ -383,11 +385,6 @@ void SettingsDialog::applyMarkerDefaults()
     const QVariant colour = settings->value(markerColorKey);
     Markers::MarkerList::setNewMarkerColour(colour.canConvert<QColor>() ? colour.value<QColor>() : QColor());
     Markers::MarkerList::setNewMarkerComment(settings->value(markerTextKey).toString());
-}
-
-QList<QColor> SettingsDialog::markerColours()
-{
-    return { Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta, Qt::white, Qt::black };
 }
 
 void SettingsDialog::accept()

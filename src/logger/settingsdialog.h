@@ -20,8 +20,6 @@ public:
     void setCurrentTab(int index);
     int currentTab() const;
 
-    //! The palette offered for the default marker colour.
-    static QList<QColor> markerColours();
     //! Gives new markers the stored default colour and text (start-up and OK).
     static void applyMarkerDefaults();
 

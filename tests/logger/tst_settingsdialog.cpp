@@ -7,6 +7,9 @@
 #include "markers/predefmarksmodel.h"
 #include "shortcuts/shortcuts.h"
 #include "widgets/colorbutton.h"
+#include "widgets/colorgrid.h"
+#include "widgets/colorpopup.h"
+#include "widgets/markercolours.h"
 #include "windowsettings.h"
 
 #include <QAction>
@@ -218,6 +221,33 @@ private slots:
         QVERIFY2(written.contains(QLatin1String("\"shortcut\":\"logging/predefined_markers/marker_")),
                  qPrintable(written));
         settings->remove(predefinedKey);
+    }
+
+    // The default colour is chosen from the colours every marker chooser of the
+    // client offers (those the editing systems show), no others.
+    void markerColourChoices_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("red") << QColor(Qt::red) << true;
+        QTest::newRow("cyan") << QColor(Qt::cyan) << true;
+        QTest::newRow("magenta") << QColor(Qt::magenta) << true;
+        QTest::newRow("white") << QColor(Qt::white) << false;
+        QTest::newRow("black") << QColor(Qt::black) << false;
+    }
+
+    void markerColourChoices()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(bool, offered);
+        QCOMPARE(NLE::markerColours().contains(colour), offered);
+        Settings::instance()->setValue(markerColorKey, colour);
+        SettingsDialog dialog(nullptr, nullptr);
+        ColorButton *button = part<ColorButton>(dialog, "pushButton_marker");
+        QCOMPARE(button->color(), offered ? colour : QColor());
+        ColorGrid *grid = button->popup()->grid();
+        grid->setCurrentColor(colour);
+        QCOMPARE(grid->currentColor(), offered ? colour : QColor());
     }
 
     void markerColourOutsideThePalette()
