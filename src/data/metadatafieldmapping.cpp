@@ -84,7 +84,9 @@ void MetadataFieldMapping::storeSampleValue(const QString &text)
 
 void MetadataFieldMapping::storeSampleValues(const QStringList &values)
 {
-    if (m_multipleSamples && values == m_sampleValues)
+    // While no list is held the samples count as an empty list: an empty list
+    // then leaves the single sample as it is.
+    if (values == (m_multipleSamples ? m_sampleValues : QStringList()))
         return;
     markModified(SampleValueField);
     m_sampleValue.clear();

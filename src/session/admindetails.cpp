@@ -235,11 +235,14 @@ QList<Ingest::Source> Server::userInputs(int channelId, bool *known)
             impl->userInputsAsked.remove(channelId);
             QList<Ingest::Source> sources;
             for (const iadmin::Source &input : inputs) {
+                // The record names the ingest server that offers the input, and
+                // its text is the user's label for it: the source list labels
+                // that server's input of the same name and index with it.
                 Ingest::Source source;
-                source.setId(input.serverId);
+                source.setServerId(input.serverId);
                 source.setName(input.name);
                 source.setIndex(input.index);
-                source.setDescription(input.description);
+                source.setLabel(input.description);
                 sources.append(source);
             }
             impl->userInputs.insert(channelId, sources);

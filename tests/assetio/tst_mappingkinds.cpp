@@ -57,6 +57,8 @@ private slots:
     void paths();
     void mappingFile();
     void sampleSetters();
+    void sampleLists_data();
+    void sampleLists();
 };
 
 void TestMappingKinds::failures_data()
@@ -317,6 +319,42 @@ void TestMappingKinds::sampleSetters()
     date.fromJSON(json);
     AssetIO::setSampleVariant(date, QDate(1995, 12, 24), true);
     QCOMPARE(date.sampleValue(), QString("24/12/95"));
+}
+
+// A list replaces the samples only when it differs from the list held; while
+// no list is held the list counts as empty, so an empty list keeps the text.
+void TestMappingKinds::sampleLists_data()
+{
+    QTest::addColumn<QVariant>("before"); // a text sample, or the list held
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<bool>("multiple");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("empty list keeps the text") << QVariant("abc") << QStringList() << false << "abc" << QStringList() << false;
+    QTest::newRow("empty list on nothing") << QVariant(QString()) << QStringList() << false << "" << QStringList() << false;
+    QTest::newRow("list over the text") << QVariant("abc") << QStringList{"x"} << true << "" << QStringList{"x"} << true;
+    QTest::newRow("same list") << QVariant(QStringList{"a", "b"}) << QStringList{"a", "b"} << true << "" << QStringList{"a", "b"} << false;
+    QTest::newRow("shorter list") << QVariant(QStringList{"a", "b"}) << QStringList{"a"} << true << "" << QStringList{"a"} << true;
+    QTest::newRow("empty list over a list") << QVariant(QStringList{"a"}) << QStringList() << true << "" << QStringList() << true;
+}
+
+void TestMappingKinds::sampleLists()
+{
+    QFETCH(QVariant, before);
+    QFETCH(QStringList, given);
+    MetadataFieldMapping f;
+    if (before.userType() == QMetaType::QStringList)
+        AssetIO::setSampleVariant(f, before, false);
+    else
+        AssetIO::setSampleValue(f, before.toString(), false);
+    f.clearModified();
+    AssetIO::setSampleVariant(f, given, true);
+    QTEST(f.hasMultipleSamples(), "multiple");
+    QTEST(f.sampleValue(), "text");
+    QTEST(f.sampleValues(), "list");
+    QTEST(f.isFieldModified(MetadataFieldMapping::SampleValueField), "marked");
 }
 
 QTEST_GUILESS_MAIN(TestMappingKinds)

@@ -7,6 +7,7 @@
 // comes well inside it, while the silent cases wait out less.
 
 #include "clients/rpc/adminservicedetails.h"
+#include "clients/rpc/adminsource.h"
 #include "clients/rpc/channelstatus.h"
 #include "clients/rpc/clientobject.h"
 #include "data/userdata.h"
@@ -46,6 +47,9 @@ constexpr int lateMs = 3000;
 static_assert(callTimeoutMs >= 2 * TestSupport::guiStallLimitMs && lateMs + TestSupport::guiStallLimitMs <= callTimeoutMs,
               "a silent server must show as a stall, a late answer must beat the time-out");
 constexpr quint16 filesPort = 12999;
+//! The ingest server that offers the channel's user input, and the user's label for it.
+const QUuid inputServer(QStringLiteral("{5d3c61a2-0b7e-4f4e-9a55-3f0f3c2a9e11}"));
+const QString inputLabel = QStringLiteral("Studio A camera");
 
 enum class Manner { Prompt, Late, Silent, SignInLate, SignInSilent };
 
@@ -90,6 +94,15 @@ public:
             case 8:
                 result = QrpcStandIn::body(QList<iadmin::ChannelStatus>());
                 break;
+            case 10: {
+                iadmin::Source input;
+                input.serverId = inputServer;
+                input.name = QStringLiteral("SDI");
+                input.index = 2;
+                input.description = inputLabel;
+                result = QrpcStandIn::body(QList<iadmin::Source>{ input });
+                break;
+            }
             case 19: {
                 iadmin::ServiceDetails files;
                 files.address = QHostAddress(QHostAddress::LocalHost);
@@ -182,6 +195,7 @@ private slots:
     void signingInAgainAfterAReconnectNeverHoldsTheWindow();
     void detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn();
     void serverFeaturesComeWithoutHoldingTheWindow();
+    void userInputsNameTheirServerAndLabel();
 
 private:
     std::unique_ptr<HttpStandIn> m_rest;
@@ -530,6 +544,35 @@ void TestAdminAnswers::serverFeaturesComeWithoutHoldingTheWindow()
     QCOMPARE(server.login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
     QVERIFY(server.isCommentSearchEnabled());
     QCOMPARE(rest->requests("GET", "/features").size(), 1);
+    server.shutdown();
+}
+
+// The source list labels a server's input with the user input of the same
+// server, name and index; the admin server's record gives the server and the label.
+void TestAdminAnswers::userInputsNameTheirServerAndLabel()
+{
+    AdminStandIn standIn;
+    Admin::Server server;
+    QSignalSpy announced(&server, &ManagedServer::connectionChanged);
+    server.setManualAddress(QHostAddress(QHostAddress::LocalHost));
+    signIn(server, announced);
+    if (QTest::currentTestFailed())
+        return;
+
+    QSignalSpy read(&server, &Admin::Server::userInputsRead);
+    bool known = true;
+    QVERIFY(server.userInputs(3, &known).isEmpty());
+    QVERIFY(!known);
+    QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 20000);
+    QCOMPARE(read.at(0).at(1).toBool(), true);
+    const QList<Ingest::Source> inputs = server.userInputs(3, &known);
+    QVERIFY(known);
+    QCOMPARE(inputs.size(), 1);
+    QCOMPARE(inputs.at(0).serverId(), inputServer);
+    QCOMPARE(inputs.at(0).name(), QStringLiteral("SDI"));
+    QCOMPARE(inputs.at(0).index(), 2);
+    QCOMPARE(inputs.at(0).label(), inputLabel);
+    QCOMPARE(inputs.at(0).displayName(), inputLabel);
     server.shutdown();
 }
 
