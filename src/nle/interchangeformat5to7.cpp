@@ -549,7 +549,7 @@ QDomElement InterchangeFormat5to7::createBinElement(QDomDocument &document, QDom
 
 QDomElement InterchangeFormat5to7::appendFileElement(QDomDocument &document, QDomElement &parent,
                                                      const FCPClipData &clip, bool withNameAndRate,
-                                                     DocumentContext &context) const
+                                                     DocumentContext &context, const QString &nameSuffix) const
 {
     const QString id = fileId(clip);
     QDomElement file = Util::Dom::appendAttributeElement(document, parent, QStringLiteral("file"),
@@ -559,7 +559,7 @@ QDomElement InterchangeFormat5to7::appendFileElement(QDomDocument &document, QDo
     context.writtenFileIds.insert(id);
     const qint64 mediaFrames = clip.mediaFrameCount();
     if (withNameAndRate)
-        appendTextElement(document, file, QStringLiteral("name"), clip.fileName);
+        appendTextElement(document, file, QStringLiteral("name"), clip.fileName + nameSuffix);
     appendTextElement(document, file, QStringLiteral("pathurl"), pathUrl(clip));
     if (withNameAndRate)
         createRateElement(document, file, clip.format);
@@ -890,6 +890,10 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         appendTextElement(document, item, QStringLiteral("masterclipid"), masterClipId(clip));
     };
 
+    // A plain sequence lists its media as QuickTime movies; a multiclip
+    // sequence names them by the clip's own file name.
+    const QString fileNameSuffix = multiclips ? QString() : QStringLiteral(".mov");
+
     QDomElement video = appendElement(document, media, QStringLiteral("video"));
     FCPSequenceData formatSource;
     formatSource.clips = clips;
@@ -904,7 +908,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
         appendTimes(item, clip, position);
         // A file is described in full where the document first refers to it,
         // whatever the flavour, so no reference is left without its file.
-        appendFileElement(document, item, clip, true, context);
+        appendFileElement(document, item, clip, true, context, fileNameSuffix);
         createSourceTrackElement(document, item);
         createClipItemLinks(document, item, clip, baseId(clip), i, true);
         if (multiclips) {
@@ -952,7 +956,7 @@ void InterchangeFormat5to7::appendSequenceClipItems(QDomDocument &document, QDom
             if (clip.audio.channelCount() >= t) {
                 QDomElement item = createClipItemElement(document, track, baseId(clip), i, t);
                 appendTimes(item, clip, audioPosition);
-                appendFileElement(document, item, clip, true, context);
+                appendFileElement(document, item, clip, true, context, fileNameSuffix);
                 if (!premiereStyle)
                     createAudioPanFilterElement(document, item);
                 createAudioSourceTrackElement(document, item, t);

@@ -150,7 +150,7 @@ protected:
     void appendSubclipOffsets(QDomDocument &document, QDomElement &item, const FCPClipData &clip) const;
     //! The `file` element: described in full at the document's first reference.
     QDomElement appendFileElement(QDomDocument &document, QDomElement &parent, const FCPClipData &clip,
-                                  bool withNameAndRate, DocumentContext &context) const;
+                                  bool withNameAndRate, DocumentContext &context, const QString &nameSuffix = QString()) const;
     void appendClipMarkers(QDomDocument &document, QDomElement &parent, const FCPClipData &clip) const;
 
 private:

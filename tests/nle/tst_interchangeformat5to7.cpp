@@ -94,7 +94,9 @@ files = []
 for f in root.iter('file'):
     if len(f):
         url = f.find('pathurl').text
-        files.append({'path': urllib.parse.unquote(url[len('file://localhost'):]), 'duration': num(f, 'duration')})
+        name = f.find('name')
+        files.append({'path': urllib.parse.unquote(url[len('file://localhost'):]), 'duration': num(f, 'duration'),
+                      'name': None if name is None else name.text})
 print(json.dumps({'errors': errors, 'sequences': sequences, 'clips': clips, 'files': files,
                   'root': root.tag, 'version': root.get('version')}))
 )PY";
@@ -112,6 +114,8 @@ private slots:
     void audioTracksCountEveryClip();
     void multiclipSequenceResolvesEveryFile();
     void multiclipDocumentDescribesSharedFileOnce();
+    void sequenceFileNames_data();
+    void sequenceFileNames();
     void projectOfDraggedSequence();
     void projectKeepsMulticlipsApart();
     void emptyInputs();
@@ -365,6 +369,51 @@ void tst_InterchangeFormat5to7::multiclipDocumentDescribesSharedFileOnce()
     // One numbering per name across the angles: 1-3 the multiclip, 4-6 and 7-9 the angles.
     QVERIFY(document.contains("clipitem id=\"angle c9\""));
     QVERIFY(!document.contains("clipitem id=\"angle c10\""));
+}
+
+void tst_InterchangeFormat5to7::sequenceFileNames_data()
+{
+    QTest::addColumn<bool>("multiclip");
+    QTest::addColumn<bool>("premiereStyle");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << false << false << "cam.mov";
+    QTest::newRow("plain, premiere-style") << false << true << "cam.mov";
+    QTest::newRow("multiclip") << true << false << "cam";
+    QTest::newRow("multiclip, premiere-style") << true << true << "cam";
+}
+
+// The file a sequence describes is named as the editing system lists it: a
+// plain sequence's media as QuickTime movies, a multiclip sequence's by the
+// clip's own file name.
+void tst_InterchangeFormat5to7::sequenceFileNames()
+{
+    QFETCH(bool, multiclip);
+    QFETCH(bool, premiereStyle);
+    QFETCH(QString, name);
+    const FrameRate rate(25, 1, false);
+    const FCPClipData cam = clipAt("cam", rate, 0, 99);
+    QByteArray document;
+    if (multiclip) {
+        FCPMultiClipSequenceData sequence;
+        sequence.name = QStringLiteral("s");
+        sequence.premiereStyle = premiereStyle;
+        FCPMultiClipData entry;
+        entry.name = QStringLiteral("e");
+        entry.clips << cam;
+        sequence.entries << entry;
+        document = xmeml().multiclipSequenceDocument(sequence);
+    } else {
+        FCPSequenceData sequence;
+        sequence.name = QStringLiteral("s");
+        sequence.premiereStyle = premiereStyle;
+        sequence.clips << cam;
+        document = xmeml().sequenceDocument(sequence);
+    }
+    const QJsonObject result = check(document);
+    QVERIFY(!result.isEmpty());
+    const QJsonArray files = result.value("files").toArray();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().toObject().value("name").toString(), name);
 }
 
 void tst_InterchangeFormat5to7::projectOfDraggedSequence()
