@@ -222,10 +222,8 @@ QList<QSharedPointer<JSONClient>> Servers::jsonClients() const
     QList<QHostAddress> tulvo;
     for (const ServiceDetails &details : qAsConst(d->tulvoServers))
         tulvo.append(details.address);
-    if (d->tulvoServers.isEmpty()) {
-        for (const ServiceMonitor::HostRecord &host : monitor->providers(kTulvoKind))
-            tulvo.append(host.address);
-    }
+    if (d->tulvoServers.isEmpty())
+        tulvo = hostRecordAddresses(monitor->providers(kTulvoKind));
     for (const QHostAddress &address : qAsConst(tulvo))
         clients.append(QSharedPointer<JSONClient>::create(address, monitor->hostIdForAddress(address), 1));
     return clients;

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QMutex>
 
+#include <algorithm>
 #include <mutex>
 
 class ServiceMonitor::ServiceMonitorPrivate
@@ -330,4 +331,19 @@ void ServiceMonitor::reloadMonitors()
         monitor->stop();
         delete monitor;
     }
+}
+
+bool hostRecordsContainAddress(const QList<ServiceMonitor::HostRecord> &hosts, const QHostAddress &address)
+{
+    return std::any_of(hosts.cbegin(), hosts.cend(),
+                       [&](const ServiceMonitor::HostRecord &host) { return host.address == address; });
+}
+
+QList<QHostAddress> hostRecordAddresses(const QList<ServiceMonitor::HostRecord> &hosts)
+{
+    QList<QHostAddress> addresses;
+    addresses.reserve(hosts.size());
+    for (const ServiceMonitor::HostRecord &host : hosts)
+        addresses.append(host.address);
+    return addresses;
 }

@@ -122,4 +122,9 @@ private:
     ServiceMonitorPrivate *d;
 };
 
+//! True when one of the hosts has the address (Qt's address equality); false for no hosts.
+bool hostRecordsContainAddress(const QList<ServiceMonitor::HostRecord> &hosts, const QHostAddress &address);
+//! The hosts' addresses in list order, repeats kept.
+QList<QHostAddress> hostRecordAddresses(const QList<ServiceMonitor::HostRecord> &hosts);
+
 Q_DECLARE_METATYPE(ServiceMonitor::HostRecord)

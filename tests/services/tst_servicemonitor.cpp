@@ -72,6 +72,8 @@ class TestServiceMonitor : public QObject
 private slots:
     void initTestCase();
     void defaultRecord();
+    void hostListAddresses_data();
+    void hostListAddresses();
     void udpWithoutConsul();
     void joinsMonitors();
     void configuredAddresses();
@@ -90,6 +92,40 @@ void TestServiceMonitor::initTestCase()
     m_port = BroadcastSender::freePort();
     Settings::instance()->setValue(Settings::Key("broadcast-port"), m_port, Settings::SessionStore);
     Settings::instance()->setValue(Settings::Key("consul/poll-interval"), 0, Settings::SessionStore);
+}
+
+void TestServiceMonitor::hostListAddresses_data()
+{
+    using Hosts = QList<ServiceMonitor::HostRecord>;
+    QTest::addColumn<Hosts>("hosts");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("contained");
+    QTest::addColumn<QStringList>("addresses");
+    const auto host = [](const char *address) {
+        return ServiceMonitor::HostRecord(QUuid::createUuid(), QUuid::createUuid(),
+                                          QHostAddress(QString::fromLatin1(address)), QStringLiteral("h"));
+    };
+    QTest::newRow("empty list") << Hosts{} << "10.0.0.1" << false << QStringList{};
+    QTest::newRow("found second") << Hosts{host("10.0.0.1"), host("10.0.0.2")} << "10.0.0.2" << true
+                                  << QStringList{"10.0.0.1", "10.0.0.2"};
+    QTest::newRow("not found") << Hosts{host("10.0.0.1")} << "10.0.0.9" << false << QStringList{"10.0.0.1"};
+    QTest::newRow("duplicates kept in order") << Hosts{host("10.0.0.3"), host("10.0.0.1"), host("10.0.0.3")}
+                                              << "10.0.0.3" << true
+                                              << QStringList{"10.0.0.3", "10.0.0.1", "10.0.0.3"};
+    QTest::newRow("null address asked") << Hosts{host("10.0.0.1")} << "" << false << QStringList{"10.0.0.1"};
+}
+
+void TestServiceMonitor::hostListAddresses()
+{
+    QFETCH(QList<ServiceMonitor::HostRecord>, hosts);
+    QFETCH(QString, asked);
+    QFETCH(bool, contained);
+    QFETCH(QStringList, addresses);
+    QCOMPARE(hostRecordsContainAddress(hosts, QHostAddress(asked)), contained);
+    QStringList texts;
+    for (const QHostAddress &address : hostRecordAddresses(hosts))
+        texts << address.toString();
+    QCOMPARE(texts, addresses);
 }
 
 void TestServiceMonitor::defaultRecord()
