@@ -315,7 +315,12 @@ bool MetadataMapping::fromJSON(const QVariant &value)
         markModified(FieldMappingsField);
     }
     if (json.contains(key(BaseFormatField))) {
-        m_baseFormat = readBaseFormat(json);
+        // A number is checked against the file format the mapping holds now,
+        // also when it came with an earlier reading.
+        QVariantMap format = json;
+        format.insert(key(NameField), m_name);
+        format.insert(key(FileFormatField), m_fileFormat);
+        m_baseFormat = readBaseFormat(format);
         markModified(BaseFormatField);
     }
     infoFromJSON(json);

@@ -66,12 +66,16 @@ void TestMetadataMapping::baseFormats_data()
     QTest::addColumn<QString>("fileFormat");
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("key name") << QVariant("ImportExportFCPXML") << "pdf" << 5 << 0;
-    QTest::newRow("number fits") << QVariant(5) << "xml" << 5 << 0;
-    QTest::newRow("number converted") << QVariant(10) << "XML" << 2 << 2;
-    QTest::newRow("nothing fits") << QVariant(13) << "pdf" << 13 << 1;
-    QTest::newRow("unreadable") << QVariant("fancy") << "xml" << 0 << 1;
-    QTest::newRow("missing") << QVariant() << "xml" << 2 << 0;
+    // Whether name and file format were read by an earlier reading, not with the format.
+    QTest::addColumn<bool>("held");
+    QTest::newRow("key name") << QVariant("ImportExportFCPXML") << "pdf" << 5 << 0 << false;
+    QTest::newRow("number fits") << QVariant(5) << "xml" << 5 << 0 << false;
+    QTest::newRow("number converted") << QVariant(10) << "XML" << 2 << 2 << false;
+    QTest::newRow("nothing fits") << QVariant(13) << "pdf" << 13 << 1 << false;
+    QTest::newRow("unreadable") << QVariant("fancy") << "xml" << 0 << 1 << false;
+    QTest::newRow("missing") << QVariant() << "xml" << 2 << 0 << false;
+    QTest::newRow("held file format fits") << QVariant(5) << "xml" << 5 << 0 << true;
+    QTest::newRow("number converted by the held file format") << QVariant(10) << "XML" << 2 << 2 << true;
 }
 
 void TestMetadataMapping::baseFormats()
@@ -80,10 +84,15 @@ void TestMetadataMapping::baseFormats()
     QFETCH(QString, fileFormat);
     QFETCH(int, format);
     QFETCH(int, warnings);
+    QFETCH(bool, held);
     QVariantMap json{ { "name", "m" }, { "file_format", fileFormat } };
+    Kelm::MetadataMapping mapping;
+    if (held) {
+        QVERIFY(mapping.fromJSON(json));
+        json.clear();
+    }
     if (baseFormat.isValid())
         json.insert("base_format", baseFormat);
-    Kelm::MetadataMapping mapping;
     MessageLog log;
     QVERIFY(mapping.fromJSON(json));
     QCOMPARE(int(mapping.baseFormat()), format);
