@@ -3,12 +3,15 @@
 #include "support/testsupport.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 
 #include <csignal>
 #include <limits>
@@ -164,15 +167,16 @@ bool MariaDbServer::resume()
 
 namespace {
 
-// Sends a signal to the fixture's server from this process. Tests freeze and thaw
-// the server from the window's thread while they measure how long that thread
-// stands still: a shell started for it took seconds on a busy machine.
-bool signalServer(int signalNumber)
+// The process id of the fixture's server, 0 if none runs. Tests freeze and thaw
+// the server with signals from this process, from the window's thread while they
+// measure how long that thread stands still: a shell started for it took seconds
+// on a busy machine.
+qint64 serverPid()
 {
     QFile pidFile(state().env.value(QStringLiteral("KELM_DB_PIDFILE")));
     if (!pidFile.open(QIODevice::ReadOnly)) {
         qWarning() << "MariaDbServer: no pid file" << pidFile.fileName();
-        return false;
+        return 0;
     }
     bool ok = false;
     const qint64 pid = QString::fromLatin1(pidFile.read(32)).trimmed().toLongLong(&ok);
@@ -180,22 +184,63 @@ bool signalServer(int signalNumber)
     if (!ok || pid <= 1 || pid > std::numeric_limits<pid_t>::max() || !comm.open(QIODevice::ReadOnly)
         || comm.readAll().trimmed() != "mariadbd") {
         qWarning() << "MariaDbServer: the pid file names no running server" << pidFile.fileName();
-        return false;
+        return 0;
     }
-    return ::kill(pid_t(pid), signalNumber) == 0;
+    return pid;
+}
+
+// Whether every thread of the process has come to a stop. A stop signal halts
+// the threads one after another: the one the kernel picks must first be run to
+// tell the others, and on a busy machine a thread already woken by a query may
+// answer it meanwhile.
+bool allThreadsStopped(qint64 pid)
+{
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return false;
+    for (const QString &thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // the thread has ended
+        const QByteArray line = stat.readAll();
+        // "tid (name) state ...": the name may hold spaces and brackets.
+        const int close = line.lastIndexOf(')');
+        if (close < 0 || close + 2 >= line.size())
+            return false;
+        const char state = line.at(close + 2);
+        if (state != 'T' && state != 't' && state != 'Z' && state != 'X')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool MariaDbServer::freeze()
 {
-    return signalServer(SIGSTOP);
+    const qint64 pid = serverPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    // Stopped only once no thread of the server can answer any more.
+    QElapsedTimer waited;
+    waited.start();
+    while (!allThreadsStopped(pid)) {
+        if (waited.elapsed() > 10000) {
+            qWarning() << "MariaDbServer: the server's threads did not all stop within 10 s";
+            return false;
+        }
+        QThread::usleep(200);
+    }
+    return true;
 }
 
 bool MariaDbServer::thaw()
 {
-    return signalServer(SIGCONT);
+    const qint64 pid = serverPid();
+    return pid > 0 && ::kill(pid_t(pid), SIGCONT) == 0;
 }
+
 
 QStringList MariaDbServer::cliArguments()
 {

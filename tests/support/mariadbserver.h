@@ -40,7 +40,8 @@ public:
     static bool halt();
     static bool resume();
     //! Stops the server's process by a signal (it takes connections and answers
-    //! nothing), and lets it go on.
+    //! nothing), and lets it go on. freeze() returns once every thread of the
+    //! server has stopped, false if they did not within seconds.
     static bool freeze();
     static bool thaw();
 
