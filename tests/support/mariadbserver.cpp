@@ -241,7 +241,6 @@ bool MariaDbServer::thaw()
     return pid > 0 && ::kill(pid_t(pid), SIGCONT) == 0;
 }
 
-
 QStringList MariaDbServer::cliArguments()
 {
     return {QStringLiteral("--no-defaults"), QStringLiteral("-h") + host(),
