@@ -370,7 +370,9 @@ bool MediaPlayerWidget::awaitsScreen() const
 {
     {
         QMutexLocker locker(&d->mailboxLock);
-        if (d->mailboxFull && !d->mailbox.isNull())
+        // A view that cannot paint (hidden, off the screen) draws none of
+        // them: the pacing thread need not wait for the hand-over either.
+        if (d->mailboxFull && !d->mailbox.isNull() && d->counts.viewCanPaint.load(std::memory_order_acquire))
             return true;
     }
     return d->counts.awaitingPaint.load(std::memory_order_acquire);

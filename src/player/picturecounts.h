@@ -15,6 +15,9 @@ struct PictureCounts
     //! Whether the view holds a picture that a paint of its will draw and
     //! none has yet.
     std::atomic<bool> awaitingPaint{false};
+    //! Whether the view could paint when it last took a picture or painted:
+    //! a hidden view's pictures wait for nobody, in the hand-over included.
+    std::atomic<bool> viewCanPaint{true};
     //! Told on the GUI thread when awaitingPaint turns false; set before any
     //! view uses the counts.
     std::function<void()> painted;
@@ -33,6 +36,8 @@ public:
         if (m_pending && m_counts)
             m_counts->unseen.fetch_add(1, std::memory_order_relaxed);
         m_pending = isPicture;
+        if (m_counts)
+            m_counts->viewCanPaint.store(canPaint, std::memory_order_release);
         awaiting(isPicture && canPaint);
     }
     //! A paint drew the current picture.
@@ -41,11 +46,18 @@ public:
         if (m_pending && m_counts)
             m_counts->shown.fetch_add(1, std::memory_order_relaxed);
         m_pending = false;
+        if (m_counts)
+            m_counts->viewCanPaint.store(true, std::memory_order_release);
         awaiting(false);
     }
     //! The view stopped painting (hidden, not exposed): its picture, if it
     //! is drawn at all, is drawn later.
-    void paintsHeld() { awaiting(false); }
+    void paintsHeld()
+    {
+        if (m_counts)
+            m_counts->viewCanPaint.store(false, std::memory_order_release);
+        awaiting(false);
+    }
 
 private:
     void awaiting(bool waits)

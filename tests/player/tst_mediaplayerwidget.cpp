@@ -663,6 +663,9 @@ private slots:
         // A view off the screen keeps no picture waiting.
         QTest::newRow("OpenGL view, hidden") << true << false << 40 << 40;
         QTest::newRow("painter view, hidden") << false << false << 40 << 40;
+        // Nor waits for the GUI thread to take a picture it will not draw.
+        QTest::newRow("OpenGL view, hidden, held 3.25 periods") << true << false << 130 << 130;
+        QTest::newRow("painter view, hidden, held 3.25 periods") << false << false << 130 << 130;
     }
 
     void aHeldGuiThreadShowsPicturesLateNotNever()
