@@ -173,6 +173,8 @@ class TestSocketInput : public QObject
 private slots:
     void beforeAnyFrame();
     void rawVideo();
+    void wireTimecode_data();
+    void wireTimecode();
     void wrongSizeDropsFrame();
     void serialisedCompressedVideo();
     void splitPacket();
@@ -212,6 +214,40 @@ void TestSocketInput::rawVideo()
     QVERIFY(c.input->hasNewFrame());
     QCOMPARE(c.input->currentTimecode(), Media::Timecode(10, 0, 0, 7, Media::FrameRate(25, 1, false)));
     QCOMPARE(c.input->frameRate(), Media::FrameRate(25, 1, false));
+}
+
+void TestSocketInput::wireTimecode_data()
+{
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<int>("numerator");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("warning");
+
+    // The frame goes on with the invalid timecode, whose number is 0.
+    QTest::newRow("invalid rate") << 10 << 0 << 0 << QStringLiteral("^invalid timecode: 10 59 59 0 0 1$");
+    QTest::newRow("fast rate, number within 32 bits") << 23 << 24000 << 86399 * 24000 << QString();
+    QTest::newRow("number beyond 32 bits")
+        << 23 << 100000 << 0 << QStringLiteral("timecode out of range: 23 59 59 0 100000 1");
+}
+
+void TestSocketInput::wireTimecode()
+{
+    QFETCH(int, hours);
+    QFETCH(int, numerator);
+    QFETCH(int, position);
+    QFETCH(QString, warning);
+    Channel c(false);
+    Tc tc;
+    tc.h = hours;
+    tc.m = 59;
+    tc.s = 59;
+    tc.num = numerator;
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    c.send(c.video.get(), ::rawVideo(tc, 16, 8, planes(16, 8, 1)));
+    QTRY_COMPARE(c.input->writeCount(), 1);
+    QCOMPARE(c.input->position(), position);
+    QCOMPARE(c.input->currentTimecode().isNull(), !warning.isEmpty());
 }
 
 void TestSocketInput::wrongSizeDropsFrame()
