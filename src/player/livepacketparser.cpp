@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <limits>
 
 const QByteArray LivePacketParser::ClearMarker = QByteArrayLiteral("CLEAR");
 
@@ -104,11 +105,14 @@ Media::Timecode liveTimecode(qint32 h, qint32 m, qint32 s, qint32 f, qint32 num,
         qWarning() << "invalid timecode:" << h << m << s << f << num << den;
         return Media::Timecode();
     }
-    if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59 || f < 0 || f > rate.nominalFps()) {
+    const bool fields = h >= 0 && m >= 0 && m <= 59 && s >= 0 && s <= 59 && f >= 0 && f <= rate.nominalFps();
+    const Media::Timecode timecode = fields ? Media::Timecode(h % 24, m, s, f, rate) : Media::Timecode();
+    // A frame's number is an int32: at a rate no channel has, a day runs past it.
+    if (!fields || timecode.frames() > std::numeric_limits<qint32>::max()) {
         qWarning() << "SocketInput: timecode out of range:" << h << m << s << f << num << den;
         return Media::Timecode();
     }
-    return Media::Timecode(h % 24, m, s, f, rate);
+    return timecode;
 }
 
 LiveStep liveSerialisedTimecode(LiveCursor &c, Media::Timecode *tc)

@@ -57,7 +57,8 @@ public:
     //! One second at 192 kHz is more than any frame carries.
     static constexpr int MaxSampleCount = 192000;
     static constexpr int MaxAudioBytes = MaxSampleCount * MaxChannels * 2;
-    //! The reset marker a server may put between packets.
+    //! The reset marker a server puts between packets, or after the part of a
+    //! packet it gave up.
     static const QByteArray ClearMarker;
 
     //! Parses one packet at the start of \a data. Complete: \a used bytes

@@ -26,26 +26,23 @@ constexpr qint64 SocketBufferSize = 8 * ReadChunk;
 constexpr qint64 MaxBuffer =
     2 * (qint64(LivePacketParser::MaxVideoPayload) + LivePacketParser::MaxAudioBytes + 64 * 1024 + ReadChunk);
 
-// The last reset marker in [begin, end), or null. Every packet's bytes are
-// searched, pictures of megabytes among them: the marker's first byte is looked
-// for with memchr, which walks many bytes at a step, where a search for the
-// whole marker compares byte by byte.
-const char *lastMarker(const char *begin, const char *end)
+// The first reset marker that lies whole in [begin, end), or null. Pictures of
+// megabytes are searched: the marker's first byte is looked for with memchr,
+// which walks many bytes at a step, where a search for the whole marker
+// compares byte by byte.
+const char *nextMarker(const char *begin, const char *end)
 {
     const QByteArray &marker = LivePacketParser::ClearMarker;
     const qptrdiff length = marker.size();
-    // A marker starts no later than length bytes before the end.
-    const char *last = end - length;
-    const char *found = nullptr;
-    for (const char *at = begin; at <= last;) {
-        const auto *first = static_cast<const char *>(std::memchr(at, marker.at(0), size_t(last - at + 1)));
+    for (const char *at = begin; end - at >= length;) {
+        const auto *first = static_cast<const char *>(std::memchr(at, marker.at(0), size_t(end - at - length + 1)));
         if (!first)
             break;
         if (std::memcmp(first, marker.constData(), size_t(length)) == 0)
-            found = first;
+            return first;
         at = first + 1;
     }
-    return found;
+    return nullptr;
 }
 
 } // namespace
@@ -69,7 +66,9 @@ void SocketReader::onReadyRead()
 
 void SocketReader::consumed(int count)
 {
-    m_start += qBound(0, count, pendingSize());
+    count = qBound(0, count, pendingSize());
+    m_start += count;
+    scanned = qMax(0, scanned - count);
     // A short remainder (the head of the next packet, at most one read) costs
     // little to move now and saves moving it once it has grown into a picture.
     if (pendingSize() <= ReadChunk && m_start > 0) {
@@ -156,6 +155,7 @@ void SocketInputImpl::consume(SocketReader *reader)
 {
     // The packets' payloads refer into these bytes, which stay put until consumed().
     const QByteArray buffer = QByteArray::fromRawData(reader->pending(), reader->pendingSize());
+    const char *base = buffer.constData();
     const int markerLength = LivePacketParser::ClearMarker.size();
     int at = 0;
     while (at < buffer.size()) {
@@ -168,47 +168,58 @@ void SocketInputImpl::consume(SocketReader *reader)
             }
             reader->resyncing = false;
             at = marker + markerLength;
+            reader->scanned = at;
             continue;
         }
-        // A reset marker stands between packets; one inside a packet is data.
+        // A reset marker between packets.
         if (buffer.size() - at >= markerLength
-            && std::memcmp(buffer.constData() + at, LivePacketParser::ClearMarker.constData(), size_t(markerLength)) == 0) {
+            && std::memcmp(base + at, LivePacketParser::ClearMarker.constData(), size_t(markerLength)) == 0) {
             at += markerLength;
             continue;
         }
         LivePacket packet;
         int used = 0;
-        const LivePacketParser::Result result =
-            LivePacketParser::parse(buffer.constData() + at, buffer.size() - at, &packet, &used);
-        if (result == LivePacketParser::Incomplete)
-            break;
+        const LivePacketParser::Result result = LivePacketParser::parse(base + at, buffer.size() - at, &packet, &used);
         if (result == LivePacketParser::Malformed) {
             qWarning() << "SocketInput: malformed packet, skipping to the next reset marker";
             reader->resyncing = true;
             ++at;
             continue;
         }
-        // A marker inside a packet is data, unless the packet was cut short
-        // by it: then what follows the marker starts a packet and what
-        // follows the "packet" does not.
-        const char *packetBegin = buffer.constData() + at;
-        const char *packetEnd = packetBegin + used;
-        const char *found = lastMarker(packetBegin + 1, packetEnd);
-        const int inside = found ? int(found - buffer.constData()) : -1;
-        if (inside > at) {
-            const char *base = buffer.constData();
-            const int end = buffer.size();
-            const LivePacketParser::Plausibility asData =
-                LivePacketParser::plausibleStart(base + at + used, end - at - used);
-            const LivePacketParser::Plausibility asReset =
-                LivePacketParser::plausibleStart(base + inside + markerLength, end - inside - markerLength);
-            if (asData == LivePacketParser::NeedMore && asReset != LivePacketParser::Implausible)
+        // A marker within the packet, or within what has come of it so far,
+        // is a reset when a packet (or another marker) follows it: the server
+        // gave the packet up, and waiting for its declared size would take the
+        // next packets for its rest. A marker followed by anything else is
+        // picture or sound that happens to read so, as is one that ends where
+        // the packet does (the next packet starts there either way).
+        const int end = result == LivePacketParser::Complete ? at + used - 1 : buffer.size();
+        int searched = end;
+        const char *from = base + qMax(at + 1, reader->scanned - (markerLength - 1));
+        bool waitForMore = result == LivePacketParser::Incomplete;
+        bool reset = false;
+        for (const char *found = nextMarker(from, base + end); found; found = nextMarker(found + 1, base + end)) {
+            const int after = int(found - base) + markerLength;
+            const LivePacketParser::Plausibility next =
+                LivePacketParser::plausibleStart(base + after, buffer.size() - after);
+            if (next == LivePacketParser::Plausible) {
+                at = after;
+                reset = true;
                 break;
-            if (asData == LivePacketParser::Implausible && asReset != LivePacketParser::Implausible) {
-                at = inside + markerLength;
-                continue;
+            }
+            if (next == LivePacketParser::NeedMore) {
+                // Judged again once more bytes are here.
+                searched = int(found - base);
+                waitForMore = true;
+                break;
             }
         }
+        if (reset) {
+            reader->scanned = at;
+            continue;
+        }
+        reader->scanned = qMax(reader->scanned, searched);
+        if (waitForMore)
+            break;
         at += used;
         handle(packet);
     }

@@ -50,6 +50,10 @@ public:
 
     //! After a malformed packet: skipping bytes until the next reset marker.
     bool resyncing = false;
+    //! Pending bytes before this offset were searched for a reset marker
+    //! inside the packet at the front, so a picture that comes in many reads
+    //! is searched once.
+    int scanned = 0;
 
 public slots:
     void onReadyRead();

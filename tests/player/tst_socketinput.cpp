@@ -173,12 +173,14 @@ class TestSocketInput : public QObject
 private slots:
     void beforeAnyFrame();
     void rawVideo();
+    void wireTimecode_data();
+    void wireTimecode();
     void wrongSizeDropsFrame();
     void serialisedCompressedVideo();
     void splitPacket();
     void picturesInBurstsAndAcrossWrites();
-    void clearMarker();
-    void clearInsidePayloadIsData();
+    void resetMarker_data();
+    void resetMarker();
     void malformedResyncs();
     void videoAndSoundInOnePacket();
     void rawSoundAndFrameWithout();
@@ -212,6 +214,40 @@ void TestSocketInput::rawVideo()
     QVERIFY(c.input->hasNewFrame());
     QCOMPARE(c.input->currentTimecode(), Media::Timecode(10, 0, 0, 7, Media::FrameRate(25, 1, false)));
     QCOMPARE(c.input->frameRate(), Media::FrameRate(25, 1, false));
+}
+
+void TestSocketInput::wireTimecode_data()
+{
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<int>("numerator");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("warning");
+
+    // The frame goes on with the invalid timecode, whose number is 0.
+    QTest::newRow("invalid rate") << 10 << 0 << 0 << QStringLiteral("^invalid timecode: 10 59 59 0 0 1$");
+    QTest::newRow("fast rate, number within 32 bits") << 23 << 24000 << 86399 * 24000 << QString();
+    QTest::newRow("number beyond 32 bits")
+        << 23 << 100000 << 0 << QStringLiteral("timecode out of range: 23 59 59 0 100000 1");
+}
+
+void TestSocketInput::wireTimecode()
+{
+    QFETCH(int, hours);
+    QFETCH(int, numerator);
+    QFETCH(int, position);
+    QFETCH(QString, warning);
+    Channel c(false);
+    Tc tc;
+    tc.h = hours;
+    tc.m = 59;
+    tc.s = 59;
+    tc.num = numerator;
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    c.send(c.video.get(), ::rawVideo(tc, 16, 8, planes(16, 8, 1)));
+    QTRY_COMPARE(c.input->writeCount(), 1);
+    QCOMPARE(c.input->position(), position);
+    QCOMPARE(c.input->currentTimecode().isNull(), !warning.isEmpty());
 }
 
 void TestSocketInput::wrongSizeDropsFrame()
@@ -284,35 +320,96 @@ void TestSocketInput::picturesInBurstsAndAcrossWrites()
     QCOMPARE(c.input->position(), int(tc.frames()));
 }
 
-void TestSocketInput::clearMarker()
+namespace {
+
+QByteArray smallFrame(int seed)
 {
-    Channel c(false);
     Tc tc;
-    const QByteArray broken = ::rawVideo(tc, 64, 32, planes(64, 32, 1));
-    tc.f = 3;
-    // A half-sent packet, the marker, then a whole packet.
-    c.send(c.video.get(), broken.left(100));
-    c.send(c.video.get(), "CLEAR" + ::rawVideo(tc, 64, 32, planes(64, 32, 2)));
-    QTRY_COMPARE(c.input->writeCount(), 1);
-    QCOMPARE(pictureBytes(c.input->getFrame()), planes(64, 32, 2));
-    QCOMPARE(c.input->position(), int(tc.frames()));
+    tc.f = seed % 25;
+    return ::rawVideo(tc, 64, 32, planes(64, 32, seed));
 }
 
-void TestSocketInput::clearInsidePayloadIsData()
+QByteArray withMarkers(QByteArray payload)
 {
-    Channel c(false);
-    Tc tc;
-    QByteArray payload = planes(64, 32, 4);
     payload.replace(0, 5, "CLEAR");
     payload.replace(2000, 5, "CLEAR");
-    c.send(c.video.get(), "CLEAR" + ::rawVideo(tc, 64, 32, payload));
-    tc.f = 1;
-    c.send(c.video.get(), ::rawVideo(tc, 64, 32, planes(64, 32, 5)));
-    QTRY_COMPARE(c.input->writeCount(), 2);
-    // A reader never placed steps from 0, so two steps reach the first frame.
+    return payload;
+}
+
+} // namespace
+
+void TestSocketInput::resetMarker_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QList<QByteArray>>("pictures");
+
+    const QByteArray small = smallFrame(1);
+    const QByteArray large = ::rawVideo(Tc(), 640, 360, planes(640, 360, 1));
+    const QByteArray p2 = planes(64, 32, 2);
+    const QByteArray p3 = planes(64, 32, 3);
+
+    QTest::newRow("half packet, then marker and packet")
+        << QList<QByteArray>{ small.left(100), "CLEAR" + smallFrame(2) } << QList<QByteArray>{ p2 };
+    QTest::newRow("half packet, marker and packet in one write")
+        << QList<QByteArray>{ small.left(100) + "CLEAR" + smallFrame(2) } << QList<QByteArray>{ p2 };
+    // The half picture declares far more than follows it.
+    QTest::newRow("half a large picture, then marker and packets")
+        << QList<QByteArray>{ large.left(large.size() / 2), "CLEAR" + smallFrame(2) + smallFrame(3) }
+        << QList<QByteArray>{ p2, p3 };
+    QTest::newRow("half a large picture, marker and packets in one write")
+        << QList<QByteArray>{ large.left(large.size() / 2) + "CLEAR" + smallFrame(2) + smallFrame(3) }
+        << QList<QByteArray>{ p2, p3 };
+    QTest::newRow("marker split across writes")
+        << QList<QByteArray>{ large.left(1000) + "CL", "EAR" + smallFrame(2) } << QList<QByteArray>{ p2 };
+    // What follows the marker ends exactly where the half packet's declared
+    // size does, so it reads as a whole packet with a picture of the right size.
+    const QByteArray filler = ::rawVideo(Tc(), 50, 40, planes(50, 40, 2));
+    QTest::newRow("half packet that the next packet completes")
+        << QList<QByteArray>{ small.left(small.size() - 5 - filler.size()), "CLEAR" + filler + smallFrame(3) }
+        << QList<QByteArray>{ planes(50, 40, 2), p3 };
+
+    const QByteArray marked = withMarkers(planes(64, 32, 4));
+    QTest::newRow("markers inside a picture are data")
+        << QList<QByteArray>{ "CLEAR" + ::rawVideo(Tc(), 64, 32, marked), smallFrame(5) }
+        << QList<QByteArray>{ marked, planes(64, 32, 5) };
+    QByteArray markedAtEnd = planes(64, 32, 6);
+    markedAtEnd.replace(markedAtEnd.size() - 5, 5, "CLEAR");
+    QTest::newRow("marker that ends a picture is data")
+        << QList<QByteArray>{ ::rawVideo(Tc(), 64, 32, markedAtEnd), smallFrame(5) }
+        << QList<QByteArray>{ markedAtEnd, planes(64, 32, 5) };
+    const QByteArray markedLarge = withMarkers(planes(640, 360, 6));
+    const QByteArray largeMarked = ::rawVideo(Tc(), 640, 360, markedLarge);
+    const int cut = largeMarked.size() - markedLarge.size() + 2005;
+    QTest::newRow("markers inside a picture that comes in pieces are data")
+        << QList<QByteArray>{ largeMarked.left(cut), largeMarked.mid(cut), smallFrame(3) }
+        << QList<QByteArray>{ markedLarge, p3 };
+    QTest::newRow("half packet, marker and a packet with markers inside")
+        << QList<QByteArray>{ small.left(100), "CLEAR" + ::rawVideo(Tc(), 64, 32, marked) + smallFrame(3) }
+        << QList<QByteArray>{ marked, p3 };
+}
+
+void TestSocketInput::resetMarker()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QList<QByteArray>, pictures);
+    Channel c(false);
+    for (const QByteArray &bytes : qAsConst(writes))
+        c.send(c.video.get(), bytes);
+    // Once this last packet is published, everything before it has been read.
+    Tc tc;
+    tc.f = 24;
+    const QByteArray last = planes(16, 8, 99);
+    c.send(c.video.get(), ::rawVideo(tc, 16, 8, last));
+    QTRY_COMPARE(c.input->writeCount(), pictures.size() + 1);
+    // A reader never placed steps from 0, before the first frame.
     c.input->setPosition(0);
+    for (const QByteArray &picture : qAsConst(pictures)) {
+        c.input->setPosition(0);
+        QCOMPARE(pictureBytes(c.input->getFrame()), picture);
+    }
     c.input->setPosition(0);
-    QCOMPARE(pictureBytes(c.input->getFrame()), payload);
+    QCOMPARE(pictureBytes(c.input->getFrame()), last);
+    QCOMPARE(c.input->position(), int(tc.frames()));
 }
 
 void TestSocketInput::malformedResyncs()
