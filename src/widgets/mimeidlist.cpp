@@ -1,4 +1,4 @@
-#include "nle/mimeidlist.h"
+#include "widgets/mimeidlist.h"
 
 #include <QDataStream>
 #include <QMimeData>
