@@ -1,9 +1,13 @@
 #include "widgets/mimeidlist.h"
 
+#include "support/messagelog.h"
+
 #include <QMimeData>
 #include <QtTest>
 
 #include <limits>
+
+using TestSupport::MessageLog;
 
 namespace {
 
@@ -33,22 +37,26 @@ void tst_MimeIdList::reads_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QList<qint32>>("ids");
+    QTest::addColumn<int>("torn");
 
-    QTest::newRow("two") << hex("0000000700000100") << ClipIds << QList<qint32>{7, 256};
-    QTest::newRow("three") << hex("000000010000000200000003") << ClipIds << QList<qint32>{1, 2, 3};
+    QTest::newRow("two") << hex("0000000700000100") << ClipIds << QList<qint32>{7, 256} << 0;
+    QTest::newRow("three") << hex("000000010000000200000003") << ClipIds << QList<qint32>{1, 2, 3} << 0;
     QTest::newRow("sign and extremes") << hex("ffffffff800000007fffffff") << ClipIds
                                        << QList<qint32>{-1, std::numeric_limits<qint32>::min(),
-                                                        std::numeric_limits<qint32>::max()};
-    QTest::newRow("empty") << QByteArray() << ClipIds << QList<qint32>();
-    QTest::newRow("torn last id") << hex("000000070000") << ClipIds << QList<qint32>{7};
-    QTest::newRow("three bytes past the last id") << hex("00000001000000") << ClipIds << QList<qint32>{1};
-    QTest::newRow("only a torn id") << hex("000001") << ClipIds << QList<qint32>();
+                                                        std::numeric_limits<qint32>::max()}
+                                       << 0;
+    QTest::newRow("empty") << QByteArray() << ClipIds << QList<qint32>() << 0;
+    QTest::newRow("torn last id") << hex("000000070000") << ClipIds << QList<qint32>{7} << 2;
+    QTest::newRow("three bytes past the last id")
+        << hex("00000001000000") << ClipIds << QList<qint32>{1} << 3;
+    QTest::newRow("only a torn id") << hex("000001") << ClipIds << QList<qint32>() << 3;
     // No count leads the list: a first word that would claim two billion ids
     // sizes nothing and is an id like the others.
-    QTest::newRow("first word no count") << hex("7fffffff00000005") << ClipIds << QList<qint32>{0x7fffffff, 5};
+    QTest::newRow("first word no count")
+        << hex("7fffffff00000005") << ClipIds << QList<qint32>{0x7fffffff, 5} << 0;
     QTest::newRow("format not held") << hex("00000007") << QStringLiteral("application/sequence.id.list")
-                                     << QList<qint32>();
-    QTest::newRow("no format") << hex("00000007") << QString() << QList<qint32>();
+                                     << QList<qint32>() << 0;
+    QTest::newRow("no format") << hex("00000007") << QString() << QList<qint32>() << 0;
 }
 
 void tst_MimeIdList::reads()
@@ -56,9 +64,18 @@ void tst_MimeIdList::reads()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, format);
     QFETCH(QList<qint32>, ids);
+    QFETCH(int, torn);
     QMimeData data;
     data.setData(ClipIds, bytes);
+    MessageLog log;
     QCOMPARE(idListFromMimeData(&data, format), ids);
+    if (torn == 0) {
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+    } else {
+        QVERIFY2(log.contains(QtWarningMsg, QStringList{QStringLiteral("idListFromMimeData:"), format,
+                                                         QStringLiteral("ends in %1 byte").arg(torn)}),
+                 qPrintable(log.warningText()));
+    }
 }
 
 void tst_MimeIdList::writes_data()
