@@ -1,7 +1,7 @@
-// fuzz-sources: nle/mimeidlist.cpp
+// fuzz-sources: widgets/mimeidlist.cpp
 // Reads arbitrary bytes as the id list a drop carries: every whole 32-bit id
 // and nothing of a torn last one.
-#include "nle/mimeidlist.h"
+#include "widgets/mimeidlist.h"
 
 #include <QMimeData>
 

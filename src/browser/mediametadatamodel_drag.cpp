@@ -4,6 +4,7 @@
 #include "browser/mediadragexport.h"
 #include "browser/mediametadatamodel.h"
 #include "widgets/editingsystemdrag.h"
+#include "widgets/mimeidlist.h"
 #include "widgets/mountutils.h"
 #include "widgets/promiseddragfiles.h"
 
@@ -224,26 +225,20 @@ void MediaMetaDataModel::fillMimeData(QMimeData *data, const QList<AssetEntry *>
             fileIds.append(entry->file()->id());
     }
 
-    auto idList = [](const QList<int> &ids) {
-        return streamed([&ids](QDataStream &stream) {
-            for (int id : ids)
-                stream << qint32(id);
-        });
-    };
     if (previewClips.size() == 1 && markerIds.size() == 1) {
-        data->setData(QStringLiteral("application/preview/marker.id"), idList({previewClips.first(), markerIds.first()}));
+        setIdListMimeData(data, QStringLiteral("application/preview/marker.id"),
+                          {previewClips.first(), markerIds.first()});
     } else if (previewClips.size() == 1 && logIds.size() == 1) {
-        data->setData(QStringLiteral("application/preview/log.id"), idList({previewClips.first(), logIds.first()}));
+        setIdListMimeData(data, QStringLiteral("application/preview/log.id"),
+                          {previewClips.first(), logIds.first()});
     } else if (previewClips.size() != 1 && plainClips.size() == 1) {
-        data->setData(QStringLiteral("application/preview/clip.id"), idList({plainClips.first()}));
+        setIdListMimeData(data, QStringLiteral("application/preview/clip.id"), {plainClips.first()});
     }
     if (!assetIds.isEmpty())
         data->setData(QStringLiteral("application/asset.id.list"),
                       streamed([&assetIds](QDataStream &stream) { stream << assetIds; }));
-    if (!plainClips.isEmpty())
-        data->setData(QStringLiteral("application/clip.id.list"), idList(plainClips));
-    if (!sequenceIds.isEmpty())
-        data->setData(QStringLiteral("application/sequence.id.list"), idList(sequenceIds));
+    setIdListMimeData(data, QStringLiteral("application/clip.id.list"), plainClips);
+    setIdListMimeData(data, QStringLiteral("application/sequence.id.list"), sequenceIds);
     if (!sequenceClipLists.isEmpty()) {
         data->setData(QStringLiteral("application/sequence.clip.id.lists"),
                       streamed([&sequenceClipLists](QDataStream &stream) {
@@ -266,10 +261,8 @@ void MediaMetaDataModel::fillMimeData(QMimeData *data, const QList<AssetEntry *>
                           }
                       }));
     }
-    if (!imageIds.isEmpty())
-        data->setData(QStringLiteral("application/image.id.list"), idList(imageIds));
-    if (!fileIds.isEmpty())
-        data->setData(QStringLiteral("application/file.id.list"), idList(fileIds));
+    setIdListMimeData(data, QStringLiteral("application/image.id.list"), imageIds);
+    setIdListMimeData(data, QStringLiteral("application/file.id.list"), fileIds);
     data->setData(QStringLiteral("application/log.entry.list"), streamed([&](QDataStream &stream) {
                       stream << qint32(ranges.size());
                       for (int i = 0; i < ranges.size(); ++i) {

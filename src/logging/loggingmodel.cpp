@@ -16,6 +16,7 @@
 #include "widgets/promiseddragfiles.h"
 #include "widgets/itempainting.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/mimeidlist.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "util/stoprequest.h"
 #include "widgets/markercolours.h"
@@ -1831,12 +1832,9 @@ QMimeData *LoggingModel::mimeData(const QModelIndexList &indexes) const
         }
         if (!makers.isEmpty())
             data->promiseFiles(makers);
-        if (clipIds.size() == 1 && logIds.size() == 1) {
-            QByteArray ids;
-            QDataStream out(&ids, QIODevice::WriteOnly);
-            out << qint32(clipIds.first()) << qint32(logIds.first());
-            data->setData(QStringLiteral("application/preview/log.id"), ids);
-        }
+        if (clipIds.size() == 1 && logIds.size() == 1)
+            setIdListMimeData(data, QStringLiteral("application/preview/log.id"),
+                              {clipIds.first(), logIds.first()});
     }
     if (alt) {
         // The rows are read now; the drag's worker writes the page and its

@@ -12,8 +12,8 @@
 #include "widgets/promiseddragfiles.h"
 #include "widgets/customui/customui.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/mimeidlist.h"
 
-#include <QDataStream>
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -369,11 +369,9 @@ QMimeData *MarkersModel::mimeData(const QModelIndexList &indexes) const
     }
     PromisedDragFiles *mime = nullptr;
     if (clipIds.size() == 1 && markerIds.size() == 1) {
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << qint32(clipIds.first()) << qint32(markerIds.first());
         mime = new PromisedDragFiles;
-        mime->setData(QStringLiteral("application/preview/marker.id"), bytes);
+        setIdListMimeData(mime, QStringLiteral("application/preview/marker.id"),
+                          {clipIds.first(), markerIds.first()});
     }
     // With Alt held the rows also go as a page a document or mail target takes
     // as a dropped file, and as text for a text target.

@@ -8,7 +8,6 @@
 #include "clients/json/interchangemarker.h"
 #include "data/logentrydata.h"
 #include "media/timecodeperiod.h"
-#include "nle/mimeidlist.h"
 
 #include "data/customfielddata.h"
 #include "data/markerdata.h"
@@ -18,7 +17,7 @@
 
 //! What a drag gathers for the interchange writers and the metadata server:
 //! markers from log entries and named fields (the id lists drags carry are in
-//! nle/mimeidlist.h).
+//! widgets/mimeidlist.h).
 
 //! The log entries of a capture whose in time lies in the period, as markers
 //! at frames counted from the period's start plus the origin's frames, and as

@@ -10,9 +10,9 @@
 #include "player/simpleplayer.h"
 #include "util/commandlineparser.h"
 #include "util/settings.h"
+#include "widgets/mimeidlist.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -519,32 +519,22 @@ void MediaPlayerWidget::dragEnterEvent(QDragEnterEvent *event)
 void MediaPlayerWidget::dropEvent(QDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    auto ints = [mime](const char *format, int count) {
-        QByteArray bytes = mime->data(QLatin1String(format));
-        QDataStream stream(&bytes, QIODevice::ReadOnly);
-        QList<qint32> values;
-        for (int i = 0; i < count; ++i) {
-            qint32 value = 0;
-            stream >> value;
-            values << value;
-        }
-        return stream.status() == QDataStream::Ok ? values : QList<qint32>();
-    };
+    // Each format names its leading ids; any after them are ignored.
     if (mime->hasFormat(QLatin1String(ClipMime))) {
-        const QList<qint32> values = ints(ClipMime, 1);
+        const QList<qint32> values = idListFromMimeData(mime, QLatin1String(ClipMime));
         if (!values.isEmpty())
             emit clipDropped(values.at(0));
         return;
     }
     if (mime->hasFormat(QLatin1String(LogMime))) {
-        const QList<qint32> values = ints(LogMime, 2);
-        if (values.size() == 2)
+        const QList<qint32> values = idListFromMimeData(mime, QLatin1String(LogMime));
+        if (values.size() >= 2)
             emit logEntryDropped(values.at(0), values.at(1));
         return;
     }
     if (mime->hasFormat(QLatin1String(MarkerMime))) {
-        const QList<qint32> values = ints(MarkerMime, 2);
-        if (values.size() == 2)
+        const QList<qint32> values = idListFromMimeData(mime, QLatin1String(MarkerMime));
+        if (values.size() >= 2)
             emit markerDropped(values.at(0), values.at(1));
         return;
     }

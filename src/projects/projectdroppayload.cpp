@@ -64,16 +64,6 @@ bool ProjectDropPayload::readThumbnail(QDataStream &in, QImage *image)
     return true;
 }
 
-QList<qint32> ProjectDropPayload::idList(const QByteArray &payload)
-{
-    QList<qint32> ids;
-    const int count = payload.size() / 4;
-    ids.reserve(count);
-    for (int i = 0; i < count; ++i)
-        ids.append(qFromBigEndian<qint32>(payload.constData() + 4 * i));
-    return ids;
-}
-
 bool ProjectDropPayload::clipMark(const QByteArray &payload, DroppedRange *range)
 {
     QDataStream in(payload);
@@ -133,15 +123,6 @@ QList<quint32> ProjectDropPayload::itemIds(const QByteArray &payload)
         ids.append(quint32(id));
     }
     return in.status() == QDataStream::Ok ? ids : QList<quint32>();
-}
-
-QByteArray ProjectDropPayload::writeIdList(const QList<qint32> &ids)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    for (qint32 id : ids)
-        out << id;
-    return bytes;
 }
 
 QByteArray ProjectDropPayload::writeClipMark(const DroppedRange &range)

@@ -21,18 +21,17 @@ struct DroppedRange
 };
 
 //! The byte forms dragged onto and out of the project tree, in QDataStream's
-//! default form. Payloads come from other processes: every declared count is
-//! checked against the bytes that are left before anything is sized by it, a
-//! thumbnail must be a PNG of bounded size, and a short or broken trailing record
-//! ends the read without an entry made from it.
+//! default form (the plain id lists are in widgets/mimeidlist.h). Payloads
+//! come from other processes: every declared count is checked against the
+//! bytes that are left before anything is sized by it, a thumbnail must be a
+//! PNG of bounded size, and a short or broken trailing record ends the read
+//! without an entry made from it.
 class ProjectDropPayload
 {
 public:
     //! Thumbnails larger than this on either side are refused unread.
     static constexpr int MaxThumbnailSide = 4096;
 
-    //! int32 ids up to the end of the data; trailing bytes short of an id are ignored.
-    static QList<qint32> idList(const QByteArray &payload);
     //! One range: clip id, in, out, thumbnail. False when short or broken.
     static bool clipMark(const QByteArray &payload, DroppedRange *range);
     static QList<DroppedRange> sequenceEntries(const QByteArray &payload);
@@ -40,7 +39,6 @@ public:
     //! Item serials; any fault in the payload gives an empty list.
     static QList<quint32> itemIds(const QByteArray &payload);
 
-    static QByteArray writeIdList(const QList<qint32> &ids);
     static QByteArray writeClipMark(const DroppedRange &range);
     static QByteArray writeSequenceEntries(const QList<DroppedRange> &ranges);
     static QByteArray writeLogEntries(const QList<DroppedRange> &ranges);

@@ -11,6 +11,7 @@
 #include "database/databaseutil.h"
 #include "projects/projectlevel.h"
 #include "projects/sequencemodel.h"
+#include "widgets/mimeidlist.h"
 #include "widgets/projecthandovers.h"
 #include "widgets/promiseddragfiles.h"
 
@@ -136,12 +137,9 @@ QMimeData *ProjectModel::mimeData(const QModelIndexList &indexes) const
     // ...while the tree's own formats carry the ranges as the rows hold them.
     for (const QString &format : { ClipIds, ImageIds, FileIds, SequenceEntries, LogEntries })
         data->removeFormat(format);
-    if (!clipIds.isEmpty())
-        data->setData(ClipIds, ProjectDropPayload::writeIdList(clipIds));
-    if (!imageIds.isEmpty())
-        data->setData(ImageIds, ProjectDropPayload::writeIdList(imageIds));
-    if (!fileIds.isEmpty())
-        data->setData(FileIds, ProjectDropPayload::writeIdList(fileIds));
+    setIdListMimeData(data, ClipIds, clipIds);
+    setIdListMimeData(data, ImageIds, imageIds);
+    setIdListMimeData(data, FileIds, fileIds);
     if (!ranges.isEmpty())
         data->setData(SequenceEntries, ProjectDropPayload::writeSequenceEntries(ranges));
     if (!logRanges.isEmpty())
@@ -180,7 +178,7 @@ bool ProjectModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         }
     }
     if (data->hasFormat(ClipIds)) {
-        const QList<qint32> ids = ProjectDropPayload::idList(data->data(ClipIds));
+        const QList<qint32> ids = idListFromMimeData(data, ClipIds);
         qDebug() << "Clip ids:" << ids;
         for (qint32 id : ids) {
             DroppedEntry entry = clipEntry(id, DroppedRange());
@@ -196,7 +194,7 @@ bool ProjectModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
                                 qMakePair(FileIds, int(Kelm::ProjectEntryData::File)) }) {
         if (!data->hasFormat(format.first))
             continue;
-        const QList<qint32> ids = ProjectDropPayload::idList(data->data(format.first));
+        const QList<qint32> ids = idListFromMimeData(data, format.first);
         qDebug() << (format.second == Kelm::ProjectEntryData::Image ? "Image ids:" : "File ids:") << ids;
         for (qint32 id : ids) {
             Kelm::ProjectEntryData asset;

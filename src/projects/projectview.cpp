@@ -3,7 +3,6 @@
 
 #include "clients/json/kelmapi.h"
 #include "clients/json/metadatajsonclient.h"
-#include "projects/projectdroppayload.h"
 #include "projects/projectmodel.h"
 #include "projects/projectsortmodel_p.h"
 #include "browser/downloadproxydialog.h"
@@ -11,6 +10,7 @@
 #include "session/simpleautomationservice.h"
 #include "util/jsonclient.h"
 #include "util/offguithread.h"
+#include "widgets/mimeidlist.h"
 #include "widgets/projecthandovers.h"
 
 #include <QApplication>
@@ -282,7 +282,7 @@ void ProjectView::ProjectViewPrivate::onCopySequenceFromCurrentItem()
     if (!sequence || !sequence->isValid())
         return;
     auto *data = new QMimeData;
-    data->setData(SequenceIds, ProjectDropPayload::writeIdList({ sequence->id() }));
+    setIdListMimeData(data, SequenceIds, { sequence->id() });
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -295,7 +295,7 @@ void ProjectView::ProjectViewPrivate::onPasteSequenceFromClipBoard()
     // goes where the paste was asked for: each new row becomes the current one,
     // and a sequence row holds no rows of its own.
     const QPersistentModelIndex target = currentSourceIndex();
-    const QList<qint32> ids = ProjectDropPayload::idList(data->data(SequenceIds));
+    const QList<qint32> ids = idListFromMimeData(data, SequenceIds);
     if (ids.isEmpty())
         return;
     Util::runOffThread<QList<int>>(

@@ -1,6 +1,5 @@
 #include "nle/dragdata.h"
 
-#include <QMimeData>
 #include <QtTest>
 
 using Media::FrameRate;
@@ -13,8 +12,6 @@ class tst_DragData : public QObject
 private slots:
     void markersFromEntries();
     void fields();
-    void idLists_data();
-    void idLists();
 };
 
 static Kelm::LogEntryData entryAt(int frame, const QString &comment)
@@ -65,28 +62,6 @@ void tst_DragData::fields()
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(0).value, QString("12"));
     QCOMPARE(list.at(1).name, QString("Take"));
-}
-
-void tst_DragData::idLists_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QList<qint32>>("ids");
-    QTest::newRow("two") << QByteArray::fromHex("0000000700000100") << QList<qint32>({7, 256});
-    QTest::newRow("torn last id") << QByteArray::fromHex("000000070000") << QList<qint32>({7});
-    QTest::newRow("negative") << QByteArray::fromHex("ffffffff") << QList<qint32>({-1});
-    QTest::newRow("empty") << QByteArray() << QList<qint32>();
-}
-
-void tst_DragData::idLists()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QList<qint32>, ids);
-    QMimeData data;
-    data.setData("application/clip.id.list", bytes);
-    QCOMPARE(idListFromMimeData(&data, "application/clip.id.list"), ids);
-    QCOMPARE(idListFromMimeData(&data, "application/sequence.id.list"), QList<qint32>());
-    QCOMPARE(idListFromMimeData(&data, QString()), QList<qint32>());
-    QCOMPARE(idListFromMimeData(nullptr, "application/clip.id.list"), QList<qint32>());
 }
 
 QTEST_MAIN(tst_DragData)

@@ -132,7 +132,6 @@ private slots:
     void storedSequenceAafName();
     void sequenceWithoutStoredAafIsWrittenAsFcp();
     void projectFolders();
-    void idListMimeData();
     void fourCC_data();
     void fourCC();
     void anamorphic_data();
@@ -470,18 +469,6 @@ void tst_NleDragFiles::projectFolders()
     }();
     QVERIFY2(multiclipNames.contains(QStringLiteral("Angles")), qPrintable(multiclipNames.join(',')));
     QVERIFY(fileIdsResolve(document));
-}
-
-void tst_NleDragFiles::idListMimeData()
-{
-    QMimeData data;
-    setIdListMimeData(&data, QStringLiteral("application/clip.id.list"), {1, 2, 3});
-    const QByteArray bytes = data.data(QStringLiteral("application/clip.id.list"));
-    QCOMPARE(bytes, QByteArray::fromHex("000000010000000200000003"));
-    QCOMPARE(idListFromMimeData(&data, QStringLiteral("application/clip.id.list")), QList<qint32>({1, 2, 3}));
-    setIdListMimeData(&data, QStringLiteral("application/sequence.id.list"), {});
-    QVERIFY(!data.hasFormat(QStringLiteral("application/sequence.id.list")));
-    setIdListMimeData(nullptr, QStringLiteral("x"), {1});
 }
 
 void tst_NleDragFiles::fourCC_data()

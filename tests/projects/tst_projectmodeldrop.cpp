@@ -191,10 +191,6 @@ void TestProjectModelDrop::payloadReaders_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("12-byte id list") << "ids" << QByteArray::fromHex("000000010000000200000003") << 3;
-    QTest::newRow("empty id list") << "ids" << QByteArray() << 0;
-    QTest::newRow("id list with a partial id") << "ids" << QByteArray::fromHex("00000001000000") << 1;
-
     QTest::newRow("serials") << "items" << ProjectDropPayload::writeItemIds({ 1, 2, 3 }) << 3;
     QTest::newRow("serials counted past the end") << "items" << QByteArray::fromHex("0000000300000001") << 0;
     QTest::newRow("negative serial count") << "items" << QByteArray::fromHex("ffffffff00000001") << 0;
@@ -232,11 +228,7 @@ void TestProjectModelDrop::payloadReaders()
     QFETCH(QString, format);
     QFETCH(QByteArray, payload);
     QFETCH(int, count);
-    if (format == "ids") {
-        QCOMPARE(ProjectDropPayload::idList(payload).size(), count);
-        if (count == 3)
-            QCOMPARE(ProjectDropPayload::idList(payload), QList<qint32>({ 1, 2, 3 }));
-    } else if (format == "items") {
+    if (format == "items") {
         QCOMPARE(ProjectDropPayload::itemIds(payload).size(), count);
     } else if (format == "sequence") {
         const QList<DroppedRange> read = ProjectDropPayload::sequenceEntries(payload);

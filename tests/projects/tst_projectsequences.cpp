@@ -5,7 +5,7 @@
 #include "assets/sequence.h"
 #include "data/sequencedata.h"
 #include "projectfixtures.h"
-#include "projects/projectdroppayload.h"
+#include "widgets/mimeidlist.h"
 #include "projects/projectmodel.h"
 #include "projects/projectview.h"
 #include "projects/projectview_p.h"
@@ -558,7 +558,7 @@ void TestProjectSequences::newRowsLeaveTheWindowFree()
     server.addRoute("GET", "/sequences/901/project_entries", { HttpStandIn::json(QVariantList()) });
     server.addRoute("GET", "/project_entries/310", { HttpStandIn::json(QVariantMap{ { "project_entry_id", 310 }, { "project_id", 1 }, { "shared_resource_id", 70 } }) });
     auto *clipboard = new QMimeData;
-    clipboard->setData("application/sequence.id.list", ProjectDropPayload::writeIdList({ 900 }));
+    setIdListMimeData(clipboard, "application/sequence.id.list", { 900 });
     QApplication::clipboard()->setMimeData(clipboard);
     ProjectView view;
     view.setProject(project(1, "Alpha"));

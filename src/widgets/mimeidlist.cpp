@@ -1,6 +1,7 @@
-#include "nle/mimeidlist.h"
+#include "widgets/mimeidlist.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QMimeData>
 
 QList<qint32> idListFromMimeData(const QMimeData *data, const QString &format)
@@ -9,8 +10,13 @@ QList<qint32> idListFromMimeData(const QMimeData *data, const QString &format)
     if (!data || format.isEmpty())
         return ids;
     const QByteArray bytes = data->data(format);
-    // Whole ids only: a torn last one is not an id.
+    // The data comes from other programs: only the bytes that are there size the
+    // list, and a torn last id is dropped rather than read as a made-up one.
     const int whole = bytes.size() / int(sizeof(qint32));
+    const int torn = bytes.size() % int(sizeof(qint32));
+    if (torn != 0)
+        qWarning().noquote() << "idListFromMimeData:" << format << "ends in" << torn
+                             << "byte(s) short of an id; they are ignored";
     QDataStream stream(bytes);
     ids.reserve(whole);
     for (int i = 0; i < whole; ++i) {
