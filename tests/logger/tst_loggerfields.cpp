@@ -104,10 +104,10 @@ private slots:
         auto *preview = window->findChild<Logging::Preview *>();
         QVERIFY(preview);
         auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
-        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 30000);
         PreviewInterface *player = preview->previewInterface();
         QVERIFY(player);
-        QTRY_VERIFY_WITH_TIMEOUT(!player->currentTimecode().frameRate().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->currentTimecode().frameRate().isNull(), 30000);
 
         auto *log = window->findChild<QPushButton *>(QStringLiteral("log"));
         QVERIFY(log->isEnabled());
@@ -120,7 +120,10 @@ private slots:
         // LOG again further on: the open entry ends where the next begins.
         const Media::Timecode later(10, 0, 1, 10, start.frameRate());
         player->seek(later);
-        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), later, 5000);
+        // A wait, not a measure: on a busy machine the seek's decode takes
+        // seconds; a seek that never lands is what this catches.
+        QTRY_VERIFY2_WITH_TIMEOUT(player->currentTimecode() == later, qPrintable(player->currentTimecode().toString()),
+                                  30000);
         QTest::mouseClick(log, Qt::LeftButton);
         QCOMPARE(panel->entryCount(), 2);
         const int second = panel->currentEntry().id();

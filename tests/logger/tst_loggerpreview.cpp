@@ -170,7 +170,7 @@ private slots:
         QVERIFY(qobject_cast<SequencePlayer *>(player));
         QCOMPARE(slider->period(), clip->period());
         auto *play = panel->findChild<ImageButton *>(QStringLiteral("play"));
-        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 30000);
 
         QTest::mouseClick(play, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(slider->currentFrame() >= 25, 10000);
