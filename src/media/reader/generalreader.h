@@ -80,6 +80,9 @@ private:
     qint32 m_videoIndex = -1;
     qint32 m_framesToDiscard = 0;
     qint32 m_duplicatesToInsert = 0;
+    //! Frames still to show with the last picture, which is kept for them.
+    qint32 m_heldFrames = 0;
+    Picture m_lastPicture;
     qint32 m_rawVideoBufferSize = 0;
     qint32 m_rawAudioBufferSize = 0;
     qint32 m_audioSampleInSecond = 0;

@@ -3,6 +3,8 @@
 #include "media/reader/ffmpeg/avformatstream.h"
 #include "media/reader/videostream.h"
 
+#include <map>
+
 namespace Media {
 
 //! A video stream of the FFmpeg container. Its packets are numbered by
@@ -20,6 +22,7 @@ public:
     //! counted in frames of the frame rate; 0 when neither is known.
     int frameCount() const override;
     int displayDelta(int frame) const override;
+    int takeHeldFrames() override;
 
     //! The frame rate FFmpeg found (r_frame_rate), or the average rate.
     QPair<int, int> rate() const;
@@ -31,11 +34,23 @@ public:
     //! The time stamp in the stream's time base of a frame's start.
     qint64 timestampOfFrame(qint64 frame) const;
 
+protected:
+    void arriving(const AVPacket &packet, int index) override;
+    void resetting() override;
+
 private:
     qint64 origin() const;
+    //! True when the stream's time stamps count frames one tick each (AVI):
+    //! only there does a step of more than one tick mean frames without
+    //! a packet of their own.
+    bool ticksPerFrame() const;
 
     bool m_originKnown = false;
     qint64 m_origin = 0;
+    //! The frame of the last packet buffered; -1 when unknown.
+    qint64 m_lastFrame = -1;
+    //! Per packet index, the held frames before that packet.
+    std::map<int, int> m_held;
 };
 
 } // namespace Media

@@ -1,7 +1,10 @@
 #include "media/reader/ffmpeg/avcodecdecoder.h"
 #include "media/reader/ffmpeg/avformatcontainer.h"
 #include "media/reader/ffmpeg/avformatvideostream.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/audiostream.h"
+#include "media/reader/framestream.h"
+#include "media/reader/reader.h"
 #include "media/reader/videostream.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
@@ -13,6 +16,7 @@
 
 extern "C" {
 #include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
 #include <libavutil/mem.h>
 }
 
@@ -133,6 +137,9 @@ private slots:
     void unconsumedPacketsAreKept();
     void seeksOutsideTheFileFail_data();
     void seeksOutsideTheFileFail();
+    void emptyChunksRepeatThePictureBefore_data();
+    void emptyChunksRepeatThePictureBefore();
+    void timeStampJumpsHoldOnlyWhatTheFileHolds();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -401,6 +408,99 @@ void TestAvFormatContainer::seeksOutsideTheFileFail()
     QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("failed to seek to %1").arg(frame)), qPrintable(log.warningText()));
     QCOMPARE(container->pos(), *start);
     QCOMPARE(nextPicture(*container, decoder), oracle[*start + 1]);
+}
+
+void TestAvFormatContainer::emptyChunksRepeatThePictureBefore_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QList<int>>("seeks");
+    // Frames into the gap, just after it, the last one and back to the start.
+    QTest::newRow("three frames") << "between(n\\,5\\,7)" << QList<int>{6, 8, 24, 5, 0, 7};
+    QTest::newRow("one frame, twice") << "eq(n\\,3)+eq(n\\,17)" << QList<int>{3, 17, 18, 24, 2};
+}
+
+void TestAvFormatContainer::emptyChunksRepeatThePictureBefore()
+{
+    // Without a constant output rate the AVI muxer writes an empty chunk for
+    // every frame the filter drops: the file shows the picture before it.
+    QFETCH(QString, dropped);
+    QFETCH(QList<int>, seeks);
+    const QString file = path(QStringLiteral("gap-%1.avi").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QByteArray err;
+    QVERIFY2(TestSupport::MediaFixtures::run({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                              "-i", "testsrc=size=64x48:rate=25:duration=1", "-vf",
+                                              QStringLiteral("select='not(%1)'").arg(dropped), "-fps_mode",
+                                              "passthrough", "-c:v", "mpeg4", "-g", "5", file},
+                                             nullptr, &err) == 0,
+             err.constData());
+    const QStringList packets = TestSupport::MediaFixtures::frameMd5s({"-i", file, "-fps_mode", "passthrough"},
+                                                                      "yuv420p");
+    // The fps filter repeats a picture until the next one is due.
+    const QStringList oracle = TestSupport::MediaFixtures::frameMd5s({"-i", file, "-vf", "fps=25"}, "yuv420p");
+    QCOMPARE(oracle.size(), 25);
+    QVERIFY(packets.size() < oracle.size());
+
+    registerFfmpegFormats();
+    OpenSpec spec;
+    spec.setPrimary(file);
+    spec.setFileType(Util::FileType::avi());
+    const std::unique_ptr<Reader> reader = Reader::create(spec);
+    QVERIFY(reader);
+    QVERIFY(reader->initialize());
+    FrameStream *frames = reader->frameStream();
+    QVERIFY(frames);
+    QCOMPARE(frames->frameCount(), oracle.size());
+    TestSupport::MessageLog log;
+    QVERIFY(frames->seek(0));
+    for (int i = 0; i < oracle.size(); ++i) {
+        const Frame frame = frames->getFrame();
+        QVERIFY2(!frame.isNull(), qPrintable(QString::number(i)));
+        QVERIFY2(md5Of(frame.picture()) == oracle[i], qPrintable(QString::number(i)));
+    }
+    for (int frame : seeks) {
+        QVERIFY(frames->seek(frame));
+        for (int i = frame; i < qMin(frame + 4, oracle.size()); ++i) {
+            const Frame read = frames->getFrame();
+            QVERIFY2(!read.isNull(), qPrintable(QStringLiteral("%1 after a seek to %2").arg(i).arg(frame)));
+            QVERIFY2(md5Of(read.picture()) == oracle[i], qPrintable(QStringLiteral("%1 after a seek to %2").arg(i).arg(frame)));
+        }
+    }
+    QVERIFY2(!log.contains(QtWarningMsg, "AvFormatContainer"), qPrintable(log.warningText()));
+}
+
+void TestAvFormatContainer::timeStampJumpsHoldOnlyWhatTheFileHolds()
+{
+    // A time stamp from the file that leaps past the stream's end, or goes
+    // back, holds no frames: nothing is counted or repeated by its size.
+    AVFormatContext *context = avformat_alloc_context();
+    QVERIFY(context);
+    AVStream *avStream = avformat_new_stream(context, nullptr);
+    QVERIFY(avStream);
+    avStream->time_base = AVRational{1, 25};
+    avStream->r_frame_rate = AVRational{25, 1};
+    avStream->start_time = 0;
+    avStream->duration = 50;
+    AvFormatVideoStream stream(nullptr, avStream);
+    TestSupport::MessageLog log;
+    const QList<qint64> stamps{0, 3, 3000000000LL, 2, AV_NOPTS_VALUE, 9, 10, 12};
+    for (qint64 pts : stamps) {
+        AVPacket *packet = av_packet_alloc();
+        QVERIFY(av_new_packet(packet, 4) == 0);
+        packet->pts = pts;
+        packet->dts = pts;
+        stream.push(packet);
+    }
+    QList<int> held;
+    for (int i = 0; i < stamps.size(); ++i) {
+        QVERIFY(!Stream::isEmpty(stream.getData()));
+        held << stream.takeHeldFrames();
+        QCOMPARE(stream.takeHeldFrames(), 0);
+        stream.consume(4);
+    }
+    QCOMPARE(held, (QList<int>{0, 2, 0, 0, 0, 0, 0, 1}));
+    QVERIFY2(log.contains(QtWarningMsg, "AvFormatVideoStream: time stamps jump from frame 3 to 3000000000"),
+             qPrintable(log.warningText()));
+    avformat_free_context(context);
 }
 
 QTEST_GUILESS_MAIN(TestAvFormatContainer)
