@@ -172,6 +172,7 @@ bool GeneralReader::setUpVideo()
     if (!primeDecoder())
         return false;
     VideoStream *stream = c.videoStream(0);
+    m_keepsLastPicture = stream && stream->mayHoldFrames();
     VideoTrackInfo track(stream ? stream->location() : TrackLocation(), m_decoder->effectiveEncoding());
     const Encoding containerEncoding = c.encoding();
     if (!containerEncoding.geometry().isNull()
@@ -432,7 +433,7 @@ bool GeneralReader::decodeFrame()
         while (m_decoder->hasPicture() && m_framesToDiscard > 0) {
             frameAudio();
             --m_framesToDiscard;
-            m_lastPicture = m_decoder->takePicture();
+            keepForHolds(m_decoder->takePicture());
         }
     }
     int read = 0, lost = 0;
@@ -451,7 +452,7 @@ Picture GeneralReader::getPicture()
         picture = m_lastPicture;
     } else {
         picture = m_decoder->takePicture();
-        m_lastPicture = picture;
+        keepForHolds(picture);
     }
     if (picture.isNull()) {
         qWarning() << "Media::GeneralReader::getPicture: no decoded frame";
@@ -466,6 +467,12 @@ Picture GeneralReader::getPicture()
         return Picture();
     }
     return result;
+}
+
+void GeneralReader::keepForHolds(const Picture &picture)
+{
+    if (m_keepsLastPicture)
+        m_lastPicture = picture;
 }
 
 InterleavedAudio GeneralReader::frameAudio()

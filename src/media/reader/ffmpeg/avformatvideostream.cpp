@@ -105,10 +105,18 @@ bool AvFormatVideoStream::ticksPerFrame() const
 
 void AvFormatVideoStream::arriving(const AVPacket &packet, int index)
 {
-    // Packets the buffer no longer holds have no holds left to give.
-    m_held.erase(m_held.begin(), m_held.lower_bound(firstPacketIndex()));
+    // Packets the buffer no longer holds have no holds left to give; the
+    // shift of the oldest one still held stays.
+    const int first = firstPacketIndex();
+    m_held.erase(m_held.begin(), m_held.lower_bound(first));
+    const auto covering = m_shift.upper_bound(first);
+    if (covering != m_shift.begin())
+        m_shift.erase(m_shift.begin(), std::prev(covering));
     const qint64 timestamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-    if (!avStream() || timestamp == AV_NOPTS_VALUE || !ticksPerFrame()) {
+    // Far-off time stamps from a damaged file are not worked with: the
+    // arithmetic on them could overflow.
+    constexpr qint64 Far = qint64(1) << 52;
+    if (!avStream() || timestamp == AV_NOPTS_VALUE || timestamp < -Far || timestamp > Far || !ticksPerFrame()) {
         m_lastFrame = -1;
         return;
     }
@@ -118,11 +126,13 @@ void AvFormatVideoStream::arriving(const AVPacket &packet, int index)
     if (m_lastFrame >= 0 && frame > m_lastFrame + 1) {
         const qint64 gap = frame - m_lastFrame - 1;
         const int count = frameCount();
-        if (gap < count)
+        if (gap < count) {
             m_held[index] = int(gap);
-        else
+            m_shift[index] = (m_shift.empty() ? 0 : m_shift.rbegin()->second) + gap;
+        } else {
             qWarning() << "AvFormatVideoStream: time stamps jump from frame" << m_lastFrame << "to" << frame
                        << "in a file of" << count << "frames; no picture held";
+        }
     }
     m_lastFrame = frame;
 }
@@ -130,7 +140,21 @@ void AvFormatVideoStream::arriving(const AVPacket &packet, int index)
 void AvFormatVideoStream::resetting()
 {
     m_held.clear();
+    m_shift.clear();
     m_lastFrame = -1;
+}
+
+Mem::Section AvFormatVideoStream::getPacketByIndex(int frame)
+{
+    qint64 packet = frame;
+    for (const auto &[index, shift] : m_shift) {
+        if (index + shift > frame) {
+            packet = qMin<qint64>(packet, index - 1);
+            break;
+        }
+        packet = frame - shift;
+    }
+    return packet < 0 ? Mem::Section() : packetData(int(packet));
 }
 
 int AvFormatVideoStream::takeHeldFrames()

@@ -14,7 +14,9 @@ class AvFormatVideoStream final : public AvFormatStream, public VideoStream
 public:
     AvFormatVideoStream(AvFormatContainer *container, AVStream *stream);
 
-    Mem::Section getPacketByIndex(int index) override { return packetData(index); }
+    //! The packet whose picture the frame shows: a held frame's is the
+    //! packet before it.
+    Mem::Section getPacketByIndex(int frame) override;
     Mem::Section getData() override { return nextData(); }
     void consume(int bytes) override { consumeData(bytes); }
     const AVCodecParameters *codecParameters() const override;
@@ -23,6 +25,7 @@ public:
     int frameCount() const override;
     int displayDelta(int frame) const override;
     int takeHeldFrames() override;
+    bool mayHoldFrames() const override { return avStream() && ticksPerFrame(); }
 
     //! The frame rate FFmpeg found (r_frame_rate), or the average rate.
     QPair<int, int> rate() const;
@@ -51,6 +54,9 @@ private:
     qint64 m_lastFrame = -1;
     //! Per packet index, the held frames before that packet.
     std::map<int, int> m_held;
+    //! Per packet index after a hold, the frames held since the last reset:
+    //! that packet's frame is its index plus this.
+    std::map<int, qint64> m_shift;
 };
 
 } // namespace Media
