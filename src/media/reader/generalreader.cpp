@@ -46,6 +46,7 @@ GeneralReader::GeneralReader(std::unique_ptr<Container> container)
 
 GeneralReader::~GeneralReader()
 {
+    m_lastPicture = Picture();
     m_decoder.reset();
     // The audio output stream reads the container's streams; it goes first.
     setAudioOutputStream(nullptr);
@@ -161,6 +162,9 @@ bool GeneralReader::setUpVideo()
     if (c.videoStreamCount() > 1)
         qWarning() << "GeneralReader: more than one video stream - using first";
     m_videoIndex = 0;
+    // The held picture may view the old decoder's buffers.
+    m_lastPicture = Picture();
+    m_heldFrames = 0;
     m_decoder.reset();
     m_decoder = DecoderChoice::create(c);
     if (!m_decoder)
@@ -168,6 +172,7 @@ bool GeneralReader::setUpVideo()
     if (!primeDecoder())
         return false;
     VideoStream *stream = c.videoStream(0);
+    m_keepsLastPicture = stream && stream->mayHoldFrames();
     VideoTrackInfo track(stream ? stream->location() : TrackLocation(), m_decoder->effectiveEncoding());
     const Encoding containerEncoding = c.encoding();
     if (!containerEncoding.geometry().isNull()
@@ -366,7 +371,7 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
 {
     packetsRead = 0;
     packetsLost = 0;
-    if (m_decoder->hasPicture())
+    if (m_heldFrames > 0 || m_decoder->hasPicture())
         return true;
     VideoStream *stream = m_container->videoStream(m_videoIndex);
     Mem::Section data = stream->getData();
@@ -377,6 +382,14 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
         if (Util::stopRequested()) {
             qWarning() << "Media::GeneralReader::feedOrFlushDecoder: reading given up";
             return false;
+        }
+        // Frames the file shows with the picture before them come before
+        // this packet; an empty packet would break some decoders, so the
+        // last picture is handed out again instead.
+        const int held = stream->takeHeldFrames();
+        if (held > 0 && !m_lastPicture.isNull()) {
+            m_heldFrames = held;
+            return true;
         }
         if (!feedPacket(data, packetsLost)) {
             qWarning() << "Media::GeneralReader::feedOrFlushDecoder: error feeding packet to decoder";
@@ -412,10 +425,15 @@ bool GeneralReader::decodeFrame()
             frameAudio();
             --m_framesToDiscard;
         }
+        while (m_heldFrames > 0 && m_framesToDiscard > 0) {
+            frameAudio();
+            --m_framesToDiscard;
+            --m_heldFrames;
+        }
         while (m_decoder->hasPicture() && m_framesToDiscard > 0) {
             frameAudio();
             --m_framesToDiscard;
-            m_decoder->takePicture();
+            keepForHolds(m_decoder->takePicture());
         }
     }
     int read = 0, lost = 0;
@@ -428,7 +446,14 @@ Picture GeneralReader::getPicture()
         qWarning() << "Media::GeneralReader::getPicture: error decoding frame";
         return Picture();
     }
-    const Picture picture = m_decoder->takePicture();
+    Picture picture;
+    if (m_heldFrames > 0) {
+        --m_heldFrames;
+        picture = m_lastPicture;
+    } else {
+        picture = m_decoder->takePicture();
+        keepForHolds(picture);
+    }
     if (picture.isNull()) {
         qWarning() << "Media::GeneralReader::getPicture: no decoded frame";
         return Picture();
@@ -442,6 +467,12 @@ Picture GeneralReader::getPicture()
         return Picture();
     }
     return result;
+}
+
+void GeneralReader::keepForHolds(const Picture &picture)
+{
+    if (m_keepsLastPicture)
+        m_lastPicture = picture;
 }
 
 InterleavedAudio GeneralReader::frameAudio()
@@ -566,6 +597,8 @@ bool GeneralReader::seek(int frame)
         return false;
     }
     m_decoder->reset();
+    m_lastPicture = Picture();
+    m_heldFrames = 0;
     m_position = frame;
     m_framesToDiscard = discard;
     m_duplicatesToInsert = duplicates;

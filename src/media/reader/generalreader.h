@@ -73,6 +73,7 @@ private:
     bool feedPacket(const Mem::Section &packet, int &lost);
     InterleavedAudio frameAudio();
     FrameData rawEssence(int frame);
+    void keepForHolds(const Picture &picture);
 
     std::unique_ptr<Container> m_container;
     std::unique_ptr<VideoDecoder> m_decoder;
@@ -80,6 +81,10 @@ private:
     qint32 m_videoIndex = -1;
     qint32 m_framesToDiscard = 0;
     qint32 m_duplicatesToInsert = 0;
+    //! Frames still to show with the last picture, which is kept for them.
+    qint32 m_heldFrames = 0;
+    bool m_keepsLastPicture = false;
+    Picture m_lastPicture;
     qint32 m_rawVideoBufferSize = 0;
     qint32 m_rawAudioBufferSize = 0;
     qint32 m_audioSampleInSecond = 0;

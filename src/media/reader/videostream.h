@@ -13,6 +13,13 @@ public:
     virtual int displayDelta(int frame) const;
     //! Returns to the first packet after the decoder was primed.
     virtual void rewind();
+    //! The frames just before the current packet that show the picture
+    //! before them (the file marks them but holds no bytes for them); each
+    //! packet's count is given once, later calls answer 0.
+    virtual int takeHeldFrames() { return 0; }
+    //! True when the stream can mark such frames: only then does the reader
+    //! keep the last picture (and its buffer) for them.
+    virtual bool mayHoldFrames() const { return false; }
 };
 
 } // namespace Media

@@ -46,6 +46,8 @@ void AvFormatStream::push(AVPacket *packet)
 {
     if (m_firstTimestamp == AV_NOPTS_VALUE && packet)
         m_firstTimestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (packet)
+        arriving(*packet, nextIndex());
     auto wrapped = std::make_unique<AvFormatPacket>(packet);
     const qint64 size = wrapped->data().size();
     // The buffer drops its oldest packets past its limits; a packet the
@@ -84,6 +86,7 @@ void AvFormatStream::resetTo(int packetIndex)
 {
     m_packets.reset(packetIndex);
     m_unconsumedBytes = 0;
+    resetting();
 }
 
 Mem::Section AvFormatStream::nextData()

@@ -40,6 +40,11 @@ protected:
     //! limits; unconsumed packets are never dropped below the hard limit.
     void setLimits(int packets, qint64 bytes);
     Mem::Section packetData(int index) const { return m_packets.packetAt(index); }
+    int currentPacketIndex() const { return m_packets.currentIndex(); }
+    int firstPacketIndex() const { return m_packets.firstIndex(); }
+    //! Called for every packet before it is buffered under that index.
+    virtual void arriving(const AVPacket &, int) {}
+    virtual void resetting() {}
     Mem::Section nextData();
     void consumeData(int bytes);
 

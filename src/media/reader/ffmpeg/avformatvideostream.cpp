@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/rational.h>
 }
 
 namespace Media {
@@ -93,6 +94,77 @@ int AvFormatVideoStream::frameCount() const
         return 0;
     }
     return int(frames);
+}
+
+bool AvFormatVideoStream::ticksPerFrame() const
+{
+    const QPair<int, int> r = rate();
+    const AVRational base = avStream()->time_base;
+    return r.first > 0 && base.num > 0 && base.den > 0 && av_cmp_q(base, AVRational{r.second, r.first}) == 0;
+}
+
+void AvFormatVideoStream::arriving(const AVPacket &packet, int index)
+{
+    // Packets the buffer no longer holds have no holds left to give; the
+    // shift of the oldest one still held stays.
+    const int first = firstPacketIndex();
+    m_held.erase(m_held.begin(), m_held.lower_bound(first));
+    const auto covering = m_shift.upper_bound(first);
+    if (covering != m_shift.begin())
+        m_shift.erase(m_shift.begin(), std::prev(covering));
+    const qint64 timestamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    // Far-off time stamps from a damaged file are not worked with: the
+    // arithmetic on them could overflow.
+    constexpr qint64 Far = qint64(1) << 52;
+    if (!avStream() || timestamp == AV_NOPTS_VALUE || timestamp < -Far || timestamp > Far || !ticksPerFrame()) {
+        m_lastFrame = -1;
+        return;
+    }
+    // An AVI marks a repeated picture with an empty chunk, which the
+    // demuxer leaves out: the next packet's time stamp steps over it.
+    const qint64 frame = frameOfTimestamp(timestamp);
+    if (m_lastFrame >= 0 && frame > m_lastFrame + 1) {
+        const qint64 gap = frame - m_lastFrame - 1;
+        const int count = frameCount();
+        if (gap < count) {
+            m_held[index] = int(gap);
+            m_shift[index] = (m_shift.empty() ? 0 : m_shift.rbegin()->second) + gap;
+        } else {
+            qWarning() << "AvFormatVideoStream: time stamps jump from frame" << m_lastFrame << "to" << frame
+                       << "in a file of" << count << "frames; no picture held";
+        }
+    }
+    m_lastFrame = frame;
+}
+
+void AvFormatVideoStream::resetting()
+{
+    m_held.clear();
+    m_shift.clear();
+    m_lastFrame = -1;
+}
+
+Mem::Section AvFormatVideoStream::getPacketByIndex(int frame)
+{
+    qint64 packet = frame;
+    for (const auto &[index, shift] : m_shift) {
+        if (index + shift > frame) {
+            packet = qMin<qint64>(packet, index - 1);
+            break;
+        }
+        packet = frame - shift;
+    }
+    return packet < 0 ? Mem::Section() : packetData(int(packet));
+}
+
+int AvFormatVideoStream::takeHeldFrames()
+{
+    const auto it = m_held.find(currentPacketIndex());
+    if (it == m_held.end())
+        return 0;
+    const int held = it->second;
+    m_held.erase(m_held.begin(), std::next(it));
+    return held;
 }
 
 int AvFormatVideoStream::displayDelta(int) const

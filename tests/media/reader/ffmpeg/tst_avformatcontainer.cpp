@@ -1,7 +1,11 @@
+#include "media/reader/codec/codecdecoders.h"
 #include "media/reader/ffmpeg/avcodecdecoder.h"
 #include "media/reader/ffmpeg/avformatcontainer.h"
 #include "media/reader/ffmpeg/avformatvideostream.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/audiostream.h"
+#include "media/reader/framestream.h"
+#include "media/reader/reader.h"
 #include "media/reader/videostream.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
@@ -13,6 +17,7 @@
 
 extern "C" {
 #include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
 #include <libavutil/mem.h>
 }
 
@@ -45,6 +50,25 @@ QString md5Of(const Picture &picture)
             hash.addData(reinterpret_cast<const char *>(plane.data().constData()) + qint64(y) * plane.stride(), w);
     }
     return QString::fromLatin1(hash.result().toHex());
+}
+
+//! The MD5 of a picture's luma samples, line by line, as ffmpeg's framemd5
+//! hashes a grey picture.
+QString lumaMd5Of(const Picture &picture)
+{
+    const int width = picture.frameSize().width();
+    const int height = picture.frameSize().height();
+    const Plane &plane = picture.plane(0);
+    // Packed 4:2:2 puts luma in every other byte, first for YUYV.
+    const int step = picture.packing() == PackingYuv422 ? 2 : 1;
+    QByteArray luma;
+    luma.reserve(width * height);
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = plane.data().constData() + qint64(y) * plane.stride();
+        for (int x = 0; x < width; ++x)
+            luma.append(char(line[x * step]));
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(luma, QCryptographicHash::Md5).toHex());
 }
 
 //! Drives the decoder over the container's first video stream as the
@@ -133,6 +157,9 @@ private slots:
     void unconsumedPacketsAreKept();
     void seeksOutsideTheFileFail_data();
     void seeksOutsideTheFileFail();
+    void emptyChunksRepeatThePictureBefore_data();
+    void emptyChunksRepeatThePictureBefore();
+    void timeStampJumpsHoldOnlyWhatTheFileHolds();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -401,6 +428,145 @@ void TestAvFormatContainer::seeksOutsideTheFileFail()
     QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("failed to seek to %1").arg(frame)), qPrintable(log.warningText()));
     QCOMPARE(container->pos(), *start);
     QCOMPARE(nextPicture(*container, decoder), oracle[*start + 1]);
+}
+
+void TestAvFormatContainer::emptyChunksRepeatThePictureBefore_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QStringList>("codec");
+    QTest::addColumn<QList<int>>("seeks");
+    const QStringList mpeg4{"-c:v", "mpeg4", "-g", "5"};
+    // Frames into the gap, just after it, the last one and back to the start.
+    QTest::newRow("three frames") << "between(n\\,5\\,7)" << QString() << mpeg4 << QList<int>{6, 8, 24, 5, 0, 7};
+    QTest::newRow("one frame, twice") << "eq(n\\,3)+eq(n\\,17)" << QString() << mpeg4 << QList<int>{3, 17, 18, 24, 2};
+    // The reader keeps DV's encoded frames beside the pictures.
+    QTest::newRow("dv, encoded frames kept") << "between(n\\,10\\,11)" << ",scale=720:576"
+                                             << QStringList{"-c:v", "dvvideo", "-pix_fmt", "yuv420p"}
+                                             << QList<int>{11, 12, 24, 10};
+}
+
+void TestAvFormatContainer::emptyChunksRepeatThePictureBefore()
+{
+    // Without a constant output rate the AVI muxer writes an empty chunk for
+    // every frame the filter drops: the file shows the picture before it.
+    QFETCH(QString, dropped);
+    QFETCH(QString, scale);
+    QFETCH(QStringList, codec);
+    QFETCH(QList<int>, seeks);
+    const QString file = path(QStringLiteral("gap-%1.avi").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString filters = QStringLiteral("select='not(%1)'").arg(dropped) + scale;
+    QByteArray err;
+    QVERIFY2(TestSupport::MediaFixtures::run(QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
+                                                         "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-vf",
+                                                         filters, "-fps_mode", "passthrough"}
+                                                 + codec + QStringList{file},
+                                             nullptr, &err) == 0,
+             err.constData());
+    // The fps filter repeats a picture until the next one is due; a frame's
+    // encoded bytes are those of the last picture due at or before it.
+    // Luma only: decoders hand DV's 4:2:0 out as packed 4:2:2.
+    const QStringList oracle =
+        TestSupport::MediaFixtures::frameMd5s({"-i", file, "-vf", "fps=25,extractplanes=y"}, "gray");
+    QCOMPARE(oracle.size(), 25);
+    QByteArray out;
+    QCOMPARE(TestSupport::runProgram("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v", "-c", "copy", "-f",
+                                                "framemd5", "-"},
+                                     &out),
+             0);
+    QVector<QString> encoded(oracle.size());
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> fields = line.split(',');
+        // ffmpeg copies the empty chunks as empty packets.
+        if (line.startsWith('#') || fields.size() < 6 || fields[4].trimmed() == "0")
+            continue;
+        for (int frame = fields[1].trimmed().toInt(); frame < encoded.size(); ++frame)
+            encoded[frame] = QString::fromLatin1(fields[5].trimmed());
+    }
+    QVERIFY(!encoded.contains(QString()));
+
+    registerFfmpegFormats();
+    registerCodecDecoders();
+    OpenSpec spec;
+    spec.setPrimary(file);
+    spec.setFileType(Util::FileType::avi());
+    const std::unique_ptr<Reader> reader = Reader::create(spec);
+    QVERIFY(reader);
+    QVERIFY(reader->initialize());
+    FrameStream *frames = reader->frameStream();
+    QVERIFY(frames);
+    QCOMPARE(frames->frameCount(), oracle.size());
+    const bool keepsEncoded = frames->hasRawVideoBuffer();
+    QCOMPARE(keepsEncoded, codec.contains("dvvideo"));
+    TestSupport::MessageLog log;
+    const auto check = [&](int index, const Frame &read) {
+        if (read.isNull())
+            return false;
+        if (lumaMd5Of(read.picture()) != oracle[index])
+            return false;
+        if (!keepsEncoded)
+            return true;
+        const Mem::Section bytes = read.data().section();
+        return QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.constData()),
+                                                                int(bytes.size())),
+                                        QCryptographicHash::Md5)
+                   .toHex()
+               == encoded[index].toLatin1();
+    };
+    QVERIFY(frames->seek(0));
+    for (int i = 0; i < oracle.size(); ++i)
+        QVERIFY2(check(i, frames->getFrame()), qPrintable(QString::number(i)));
+    for (int frame : seeks) {
+        QVERIFY(frames->seek(frame));
+        for (int i = frame; i < qMin(frame + 4, oracle.size()); ++i)
+            QVERIFY2(check(i, frames->getFrame()),
+                     qPrintable(QStringLiteral("%1 after a seek to %2").arg(i).arg(frame)));
+    }
+    QVERIFY2(!log.contains(QtWarningMsg, "AvFormatContainer"), qPrintable(log.warningText()));
+}
+
+void TestAvFormatContainer::timeStampJumpsHoldOnlyWhatTheFileHolds()
+{
+    // A time stamp from the file that leaps past the stream's end, goes back,
+    // is missing or lies at the end of its range holds no frames: nothing is
+    // counted or repeated by its size.
+    AVFormatContext *context = avformat_alloc_context();
+    QVERIFY(context);
+    AVStream *avStream = avformat_new_stream(context, nullptr);
+    QVERIFY(avStream);
+    avStream->time_base = AVRational{1, 25};
+    avStream->r_frame_rate = AVRational{25, 1};
+    avStream->start_time = 0;
+    avStream->duration = 50;
+    AvFormatVideoStream stream(nullptr, avStream);
+    TestSupport::MessageLog log;
+    const QList<qint64> stamps{0, 3, 3000000000LL, 2, AV_NOPTS_VALUE, 9, 10, 12, INT64_MAX, INT64_MAX};
+    for (int i = 0; i < stamps.size(); ++i) {
+        AVPacket *packet = av_packet_alloc();
+        QVERIFY(av_new_packet(packet, 4) == 0);
+        packet->data[0] = uchar(i);
+        packet->pts = stamps[i];
+        packet->dts = stamps[i];
+        stream.push(packet);
+    }
+    QList<int> held;
+    for (int i = 0; i < stamps.size(); ++i) {
+        QVERIFY(!Stream::isEmpty(stream.getData()));
+        held << stream.takeHeldFrames();
+        QCOMPARE(stream.takeHeldFrames(), 0);
+        stream.consume(4);
+    }
+    QCOMPARE(held, (QList<int>{0, 2, 0, 0, 0, 0, 0, 1, 0, 0}));
+    // Each frame's encoded bytes are those of the packet it shows.
+    QList<int> shown;
+    for (int frame = 0; frame <= 10; ++frame) {
+        const Mem::Section packet = stream.getPacketByIndex(frame);
+        shown << (packet.isNull() ? -1 : packet.constData()[0]);
+    }
+    QCOMPARE(shown, (QList<int>{0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 7}));
+    QVERIFY2(log.contains(QtWarningMsg, "AvFormatVideoStream: time stamps jump from frame 3 to 3000000000"),
+             qPrintable(log.warningText()));
+    avformat_free_context(context);
 }
 
 QTEST_GUILESS_MAIN(TestAvFormatContainer)
