@@ -277,7 +277,8 @@ void TestUpdateThread::removalEndsThePassAtThatItem()
 
     first.gate.release(100);
     QTRY_COMPARE(later.count.load(), 1); // the next pass takes the rest
-    QCOMPARE(trigger.count.load(), 1);
+    // "trigger" comes after "later" in that pass.
+    QTRY_COMPARE(trigger.count.load(), 1);
     QCOMPARE(removed.count.load(), 0);
     QCOMPARE(journalEntries().mid(0, 4), (QStringList{ "first", "first", "first", "later" }));
     s.manager.removeItem(&first);
