@@ -307,6 +307,10 @@ export KELM_STANDIN_DB_PASSWORD="$KELM_DB_PASSWORD" KELM_STANDIN_SITE_DB_PASSWOR
 # The settings of the site's clients, where a further client finds them (--join).
 rm -rf "$joining"
 mkdir -p "$joining/Quillmere"
+# Made here, not by the stand-in's redirection: that happens in the child, which
+# a busy machine may run after the wait below has first read the file.
+: >"$state/standin.out"
+: >"$state/standin.err"
 "$build/tools/standin/kelm-standin" --port "$port" --client-config "$joining_settings" \
   "${standin_args[@]}" >"$state/standin.out" 2>"$state/standin.err" &
 standin_pid=$!
