@@ -281,6 +281,10 @@ DatabaseStart initDatabaseConnections()
     // The application quits on Ctrl+C or a termination request: start-up stops here.
     QObject::connect(Util::SignalHandler::instance(), &Util::SignalHandler::killUnixSignalReceived, &loop, [&] {
         interrupted = true;
+        // The worker tries no more from this moment: a pause under way ends,
+        // and no attempt starts between the signal and the end of the wait.
+        shared->cancelled = true;
+        worker->requestInterruption();
         loop.quit();
     });
     worker->start();
@@ -289,6 +293,7 @@ DatabaseStart initDatabaseConnections()
     DatabaseStart start;
     if (interrupted || worker->isRunning()) {
         shared->cancelled = true;
+        worker->requestInterruption();
         start.interrupted = true;
         qWarning() << "Startup::initDatabaseConnections - interrupted while connecting to the database";
         // A check in the middle of a pause ends when the pause does; the program

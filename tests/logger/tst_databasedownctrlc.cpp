@@ -21,15 +21,27 @@ private slots:
     {
         StartupTest::Script script = DatabaseDown::signIn(QString(), false);
         std::atomic<bool> sent{ false };
+        std::atomic<int> startWaits{ 0 };
         QSemaphore heard;
         QMetaObject::Connection hearing;
         // At start-up's first wait for the server (other threads' connections
         // wait too), which goes on until the program has heard the Ctrl+C.
         script.atRetryWait = [&] {
-            if (QThread::currentThread()->objectName() != QLatin1String("database start") || sent.exchange(true))
+            QThread *start = QThread::currentThread();
+            if (start->objectName() != QLatin1String("database start"))
                 return;
+            ++startWaits;
+            if (sent.exchange(true))
+                return;
+            // Once the program has heard it, the start-up's checks end before
+            // the window's thread moves on: no attempt may follow the signal.
+            // (The waits here do not sleep, so an attempt after the signal
+            // would spend every retry at once.)
             hearing = QObject::connect(Util::SignalHandler::instance(), &Util::SignalHandler::killUnixSignalReceived,
-                                       [&heard] { heard.release(); });
+                                       [&heard, start] {
+                                           heard.release();
+                                           start->wait(10000);
+                                       });
             ::kill(::getpid(), SIGINT);
             heard.tryAcquire(1, 10000);
         };
@@ -44,7 +56,8 @@ private slots:
         QVERIFY(!outcome.windowShown);
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.guiThreadRetryWaits, 0);
-        QVERIFY(outcome.otherRetryWaits < 5);
+        QCOMPARE(startWaits.load(), 1);
+        QVERIFY2(outcome.otherRetryWaits < 5, qPrintable(QString::number(outcome.otherRetryWaits)));
         QCOMPARE(outcome.logouts, 1);
     }
 };
