@@ -178,6 +178,8 @@ struct DeviceStore::EntryFiles
 {
     QString path;
     Kelm::ClipData record;
+    //! The clip's revision when the record was taken.
+    int revision = 0;
     StructurePtr card;
     SidecarRead sidecar;
 
@@ -189,6 +191,7 @@ struct DeviceStore::EntryFiles
     EntryFiles read() const
     {
         EntryFiles files;
+        files.revision = revision;
         if (!card || !MountUtils::fileExists(path))
             return files;
         files.there = true;
@@ -208,6 +211,7 @@ void DeviceStore::appendEntry(AssetEntry *entry)
     EntryFiles asked;
     Device *device = nullptr;
     if (const Kelm::ClipPtr clip = entry->clip()) {
+        asked.revision = clip->revision();
         asked.record = clip->clipData();
         // Only the path is taken here: whether the file is there is asked of the
         // card on the worker, since a card may hang.
@@ -224,6 +228,12 @@ void DeviceStore::appendEntry(AssetEntry *entry)
             if (import)
                 asked.sidecar = import(asked.card, m_templateFields);
         }
+        // The sidecar's metadata is written onto the whole record: it waits
+        // for the clip's last pass (the full one hashes the files), which
+        // writes the whole record too. The entry comes back here when that
+        // pass has ended, as it came when the clip became valid.
+        if (asked.sidecar && clip->isGeneratePending())
+            return;
     }
     // Every entry waits its turn, with or without a card, so that entries join
     // the list in the order they became visible.
@@ -241,6 +251,15 @@ void DeviceStore::joinEntry(AssetEntry *entry, quint64 read, const EntryFiles &f
     m_reading.erase(reading);
     if (files.there) {
         const Kelm::ClipPtr clip = entry->clip();
+        if (files.imported && (clip->isGeneratePending() || clip->revision() != files.revision)) {
+            // The record changed while the sidecar was read onto it (a pass
+            // asked again, a reload): written now, the read's copy would undo
+            // that change. Read again onto the clip as it is; a pass under way
+            // brings the entry back here when it ends.
+            if (!clip->isGeneratePending())
+                appendEntry(entry);
+            return;
+        }
         clip->setLocalProxyFile(files.proxy);
         if (files.imported)
             clip->assignData(*files.imported);

@@ -1,3 +1,4 @@
+#include "assets/assetdatagenerator.h"
 #include "assets/assetsfixture.h"
 #include "browser/assetentry.h"
 #include "browser/devicestore.h"
@@ -50,6 +51,7 @@ private slots:
     void aCardClipIsNeverAServerClipWithoutLocalFile();
     void aHeldCardNeverFreezesTheWindow_data();
     void aHeldCardNeverFreezesTheWindow();
+    void aSidecarReadBesideTheClipsLastPassKeepsBoth();
 
 private:
     AssetsFixture m_assets;
@@ -216,6 +218,39 @@ void TestDeviceStore::aHeldCardNeverFreezesTheWindow()
     QVERIFY(!mount.askedOn(QThread::currentThread()));
     if (*sidecarAsked > 0)
         QVERIFY(*sidecarThread != QThread::currentThread());
+}
+
+// A card clip's sidecar is read while the clip's files are still described
+// (its last pass hashes them) and its answer comes after that pass has been
+// written: the row shows the sidecar's metadata and the pass's file record
+// both, neither written over by a copy the other made before it.
+void TestDeviceStore::aSidecarReadBesideTheClipsLastPassKeepsBoth()
+{
+    const QString folder = movieFolder(m_dir, "cardS", {"s1.mov"});
+    DevicesMonitor::instance()->addFakeDevices({folder});
+    const auto generatorIdle = [] {
+        const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
+        return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
+    };
+    DeviceStore::setSidecarImport([=](const StructurePtr &, const QList<Kelm::CustomMetaDataFieldData> &) {
+        return [=](const QString &, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
+            const QDeadlineTimer bound(20000);
+            while (!generatorIdle() && !bound.hasExpired())
+                QThread::msleep(2);
+            Kelm::ClipData updated = record;
+            updated.metadata().setScene(QStringLiteral("Harbour"));
+            return updated;
+        };
+    });
+    const auto restore = qScopeGuard([] { DeviceStore::setSidecarImport({}); });
+    DeviceStore store({QDir(folder)});
+    store.init();
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"s1.mov"}, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 20000);
+    const Kelm::ClipPtr clip = store.entryAt(0)->clip();
+    QCOMPARE(clip->clipData().metadata().scene(), QStringLiteral("Harbour"));
+    QVERIFY(!clip->clipData().video().isEmpty());
+    QVERIFY2(!clip->clipData().video().first().fileData().hash().isEmpty(), "the last pass's file record was undone");
 }
 
 QTEST_MAIN(TestDeviceStore)
