@@ -139,11 +139,12 @@ void AssetDataStore::addEntry(AssetEntry *entry)
     entry->setStale(false);
     m_held.insert(heldKey(entry), entry);
     m_updater->worker()->addEntry(entry);
-    if (!entry->isValid()) {
-        m_pending.insert(entry);
-        return;
-    }
-    insertVisible(entry);
+    // Pending until appended, also when valid already (a clip the register
+    // held, or whose pass ran before it was added): a store that reads more of
+    // an entry before showing it (a card's files) does so on this path too.
+    m_pending.insert(entry);
+    if (entry->isValid())
+        appendEntry(entry);
 }
 
 void AssetDataStore::appendEntry(AssetEntry *entry)

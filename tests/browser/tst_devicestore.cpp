@@ -52,6 +52,7 @@ private slots:
     void aHeldCardNeverFreezesTheWindow_data();
     void aHeldCardNeverFreezesTheWindow();
     void aSidecarReadBesideTheClipsLastPassKeepsBoth();
+    void aClipValidBeforeItsCardIsListedGetsItsSidecar();
 
 private:
     AssetsFixture m_assets;
@@ -251,6 +252,34 @@ void TestDeviceStore::aSidecarReadBesideTheClipsLastPassKeepsBoth()
     QCOMPARE(clip->clipData().metadata().scene(), QStringLiteral("Harbour"));
     QVERIFY(!clip->clipData().video().isEmpty());
     QVERIFY2(!clip->clipData().video().first().fileData().hash().isEmpty(), "the last pass's file record was undone");
+}
+
+// The card's clip is valid before the card is listed (the register still holds
+// it from an earlier look at the card, or its pass ran first): the row still
+// asks the card for the clip's files and sidecar.
+void TestDeviceStore::aClipValidBeforeItsCardIsListedGetsItsSidecar()
+{
+    const QString folder = movieFolder(m_dir, "cardV", {"v1.mov"});
+    DevicesMonitor::instance()->addFakeDevices({folder});
+    const Kelm::ClipPtr early = Kelm::Clip::createClip(QFileInfo(QDir(folder).filePath("v1.mov")));
+    QVERIFY(early);
+    QTRY_VERIFY_WITH_TIMEOUT(early->isValid() && !early->isGeneratePending(), 20000);
+    auto sidecarAsked = std::make_shared<std::atomic<int>>(0);
+    DeviceStore::setSidecarImport([=](const StructurePtr &, const QList<Kelm::CustomMetaDataFieldData> &) {
+        return [=](const QString &, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
+            ++*sidecarAsked;
+            Kelm::ClipData updated = record;
+            updated.metadata().setScene(QStringLiteral("Harbour"));
+            return updated;
+        };
+    });
+    const auto restore = qScopeGuard([] { DeviceStore::setSidecarImport({}); });
+    DeviceStore store({QDir(folder)});
+    store.init();
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"v1.mov"}, 20000);
+    QCOMPARE(store.entryAt(0)->clip(), early);
+    QVERIFY(sidecarAsked->load() >= 1);
+    QCOMPARE(early->clipData().metadata().scene(), QStringLiteral("Harbour"));
 }
 
 QTEST_MAIN(TestDeviceStore)
