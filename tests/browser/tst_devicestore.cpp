@@ -29,6 +29,21 @@ QString movieFolder(const QTemporaryDir &dir, const QString &name, const QString
     return folder;
 }
 
+//! Every card's sidecar gives its clips the scene "Harbour", after \a before
+//! has run on the worker that reads it; undone when the result goes.
+auto sceneSidecar(std::function<void()> before)
+{
+    DeviceStore::setSidecarImport([before](const StructurePtr &, const QList<Kelm::CustomMetaDataFieldData> &) {
+        return [before](const QString &, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
+            before();
+            Kelm::ClipData updated = record;
+            updated.metadata().setScene(QStringLiteral("Harbour"));
+            return updated;
+        };
+    });
+    return qScopeGuard([] { DeviceStore::setSidecarImport({}); });
+}
+
 QStringList visibleNames(const AssetDataStore &store)
 {
     QStringList names;
@@ -233,17 +248,11 @@ void TestDeviceStore::aSidecarReadBesideTheClipsLastPassKeepsBoth()
         const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
         return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
     };
-    DeviceStore::setSidecarImport([=](const StructurePtr &, const QList<Kelm::CustomMetaDataFieldData> &) {
-        return [=](const QString &, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
-            const QDeadlineTimer bound(20000);
-            while (!generatorIdle() && !bound.hasExpired())
-                QThread::msleep(2);
-            Kelm::ClipData updated = record;
-            updated.metadata().setScene(QStringLiteral("Harbour"));
-            return updated;
-        };
+    const auto restore = sceneSidecar([=] {
+        const QDeadlineTimer bound(20000);
+        while (!generatorIdle() && !bound.hasExpired())
+            QThread::msleep(2);
     });
-    const auto restore = qScopeGuard([] { DeviceStore::setSidecarImport({}); });
     DeviceStore store({QDir(folder)});
     store.init();
     QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"s1.mov"}, 20000);
@@ -265,15 +274,7 @@ void TestDeviceStore::aClipValidBeforeItsCardIsListedGetsItsSidecar()
     QVERIFY(early);
     QTRY_VERIFY_WITH_TIMEOUT(early->isValid() && !early->isGeneratePending(), 20000);
     auto sidecarAsked = std::make_shared<std::atomic<int>>(0);
-    DeviceStore::setSidecarImport([=](const StructurePtr &, const QList<Kelm::CustomMetaDataFieldData> &) {
-        return [=](const QString &, const Kelm::ClipData &record) -> std::optional<Kelm::ClipData> {
-            ++*sidecarAsked;
-            Kelm::ClipData updated = record;
-            updated.metadata().setScene(QStringLiteral("Harbour"));
-            return updated;
-        };
-    });
-    const auto restore = qScopeGuard([] { DeviceStore::setSidecarImport({}); });
+    const auto restore = sceneSidecar([sidecarAsked] { ++*sidecarAsked; });
     DeviceStore store({QDir(folder)});
     store.init();
     QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"v1.mov"}, 20000);
