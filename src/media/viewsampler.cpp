@@ -469,8 +469,16 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
         columns.chroma = {m_cx0.data(), m_cx1.data(), shapeOf(m_cx0.data(), m_cx1.data(), m_fx.data(), width)};
     }
 
-    const QVector<BandPool::Band> bands =
-        BandPool::split(height, BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic));
+    // The work follows the source lines read as much as the pixels written
+    // (a "v210" line is unpacked whole, and a wide line is read from memory
+    // whole): bands by the larger of the two, so that a UHD picture sampled
+    // on its way to the view is not one thread's work, which on a busy
+    // machine made it miss its time.
+    const qint64 read = qint64(s.width) * std::min(lines, 2 * height);
+    const int bandCount =
+        std::min(height, std::max(BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic),
+                                  BandPool::limitBands(BandPool::transferBandCount(s.width), read)));
+    const QVector<BandPool::Band> bands = BandPool::split(height, bandCount);
     // Each band: two resampled source lines (Y, Cb, Cr each), the blended
     // line and, for "v210", one source line as 8-bit planes (for 4:2:2, one
     // chroma line widened to 4:4:4).

@@ -150,6 +150,11 @@ void TestViewSampler::matchesTheFilterOverTheConversion_data()
     QTest::newRow("yuv420p, swapped") << int(PackingYuv420p) << QSize(64, 482) << 2 << 2 << QSize(64, 241);
     QTest::newRow("yuv422p, swapped") << int(PackingYuv422p) << QSize(64, 482) << 2 << 2 << QSize(32, 100);
     QTest::newRow("yuv422p10, swapped") << int(PackingYuv422p10) << QSize(64, 481) << 2 << 2 << QSize(64, 240);
+    // UHD is sampled in bands of the view's lines, each reading its own.
+    QTest::newRow("uyvy10, UHD field to a quarter") << int(PackingUyvy10) << QSize(3840, 2160) << 0 << 2
+                                                    << QSize(960, 540);
+    QTest::newRow("yuv420p, wide to odd lines") << int(PackingYuv420p) << QSize(2048, 1100) << 0 << 1
+                                                << QSize(700, 549);
     QTest::newRow("one column") << int(PackingYuv422p) << QSize(1, 9) << 0 << 1 << QSize(1, 9);
     QTest::newRow("yuv422, one column") << int(PackingYuv422) << QSize(1, 9) << 0 << 1 << QSize(1, 9);
     QTest::newRow("uyvy422, three columns") << int(PackingUyvy422) << QSize(3, 9) << 0 << 1 << QSize(7, 9);
