@@ -183,11 +183,23 @@ bool playInWidget(const QString &path, Playback *result)
     }
     BenchControl player(input, &widget);
     result->frames = player.frameCount();
-    widget.setControlInterface(&player);
     const qint64 xServer = xServerPid();
-    QElapsedTimer wall;
+    // Processor time from the clip's opening, as mpv's is of its whole run.
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const double xBefore = processCpuSeconds(xServer);
+    widget.setControlInterface(&player);
+    // The clip opens with its first picture on the screen before it is
+    // played, as a logger meets it (and as mpv sets up its output before its
+    // clock starts): the view's first paint, which makes its context and
+    // compiles its programs, is not part of the run.
+    widget.playerThread()->addCommand({MediaPlayerThread::Command::JumpTo, 0});
+    QElapsedTimer opened;
+    opened.start();
+    while (widget.pictureFigures().shown < 1 && opened.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    QElapsedTimer wall;
     wall.start();
     widget.playerThread()->resetFigures();
     widget.resetPictureFigures();
