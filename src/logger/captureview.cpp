@@ -384,6 +384,21 @@ CaptureView::~CaptureView()
     d = nullptr;
 }
 
+void CaptureView::focusInEvent(QFocusEvent *event)
+{
+    // Focus alone chooses no capture. The item view makes its first tile
+    // current when it gains focus with none current, and the current tile is
+    // the preview (and, one capture at a time, the selected capture): the
+    // capture a logger got then depended on whether the list had come in
+    // before the window was activated. A click or a key still chooses.
+    const bool chosen = currentIndex().isValid();
+    d->disconnectModel();
+    QListView::focusInEvent(event);
+    if (!chosen && currentIndex().isValid() && selectionModel())
+        selectionModel()->clearCurrentIndex();
+    d->connectModel();
+}
+
 void CaptureView::refresh()
 {
     d->refresh();

@@ -64,6 +64,9 @@ signals:
     void previewCaptureChanged(const CaptureDescription &capture);
     void selectedCapturesChanged(const CaptureDescriptionList &captures);
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     CaptureViewPrivate *d;
 };

@@ -193,6 +193,8 @@ private slots:
     void orderAndLabels();
     void singleSelectionFollowsJobs();
     void gangedTicks();
+    void focusAloneChoosesNoCapture_data();
+    void focusAloneChoosesNoCapture();
     void thumbnailsKeptAcrossRefreshes();
     void hangingHostDoesNotStall();
     void goesWhileThumbnailOnItsWay();
@@ -354,6 +356,42 @@ void TestCaptureView::gangedTicks()
     QTRY_COMPARE(view->captures().size(), 2);
     QCOMPARE(clips(view->checkedCaptures()), QStringList{ "one" });
     QCOMPARE(clips(selected.last()), QStringList{ "one" });
+}
+
+void TestCaptureView::focusAloneChoosesNoCapture_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::newRow("one at a time") << true;
+    QTest::newRow("ganged") << false;
+}
+
+void TestCaptureView::focusAloneChoosesNoCapture()
+{
+    QFETCH(bool, single);
+    TwoHosts hosts;
+    hosts.rest[0].setCaptures({ capture(hosts.id(0), 1, "Cam 1", "one", 1) });
+    hosts.rest[1].setCaptures({ capture(hosts.id(1), 2, "Cam 2", "two", 2) });
+    auto view = hosts.view();
+    view->setSingleSelection(single);
+    Announced preview(view.get());
+    view->refresh();
+    QTRY_COMPARE(view->captures().size(), 2);
+    QTRY_COMPARE(view->requestsInFlight(), 0);
+    // The window becomes active, or the logger tabs into the list, after the
+    // captures came in: nothing is chosen for them.
+    for (Qt::FocusReason reason : { Qt::ActiveWindowFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason }) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(view.get(), &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(view.get(), &in);
+        QVERIFY2(!view->currentIndex().isValid(), qPrintable(QString::number(view->currentIndex().row())));
+        QCOMPARE(preview.count(), 0);
+        QCOMPARE(preview.selected.count(), 0);
+    }
+    // A key press is a choice: the first tile becomes the preview.
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(preview.last().clipName, QStringLiteral("one"));
 }
 
 void TestCaptureView::thumbnailsKeptAcrossRefreshes()
