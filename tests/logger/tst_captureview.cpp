@@ -293,7 +293,8 @@ void TestCaptureView::singleSelectionFollowsJobs()
     QTRY_COMPARE(preview.count(), 2);
     QVERIFY(preview.last().jobId.isNull());
 
-    // Hidden, the view asks nobody.
+    // Hidden, the view asks nobody (once host A's answer to that refresh is in).
+    QTRY_COMPARE(view->requestsInFlight(), 0);
     const int asked = hosts.rest[0].captureListRequests();
     view->hide();
     view->refresh();
