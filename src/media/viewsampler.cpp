@@ -474,10 +474,10 @@ bool ViewSampler::sampleDirect(const Picture &picture, int lineStep, const Targe
     // whole): bands by the larger of the two, so that a UHD picture sampled
     // on its way to the view is not one thread's work, which on a busy
     // machine made it miss its time.
-    const qint64 read = qint64(s.width) * std::min(lines, 2 * height);
     const int bandCount =
         std::min(height, std::max(BandPool::areaBandCount(width, height, BandPool::Work::Arithmetic),
-                                  BandPool::limitBands(BandPool::transferBandCount(s.width), read)));
+                                  BandPool::areaBandCount(s.width, std::min(lines, 2 * height),
+                                                          BandPool::Work::Arithmetic)));
     const QVector<BandPool::Band> bands = BandPool::split(height, bandCount);
     // Each band: two resampled source lines (Y, Cb, Cr each), the blended
     // line and, for "v210", one source line as 8-bit planes (for 4:2:2, one
