@@ -2,13 +2,19 @@
 
 #include <QtGlobal>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <poll.h>
+#include <thread>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -21,6 +27,30 @@ namespace {
 // How long the server has to write its display number, and to end on TERM.
 constexpr int startMs = 30000;
 constexpr int endMs = 5000;
+
+// The server of the display made last, for the exit watch.
+std::atomic<long> g_serverPid{ -1 };
+
+QByteArray firstLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("?");
+    return file.readLine(512).trimmed();
+}
+
+//! Where a process or thread waits: its state and the kernel function.
+void describe(const QString &folder, const char *what)
+{
+    const QByteArray stat = firstLine(folder + QStringLiteral("/stat"));
+    const int close = stat.lastIndexOf(')');
+    const QByteArray state = close > 0 ? stat.mid(close + 2, 1) : QByteArray("?");
+    const QByteArray call = firstLine(folder + QStringLiteral("/syscall")).split(' ').value(0);
+    std::fprintf(stderr, "  %s %s (%s): state %s, waits in %s, system call %s\n", what,
+                 qPrintable(QFileInfo(folder).fileName()), firstLine(folder + QStringLiteral("/comm")).constData(),
+                 state.constData(), firstLine(folder + QStringLiteral("/wchan")).constData(),
+                 call.constData());
+}
 
 //! Ends the server: TERM, and KILL when it has not ended within endMs. The
 //! server holds the test's output open, so a server left behind would keep
@@ -45,6 +75,22 @@ void endServer(pid_t pid)
 }
 
 } // namespace
+
+void watchExit(int seconds)
+{
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fprintf(stderr, "watchExit: the program has not ended %d s after its last test\n", seconds);
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            describe(tasks.filePath(task), "thread");
+        const long server = g_serverPid.load();
+        if (server > 0)
+            describe(QStringLiteral("/proc/%1").arg(server), "X server");
+        std::fflush(stderr);
+        _exit(3);
+    }).detach();
+}
 
 XvfbDisplay::XvfbDisplay(const char *screen)
 {
@@ -95,6 +141,7 @@ XvfbDisplay::XvfbDisplay(const char *screen)
         return;
     }
     m_pid = pid;
+    g_serverPid = pid;
     m_display = ":" + number;
     qputenv("DISPLAY", m_display);
 }
@@ -104,6 +151,8 @@ XvfbDisplay::~XvfbDisplay()
     if (m_pid <= 0)
         return;
     endServer(pid_t(m_pid));
+    long mine = m_pid;
+    g_serverPid.compare_exchange_strong(mine, -1);
 }
 
 } // namespace TestSupport

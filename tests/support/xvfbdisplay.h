@@ -30,6 +30,12 @@ private:
     QByteArray m_display;
 };
 
+//! After the test's last case: when the program has not ended \a seconds
+//! later (a destructor or the X server holding it), writes where each of its
+//! threads and the server's wait, and ends it with a failure, instead of
+//! CTest waiting for its time-out.
+void watchExit(int seconds = 60);
+
 //! The main() of a test that needs a real display with OpenGL (Mesa's
 //! software renderer): a private Xvfb when none is set, then the test.
 template <typename Test>
@@ -42,7 +48,9 @@ int runOnDisplay(int argc, char **argv)
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     QApplication app(argc, argv);
     Test test;
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    watchExit();
+    return failed;
 }
 
 //! The main() of a test that looks at windows as a logger's screen of that
@@ -67,6 +75,7 @@ int runOnScreen(int argc, char **argv, const char *screen)
     }
     Test test;
     const int failed = QTest::qExec(&test, argc, argv);
+    watchExit();
     if (manager.state() != QProcess::NotRunning) {
         manager.terminate();
         if (!manager.waitForFinished(5000))
