@@ -59,22 +59,24 @@ private:
 };
 
 //! A player whose every fetch takes decoding time on the fake clock: the
-//! first picture of a run (position 1, after a jump to 0) `first`, the
-//! others `usual` milliseconds. Fetching position jumpAt, it asks the thread
+//! first picture of a run (position 1, after a jump to 0) `first`, the one
+//! after it `second` (-1: `usual`), the others `usual` milliseconds. Fetching position jumpAt, it asks the thread
 //! to jump to jumpTo, whose next picture takes `first` again.
 class DecodingPlayer : public FakePlayer
 {
 public:
-    DecodingPlayer(FrameInput *input, FakeClock *clock, int first, int usual, int jumpAt, int jumpTo)
-        : FakePlayer(input, Media::FrameRate(25, 1, false)), m_clock(clock), m_first(first), m_usual(usual),
-          m_jumpAt(jumpAt), m_jumpTo(jumpTo)
+    DecodingPlayer(FrameInput *input, FakeClock *clock, int first, int usual, int jumpAt, int jumpTo,
+                   int second = -1)
+        : FakePlayer(input, Media::FrameRate(25, 1, false)), m_clock(clock), m_first(first),
+          m_second(second < 0 ? usual : second), m_usual(usual), m_jumpAt(jumpAt), m_jumpTo(jumpTo)
     {
     }
     Media::Frame getFrame() override
     {
         const int position = currentFrame();
         const bool startsRun = position == 1 || (m_jumped && position == m_jumpTo + 1);
-        m_clock->sleep(position == 0 ? 0 : startsRun ? m_first : m_usual);
+        const bool secondOfRun = position == 2 || (m_jumped && position == m_jumpTo + 2);
+        m_clock->sleep(position == 0 ? 0 : startsRun ? m_first : secondOfRun ? m_second : m_usual);
         if (position == m_jumpAt && !m_jumped && thread) {
             m_jumped = true;
             thread->addCommand({MediaPlayerThread::Command::JumpTo, m_jumpTo});
@@ -86,6 +88,7 @@ public:
 private:
     FakeClock *m_clock;
     int m_first;
+    int m_second;
     int m_usual;
     int m_jumpAt;
     int m_jumpTo;
@@ -564,16 +567,21 @@ private slots:
         QTest::addColumn<int>("jumpAt");
         QTest::addColumn<int>("jumpTo");
         QTest::addColumn<bool>("inTime");
-        // The first fetch of a run fills the decoder (threads, a cold read);
-        // a decoder faster than the clock shows every picture after it.
-        QTest::newRow("steady") << 30 << 30 << -1 << -1 << true;
-        QTest::newRow("slow first picture") << 100 << 30 << -1 << -1 << true;
-        QTest::newRow("very slow first picture, close to the clock") << 250 << 38 << -1 << -1 << true;
-        QTest::newRow("slow first picture after a jump while playing") << 150 << 30 << 8 << 15 << true;
+        QTest::addColumn<int>("second");
+        // The first fetches of a run fill the decoder (threads, a cold read);
+        // a decoder faster than the clock shows every picture after them.
+        QTest::newRow("steady") << 30 << 30 << -1 << -1 << true << -1;
+        QTest::newRow("slow first picture") << 100 << 30 << -1 << -1 << true << -1;
+        QTest::newRow("very slow first picture, close to the clock") << 250 << 38 << -1 << -1 << true << -1;
+        QTest::newRow("slow first picture after a jump while playing") << 150 << 30 << 8 << 15 << true << -1;
+        // A decoder whose threads are still filling after the first picture:
+        // the run starts once the next one is there.
+        QTest::newRow("slow second picture") << 30 << 20 << -1 << -1 << true << 90;
+        QTest::newRow("slow second picture after a jump while playing") << 30 << 20 << 8 << 15 << true << 90;
         // A decoder slower than the clock cannot keep time, and skipping a
         // picture it decoded would not bring the next one sooner: each one is
         // shown, those past their time counted late.
-        QTest::newRow("slower than the clock") << 60 << 60 << -1 << -1 << false;
+        QTest::newRow("slower than the clock") << 60 << 60 << -1 << -1 << false << -1;
     }
 
     void aDecoderInTimeSkipsNothing()
@@ -583,6 +591,7 @@ private slots:
         QFETCH(int, jumpAt);
         QFETCH(int, jumpTo);
         QFETCH(bool, inTime);
+        QFETCH(int, second);
         const int frames = TimedClipFrames;
         const QString path = timedClip();
         QVERIFY(!path.isEmpty());
@@ -595,7 +604,7 @@ private slots:
         MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
         QVERIFY(input->init());
         Rig rig;
-        DecodingPlayer player(input, rig.clock, first, usual, jumpAt, jumpTo);
+        DecodingPlayer player(input, rig.clock, first, usual, jumpAt, jumpTo, second);
         player.thread = &rig.thread;
         rig.thread.setControlInterface(&player);
         rig.thread.addCommand({Command::JumpTo, 0});
