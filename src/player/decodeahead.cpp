@@ -150,6 +150,12 @@ bool DecodeAhead::hasEntry() const
     return !m_entries.empty();
 }
 
+bool DecodeAhead::full() const
+{
+    QMutexLocker locker(&m_lock);
+    return int(m_entries.size()) >= m_depth;
+}
+
 bool DecodeAhead::idle() const
 {
     QMutexLocker locker(&m_lock);
@@ -219,10 +225,7 @@ void DecodeAhead::loop()
 
 void DecodeAhead::readRun(ControlInterface *control)
 {
-    auto full = [this] {
-        QMutexLocker locker(&m_lock);
-        return int(m_entries.size()) >= m_depth;
-    };
+    auto full = [this] { return this->full(); };
     // Frames let go of wake the reader too: it drops them while it waits.
     auto busy = [this] {
         QMutexLocker locker(&m_lock);

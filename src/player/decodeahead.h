@@ -81,6 +81,8 @@ public:
     //! left.
     void release(Entry &&entry);
     bool hasEntry() const;
+    //! Whether it holds as many frames as it decodes ahead.
+    bool full() const;
     //! Neither fetching nor holding frames.
     bool idle() const;
     bool fetching() const;

@@ -34,8 +34,8 @@ constexpr int NextPictureWaitMs = 1;
 // screen. A view that has not painted for this long (a window off the
 // screen that said nothing) is not waited for again until it paints.
 constexpr int ScreenWaitMs = 500;
-// How long, in frame periods, a run's first picture waits for the next one
-// to be decoded before it leaves.
+// How long, in frame periods, a run's first picture waits for the pictures
+// after it to be decoded before it leaves.
 constexpr int FirstPictureWaitPeriods = 3;
 
 } // namespace
@@ -642,12 +642,14 @@ void MediaPlayerThread::run()
                 }
             }
         }
-        // A run's first picture leaves, and its clock starts, once the next
-        // one is decoded (for a few periods at most): a decoder still filling
-        // its threads on a busy machine would otherwise owe the pictures right
-        // after it, and show them late.
-        if (handOver && speed != 0 && fetchAhead && d->frameCounter == 0 && !ahead.hasEntry() && ahead.fetching())
-            clock.waitFor([&ahead, &interrupted] { return ahead.hasEntry() || !ahead.fetching() || interrupted(); },
+        // A run's first picture leaves, and its clock starts, once the
+        // pictures after it fill the decode-ahead (for a few periods at most):
+        // a decoder still filling its threads and its fresh picture memory on
+        // a busy machine would otherwise owe the pictures right after it, and
+        // show them late. The lead they give is what covers its slow start.
+        if (handOver && speed != 0 && fetchAhead && d->frameCounter == 0 && !afterFirst && !ahead.full()
+            && ahead.fetching())
+            clock.waitFor([&ahead, &interrupted] { return ahead.full() || !ahead.fetching() || interrupted(); },
                           int(FirstPictureWaitPeriods * duration));
         if (handOver) {
             d->sink->offerPicture(frame.picture);

@@ -65,18 +65,23 @@ private:
 class DecodingPlayer : public FakePlayer
 {
 public:
+    //! A run's first fetch takes \a first, the \a slowFetches after it
+    //! \a second each (a decoder still filling its threads), the rest \a usual.
     DecodingPlayer(FrameInput *input, FakeClock *clock, int first, int usual, int jumpAt, int jumpTo,
-                   int second = -1)
+                   int second = -1, int slowFetches = 1)
         : FakePlayer(input, Media::FrameRate(25, 1, false)), m_clock(clock), m_first(first),
-          m_second(second < 0 ? usual : second), m_usual(usual), m_jumpAt(jumpAt), m_jumpTo(jumpTo)
+          m_second(second < 0 ? usual : second), m_usual(usual), m_jumpAt(jumpAt), m_jumpTo(jumpTo),
+          m_slowFetches(slowFetches)
     {
     }
     Media::Frame getFrame() override
     {
         const int position = currentFrame();
+        const int runStart = m_jumped ? m_jumpTo + 1 : 1;
         const bool startsRun = position == 1 || (m_jumped && position == m_jumpTo + 1);
-        const bool secondOfRun = position == 2 || (m_jumped && position == m_jumpTo + 2);
-        m_clock->sleep(position == 0 ? 0 : startsRun ? m_first : secondOfRun ? m_second : m_usual);
+        const bool warmingUp = (position > 1 && position <= 1 + m_slowFetches)
+                               || (m_jumped && position > runStart && position <= runStart + m_slowFetches);
+        m_clock->sleep(position == 0 ? 0 : startsRun ? m_first : warmingUp ? m_second : m_usual);
         if (position == m_jumpAt && !m_jumped && thread) {
             m_jumped = true;
             thread->addCommand({MediaPlayerThread::Command::JumpTo, m_jumpTo});
@@ -92,6 +97,7 @@ private:
     int m_usual;
     int m_jumpAt;
     int m_jumpTo;
+    int m_slowFetches;
     bool m_jumped = false;
 };
 
@@ -521,7 +527,10 @@ private slots:
         Rig rig;
         // Frames 1 to 4 come at once and frame 5 takes 90 ms longer than they
         // last on screen: its own time and frame 6's pass while it decodes.
-        const int stall = (Media::PicturesDecodedAhead - 1) * 40 + 90;
+        // The run's clock starts once the decode-ahead is full, three periods
+        // at most: frame 5's decode keeps it from filling, and the clock
+        // starts three periods after frame 1 left the decoder.
+        const int stall = (Media::PicturesDecodedAhead - 1) * 40 + 90 + 3 * 40;
         FakePlayer player(new SlowInput(20, rig.clock, {{5, stall}}), Media::FrameRate(25, 1, false));
         rig.thread.setControlInterface(&player);
         rig.thread.addCommand({Command::JumpTo, 0});
@@ -568,20 +577,25 @@ private slots:
         QTest::addColumn<int>("jumpTo");
         QTest::addColumn<bool>("inTime");
         QTest::addColumn<int>("second");
+        QTest::addColumn<int>("slowFetches");
         // The first fetches of a run fill the decoder (threads, a cold read);
         // a decoder faster than the clock shows every picture after them.
-        QTest::newRow("steady") << 30 << 30 << -1 << -1 << true << -1;
-        QTest::newRow("slow first picture") << 100 << 30 << -1 << -1 << true << -1;
-        QTest::newRow("very slow first picture, close to the clock") << 250 << 38 << -1 << -1 << true << -1;
-        QTest::newRow("slow first picture after a jump while playing") << 150 << 30 << 8 << 15 << true << -1;
+        QTest::newRow("steady") << 30 << 30 << -1 << -1 << true << -1 << 1;
+        QTest::newRow("slow first picture") << 100 << 30 << -1 << -1 << true << -1 << 1;
+        QTest::newRow("very slow first picture, close to the clock") << 250 << 38 << -1 << -1 << true << -1 << 1;
+        QTest::newRow("slow first picture after a jump while playing") << 150 << 30 << 8 << 15 << true << -1 << 1;
         // A decoder whose threads are still filling after the first picture:
         // the run starts once the next one is there.
-        QTest::newRow("slow second picture") << 30 << 20 << -1 << -1 << true << 90;
-        QTest::newRow("slow second picture after a jump while playing") << 30 << 20 << 8 << 15 << true << 90;
+        QTest::newRow("slow second picture") << 30 << 20 << -1 << -1 << true << 90 << 1;
+        QTest::newRow("slow second picture after a jump while playing") << 30 << 20 << 8 << 15 << true << 90 << 1;
+        // One still slower than the clock for its first few pictures: the
+        // run starts once they fill the decode-ahead, whose lead covers them.
+        QTest::newRow("slow first five pictures") << 30 << 20 << -1 << -1 << true << 70 << 5;
+        QTest::newRow("slow first five pictures after a jump while playing") << 30 << 20 << 8 << 15 << true << 70 << 5;
         // A decoder slower than the clock cannot keep time, and skipping a
         // picture it decoded would not bring the next one sooner: each one is
         // shown, those past their time counted late.
-        QTest::newRow("slower than the clock") << 60 << 60 << -1 << -1 << false << -1;
+        QTest::newRow("slower than the clock") << 60 << 60 << -1 << -1 << false << -1 << 1;
     }
 
     void aDecoderInTimeSkipsNothing()
@@ -592,6 +606,7 @@ private slots:
         QFETCH(int, jumpTo);
         QFETCH(bool, inTime);
         QFETCH(int, second);
+        QFETCH(int, slowFetches);
         const int frames = TimedClipFrames;
         const QString path = timedClip();
         QVERIFY(!path.isEmpty());
@@ -604,7 +619,7 @@ private slots:
         MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
         QVERIFY(input->init());
         Rig rig;
-        DecodingPlayer player(input, rig.clock, first, usual, jumpAt, jumpTo, second);
+        DecodingPlayer player(input, rig.clock, first, usual, jumpAt, jumpTo, second, slowFetches);
         player.thread = &rig.thread;
         rig.thread.setControlInterface(&player);
         rig.thread.addCommand({Command::JumpTo, 0});
