@@ -225,7 +225,6 @@ void DecodeAhead::loop()
 
 void DecodeAhead::readRun(ControlInterface *control)
 {
-    auto full = [this] { return this->full(); };
     // Frames let go of wake the reader too: it drops them while it waits.
     auto busy = [this] {
         QMutexLocker locker(&m_lock);

@@ -381,6 +381,13 @@ bool MediaPlayerThread::skipsLatePicture(double lateMs, double periodMs, int ski
     return lateMs >= periodMs && nextDecoded && skippedInARow < MaxSkippedInARow && !last;
 }
 
+double MediaPlayerThread::framePeriodMs(const Media::FrameRate &rate)
+{
+    if (rate.isNull())
+        return 40.0;
+    return qBound(1.0, rate.denominator() * 1000.0 / rate.numerator(), 60000.0);
+}
+
 void MediaPlayerThread::run()
 {
     qDebug() << "player thread running";
@@ -558,7 +565,7 @@ void MediaPlayerThread::run()
         }
         const bool hasPicture = frame.hasPicture;
         const Media::FrameRate rate = frame.rate;
-        const double duration = hasPicture && !rate.isNull() ? rate.denominator() * 1000.0 / rate.numerator() : 40.0;
+        const double duration = hasPicture ? framePeriodMs(rate) : 40.0;
         const bool fresh = frame.fresh;
         const qint32 oldPosition = d->position;
         const qint32 newPosition = hasPicture ? frame.position : oldPosition;

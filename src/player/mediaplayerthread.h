@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/audiolevels.h"
+#include "media/framerate.h"
 
 #include <QPointer>
 #include <QThread>
@@ -94,6 +95,10 @@ public:
     //! only leave the screen on an older picture for longer.
     static bool skipsLatePicture(double lateMs, double periodMs, int skippedInARow, bool nextDecoded,
                                  bool last);
+    //! The frame period the clock paces a picture of this rate by: 40 ms
+    //! without a rate, and never beyond 1 ms to a minute, whatever a damaged
+    //! header says, so that no wait reckoned from it overflows.
+    static double framePeriodMs(const Media::FrameRate &rate);
 
 protected:
     void run() override;

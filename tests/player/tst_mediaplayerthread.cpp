@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -866,6 +867,28 @@ private slots:
         QFETCH(bool, last);
         QFETCH(bool, skips);
         QCOMPARE(MediaPlayerThread::skipsLatePicture(lateMs, periodMs, skippedInARow, nextDecoded, last), skips);
+    }
+
+    void framePeriodMs_data()
+    {
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<double>("periodMs");
+        QTest::newRow("25") << 25 << 1 << 40.0;
+        QTest::newRow("29.97") << 30000 << 1001 << 1001 * 1000.0 / 30000;
+        QTest::newRow("no rate") << -1 << -1 << 40.0;
+        QTest::newRow("zero frames a second") << 0 << 1 << 40.0;
+        // A damaged header: a period past any int of milliseconds, or none.
+        QTest::newRow("one frame in 68 years") << 1 << INT_MAX << 60000.0;
+        QTest::newRow("two billion frames a second") << INT_MAX << 1 << 1.0;
+    }
+
+    void framePeriodMs()
+    {
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(double, periodMs);
+        QCOMPARE(MediaPlayerThread::framePeriodMs(Media::FrameRate(numerator, denominator, false)), periodMs);
     }
 
     void stopAndJumpWhilePlayingDropWhatWasDecodedAhead_data()
