@@ -32,6 +32,7 @@ bool isPacked(PixelPacking packing)
 {
     switch (packing) {
     case PackingYuv422:
+    case PackingUyvy422:
     case PackingRgb:
     case PackingRgb555le:
     case PackingRgba:
@@ -52,7 +53,8 @@ bool isFullRangeYcbcr(const AVFrame *frame, const AVPixFmtDescriptor *descriptor
     if (frame->color_range == AVCOL_RANGE_JPEG)
         return true;
     return frame->color_range == AVCOL_RANGE_UNSPECIFIED
-           && (frame->format == AV_PIX_FMT_YUVJ420P || frame->format == AV_PIX_FMT_YUVJ422P);
+           && (frame->format == AV_PIX_FMT_YUVJ420P || frame->format == AV_PIX_FMT_YUVJ422P
+               || frame->format == AV_PIX_FMT_YUVJ444P);
 }
 
 //! A copy of a full-range frame in studio range (Y' 16..235, Cb and Cr
@@ -232,6 +234,7 @@ void AvCodecDecoder::clearPicture()
 
 bool AvCodecDecoder::receive()
 {
+    m_unshowable = false;
     av_frame_unref(m_frame);
     if (avcodec_receive_frame(m_context, m_frame) != 0)
         return false;
@@ -248,9 +251,18 @@ bool AvCodecDecoder::receive()
 
 void AvCodecDecoder::capture()
 {
-    const PixelPacking packing = pixelPackingFor(m_frame->format);
+    const PixelPacking packing = packingOf(m_frame->format);
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(m_frame->format));
-    if (packing == PackingInvalid || !descriptor || m_frame->height < 1 || m_frame->width < 1)
+    if (packing == PackingInvalid) {
+        // Said once a stream (and again when its format changes), not once a
+        // picture: every picture of such a stream fails alike.
+        if (m_refusedFormat != m_frame->format)
+            pixelPackingFor(m_frame->format);
+        m_refusedFormat = m_frame->format;
+        m_unshowable = true;
+        return;
+    }
+    if (!descriptor || m_frame->height < 1 || m_frame->width < 1)
         return;
     const int planes = isPacked(packing) ? 1 : 3;
     for (int i = 0; i < planes; ++i) {
@@ -287,6 +299,9 @@ int AvCodecDecoder::decode(const Mem::Section &packet, int &used, int &)
     // A picture libavcodec already holds comes first; the packet waits.
     if (receive())
         return 2;
+    // A picture decoded but not shown is lost: the caller hears of it as a
+    // failed decode, not as a packet that gave nothing yet.
+    const bool lost = m_unshowable;
     m_packet->data = const_cast<uint8_t *>(packet.constData());
     m_packet->size = int(packet.size());
     const int sent = avcodec_send_packet(m_context, m_packet);
@@ -311,7 +326,9 @@ int AvCodecDecoder::decode(const Mem::Section &packet, int &used, int &)
     }
     if (sent == 0)
         used = int(packet.size());
-    return receive() ? 2 : 1;
+    if (receive())
+        return 2;
+    return lost || m_unshowable ? DecodeError : 1;
 }
 
 bool AvCodecDecoder::flush()
@@ -334,7 +351,7 @@ bool AvCodecDecoder::flush()
 Picture AvCodecDecoder::takePicture()
 {
     m_pictureReady = false;
-    const PixelPacking packing = pixelPackingFor(m_frame->format);
+    const PixelPacking packing = packingOf(m_frame->format);
     const FrameGeometry geometry(FrameSize(m_frame->width, m_frame->height));
     const Encoding encoding = effectiveEncoding();
     const qint32 dominance = encoding.dominance().first ? encoding.dominance().second : 0;
@@ -372,25 +389,49 @@ void AvCodecDecoder::setDefaultThreads(int threads)
 
 PixelPacking AvCodecDecoder::pixelPackingFor(int format)
 {
-    switch (format) {
-    case AV_PIX_FMT_YUV420P:
-    case AV_PIX_FMT_YUVJ420P: return PackingYuv420p;
-    case AV_PIX_FMT_YUYV422: return PackingYuv422;
-    case AV_PIX_FMT_RGB24: return PackingRgb;
-    case AV_PIX_FMT_YUV422P:
-    case AV_PIX_FMT_YUVJ422P: return PackingYuv422p;
-    case AV_PIX_FMT_YUV411P: return PackingYuv411p;
-    case AV_PIX_FMT_MONOWHITE: return PackingMono;
-    case AV_PIX_FMT_PAL8: return PackingRgbPal8;
-    case AV_PIX_FMT_ARGB: return PackingArgb;
-    case AV_PIX_FMT_BGRA: return PackingBgra;
-    case AV_PIX_FMT_RGB555LE: return PackingRgb555le;
-    case AV_PIX_FMT_YUV422P10LE: return PackingYuv422p10;
-    case AV_PIX_FMT_YUV444P10LE: return PackingYuv444p10;
-    default:
-        qWarning() << "AvCodecDecoder: can't handle pixel format" << format;
-        return PackingInvalid;
+    const PixelPacking packing = packingOf(format);
+    if (packing == PackingInvalid)
+        qWarning() << "AvCodecDecoder: can't handle pixel format" << format << formatName(format);
+    return packing;
+}
+
+PixelPacking AvCodecDecoder::packingOf(int format)
+{
+    struct Row
+    {
+        AVPixelFormat format;
+        PixelPacking packing;
+    };
+    // A format whose first planes are laid out as a packing's planes is
+    // shown as that packing: the full-range JPEG formats are mapped to the
+    // studio range on capture, and an alpha plane after the colour planes is
+    // left out (the view shows no transparency; mpv shows such a picture
+    // over black too).
+    static const Row rows[] = {
+        {AV_PIX_FMT_YUV420P, PackingYuv420p},       {AV_PIX_FMT_YUVJ420P, PackingYuv420p},
+        {AV_PIX_FMT_YUVA420P, PackingYuv420p},      {AV_PIX_FMT_YUYV422, PackingYuv422},
+        {AV_PIX_FMT_UYVY422, PackingUyvy422},       {AV_PIX_FMT_RGB24, PackingRgb},
+        {AV_PIX_FMT_YUV422P, PackingYuv422p},       {AV_PIX_FMT_YUVJ422P, PackingYuv422p},
+        {AV_PIX_FMT_YUVA422P, PackingYuv422p},      {AV_PIX_FMT_YUV444P, PackingYuv444p},
+        {AV_PIX_FMT_YUVJ444P, PackingYuv444p},      {AV_PIX_FMT_YUVA444P, PackingYuv444p},
+        {AV_PIX_FMT_YUV411P, PackingYuv411p},       {AV_PIX_FMT_MONOWHITE, PackingMono},
+        {AV_PIX_FMT_PAL8, PackingRgbPal8},          {AV_PIX_FMT_ARGB, PackingArgb},
+        {AV_PIX_FMT_BGRA, PackingBgra},             {AV_PIX_FMT_RGB555LE, PackingRgb555le},
+        {AV_PIX_FMT_YUV422P10LE, PackingYuv422p10}, {AV_PIX_FMT_YUVA422P10LE, PackingYuv422p10},
+        {AV_PIX_FMT_YUV444P10LE, PackingYuv444p10}, {AV_PIX_FMT_YUVA444P10LE, PackingYuv444p10},
+        {AV_PIX_FMT_YUV444P12LE, PackingYuv444p12}, {AV_PIX_FMT_YUVA444P12LE, PackingYuv444p12},
+    };
+    for (const Row &row : rows) {
+        if (row.format == format)
+            return row.packing;
     }
+    return PackingInvalid;
+}
+
+QString AvCodecDecoder::formatName(int format)
+{
+    const char *name = av_get_pix_fmt_name(AVPixelFormat(format));
+    return name ? QString::fromLatin1(name) : QStringLiteral("unknown");
 }
 
 } // namespace Media

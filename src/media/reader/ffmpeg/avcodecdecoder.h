@@ -36,6 +36,10 @@ public:
     int pictureType(const Mem::Section &packet) override;
 
     static PixelPacking pixelPackingFor(int format);
+    //! As pixelPackingFor, without a warning for a format it does not show.
+    static PixelPacking packingOf(int format);
+    //! libavutil's name of a pixel format ("yuva444p10le"), "unknown" for none.
+    static QString formatName(int format);
     //! Decoding threads of the decoders opened from now on; 0 (at start) lets
     //! libavcodec choose, as a player of intra-frame masters needs.
     static void setDefaultThreads(int threads);
@@ -53,6 +57,10 @@ private:
     bool m_opened = false;
     bool m_draining = false;
     bool m_pictureReady = false;
+    //! The last picture received is in a format no packing shows.
+    bool m_unshowable = false;
+    //! The format last refused, so that a stream of them warns once.
+    int m_refusedFormat = -1;
     //! The views of the frame's planes, and the blocks that keep them valid.
     Mem::BlockPtr m_blocks[3];
     Mem::Section m_planes[3];

@@ -1,5 +1,7 @@
 #include "media/reader/ffmpeg/avformatcontainer.h"
 
+#include "media/reader/ffmpeg/avcodecdecoder.h"
+
 #include "media/encodings.h"
 #include "media/reader/ffmpeg/avformataudiostream.h"
 #include "media/reader/ffmpeg/avformatprotocolhandler.h"
@@ -208,7 +210,8 @@ Encoding AvFormatContainer::workOutEncoding()
     m_aspectRatio = AspectRatio(ratio.numerator(), ratio.denominator(), AspectRatio::DisplayAspectRatio);
     const PixelPacking packing = packingOfFormat(parameters->format);
     if (packing == PackingInvalid) {
-        qWarning() << "AvFormatContainer: not handling pix_fmt" << parameters->format;
+        qWarning().noquote() << "AvFormatContainer: not handling pix_fmt" << parameters->format
+                             << AvCodecDecoder::formatName(parameters->format);
         return Encoding();
     }
     Encoding encoding;
