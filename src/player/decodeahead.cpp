@@ -74,7 +74,8 @@ DecodeAhead::Entry DecodeAhead::capture(ControlInterface *control, const Media::
     entry.hasPicture = !frame.isNull() && !entry.picture.isNull();
     entry.rate = control->frameRate();
     entry.fresh = entry.hasPicture && control->hasNewFrame();
-    entry.position = entry.hasPicture ? control->currentFrame() : -1;
+    entry.fetchedAt = control->currentFrame();
+    entry.position = entry.hasPicture ? entry.fetchedAt : -1;
     entry.frameCount = qint32(qBound<qint64>(0, control->frameCount(), INT_MAX));
     entry.playerSpeed = control->speed();
     entry.frameDelay = control->frameDelay();

@@ -42,6 +42,9 @@ public:
         bool fresh = false;
         //! -1 when the frame has no picture.
         qint32 position = -1;
+        //! The input's position when the frame was fetched, with or without
+        //! a picture: where a picture that failed to decode stands.
+        qint32 fetchedAt = -1;
         qint32 frameCount = 0;
         double playerSpeed = 0.0;
         int frameDelay = 0;

@@ -81,6 +81,9 @@ public:
     Cache::ServerWait::Since readerServerSince{-1};
     std::unique_ptr<AudioPlayer> audio;
 
+    //! Set when a run ended on pictures that did not decode.
+    std::atomic<bool> picturesFailed{false};
+
     QMutex figuresLock;
     PacingFigures figures;
     PacingFigures playbackFigures;
@@ -276,6 +279,11 @@ MediaPlayerThread::PacingFigures MediaPlayerThread::figures() const
     return d->figures;
 }
 
+bool MediaPlayerThread::picturesFailed() const
+{
+    return d->picturesFailed;
+}
+
 void MediaPlayerThread::resetFigures()
 {
     QMutexLocker locker(&d->figuresLock);
@@ -313,6 +321,7 @@ void MediaPlayerThread::resetState()
     d->stallStart = -1;
     d->serverSince = -1;
     d->readerServerSince = -1;
+    d->picturesFailed = false;
     if (d->shutDown)
         return;
     ControlInterface *control = d->current();
@@ -403,6 +412,8 @@ void MediaPlayerThread::run()
     bool previousFresh = true;
     PacingClock &clock = *d->clock;
     int skippedInARow = 0;
+    // Pictures of the run that failed to decode since the last one shown.
+    int failedInARow = 0;
     // Set when the picture handed over last was held up past its slot.
     bool heldUpBefore = false;
     // Set when the view let a picture wait past ScreenWaitMs; cleared once
@@ -424,20 +435,22 @@ void MediaPlayerThread::run()
             played = d->playbackFigures;
             d->playbackFigures = PacingFigures();
         }
-        if (played.shown > 0 || played.dropped > 0)
+        if (played.shown > 0 || played.dropped > 0 || played.failed > 0)
             qInfo().noquote() << QStringLiteral(
                                      "MediaPlayerThread - playback ended: %1 pictures shown, %2 late, "
-                                     "%3 skipped, worst %4 ms late")
+                                     "%3 skipped, worst %4 ms late, %5 not decoded")
                                      .arg(played.shown)
                                      .arg(played.late)
                                      .arg(played.dropped)
-                                     .arg(played.worstLateMs);
+                                     .arg(played.worstLateMs)
+                                     .arg(played.failed);
     };
-    auto count = [this](qint64 shown, qint64 lateMs, qint64 dropped, double period) {
+    auto count = [this](qint64 shown, qint64 lateMs, qint64 dropped, double period, qint64 failed = 0) {
         QMutexLocker figures(&d->figuresLock);
         for (PacingFigures *f : {&d->figures, &d->playbackFigures}) {
             f->shown += shown;
             f->dropped += dropped;
+            f->failed += failed;
             if (shown > 0 && lateMs > period)
                 ++f->late;
             f->worstLateMs = qMax(f->worstLateMs, lateMs);
@@ -540,6 +553,7 @@ void MediaPlayerThread::run()
         if (speed == 0) {
             clock.restart();
             d->frameCounter = 0;
+            failedInARow = 0;
         }
         DecodeAhead::Entry frame;
         if (fetchAhead) {
@@ -564,11 +578,18 @@ void MediaPlayerThread::run()
                 d->stallStart = -1;
         }
         const bool hasPicture = frame.hasPicture;
+        // A frame of the clip whose picture did not decode, in a run: it is
+        // skipped (the run goes on from it, never fetches it again), and a
+        // run of them ends playback. Past the clip's ends a frame has no
+        // picture either, and the end of the run stops it there.
+        const bool failed = !hasPicture && speed != 0 && frame.fetchedAt >= 0 && frame.fetchedAt < frame.frameCount
+                            && frame.fetchedAt != d->position;
+        failedInARow = hasPicture ? 0 : failedInARow + (failed ? 1 : 0);
         const Media::FrameRate rate = frame.rate;
         const double duration = hasPicture ? framePeriodMs(rate) : 40.0;
         const bool fresh = frame.fresh;
         const qint32 oldPosition = d->position;
-        const qint32 newPosition = hasPicture ? frame.position : oldPosition;
+        const qint32 newPosition = hasPicture ? frame.position : failed ? frame.fetchedAt : oldPosition;
         const qint32 oldCount = d->lastFrameCount;
         const qint32 newCount = frame.frameCount;
         d->position = newPosition;
@@ -668,8 +689,10 @@ void MediaPlayerThread::run()
             speed != 0 && handOver && d->frameCounter > 0
                 ? qMax<qint64>(0, qint64(double(clock.elapsed()) - d->frameCounter * duration))
                 : 0;
-        if (speed != 0 && (handOver || skip))
-            count(handOver ? 1 : 0, leftLate, skip ? 1 : 0, duration);
+        if (speed != 0 && (handOver || skip || failed))
+            count(handOver ? 1 : 0, leftLate, skip ? 1 : 0, duration, failed ? 1 : 0);
+        if (handOver)
+            d->picturesFailed = false;
         // A picture held up after it was taken (the wait for the view to draw
         // the one before, its hand-over, a thread the machine did not run for
         // a while) and leaving a period or more late starts the clock again,
@@ -703,6 +726,24 @@ void MediaPlayerThread::run()
 
         if (!(sounding && hasPicture && sound.channelCount() > 0))
             d->audio->stop();
+        if (failedInARow >= MaxFailedInARow) {
+            // Said once, where the user sees it (the view shows it while it
+            // stands), and the run ends: a clip whose pictures do not decode
+            // is not fetched again and again.
+            qWarning().noquote() << QStringLiteral("MediaPlayerThread - playback stopped: %1 pictures in a row "
+                                                   "could not be decoded, from frame %2")
+                                        .arg(failedInARow)
+                                        .arg(frame.fetchedAt - failedInARow + 1);
+            failedInARow = 0;
+            d->picturesFailed = true;
+            {
+                QMutexLocker locker(&d->commandLock);
+                // A command queued meanwhile (another speed, a jump) stands.
+                if (d->commands.isEmpty())
+                    d->speed = 0;
+            }
+            postState(control);
+        }
         endCheck(control);
         if (hasPicture && moved && !skip && d->eventTarget)
             QCoreApplication::postEvent(d->eventTarget, new ShowFrameEvent(frame.timecode, levels));

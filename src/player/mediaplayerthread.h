@@ -42,7 +42,12 @@ public:
         qint64 late = 0;
         qint64 dropped = 0;
         qint64 worstLateMs = 0;
+        //! Frames of the run whose picture did not decode: skipped.
+        qint64 failed = 0;
     };
+
+    //! Pictures in a row that may fail to decode before a run ends.
+    static constexpr int MaxFailedInARow = 12;
 
     //! Replaces a queued command of the same type; starts the thread.
     void addCommand(Command command);
@@ -66,6 +71,9 @@ public:
     //! How long the thread's reads have awaited bytes that the proxy server
     //! has not sent; 0 while they await nothing or were answered.
     qint64 serverAwaitedForMs() const;
+    //! Whether the last run ended because its pictures did not decode;
+    //! cleared by the next picture shown, a new player or a reset.
+    bool picturesFailed() const;
     //! Counted since the thread was made or the figures were last reset.
     PacingFigures figures() const;
     void resetFigures();

@@ -153,12 +153,14 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::showStall()
     // counts: a fetch slow in its decode has had its answer.
     const qint64 awaited = thread ? thread->serverAwaitedForMs() : 0;
     ControlInterface *control = widget->controlInterface();
-    if (awaited < StallMessageAfterMs || !control || !control->readsOverNetwork()) {
+    const bool undecodable = thread && control && thread->picturesFailed();
+    if (!undecodable && (awaited < StallMessageAfterMs || !control || !control->readsOverNetwork())) {
         stallMessage->hide();
         return;
     }
-    stallMessage->setText(
-        MediaPlayerWidget::tr("The proxy server does not answer (%1 s)").arg(awaited / 1000));
+    stallMessage->setText(undecodable
+                              ? MediaPlayerWidget::tr("The pictures of this clip cannot be decoded")
+                              : MediaPlayerWidget::tr("The proxy server does not answer (%1 s)").arg(awaited / 1000));
     placeStallMessage();
     stallMessage->show();
     stallMessage->raise();

@@ -3,12 +3,17 @@
 #include "player/mediaplayerthread.h"
 #include "util/stoprequest.h"
 
+#include "support/messagelog.h"
+
 #include "player_fakes.h"
 #include "player_testsupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 #include <climits>
 #include <cmath>
@@ -159,6 +164,69 @@ public:
           })
     {
     }
+};
+
+
+//! Processor time of the whole test program so far (every thread), in ms.
+qint64 processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+//! Overwrites with zeros the stored bytes of the file's pictures of those
+//! numbers (in storage order, as ffprobe lists the packets): pictures no
+//! decoder can decode, in a file whose container still reads.
+bool damagePictures(const QString &path, const QList<int> &pictures)
+{
+    QByteArray out;
+    if (TestSupport::runProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "packet=pos,size", "-of", "compact=p=0", path},
+                                &out)
+        != 0)
+        return false;
+    // One line a packet: "size=N|pos=M", in whatever order ffprobe keeps.
+    QList<QPair<qint64, int>> places;
+    for (const QByteArray &line : out.trimmed().split('\n')) {
+        qint64 pos = -1;
+        int size = -1;
+        for (const QByteArray &field : line.trimmed().split('|')) {
+            if (field.startsWith("pos="))
+                pos = field.mid(4).toLongLong();
+            else if (field.startsWith("size="))
+                size = field.mid(5).toInt();
+        }
+        places << qMakePair(pos, size);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    for (const int picture : pictures) {
+        if (picture < 0 || picture >= places.size())
+            return false;
+        const QPair<qint64, int> place = places.at(picture);
+        if (place.first < 0 || place.second <= 0 || !file.seek(place.first)
+            || file.write(QByteArray(place.second, '\0')) != place.second)
+            return false;
+    }
+    return true;
+}
+
+//! The pacing thread with its own clock, as the product runs it.
+struct RealTimeRig
+{
+    RealTimeRig() : thread(nullptr, &target, &sink) {}
+    ~RealTimeRig()
+    {
+        thread.setControlInterface(nullptr);
+        thread.shutdown();
+    }
+
+    EventTarget target;
+    RecordingSink sink;
+    MediaPlayerThread thread;
 };
 
 bool settlesStopped(Rig &rig, int shown)
@@ -370,6 +438,126 @@ private slots:
                      qPrintable(QStringLiteral("tick %1 at %2 ms, want %3").arg(k).arg(times[k] - times[0]).arg(want)));
         }
         QVERIFY(player.stateEvents > 0);
+    }
+
+    void aFrameThatFailsIsSkippedAndARunOfThemEndsPlayback_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QStringList>("codec");
+        // Pictures that do not decode, in storage order; -1 for all from the
+        // ninth (a decoder that reads the first few to open the file refuses
+        // a file without them at once, as the HEVC layer does).
+        QTest::addColumn<QList<int>>("damaged");
+
+        const QStringList prores{"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le"};
+        const QStringList mpeg2{"-c:v", "mpeg2video", "-g", "1", "-pix_fmt", "yuv422p"};
+        const QStringList dnx{"-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p"};
+        const QStringList hevc{"-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none:keyint=1",
+                               "-pix_fmt", "yuv420p"};
+        const QStringList h264{"-c:v", "libx264", "-g", "1", "-pix_fmt", "yuv420p"};
+        const struct
+        {
+            const char *family;
+            const char *file;
+            const char *size;
+            QStringList codec;
+        } families[] = {
+            {"libavcodec (ProRes)", "prores", "64x48", prores}, {"MPEG-2", "mpeg2", "64x48", mpeg2},
+            {"DNx", "dnx", "256x144", dnx},                     {"HEVC", "hevc", "64x48", hevc},
+            {"H.264", "h264", "64x48", h264},
+        };
+        for (const auto &f : families) {
+            QTest::addRow("%s, middle picture", f.family)
+                << QStringLiteral("%1-middle.mov").arg(f.file) << f.size << f.codec << QList<int>{12};
+            QTest::addRow("%s, every picture from the ninth", f.family)
+                << QStringLiteral("%1-all.mov").arg(f.file) << f.size << f.codec << QList<int>{-1};
+        }
+    }
+
+    void aFrameThatFailsIsSkippedAndARunOfThemEndsPlayback()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, size);
+        QFETCH(QStringList, codec);
+        QFETCH(QList<int>, damaged);
+        const int frames = 25;
+        const int FirstOfRun = 8;
+        const QString path = makeClip(m_dir.path(), name, size, QStringLiteral("25"), frames, codec, false);
+        QVERIFY(!path.isEmpty());
+        QList<int> pictures = damaged;
+        if (damaged == QList<int>{-1}) {
+            pictures.clear();
+            for (int i = FirstOfRun; i < frames; ++i)
+                pictures << i;
+        }
+        QVERIFY(damagePictures(path, pictures));
+        const bool everyOne = pictures.size() == frames - FirstOfRun;
+
+        TestSupport::MessageLog log;
+        MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        const bool opened = input->init();
+        if (!opened && everyOne && log.contains(QtWarningMsg, QStringLiteral("Decoder initialization failed"))) {
+            // The HEVC layer reads ahead to open the file and refuses it
+            // when the pictures it reads fail: refused, never played.
+            delete input;
+            return;
+        }
+        QVERIFY2(opened, qPrintable(log.warningText()));
+        FakePlayer player(input, Media::FrameRate(25, 1, false));
+        RealTimeRig rig;
+        rig.thread.setControlInterface(&player);
+        auto stopped = [&] {
+            QCoreApplication::sendPostedEvents();
+            return rig.thread.speed() == 0;
+        };
+        rig.thread.addCommand({Command::JumpTo, 0});
+        QVERIFY(QTest::qWaitFor(stopped, 10000));
+
+        // Played through: a second of pictures takes a second of wall time,
+        // and decoding them a small part of one core. A spin on the failing
+        // picture runs for ever and keeps every core of the machine busy.
+        const qint64 cpuBefore = processCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.thread.speed() == 1 || !rig.sink.shownLumas().isEmpty(), 10000);
+        QVERIFY2(QTest::qWaitFor(stopped, 20000), "the run never ended");
+        const qint64 runMs = wall.elapsed();
+        const qint64 runCpuMs = processCpuMs() - cpuBefore;
+        QVERIFY2(runCpuMs < 5000 + runMs, qPrintable(QStringLiteral("%1 ms of processor time in a run of %2 ms")
+                                                         .arg(runCpuMs)
+                                                         .arg(runMs)));
+        const QStringList endings = log.warnings().filter(QStringLiteral("could not be decoded"));
+        if (everyOne) {
+            // One warning for the run, not one a picture; nothing shown
+            // after the pictures before the run of failures.
+            QCOMPARE(endings.size(), 1);
+            QVERIFY2(rig.sink.shownHashes().size() <= FirstOfRun,
+                     qPrintable(QString::number(rig.sink.shownHashes().size())));
+            QVERIFY(rig.thread.picturesFailed());
+        } else {
+            // The failing picture is skipped, every other one shown, and the
+            // run ends at the clip's end.
+            QVERIFY2(endings.isEmpty(), qPrintable(endings.join('\n')));
+            QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), frames - 1, 5000);
+            QVERIFY2(rig.sink.shownHashes().size() >= frames - 2,
+                     qPrintable(QString::number(rig.sink.shownHashes().size())));
+        }
+        QCOMPARE(rig.thread.figures().failed, qint64(everyOne ? MediaPlayerThread::MaxFailedInARow : 1));
+
+        // Stopped, the player uses no processor, also after a jump onto a
+        // failing picture and a step over it.
+        const int failing = pictures.first();
+        rig.thread.addCommand({Command::JumpTo, failing});
+        QVERIFY(QTest::qWaitFor(stopped, 10000));
+        rig.thread.addCommand({Command::JumpTo, qMin(failing + 1, frames - 1)});
+        QVERIFY(QTest::qWaitFor(stopped, 10000));
+        QTest::qWait(300);
+        const qint64 idleCpuBefore = processCpuMs();
+        QTest::qWait(2000);
+        const qint64 idleCpuMs = processCpuMs() - idleCpuBefore;
+        QVERIFY2(idleCpuMs < 500, qPrintable(QStringLiteral("%1 ms of processor time in 2 s stopped").arg(idleCpuMs)));
     }
 
     void jumpWhileStoppedShowsThatFrameOnce()
