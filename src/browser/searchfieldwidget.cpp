@@ -3,6 +3,7 @@
 #include "widgets/customui/customui.h"
 #include "widgets/customui/customuiwidget.h"
 #include "widgets/customui/colorcustomui.h"
+#include "widgets/customui/relativedatecustomui.h"
 
 #include "browser/searchfieldwidget.h"
 #include "browser/searchfieldwidget_p.h"
@@ -799,14 +800,7 @@ QString SearchFieldWidget::filterText() const
         const QString word = SearchFieldWidgetPrivate::colourWord(colour);
         valueText = word.isEmpty() ? colour.name() : word;
     } else if (d->editorType == QMetaType::QDate && isAgeMatch(d->form.match->currentData().toInt())) {
-        // The relative-date editor encodes an age as a date: (day - 1) days,
-        // (month - 1) months and (year modulo 100) years.
-        const QDate age = value.toDate();
-        valueText = QDate::currentDate()
-                        .addDays(-(age.day() - 1))
-                        .addMonths(-(age.month() - 1))
-                        .addYears(-(age.year() % 100))
-                        .toString(Qt::TextDate);
+        valueText = RelativeDateCustomUI::before(QDate::currentDate(), value.toDate()).toString(Qt::TextDate);
     }
     return QStringLiteral("%1 %2 %3").arg(choice.name, matchText, valueText);
 }

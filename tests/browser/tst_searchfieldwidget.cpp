@@ -444,8 +444,14 @@ void TestSearchFieldWidget::summaryText_data()
     QTest::newRow("orange") << Filter(LOG_COLOR, IS_NOT_EQUAL_TO, QColor("orange")) << "Marker colour is not orange";
     QTest::newRow("other colour") << Filter(LOG_COLOR, EQUAL_TO, QColor(0x12, 0x34, 0x56))
                                   << "Marker colour is #123456";
-    QTest::newRow("seven days") << Filter(CAPTURED, IS_OLDER_THAN, QDate(2000, 1, 8))
+    QTest::newRow("seven days") << Filter(CAPTURED, IS_OLDER_THAN, QDate(1900, 1, 8))
                                 << "Captured is older than " + QDate::currentDate().addDays(-7).toString(Qt::TextDate);
+    // The editor counts from 1900: a date of 2000 is a century, not nothing.
+    QTest::newRow("a century and seven days")
+        << Filter(CAPTURED, IS_OLDER_THAN, QDate(2000, 1, 8))
+        << "Captured is older than " + QDate::currentDate().addDays(-7).addYears(-100).toString(Qt::TextDate);
+    QTest::newRow("150 years") << Filter(CREATED, IS_NEWER_THAN, QDate(2050, 1, 1))
+                               << "Created is newer than " + QDate::currentDate().addYears(-150).toString(Qt::TextDate);
     QTest::newRow("a month and two years")
         << Filter(CREATED, IS_NEWER_THAN, QDate(1902, 2, 1))
         << "Created is newer than " + QDate::currentDate().addMonths(-1).addYears(-2).toString(Qt::TextDate);

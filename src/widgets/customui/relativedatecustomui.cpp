@@ -33,6 +33,15 @@ QVariant RelativeDateCustomUI::value() const
     }
 }
 
+QDate RelativeDateCustomUI::before(const QDate &from, const QDate &period)
+{
+    // Counted from the editor's own epoch: a period of a century or more keeps
+    // its hundreds of years.
+    return from.addDays(-(period.day() - 1))
+        .addMonths(-(period.month() - 1))
+        .addYears(-(period.year() - kEpoch.year()));
+}
+
 void RelativeDateCustomUI::setValue(const QVariant &value)
 {
     const QDate date = value.toDate();
