@@ -183,6 +183,10 @@ public:
     QList<Row> rows;
     QList<AssetEntry> pending;
     int counter = 0;
+    //! From Set to Done: one run at a time, so that two never take the same
+    //! assets nor abandon each other's writes.
+    bool running = false;
+    bool editedDuringRun = false;
     //! Writes one asset's changes at a time.
     Util::BackgroundWork *writer = nullptr;
     Confirmation confirmation = askWithMessageBox;
@@ -397,6 +401,11 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onCustomFieldEdited()
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::enableApplyButtons()
 {
+    if (running) {
+        // Set comes back once the run under way is done.
+        editedDuringRun = true;
+        return;
+    }
     okButton()->setEnabled(true);
     cancelButton()->setEnabled(true);
     cancelButton()->setText(tr("Cancel"));
@@ -404,6 +413,8 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::enableApplyButtons()
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onOK()
 {
+    if (running)
+        return;
     pending.clear();
     QStringList lines;
     for (const Row &row : qAsConst(rows)) {
@@ -419,6 +430,8 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onOK()
         pending.clear();
         return;
     }
+    running = true;
+    editedDuringRun = false;
     okButton()->setEnabled(false);
     cancelButton()->setEnabled(true);
     cancelButton()->setText(tr("Cancel"));
@@ -434,10 +447,16 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onOK()
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
 {
     if (pending.isEmpty()) {
+        running = false;
+        progress->hide();
+        if (editedDuringRun) {
+            editedDuringRun = false;
+            enableApplyButtons();
+            return;
+        }
         okButton()->setEnabled(false);
         cancelButton()->setEnabled(true);
         cancelButton()->setText(tr("Done"));
-        progress->hide();
         return;
     }
     ++counter;

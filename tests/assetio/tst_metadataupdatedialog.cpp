@@ -102,6 +102,7 @@ private slots:
     void appendsNumberedTextOncePerAsset();
     void nothingToSetAndReturn();
     void cancelStopsAfterTheCurrentAsset();
+    void anEditDuringARunDoesNotStartAnother();
     void failingServiceLeavesTheWindowAnswering();
     void customRowsSetTheTemplateFields();
 
@@ -236,6 +237,36 @@ void TestMetaDataUpdateDialog::cancelStopsAfterTheCurrentAsset()
     QCOMPARE(entries.at(0).clip()->clipData().metadata().scene(), QString("S"));
     QCOMPARE(entries.at(1).clip()->clipData().metadata().scene(), QString());
     QVERIFY(dialog.isVisible());
+}
+
+// An edit while a run goes must not let Set start a second run beside it: the
+// two would take the same assets (appending twice) and abandon each other's writes.
+void TestMetaDataUpdateDialog::anEditDuringARunDoesNotStartAnother()
+{
+    MetaDataUpdateDialog dialog;
+    dialog.setConfirmation([](const QString &, const QString &) { return true; });
+    const QList<AssetEntry> entries = clipEntries(50, 3);
+    dialog.setAssets(entries);
+    dialog.show();
+    setRow(rowNamed(dialog, "Scene:"), "S", 1); // appended
+    auto *progress = dialog.findChild<QProgressBar *>("progressBar");
+    bool setDuringRun = true;
+    connect(progress, &QProgressBar::valueChanged, &dialog, [&](int value) {
+        if (value != 1)
+            return;
+        setRow(rowNamed(dialog, "Take:"), "T", 0);
+        setDuringRun = button(dialog, QDialogButtonBox::Ok)->isEnabled();
+        QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(progress->isHidden());
+    QTRY_VERIFY(button(dialog, QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!setDuringRun);
+    QCOMPARE(progress->value(), 3);
+    for (const AssetEntry &entry : entries)
+        QCOMPARE(entry.clip()->clipData().metadata().scene(), QString("S"));
+    // The edit made meanwhile waits for the user's own Set.
+    QCOMPARE(entries.at(2).clip()->clipData().metadata().take(), QString());
 }
 
 void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
